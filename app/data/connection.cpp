@@ -1,0 +1,104 @@
+#include "app/data/connection.h"
+
+#include "app/data/database_error.h"
+
+#include <sqlite3.h>
+
+namespace data {
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open(const QString& path)
+{
+    close();
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw DatabaseError(rc, message);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_update_hook(db, &Connection::onUpdate, this);
+    sqlite3_set_authorizer(db, &Connection::onAuthorize, this);
+    db_ = db;
+}
+
+void Connection::close()
+{
+    if (!db_)
+        return;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    transactionDepth_ = 0;
+    rollbackOnly_ = false;
+}
+
+Statement Connection::prepare(const QString& sql)
+{
+    if (!db_)
+        throw DatabaseError(SQLITE_MISUSE, "The database is not open.");
+    return Statement(db_, sql);
+}
+
+void Connection::exec(const QString& sql)
+{
+    if (!db_)
+        throw DatabaseError(SQLITE_MISUSE, "The database is not open.");
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+}
+
+bool Connection::returnsRow(const QString& sql)
+{
+    return prepare(sql).step();
+}
+
+bool Connection::inTransaction() const
+{
+    return db_ && !sqlite3_get_autocommit(db_);
+}
+
+qint64 Connection::lastInsertRowId() const
+{
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+int Connection::changes() const
+{
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+
+void Connection::markUpdated(const QString& table)
+{
+    updated_.insert(table);
+}
+
+QSet<QString> Connection::takeUpdatedTables()
+{
+    return std::exchange(updated_, {});
+}
+
+void Connection::onUpdate(void* self, int, const char*, const char* table, qint64)
+{
+    static_cast<Connection*>(self)->updated_.insert(QString::fromUtf8(table));
+}
+
+int Connection::onAuthorize(void* self, int action, const char* table, const char*, const char*, const char*)
+{
+    // SQLite skips the update hook when it empties a table in one go; answering "ignore" to the
+    // delete authorisation keeps the rows being deleted one by one, so every delete is seen.
+    // The statement itself still runs.
+    if (action == SQLITE_DELETE && table && qstrncmp(table, "sqlite_", 7) != 0) {
+        static_cast<Connection*>(self)->updated_.insert(QString::fromUtf8(table));
+        return SQLITE_IGNORE;
+    }
+    return SQLITE_OK;
+}
+
+} // namespace data

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/data/statement.h"
+
+#include <QSet>
+#include <QString>
+
+struct sqlite3;
+
+namespace data {
+
+// One SQLite connection. It remembers which tables the statements run on it have written, so
+// the database worker can tell live queries to run again.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the file, creating it when absent.
+    void open(const QString& path);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+
+    Statement prepare(const QString& sql);
+    // Runs SQL without parameters (one or several statements), discarding any rows.
+    void exec(const QString& sql);
+    // True when a statement of the form "PRAGMA …;" or a query returns at least one row.
+    bool returnsRow(const QString& sql);
+
+    bool inTransaction() const;
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+    // Marks tables as written, in addition to what SQLite reports itself.
+    void markUpdated(const QString& table);
+    QSet<QString> takeUpdatedTables();
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    friend class Transaction;
+    static void onUpdate(void* self, int op, const char* database, const char* table, qint64 rowid);
+    static int onAuthorize(void* self, int action, const char* a, const char* b, const char* c, const char* d);
+
+    sqlite3* db_ = nullptr;
+    QSet<QString> updated_;
+    int transactionDepth_ = 0;
+    bool rollbackOnly_ = false;
+};
+
+} // namespace data

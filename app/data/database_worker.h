@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/data/connection.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QSet>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+
+namespace data {
+
+// The one thread that owns the SQLite connection. Jobs run in the order they were given; the file
+// is opened (and its open steps run) when the first job arrives. After a job that wrote, the tables
+// it touched are announced on the thread that owns this object, before its future completes.
+class DatabaseWorker : public QObject {
+    Q_OBJECT
+public:
+    using OpenStep = std::function<void(Connection&)>;
+
+    explicit DatabaseWorker(QString path, QObject* parent = nullptr);
+    ~DatabaseWorker() override;
+
+    const QString& path() const { return path_; }
+
+    // Adds a step that runs on every open of the file, after the earlier ones and before any job.
+    void addOpenStep(OpenStep step);
+
+    // Runs f(Connection&) on the worker; the future carries its result or its exception.
+    template <class F>
+    auto run(F f) -> QFuture<std::invoke_result_t<F&, Connection&>>
+    {
+        using R = std::invoke_result_t<F&, Connection&>;
+        auto promise = std::make_shared<QPromise<R>>();
+        QFuture<R> future = promise->future();
+        promise->start();
+        post([this, promise, f = std::move(f)](Connection& connection) mutable {
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    f(connection);
+                    announceWrites(connection);
+                } else {
+                    R result = f(connection);
+                    announceWrites(connection);
+                    promise->addResult(std::move(result));
+                }
+            } catch (...) {
+                announceWrites(connection);
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        }, [promise](std::exception_ptr error) {
+            promise->setException(error);
+            promise->finish();
+        });
+        return future;
+    }
+
+    // Finishes the queued jobs, closes the connection and stops the thread. Later jobs fail.
+    void close();
+
+    // Announces a change to tables that SQLite did not report (for example a restored file).
+    void markTablesUpdated(const QSet<QString>& tables);
+
+signals:
+    void tablesUpdated(const QSet<QString>& tables);
+
+private:
+    struct Job {
+        std::function<void(Connection&)> body;
+        std::function<void(std::exception_ptr)> fail;
+    };
+
+    void post(std::function<void(Connection&)> body, std::function<void(std::exception_ptr)> fail);
+    void loop();
+    void ensureOpen();
+    void announceWrites(Connection& connection);
+
+    const QString path_;
+    std::vector<OpenStep> openSteps_;
+    Connection connection_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace data
