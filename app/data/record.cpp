@@ -1,0 +1,92 @@
+#include "app/data/record.h"
+
+#include <algorithm>
+
+namespace data {
+
+std::optional<QString> Value::text() const
+{
+    if (const auto* p = std::get_if<QString>(&v_))
+        return *p;
+    return std::nullopt;
+}
+
+std::optional<qint64> Value::integer() const
+{
+    if (const auto* p = std::get_if<qint64>(&v_))
+        return *p;
+    return std::nullopt;
+}
+
+std::optional<bool> Value::boolean() const
+{
+    if (const auto* p = std::get_if<bool>(&v_))
+        return *p;
+    return std::nullopt;
+}
+
+QString Value::toString() const
+{
+    if (const auto* p = std::get_if<QString>(&v_))
+        return *p;
+    if (const auto* p = std::get_if<qint64>(&v_))
+        return QString::number(*p);
+    if (const auto* p = std::get_if<bool>(&v_))
+        return *p ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+Record::Record(std::initializer_list<Entry> entries)
+{
+    for (const auto& [key, value] : entries)
+        set(key, value);
+}
+
+bool Record::contains(const QString& key) const
+{
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
+}
+
+Value Record::value(const QString& key) const
+{
+    for (const auto& [k, v] : entries_)
+        if (k == key)
+            return v;
+    return {};
+}
+
+void Record::set(const QString& key, Value value)
+{
+    for (auto& entry : entries_) {
+        if (entry.first == key) {
+            entry.second = std::move(value);
+            return;
+        }
+    }
+    entries_.emplace_back(key, std::move(value));
+}
+
+void Record::remove(const QString& key)
+{
+    std::erase_if(entries_, [&](const Entry& e) { return e.first == key; });
+}
+
+QStringList Record::keys() const
+{
+    QStringList result;
+    result.reserve(qsizetype(entries_.size()));
+    for (const auto& entry : entries_)
+        result.append(entry.first);
+    return result;
+}
+
+bool Record::operator==(const Record& other) const
+{
+    if (entries_.size() != other.entries_.size())
+        return false;
+    return std::all_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return other.contains(e.first) && other.value(e.first) == e.second;
+    });
+}
+
+} // namespace data

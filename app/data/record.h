@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace data {
+
+// One value of a record map: empty, text, whole number (dates as milliseconds since the epoch,
+// money as whole cents) or true/false.
+class Value {
+public:
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(QString text) : v_(std::move(text)) {}
+    Value(const char* text) : v_(QString::fromUtf8(text)) {}
+    Value(qint64 number) : v_(number) {}
+    Value(int number) : v_(qint64(number)) {}
+    Value(bool flag) : v_(flag) {}
+    template <class T>
+    Value(const std::optional<T>& value) : Value(value ? Value(*value) : Value()) {}
+
+    bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
+    bool isText() const { return std::holds_alternative<QString>(v_); }
+    bool isInt() const { return std::holds_alternative<qint64>(v_); }
+    bool isBool() const { return std::holds_alternative<bool>(v_); }
+
+    // The value when it is of that kind, else none.
+    std::optional<QString> text() const;
+    std::optional<qint64> integer() const;
+    std::optional<bool> boolean() const;
+
+    // The value's text form: a text unchanged, a number in decimal, "true"/"false", "" for empty.
+    QString toString() const;
+
+    bool operator==(const Value&) const = default;
+
+private:
+    std::variant<std::monostate, QString, qint64, bool> v_;
+};
+
+// A record as a map from field key to value that keeps its keys in the order they were first set.
+class Record {
+public:
+    using Entry = std::pair<QString, Value>;
+
+    Record() = default;
+    Record(std::initializer_list<Entry> entries);
+
+    bool contains(const QString& key) const;
+    // The value under key; empty when the key is absent.
+    Value value(const QString& key) const;
+    Value operator[](const QString& key) const { return value(key); }
+    // Sets key to value; a new key goes to the end, an existing one keeps its place.
+    void set(const QString& key, Value value);
+    void remove(const QString& key);
+
+    QStringList keys() const;
+    qsizetype size() const { return qsizetype(entries_.size()); }
+    bool isEmpty() const { return entries_.empty(); }
+
+    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+    // The same keys with the same values, in any order.
+    bool operator==(const Record& other) const;
+
+private:
+    std::vector<Entry> entries_;
+};
+
+} // namespace data

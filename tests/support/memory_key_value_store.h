@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/security/key_value_store.h"
+
+#include <QHash>
+
+// An in-memory key store for tests of the logic above the real one. It can be told to fail.
+class MemoryKeyValueStore : public security::KeyValueStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        failIfAsked();
+        if (!values.contains(key))
+            co_return std::nullopt;
+        co_return values.value(key);
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        failIfAsked();
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        failIfAsked();
+        values.remove(key);
+        co_return;
+    }
+
+    QHash<QString, QString> values;
+    bool failing = false;
+
+private:
+    void failIfAsked() const
+    {
+        if (failing)
+            throw security::KeyStoreError("The secure key store is not available.");
+    }
+};
