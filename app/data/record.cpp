@@ -25,6 +25,13 @@ std::optional<bool> Value::boolean() const
     return std::nullopt;
 }
 
+std::optional<DateTimeValue> Value::dateTime() const
+{
+    if (const auto* p = std::get_if<DateTimeValue>(&v_))
+        return *p;
+    return std::nullopt;
+}
+
 QString Value::toString() const
 {
     if (const auto* p = std::get_if<QString>(&v_))
@@ -33,6 +40,8 @@ QString Value::toString() const
         return QString::number(*p);
     if (const auto* p = std::get_if<bool>(&v_))
         return *p ? QStringLiteral("true") : QStringLiteral("false");
+    if (const auto* p = std::get_if<DateTimeValue>(&v_))
+        return p->toSql();
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/data/date_time_value.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,8 @@
 namespace data {
 
 // One value of a record map: empty, text, whole number (dates as milliseconds since the epoch,
-// money as whole cents) or true/false.
+// money as whole cents) or true/false. A column map (SQL name to bound value) may also hold a
+// date-time, which is bound in its stored text form.
 class Value {
 public:
     Value() = default;
@@ -21,6 +24,7 @@ public:
     Value(qint64 number) : v_(number) {}
     Value(int number) : v_(qint64(number)) {}
     Value(bool flag) : v_(flag) {}
+    Value(DateTimeValue dateTime) : v_(dateTime) {}
     template <class T>
     Value(const std::optional<T>& value) : Value(value ? Value(*value) : Value()) {}
 
@@ -28,19 +32,22 @@ public:
     bool isText() const { return std::holds_alternative<QString>(v_); }
     bool isInt() const { return std::holds_alternative<qint64>(v_); }
     bool isBool() const { return std::holds_alternative<bool>(v_); }
+    bool isDateTime() const { return std::holds_alternative<DateTimeValue>(v_); }
 
     // The value when it is of that kind, else none.
     std::optional<QString> text() const;
     std::optional<qint64> integer() const;
     std::optional<bool> boolean() const;
+    std::optional<DateTimeValue> dateTime() const;
 
-    // The value's text form: a text unchanged, a number in decimal, "true"/"false", "" for empty.
+    // The value's text form: a text unchanged, a number in decimal, "true"/"false", "" for empty,
+    // a date-time in its stored text form.
     QString toString() const;
 
     bool operator==(const Value&) const = default;
 
 private:
-    std::variant<std::monostate, QString, qint64, bool> v_;
+    std::variant<std::monostate, QString, qint64, bool, DateTimeValue> v_;
 };
 
 // A record as a map from field key to value that keeps its keys in the order they were first set.

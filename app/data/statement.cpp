@@ -115,6 +115,22 @@ bool Statement::isNull(int column) const
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
+Statement::StoredType Statement::storedType(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return StoredType::Integer;
+    case SQLITE_FLOAT: return StoredType::Real;
+    case SQLITE_TEXT: return StoredType::Text;
+    case SQLITE_BLOB: return StoredType::Blob;
+    default: return StoredType::Null;
+    }
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(stmt_, column);
+}
+
 qint64 Statement::int64(int column) const
 {
     return sqlite3_column_int64(stmt_, column);

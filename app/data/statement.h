@@ -12,6 +12,9 @@ namespace data {
 // One prepared statement. Binds are 1-based; reading columns is 0-based. Not copyable.
 class Statement {
 public:
+    // The storage class of a column value in the current row.
+    enum class StoredType { Null, Integer, Real, Text, Blob };
+
     Statement(sqlite3* db, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -39,6 +42,8 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     bool isNull(int column) const;
+    StoredType storedType(int column) const;
+    double real(int column) const;
     qint64 int64(int column) const;
     QString text(int column) const;
     QByteArray blob(int column) const;

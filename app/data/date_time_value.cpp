@@ -1,0 +1,226 @@
+#include "app/data/date_time_value.h"
+
+#include "app/data/row_errors.h"
+
+#include <QHashFunctions>
+#include <QRegularExpression>
+
+namespace data {
+
+namespace {
+
+constexpr qint64 microsPerSecond = 1000000;
+constexpr qint64 microsPerDay = 86400 * microsPerSecond;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (valid for any year).
+qint64 daysFromCivil(qint64 y, int m, int d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const qint64 era = floorDiv(y, 400);
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+struct Civil {
+    qint64 year;
+    int month;
+    int day;
+    int hour;
+    int minute;
+    int second;
+    int millisecond;
+    int microsecond;
+};
+
+Civil civilFromMicros(qint64 micros)
+{
+    const qint64 days = floorDiv(micros, microsPerDay);
+    qint64 rest = micros - days * microsPerDay;
+    const qint64 z = days + 719468;
+    const qint64 era = floorDiv(z, 146097);
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    Civil c{};
+    c.day = int(doy - (153 * mp + 2) / 5 + 1);
+    c.month = int(mp < 10 ? mp + 3 : mp - 9);
+    c.year = yoe + era * 400 + (c.month <= 2 ? 1 : 0);
+    c.hour = int(rest / (3600 * microsPerSecond));
+    rest %= 3600 * microsPerSecond;
+    c.minute = int(rest / (60 * microsPerSecond));
+    rest %= 60 * microsPerSecond;
+    c.second = int(rest / microsPerSecond);
+    rest %= microsPerSecond;
+    c.millisecond = int(rest / 1000);
+    c.microsecond = int(rest % 1000);
+    return c;
+}
+
+QString two(int n)
+{
+    return QString::number(n).rightJustified(2, u'0');
+}
+
+QString three(int n)
+{
+    return QString::number(n).rightJustified(3, u'0');
+}
+
+// Four digits for years 0 to 9999, else a sign and six digits.
+QString yearText(qint64 year)
+{
+    if (year >= 0 && year <= 9999)
+        return QString::number(year).rightJustified(4, u'0');
+    return (year < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+        + QString::number(year < 0 ? -year : year).rightJustified(6, u'0');
+}
+
+QString civilText(const Civil& c, QChar separator)
+{
+    QString text = yearText(c.year) + u'-' + two(c.month) + u'-' + two(c.day) + separator + two(c.hour) + u':'
+        + two(c.minute) + u':' + two(c.second) + u'.' + three(c.millisecond);
+    if (c.microsecond != 0)
+        text += three(c.microsecond);
+    return text;
+}
+
+int localOffsetSeconds(qint64 micros)
+{
+    const qint64 ms = floorDiv(micros, 1000);
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc();
+}
+
+[[noreturn]] void throwFormat()
+{
+    throw FormatError("The text is not a date and time in ISO-8601 form.");
+}
+
+} // namespace
+
+DateTimeValue DateTimeValue::utc(qint64 microsecondsSinceEpoch)
+{
+    return {microsecondsSinceEpoch, Zone::Utc};
+}
+
+DateTimeValue DateTimeValue::local(qint64 microsecondsSinceEpoch)
+{
+    return {microsecondsSinceEpoch, Zone::Local};
+}
+
+DateTimeValue DateTimeValue::fromMillisecondsSinceEpoch(qint64 milliseconds, Zone zone)
+{
+    return {milliseconds * 1000, zone};
+}
+
+DateTimeValue DateTimeValue::fromQDateTime(const QDateTime& dateTime)
+{
+    const qint64 micros = dateTime.toMSecsSinceEpoch() * 1000;
+    return {micros, dateTime.timeSpec() == Qt::LocalTime ? Zone::Local : Zone::Utc};
+}
+
+DateTimeValue DateTimeValue::fromLocal(QDate date, QTime time, int microsecond)
+{
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (!local.isValid())
+        throw FormatError("The local date and time do not exist.");
+    return {local.toMSecsSinceEpoch() * 1000 + microsecond, Zone::Local};
+}
+
+DateTimeValue DateTimeValue::parseIso(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        throwFormat();
+    const qint64 year = m.captured(1).toLongLong();
+    const int month = m.captured(2).toInt();
+    const int day = m.captured(3).toInt();
+    const int hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    const int minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
+    const int second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
+    const QString fraction = m.captured(7).left(6).leftJustified(6, u'0');
+    const int micro = fraction.toInt();
+    const QDate date(int(year), month, day);
+    if (year < -999999 || year > 999999 || !date.isValid() || hour > 23 || minute > 59 || second > 59)
+        throwFormat();
+
+    const bool hasZone = !m.captured(8).isEmpty();
+    if (!hasZone) {
+        const QDateTime local(date, QTime(hour, minute, second), Qt::LocalTime);
+        if (!local.isValid())
+            throwFormat();
+        return {local.toMSecsSinceEpoch() * 1000 + micro, Zone::Local};
+    }
+    qint64 micros = (daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second)
+            * microsPerSecond + micro;
+    if (!m.captured(9).isEmpty()) {
+        const int offsetHours = m.captured(10).toInt();
+        const int offsetMinutes = m.captured(11).isEmpty() ? 0 : m.captured(11).toInt();
+        const qint64 offset = (offsetHours * 3600 + offsetMinutes * 60) * microsPerSecond;
+        micros += m.captured(9) == u"-" ? offset : -offset;
+    }
+    return {micros, Zone::Utc};
+}
+
+DateTimeValue DateTimeValue::fromSql(const QString& text)
+{
+    static const QRegularExpression offsetAtEnd(QStringLiteral(R"( ?([-+])(\d\d)(?::?(\d\d))?$)"));
+    if (offsetAtEnd.match(text).hasMatch())
+        return parseIso(text).toLocal();
+    if (text.endsWith(u'Z'))
+        return parseIso(text).toUtc();
+    return parseIso(text + u'Z').toUtc();
+}
+
+qint64 DateTimeValue::millisecondsSinceEpoch() const
+{
+    return floorDiv(micros_, 1000);
+}
+
+QDateTime DateTimeValue::toQDateTime() const
+{
+    return QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch(), isUtc() ? Qt::UTC : Qt::LocalTime);
+}
+
+int DateTimeValue::offsetFromUtc() const
+{
+    return isUtc() ? 0 : localOffsetSeconds(micros_);
+}
+
+QString DateTimeValue::toSql() const
+{
+    const int offset = offsetFromUtc();
+    if (isUtc() || offset % 60 != 0)
+        return civilText(civilFromMicros(micros_), u'T') + u'Z';
+    const int minutes = offset < 0 ? -offset / 60 : offset / 60;
+    return civilText(civilFromMicros(micros_ + qint64(offset) * microsPerSecond), u'T')
+        + (offset < 0 ? QStringLiteral(" -") : QStringLiteral(" +")) + two(minutes / 60) + u':' + two(minutes % 60);
+}
+
+QString DateTimeValue::toString() const
+{
+    const qint64 wallClock = micros_ + qint64(offsetFromUtc()) * microsPerSecond;
+    QString text = civilText(civilFromMicros(wallClock), u' ');
+    if (isUtc())
+        text += u'Z';
+    return text;
+}
+
+size_t qHash(const DateTimeValue& value, size_t seed)
+{
+    return qHashMulti(seed, value.microsecondsSinceEpoch(), value.isUtc());
+}
+
+} // namespace data

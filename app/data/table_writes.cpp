@@ -1,0 +1,138 @@
+#include "app/data/table_writes.h"
+
+#include "app/data/integrity_check.h"
+#include "app/data/row_errors.h"
+#include "app/data/statement.h"
+
+namespace data {
+
+namespace {
+
+void checkBeforeWrite(const TableDeclaration& table, const Record& columns, bool isInserting,
+                      const QString& redactedSource)
+{
+    const std::vector<IntegrityFailure> failures = validateIntegrity(table, columns, isInserting);
+    if (!failures.empty())
+        throw InvalidDataError(integrityFailureMessage(redactedSource, failures).toStdString());
+}
+
+void runInsert(Connection& connection, const TableDeclaration& table, const Record& columns, bool upsert)
+{
+    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table.sqlName());
+    if (columns.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList names;
+        QStringList marks;
+        QStringList updates;
+        for (const auto& entry : columns) {
+            const QString name = quoteIdentifier(entry.first);
+            names.append(name);
+            marks.append(QStringLiteral("?"));
+            if (entry.first != table.primaryKey())
+                updates.append(name + QStringLiteral(" = \"excluded\".") + name);
+        }
+        sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + marks.join(QStringLiteral(", ")) + u')';
+        if (upsert) {
+            sql += QStringLiteral(" ON CONFLICT (") + quoteIdentifier(table.primaryKey()) + u')';
+            sql += updates.isEmpty() ? QStringLiteral(" DO NOTHING")
+                                     : QStringLiteral(" DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+        }
+    }
+    Statement statement = connection.prepare(sql);
+    int index = 1;
+    for (const auto& entry : columns)
+        bindValue(statement, index++, entry.second);
+    statement.run();
+}
+
+} // namespace
+
+void bindValue(Statement& statement, int index, const Value& value)
+{
+    if (const auto text = value.text())
+        statement.bind(index, *text);
+    else if (const auto number = value.integer())
+        statement.bind(index, *number);
+    else if (const auto flag = value.boolean())
+        statement.bind(index, *flag);
+    else if (const auto dateTime = value.dateTime())
+        statement.bind(index, dateTime->toSql());
+    else
+        statement.bindNull(index);
+}
+
+void bindValues(Statement& statement, const QList<Value>& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(statement, i + 1, values[i]);
+}
+
+void insertRow(Connection& connection, const Row& row)
+{
+    const Record columns = row.toColumns(true);
+    checkBeforeWrite(row.table(), columns, true, row.toRedactedString());
+    runInsert(connection, row.table(), columns, false);
+}
+
+void insertRecord(Connection& connection, const InsertRecord& record)
+{
+    const Record columns = record.toColumns();
+    checkBeforeWrite(record.table(), columns, true, record.toRedactedString());
+    runInsert(connection, record.table(), columns, false);
+}
+
+void upsertRow(Connection& connection, const Row& row, EmptyFields emptyFields)
+{
+    const Record columns = row.toColumns(emptyFields == EmptyFields::LeaveOut);
+    checkBeforeWrite(row.table(), row.toColumns(true), true, row.toRedactedString());
+    runInsert(connection, row.table(), columns, true);
+}
+
+void upsertRecord(Connection& connection, const InsertRecord& record)
+{
+    const Record columns = record.toColumns();
+    checkBeforeWrite(record.table(), columns, true, record.toRedactedString());
+    runInsert(connection, record.table(), columns, true);
+}
+
+int updateWhere(Connection& connection, const InsertRecord& record, const QString& where,
+                const QList<Value>& whereValues)
+{
+    const Record columns = record.toColumns();
+    checkBeforeWrite(record.table(), columns, false, record.toRedactedString());
+    if (columns.isEmpty())
+        return 0;
+    QStringList sets;
+    for (const auto& entry : columns)
+        sets.append(quoteIdentifier(entry.first) + QStringLiteral(" = ?"));
+    QString sql = QStringLiteral("UPDATE ") + quoteIdentifier(record.table().sqlName()) + QStringLiteral(" SET ")
+        + sets.join(QStringLiteral(", "));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    Statement statement = connection.prepare(sql);
+    int index = 1;
+    for (const auto& entry : columns)
+        bindValue(statement, index++, entry.second);
+    for (const Value& value : whereValues)
+        bindValue(statement, index++, value);
+    statement.run();
+    return connection.changes();
+}
+
+std::vector<Row> selectRows(Connection& connection, const TableDeclaration& table, const QString& clause,
+                            const QList<Value>& values)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + quoteIdentifier(table.sqlName());
+    if (!clause.isEmpty())
+        sql += u' ' + clause;
+    Statement statement = connection.prepare(sql);
+    bindValues(statement, values);
+    std::vector<Row> rows;
+    while (statement.step())
+        rows.push_back(Row::read(table, statement));
+    return rows;
+}
+
+} // namespace data

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/data/connection.h"
+#include "app/data/insert_record.h"
+#include "app/data/record.h"
+#include "app/data/row.h"
+#include "app/data/table_declaration.h"
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace data {
+
+// Binds a value: text as text, numbers as integers, booleans as 1/0, date-times as their stored
+// text, empty as NULL.
+void bindValue(Statement& statement, int index, const Value& value);
+// Binds values to ?1, ?2, ... in order.
+void bindValues(Statement& statement, const QList<Value>& values);
+
+// The writes of the mapping layer. Each runs the integrity check on its source first and throws
+// InvalidDataError, writing nothing, when it fails. Run them on the database worker.
+
+// How a row's empty optional fields enter a write: left out of the statement (the row object
+// itself is written; the stored values stay) or written as NULL (a save of a whole record, so a
+// field cleared in the record map is cleared in the file).
+enum class EmptyFields { LeaveOut, WriteNull };
+
+// Plain insert. A row writes its column map with empty fields left out.
+void insertRow(Connection& connection, const Row& row);
+void insertRecord(Connection& connection, const InsertRecord& record);
+
+// Insert, or on a conflict of the primary key update every column of the source's column set
+// from the proposed row ("excluded").
+void upsertRow(Connection& connection, const Row& row, EmptyFields emptyFields);
+void upsertRecord(Connection& connection, const InsertRecord& record);
+
+// Updates the given columns of every row that matches the condition (SQL after WHERE, values
+// bound in order after the record's own). A record that gives no column runs no SQL. Returns
+// the number of changed rows.
+int updateWhere(Connection& connection, const InsertRecord& record, const QString& where,
+                const QList<Value>& whereValues = {});
+
+// SELECT * FROM "table" followed by clause (conditions, order), values bound in order, each
+// result row read by the table's declaration.
+std::vector<Row> selectRows(Connection& connection, const TableDeclaration& table, const QString& clause = {},
+                            const QList<Value>& values = {});
+
+} // namespace data

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/data/row.h"
+#include "app/data/table_declaration.h"
+
+#include <optional>
+
+namespace data {
+
+// The table "ammo_changes".
+const TableDeclaration& ammoChangesTable();
+
+// One stored row of "ammo_changes".
+class AmmoChange : public TableRow<AmmoChange, &ammoChangesTable> {
+public:
+    using TableRow::TableRow;
+
+    QString id() const { return text(QStringLiteral("id")); }
+    DateTimeValue createdAt() const { return dateTime(QStringLiteral("createdAt")); }
+    DateTimeValue updatedAt() const { return dateTime(QStringLiteral("updatedAt")); }
+    bool deleted() const { return boolean(QStringLiteral("deleted")); }
+    QString lotId() const { return text(QStringLiteral("lotId")); }
+    DateTimeValue changedAt() const { return dateTime(QStringLiteral("changedAt")); }
+    qint64 delta() const { return integer(QStringLiteral("delta")); }
+    qint64 quantityAfter() const { return integer(QStringLiteral("quantityAfter")); }
+    std::optional<QString> reason() const { return optionalText(QStringLiteral("reason")); }
+};
+
+} // namespace data

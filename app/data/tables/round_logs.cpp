@@ -1,0 +1,23 @@
+#include "app/data/tables/round_logs.h"
+
+namespace data {
+
+const TableDeclaration& roundLogsTable()
+{
+    static const TableDeclaration table(
+        {QStringLiteral("round_logs"), QStringLiteral("RoundLog"), QStringLiteral("RoundLogsCompanion"), QStringLiteral("id")},
+        {ColumnGroup::Sync},
+        {
+            requiredText(QStringLiteral("item_type")),
+            requiredText(QStringLiteral("item_id")),
+            requiredDateTime(QStringLiteral("used_on")),
+            requiredInteger(QStringLiteral("rounds")),
+            optionalText(QStringLiteral("lot_id")),
+            textWithDefault(QStringLiteral("source_label"), QString()),
+            boolean(QStringLiteral("from_stock")),
+            optionalText(QStringLiteral("notes")),
+        });
+    return table;
+}
+
+} // namespace data

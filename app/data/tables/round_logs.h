@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/data/row.h"
+#include "app/data/table_declaration.h"
+
+#include <optional>
+
+namespace data {
+
+// The table "round_logs".
+const TableDeclaration& roundLogsTable();
+
+// One stored row of "round_logs".
+class RoundLog : public TableRow<RoundLog, &roundLogsTable> {
+public:
+    using TableRow::TableRow;
+
+    QString id() const { return text(QStringLiteral("id")); }
+    DateTimeValue createdAt() const { return dateTime(QStringLiteral("createdAt")); }
+    DateTimeValue updatedAt() const { return dateTime(QStringLiteral("updatedAt")); }
+    bool deleted() const { return boolean(QStringLiteral("deleted")); }
+    QString itemType() const { return text(QStringLiteral("itemType")); }
+    QString itemId() const { return text(QStringLiteral("itemId")); }
+    DateTimeValue usedOn() const { return dateTime(QStringLiteral("usedOn")); }
+    qint64 rounds() const { return integer(QStringLiteral("rounds")); }
+    std::optional<QString> lotId() const { return optionalText(QStringLiteral("lotId")); }
+    QString sourceLabel() const { return text(QStringLiteral("sourceLabel")); }
+    bool fromStock() const { return boolean(QStringLiteral("fromStock")); }
+    std::optional<QString> notes() const { return optionalText(QStringLiteral("notes")); }
+};
+
+} // namespace data
