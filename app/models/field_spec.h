@@ -63,19 +63,19 @@ using RecordLabel = std::optional<QString> (*)(const data::Record&);
 // One field of an item kind's catalogue. Catalogue entries are constants; the members stand in
 // the order below so that entries can be written with designated initialisers.
 struct FieldSpec {
-    QString key;                          // the record-map key (and, in snake case, the SQL column)
-    QString label;                        // form, detail page, reports and CSV header
+    QString key{};                        // the record-map key (and, in snake case, the SQL column)
+    QString label{};                      // form, detail page, reports and CSV header
     FieldType type = FieldType::text;
     bool required = false;                // the form does not save while the value is empty
-    QStringList options;                  // menu entries of a choice-like field, in menu order
-    std::optional<QString> hint;          // explanatory text shown with the input
+    QStringList options{};                // menu entries of a choice-like field, in menu order
+    std::optional<QString> hint{};        // explanatory text shown with the input
     bool masked = false;                  // a serial-like value that reports and exports can mask
     FieldSection section = FieldSection::main;
     RecordPredicate appliesWhen = nullptr; // when set and false, the form hides the field
     bool personal = false;                // shown only while the Curio and Relic setting is on
     bool inForm = true;                   // false for fields that only actions set
-    std::optional<qint64> max;            // the largest value an integer field accepts
-    std::optional<QString> noneLabel;     // the label of the empty entry of a choice field
+    std::optional<qint64> max{};          // the largest value an integer field accepts
+    std::optional<QString> noneLabel{};   // the label of the empty entry of a choice field
     RecordLabel labelFn = nullptr;        // a record-dependent label, read through labelOf
 
     // The record's own label: labelFn's text when it gives one, otherwise label.
