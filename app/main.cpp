@@ -1,17 +1,71 @@
 #include "app/main.h"
 
-#include <QApplication>
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/guarded_application.h"
+#include "app/platform/linux_host.h"
+#include "app/platform/native_log.h"
+#include "app/ui/fonts.h"
+#include "app/ui/licenses.h"
+#include "app/ui/oxvale_app.h"
+
 #include <QMainWindow>
+
+#include <cstdio>
+
+namespace {
+
+// The licences of the two fonts, read from the assets only when a licence page asks; then the
+// licence of the icon font, which the toolkit's own licences would carry elsewhere.
+void registerFontLicenses()
+{
+    ui::LicenseRegistry::addSource([] {
+        return QList<ui::LicenseEntry>{
+            {QStringLiteral("Playfair Display"), QStringLiteral(":/assets/fonts/OFL-PlayfairDisplay.txt")},
+            {QStringLiteral("Liberation Sans (Ox Sans)"), QStringLiteral(":/assets/fonts/LICENSE-LiberationSans.txt")},
+        };
+    });
+    ui::LicenseRegistry::addSource([] {
+        return QList<ui::LicenseEntry>{
+            {QStringLiteral("Material Icons"), QStringLiteral(":/assets/fonts/LICENSE-MaterialIcons.txt")},
+        };
+    });
+}
+
+} // namespace
 
 int runApplication(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelbrook"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quelbrook"));
     QApplication::setOrganizationDomain(QStringLiteral("com.oxvale"));
+    QApplication::setDesktopFileName(QStringLiteral("com.oxvale.Quelbrook"));
+    DiagnosticLog::install();
+    try {
+        platform::writeDiagnosticLine(QStringLiteral("runner started"));
+        if (!ui::registerAppFonts())
+            std::fprintf(stderr, "Font assets could not be loaded\n");
+        registerFontLicenses();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quelbrook"));
-    window.resize(1280, 720);
-    window.show();
-    return application.exec();
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Quelbrook"));
+        window.resize(1280, 720);
+        DiagnosticLog::setView(&window);
+
+        AppState state;
+        runDetached(state.init());
+        auto* root = new ui::OxvaleApp(state);
+        window.setCentralWidget(root);
+        platform::LinuxHost host(&window);
+
+        window.show();
+        const int code = application.exec();
+        // The window and the root view go before AppState does.
+        delete window.takeCentralWidget();
+        return code;
+    } catch (...) {
+        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack()).waitForFinished();
+        return 1;
+    }
 }

@@ -1,4 +1,6 @@
 #pragma once
 
-// Starts the application module: builds the main window and runs the event loop until it closes.
+// Starts the application: the guarded application object, the diagnostic log's routes, the
+// fonts and their licences, the main window with the root view over the one AppState, and the
+// host's window events. Runs the event loop until the window closes.
 int runApplication(int argc, char** argv);

@@ -1,0 +1,226 @@
+#include "app/app_state.h"
+
+#include "app/data/db_open.h"
+#include "app/platform/data_folder.h"
+#include "app/platform/host_capabilities.h"
+#include "app/platform/private_files.h"
+#include "app/preference_keys.h"
+#include "app/security/secure_key_value_store.h"
+#include "app/util/errors.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QVariant>
+#include <QWidget>
+#include <QtDebug>
+
+namespace {
+
+const QString databaseFileName = QStringLiteral("collection.db");
+const QString attachmentFolderName = QStringLiteral("photos");
+// What startFresh moves aside: the database with every file SQLite keeps beside it, and the
+// attachment folder. An old journal must never be paired with the new database.
+const QStringList unreadableNames = {databaseFileName, databaseFileName + QStringLiteral("-journal"),
+                                     databaseFileName + QStringLiteral("-wal"),
+                                     databaseFileName + QStringLiteral("-shm"), attachmentFolderName};
+constexpr char appStateProperty[] = "quelbrookAppState";
+
+const QString missingKeySentence = QStringLiteral(
+    "The encryption key for your saved collection could not be found on this device, so the "
+    "existing data cannot be opened.");
+const QString openFailedSentence = QStringLiteral(
+    "Your collection could not be opened. Close the app completely and open it again. If this "
+    "keeps happening, restore a backup from Settings after reinstalling.");
+
+std::optional<int> parseWhole(const std::optional<QString>& text)
+{
+    bool ok = false;
+    const int value = text.value_or(QString()).toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+QString toString(AppStatus status)
+{
+    switch (status) {
+    case AppStatus::loading:
+        return QStringLiteral("AppStatus.loading");
+    case AppStatus::needsPinSetup:
+        return QStringLiteral("AppStatus.needsPinSetup");
+    case AppStatus::locked:
+        return QStringLiteral("AppStatus.locked");
+    case AppStatus::unlocked:
+        return QStringLiteral("AppStatus.unlocked");
+    case AppStatus::error:
+        return QStringLiteral("AppStatus.error");
+    }
+    return {};
+}
+
+AppState::AppState() : AppState(Options{}) {}
+
+AppState::AppState(Options options)
+    : store_(options.store ? std::move(options.store)
+                           : std::make_shared<security::SecureKeyValueStore>()),
+      clock_(std::move(options.clock)),
+      scheduler_(options.scheduler ? std::move(options.scheduler) : timerScheduler()),
+      pins_(*store_, options.pinIterations, clock_),
+      keys_(*store_)
+{
+}
+
+AppState::~AppState()
+{
+    idleTimer_.reset();
+}
+
+AppState* AppState::of(const QWidget* widget)
+{
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        const QVariant value = at->property(appStateProperty);
+        if (value.isValid())
+            return qobject_cast<AppState*>(value.value<QObject*>());
+    }
+    return nullptr;
+}
+
+void AppState::provide(QWidget* widget, AppState* state)
+{
+    widget->setProperty(appStateProperty, QVariant::fromValue(static_cast<QObject*>(state)));
+}
+
+QCoro::Task<std::optional<QString>> AppState::read(const char* key)
+{
+    co_return co_await store_->read(QString::fromLatin1(key));
+}
+
+QCoro::Task<> AppState::write(const char* key, QString value)
+{
+    co_await store_->write(QString::fromLatin1(key), std::move(value));
+}
+
+QCoro::Task<> AppState::remove(const char* key)
+{
+    co_await store_->remove(QString::fromLatin1(key));
+}
+
+QString AppState::photosDir() const
+{
+    // The photo store, once it exists, names this same folder.
+    if (!dataDir_)
+        throw StateError("The data folder is not known yet.");
+    return QDir(*dataDir_).filePath(attachmentFolderName);
+}
+
+void AppState::requestTab()
+{
+    pendingTab_ = 1;
+    notifyListeners();
+}
+
+std::optional<int> AppState::takePendingTab()
+{
+    return std::exchange(pendingTab_, std::nullopt);
+}
+
+QCoro::Task<> AppState::readPreferences()
+{
+        const auto themeText = co_await read(preferenceKeys::theme);
+    themeMode_ = themeText == QLatin1String("light")    ? ThemeMode::light
+                 : themeText == QLatin1String("system") ? ThemeMode::system
+                                                         : ThemeMode::dark;
+    biometricsEnabled_ = co_await read(preferenceKeys::biometrics) == QLatin1String("1");
+    co_await loadLockSettings();
+    cleaningRemindersEnabled_ = co_await read(preferenceKeys::cleanReminders) == QLatin1String("1");
+    defaultCleaningDays_ = parseWhole(co_await read(preferenceKeys::cleanDays)).value_or(30);
+    const QDateTime backupAt =
+        QDateTime::fromString((co_await read(preferenceKeys::lastBackup)).value_or(QString()), Qt::ISODateWithMs);
+    lastBackup_ = backupAt.isValid() ? std::optional(backupAt.toLocalTime()) : std::nullopt;
+    backupReminderDays_ = parseWhole(co_await read(preferenceKeys::backupDays)).value_or(30);
+    backupNotify_ = co_await read(preferenceKeys::backupNotify) == QLatin1String("1");
+    crLicense_ = co_await read(preferenceKeys::crLicense) == QLatin1String("1");
+    co_await loadDismissedNotices();
+    co_await loadStartupNotice();
+    // The home jurisdiction is kept only when the jurisdiction table knows its code; that table
+    // comes with the item model. Until it is wired here, no home jurisdiction is in force and the
+    // stored text is left as it is.
+    (void)co_await read(preferenceKeys::homeState);
+    homeState_.reset();
+}
+
+QCoro::Task<> AppState::openDatabase()
+{
+    const QString file = QDir(*dataDir_).filePath(databaseFileName);
+    const bool exists = QFileInfo::exists(file);
+    const QString key = co_await keys_.obtainKey(exists);
+    // SQLite gives its journals the database file's permissions: start the file private.
+    if (!exists && !platform::ensurePrivateFile(file))
+        throw std::runtime_error("The database file could not be created.");
+    // The first statement opens the file, applies and proves the key, and creates or upgrades
+    // the schema. A failed open closes this worker and its connection when it goes out of scope.
+    auto database = std::make_unique<data::AppDatabase>(data::openEncryptedExecutor(file, key));
+    co_await database->run([](data::Connection& connection) {
+        data::Statement select = connection.prepare(QStringLiteral("SELECT 1"));
+        while (select.step()) {
+        }
+    });
+    databases_.push_back(std::move(database));
+}
+
+QCoro::Task<> AppState::init()
+{
+    status_ = AppStatus::loading;
+    errorMessage_.reset();
+    keyMissing_ = false;
+    notifyListeners();
+
+    try {
+        co_await readPreferences();
+        dataDir_ = platform::ensureDataFolder();
+        co_await openDatabase();
+
+        // Wired by the attachment issue: the photo and document stores over photosDir(), the
+        // repair of stored attachment paths (failure ignored) and, without waiting, the purge of
+        // attachment files of deleted records (failures ignored).
+
+        // No host of this build offers biometrics.
+        if (!platform::capabilitiesFor().hasBiometrics) {
+            biometricsAvailable_ = false;
+            biometricsEnabled_ = false;
+        }
+
+        // Wired by the reminder issue: start the notification service without waiting, watch the
+        // cleaning status and the item counts. Wired by the backup issue: start the clean-up of
+        // old export files without waiting.
+
+        status_ = co_await pins_.hasPin() ? AppStatus::locked : AppStatus::needsPinSetup;
+    } catch (const security::MissingDatabaseKeyError&) {
+        keyMissing_ = true;
+        status_ = AppStatus::error;
+        errorMessage_ = missingKeySentence;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Database open failed: ") + QString::fromUtf8(error.what());
+        status_ = AppStatus::error;
+        errorMessage_ = openFailedSentence;
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Database open failed: unknown error");
+        status_ = AppStatus::error;
+        errorMessage_ = openFailedSentence;
+    }
+    notifyListeners();
+}
+
+QCoro::Task<> AppState::startFresh()
+{
+    const QString folder = platform::ensureDataFolder();
+    const QString suffix = QStringLiteral(".unreadable-") + QString::number(clock_().toMSecsSinceEpoch());
+    for (const QString& name : unreadableNames) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo::exists(path) && !QDir().rename(path, path + suffix))
+            throw std::runtime_error("The unreadable data could not be moved aside.");
+    }
+    co_await keys_.forgetKey();
+    co_await init();
+}

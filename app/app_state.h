@@ -1,0 +1,207 @@
+#pragma once
+
+#include "app/data/app_database.h"
+#include "app/security/database_key_manager.h"
+#include "app/security/key_value_store.h"
+#include "app/security/pin_service.h"
+#include "app/util/clock.h"
+#include "app/util/scheduler.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+// What fills the window, in this order.
+enum class AppStatus { loading, needsPinSetup, locked, unlocked, error };
+QString toString(AppStatus status); // "AppStatus." and the value's name
+
+enum class ThemeMode { light, system, dark };
+
+// The one root state object: the status that decides what the window shows, the device
+// preferences from the secure key store, the open database and the lock. It lives for the whole
+// process; every change that screens must see ends in one changed() signal.
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    // The allowed idle-lock periods in minutes, in the order the settings offer them; 0 = off.
+    static constexpr int idleLockChoices[] = {5, 10, 15, 30, 0};
+    static constexpr int currentStartupNoticeVersion = 1;
+
+    struct Options {
+        // The secure key store; the user's own when none is given.
+        std::shared_ptr<security::KeyValueStore> store;
+        Clock clock = systemClock();
+        // Runs the idle timer (and the lock screen's lockout timer); timers when none is given.
+        std::shared_ptr<Scheduler> scheduler;
+        int pinIterations = security::PinService::defaultIterations;
+    };
+
+    AppState();
+    explicit AppState(Options options);
+    ~AppState() override;
+
+    // The AppState that a screen belongs to: the nearest one set on the widget or a parent.
+    static AppState* of(const QWidget* widget);
+    // Makes state the AppState of the widget and everything inside it.
+    static void provide(QWidget* widget, AppState* state);
+
+    // --- Application state -------------------------------------------------------------------
+    security::KeyValueStore& store() const { return *store_; }
+    security::PinService& pins() { return pins_; }
+    security::DatabaseKeyManager& keys() { return keys_; }
+    Scheduler& scheduler() const { return *scheduler_; }
+    const Clock& clock() const { return clock_; }
+
+    AppStatus status() const { return status_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    bool keyMissing() const { return keyMissing_; }
+    // The open database; none until init has opened it.
+    data::AppDatabase* db() const { return databases_.empty() ? nullptr : databases_.back().get(); }
+    const std::optional<QString>& dataDir() const { return dataDir_; }
+    // The folder of the attachment files: "photos" in the data folder. Throws StateError while
+    // the data folder is not known.
+    QString photosDir() const;
+
+    // The start-up sequence. Never fails towards its caller: every failure ends in the status
+    // error with a sentence for the error screen.
+    QCoro::Task<> init();
+    // Moves the unreadable data aside, forgets the database key and runs init again.
+    QCoro::Task<> startFresh();
+
+    std::optional<int> pendingTab() const { return pendingTab_; }
+    // Asks the home screen to show the notifications tab.
+    void requestTab();
+    // Takes the pending tab and clears it without notifying.
+    std::optional<int> takePendingTab();
+
+    // Preferences read at start-up for the reminders and backups.
+    bool cleaningRemindersEnabled() const { return cleaningRemindersEnabled_; }
+    int defaultCleaningDays() const { return defaultCleaningDays_; }
+    const std::optional<QDateTime>& lastBackup() const { return lastBackup_; }
+    int backupReminderDays() const { return backupReminderDays_; }
+    bool backupNotify() const { return backupNotify_; }
+
+    // --- Device preferences ------------------------------------------------------------------
+    ThemeMode themeMode() const { return themeMode_; }
+    bool crLicense() const { return crLicense_; }
+    const std::optional<QString>& homeState() const { return homeState_; }
+    const QSet<QString>& dismissedNotices() const { return dismissedNotices_; }
+
+    QCoro::Task<> loadDismissedNotices();
+    QCoro::Task<> dismissNotice(QString id);
+    bool isNoticeDismissed(const QString& id) const { return dismissedNotices_.contains(id); }
+    QCoro::Task<> resetDismissedNotices();
+    QCoro::Task<std::optional<QMap<QString, QString>>> loadSavedSeller();
+    QCoro::Task<> saveSeller(QMap<QString, QString> seller);
+    QCoro::Task<> forgetSeller();
+    QCoro::Task<> setHomeState(std::optional<QString> code);
+    QCoro::Task<> setCrLicense(bool on);
+    QCoro::Task<> setThemeMode(ThemeMode mode);
+
+    // --- Lock, idle timer and window events -------------------------------------------------
+    bool lockOnMinimize() const { return lockOnMinimize_; }
+    bool lockOnSessionLock() const { return lockOnSessionLock_; }
+    int idleLockMinutes() const { return idleLockMinutes_; }
+    bool biometricsEnabled() const { return biometricsEnabled_; }
+    bool biometricsAvailable() const { return biometricsAvailable_; }
+    int autoLockHolds() const { return autoLockHolds_; }
+    bool lockHeldUntilResume() const { return lockHeldUntilResume_; }
+    bool idleLockActive() const { return idleLockActive_; }
+    void setIdleLockActive(bool on) { idleLockActive_ = on; }
+    bool idleTimerRunning() const { return idleTimer_ != nullptr; }
+
+    QCoro::Task<> loadLockSettings();
+    void lock();
+    void onLeftApp();
+    void onResumed();
+    void onMinimized();
+    void onSessionLocked();
+    void holdLockUntilResume();
+    // Restarts the idle period; called on every pointer and key event and after every unlock.
+    void noteActivity();
+
+    // Runs action with the automatic lock held off; the hold ends whether it succeeds or fails.
+    template <class T>
+    QCoro::Task<T> withoutAutoLock(std::function<QCoro::Task<T>()> action)
+    {
+        ++autoLockHolds_;
+        struct Release {
+            AppState* state;
+            ~Release() { --state->autoLockHolds_; }
+        } release{this};
+        co_return co_await action();
+    }
+    QCoro::Task<> withoutAutoLock(std::function<QCoro::Task<>()> action);
+
+    QCoro::Task<security::PinResult> unlockWithPin(QString pin);
+    QCoro::Task<> setInitialPin(QString pin);
+    QCoro::Task<bool> authenticateBiometric(QString reason);
+    QCoro::Task<bool> unlockWithBiometrics();
+    QCoro::Task<bool> setBiometricsEnabled(bool on);
+    QCoro::Task<> setIdleLockMinutes(int minutes);
+    QCoro::Task<> setLockOnMinimize(bool on);
+    QCoro::Task<> setLockOnSessionLock(bool on);
+
+    // --- Startup notice ----------------------------------------------------------------------
+    const std::optional<int>& startupNoticeVersion() const { return startupNoticeVersion_; }
+    bool needsStartupNotice() const { return startupNoticeVersion_.value_or(0) < currentStartupNoticeVersion; }
+    QCoro::Task<> loadStartupNotice();
+    QCoro::Task<> acknowledgeStartupNotice();
+
+signals:
+    // Something that screens show has changed.
+    void changed();
+
+private:
+    void notifyListeners() { emit changed(); }
+    QCoro::Task<std::optional<QString>> read(const char* key);
+    QCoro::Task<> write(const char* key, QString value);
+    QCoro::Task<> remove(const char* key);
+    QCoro::Task<> readPreferences();
+    QCoro::Task<> openDatabase();
+    void idleExpired();
+
+    std::shared_ptr<security::KeyValueStore> store_;
+    Clock clock_;
+    std::shared_ptr<Scheduler> scheduler_;
+    security::PinService pins_;
+    security::DatabaseKeyManager keys_;
+
+    AppStatus status_ = AppStatus::loading;
+    std::optional<QString> errorMessage_;
+    bool keyMissing_ = false;
+    // Every database opened by a run of init stays open for the process; the last one is used.
+    std::vector<std::unique_ptr<data::AppDatabase>> databases_;
+    std::optional<QString> dataDir_;
+    bool crLicense_ = false;
+    bool cleaningRemindersEnabled_ = false;
+    int defaultCleaningDays_ = 30;
+    std::optional<QDateTime> lastBackup_;
+    int backupReminderDays_ = 30;
+    bool backupNotify_ = false;
+    std::optional<QString> homeState_;
+    std::optional<int> pendingTab_;
+    ThemeMode themeMode_ = ThemeMode::dark;
+    bool biometricsAvailable_ = false;
+    bool biometricsEnabled_ = false;
+    int autoLockHolds_ = 0;
+    bool lockHeldUntilResume_ = false;
+    bool lockOnMinimize_ = true;
+    bool lockOnSessionLock_ = true;
+    int idleLockMinutes_ = 10;
+    std::unique_ptr<ScheduledCall> idleTimer_;
+    bool idleLockActive_ = false;
+    QSet<QString> dismissedNotices_;
+    std::optional<int> startupNoticeVersion_;
+    std::optional<QDateTime> startupNoticeAckAt_;
+};

@@ -1,0 +1,179 @@
+// AppState: the lock, the idle timer and the lock preferences.
+#include "app/app_state.h"
+
+#include "app/platform/host_capabilities.h"
+#include "app/preference_keys.h"
+
+#include <algorithm>
+#include <iterator>
+
+
+namespace {
+
+bool isIdleLockChoice(int minutes)
+{
+    return std::find(std::begin(AppState::idleLockChoices), std::end(AppState::idleLockChoices),
+                     minutes)
+           != std::end(AppState::idleLockChoices);
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+QCoro::Task<> AppState::loadLockSettings()
+{
+    lockOnMinimize_ = co_await read(preferenceKeys::lockMinimize) != QLatin1String("0");
+    lockOnSessionLock_ = co_await read(preferenceKeys::lockSession) != QLatin1String("0");
+    bool ok = false;
+    const int minutes = (co_await read(preferenceKeys::idleLockMinutes)).value_or(QString()).toInt(&ok);
+    idleLockMinutes_ = ok && isIdleLockChoice(minutes) ? minutes : 10;
+}
+
+void AppState::lock()
+{
+    if (status_ != AppStatus::unlocked)
+        return;
+    status_ = AppStatus::locked;
+    idleTimer_.reset();
+    notifyListeners();
+}
+
+void AppState::onLeftApp()
+{
+    if (autoLockHolds_ < 1 && !lockHeldUntilResume_)
+        lock();
+}
+
+void AppState::onResumed()
+{
+    lockHeldUntilResume_ = false;
+}
+
+void AppState::onMinimized()
+{
+    if (lockOnMinimize_)
+        lock();
+}
+
+void AppState::onSessionLocked()
+{
+    if (lockOnSessionLock_)
+        lock();
+}
+
+void AppState::holdLockUntilResume()
+{
+    lockHeldUntilResume_ = true;
+}
+
+void AppState::noteActivity()
+{
+    idleTimer_.reset();
+    if (!idleLockActive_ || idleLockMinutes_ <= 0 || status_ != AppStatus::unlocked)
+        return;
+    idleTimer_ = scheduler_->schedule(std::chrono::minutes(idleLockMinutes_), [this] { idleExpired(); });
+}
+
+void AppState::idleExpired()
+{
+    idleTimer_.reset();
+    if (status_ != AppStatus::unlocked)
+        return;
+    if (autoLockHolds_ < 1)
+        lock();
+    else
+        noteActivity();
+}
+
+QCoro::Task<> AppState::withoutAutoLock(std::function<QCoro::Task<>()> action)
+{
+    ++autoLockHolds_;
+    struct Release {
+        AppState* state;
+        ~Release() { --state->autoLockHolds_; }
+    } release{this};
+    co_await action();
+}
+
+QCoro::Task<security::PinResult> AppState::unlockWithPin(QString pin)
+{
+    const security::PinResult result = co_await pins_.verify(std::move(pin));
+    if (result.check == security::PinCheck::ok) {
+        status_ = AppStatus::unlocked;
+        noteActivity();
+        notifyListeners();
+    }
+    co_return result;
+}
+
+QCoro::Task<> AppState::setInitialPin(QString pin)
+{
+    co_await pins_.setPin(std::move(pin));
+    status_ = AppStatus::unlocked;
+    noteActivity();
+    notifyListeners();
+}
+
+QCoro::Task<bool> AppState::authenticateBiometric(QString reason)
+{
+    Q_UNUSED(reason);
+    // No host of this build offers biometric authentication.
+    co_return false;
+}
+
+QCoro::Task<bool> AppState::unlockWithBiometrics()
+{
+    if (!biometricsEnabled_ || !platform::capabilitiesFor().hasBiometrics)
+        co_return false;
+    const bool passed = co_await withoutAutoLock<bool>(
+        [this]() -> QCoro::Task<bool> { co_return co_await authenticateBiometric(QStringLiteral("Unlock Quelbrook")); });
+    if (passed) {
+        status_ = AppStatus::unlocked;
+        noteActivity();
+        notifyListeners();
+    }
+    co_return passed;
+}
+
+QCoro::Task<bool> AppState::setBiometricsEnabled(bool on)
+{
+    if (!platform::capabilitiesFor().hasBiometrics)
+        co_return false;
+    if (on) {
+        const bool confirmed = co_await withoutAutoLock<bool>([this]() -> QCoro::Task<bool> {
+            co_return co_await authenticateBiometric(QStringLiteral("Confirm to enable biometric unlock"));
+        });
+        if (!confirmed)
+            co_return false;
+    }
+    biometricsEnabled_ = on;
+    co_await write(preferenceKeys::biometrics, flag(on));
+    notifyListeners();
+    co_return true;
+}
+
+QCoro::Task<> AppState::setIdleLockMinutes(int minutes)
+{
+    idleLockMinutes_ = isIdleLockChoice(minutes) ? minutes : 10;
+    co_await write(preferenceKeys::idleLockMinutes, QString::number(idleLockMinutes_));
+    noteActivity();
+    notifyListeners();
+}
+
+QCoro::Task<> AppState::setLockOnMinimize(bool on)
+{
+    lockOnMinimize_ = on;
+    co_await write(preferenceKeys::lockMinimize, flag(on));
+    notifyListeners();
+}
+
+QCoro::Task<> AppState::setLockOnSessionLock(bool on)
+{
+    lockOnSessionLock_ = on;
+    co_await write(preferenceKeys::lockSession, flag(on));
+    notifyListeners();
+}

@@ -1,0 +1,59 @@
+#include "app/platform/linux_host.h"
+
+#include "app/platform/native_log.h"
+#include "app/platform/session_lock_watcher.h"
+#include "app/platform/window_events.h"
+
+#include <QEvent>
+#include <QMetaObject>
+
+namespace platform {
+
+LinuxHost::LinuxHost(QWidget* mainWindow, QObject* parent)
+    : LinuxHost(mainWindow, new SessionLockWatcher, parent)
+{
+}
+
+LinuxHost::LinuxHost(QWidget* mainWindow, SessionLockWatcher* sessionLock, QObject* parent)
+    : QObject(parent), window_(mainWindow), channel_(std::make_unique<MethodChannel>(windowEventsChannel))
+{
+    if (window_)
+        window_->installEventFilter(this);
+    if (sessionLock) {
+        sessionLock->setParent(this);
+        connect(sessionLock, &SessionLockWatcher::sessionLocked, this,
+                [this] { post(WindowEvent::sessionLocked); });
+    }
+    if (!sessionLock || !sessionLock->isWatching())
+        writeDiagnosticLine(QStringLiteral("session-lock events are unavailable: no D-Bus session or logind session"));
+}
+
+LinuxHost::~LinuxHost()
+{
+    if (window_)
+        window_->removeEventFilter(this);
+    channel_.reset();
+}
+
+bool LinuxHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::WindowStateChange
+        && (window_->windowState() & Qt::WindowMinimized))
+        post(WindowEvent::minimized);
+    return false;
+}
+
+void LinuxHost::post(WindowEvent event)
+{
+    QMetaObject::invokeMethod(this, [this, event] { deliver(event); }, Qt::QueuedConnection);
+}
+
+void LinuxHost::deliver(WindowEvent event)
+{
+    if (!channel_)
+        return;
+    channel_->invokeMethod(event == WindowEvent::minimized ? QStringLiteral("minimized")
+                                                           : QStringLiteral("sessionLocked"));
+}
+
+} // namespace platform

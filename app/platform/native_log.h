@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The path of the shared diagnostic log as the host computes it: the data folder, then "logs",
+// then "diagnostic.log". The folders are created (privately) when missing, errors ignored. Empty
+// when the user's data location is unknown.
+QString diagnosticLogPath();
+
+// Appends one host line to the diagnostic log: the local time as YYYY-MM-DDTHH:MM:SS, " native ",
+// the text and a line feed, in UTF-8. A line longer than 1023 bytes is not written; every
+// failure is ignored. The text also goes to the debugging output.
+void writeDiagnosticLine(const QString& text);
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+namespace reports {
+
+// The seller's or buyer's details of a bill of sale.
+struct PartyInfo {
+    QString name;
+    QString address;
+    QString dateOfBirth;
+    QString idType;
+    QString idNumber;
+    QString idState;
+    QString phone;
+
+    // The details under the keys "name", "address", "dateOfBirth", "idType", "idNumber",
+    // "idState" and "phone".
+    QMap<QString, QString> toMap() const;
+    // The record from such a map; a missing entry becomes the empty text.
+    static PartyInfo fromMap(const QMap<QString, QString>& map);
+
+    bool operator==(const PartyInfo&) const = default;
+};
+
+} // namespace reports

@@ -1,0 +1,14 @@
+#include "app/ui/chip.h"
+
+namespace ui {
+
+Chip::Chip(const QString& label, QWidget* parent) : QToolButton(parent)
+{
+    setText(label);
+    setCheckable(true);
+    setProperty("chip", true);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setCursor(Qt::PointingHandCursor);
+}
+
+} // namespace ui

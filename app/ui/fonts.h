@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+// The display family of headings and page titles (Playfair Display, embedded).
+inline const QString displayFamily = QStringLiteral("OxDisplay");
+// The family of the embedded icon font.
+inline const QString iconFamily = QStringLiteral("Material Icons");
+
+// Loads the embedded fonts into the font database and makes "OxDisplay" name the display face.
+// Safe to call more than once. False when a font asset could not be loaded.
+bool registerAppFonts();
+
+} // namespace ui

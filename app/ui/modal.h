@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QFuture>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+template <class T>
+class QPromise;
+
+namespace ui {
+
+// A modal panel inside the main window, over the pages of the navigator: a dialog in the middle
+// or a bottom sheet along the bottom edge, over a scrim. While it is shown the pages below take
+// no input. Escape or a click on the scrim closes it with none (an invalid QVariant).
+class ModalPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { dialog, bottomSheet };
+
+    // The panel that holds the widget, if any.
+    static ModalPanel* of(const QWidget* widget);
+
+    ~ModalPanel() override;
+
+    // Closes the panel with the result.
+    void close(const QVariant& result = {});
+
+    QWidget* content() const { return content_; }
+    Kind kind() const { return kind_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    friend QFuture<QVariant> showModal(QWidget*, QWidget*, Kind);
+    ModalPanel(QWidget* host, QWidget* content, Kind kind);
+    void place();
+
+    QPointer<QWidget> host_;
+    QPointer<QWidget> blocked_;
+    QWidget* panel_;
+    QWidget* content_;
+    Kind kind_;
+    QPromise<QVariant>* promise_;
+};
+
+// Shows content in a modal panel over the navigator that holds context (or over context's
+// window when there is none) and completes with the result it was closed with.
+QFuture<QVariant> showModal(QWidget* context, QWidget* content, ModalPanel::Kind kind);
+inline QFuture<QVariant> showAppDialog(QWidget* context, QWidget* content)
+{
+    return showModal(context, content, ModalPanel::Kind::dialog);
+}
+inline QFuture<QVariant> showBottomSheet(QWidget* context, QWidget* content)
+{
+    return showModal(context, content, ModalPanel::Kind::bottomSheet);
+}
+
+} // namespace ui

@@ -1,0 +1,36 @@
+#include "app/ui/notices.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+
+#include <QRegularExpression>
+
+namespace ui {
+
+QString Notices::pdf(const QString& key)
+{
+    static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
+    return QStringLiteral("pdf_") + key.toLower().replace(others, QStringLiteral("_"));
+}
+
+bool noticeDismissed(const QWidget* context, const QString& id)
+{
+    const AppState* state = AppState::of(context);
+    return state && state->isNoticeDismissed(id);
+}
+
+GotItButton::GotItButton(const QString& noticeId, const std::optional<QColor>& color, QWidget* parent)
+    : QPushButton(QStringLiteral("Got it"), parent), noticeId_(noticeId)
+{
+    setObjectName(QStringLiteral("got-it-") + noticeId);
+    setProperty("variant", QStringLiteral("text"));
+    setCursor(Qt::PointingHandCursor);
+    if (color)
+        setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(color->name(QColor::HexArgb)));
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (AppState* state = AppState::of(this))
+            runDetached(state->dismissNotice(noticeId_));
+    });
+}
+
+} // namespace ui

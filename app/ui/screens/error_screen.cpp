@@ -1,0 +1,45 @@
+#include "app/ui/screens/error_screen.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/ui/buttons.h"
+#include "app/ui/screens/lock_scaffold.h"
+#include "app/ui/theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+ErrorScreen::ErrorScreen(AppState& state, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("errorScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scaffold = new LockScaffold(QStringLiteral("Something went wrong"));
+    layout->addWidget(scaffold);
+
+    auto* sentence = new QLabel(state.errorMessage().value_or(QStringLiteral("Unknown error")));
+    sentence->setObjectName(QStringLiteral("errorSentence"));
+    sentence->setWordWrap(true);
+    sentence->setAlignment(Qt::AlignCenter);
+    scaffold->addControl(sentence);
+
+    auto* retry = filledButton(QStringLiteral("Try again"));
+    scaffold->addControl(retry, 24);
+    connect(retry, &QPushButton::clicked, this, [&state] { runDetached(state.init()); });
+
+    if (state.keyMissing()) {
+        auto* fresh = outlinedButton(QStringLiteral("Start a new empty collection"));
+        scaffold->addControl(fresh, 8);
+        connect(fresh, &QPushButton::clicked, this, [&state] { runDetached(state.startFresh()); });
+        auto* note = new QLabel(QStringLiteral("The unreadable data is moved aside, not deleted."));
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignCenter);
+        setTextStyle(note, TextStyle::bodySmall);
+        scaffold->addControl(note, 8);
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QToolButton;
+
+namespace ui {
+
+// The bar at the top of a page: the way back (when the page can go back) and the title in the
+// large title style; a one-pixel brass rule along its bottom edge.
+class AppBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit AppBar(const QString& title, QWidget* parent = nullptr);
+    QString title() const;
+    QToolButton* backButton() const { return back_; }
+
+signals:
+    void backRequested();
+
+private:
+    QLabel* title_;
+    QToolButton* back_;
+};
+
+} // namespace ui
