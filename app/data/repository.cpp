@@ -1,0 +1,317 @@
+#include "app/data/repository.h"
+
+#include "app/data/ammo_history.h"
+#include "app/data/row_errors.h"
+#include "app/data/table_writes.h"
+#include "app/data/transaction.h"
+
+#include <QCoroFuture>
+#include <QUuid>
+
+namespace data {
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+const QString kCreatedAt = QStringLiteral("createdAt");
+const QString kUpdatedAt = QStringLiteral("updatedAt");
+const QString kDeleted = QStringLiteral("deleted");
+const QString kQuantity = QStringLiteral("quantity");
+
+// The boolean keys the repository brings to true or false on every save, whatever the table.
+const QStringList& booleanKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("archived"),       QStringLiteral("curioRelic"), QStringLiteral("antique"),
+        QStringLiteral("originalBox"),    QStringLiteral("originalPapers"), QStringLiteral("refinished"),
+        QStringLiteral("nonOriginalParts"), QStringLiteral("favorite"),
+    };
+    return keys;
+}
+
+const QStringList& trueWords()
+{
+    static const QStringList words{QStringLiteral("yes"), QStringLiteral("y"),      QStringLiteral("true"),
+                                   QStringLiteral("1"),   QStringLiteral("x"),      QStringLiteral("\u2713"),
+                                   QStringLiteral("\u2714"), QStringLiteral("on")};
+    return words;
+}
+
+const QStringList& falseWords()
+{
+    static const QStringList words{QStringLiteral("no"), QStringLiteral("n"),   QStringLiteral("false"),
+                                   QStringLiteral("0"),  QStringLiteral("off"), QStringLiteral("-")};
+    return words;
+}
+
+// The record's id: text, or none when missing or empty. Throws TypeError for another kind.
+std::optional<QString> idOf(const Record& map)
+{
+    const Value id = map.value(kId);
+    if (id.isNull())
+        return std::nullopt;
+    if (!id.isText())
+        throw TypeError("The id of a record must be a text.");
+    if (id.text()->isEmpty())
+        return std::nullopt;
+    return id.text();
+}
+
+void normalizeBools(Record& map)
+{
+    for (const QString& key : booleanKeys()) {
+        const Value value = map.value(key);
+        if (value.isBool())
+            continue;
+        if (value.isNull()) {
+            map.set(key, false);
+            continue;
+        }
+        map.set(key, parseBoolText(value.toString()).value_or(false));
+    }
+}
+
+void normalizeForTable(const QString& tableName, Record& map)
+{
+    if (tableName == QLatin1String("accessories")) {
+        const Value quantity = map.value(kQuantity);
+        if (quantity.isInt())
+            return;
+        bool ok = false;
+        const qint64 parsed = quantity.toString().trimmed().toLongLong(&ok);
+        map.set(kQuantity, ok ? parsed : qint64(1));
+    } else if (tableName == QLatin1String("photos") || tableName == QLatin1String("documents")) {
+        const QString key = QStringLiteral("inReport");
+        map.set(key, map.value(key) == Value(true));
+    }
+}
+
+RecordList toRecords(const std::vector<Row>& rows)
+{
+    RecordList records;
+    records.reserve(rows.size());
+    for (const Row& row : rows)
+        records.push_back(row.toJson());
+    return records;
+}
+
+RecordList withArchived(RecordList records, bool archived)
+{
+    std::erase_if(records, [archived](const Record& record) { return isArchivedRow(record) != archived; });
+    return records;
+}
+
+// The stored quantity as a whole number, 0 when empty.
+qint64 quantityOf(const Record& map)
+{
+    return map.value(kQuantity).integer().value_or(0);
+}
+
+} // namespace
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool isArchivedRow(const Record& map)
+{
+    return map.value(QStringLiteral("archived")) == Value(true);
+}
+
+std::optional<bool> parseBoolText(const QString& text)
+{
+    const QString word = text.trimmed().toLower();
+    if (word.isEmpty())
+        return false;
+    if (trueWords().contains(word))
+        return true;
+    if (falseWords().contains(word))
+        return false;
+    return std::nullopt;
+}
+
+SyncRepository::SyncRepository(AppDatabase& database, const TableDeclaration& table, RowReader fromJson, Clock clock)
+    : database_(&database), table_(&table), fromJson_(std::move(fromJson)), clock_(std::move(clock))
+{
+}
+
+qint64 SyncRepository::nowMilliseconds() const
+{
+    return clock_().toMSecsSinceEpoch();
+}
+
+RecordList SyncRepository::getAllOn(Connection& connection) const
+{
+    return toRecords(selectRows(connection, *table_, QStringLiteral("WHERE \"deleted\" = 0")));
+}
+
+RecordList SyncRepository::getAllIncludingDeletedOn(Connection& connection) const
+{
+    return toRecords(selectRows(connection, *table_));
+}
+
+std::optional<Record> SyncRepository::getOneOn(Connection& connection, const QString& id) const
+{
+    const std::vector<Row> rows = selectRows(connection, *table_, QStringLiteral("WHERE \"id\" = ?"), {id});
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front().toJson();
+}
+
+RecordList SyncRepository::watchQuery(Connection& connection) const
+{
+    return toRecords(
+        selectRows(connection, *table_, QStringLiteral("WHERE \"deleted\" = 0 ORDER BY \"updated_at\" DESC")));
+}
+
+// The coroutines below build their job and its future as named locals before awaiting: a
+// temporary holding a capture inside a co_await expression is not reliably destroyed once.
+
+QCoro::Task<RecordList> SyncRepository::getAll() const
+{
+    QFuture<RecordList> future =
+        database_->run([self = *this](Connection& connection) { return self.getAllOn(connection); });
+    co_return co_await future;
+}
+
+QCoro::Task<RecordList> SyncRepository::getActive() const
+{
+    RecordList all = co_await getAll();
+    co_return withArchived(std::move(all), false);
+}
+
+QCoro::Task<RecordList> SyncRepository::getAllIncludingDeleted() const
+{
+    QFuture<RecordList> future =
+        database_->run([self = *this](Connection& connection) { return self.getAllIncludingDeletedOn(connection); });
+    co_return co_await future;
+}
+
+QCoro::Task<std::optional<Record>> SyncRepository::getOne(QString id) const
+{
+    QFuture<std::optional<Record>> future =
+        database_->run([self = *this, id](Connection& connection) { return self.getOneOn(connection, id); });
+    co_return co_await future;
+}
+
+std::unique_ptr<LiveQuery<RecordList>> SyncRepository::watchAll(QObject* parent) const
+{
+    return std::make_unique<LiveQuery<RecordList>>(
+        database_->worker(), QSet<QString>{table_->sqlName()},
+        [self = *this](Connection& connection) { return withArchived(self.watchQuery(connection), false); }, parent);
+}
+
+std::unique_ptr<LiveQuery<RecordList>> SyncRepository::watchArchived(QObject* parent) const
+{
+    return std::make_unique<LiveQuery<RecordList>>(
+        database_->worker(), QSet<QString>{table_->sqlName()},
+        [self = *this](Connection& connection) { return withArchived(self.watchQuery(connection), true); }, parent);
+}
+
+std::unique_ptr<LiveQuery<std::optional<Record>>> SyncRepository::watchOne(QString id, QObject* parent) const
+{
+    return std::make_unique<LiveQuery<std::optional<Record>>>(
+        database_->worker(), QSet<QString>{table_->sqlName()},
+        [table = table_, id](Connection& connection) -> std::optional<Record> {
+            const std::vector<Row> rows =
+                selectRows(connection, *table, QStringLiteral("WHERE \"id\" = ? AND \"deleted\" = 0"), {id});
+            if (rows.empty())
+                return std::nullopt;
+            return rows.front().toJson();
+        },
+        parent);
+}
+
+QString SyncRepository::saveMerged(Connection& connection, const Record& map) const
+{
+    const std::optional<QString> givenId = idOf(map);
+    const qint64 now = nowMilliseconds();
+
+    Record merged;
+    if (!givenId) {
+        merged = map;
+        merged.set(kId, newId());
+        merged.set(kCreatedAt, now);
+    } else {
+        const std::optional<Record> stored = getOneOn(connection, *givenId);
+        if (stored)
+            merged = *stored;
+        for (const auto& [key, value] : map)
+            merged.set(key, value);
+        const Value storedCreatedAt = stored ? stored->value(kCreatedAt) : Value();
+        merged.set(kCreatedAt, storedCreatedAt.isNull() ? Value(now) : storedCreatedAt);
+    }
+    merged.set(kUpdatedAt, now);
+    merged.set(kDeleted, false);
+    normalizeBools(merged);
+    normalizeForTable(table_->sqlName(), merged);
+
+    const Row row = fromJson_(merged);
+    upsertRow(connection, row, EmptyFields::WriteNull);
+    return *merged.value(kId).text();
+}
+
+QString SyncRepository::saveOn(Connection& connection, const Record& map, const SaveOptions& options) const
+{
+    if (table_->sqlName() != QLatin1String("ammo_lots") || !options.recordHistory)
+        return saveMerged(connection, map);
+
+    return inTransaction(connection, [&] {
+        std::optional<qint64> previous;
+        if (const std::optional<QString> id = idOf(map)) {
+            const std::optional<Record> stored = getOneOn(connection, *id);
+            if (stored && stored->value(kDeleted) != Value(true))
+                previous = quantityOf(*stored);
+        }
+        const QString id = saveMerged(connection, map);
+        const std::optional<Record> saved = getOneOn(connection, id);
+        const qint64 current = saved ? quantityOf(*saved) : 0;
+        recordAmmoChange(connection, id, previous, current, options.historyReason, clock_);
+        return id;
+    });
+}
+
+QCoro::Task<QString> SyncRepository::save(Record map, SaveOptions options) const
+{
+    QFuture<QString> future = database_->run([self = *this, map, options](Connection& connection) {
+        return self.saveOn(connection, map, options);
+    });
+    co_return co_await future;
+}
+
+void SyncRepository::setDeleted(Connection& connection, const QString& id, bool deleted) const
+{
+    std::optional<Record> stored = getOneOn(connection, id);
+    if (!stored)
+        return;
+    stored->set(kDeleted, deleted);
+    stored->set(kUpdatedAt, nowMilliseconds());
+    upsertRow(connection, fromJson_(*stored), EmptyFields::LeaveOut);
+}
+
+void SyncRepository::softDeleteOn(Connection& connection, const QString& id) const
+{
+    setDeleted(connection, id, true);
+}
+
+void SyncRepository::restoreDeletedOn(Connection& connection, const QString& id) const
+{
+    setDeleted(connection, id, false);
+}
+
+QCoro::Task<> SyncRepository::softDelete(QString id) const
+{
+    QFuture<void> future =
+        database_->run([self = *this, id](Connection& connection) { self.softDeleteOn(connection, id); });
+    co_await future;
+}
+
+QCoro::Task<> SyncRepository::restoreDeleted(QString id) const
+{
+    QFuture<void> future =
+        database_->run([self = *this, id](Connection& connection) { self.restoreDeletedOn(connection, id); });
+    co_await future;
+}
+
+} // namespace data

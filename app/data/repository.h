@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/data/app_database.h"
+#include "app/data/live_query.h"
+#include "app/data/record.h"
+#include "app/data/row.h"
+#include "app/data/table_declaration.h"
+#include "app/util/clock.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace data {
+
+using RecordList = std::vector<Record>;
+// A row class's reader from the record-map form (Firearm::fromJson and the like).
+using RowReader = std::function<Row(const Record&)>;
+
+// A new random version-4 UUID in its 36-character text form: the id of every record the system
+// creates and the stem of every stored attachment name.
+QString newId();
+// True only when the map's archived value is exactly true.
+bool isArchivedRow(const Record& map);
+// A yes/no word: trimmed and lower-cased, the empty text gives false, "yes", "y", "true", "1",
+// "x", "✓", "✔" and "on" give true, "no", "n", "false", "0", "off" and "-" give false, any other
+// text gives none.
+std::optional<bool> parseBoolText(const QString& text);
+
+struct SaveOptions {
+    // The reason written with an ammunition lot's quantity change; none writes no reason.
+    std::optional<QString> historyReason{};
+    // Whether an ammunition lot's quantity change is recorded in its history.
+    bool recordHistory = true;
+};
+
+// The one reader and writer of a table that starts with the sync columns (id, created_at,
+// updated_at, deleted), in the record-map form: the item tables, trusts and cleaning logs. It is
+// a short-lived value over the open database, one table and that table's row reader.
+//
+// The asynchronous operations each run as one job on the database worker. The "...On" forms
+// run on the worker's connection directly, for a caller that already runs there; inside the
+// caller's transaction they join it (a nested transaction becomes a savepoint).
+class SyncRepository {
+public:
+    SyncRepository(AppDatabase& database, const TableDeclaration& table, RowReader fromJson,
+                   Clock clock = systemClock());
+
+    const TableDeclaration& table() const { return *table_; }
+
+    // Every row not deleted, in the order the database gives them.
+    QCoro::Task<RecordList> getAll() const;
+    // getAll without the archived rows, same order.
+    QCoro::Task<RecordList> getActive() const;
+    // Every row, deleted ones included.
+    QCoro::Task<RecordList> getAllIncludingDeleted() const;
+    // The row with that id, also when it is soft-deleted; none when there is none.
+    QCoro::Task<std::optional<Record>> getOne(QString id) const;
+
+    // Live lists of the rows not deleted, newest update first: those not archived, or archived.
+    std::unique_ptr<LiveQuery<RecordList>> watchAll(QObject* parent = nullptr) const;
+    std::unique_ptr<LiveQuery<RecordList>> watchArchived(QObject* parent = nullptr) const;
+    // The live row with that id while it is not deleted; none otherwise.
+    std::unique_ptr<LiveQuery<std::optional<Record>>> watchOne(QString id, QObject* parent = nullptr) const;
+
+    // Merges the map over the stored record of its id (a new record without one), stamps it and
+    // upserts it. An ammunition lot's quantity change is recorded in its history in the same
+    // transaction unless options say not to. Gives the record's id.
+    QCoro::Task<QString> save(Record map, SaveOptions options = {}) const;
+    // Marks the row deleted, or not deleted, with a new update time; nothing when there is none.
+    QCoro::Task<> softDelete(QString id) const;
+    QCoro::Task<> restoreDeleted(QString id) const;
+
+    RecordList getAllOn(Connection& connection) const;
+    RecordList getAllIncludingDeletedOn(Connection& connection) const;
+    std::optional<Record> getOneOn(Connection& connection, const QString& id) const;
+    QString saveOn(Connection& connection, const Record& map, const SaveOptions& options = {}) const;
+    void softDeleteOn(Connection& connection, const QString& id) const;
+    void restoreDeletedOn(Connection& connection, const QString& id) const;
+
+private:
+    RecordList watchQuery(Connection& connection) const;
+    QString saveMerged(Connection& connection, const Record& map) const;
+    void setDeleted(Connection& connection, const QString& id, bool deleted) const;
+    qint64 nowMilliseconds() const;
+
+    AppDatabase* database_;
+    const TableDeclaration* table_;
+    RowReader fromJson_;
+    Clock clock_;
+};
+
+} // namespace data

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/data/app_database.h"
+#include "app/data/db_open.h"
+#include "app/data/live_query.h"
+#include "app/security/database_key_manager.h"
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+// A new encrypted collection file in a private temporary folder, opened as the application opens
+// it: the first job creates the schema.
+struct CollectionFixture {
+    QTemporaryDir dir;
+    data::AppDatabase db{data::openEncryptedExecutor(dir.filePath(QStringLiteral("collection.db")),
+                                                     security::DatabaseKeyManager::generateHexKey())};
+};
+
+// Runs an event loop until the task is done; gives its result or rethrows its failure.
+template <class T>
+T awaitTask(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                result.emplace(true);
+            } else {
+                result.emplace(co_await task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+template <class T>
+QCoro::Task<T> awaitFuture(QFuture<T> future)
+{
+    if constexpr (std::is_void_v<T>)
+        co_await future;
+    else
+        co_return co_await future;
+}
+
+// Runs f(Connection&) on the database worker and waits for it; rethrows its failure.
+template <class F>
+auto runOn(data::AppDatabase& db, F f)
+{
+    return awaitTask(awaitFuture(db.run(std::move(f))));
+}
+
+// Lets the live query deliver until its latest result satisfies the predicate.
+template <class T, class P>
+const T& waitUntil(data::LiveQuery<T>& query, P predicate)
+{
+    while (!query.value() || !predicate(*query.value()))
+        QCoro::waitFor(qCoro(&query, &data::LiveQueryBase::updated));
+    return *query.value();
+}
