@@ -1,1 +1,197 @@
-int main() { return 0; }
+// Side-by-side measurements of the costs the program adds on top of the libraries it uses.
+// Prints ratios; run it from a Release or RelWithDebInfo build.
+
+#include "app/data/connection.h"
+#include "app/data/db_open.h"
+#include "app/data/transaction.h"
+#include "app/security/database_key_manager.h"
+#include "app/security/pbkdf2.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int rowCount = 10'000;
+
+// Seconds taken by work.
+double timed(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The best of several runs of a measurement that returns seconds.
+double bestOf(int runs, const std::function<double()>& measure)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, measure());
+    return best;
+}
+
+double bestOfTimed(int runs, const std::function<void()>& work)
+{
+    return bestOf(runs, [&] { return timed(work); });
+}
+
+struct DatabaseTimes {
+    double open = 0, insert = 0, readAll = 0, lookups = 0;
+};
+
+// Opens the file as the program does: keyed (when a key is given) and holding the file lock.
+void openAsTheProgramDoes(data::Connection& c, const QString& file, const QString& key)
+{
+    c.open(file);
+    if (!key.isEmpty())
+        data::applyKey(c, key);
+    else
+        c.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE;"));
+}
+
+DatabaseTimes measureDatabase(const QString& folder, const QString& key)
+{
+    DatabaseTimes times;
+    std::vector<QString> ids;
+    for (int i = 0; i < rowCount; ++i)
+        ids.push_back(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString file = folder + QStringLiteral("/measured.db");
+
+    times.insert = bestOf(3, [&] {
+        QFile::remove(file);
+        data::Connection c;
+        openAsTheProgramDoes(c, file, key);
+        c.exec(QStringLiteral("CREATE TABLE items (id TEXT NOT NULL, make TEXT NOT NULL, model TEXT NULL, "
+                              "serial_number TEXT NULL, notes TEXT NULL, price_cents INTEGER NULL, PRIMARY KEY (id))"));
+        return timed([&] { data::inTransaction(c, [&] {
+            auto s = c.prepare(QStringLiteral("INSERT INTO items VALUES (?, ?, ?, ?, ?, ?)"));
+            for (int i = 0; i < rowCount; ++i) {
+                s.reset();
+                s.bind(1, ids[size_t(i)]).bind(2, QStringLiteral("Maker %1").arg(i % 40));
+                s.bind(3, QStringLiteral("Model %1").arg(i)).bind(4, QStringLiteral("SN-%1-XY").arg(i * 7919));
+                s.bind(5, QStringLiteral("Bought at the spring show, kept in the safe, cleaned after each outing."));
+                s.bind(6, qint64(i) * 100);
+                s.run();
+            }
+        }); });
+    });
+
+    times.open = bestOfTimed(3, [&] {
+        data::Connection c;
+        openAsTheProgramDoes(c, file, key);
+    });
+
+    // A full read on a freshly opened connection: every page is read (and decrypted) once.
+    times.readAll = bestOf(5, [&] {
+        data::Connection c;
+        openAsTheProgramDoes(c, file, key);
+        return timed([&] {
+            auto s = c.prepare(QStringLiteral("SELECT * FROM items"));
+            qint64 total = 0;
+            while (s.step())
+                total += s.text(1).size() + s.int64(5);
+            if (total == 0)
+                std::puts("(nothing read)");
+        });
+    });
+
+    data::Connection c;
+    openAsTheProgramDoes(c, file, key);
+    times.lookups = bestOfTimed(5, [&] {
+        auto s = c.prepare(QStringLiteral("SELECT make FROM items WHERE id = ?"));
+        for (int i = 0; i < rowCount; ++i) {
+            s.reset();
+            s.bind(1, ids[size_t((i * 7) % rowCount)]);
+            s.step();
+        }
+    });
+    return times;
+}
+
+void databaseRatios()
+{
+    QTemporaryDir plainDir, encryptedDir;
+    const DatabaseTimes plain = measureDatabase(plainDir.path(), QString());
+    const DatabaseTimes encrypted = measureDatabase(encryptedDir.path(), security::DatabaseKeyManager::generateHexKey());
+    std::printf("Encrypted / plain database (%d rows, goal <= 1.15x)\n", rowCount);
+    auto line = [](const char* what, double e, double p) {
+        std::printf("  %-34s: %7.2f ms / %7.2f ms = %.2fx\n", what, e * 1e3, p * 1e3, e / p);
+    };
+    line("inserts in one transaction", encrypted.insert, plain.insert);
+    line("read all back (fresh connection)", encrypted.readAll, plain.readAll);
+    line("primary-key lookups", encrypted.lookups, plain.lookups);
+    std::printf("  opening with the key (once per start): %.1f ms, plain %.1f ms\n", encrypted.open * 1e3, plain.open * 1e3);
+}
+
+void derivationRatio()
+{
+    const QByteArray pin = "48151623";
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    constexpr int iterations = 60000;
+    const double ours = bestOfTimed(5, [&] { security::pbkdf2Sha256(pin, salt, iterations); });
+    const double openssl = bestOfTimed(5, [&] {
+        unsigned char out[32];
+        PKCS5_PBKDF2_HMAC(pin.constData(), int(pin.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), 32, out);
+    });
+    std::printf("PIN derivation / OpenSSL PKCS5_PBKDF2_HMAC at %d iterations (goal <= 1.1x)\n", iterations);
+    std::printf("  %.1f ms / %.1f ms = %.2fx; one derivation takes %.1f ms\n", ours * 1e3, openssl * 1e3, ours / openssl,
+                ours * 1e3);
+}
+
+void workerOverhead()
+{
+    QTemporaryDir dir;
+    const QString key = security::DatabaseKeyManager::generateHexKey();
+    auto worker = data::openEncryptedExecutor(dir.filePath(QStringLiteral("w.db")), key);
+    constexpr int calls = 5000;
+    auto statement = [](data::Connection& c) {
+        auto s = c.prepare(QStringLiteral("SELECT 1"));
+        s.step();
+        return s.int64(0);
+    };
+    QCoro::waitFor([&]() -> QCoro::Task<> { co_await worker->run(statement); }());
+
+    const double viaWorker = bestOfTimed(3, [&] {
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            for (int i = 0; i < calls; ++i)
+                co_await worker->run(statement);
+        }());
+    });
+    const double direct = bestOfTimed(3, [&] {
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            co_await worker->run([&](data::Connection& c) {
+                for (int i = 0; i < calls; ++i)
+                    statement(c);
+            });
+        }());
+    });
+    const double added = (viaWorker - direct) / calls * 1e6;
+    std::printf("One statement through the worker / called directly (goal <= 30 us added per call)\n");
+    std::printf("  %.1f us / %.1f us per call; %.1f us added\n", viaWorker / calls * 1e6, direct / calls * 1e6, added);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    databaseRatios();
+    derivationRatio();
+    workerOverhead();
+    return 0;
+}

@@ -1,8 +1,10 @@
 #include "app/security/pbkdf2.h"
 
-#include <openssl/core_names.h>
+// HMAC_CTX re-keyed with a null key re-uses its prepared inner and outer states, which is how
+// OpenSSL's own PBKDF2 runs; the newer EVP_MAC interface costs about a fifth more per digest.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
-#include <openssl/params.h>
+#include <openssl/hmac.h>
 
 #include <memory>
 #include <stdexcept>
@@ -13,44 +15,28 @@ namespace {
 
 constexpr int blockSize = 32;
 
-struct MacDeleter {
-    void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
-    void operator()(EVP_MAC_CTX* ctx) const { EVP_MAC_CTX_free(ctx); }
-};
-
 // One HMAC-SHA256 keyed once; each digest re-uses the prepared key.
 class HmacSha256 {
 public:
-    explicit HmacSha256(const QByteArray& key)
+    explicit HmacSha256(const QByteArray& key) : ctx_(HMAC_CTX_new(), &HMAC_CTX_free)
     {
-        mac_.reset(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
-        if (!mac_)
-            throw std::runtime_error("HMAC-SHA256 is not available.");
-        ctx_.reset(EVP_MAC_CTX_new(mac_.get()));
-        char digest[] = "SHA256";
-        OSSL_PARAM params[] = {
-            OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-            OSSL_PARAM_construct_end(),
-        };
         // An empty key still needs a non-null pointer to count as a key.
         static const unsigned char none = 0;
         const auto* keyBytes = key.isEmpty() ? &none : reinterpret_cast<const unsigned char*>(key.constData());
-        if (!ctx_ || !EVP_MAC_init(ctx_.get(), keyBytes, size_t(key.size()), params))
+        if (!ctx_ || !HMAC_Init_ex(ctx_.get(), keyBytes, int(key.size()), EVP_sha256(), nullptr))
             throw std::runtime_error("HMAC-SHA256 could not be set up.");
     }
 
     void digest(const unsigned char* data, size_t length, unsigned char* out)
     {
-        size_t written = 0;
-        if (!EVP_MAC_init(ctx_.get(), nullptr, 0, nullptr) || !EVP_MAC_update(ctx_.get(), data, length)
-            || !EVP_MAC_final(ctx_.get(), out, &written, blockSize)
-            || written != blockSize)
+        unsigned int written = 0;
+        if (!HMAC_Init_ex(ctx_.get(), nullptr, 0, nullptr, nullptr) || !HMAC_Update(ctx_.get(), data, length)
+            || !HMAC_Final(ctx_.get(), out, &written) || written != blockSize)
             throw std::runtime_error("HMAC-SHA256 failed.");
     }
 
 private:
-    std::unique_ptr<EVP_MAC, MacDeleter> mac_;
-    std::unique_ptr<EVP_MAC_CTX, MacDeleter> ctx_;
+    std::unique_ptr<HMAC_CTX, decltype(&HMAC_CTX_free)> ctx_;
 };
 
 } // namespace

@@ -71,9 +71,12 @@ QCoro::Task<bool> PinService::hasPin()
 
 QCoro::Task<QByteArray> PinService::derive(QString pin, QByteArray salt, int iterations)
 {
-    const QByteArray password = pin.toUtf8();
-    co_return co_await QtConcurrent::run(
-        [password, salt, iterations] { return pbkdf2Sha256(password, salt, iterations); });
+    // The future is kept in a named local: g++ 12 destroys temporaries of a co_await
+    // full-expression twice.
+    QFuture<QByteArray> derived = QtConcurrent::run(
+        [password = pin.toUtf8(), salt, iterations] { return pbkdf2Sha256(password, salt, iterations); });
+    QByteArray key = co_await derived;
+    co_return key;
 }
 
 QCoro::Task<> PinService::setPin(QString pin)

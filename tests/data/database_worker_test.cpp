@@ -1,0 +1,148 @@
+#include "app/data/database_error.h"
+#include "app/data/live_query.h"
+#include "app/data/transaction.h"
+#include "support/encrypted_database.h"
+
+#include "support/wait_for.h"
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace data;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+    EncryptedDatabase db;
+    DatabaseWorker& worker = *db.worker;
+
+    void SetUp() override
+    {
+        await(worker.run([](Connection& c) {
+            c.exec(QStringLiteral("CREATE TABLE guns (name TEXT); CREATE TABLE ammo (name TEXT);"));
+        }));
+    }
+    void write(const char* table, const char* name)
+    {
+        await(worker.run([table = QString::fromLatin1(table), name = QString::fromLatin1(name)](Connection& c) {
+            c.prepare(QStringLiteral("INSERT INTO \"%1\" VALUES (?)").arg(table)).bind(1, name).run();
+        }));
+    }
+};
+
+qint64 countOf(Connection& c, const QString& table)
+{
+    auto s = c.prepare(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table));
+    s.step();
+    return s.int64(0);
+}
+
+} // namespace
+
+using DatabaseWorkerTest = Fixture;
+
+TEST_F(DatabaseWorkerTest, jobsRunInOrder_onOneThreadThatIsNotTheCaller)
+{
+    QList<QFuture<std::thread::id>> futures;
+    std::vector<int> order;
+    std::mutex m;
+    for (int i = 0; i < 50; ++i)
+        futures.append(worker.run([i, &order, &m](Connection&) {
+            std::lock_guard lock(m);
+            order.push_back(i);
+            return std::this_thread::get_id();
+        }));
+    std::set<std::thread::id> threads;
+    for (auto& f : futures)
+        threads.insert(await(f));
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(order[size_t(i)], i);
+}
+
+TEST_F(DatabaseWorkerTest, errorOfAJob_reachesItsCaller_andLaterJobsStillRun)
+{
+    EXPECT_THROW(await(worker.run([](Connection& c) { c.exec(QStringLiteral("SELECT * FROM nowhere")); })),
+                 DatabaseError);
+    write("guns", "a");
+    EXPECT_EQ(await(worker.run([](Connection& c) { return countOf(c, QStringLiteral("guns")); })), 1);
+}
+
+TEST_F(DatabaseWorkerTest, writes_markTheTablesTheyTouched_deletesIncluded)
+{
+    QSignalSpy spy(&worker, &DatabaseWorker::tablesUpdated);
+    write("guns", "a");
+    await(worker.run([](Connection& c) { c.exec(QStringLiteral("DELETE FROM guns")); }));
+    await(worker.run([](Connection& c) { return countOf(c, QStringLiteral("ammo")); }));
+    QTest::qWait(0);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).value<QSet<QString>>(), QSet<QString>{QStringLiteral("guns")});
+    EXPECT_EQ(spy.at(1).at(0).value<QSet<QString>>(), QSet<QString>{QStringLiteral("guns")});
+}
+
+TEST_F(DatabaseWorkerTest, transaction_marksOnceWhenItEnds)
+{
+    QSignalSpy spy(&worker, &DatabaseWorker::tablesUpdated);
+    await(worker.run([](Connection& c) {
+        inTransaction(c, [&] {
+            c.exec(QStringLiteral("INSERT INTO guns VALUES ('a')"));
+            c.exec(QStringLiteral("INSERT INTO ammo VALUES ('b')"));
+        });
+    }));
+    QTest::qWait(0);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<QSet<QString>>(), (QSet<QString>{QStringLiteral("guns"), QStringLiteral("ammo")}));
+}
+
+TEST_F(DatabaseWorkerTest, liveQuery_runsAgainAfterAWriteToItsTable_notToAnother)
+{
+    int runs = 0;
+    LiveQuery<qint64> query(worker, {QStringLiteral("guns")}, [&runs](Connection& c) {
+        ++runs;
+        return countOf(c, QStringLiteral("guns"));
+    });
+    QSignalSpy updated(&query, &LiveQueryBase::updated);
+    ASSERT_TRUE(updated.wait(5000));
+    EXPECT_EQ(query.value(), 0);
+
+    write("ammo", "x");
+    QTest::qWait(50);
+    EXPECT_EQ(updated.count(), 1);
+    EXPECT_EQ(runs, 1);
+
+    write("guns", "g");
+    ASSERT_TRUE(updated.wait(5000));
+    EXPECT_EQ(query.value(), 1);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(DatabaseWorkerTest, liveQuery_reportsAFailure)
+{
+    LiveQuery<qint64> query(worker, {QStringLiteral("guns")}, [](Connection& c) { return countOf(c, QStringLiteral("nowhere")); });
+    QSignalSpy failed(&query, &LiveQueryBase::failed);
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_FALSE(query.value().has_value());
+}
+
+TEST_F(DatabaseWorkerTest, explicitMarks_wakeLiveQueries)
+{
+    LiveQuery<qint64> query(worker, {QStringLiteral("photos")}, [](Connection&) { return qint64(1); });
+    QSignalSpy updated(&query, &LiveQueryBase::updated);
+    ASSERT_TRUE(updated.wait(5000));
+    worker.markTablesUpdated({QStringLiteral("photos")});
+    ASSERT_TRUE(updated.wait(5000));
+}
+
+TEST_F(DatabaseWorkerTest, afterClose_jobsFailWithASentence)
+{
+    worker.close();
+    try {
+        await(worker.run([](Connection&) {}));
+        FAIL();
+    } catch (const DatabaseError& e) {
+        EXPECT_STREQ(e.what(), "The database is closed.");
+    }
+}
