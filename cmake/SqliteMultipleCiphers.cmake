@@ -20,6 +20,7 @@ target_compile_definitions(sqlite3mc PRIVATE
   SQLITE_USE_URI=0)
 target_compile_options(sqlite3mc PRIVATE -w -O2)
 set_target_properties(sqlite3mc PROPERTIES
+  AUTOMOC OFF
   C_VISIBILITY_PRESET hidden
   POSITION_INDEPENDENT_CODE ON)
 find_package(Threads REQUIRED)
