@@ -1,7 +1,7 @@
 # Fetches a pinned npm tarball into a cache outside the build tree, refuses it unless its SHA-256
 # matches, and unpacks the listed members into a folder of the build tree.
 #
-#   npm_fetch_pinned(<package@version> <sha256> <dest-dir> MEMBERS <path-in-tarball>...)
+#   npm_fetch_pinned(<name@version> <sha256> <dest-dir> MEMBERS <path-in-tarball>...)
 
 set(QUELBROOK_DOWNLOAD_CACHE "$ENV{HOME}/.cache/quelbrook/downloads" CACHE PATH
     "Where pinned downloads are kept between builds")
@@ -16,7 +16,7 @@ function(npm_fetch_pinned spec sha256 dest)
     endif()
   endif()
 
-  string(REGEX REPLACE "^@" "" flat "${spec}")
+  string(REGEX REPLACE "^@" "" flat "${package}")
   string(REGEX REPLACE "[/@]" "-" flat "${flat}")
   set(tarball "${QUELBROOK_DOWNLOAD_CACHE}/${flat}.tgz")
   file(MAKE_DIRECTORY "${QUELBROOK_DOWNLOAD_CACHE}")
@@ -32,24 +32,24 @@ function(npm_fetch_pinned spec sha256 dest)
     set(work "${QUELBROOK_DOWNLOAD_CACHE}/pack-${flat}")
     file(REMOVE_RECURSE "${work}")
     file(MAKE_DIRECTORY "${work}")
-    message(STATUS "Fetching ${spec} from the npm registry")
+    message(STATUS "Fetching ${package} from the npm registry")
     execute_process(
-      COMMAND npm pack "${spec}" --silent --pack-destination "${work}"
+      COMMAND npm pack "${package}" --silent --pack-destination "${work}"
       WORKING_DIRECTORY "${work}"
       RESULT_VARIABLE rc OUTPUT_VARIABLE packed ERROR_VARIABLE err
       OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "npm pack ${spec} failed: ${err}")
+      message(FATAL_ERROR "npm pack ${package} failed: ${err}")
     endif()
     file(GLOB got "${work}/*.tgz")
     list(LENGTH got n)
     if(NOT n EQUAL 1)
-      message(FATAL_ERROR "npm pack ${spec} did not produce one tarball")
+      message(FATAL_ERROR "npm pack ${package} did not produce one tarball")
     endif()
     file(SHA256 "${got}" actual)
     if(NOT actual STREQUAL sha256)
       file(REMOVE_RECURSE "${work}")
-      message(FATAL_ERROR "Refusing ${spec}: SHA-256 ${actual} is not the pinned ${sha256}")
+      message(FATAL_ERROR "Refusing ${package}: SHA-256 ${actual} is not the pinned ${sha256}")
     endif()
     file(RENAME "${got}" "${tarball}")
     file(REMOVE_RECURSE "${work}")
