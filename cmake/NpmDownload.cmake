@@ -6,7 +6,7 @@
 set(QUELBROOK_DOWNLOAD_CACHE "$ENV{HOME}/.cache/quelbrook/downloads" CACHE PATH
     "Where pinned downloads are kept between builds")
 
-function(npm_fetch_pinned spec sha256 dest)
+function(npm_fetch_pinned package sha256 dest)
   cmake_parse_arguments(ARG "" "" "MEMBERS" ${ARGN})
   set(stamp "${dest}/.sha256")
   if(EXISTS "${stamp}")
