@@ -161,8 +161,10 @@ std::optional<Record> SyncRepository::getOneOn(Connection& connection, const QSt
 
 RecordList SyncRepository::watchQuery(Connection& connection) const
 {
-    return toRecords(
-        selectRows(connection, *table_, QStringLiteral("WHERE \"deleted\" = 0 ORDER BY \"updated_at\" DESC")));
+    // Newest update first by instant: update times are stored as local time with the offset of
+    // their moment, whose text does not sort by instant across an offset change.
+    return toRecords(selectRows(connection, *table_,
+                                QStringLiteral("WHERE \"deleted\" = 0 ORDER BY julianday(\"updated_at\") DESC")));
 }
 
 // The coroutines below build their job and its future as named locals before awaiting: a

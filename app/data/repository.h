@@ -21,6 +21,13 @@ using RecordList = std::vector<Record>;
 // A row class's reader from the record-map form (Firearm::fromJson and the like).
 using RowReader = std::function<Row(const Record&)>;
 
+// The reader of a row class: readerOf<GunTrust>().
+template <class RowClass>
+RowReader readerOf()
+{
+    return [](const Record& json) -> Row { return RowClass::fromJson(json); };
+}
+
 // A new random version-4 UUID in its 36-character text form: the id of every record the system
 // creates and the stem of every stored attachment name.
 QString newId();

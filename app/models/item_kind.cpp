@@ -75,12 +75,6 @@ QString accessorySubtitle(const Record& record)
                 kBullet);
 }
 
-template <class RowClass>
-data::RowReader readerOf()
-{
-    return [](const Record& json) -> data::Row { return RowClass::fromJson(json); };
-}
-
 const QStringList kMakeAndModel{QStringLiteral("make"), QStringLiteral("model")};
 
 } // namespace
@@ -145,7 +139,7 @@ const TableItemKind& firearmKind()
     static const TableItemKind kind(
         {.id = "firearm", .plural = "Firearms", .singular = "Firearm", .icon = "gps_fixed", .hasPhotos = true,
          .fields = &firearmFields(), .matchKeys = {kMakeAndModel}, .defaults = {}},
-        &data::AppDatabase::firearms, readerOf<data::Firearm>(), &makeAndModel, &firearmSubtitle);
+        &data::AppDatabase::firearms, data::readerOf<data::Firearm>(), &makeAndModel, &firearmSubtitle);
     return kind;
 }
 
@@ -154,7 +148,7 @@ const TableItemKind& suppressorKind()
     static const TableItemKind kind(
         {.id = "suppressor", .plural = "Suppressors", .singular = "Suppressor", .icon = "blur_linear",
          .hasPhotos = true, .fields = &suppressorFields(), .matchKeys = {kMakeAndModel}, .defaults = {}},
-        &data::AppDatabase::suppressors, readerOf<data::Suppressor>(), &makeAndModel, &suppressorSubtitle);
+        &data::AppDatabase::suppressors, data::readerOf<data::Suppressor>(), &makeAndModel, &suppressorSubtitle);
     return kind;
 }
 
@@ -163,7 +157,7 @@ const TableItemKind& bowKind()
     static const TableItemKind kind(
         {.id = "bow", .plural = "Archery", .singular = "Bow", .icon = "navigation_outlined", .hasPhotos = true,
          .fields = &bowFields(), .matchKeys = {kMakeAndModel}, .defaults = {}},
-        &data::AppDatabase::bows, readerOf<data::Bow>(), &makeAndModel, &bowSubtitle);
+        &data::AppDatabase::bows, data::readerOf<data::Bow>(), &makeAndModel, &bowSubtitle);
     return kind;
 }
 
@@ -173,7 +167,7 @@ const TableItemKind& ammoKind()
         {.id = "ammo", .plural = "Ammunition", .singular = "Ammo", .icon = "inventory_2_outlined", .hasPhotos = false,
          .fields = &ammoFields(), .matchKeys = {QStringList{QStringLiteral("caliber")}},
          .defaults = Record{{QStringLiteral("quantity"), 0}}},
-        &data::AppDatabase::ammoLots, readerOf<data::AmmoLot>(), &ammoTitle, &ammoSubtitle);
+        &data::AppDatabase::ammoLots, data::readerOf<data::AmmoLot>(), &ammoTitle, &ammoSubtitle);
     return kind;
 }
 
@@ -183,7 +177,7 @@ const TableItemKind& accessoryKind()
         {.id = "accessory", .plural = "Accessories", .singular = "Accessory", .icon = "handyman_outlined",
          .hasPhotos = true, .fields = &accessoryFields(), .matchKeys = {QStringList{QStringLiteral("name")}},
          .defaults = Record{{QStringLiteral("quantity"), 1}}},
-        &data::AppDatabase::accessories, readerOf<data::Accessory>(), &accessoryTitle, &accessorySubtitle);
+        &data::AppDatabase::accessories, data::readerOf<data::Accessory>(), &accessoryTitle, &accessorySubtitle);
     return kind;
 }
 

@@ -265,6 +265,21 @@ TEST_F(RepositoryTest, liveQueries_followSavesArchiveAndDelete)
     EXPECT_TRUE(awaitTask(accessories().getOne(first)).has_value());
 }
 
+TEST_F(RepositoryTest, watchAll_ordersByInstantAcrossAnOffsetChange)
+{
+    // The hour after clocks go back: the later update has the smaller local text.
+    runOn(fixture.db, [](data::Connection& connection) {
+        connection.exec(QStringLiteral(
+            "INSERT INTO accessories (id, created_at, updated_at, name) VALUES "
+            "('earlier', '2024-11-03T01:30:00.000 -04:00', '2024-11-03T01:30:00.000 -04:00', 'Earlier'), "
+            "('later', '2024-11-03T01:10:00.000 -05:00', '2024-11-03T01:10:00.000 -05:00', 'Later')"));
+    });
+    auto all = accessories().watchAll();
+    const RecordList& list = waitUntil(*all, [](const RecordList& records) { return records.size() == 2; });
+    EXPECT_EQ(list[0].value("id"), Value("later"));
+    EXPECT_EQ(list[1].value("id"), Value("earlier"));
+}
+
 TEST_F(RepositoryTest, newLot_writesAStartingCountEvenForZero)
 {
     const QString id = awaitTask(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 0}}));
