@@ -17,4 +17,17 @@ const TableDeclaration& ammoChangesTable()
     return table;
 }
 
+InsertRecord AmmoChangesCompanion::insert(const QString& id, DateTimeValue createdAt, DateTimeValue updatedAt, const QString& lotId, DateTimeValue changedAt, qint64 delta, qint64 quantityAfter)
+{
+    InsertRecord record(ammoChangesTable());
+    record.set(QStringLiteral("id"), id)
+        .set(QStringLiteral("createdAt"), createdAt)
+        .set(QStringLiteral("updatedAt"), updatedAt)
+        .set(QStringLiteral("lotId"), lotId)
+        .set(QStringLiteral("changedAt"), changedAt)
+        .set(QStringLiteral("delta"), delta)
+        .set(QStringLiteral("quantityAfter"), quantityAfter);
+    return record;
+}
+
 } // namespace data

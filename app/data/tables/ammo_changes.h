@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/insert_record.h"
 #include "app/data/row.h"
 #include "app/data/table_declaration.h"
 
@@ -24,6 +25,12 @@ public:
     qint64 delta() const { return integer(QStringLiteral("delta")); }
     qint64 quantityAfter() const { return integer(QStringLiteral("quantityAfter")); }
     std::optional<QString> reason() const { return optionalText(QStringLiteral("reason")); }
+};
+
+// The insert record of "ammo_changes": insert() gives every column that may not be empty and has no
+// default; the others stay absent. Reason may be given afterwards with set().
+struct AmmoChangesCompanion {
+    static InsertRecord insert(const QString& id, DateTimeValue createdAt, DateTimeValue updatedAt, const QString& lotId, DateTimeValue changedAt, qint64 delta, qint64 quantityAfter);
 };
 
 } // namespace data

@@ -15,4 +15,13 @@ const TableDeclaration& appSettingsTable()
     return table;
 }
 
+InsertRecord AppSettingsCompanion::insert(const QString& key, const QString& value, DateTimeValue updatedAt)
+{
+    InsertRecord record(appSettingsTable());
+    record.set(QStringLiteral("key"), key)
+        .set(QStringLiteral("value"), value)
+        .set(QStringLiteral("updatedAt"), updatedAt);
+    return record;
+}
+
 } // namespace data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/insert_record.h"
 #include "app/data/row.h"
 #include "app/data/table_declaration.h"
 
@@ -18,6 +19,12 @@ public:
     QString key() const { return text(QStringLiteral("key")); }
     QString value() const { return text(QStringLiteral("value")); }
     DateTimeValue updatedAt() const { return dateTime(QStringLiteral("updatedAt")); }
+};
+
+// The insert record of "app_settings": insert() gives every column that may not be empty and has no
+// default; the others stay absent.
+struct AppSettingsCompanion {
+    static InsertRecord insert(const QString& key, const QString& value, DateTimeValue updatedAt);
 };
 
 } // namespace data

@@ -20,4 +20,17 @@ const TableDeclaration& roundLogsTable()
     return table;
 }
 
+InsertRecord RoundLogsCompanion::insert(const QString& id, DateTimeValue createdAt, DateTimeValue updatedAt, const QString& itemType, const QString& itemId, DateTimeValue usedOn, qint64 rounds)
+{
+    InsertRecord record(roundLogsTable());
+    record.set(QStringLiteral("id"), id)
+        .set(QStringLiteral("createdAt"), createdAt)
+        .set(QStringLiteral("updatedAt"), updatedAt)
+        .set(QStringLiteral("itemType"), itemType)
+        .set(QStringLiteral("itemId"), itemId)
+        .set(QStringLiteral("usedOn"), usedOn)
+        .set(QStringLiteral("rounds"), rounds);
+    return record;
+}
+
 } // namespace data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/insert_record.h"
 #include "app/data/row.h"
 #include "app/data/table_declaration.h"
 
@@ -27,6 +28,12 @@ public:
     QString sourceLabel() const { return text(QStringLiteral("sourceLabel")); }
     bool fromStock() const { return boolean(QStringLiteral("fromStock")); }
     std::optional<QString> notes() const { return optionalText(QStringLiteral("notes")); }
+};
+
+// The insert record of "round_logs": insert() gives every column that may not be empty and has no
+// default; the others stay absent. LotId, sourceLabel, fromStock and notes may be given afterwards with set().
+struct RoundLogsCompanion {
+    static InsertRecord insert(const QString& id, DateTimeValue createdAt, DateTimeValue updatedAt, const QString& itemType, const QString& itemId, DateTimeValue usedOn, qint64 rounds);
 };
 
 } // namespace data

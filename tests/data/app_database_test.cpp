@@ -1,0 +1,233 @@
+#include "app/data/app_database.h"
+#include "app/data/database_error.h"
+#include "app/data/schema_inspection.h"
+#include "app/data/table_writes.h"
+#include "support/test_app_database.h"
+#include "support/time_zone_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace data;
+
+namespace {
+
+struct SchemaEntry {
+    QString type;
+    QString name;
+    QString sql;
+};
+
+std::vector<SchemaEntry> schemaOf(Connection& c)
+{
+    Statement s = c.prepare(QStringLiteral(
+        "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+    std::vector<SchemaEntry> entries;
+    while (s.step())
+        entries.push_back({s.text(0), s.text(1), s.text(2)});
+    return entries;
+}
+
+int versionOf(const TestAppDatabase& file)
+{
+    return file.raw([](Connection& c) { return storedUserVersion(c); });
+}
+
+void openOnce(const TestAppDatabase& file)
+{
+    auto db = file.open();
+    runAndWait(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); }));
+}
+
+const QStringList indexStatements = {
+    "CREATE INDEX photos_item ON photos (item_type, item_id)",
+    "CREATE INDEX cleaning_logs_item ON cleaning_logs (item_type, item_id)",
+    "CREATE INDEX documents_item ON documents (item_type, item_id)",
+    "CREATE INDEX round_logs_item ON round_logs (item_type, item_id, used_on)",
+    "CREATE INDEX ammo_changes_lot ON ammo_changes (lot_id, changed_at)",
+};
+
+TEST(AppDatabase, newFile_isCreatedAtVersion14WithThirteenTablesAndFiveIndexes)
+{
+    TestAppDatabase file;
+    openOnce(file);
+    EXPECT_EQ(versionOf(file), 14);
+    const auto schema = file.raw([](Connection& c) { return schemaOf(c); });
+    QStringList tables;
+    QStringList indexes;
+    for (const SchemaEntry& entry : schema) {
+        if (entry.type == u"table") {
+            tables.append(entry.name);
+            const auto& all = AppDatabase::allTables();
+            const auto found = std::find_if(all.begin(), all.end(), [&](const auto* t) { return t->sqlName() == entry.name; });
+            ASSERT_NE(found, all.end());
+            EXPECT_EQ(entry.sql, (*found)->createTableSql().replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "),
+                                                                   QStringLiteral("CREATE TABLE ")));
+        } else if (entry.type == u"index") {
+            indexes.append(entry.sql);
+        }
+    }
+    EXPECT_EQ(tables, QStringList({"firearms", "suppressors", "optics", "ammo_lots", "accessories", "photos",
+                                   "cleaning_logs", "documents", "app_settings", "bows", "ammo_changes", "trusts",
+                                   "round_logs"}));
+    EXPECT_EQ(indexes, indexStatements);
+}
+
+TEST(AppDatabase, fileAtVersion14_isLeftAsItIs)
+{
+    TestAppDatabase file;
+    openOnce(file);
+    file.raw([](Connection& c) { c.exec(QStringLiteral("DROP INDEX photos_item")); return 0; });
+    openOnce(file);
+    const auto schema = file.raw([](Connection& c) { return schemaOf(c); });
+    EXPECT_TRUE(std::none_of(schema.begin(), schema.end(), [](const SchemaEntry& e) { return e.name == u"photos_item"; }));
+    EXPECT_EQ(versionOf(file), 14);
+}
+
+TEST(AppDatabase, fileOfALaterRelease_keepsItsVersionAndGetsItsIndexes)
+{
+    TestAppDatabase file;
+    openOnce(file);
+    file.raw([](Connection& c) {
+        c.exec(QStringLiteral("DROP INDEX round_logs_item; PRAGMA user_version = 15;"));
+        return 0;
+    });
+    openOnce(file);
+    EXPECT_EQ(versionOf(file), 15);
+    const auto schema = file.raw([](Connection& c) { return schemaOf(c); });
+    EXPECT_TRUE(std::any_of(schema.begin(), schema.end(), [](const SchemaEntry& e) { return e.name == u"round_logs_item"; }));
+}
+
+TEST(AppDatabase, wrongKey_failsTheFirstStatement)
+{
+    TestAppDatabase file;
+    openOnce(file);
+    auto db = std::make_unique<AppDatabase>(openEncryptedExecutor(file.file, randomDatabaseKey()));
+    EXPECT_THROW(runAndWait(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); })), DatabaseError);
+}
+
+TEST(AppDatabase, tableExists_countsOnlyTables)
+{
+    TestAppDatabase file;
+    openOnce(file);
+    file.raw([](Connection& c) {
+        c.exec(QStringLiteral("CREATE VIEW live_firearms AS SELECT * FROM firearms WHERE deleted = 0"));
+        EXPECT_TRUE(tableExists(c, QStringLiteral("firearms")));
+        EXPECT_FALSE(tableExists(c, QStringLiteral("photos_item")));
+        EXPECT_FALSE(tableExists(c, QStringLiteral("live_firearms")));
+        EXPECT_FALSE(tableExists(c, QStringLiteral("Firearms")));
+        return 0;
+    });
+}
+
+TEST(AppDatabase, columnExists_matchesExactlyAndBindsTheTableName)
+{
+    TestAppDatabase file;
+    openOnce(file);
+    file.raw([](Connection& c) {
+        EXPECT_TRUE(columnExists(c, QStringLiteral("ammo_lots"), QStringLiteral("favorite")));
+        EXPECT_FALSE(columnExists(c, QStringLiteral("ammo_lots"), QStringLiteral("Favorite")));
+        EXPECT_FALSE(columnExists(c, QStringLiteral("ammo_lots\"); DROP TABLE firearms; --"), QStringLiteral("id")));
+        EXPECT_TRUE(tableExists(c, QStringLiteral("firearms")));
+        return 0;
+    });
+}
+
+// A value for every column: texts, numbers, true booleans, and date-times alternating between a
+// local value with microseconds and a UTC value.
+Row fullRow(const TableDeclaration& table, const QString& id)
+{
+    std::vector<Value> fields;
+    int n = 0;
+    for (const Column& column : table.columns()) {
+        ++n;
+        switch (column.kind) {
+        case ColumnKind::Text:
+            fields.emplace_back(column.sqlName == table.primaryKey() ? id : column.key + QStringLiteral(" – ü\n'\"") + QString::number(n));
+            break;
+        case ColumnKind::Integer: fields.emplace_back(qint64(n) * 1000003 - 500); break;
+        case ColumnKind::Boolean: fields.emplace_back(true); break;
+        case ColumnKind::DateTime:
+            fields.emplace_back(n % 2 ? DateTimeValue::local(1709647629123000 + n * 86400000000LL + 7)
+                                      : DateTimeValue::utc(1709647629123000 - n * 3600000000LL));
+            break;
+        }
+    }
+    return Row(table, std::move(fields));
+}
+
+TEST(AppDatabase, everyTable_roundTripsAFullRow)
+{
+    TimeZoneGuard zone("America/St_Johns");
+    TestAppDatabase file;
+    auto db = file.open();
+    for (const TableDeclaration* table : AppDatabase::allTables()) {
+        const Row row = fullRow(*table, QStringLiteral("full-") + table->sqlName());
+        const auto back = runAndWait(db->run([row, table](Connection& c) {
+            insertRow(c, row);
+            return selectRows(c, *table);
+        }));
+        ASSERT_EQ(back.size(), 1u) << table->sqlName().toStdString();
+        EXPECT_EQ(back[0], row) << table->sqlName().toStdString();
+    }
+}
+
+TEST(AppDatabase, everyTable_roundTripsARowOfOnlyTheRequiredColumns)
+{
+    TestAppDatabase file;
+    auto db = file.open();
+    for (const TableDeclaration* table : AppDatabase::allTables()) {
+        InsertRecord record(*table);
+        for (const Column& column : table->columns()) {
+            if (!column.isRequiredOnInsert())
+                continue;
+            switch (column.kind) {
+            case ColumnKind::Text: record.set(column.key, column.key + QStringLiteral("-v")); break;
+            case ColumnKind::Integer: record.set(column.key, qint64(-3)); break;
+            case ColumnKind::Boolean: record.set(column.key, true); break;
+            case ColumnKind::DateTime: record.set(column.key, DateTimeValue::utc(86400000000LL)); break;
+            }
+        }
+        const auto back = runAndWait(db->run([record, table](Connection& c) {
+            insertRecord(c, record);
+            return selectRows(c, *table);
+        }));
+        ASSERT_EQ(back.size(), 1u) << table->sqlName().toStdString();
+        for (const Column& column : table->columns()) {
+            const Value expected = record.isGiven(column.key) ? record.value(column.key)
+                                                              : column.defaultValue.value_or(Value());
+            EXPECT_EQ(back[0].value(column.key), expected) << table->sqlName().toStdString() << " " << column.key.toStdString();
+        }
+    }
+}
+
+TEST(AppDatabase, rowsInsertedWithoutDefaultedColumns_takeTheFileDefaults)
+{
+    TestAppDatabase file;
+    auto db = file.open();
+    const auto values = runAndWait(db->run([](Connection& c) {
+        std::map<QString, QString> result;
+        for (const char* table : {"firearms", "accessories", "ammo_lots", "bows"})
+            c.exec(QStringLiteral("INSERT INTO %1 (id, created_at, updated_at) VALUES ('x', '2024-01-01', '2024-01-01')")
+                       .arg(QString::fromUtf8(table)));
+        auto read = [&](const char* sql) {
+            Statement s = c.prepare(QString::fromUtf8(sql));
+            s.step();
+            return s.text(0);
+        };
+        result["firearm"] = read("SELECT make || '|' || model || '|' || deleted || archived || curio_relic || antique "
+                                 "|| original_box || original_papers || refinished || non_original_parts || '|' || "
+                                 "COALESCE(notes, 'NULL') FROM firearms");
+        result["accessory"] = read("SELECT name || '|' || quantity FROM accessories");
+        result["lot"] = read("SELECT caliber || '|' || brand || '|' || quantity || '|' || favorite FROM ammo_lots");
+        result["bow"] = read("SELECT make || '|' || model || '|' || archived FROM bows");
+        return result;
+    }));
+    EXPECT_EQ(values.at("firearm"), QStringLiteral("||00000000|NULL"));
+    EXPECT_EQ(values.at("accessory"), QStringLiteral("|1"));
+    EXPECT_EQ(values.at("lot"), QStringLiteral("||0|0"));
+    EXPECT_EQ(values.at("bow"), QStringLiteral("||0"));
+}
+
+} // namespace
