@@ -1,0 +1,34 @@
+#include "app/util/atomic_file.h"
+
+#include "app/util/file_system_error.h"
+
+#include <QDir>
+
+namespace {
+
+[[noreturn]] void fail(const QString& path, const QString& reason)
+{
+    throw FileSystemError(
+        QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
+}
+
+} // namespace
+
+SaveFileFactory standardSaveFile()
+{
+    return [](const QString& path) { return std::make_unique<QSaveFile>(path); };
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes, const SaveFileFactory& open)
+{
+    std::unique_ptr<QSaveFile> file = open(path);
+    if (!file->open(QIODevice::WriteOnly))
+        fail(path, file->errorString());
+    if (file->write(bytes) != bytes.size()) {
+        const QString reason = file->errorString();
+        file->cancelWriting();
+        fail(path, reason);
+    }
+    if (!file->commit())
+        fail(path, file->errorString());
+}

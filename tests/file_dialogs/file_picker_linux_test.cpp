@@ -1,0 +1,387 @@
+#include <QtGlobal>
+
+#ifndef Q_OS_WIN
+
+#include "app/file_dialogs/file_picker.h"
+#include "app/file_dialogs/file_picker_linux.h"
+#include "app/util/errors.h"
+#include "app/util/file_system_error.h"
+#include "support/await_result.h"
+#include "support/failing_save_file.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using file_dialogs::FilePicker;
+using file_dialogs::FilePickerLinux;
+using file_dialogs::FilePickerPlatform;
+using file_dialogs::FileType;
+using file_dialogs::PlatformFilePtr;
+
+namespace {
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+QStringList entriesOf(const TempDir& temp)
+{
+    return QDir(temp.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// The picker's dialog now on screen, or null.
+QFileDialog* shownDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->objectName() == FilePickerLinux::dialogObjectName())
+            return dialog;
+    }
+    return nullptr;
+}
+
+QStringList filterNamesShown(QFileDialog* dialog)
+{
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QStringList names;
+    for (int i = 0; combo && i < combo->count(); ++i)
+        names.append(combo->itemText(i));
+    return names;
+}
+
+// Opens the folder in the dialog and returns the names it lists there, once it has read the folder.
+QStringList namesListedIn(QFileDialog* dialog, const QString& folder)
+{
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog->setDirectory(folder);
+    const auto folderLoaded = [&] {
+        return std::any_of(loaded.begin(), loaded.end(), [&](const QList<QVariant>& arguments) {
+            return QDir(arguments.at(0).toString()) == QDir(folder);
+        });
+    };
+    while (!folderLoaded() && loaded.wait(10000)) {
+    }
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    QStringList names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names.append(view->model()->index(row, 0, root).data().toString());
+    names.sort();
+    return names;
+}
+
+void typeName(QFileDialog* dialog, const QString& text)
+{
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(text);
+}
+
+void press(QFileDialog* dialog, QDialogButtonBox::StandardButton which)
+{
+    QPushButton* button = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Answers the replace question that the dialog asks while it is accepting; returns its text.
+std::shared_ptr<QString> answerReplaceQuestionWith(QFileDialog* dialog, QMessageBox::StandardButton answer)
+{
+    auto asked = std::make_shared<QString>();
+    QMetaObject::invokeMethod(
+        dialog,
+        [dialog, answer, asked] {
+            auto* box = dialog->findChild<QMessageBox*>();
+            if (!box)
+                return;
+            *asked = box->text();
+            box->button(answer)->click();
+        },
+        Qt::QueuedConnection);
+    return asked;
+}
+
+class FilePickerLinuxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = FilePickerPlatform::instance();
+        FilePickerPlatform::setInstance(std::make_shared<FilePickerLinux>());
+    }
+    void TearDown() override
+    {
+        if (QFileDialog* left = shownDialog())
+            delete left;
+        FilePickerPlatform::setInstance(previous_);
+    }
+
+    TempDir temp;
+
+private:
+    std::shared_ptr<FilePickerPlatform> previous_;
+};
+
+} // namespace
+
+TEST_F(FilePickerLinuxTest, pickFileWithNothingGiven_showsSelectFileForAllFilesAndAnswersTheFile)
+{
+    put(temp.path(QStringLiteral("notes")), "no extension");
+    put(temp.path(QStringLiteral("inventory.csv")), "a,b");
+
+    QCoro::Task<PlatformFilePtr> picking = FilePicker::pickFile();
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(picking.isReady());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select File"));
+    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(filterNamesShown(dialog), QStringList{QStringLiteral("All Files (*.*)")});
+    // "All Files" lists every file, a name without a point included.
+    EXPECT_EQ(namesListedIn(dialog, temp.dir.path()), (QStringList{QStringLiteral("inventory.csv"), QStringLiteral("notes")}));
+
+    typeName(dialog, QStringLiteral("notes"));
+    press(dialog, QDialogButtonBox::Open);
+    const PlatformFilePtr file = awaitResult(std::move(picking));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->name(), QStringLiteral("notes"));
+    EXPECT_EQ(file->path(), temp.path(QStringLiteral("notes")));
+    EXPECT_EQ(shownDialog(), nullptr);
+}
+
+TEST_F(FilePickerLinuxTest, pickFileOfCustomType_listsOnlyTheAllowedExtensions)
+{
+    for (const char* name : {"deed.pdf", "SCAN.PDF", "ledger.csv", "photo.jpg", "notes.txt", "pdf"})
+        put(temp.path(QString::fromUtf8(name)), "x");
+
+    QCoro::Task<PlatformFilePtr> picking = FilePicker::pickFile(
+        FileType::custom, QStringList{QStringLiteral("pdf"), QStringLiteral("csv")}, QStringLiteral("Choose a document"));
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a document"));
+    EXPECT_EQ(filterNamesShown(dialog), QStringList{QStringLiteral("Files (*.pdf,*.csv)")});
+    EXPECT_EQ(namesListedIn(dialog, temp.dir.path()),
+              (QStringList{QStringLiteral("SCAN.PDF"), QStringLiteral("deed.pdf"), QStringLiteral("ledger.csv")}));
+
+    typeName(dialog, QStringLiteral("ledger.csv"));
+    press(dialog, QDialogButtonBox::Open);
+    const PlatformFilePtr file = awaitResult(std::move(picking));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->name(), QStringLiteral("ledger.csv"));
+}
+
+TEST_F(FilePickerLinuxTest, pickFileOfMedia_offersVideosThenImages)
+{
+    QCoro::Task<PlatformFilePtr> picking = FilePicker::pickFile(FileType::media);
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(filterNamesShown(dialog),
+              (QStringList{QStringLiteral("Videos (*.avi,*.flv,*.mkv,*.mov,*.mp4,*.mpeg,*.webm,*.wmv)"),
+                           QStringLiteral("Images (*.bmp,*.gif,*.jpeg,*.jpg,*.png)")}));
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(awaitResult(std::move(picking)), nullptr);
+}
+
+TEST_F(FilePickerLinuxTest, pickFileCancelled_answersNone)
+{
+    QCoro::Task<PlatformFilePtr> picking = FilePicker::pickFile();
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(temp.dir.path());
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(awaitResult(std::move(picking)), nullptr);
+    EXPECT_EQ(shownDialog(), nullptr);
+}
+
+TEST_F(FilePickerLinuxTest, aDialogDestroyedWhileOpen_completesAsCancelled)
+{
+    QCoro::Task<QList<PlatformFilePtr>> picking = FilePicker::pickFiles();
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    delete dialog;
+    EXPECT_TRUE(awaitResult(std::move(picking)).isEmpty());
+}
+
+TEST_F(FilePickerLinuxTest, pickFilesChoosesSeveralPicturesInTheOrderGiven)
+{
+    for (const char* name : {"front.jpg", "back.PNG", "serial.tiff", "receipt.pdf"})
+        put(temp.path(QString::fromUtf8(name)), "x");
+
+    QCoro::Task<QList<PlatformFilePtr>> picking = FilePicker::pickFiles();
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose pictures"));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(filterNamesShown(dialog),
+              QStringList{QStringLiteral("Files (*.jpg,*.jpeg,*.png,*.webp,*.gif,*.bmp,*.tif,*.tiff)")});
+    EXPECT_EQ(namesListedIn(dialog, temp.dir.path()),
+              (QStringList{QStringLiteral("back.PNG"), QStringLiteral("front.jpg"), QStringLiteral("serial.tiff")}));
+
+    typeName(dialog, QStringLiteral("\"serial.tiff\" \"front.jpg\""));
+    press(dialog, QDialogButtonBox::Open);
+    const QList<PlatformFilePtr> files = awaitResult(std::move(picking));
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0]->name(), QStringLiteral("serial.tiff"));
+    EXPECT_EQ(files[1]->name(), QStringLiteral("front.jpg"));
+    EXPECT_EQ(files[1]->path(), temp.path(QStringLiteral("front.jpg")));
+}
+
+TEST_F(FilePickerLinuxTest, pickFilesCancelled_answersAnEmptyList)
+{
+    QCoro::Task<QList<PlatformFilePtr>> picking = FilePicker::pickFiles();
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_TRUE(awaitResult(std::move(picking)).isEmpty());
+}
+
+TEST_F(FilePickerLinuxTest, customTypeWithoutExtensions_failsWithoutShowingADialog)
+{
+    QCoro::Task<PlatformFilePtr> picking = FilePicker::pickFile(FileType::custom, QStringList{});
+    EXPECT_EQ(shownDialog(), nullptr);
+    EXPECT_THROW(awaitResult(std::move(picking)), ArgumentError);
+}
+
+TEST_F(FilePickerLinuxTest, saveFile_suggestsTheNameAndReplacesTheChosenFileAfterAsking)
+{
+    const QString name = QStringLiteral("Quelbrook-backup-2025-01-05-1030.oxbackup");
+    const QString target = temp.path(name);
+    put(target, "the older backup");
+
+    QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile("the new backup", name);
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save File"));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    EXPECT_EQ(filterNamesShown(dialog), QStringList{QStringLiteral("All Files (*.*)")});
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("oxbackup"));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), name);
+
+    dialog->setDirectory(temp.dir.path());
+    typeName(dialog, name);
+    const auto asked = answerReplaceQuestionWith(dialog, QMessageBox::Yes);
+    press(dialog, QDialogButtonBox::Save);
+    const std::optional<QUrl> saved = awaitResult(std::move(saving));
+
+    EXPECT_TRUE(asked->contains(QStringLiteral("already exists"))) << asked->toStdString();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, QUrl::fromLocalFile(target));
+    EXPECT_EQ(contentsOf(target), QByteArray("the new backup"));
+    EXPECT_EQ(entriesOf(temp), QStringList{name});
+}
+
+TEST_F(FilePickerLinuxTest, saveFileWhenReplacingIsDeclined_keepsTheDialogAndTheOldFile)
+{
+    const QString target = temp.path(QStringLiteral("ledger.csv"));
+    put(target, "old ledger");
+
+    QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile("new ledger", QStringLiteral("ledger.csv"));
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(temp.dir.path());
+    typeName(dialog, QStringLiteral("ledger.csv"));
+    const auto asked = answerReplaceQuestionWith(dialog, QMessageBox::No);
+    press(dialog, QDialogButtonBox::Save);
+    EXPECT_FALSE(asked->isEmpty());
+    EXPECT_EQ(shownDialog(), dialog);
+    EXPECT_FALSE(saving.isReady());
+
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(awaitResult(std::move(saving)), std::nullopt);
+    EXPECT_EQ(contentsOf(target), QByteArray("old ledger"));
+}
+
+TEST_F(FilePickerLinuxTest, saveFileWithATypedNameWithoutExtension_appendsTheSuggestedOnesExtension)
+{
+    QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile("a,b\n", QStringLiteral("inventory-2025-01-05.csv"));
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(temp.dir.path());
+    typeName(dialog, QStringLiteral("my inventory"));
+    press(dialog, QDialogButtonBox::Save);
+    const std::optional<QUrl> saved = awaitResult(std::move(saving));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->toLocalFile(), temp.path(QStringLiteral("my inventory.csv")));
+    EXPECT_EQ(contentsOf(temp.path(QStringLiteral("my inventory.csv"))), QByteArray("a,b\n"));
+}
+
+TEST_F(FilePickerLinuxTest, saveFileWithZeroBytes_createsAnEmptyFile)
+{
+    QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile(QByteArray(), QStringLiteral("empty.oxbackup"));
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(temp.dir.path());
+    typeName(dialog, QStringLiteral("empty.oxbackup"));
+    press(dialog, QDialogButtonBox::Save);
+    ASSERT_TRUE(awaitResult(std::move(saving)).has_value());
+    const QFileInfo written(temp.path(QStringLiteral("empty.oxbackup")));
+    EXPECT_TRUE(written.exists());
+    EXPECT_EQ(written.size(), 0);
+}
+
+TEST_F(FilePickerLinuxTest, saveFileCancelled_answersNoneAndWritesNothing)
+{
+    QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile("bytes", QStringLiteral("export.csv"));
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(temp.dir.path());
+    typeName(dialog, QStringLiteral("export.csv"));
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(awaitResult(std::move(saving)), std::nullopt);
+    EXPECT_TRUE(entriesOf(temp).isEmpty());
+}
+
+TEST_F(FilePickerLinuxTest, saveFileWithReservedCharactersInTheName_failsWithoutShowingADialog)
+{
+    QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile("bytes", QStringLiteral("../escape.csv"));
+    EXPECT_EQ(shownDialog(), nullptr);
+    EXPECT_THROW(awaitResult(std::move(saving)), ArgumentError);
+}
+
+TEST_F(FilePickerLinuxTest, aFailedWriteOverAnExistingFile_leavesItIntactAndFails)
+{
+    FilePickerPlatform::setInstance(std::make_shared<FilePickerLinux>(failingAfter(4)));
+    const QString target = temp.path(QStringLiteral("ledger.csv"));
+    put(target, "the ledger the user chose to replace");
+
+    QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile(QByteArray(50000, 'n'), QStringLiteral("ledger.csv"));
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(temp.dir.path());
+    typeName(dialog, QStringLiteral("ledger.csv"));
+    answerReplaceQuestionWith(dialog, QMessageBox::Yes);
+    press(dialog, QDialogButtonBox::Save);
+
+    EXPECT_THROW(awaitResult(std::move(saving)), FileSystemError);
+    EXPECT_EQ(contentsOf(target), QByteArray("the ledger the user chose to replace"));
+    EXPECT_EQ(entriesOf(temp), QStringList{QStringLiteral("ledger.csv")});
+}
+
+#endif // Q_OS_WIN

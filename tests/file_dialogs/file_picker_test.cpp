@@ -1,0 +1,53 @@
+#include "app/file_dialogs/file_picker.h"
+
+#include "app/file_dialogs/method_channel_file_picker.h"
+#include "app/util/errors.h"
+#include "support/await_result.h"
+
+#include <gtest/gtest.h>
+
+using file_dialogs::FilePicker;
+using file_dialogs::FilePickerPlatform;
+
+namespace {
+
+// Puts the default implementation in place for one test and restores the registered one after.
+class FilePickerWithoutImplementation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = FilePickerPlatform::instance();
+        FilePickerPlatform::setInstance(std::make_shared<file_dialogs::MethodChannelFilePicker>());
+    }
+    void TearDown() override { FilePickerPlatform::setInstance(previous_); }
+
+private:
+    std::shared_ptr<FilePickerPlatform> previous_;
+};
+
+template <class T>
+std::string failureOf(QCoro::Task<T> task)
+{
+    try {
+        awaitResult(std::move(task));
+    } catch (const StateError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+} // namespace
+
+TEST_F(FilePickerWithoutImplementation, everyCallFailsAsNotImplemented)
+{
+    EXPECT_EQ(failureOf(FilePicker::pickFile()), "pickFile() has not been implemented.");
+    EXPECT_EQ(failureOf(FilePicker::pickFiles()), "pickFiles() has not been implemented.");
+    EXPECT_EQ(failureOf(FilePicker::saveFile("x", QStringLiteral("a.csv"))), "saveFile() has not been implemented.");
+}
+
+TEST(FilePickerPlatform, refusesANullImplementation)
+{
+    const std::shared_ptr<FilePickerPlatform> before = FilePickerPlatform::instance();
+    EXPECT_THROW(FilePickerPlatform::setInstance(nullptr), ArgumentError);
+    EXPECT_EQ(FilePickerPlatform::instance(), before);
+}

@@ -1,0 +1,110 @@
+#include "app/file_dialogs/local_platform_file.h"
+
+#include "app/util/errors.h"
+#include "app/util/file_system_error.h"
+#include "support/await_result.h"
+#include "support/temp_dir.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using file_dialogs::LocalPlatformFile;
+
+namespace {
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray sample(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 % 251);
+    return bytes;
+}
+
+} // namespace
+
+TEST(LocalPlatformFile, fromAnEmptyPathIsRefused)
+{
+    try {
+        LocalPlatformFile::fromPath(QString());
+        FAIL() << "no error";
+    } catch (const ArgumentError& error) {
+        EXPECT_STREQ(error.what(), "path cannot be empty when creating LocalPlatformFile");
+    }
+}
+
+TEST(LocalPlatformFile, namesTheLastComponentAndAFileAddress)
+{
+    const auto file = LocalPlatformFile::fromPath(QStringLiteral("/home/user/Documents/inventory 2025.csv"));
+    EXPECT_EQ(file->name(), QStringLiteral("inventory 2025.csv"));
+    EXPECT_EQ(file->uri().scheme(), QStringLiteral("file"));
+    EXPECT_EQ(file->path(), QStringLiteral("/home/user/Documents/inventory 2025.csv"));
+    EXPECT_EQ(file->toString(),
+              QStringLiteral("LocalPlatformFile(name: inventory 2025.csv, uri: file:///home/user/Documents/inventory 2025.csv)"));
+
+    const auto noExtension = LocalPlatformFile::fromPath(QStringLiteral("/tmp/notes"));
+    EXPECT_EQ(noExtension->name(), QStringLiteral("notes"));
+}
+
+TEST(LocalPlatformFile, equalWhenNameAndAddressAreEqual)
+{
+    const auto a = LocalPlatformFile::fromPath(QStringLiteral("/data/a.csv"));
+    EXPECT_EQ(*a, *LocalPlatformFile::fromPath(QStringLiteral("/data/a.csv")));
+    EXPECT_FALSE(*a == *LocalPlatformFile::fromPath(QStringLiteral("/other/a.csv")));
+}
+
+TEST(LocalPlatformFile, readsAllBytesAsOneBlockOrAsChunks)
+{
+    TempDir temp;
+    const QString path = temp.path(QStringLiteral("backup.oxbackup"));
+    const QByteArray bytes = sample(200 * 1024 + 17); // more than three chunks
+    put(path, bytes);
+    const auto file = LocalPlatformFile::fromPath(path);
+
+    EXPECT_EQ(awaitResult(file->readAsBytes()), bytes);
+    EXPECT_EQ(awaitResult(file->length()), std::optional<qint64>(bytes.size()));
+
+    QByteArray streamed;
+    int chunks = 0;
+    auto stream = file->readAsByteStream();
+    for (const QByteArray& chunk : stream) {
+        streamed += chunk;
+        ++chunks;
+    }
+    EXPECT_EQ(streamed, bytes);
+    EXPECT_GT(chunks, 1);
+}
+
+TEST(LocalPlatformFile, anEmptyFileReadsAsNoBytes)
+{
+    TempDir temp;
+    const QString path = temp.path(QStringLiteral("empty.csv"));
+    put(path, QByteArray());
+    const auto file = LocalPlatformFile::fromPath(path);
+    EXPECT_TRUE(awaitResult(file->readAsBytes()).isEmpty());
+    EXPECT_EQ(awaitResult(file->length()), std::optional<qint64>(0));
+    auto stream = file->readAsByteStream();
+    EXPECT_EQ(stream.begin(), stream.end());
+}
+
+TEST(LocalPlatformFile, aVanishedFileFailsToReadAndHasNoLength)
+{
+    TempDir temp;
+    const auto file = LocalPlatformFile::fromPath(temp.path(QStringLiteral("gone.csv")));
+    EXPECT_THROW(awaitResult(file->readAsBytes()), FileSystemError);
+    EXPECT_EQ(awaitResult(file->length()), std::nullopt);
+    EXPECT_THROW(
+        {
+            auto stream = file->readAsByteStream();
+            for (const QByteArray& chunk : stream)
+                (void)chunk;
+        },
+        FileSystemError);
+}
