@@ -1,6 +1,6 @@
 #include "app/models/record_helpers.h"
 
-#include "app/util/errors.h"
+#include "app/data/row_errors.h"
 
 #include <QRegularExpression>
 
@@ -12,7 +12,7 @@ const QString kBullet = QStringLiteral(" \u2022 ");
 
 [[noreturn]] void throwWrongKind(const QString& key, const char* expected)
 {
-    throw ArgumentError(QStringLiteral("The value under \"%1\" must be %2.")
+    throw data::TypeError(QStringLiteral("The value under \"%1\" must be %2.")
                             .arg(key, QString::fromLatin1(expected))
                             .toStdString());
 }

@@ -14,7 +14,7 @@
 // and the condition summary, and the year and ounce checks of the item form. They never touch
 // the database. An absent key reads as empty; comparisons are exact unless a rule trims or
 // lower-cases. Where a function reads a value as text (or as a whole number), a present value of
-// another kind is a programming error and throws ArgumentError.
+// another kind is a programming error and throws data::TypeError.
 namespace models {
 
 // dispositionReason, trimmed and lower-cased, is "lost" or "stolen".
@@ -66,9 +66,9 @@ std::optional<QString> validateYear(const QString& text, const Clock& clock = sy
 // none when empty, malformed or not above 0.
 std::optional<double> parseOunces(const QString& text);
 
-// The value under key as text; none when absent or empty. Throws ArgumentError for another kind.
+// The value under key as text; none when absent or empty. Throws data::TypeError for another kind.
 std::optional<QString> textOf(const data::Record& record, const QString& key);
-// The value under key as a whole number; none when absent or empty. Throws ArgumentError for
+// The value under key as a whole number; none when absent or empty. Throws data::TypeError for
 // another kind.
 std::optional<qint64> integerOf(const data::Record& record, const QString& key);
 

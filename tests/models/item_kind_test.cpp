@@ -1,5 +1,6 @@
 #include "app/models/item_kind.h"
 
+#include "app/data/row_errors.h"
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
 
@@ -104,9 +105,9 @@ TEST(ItemKinds, titlesAndSubtitles)
 
 TEST(ItemKinds, wrongValueKindsAreProgrammingErrors)
 {
-    EXPECT_THROW(models::bowKind().subtitleOf(Record{{"drawWeight", 45}}), ArgumentError);
-    EXPECT_THROW(models::accessoryKind().titleOf(Record{{"name", 5}}), ArgumentError);
-    EXPECT_THROW(models::accessoryKind().subtitleOf(Record{{"quantity", "3"}}), ArgumentError);
+    EXPECT_THROW(models::bowKind().subtitleOf(Record{{"drawWeight", 45}}), data::TypeError);
+    EXPECT_THROW(models::accessoryKind().titleOf(Record{{"name", 5}}), data::TypeError);
+    EXPECT_THROW(models::accessoryKind().subtitleOf(Record{{"quantity", "3"}}), data::TypeError);
 }
 
 TEST(ItemKinds, csvFieldsDropLinksAndAddTheTrustName)

@@ -1,5 +1,5 @@
 #include "app/models/record_helpers.h"
-#include "app/util/errors.h"
+#include "app/data/row_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST(RecordHelpersPredicates, lotKinds_followLotTypeAndCaliber)
 
 TEST(RecordHelpersPredicates, isCartridgeLot_rejectsANonTextLotType)
 {
-    EXPECT_THROW(models::isCartridgeLot(Record{{"lotType", 3}}), ArgumentError);
+    EXPECT_THROW(models::isCartridgeLot(Record{{"lotType", 3}}), data::TypeError);
 }
 
 TEST(RecordHelpersPredicates, isLowStock_comparesThresholdWithQuantity)
@@ -150,7 +150,7 @@ TEST(RecordHelpersUnits, accessoryQuantity_defaultsToOne)
     EXPECT_EQ(models::accessoryQuantity(Record{}), 1);
     EXPECT_EQ(models::accessoryQuantity(Record{{"quantity", 0}}), 0);
     EXPECT_EQ(models::accessoryQuantity(Record{{"quantity", 7}}), 7);
-    EXPECT_THROW(models::accessoryQuantity(Record{{"quantity", "7"}}), ArgumentError);
+    EXPECT_THROW(models::accessoryQuantity(Record{{"quantity", "7"}}), data::TypeError);
 }
 
 TEST(RecordHelpersJoin, join_dropsBlankPartsAndTrims)
