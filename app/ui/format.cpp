@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <cmath>
 
 namespace ui {
 
@@ -117,6 +118,12 @@ QString fileDateStamp(const QDateTime& when)
 QString fileDateStamp()
 {
     return fileDateStamp(systemClock()());
+}
+
+bool useDesktopRail(double width, const platform::HostCapabilities& host)
+{
+    constexpr double railWidth = 960;
+    return host.isDesktop && !std::isnan(width) && width >= railWidth;
 }
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/record.h"
+#include "app/platform/host_capabilities.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,5 +36,9 @@ bool matchesWords(const QString& text, const QString& query);
 QString fileDateStamp(const QDateTime& when);
 // The same for the local time now.
 QString fileDateStamp();
+
+// True when the host offers the desktop layout and the window is at least 960 logical pixels wide;
+// false for a width that is not a number.
+bool useDesktopRail(double width, const platform::HostCapabilities& host = platform::hostCapabilities());
 
 } // namespace ui

@@ -8,24 +8,10 @@
 #include "app/util/file_system_error.h"
 #include "support/await_result.h"
 #include "support/failing_save_file.h"
+#include "support/file_dialog_driver.h"
 #include "support/temp_dir.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileSystemModel>
-#include <QLineEdit>
-#include <QListView>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 using file_dialogs::FilePicker;
 using file_dialogs::FilePickerLinux;
@@ -33,98 +19,19 @@ using file_dialogs::FilePickerPlatform;
 using file_dialogs::FileType;
 using file_dialogs::PlatformFilePtr;
 
-namespace {
+using namespace dialog_driver;
+using file_contents::put;
 
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+namespace {
 
 QByteArray contentsOf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
+    return file_contents::of(path);
 }
 
 QStringList entriesOf(const TempDir& temp)
 {
-    return QDir(temp.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-// The picker's dialog now on screen, or null.
-QFileDialog* shownDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        if (dialog && dialog->isVisible() && dialog->objectName() == FilePickerLinux::dialogObjectName())
-            return dialog;
-    }
-    return nullptr;
-}
-
-QStringList filterNamesShown(QFileDialog* dialog)
-{
-    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-    QStringList names;
-    for (int i = 0; combo && i < combo->count(); ++i)
-        names.append(combo->itemText(i));
-    return names;
-}
-
-// Opens the folder in the dialog and returns the names it lists there, once it has read the folder.
-QStringList namesListedIn(QFileDialog* dialog, const QString& folder)
-{
-    auto* model = dialog->findChild<QFileSystemModel*>();
-    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-    dialog->setDirectory(folder);
-    const auto folderLoaded = [&] {
-        return std::any_of(loaded.begin(), loaded.end(), [&](const QList<QVariant>& arguments) {
-            return QDir(arguments.at(0).toString()) == QDir(folder);
-        });
-    };
-    while (!folderLoaded() && loaded.wait(10000)) {
-    }
-    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
-    QStringList names;
-    const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < view->model()->rowCount(root); ++row)
-        names.append(view->model()->index(row, 0, root).data().toString());
-    names.sort();
-    return names;
-}
-
-void typeName(QFileDialog* dialog, const QString& text)
-{
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(text);
-}
-
-void press(QFileDialog* dialog, QDialogButtonBox::StandardButton which)
-{
-    QPushButton* button = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which);
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->isEnabled());
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Answers the replace question that the dialog asks while it is accepting; returns its text.
-std::shared_ptr<QString> answerReplaceQuestionWith(QFileDialog* dialog, QMessageBox::StandardButton answer)
-{
-    auto asked = std::make_shared<QString>();
-    QMetaObject::invokeMethod(
-        dialog,
-        [dialog, answer, asked] {
-            auto* box = dialog->findChild<QMessageBox*>();
-            if (!box)
-                return;
-            *asked = box->text();
-            box->button(answer)->click();
-        },
-        Qt::QueuedConnection);
-    return asked;
+    return file_contents::entriesOf(temp.dir.path());
 }
 
 class FilePickerLinuxTest : public ::testing::Test {

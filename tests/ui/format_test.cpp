@@ -235,3 +235,22 @@ TEST(FileDateStamp, withoutADateStampsTodaysLocalDate)
     EXPECT_EQ(stamp.size(), 10);
     EXPECT_TRUE(stamp == before || stamp == after) << stamp.toStdString();
 }
+
+TEST(UseDesktopRail, needsADesktopHostAndAWidthOf960)
+{
+    const platform::HostCapabilities desktop{platform::AppHost::windows, true, false, false, false, false};
+    const platform::HostCapabilities phone{platform::AppHost::windows, false, true, true, true, true};
+    const struct {
+        double width;
+        bool onDesktop;
+    } cases[] = {
+        {959.9, false}, {960, true}, {1920, true}, {0, false}, {-1, false},
+        {std::numeric_limits<double>::quiet_NaN(), false}, {std::numeric_limits<double>::infinity(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(ui::useDesktopRail(c.width, desktop), c.onDesktop);
+        EXPECT_FALSE(ui::useDesktopRail(c.width, phone));
+    }
+    EXPECT_TRUE(ui::useDesktopRail(960)); // the Linux host offers the desktop layout
+}

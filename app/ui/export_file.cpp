@@ -1,0 +1,19 @@
+#include "app/ui/export_file.h"
+
+#include "app/app_state.h"
+#include "app/file_dialogs/file_picker.h"
+
+namespace ui {
+
+QCoro::Task<bool> saveOrShareFile(AppState& app, QString fileName, QByteArray bytes, bool share)
+{
+    Q_UNUSED(share)
+    // The task is made before it is awaited: GCC 12 may destroy temporaries of a full-expression
+    // holding co_await twice.
+    QCoro::Task<std::optional<QUrl>> saving = app.withoutAutoLock<std::optional<QUrl>>(
+        [fileName, bytes] { return file_dialogs::FilePicker::saveFile(bytes, fileName); });
+    const std::optional<QUrl> saved = co_await std::move(saving);
+    co_return saved.has_value();
+}
+
+} // namespace ui

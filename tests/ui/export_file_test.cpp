@@ -1,0 +1,99 @@
+#include <QtGlobal>
+
+#ifndef Q_OS_WIN
+
+#include "app/app_state.h"
+#include "app/file_dialogs/file_picker_linux.h"
+#include "app/ui/export_file.h"
+#include "app/util/file_system_error.h"
+#include "support/await_result.h"
+#include "support/failing_save_file.h"
+#include "support/file_dialog_driver.h"
+#include "support/memory_key_value_store.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using file_dialogs::FilePickerPlatform;
+using namespace dialog_driver;
+
+namespace {
+
+class SaveOrShareFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = FilePickerPlatform::instance();
+        FilePickerPlatform::setInstance(std::make_shared<file_dialogs::FilePickerLinux>());
+    }
+    void TearDown() override
+    {
+        if (QFileDialog* left = shownDialog())
+            delete left;
+        FilePickerPlatform::setInstance(previous_);
+    }
+
+    static AppState::Options options()
+    {
+        AppState::Options options;
+        options.store = std::make_shared<MemoryKeyValueStore>();
+        return options;
+    }
+
+    TempDir temp;
+    AppState app{options()};
+
+private:
+    std::shared_ptr<FilePickerPlatform> previous_;
+};
+
+} // namespace
+
+TEST_F(SaveOrShareFileTest, savingThroughTheDialog_holdsTheIdleLockOffAndAnswersTrue)
+{
+    for (const bool share : {false, true}) {
+        SCOPED_TRACE(share);
+        const QString name = share ? QStringLiteral("ledger-2025-01-05.csv") : QStringLiteral("inventory-2025-01-05.csv");
+        QCoro::Task<bool> saving = ui::saveOrShareFile(app, name, "id,name\n1,Rifle\n", share);
+        QFileDialog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save File"));
+        EXPECT_EQ(typedName(dialog), name);
+        EXPECT_EQ(app.autoLockHolds(), 1);
+        choose(dialog, temp.dir.path(), name);
+        EXPECT_TRUE(awaitResult(std::move(saving)));
+        EXPECT_EQ(app.autoLockHolds(), 0);
+        EXPECT_EQ(file_contents::of(temp.path(name)), QByteArray("id,name\n1,Rifle\n"));
+    }
+}
+
+TEST_F(SaveOrShareFileTest, aCancelledDialog_answersFalseAndWritesNothing)
+{
+    QCoro::Task<bool> saving = ui::saveOrShareFile(app, QStringLiteral("inventory.csv"), "bytes", false);
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(temp.dir.path());
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_FALSE(awaitResult(std::move(saving)));
+    EXPECT_EQ(app.autoLockHolds(), 0);
+    EXPECT_TRUE(file_contents::entriesOf(temp.dir.path()).isEmpty());
+}
+
+TEST_F(SaveOrShareFileTest, aFailedWrite_raisesReleasesTheHoldAndKeepsTheOldFile)
+{
+    FilePickerPlatform::setInstance(std::make_shared<file_dialogs::FilePickerLinux>(failingAfter(2)));
+    const QString target = temp.path(QStringLiteral("inventory.csv"));
+    file_contents::put(target, "last month's inventory");
+
+    QCoro::Task<bool> saving = ui::saveOrShareFile(app, QStringLiteral("inventory.csv"), "this month's inventory", false);
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    answerReplaceQuestionWith(dialog, QMessageBox::Yes);
+    choose(dialog, temp.dir.path(), QStringLiteral("inventory.csv"));
+    EXPECT_THROW(awaitResult(std::move(saving)), FileSystemError);
+    EXPECT_EQ(app.autoLockHolds(), 0);
+    EXPECT_EQ(file_contents::of(target), QByteArray("last month's inventory"));
+    EXPECT_EQ(file_contents::entriesOf(temp.dir.path()), QStringList{QStringLiteral("inventory.csv")});
+}
+
+#endif // Q_OS_WIN
