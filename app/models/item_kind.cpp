@@ -17,8 +17,6 @@ namespace {
 using data::Record;
 using data::Value;
 
-const QString kBullet = QStringLiteral(" \u2022 ");
-
 // Firearms, suppressors and bows: make and model.
 QString makeAndModel(const Record& record)
 {
@@ -29,12 +27,12 @@ QString firearmSubtitle(const Record& record)
 {
     return join({record.value(QStringLiteral("caliber")), record.value(QStringLiteral("firearmType")),
                  sn(record.value(QStringLiteral("serialNumber")))},
-                kBullet);
+                kPartSeparator);
 }
 
 QString suppressorSubtitle(const Record& record)
 {
-    return join({record.value(QStringLiteral("caliber")), sn(record.value(QStringLiteral("serialNumber")))}, kBullet);
+    return join({record.value(QStringLiteral("caliber")), sn(record.value(QStringLiteral("serialNumber")))}, kPartSeparator);
 }
 
 QString bowSubtitle(const Record& record)
@@ -43,7 +41,7 @@ QString bowSubtitle(const Record& record)
     const Value drawPart = drawWeight && !drawWeight->trimmed().isEmpty() ? Value(*drawWeight + QStringLiteral(" lb"))
                                                                           : Value();
     return join({record.value(QStringLiteral("bowType")), drawPart, sn(record.value(QStringLiteral("serialNumber")))},
-                kBullet);
+                kPartSeparator);
 }
 
 QString ammoTitle(const Record& record)
@@ -72,7 +70,7 @@ QString accessorySubtitle(const Record& record)
     const Value quantityPart = quantity != 1 ? Value(QStringLiteral("\u00d7 ") + QString::number(quantity)) : Value();
     return join({record.value(QStringLiteral("category")), record.value(QStringLiteral("make")),
                  record.value(QStringLiteral("model")), quantityPart},
-                kBullet);
+                kPartSeparator);
 }
 
 const QStringList kMakeAndModel{QStringLiteral("make"), QStringLiteral("model")};

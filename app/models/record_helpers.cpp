@@ -8,8 +8,6 @@ namespace models {
 
 namespace {
 
-const QString kBullet = QStringLiteral(" \u2022 ");
-
 [[noreturn]] void throwWrongKind(const QString& key, const char* expected)
 {
     throw data::TypeError(QStringLiteral("The value under \"%1\" must be %2.")
@@ -191,7 +189,7 @@ QString ammoDetails(const data::Record& record, bool withCount)
         parts.push_back(count + QLatin1Char(' ') + ammoUnitShort(record));
     }
     parts.push_back(record.value(QStringLiteral("packaging")));
-    return join(parts, kBullet);
+    return join(parts, kPartSeparator);
 }
 
 QStringList conditionChoicesFor(const data::Record& record)

@@ -17,6 +17,9 @@
 // another kind is a programming error and throws data::TypeError.
 namespace models {
 
+// The separator of display parts in subtitles and details: a blank, a bullet and a blank.
+inline const QString kPartSeparator = QStringLiteral(" \u2022 ");
+
 // dispositionReason, trimmed and lower-cased, is "lost" or "stolen".
 bool isLostOrStolen(const data::Record& record);
 // registeredTo equals "Trust".

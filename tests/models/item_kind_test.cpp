@@ -19,8 +19,6 @@ struct TitleCase {
     const char* subtitle;
 };
 
-const QString kBullet = QStringLiteral(" \u2022 ");
-
 } // namespace
 
 TEST(ItemKinds, descriptionsOfTheFiveKinds)
