@@ -15,7 +15,7 @@
 #include <QThreadPool>
 #include <QWidget>
 #include <QWindow>
-#include <QtConcurrent>
+#include <QPromise>
 
 #include <cmath>
 #include <cxxabi.h>
@@ -127,9 +127,13 @@ std::terminate_handler previousTerminate = nullptr;
 
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtFatalMsg)
-        DiagnosticLog::record(QStringLiteral("QtFatalMsg"), message, DiagnosticLog::currentStack())
-            .waitForFinished();
+    if (type == QtFatalMsg) {
+        try {
+            DiagnosticLog::record(QStringLiteral("QtFatalMsg"), message, DiagnosticLog::currentStack())
+                .waitForFinished();
+        } catch (...) {
+        }
+    }
     if (previousMessageHandler)
         previousMessageHandler(type, context, message);
     else
@@ -167,9 +171,20 @@ QString DiagnosticLog::logFile()
 QFuture<void> DiagnosticLog::record(const QString& typeName, const QString& text, const QString& stack)
 {
     const ViewMetrics metrics = readMetrics();
-    return QtConcurrent::run(&writeQueue(), [metrics, typeName, text, stack] {
-        appendEntry(metrics, typeName, text, stack);
+    // A promise rather than QtConcurrent's own future: waiting on that one may run its job at
+    // once on the waiting thread, ahead of the entries queued before it.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    writeQueue().start([promise, metrics, typeName, text, stack] {
+        try {
+            appendEntry(metrics, typeName, text, stack);
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
     });
+    return done;
 }
 
 QFuture<void> DiagnosticLog::record(const std::exception& error, const QString& stack)

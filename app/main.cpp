@@ -65,7 +65,10 @@ int runApplication(int argc, char** argv)
         delete window.takeCentralWidget();
         return code;
     } catch (...) {
-        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack()).waitForFinished();
+        try {
+            DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack()).waitForFinished();
+        } catch (...) {
+        }
         return 1;
     }
 }

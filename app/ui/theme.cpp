@@ -263,8 +263,12 @@ Theme buildTheme(Brightness brightness)
 void applyTheme(const Theme& theme)
 {
     registerAppFonts();
-    if (QApplication::style()->name() != QLatin1String("fusion"))
+    // Once: with a style sheet in force the application's style is the sheet's wrapper.
+    static const bool fusion = [] {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        return true;
+    }();
+    Q_UNUSED(fusion);
     QApplication::setPalette(theme.palette);
     qApp->setStyleSheet(theme.styleSheet);
     inForce() = theme;

@@ -50,14 +50,14 @@ QVBoxLayout* centredColumn(QWidget* page, int width, bool centreVertically)
 
 } // namespace
 
-const QString StartupNoticeBody::text = QStringLiteral(
+const QString StartupNoticeBody::noticeText = QStringLiteral(
     "Quelbrook is a quick-reference tool, not an official record. Your data is stored only on this "
     "device, and Drennick never receives or holds a copy. Keep your original documents and physical "
     "records, and make regular backups. Keep your own copies of receipts, transfer forms, and other "
     "important documents. Drennick is not liable for lost, deleted, corrupted, inaccessible, or "
     "inaccurate data, or for decisions made using it.");
 
-StartupNoticeBody::StartupNoticeBody(const QString& key, QWidget* parent) : QLabel(text, parent)
+StartupNoticeBody::StartupNoticeBody(const QString& key, QWidget* parent) : QLabel(noticeText, parent)
 {
     setObjectName(key);
     setWordWrap(true);

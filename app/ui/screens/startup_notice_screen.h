@@ -12,7 +12,7 @@ namespace ui {
 class StartupNoticeBody : public QLabel {
     Q_OBJECT
 public:
-    static const QString text;
+    static const QString noticeText;
     explicit StartupNoticeBody(const QString& key, QWidget* parent = nullptr);
 };
 
