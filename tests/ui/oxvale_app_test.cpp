@@ -47,7 +47,10 @@ protected:
 
     void start()
     {
+        // The earlier start's connection holds the file's lock until it is gone.
         window.reset();
+        state.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state = std::make_unique<AppState>(AppState::Options{store, scheduler->clock(), scheduler, 1000});
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
