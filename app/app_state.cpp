@@ -181,9 +181,7 @@ QCoro::Task<> AppState::init()
         dataDir_ = platform::ensureDataFolder();
         co_await openDatabase();
 
-        // Wired by the attachment issue: the photo and document stores over photosDir(), the
-        // repair of stored attachment paths (failure ignored) and, without waiting, the purge of
-        // attachment files of deleted records (failures ignored).
+        co_await openAttachmentStores();
 
         // No host of this build offers biometrics.
         if (!platform::capabilitiesFor().hasBiometrics) {

@@ -21,6 +21,15 @@
 
 class QWidget;
 
+namespace data {
+class DocumentRepository;
+class PhotoRepository;
+} // namespace data
+namespace services {
+class ItemActions;
+class TrustStore;
+} // namespace services
+
 // What fills the window, in this order.
 enum class AppStatus { loading, needsPinSetup, locked, unlocked, error };
 QString toString(AppStatus status); // "AppStatus." and the value's name
@@ -71,6 +80,15 @@ public:
     // The folder of the attachment files: "photos" in the data folder. Throws StateError while
     // the data folder is not known.
     QString photosDir() const;
+
+    // --- Attachments and domain services -----------------------------------------------------
+    // The photo and document stores over photosDir(); none until init has opened the database.
+    data::PhotoRepository* photos() const { return photos_.get(); }
+    data::DocumentRepository* documents() const { return documents_.get(); }
+    // A fresh service over the open database (and the stores) at each call. Throw StateError
+    // while the database is not open.
+    services::ItemActions actions() const;
+    services::TrustStore trusts() const;
 
     // The start-up sequence. Never fails towards its caller: every failure ends in the status
     // error with a sentence for the error screen.
@@ -169,6 +187,11 @@ private:
     QCoro::Task<> remove(const char* key);
     QCoro::Task<> readPreferences();
     QCoro::Task<> openDatabase();
+    // The photo and document stores, the repair of stored attachment paths (failure ignored), the
+    // purge of attachments of deleted records (started, not awaited) and the sweep of copies
+    // made for opening documents outside (now and at exit).
+    QCoro::Task<> openAttachmentStores();
+    void sweepOpenCopies();
     void idleExpired();
 
     std::shared_ptr<security::KeyValueStore> store_;
@@ -181,7 +204,10 @@ private:
     std::optional<QString> errorMessage_;
     bool keyMissing_ = false;
     // Every database opened by a run of init stays open for the process; the last one is used.
-    std::vector<std::unique_ptr<data::AppDatabase>> databases_;
+    // Shared so that work started without being awaited (the attachment purge) keeps it alive.
+    std::vector<std::shared_ptr<data::AppDatabase>> databases_;
+    std::shared_ptr<data::PhotoRepository> photos_;
+    std::shared_ptr<data::DocumentRepository> documents_;
     std::optional<QString> dataDir_;
     bool crLicense_ = false;
     bool cleaningRemindersEnabled_ = false;

@@ -1,0 +1,195 @@
+#include "app/data/attachment_files.h"
+
+#include "app/data/statement.h"
+#include "app/data/transaction.h"
+#include "app/platform/private_files.h"
+
+#include <QCoroFuture>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <utility>
+#include <vector>
+
+namespace data {
+
+namespace {
+
+// Characters the file systems refuse in a name; a name holding one is not stored.
+const QString kRefusedCharacters = QStringLiteral(":*?\"<>|");
+
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+struct Rename {
+    QString id;
+    QString name;
+};
+
+std::vector<Rename> renamesOf(Connection& connection, const QString& sql)
+{
+    std::vector<Rename> renames;
+    Statement select = connection.prepare(sql);
+    while (select.step()) {
+        const QString stored = select.text(1);
+        const std::optional<QString> safe = safeStoredFileName(stored);
+        if (safe && *safe != stored)
+            renames.push_back({select.text(0), *safe});
+    }
+    return renames;
+}
+
+void applyRenames(Connection& connection, const QString& sql, const std::vector<Rename>& renames)
+{
+    for (const Rename& rename : renames) {
+        Statement update = connection.prepare(sql);
+        update.bind(1, rename.name).bind(2, rename.id);
+        update.run();
+    }
+}
+
+} // namespace
+
+DocumentStoreException::DocumentStoreException(const QString& sentence)
+    : std::runtime_error(sentence.toStdString()), sentence_(sentence)
+{
+}
+
+const QStringList& refusedProgramExtensions()
+{
+    static const QStringList list{".exe", ".bat", ".cmd", ".com", ".msi", ".scr",
+                                  ".ps1", ".js",  ".vbs", ".dll", ".jar", ".apk"};
+    return list;
+}
+
+const QStringList& storableExtensions()
+{
+    static const QStringList list{".jpg",  ".jpeg", ".png", ".webp", ".gif", ".bmp", ".tif", ".tiff", ".heic",
+                                  ".heif", ".pdf",  ".doc", ".docx", ".txt", ".rtf", ".odt", ".csv"};
+    return list;
+}
+
+const QStringList& pictureExtensions()
+{
+    static const QStringList list = storableExtensions().mid(0, 10);
+    return list;
+}
+
+QString dottedExtension(const QString& extension)
+{
+    QString dotted = extension.toLower();
+    if (!dotted.startsWith(u'.'))
+        dotted.prepend(u'.');
+    return dotted;
+}
+
+bool isStorableExtension(const QString& dottedLowerExtension)
+{
+    return !refusedProgramExtensions().contains(dottedLowerExtension)
+        && storableExtensions().contains(dottedLowerExtension);
+}
+
+std::optional<QString> safeStoredFileName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QString slashed = trimmed;
+    slashed.replace(u'\\', u'/');
+    const QStringList segments = slashed.split(u'/', Qt::SkipEmptyParts);
+    if (segments.isEmpty())
+        return std::nullopt;
+    for (const QString& segment : segments) {
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return std::nullopt;
+    }
+    const QString last = segments.last();
+    if (last.startsWith(u'.') || last.contains(QLatin1String("..")))
+        return std::nullopt;
+    for (const QChar c : kRefusedCharacters) {
+        if (last.contains(c))
+            return std::nullopt;
+    }
+    return last;
+}
+
+bool isInsideAttachmentFolder(const QString& folder, const QString& path)
+{
+    const QString folderPath = cleanAbsolute(folder);
+    if (QFileInfo(cleanAbsolute(path)).path() != folderPath)
+        return false;
+    const QFileInfo file(path);
+    if (!file.exists())
+        return true; // nothing there to follow; a dangling link reads nothing
+    const QString canonicalFolder = QFileInfo(folderPath).canonicalFilePath();
+    return !canonicalFolder.isEmpty() && QFileInfo(file.canonicalFilePath()).path() == canonicalFolder;
+}
+
+QString attachmentFileFor(const QString& folder, const QString& storedName, const QString& recordId)
+{
+    const QDir dir(folder);
+    if (const std::optional<QString> safe = safeStoredFileName(storedName)) {
+        const QString path = dir.filePath(*safe);
+        if (isInsideAttachmentFolder(folder, path))
+            return path;
+    }
+    const QByteArray hash = QCryptographicHash::hash(recordId.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return dir.filePath(QStringLiteral(".invalid-") + QString::fromLatin1(hash.left(32)));
+}
+
+void writeAttachmentFile(const QString& folder, const QString& fileName, const QByteArray& bytes)
+{
+    if (!platform::ensurePrivateFolder(folder))
+        throw std::runtime_error("The attachment folder could not be created.");
+    const QString path = QDir(folder).filePath(fileName);
+    if (!isInsideAttachmentFolder(folder, path))
+        throw std::runtime_error("An attachment name must be a plain file name.");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()).toStdString());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void removeAttachmentFile(const QString& folder, const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink())
+        return;
+    if (!isInsideAttachmentFolder(folder, path))
+        return;
+    QFile removable(path);
+    if (!removable.remove() && QFileInfo::exists(path))
+        throw std::runtime_error(
+            QStringLiteral("Could not delete %1: %2").arg(path, removable.errorString()).toStdString());
+}
+
+int repairStoredAttachmentPathsOn(Connection& connection)
+{
+    const std::vector<Rename> photos = renamesOf(connection, QStringLiteral("SELECT id, file_name FROM photos"));
+    const std::vector<Rename> documents =
+        renamesOf(connection, QStringLiteral("SELECT id, file_name FROM documents"));
+    if (photos.empty() && documents.empty())
+        return 0;
+    inTransaction(connection, [&] {
+        applyRenames(connection, QStringLiteral("UPDATE photos SET file_name = ? WHERE id = ?"), photos);
+        applyRenames(connection, QStringLiteral("UPDATE documents SET file_name = ? WHERE id = ?"), documents);
+    });
+    if (!photos.empty())
+        connection.markUpdated(QStringLiteral("photos"));
+    if (!documents.empty())
+        connection.markUpdated(QStringLiteral("documents"));
+    return int(photos.size() + documents.size());
+}
+
+QCoro::Task<int> repairStoredAttachmentPaths(AppDatabase& database)
+{
+    QFuture<int> future = database.run([](Connection& connection) { return repairStoredAttachmentPathsOn(connection); });
+    co_return co_await future;
+}
+
+} // namespace data

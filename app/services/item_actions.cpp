@@ -1,0 +1,263 @@
+#include "app/services/item_actions.h"
+
+#include "app/data/table_writes.h"
+#include "app/data/tables/trusts.h"
+#include "app/data/transaction.h"
+#include "app/models/home_layout.h"
+#include "app/util/errors.h"
+
+#include <QCoroFuture>
+#include <QSet>
+
+namespace services {
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+const QString kDeleted = QStringLiteral("deleted");
+const QString kTrustItemType = QStringLiteral("trust");
+
+bool isDeleted(const data::Record& record)
+{
+    return record.value(kDeleted) == data::Value(true);
+}
+
+QSet<QString> deletedIds(const data::RecordList& records)
+{
+    QSet<QString> ids;
+    for (const data::Record& record : records) {
+        if (isDeleted(record))
+            ids.insert(record.value(kId).toString());
+    }
+    return ids;
+}
+
+data::PhotoList livePhotosOfType(data::Connection& connection, const QString& itemType)
+{
+    data::PhotoList photos;
+    for (const data::Row& row : data::selectRows(connection, data::photosTable(),
+                                                 QStringLiteral("WHERE \"item_type\" = ? AND \"deleted\" = 0"), {itemType}))
+        photos.emplace_back(row);
+    return photos;
+}
+
+data::DocumentList liveDocumentsOfType(data::Connection& connection, const QString& itemType)
+{
+    data::DocumentList documents;
+    for (const data::Row& row : data::selectRows(connection, data::documentsTable(),
+                                                 QStringLiteral("WHERE \"item_type\" = ? AND \"deleted\" = 0"), {itemType}))
+        documents.emplace_back(row);
+    return documents;
+}
+
+} // namespace
+
+QStringList UndoSnapshot::ids() const
+{
+    QStringList list;
+    for (const data::Record& row : rows)
+        list.append(row.value(kId).toString());
+    return list;
+}
+
+ItemActions::ItemActions(data::AppDatabase& database, data::PhotoRepository* photos,
+                         data::DocumentRepository* documents, Clock clock)
+    : database_(&database), photos_(photos), documents_(documents), clock_(std::move(clock))
+{
+}
+
+data::SyncRepository ItemActions::repoOf(const models::TableItemKind& kind) const
+{
+    return data::SyncRepository(*database_, kind.table(*database_), kind.fromJson(), clock_);
+}
+
+QCoro::Task<data::RecordList> ItemActions::rows(const models::TableItemKind& kind, QStringList ids) const
+{
+    QFuture<data::RecordList> future = database_->run([repo = repoOf(kind), ids](data::Connection& connection) {
+        data::RecordList found;
+        for (const QString& id : ids) {
+            if (std::optional<data::Record> record = repo.getOneOn(connection, id))
+                found.push_back(std::move(*record));
+        }
+        return found;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<> ItemActions::saveAll(const models::TableItemKind& kind, data::RecordList maps) const
+{
+    QFuture<void> future = database_->run([repo = repoOf(kind), maps](data::Connection& connection) {
+        data::inTransaction(connection, [&] {
+            for (const data::Record& map : maps)
+                repo.saveOn(connection, map);
+        });
+    });
+    co_await future;
+}
+
+QCoro::Task<UndoSnapshot> ItemActions::archive(const models::TableItemKind& kind, QStringList ids,
+                                               std::optional<QString> reason, std::optional<QString> notes)
+{
+    QCoro::Task<data::RecordList> reading = rows(kind, ids);
+    data::RecordList before = co_await reading;
+    const bool hasNotes = kind.hasField(QStringLiteral("dispositionNotes"));
+    const QDateTime now = clock_();
+    const qint64 disposedDate = QDateTime(now.toLocalTime().date(), QTime(12, 0)).toMSecsSinceEpoch();
+
+    data::RecordList maps;
+    for (const data::Record& row : before) {
+        data::Record map{{kId, row.value(kId)}, {"archived", true}, {"archivedAt", now.toMSecsSinceEpoch()}};
+        if (reason)
+            map.set(QStringLiteral("dispositionReason"), *reason);
+        if (hasNotes && notes)
+            map.set(QStringLiteral("dispositionNotes"), *notes);
+        if (row.value(QStringLiteral("disposedDate")).isNull())
+            map.set(QStringLiteral("disposedDate"), disposedDate);
+        maps.push_back(std::move(map));
+    }
+    QCoro::Task<> saving = saveAll(kind, maps);
+    co_await saving;
+    co_return UndoSnapshot{&kind, std::move(before)};
+}
+
+QCoro::Task<UndoSnapshot> ItemActions::softDeleteMany(const models::TableItemKind& kind, QStringList ids)
+{
+    QCoro::Task<data::RecordList> reading = rows(kind, ids);
+    data::RecordList before = co_await reading;
+    UndoSnapshot snapshot{&kind, std::move(before)};
+    QFuture<void> future = database_->run([repo = repoOf(kind), found = snapshot.ids()](data::Connection& connection) {
+        data::inTransaction(connection, [&] {
+            for (const QString& id : found)
+                repo.softDeleteOn(connection, id);
+        });
+    });
+    co_await future;
+    co_return snapshot;
+}
+
+QCoro::Task<UndoSnapshot> ItemActions::setType(const models::TableItemKind& kind, QStringList ids, QString type)
+{
+    const models::FieldSpec* field = models::typeFieldOf(kind);
+    if (!field)
+        throw ArgumentError((kind.plural() + QStringLiteral(" have no type list")).toStdString());
+    QCoro::Task<data::RecordList> reading = rows(kind, ids);
+    data::RecordList before = co_await reading;
+    const QString trimmed = type.trimmed();
+    const data::Value value = trimmed.isEmpty() ? data::Value() : data::Value(trimmed);
+
+    data::RecordList maps;
+    for (const data::Record& row : before)
+        maps.push_back(data::Record{{kId, row.value(kId)}, {field->key, value}});
+    QCoro::Task<> saving = saveAll(kind, maps);
+    co_await saving;
+    co_return UndoSnapshot{&kind, std::move(before)};
+}
+
+QCoro::Task<> ItemActions::setReason(const models::TableItemKind& kind, QStringList ids, QString reason)
+{
+    data::RecordList maps;
+    for (const QString& id : ids)
+        maps.push_back(data::Record{{kId, id}, {"dispositionReason", reason}});
+    QCoro::Task<> saving = saveAll(kind, maps);
+    co_await saving;
+}
+
+QCoro::Task<> ItemActions::restore(const models::TableItemKind& kind, QStringList ids)
+{
+    data::RecordList maps;
+    for (const QString& id : ids)
+        maps.push_back(data::Record{{kId, id}, {"archived", false}, {"archivedAt", data::Value()}});
+    QCoro::Task<> saving = saveAll(kind, maps);
+    co_await saving;
+}
+
+QCoro::Task<> ItemActions::undo(UndoSnapshot snapshot)
+{
+    QCoro::Task<> saving = saveAll(*snapshot.kind, snapshot.rows);
+    co_await saving;
+}
+
+QCoro::Task<> ItemActions::undoDelete(UndoSnapshot snapshot)
+{
+    QFuture<void> future =
+        database_->run([repo = repoOf(*snapshot.kind), ids = snapshot.ids()](data::Connection& connection) {
+            data::inTransaction(connection, [&] {
+                for (const QString& id : ids)
+                    repo.restoreDeletedOn(connection, id);
+            });
+        });
+    co_await future;
+}
+
+QCoro::Task<> ItemActions::finalizeDelete(UndoSnapshot snapshot)
+{
+    const data::SyncRepository repo = repoOf(*snapshot.kind);
+    const QString itemType = snapshot.kind->id();
+    for (const QString& id : snapshot.ids()) {
+        QCoro::Task<std::optional<data::Record>> reading = repo.getOne(id);
+        const std::optional<data::Record> record = co_await reading;
+        if (record && !isDeleted(*record))
+            continue; // restored meanwhile: its attachments stay
+        if (photos_) {
+            QCoro::Task<> removing = photos_->deleteAllFor(itemType, id);
+            co_await removing;
+        }
+        if (documents_) {
+            QCoro::Task<> removing = documents_->deleteAllFor(itemType, id);
+            co_await removing;
+        }
+    }
+}
+
+QCoro::Task<> ItemActions::purgeDeletedAttachments()
+{
+    for (const models::TableItemKind* kind : models::allKinds()) {
+        const data::SyncRepository repo = repoOf(*kind);
+        QCoro::Task<data::RecordList> reading = repo.getAllIncludingDeleted();
+        const data::RecordList records = co_await reading;
+        const QSet<QString> ids = deletedIds(records);
+        if (ids.isEmpty())
+            continue;
+        const QString itemType = kind->id();
+        if (photos_) {
+            QFuture<data::PhotoList> selecting = database_->run(
+                [itemType](data::Connection& connection) { return livePhotosOfType(connection, itemType); });
+            const data::PhotoList photos = co_await selecting;
+            for (const data::Photo& photo : photos) {
+                if (!ids.contains(photo.itemId()))
+                    continue;
+                QCoro::Task<> removing = photos_->remove(photo);
+                co_await removing;
+            }
+        }
+        if (documents_) {
+            QFuture<data::DocumentList> selecting = database_->run(
+                [itemType](data::Connection& connection) { return liveDocumentsOfType(connection, itemType); });
+            const data::DocumentList documents = co_await selecting;
+            for (const data::ItemDocument& document : documents) {
+                if (!ids.contains(document.itemId()))
+                    continue;
+                QCoro::Task<> removing = documents_->remove(document);
+                co_await removing;
+            }
+        }
+    }
+
+    const data::SyncRepository trusts(*database_, data::trustsTable(), &data::GunTrust::fromJson, clock_);
+    QCoro::Task<data::RecordList> reading = trusts.getAllIncludingDeleted();
+    const data::RecordList trustRecords = co_await reading;
+    const QSet<QString> deletedTrusts = deletedIds(trustRecords);
+    if (deletedTrusts.isEmpty() || !documents_)
+        co_return;
+    QFuture<data::DocumentList> selecting = database_->run(
+        [](data::Connection& connection) { return liveDocumentsOfType(connection, kTrustItemType); });
+    const data::DocumentList documents = co_await selecting;
+    for (const data::ItemDocument& document : documents) {
+        if (!deletedTrusts.contains(document.itemId()))
+            continue;
+        QCoro::Task<> removing = documents_->remove(document);
+        co_await removing;
+    }
+}
+
+} // namespace services

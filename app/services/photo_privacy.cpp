@@ -1,0 +1,326 @@
+#include "app/services/photo_privacy.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <vector>
+
+namespace services {
+
+namespace {
+
+constexpr int kJpegQuality = 90;
+
+constexpr int kStartOfScan = 0xDA;
+constexpr int kEndOfImage = 0xD9;
+constexpr int kApp1 = 0xE1;
+constexpr int kApp13 = 0xED;
+constexpr int kComment = 0xFE;
+constexpr quint16 kOrientationTag = 274;
+constexpr quint16 kShortType = 3;
+
+const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+const QByteArray kExifHeader("Exif\0\0", 6);
+
+int byteAt(const QByteArray& bytes, qsizetype index)
+{
+    return static_cast<unsigned char>(bytes[index]);
+}
+
+// One marker found while walking a JPEG file.
+struct JpegSeg {
+    int marker = 0;
+    // The bytes after the two length bytes up to the end of the segment.
+    QByteArray payload;
+    // The length bytes and the payload; for a start of scan or end of image every byte after the
+    // marker byte.
+    QByteArray segmentBytes;
+};
+
+bool isJpeg(const QByteArray& bytes)
+{
+    return bytes.size() >= 2 && byteAt(bytes, 0) == 0xFF && byteAt(bytes, 1) == 0xD8;
+}
+
+bool isPng(const QByteArray& bytes)
+{
+    return bytes.size() >= 8 && byteAt(bytes, 0) == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+}
+
+bool startsWithAscii(const QByteArray& bytes, const char* prefix)
+{
+    return bytes.size() >= 4 && bytes.startsWith(prefix);
+}
+
+std::vector<JpegSeg> jpegSegments(const QByteArray& bytes)
+{
+    std::vector<JpegSeg> segments;
+    if (!isJpeg(bytes))
+        return segments;
+    const qsizetype size = bytes.size();
+    qsizetype position = 2;
+    while (position < size && byteAt(bytes, position) == 0xFF) {
+        while (position < size && byteAt(bytes, position) == 0xFF)
+            ++position; // fill bytes
+        if (position >= size)
+            break;
+        const int marker = byteAt(bytes, position);
+        const qsizetype next = position + 1;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            segments.push_back({marker, {}, {}});
+            position = next;
+            continue;
+        }
+        if (marker == kEndOfImage || marker == kStartOfScan) {
+            segments.push_back({marker, {}, bytes.mid(next)});
+            break;
+        }
+        if (size - next < 2)
+            break;
+        const qsizetype length = (byteAt(bytes, next) << 8) | byteAt(bytes, next + 1);
+        if (length < 2)
+            break;
+        const qsizetype end = next + length;
+        if (end > size)
+            break;
+        segments.push_back({marker, bytes.mid(next + 2, length - 2), bytes.mid(next, length)});
+        position = end;
+    }
+    return segments;
+}
+
+// Reads of the TIFF data of an EXIF block in its byte order; none past the end.
+class TiffReader {
+public:
+    TiffReader(QByteArray data, bool littleEndian) : data_(std::move(data)), little_(littleEndian) {}
+
+    std::optional<quint32> u16(qint64 at) const { return read(at, 2); }
+    std::optional<quint32> u32(qint64 at) const { return read(at, 4); }
+
+private:
+    std::optional<quint32> read(qint64 at, int width) const
+    {
+        if (at < 0 || at + width > data_.size())
+            return std::nullopt;
+        quint32 value = 0;
+        for (int i = 0; i < width; ++i) {
+            const quint32 byte = byteAt(data_, at + (little_ ? width - 1 - i : i));
+            value = (value << 8) | byte;
+        }
+        return value;
+    }
+
+    QByteArray data_;
+    bool little_;
+};
+
+std::optional<int> orientationInExif(const QByteArray& payload)
+{
+    if (payload.size() < 14 || !payload.startsWith(kExifHeader))
+        return std::nullopt;
+    const QByteArray tiff = payload.mid(6);
+    bool little = false;
+    if (tiff.startsWith("II"))
+        little = true;
+    else if (!tiff.startsWith("MM"))
+        return std::nullopt;
+    const TiffReader reader(tiff, little);
+    if (reader.u16(2) != 42u)
+        return std::nullopt;
+    const std::optional<quint32> directory = reader.u32(4);
+    if (!directory)
+        return std::nullopt;
+    const std::optional<quint32> count = reader.u16(*directory);
+    if (!count)
+        return std::nullopt;
+    for (quint32 i = 0; i < *count; ++i) {
+        const qint64 entry = qint64(*directory) + 2 + 12 * qint64(i);
+        if (entry + 12 > tiff.size())
+            return std::nullopt;
+        if (reader.u16(entry) != kOrientationTag || reader.u16(entry + 2) != kShortType || reader.u32(entry + 4) != 1u)
+            continue;
+        const quint32 value = *reader.u16(entry + 8);
+        if (value >= 1 && value <= 8)
+            return int(value);
+    }
+    return std::nullopt;
+}
+
+// A new image holding only the pixels: Qt's writers put QImage::text() back into the file as
+// metadata, and a decoded picture carries its text blocks there. Without transparency the
+// picture is laid on white.
+QImage freshImage(const QImage& decoded, bool keepAlpha)
+{
+    QImage fresh(decoded.size(), keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    fresh.fill(keepAlpha ? Qt::transparent : Qt::white);
+    QPainter painter(&fresh);
+    if (keepAlpha)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, decoded);
+    painter.end();
+    return fresh;
+}
+
+QByteArray encode(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (!writer.write(image))
+        throw PhotoPrivacyException(kCameraDetailsSentence);
+    return out;
+}
+
+QImage decode(const QByteArray& bytes)
+{
+    QBuffer input;
+    input.setData(bytes);
+    input.open(QIODevice::ReadOnly);
+    QImageReader reader(&input);
+    reader.setAutoTransform(true); // turns and mirrors the pixels by the EXIF orientation
+    return reader.read();
+}
+
+// A PNG cut off before its end: its whole chunks followed by an end chunk. Qt's PNG reader
+// refuses a file without "IEND" even when every pixel is there.
+QByteArray pngWithEnd(const QByteArray& bytes)
+{
+    static const QByteArray end("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    const qint64 size = bytes.size();
+    qint64 position = 8;
+    const TiffReader bigEndian(bytes, false);
+    while (size - position >= 12) {
+        const qint64 next = position + 12 + qint64(*bigEndian.u32(position));
+        if (next > size)
+            break;
+        position = next;
+    }
+    return bytes.left(position) + end;
+}
+
+CleanedPhoto reencode(const QByteArray& bytes, bool keepTransparency)
+{
+    QImage decoded = decode(bytes);
+    if (decoded.isNull() && isPng(bytes))
+        decoded = decode(pngWithEnd(bytes));
+    if (decoded.isNull())
+        throw PhotoPrivacyException(kCameraDetailsSentence);
+
+    if (keepTransparency && decoded.hasAlphaChannel()) {
+        const QByteArray png = encode(freshImage(decoded, true), "png");
+        return {stripPngMetadata(png).value_or(png), QStringLiteral(".png")};
+    }
+
+    QByteArray jpeg = encode(freshImage(decoded, false), "jpeg", kJpegQuality);
+    if (jpegHasMarker(jpeg)) {
+        const std::optional<QByteArray> stripped = stripJpegMetadata(jpeg);
+        if (!stripped || jpegHasMarker(*stripped))
+            throw PhotoPrivacyException(kCameraDetailsSentence);
+        jpeg = *stripped;
+    }
+    return {jpeg, QStringLiteral(".jpg")};
+}
+
+} // namespace
+
+PhotoPrivacyException::PhotoPrivacyException(const QString& sentence)
+    : std::runtime_error(sentence.toStdString()), sentence_(sentence)
+{
+}
+
+std::optional<int> jpegExifOrientation(const QByteArray& bytes)
+{
+    for (const JpegSeg& segment : jpegSegments(bytes)) {
+        if (segment.marker != kApp1)
+            continue;
+        if (const std::optional<int> orientation = orientationInExif(segment.payload))
+            return orientation;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> stripJpegMetadata(const QByteArray& bytes)
+{
+    if (!isJpeg(bytes))
+        return std::nullopt;
+    QByteArray out("\xFF\xD8", 2);
+    for (const JpegSeg& segment : jpegSegments(bytes)) {
+        if (segment.marker == kStartOfScan) {
+            out.append(char(0xFF)).append(char(kStartOfScan)).append(segment.segmentBytes);
+            return out;
+        }
+        if (segment.marker == kApp1 || segment.marker == kApp13 || segment.marker == kComment)
+            continue;
+        out.append(char(0xFF)).append(char(segment.marker)).append(segment.segmentBytes);
+        if (segment.marker == kEndOfImage)
+            return out;
+    }
+    return std::nullopt;
+}
+
+bool jpegHasMarker(const QByteArray& bytes)
+{
+    for (const JpegSeg& segment : jpegSegments(bytes)) {
+        if (segment.marker == kApp1)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QByteArray> stripPngMetadata(const QByteArray& bytes)
+{
+    static const QList<QByteArray> removed{"eXIf", "tEXt", "zTXt", "iTXt"};
+    if (bytes.size() < 20 || !bytes.startsWith(kPngSignature))
+        return std::nullopt;
+    QByteArray out = kPngSignature;
+    const qint64 size = bytes.size();
+    qint64 position = 8;
+    const TiffReader bigEndian(bytes, false);
+    while (size - position >= 12) {
+        const qint64 end = position + 12 + qint64(*bigEndian.u32(position));
+        if (end > size)
+            return std::nullopt;
+        const QByteArray type = bytes.mid(position + 4, 4);
+        if (!removed.contains(type))
+            out.append(bytes.mid(position, end - position));
+        if (type == "IEND")
+            return out;
+        position = end;
+    }
+    return std::nullopt;
+}
+
+CleanedPhoto cleanPhotoBytes(const QByteArray& bytes, const QString& extension)
+{
+    if (bytes.isEmpty())
+        throw PhotoPrivacyException(kCameraDetailsSentence);
+    QString ext = extension.toLower();
+    if (!ext.startsWith(u'.'))
+        ext.prepend(u'.');
+    if (ext == QLatin1String(".pdf") || startsWithAscii(bytes, "%PDF"))
+        throw PhotoPrivacyException(kPdfIsNotAPhotoSentence);
+
+    if (isJpeg(bytes)) {
+        const std::optional<int> orientation = jpegExifOrientation(bytes);
+        if (!orientation || *orientation == 1) {
+            const std::optional<QByteArray> stripped = stripJpegMetadata(bytes);
+            if (stripped && !jpegHasMarker(*stripped))
+                return {*stripped, QStringLiteral(".jpg")};
+        }
+        return reencode(bytes, false);
+    }
+    if (isPng(bytes)) {
+        if (const std::optional<QByteArray> stripped = stripPngMetadata(bytes))
+            return {*stripped, QStringLiteral(".png")};
+        return reencode(bytes, true);
+    }
+    return reencode(bytes, ext == QLatin1String(".png"));
+}
+
+} // namespace services

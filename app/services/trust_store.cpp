@@ -1,0 +1,155 @@
+#include "app/services/trust_store.h"
+
+#include "app/data/tables/trusts.h"
+#include "app/models/record_helpers.h"
+#include "app/util/natural_order.h"
+
+#include <QCoroFuture>
+
+#include <algorithm>
+
+namespace services {
+
+namespace {
+
+const QString kName = QStringLiteral("name");
+const QString kTrustId = QStringLiteral("trustId");
+
+QString trimmedName(const data::Record& trust)
+{
+    return trust.value(kName).toString().trimmed();
+}
+
+} // namespace
+
+TrustStore::TrustStore(data::AppDatabase& database, Clock clock)
+    : database_(&database), repo_(database, data::trustsTable(), &data::GunTrust::fromJson, clock), clock_(clock)
+{
+}
+
+std::unique_ptr<data::LiveQuery<data::RecordList>> TrustStore::watchAll(QObject* parent) const
+{
+    return std::make_unique<data::LiveQuery<data::RecordList>>(
+        database_->worker(), QSet<QString>{data::trustsTable().sqlName()},
+        [repo = repo_](data::Connection& connection) { return sortTrusts(repo.getAllOn(connection)); }, parent);
+}
+
+QCoro::Task<data::RecordList> TrustStore::getAll() const
+{
+    QFuture<data::RecordList> future =
+        database_->run([repo = repo_](data::Connection& connection) { return sortTrusts(repo.getAllOn(connection)); });
+    co_return co_await future;
+}
+
+QCoro::Task<QMap<QString, QString>> TrustStore::names() const
+{
+    QCoro::Task<data::RecordList> reading = getAll();
+    const data::RecordList trusts = co_await reading;
+    co_return trustNames(trusts);
+}
+
+QCoro::Task<QString> TrustStore::findOrCreate(QString name) const
+{
+    const QString wanted = name.trimmed();
+    QFuture<QString> future = database_->run([repo = repo_, wanted](data::Connection& connection) {
+        for (const data::Record& trust : sortTrusts(repo.getAllOn(connection))) {
+            if (trimmedName(trust).toLower() == wanted.toLower())
+                return trust.value(QStringLiteral("id")).toString();
+        }
+        return repo.saveOn(connection, data::Record{{kName, wanted}});
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<QString> TrustStore::save(data::Record trust) const
+{
+    QCoro::Task<QString> saving = repo_.save(trust);
+    co_return co_await saving;
+}
+
+QCoro::Task<> TrustStore::remove(QString id) const
+{
+    QCoro::Task<> deleting = repo_.softDelete(id);
+    co_await deleting;
+}
+
+QCoro::Task<> TrustStore::restore(QString id) const
+{
+    QCoro::Task<> restoring = repo_.restoreDeleted(id);
+    co_await restoring;
+}
+
+QCoro::Task<int> TrustStore::itemCount(QString id) const
+{
+    data::AppDatabase* database = database_;
+    const Clock clock = clock_;
+    QFuture<int> future = database_->run([database, clock, id](data::Connection& connection) {
+        int count = 0;
+        for (const models::TableItemKind* kind : trustKinds()) {
+            const data::SyncRepository repo(*database, kind->table(*database), kind->fromJson(), clock);
+            for (const data::Record& item : repo.getAllOn(connection)) {
+                if (models::isTrustOwned(item) && item.value(kTrustId) == data::Value(id))
+                    ++count;
+            }
+        }
+        return count;
+    });
+    co_return co_await future;
+}
+
+models::KindList trustKinds()
+{
+    models::KindList kinds;
+    for (const models::TableItemKind* kind : models::allKinds()) {
+        const auto& fields = kind->fields();
+        if (std::any_of(fields.begin(), fields.end(),
+                        [](const models::FieldSpec* field) { return field->type == models::FieldType::trustLink; }))
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+data::RecordList sortTrusts(data::RecordList trusts)
+{
+    std::stable_sort(trusts.begin(), trusts.end(), [](const data::Record& a, const data::Record& b) {
+        return naturalCompareIgnoringCase(trimmedName(a), trimmedName(b)) < 0;
+    });
+    return trusts;
+}
+
+QMap<QString, QString> trustNames(const data::RecordList& trusts)
+{
+    QMap<QString, QString> names;
+    for (const data::Record& trust : trusts)
+        names.insert(trust.value(QStringLiteral("id")).toString(), trustTitle(trust));
+    return names;
+}
+
+QString trustTitle(const data::Record& trust)
+{
+    const QString name = trimmedName(trust);
+    return name.isEmpty() ? kUnnamedTrust : name;
+}
+
+QStringList trusteesOf(const data::Record& trust)
+{
+    QStringList lines;
+    for (const QString& line : trust.value(QStringLiteral("trustees")).toString().split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines.append(trimmed);
+    }
+    return lines;
+}
+
+data::Record withTrustName(const data::Record& item, const QMap<QString, QString>& names)
+{
+    if (!models::isTrustOwned(item))
+        return item;
+    data::Record copy = item;
+    const QString trustId = item.value(kTrustId).toString();
+    copy.set(QStringLiteral("trustName"), names.contains(trustId) ? data::Value(names.value(trustId)) : data::Value());
+    return copy;
+}
+
+} // namespace services
