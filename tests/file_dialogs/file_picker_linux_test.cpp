@@ -6,10 +6,10 @@
 #include "app/file_dialogs/file_picker_linux.h"
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
-#include "support/await_result.h"
 #include "support/failing_save_file.h"
 #include "support/file_dialog_driver.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ TEST_F(FilePickerLinuxTest, pickFileWithNothingGiven_showsSelectFileForAllFilesA
 
     typeName(dialog, QStringLiteral("notes"));
     press(dialog, QDialogButtonBox::Open);
-    const PlatformFilePtr file = awaitResult(std::move(picking));
+    const PlatformFilePtr file = await(std::move(picking));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->name(), QStringLiteral("notes"));
     EXPECT_EQ(file->path(), temp.path(QStringLiteral("notes")));
@@ -98,7 +98,7 @@ TEST_F(FilePickerLinuxTest, pickFileOfCustomType_listsOnlyTheAllowedExtensions)
 
     typeName(dialog, QStringLiteral("ledger.csv"));
     press(dialog, QDialogButtonBox::Open);
-    const PlatformFilePtr file = awaitResult(std::move(picking));
+    const PlatformFilePtr file = await(std::move(picking));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->name(), QStringLiteral("ledger.csv"));
 }
@@ -112,7 +112,7 @@ TEST_F(FilePickerLinuxTest, pickFileOfMedia_offersVideosThenImages)
               (QStringList{QStringLiteral("Videos (*.avi,*.flv,*.mkv,*.mov,*.mp4,*.mpeg,*.webm,*.wmv)"),
                            QStringLiteral("Images (*.bmp,*.gif,*.jpeg,*.jpg,*.png)")}));
     press(dialog, QDialogButtonBox::Cancel);
-    EXPECT_EQ(awaitResult(std::move(picking)), nullptr);
+    EXPECT_EQ(await(std::move(picking)), nullptr);
 }
 
 TEST_F(FilePickerLinuxTest, pickFileCancelled_answersNone)
@@ -122,7 +122,7 @@ TEST_F(FilePickerLinuxTest, pickFileCancelled_answersNone)
     ASSERT_NE(dialog, nullptr);
     dialog->setDirectory(temp.dir.path());
     press(dialog, QDialogButtonBox::Cancel);
-    EXPECT_EQ(awaitResult(std::move(picking)), nullptr);
+    EXPECT_EQ(await(std::move(picking)), nullptr);
     EXPECT_EQ(shownDialog(), nullptr);
 }
 
@@ -132,7 +132,7 @@ TEST_F(FilePickerLinuxTest, aDialogDestroyedWhileOpen_completesAsCancelled)
     QFileDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     delete dialog;
-    EXPECT_TRUE(awaitResult(std::move(picking)).isEmpty());
+    EXPECT_TRUE(await(std::move(picking)).isEmpty());
 }
 
 TEST_F(FilePickerLinuxTest, pickFilesChoosesSeveralPicturesInTheOrderGiven)
@@ -152,7 +152,7 @@ TEST_F(FilePickerLinuxTest, pickFilesChoosesSeveralPicturesInTheOrderGiven)
 
     typeName(dialog, QStringLiteral("\"serial.tiff\" \"front.jpg\""));
     press(dialog, QDialogButtonBox::Open);
-    const QList<PlatformFilePtr> files = awaitResult(std::move(picking));
+    const QList<PlatformFilePtr> files = await(std::move(picking));
     ASSERT_EQ(files.size(), 2);
     EXPECT_EQ(files[0]->name(), QStringLiteral("serial.tiff"));
     EXPECT_EQ(files[1]->name(), QStringLiteral("front.jpg"));
@@ -165,14 +165,14 @@ TEST_F(FilePickerLinuxTest, pickFilesCancelled_answersAnEmptyList)
     QFileDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     press(dialog, QDialogButtonBox::Cancel);
-    EXPECT_TRUE(awaitResult(std::move(picking)).isEmpty());
+    EXPECT_TRUE(await(std::move(picking)).isEmpty());
 }
 
 TEST_F(FilePickerLinuxTest, customTypeWithoutExtensions_failsWithoutShowingADialog)
 {
     QCoro::Task<PlatformFilePtr> picking = FilePicker::pickFile(FileType::custom, QStringList{});
     EXPECT_EQ(shownDialog(), nullptr);
-    EXPECT_THROW(awaitResult(std::move(picking)), ArgumentError);
+    EXPECT_THROW(await(std::move(picking)), ArgumentError);
 }
 
 TEST_F(FilePickerLinuxTest, saveFile_suggestsTheNameAndReplacesTheChosenFileAfterAsking)
@@ -195,7 +195,7 @@ TEST_F(FilePickerLinuxTest, saveFile_suggestsTheNameAndReplacesTheChosenFileAfte
     typeName(dialog, name);
     const auto asked = answerReplaceQuestionWith(dialog, QMessageBox::Yes);
     press(dialog, QDialogButtonBox::Save);
-    const std::optional<QUrl> saved = awaitResult(std::move(saving));
+    const std::optional<QUrl> saved = await(std::move(saving));
 
     EXPECT_TRUE(asked->contains(QStringLiteral("already exists"))) << asked->toStdString();
     ASSERT_TRUE(saved.has_value());
@@ -221,7 +221,7 @@ TEST_F(FilePickerLinuxTest, saveFileWhenReplacingIsDeclined_keepsTheDialogAndThe
     EXPECT_FALSE(saving.isReady());
 
     press(dialog, QDialogButtonBox::Cancel);
-    EXPECT_EQ(awaitResult(std::move(saving)), std::nullopt);
+    EXPECT_EQ(await(std::move(saving)), std::nullopt);
     EXPECT_EQ(contentsOf(target), QByteArray("old ledger"));
 }
 
@@ -233,7 +233,7 @@ TEST_F(FilePickerLinuxTest, saveFileWithATypedNameWithoutExtension_appendsTheSug
     dialog->setDirectory(temp.dir.path());
     typeName(dialog, QStringLiteral("my inventory"));
     press(dialog, QDialogButtonBox::Save);
-    const std::optional<QUrl> saved = awaitResult(std::move(saving));
+    const std::optional<QUrl> saved = await(std::move(saving));
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->toLocalFile(), temp.path(QStringLiteral("my inventory.csv")));
     EXPECT_EQ(contentsOf(temp.path(QStringLiteral("my inventory.csv"))), QByteArray("a,b\n"));
@@ -247,7 +247,7 @@ TEST_F(FilePickerLinuxTest, saveFileWithZeroBytes_createsAnEmptyFile)
     dialog->setDirectory(temp.dir.path());
     typeName(dialog, QStringLiteral("empty.oxbackup"));
     press(dialog, QDialogButtonBox::Save);
-    ASSERT_TRUE(awaitResult(std::move(saving)).has_value());
+    ASSERT_TRUE(await(std::move(saving)).has_value());
     const QFileInfo written(temp.path(QStringLiteral("empty.oxbackup")));
     EXPECT_TRUE(written.exists());
     EXPECT_EQ(written.size(), 0);
@@ -261,7 +261,7 @@ TEST_F(FilePickerLinuxTest, saveFileCancelled_answersNoneAndWritesNothing)
     dialog->setDirectory(temp.dir.path());
     typeName(dialog, QStringLiteral("export.csv"));
     press(dialog, QDialogButtonBox::Cancel);
-    EXPECT_EQ(awaitResult(std::move(saving)), std::nullopt);
+    EXPECT_EQ(await(std::move(saving)), std::nullopt);
     EXPECT_TRUE(entriesOf(temp).isEmpty());
 }
 
@@ -269,7 +269,7 @@ TEST_F(FilePickerLinuxTest, saveFileWithReservedCharactersInTheName_failsWithout
 {
     QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile("bytes", QStringLiteral("../escape.csv"));
     EXPECT_EQ(shownDialog(), nullptr);
-    EXPECT_THROW(awaitResult(std::move(saving)), ArgumentError);
+    EXPECT_THROW(await(std::move(saving)), ArgumentError);
 }
 
 TEST_F(FilePickerLinuxTest, aFailedWriteOverAnExistingFile_leavesItIntactAndFails)
@@ -286,7 +286,7 @@ TEST_F(FilePickerLinuxTest, aFailedWriteOverAnExistingFile_leavesItIntactAndFail
     answerReplaceQuestionWith(dialog, QMessageBox::Yes);
     press(dialog, QDialogButtonBox::Save);
 
-    EXPECT_THROW(awaitResult(std::move(saving)), FileSystemError);
+    EXPECT_THROW(await(std::move(saving)), FileSystemError);
     EXPECT_EQ(contentsOf(target), QByteArray("the ledger the user chose to replace"));
     EXPECT_EQ(entriesOf(temp), QStringList{QStringLiteral("ledger.csv")});
 }

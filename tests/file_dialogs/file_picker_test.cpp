@@ -2,7 +2,7 @@
 
 #include "app/file_dialogs/method_channel_file_picker.h"
 #include "app/util/errors.h"
-#include "support/await_result.h"
+#include "support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ template <class T>
 std::string failureOf(QCoro::Task<T> task)
 {
     try {
-        awaitResult(std::move(task));
+        await(std::move(task));
     } catch (const StateError& error) {
         return error.what();
     }

@@ -2,8 +2,8 @@
 
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
-#include "support/await_result.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -68,8 +68,8 @@ TEST(LocalPlatformFile, readsAllBytesAsOneBlockOrAsChunks)
     put(path, bytes);
     const auto file = LocalPlatformFile::fromPath(path);
 
-    EXPECT_EQ(awaitResult(file->readAsBytes()), bytes);
-    EXPECT_EQ(awaitResult(file->length()), std::optional<qint64>(bytes.size()));
+    EXPECT_EQ(await(file->readAsBytes()), bytes);
+    EXPECT_EQ(await(file->length()), std::optional<qint64>(bytes.size()));
 
     QByteArray streamed;
     int chunks = 0;
@@ -88,8 +88,8 @@ TEST(LocalPlatformFile, anEmptyFileReadsAsNoBytes)
     const QString path = temp.path(QStringLiteral("empty.csv"));
     put(path, QByteArray());
     const auto file = LocalPlatformFile::fromPath(path);
-    EXPECT_TRUE(awaitResult(file->readAsBytes()).isEmpty());
-    EXPECT_EQ(awaitResult(file->length()), std::optional<qint64>(0));
+    EXPECT_TRUE(await(file->readAsBytes()).isEmpty());
+    EXPECT_EQ(await(file->length()), std::optional<qint64>(0));
     auto stream = file->readAsByteStream();
     EXPECT_EQ(stream.begin(), stream.end());
 }
@@ -98,8 +98,8 @@ TEST(LocalPlatformFile, aVanishedFileFailsToReadAndHasNoLength)
 {
     TempDir temp;
     const auto file = LocalPlatformFile::fromPath(temp.path(QStringLiteral("gone.csv")));
-    EXPECT_THROW(awaitResult(file->readAsBytes()), FileSystemError);
-    EXPECT_EQ(awaitResult(file->length()), std::nullopt);
+    EXPECT_THROW(await(file->readAsBytes()), FileSystemError);
+    EXPECT_EQ(await(file->length()), std::nullopt);
     EXPECT_THROW(
         {
             auto stream = file->readAsByteStream();

@@ -6,11 +6,11 @@
 #include "app/file_dialogs/file_picker_linux.h"
 #include "app/ui/export_file.h"
 #include "app/util/file_system_error.h"
-#include "support/await_result.h"
 #include "support/failing_save_file.h"
 #include "support/file_dialog_driver.h"
 #include "support/memory_key_value_store.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ TEST_F(SaveOrShareFileTest, savingThroughTheDialog_holdsTheIdleLockOffAndAnswers
         EXPECT_EQ(typedName(dialog), name);
         EXPECT_EQ(app.autoLockHolds(), 1);
         choose(dialog, temp.dir.path(), name);
-        EXPECT_TRUE(awaitResult(std::move(saving)));
+        EXPECT_TRUE(await(std::move(saving)));
         EXPECT_EQ(app.autoLockHolds(), 0);
         EXPECT_EQ(file_contents::of(temp.path(name)), QByteArray("id,name\n1,Rifle\n"));
     }
@@ -74,7 +74,7 @@ TEST_F(SaveOrShareFileTest, aCancelledDialog_answersFalseAndWritesNothing)
     ASSERT_NE(dialog, nullptr);
     dialog->setDirectory(temp.dir.path());
     press(dialog, QDialogButtonBox::Cancel);
-    EXPECT_FALSE(awaitResult(std::move(saving)));
+    EXPECT_FALSE(await(std::move(saving)));
     EXPECT_EQ(app.autoLockHolds(), 0);
     EXPECT_TRUE(file_contents::entriesOf(temp.dir.path()).isEmpty());
 }
@@ -90,7 +90,7 @@ TEST_F(SaveOrShareFileTest, aFailedWrite_raisesReleasesTheHoldAndKeepsTheOldFile
     ASSERT_NE(dialog, nullptr);
     answerReplaceQuestionWith(dialog, QMessageBox::Yes);
     choose(dialog, temp.dir.path(), QStringLiteral("inventory.csv"));
-    EXPECT_THROW(awaitResult(std::move(saving)), FileSystemError);
+    EXPECT_THROW(await(std::move(saving)), FileSystemError);
     EXPECT_EQ(app.autoLockHolds(), 0);
     EXPECT_EQ(file_contents::of(target), QByteArray("last month's inventory"));
     EXPECT_EQ(file_contents::entriesOf(temp.dir.path()), QStringList{QStringLiteral("inventory.csv")});

@@ -1,35 +1,14 @@
 #include "app/ui/format.h"
 
+#include "support/time_zone_guard.h"
+
 #include <QLocale>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <time.h>
 
 namespace {
-
-// Sets the process's local time zone (a POSIX TZ text) for one test and restores it afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ"))
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (had_)
-            qputenv("TZ", old_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_;
-    QByteArray old_;
-};
 
 // Switches the default locale for one test, so the fixed en_US forms can be seen not to follow it.
 class ScopedLocale {
@@ -132,18 +111,18 @@ TEST(FormatDate, showsTheLocalDayOfAUtcInstant)
 {
     const QDateTime lateEvening = utc(2025, 1, 5, 23, 30);
     {
-        ScopedTimeZone east("UTC-13"); // POSIX sign: thirteen hours east of UTC
+        TimeZoneGuard east("UTC-13"); // POSIX sign: thirteen hours east of UTC
         EXPECT_EQ(ui::formatDate(lateEvening), QStringLiteral("Jan 6, 2025"));
     }
     {
-        ScopedTimeZone west("UTC+5");
+        TimeZoneGuard west("UTC+5");
         EXPECT_EQ(ui::formatDate(lateEvening), QStringLiteral("Jan 5, 2025"));
     }
 }
 
 TEST(DateFromJson, readsMillisecondsAsALocalInstant)
 {
-    ScopedTimeZone east("UTC-2");
+    TimeZoneGuard east("UTC-2");
     const QDateTime instant = utc(2025, 1, 5, 23, 30);
     const std::optional<QDateTime> read = ui::dateFromJson(data::Value(instant.toMSecsSinceEpoch()));
     ASSERT_TRUE(read.has_value());
@@ -210,7 +189,7 @@ TEST(MatchesWords, needsEveryQueryWordAnywhereIgnoringCase)
 
 TEST(FileDateStamp, givesTheDateInTheDateTimesOwnSpec)
 {
-    ScopedTimeZone east("UTC-13");
+    TimeZoneGuard east("UTC-13");
     const struct {
         QDateTime when;
         const char* stamp;

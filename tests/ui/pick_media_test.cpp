@@ -4,9 +4,9 @@
 
 #include "app/file_dialogs/file_picker_linux.h"
 #include "app/ui/pick_media.h"
-#include "support/await_result.h"
 #include "support/file_dialog_driver.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST_F(PickMediaTest, galleryPicturesOfSeveral_useTheMultiSelectPictureDialog)
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(filterNamesShown(dialog), QStringList{pictureFilter});
     choose(dialog, temp.dir.path(), QStringLiteral("\"back.webp\" \"front.jpg\""));
-    EXPECT_EQ(awaitResult(std::move(picking)), (QList<PickedMediaFile>{picked("back.webp"), picked("front.jpg")}));
+    EXPECT_EQ(await(std::move(picking)), (QList<PickedMediaFile>{picked("back.webp"), picked("front.jpg")}));
 }
 
 TEST_F(PickMediaTest, galleryPictureOfOne_usesTheSinglePictureDialog)
@@ -69,7 +69,7 @@ TEST_F(PickMediaTest, galleryPictureOfOne_usesTheSinglePictureDialog)
     EXPECT_EQ(filterNamesShown(dialog), QStringList{pictureFilter});
     EXPECT_EQ(namesListedIn(dialog, temp.dir.path()), (QStringList{QStringLiteral("back.webp"), QStringLiteral("front.jpg")}));
     choose(dialog, temp.dir.path(), QStringLiteral("front.jpg"));
-    EXPECT_EQ(awaitResult(std::move(picking)), QList<PickedMediaFile>{picked("front.jpg")});
+    EXPECT_EQ(await(std::move(picking)), QList<PickedMediaFile>{picked("front.jpg")});
 }
 
 TEST_F(PickMediaTest, cancellingEitherDialog_givesAnEmptyList)
@@ -80,7 +80,7 @@ TEST_F(PickMediaTest, cancellingEitherDialog_givesAnEmptyList)
         QFileDialog* dialog = shownDialog();
         ASSERT_NE(dialog, nullptr);
         press(dialog, QDialogButtonBox::Cancel);
-        EXPECT_TRUE(awaitResult(std::move(picking)).isEmpty());
+        EXPECT_TRUE(await(std::move(picking)).isEmpty());
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(PickMediaTest, cameraPicture_isNoneAtOnceOnAHostWithoutACamera)
     QCoro::Task<std::optional<PickedMediaFile>> taking = ui::pickCameraPicture();
     EXPECT_TRUE(taking.isReady());
     EXPECT_EQ(shownDialog(), nullptr);
-    EXPECT_EQ(awaitResult(std::move(taking)), std::nullopt);
+    EXPECT_EQ(await(std::move(taking)), std::nullopt);
 }
 
 #endif // Q_OS_WIN
