@@ -91,11 +91,23 @@ void Connection::onUpdate(void* self, int, const char*, const char* table, qint6
 
 int Connection::onAuthorize(void* self, int action, const char* table, const char*, const char*, const char*)
 {
+    auto* connection = static_cast<Connection*>(self);
+    // A DROP asks for the drop and then for the delete of the same table; "ignore" there would
+    // silently cancel the drop, so that delete is allowed.
+    if (action == SQLITE_DROP_TABLE || action == SQLITE_DROP_VIEW || action == SQLITE_DROP_TEMP_TABLE
+        || action == SQLITE_DROP_TEMP_VIEW) {
+        connection->droppingTable_ = table;
+        return SQLITE_OK;
+    }
     // SQLite skips the update hook when it empties a table in one go; answering "ignore" to the
     // delete authorisation keeps the rows being deleted one by one, so every delete is seen.
     // The statement itself still runs.
     if (action == SQLITE_DELETE && table && qstrncmp(table, "sqlite_", 7) != 0) {
-        static_cast<Connection*>(self)->updated_.insert(QString::fromUtf8(table));
+        connection->updated_.insert(QString::fromUtf8(table));
+        if (connection->droppingTable_ == table) {
+            connection->droppingTable_.clear();
+            return SQLITE_OK;
+        }
         return SQLITE_IGNORE;
     }
     return SQLITE_OK;

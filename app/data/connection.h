@@ -2,6 +2,7 @@
 
 #include "app/data/statement.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 
@@ -46,6 +47,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QSet<QString> updated_;
+    QByteArray droppingTable_; // the table a DROP statement being prepared removes
     int transactionDepth_ = 0;
     bool rollbackOnly_ = false;
 };

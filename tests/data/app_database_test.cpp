@@ -2,6 +2,7 @@
 #include "app/data/database_error.h"
 #include "app/data/schema_inspection.h"
 #include "app/data/table_writes.h"
+#include "support/full_row.h"
 #include "support/test_app_database.h"
 #include "support/time_zone_guard.h"
 
@@ -132,29 +133,6 @@ TEST(AppDatabase, columnExists_matchesExactlyAndBindsTheTableName)
         EXPECT_TRUE(tableExists(c, QStringLiteral("firearms")));
         return 0;
     });
-}
-
-// A value for every column: texts, numbers, true booleans, and date-times alternating between a
-// local value with microseconds and a UTC value.
-Row fullRow(const TableDeclaration& table, const QString& id)
-{
-    std::vector<Value> fields;
-    int n = 0;
-    for (const Column& column : table.columns()) {
-        ++n;
-        switch (column.kind) {
-        case ColumnKind::Text:
-            fields.emplace_back(column.sqlName == table.primaryKey() ? id : column.key + QStringLiteral(" – ü\n'\"") + QString::number(n));
-            break;
-        case ColumnKind::Integer: fields.emplace_back(qint64(n) * 1000003 - 500); break;
-        case ColumnKind::Boolean: fields.emplace_back(true); break;
-        case ColumnKind::DateTime:
-            fields.emplace_back(n % 2 ? DateTimeValue::local(1709647629123000 + n * 86400000000LL + 7)
-                                      : DateTimeValue::utc(1709647629123000 - n * 3600000000LL));
-            break;
-        }
-    }
-    return Row(table, std::move(fields));
 }
 
 TEST(AppDatabase, everyTable_roundTripsAFullRow)
