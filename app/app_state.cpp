@@ -74,6 +74,10 @@ AppState::AppState(Options options)
 AppState::~AppState()
 {
     idleTimer_.reset();
+    // Work started without being awaited (the attachment purge) may still hold a database; its
+    // file is let go now, and that work's later steps fail quietly.
+    for (const auto& database : databases_)
+        database->worker().close();
 }
 
 AppState* AppState::of(const QWidget* widget)

@@ -97,3 +97,22 @@ TEST_F(AppStateAttachmentsTest, init_repairsStoredPathsAndPurgesTheAttachmentsOf
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("p-dead.jpg"))));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("p-live.jpg"))));
 }
+
+TEST_F(AppStateAttachmentsTest, aStateDestroyedWhileItsPurgeRuns_letsTheNextStartOpenTheFile)
+{
+    {
+        auto first = started();
+        exec(*first, QStringLiteral(
+                         "INSERT INTO firearms (id, created_at, updated_at, deleted, make, model) VALUES "
+                         "('dead', '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z', 1, 'A', 'B')"));
+        for (int i = 0; i < 20; ++i)
+            exec(*first, QStringLiteral("INSERT INTO photos (id, created_at, updated_at, deleted, item_type, item_id, file_name) "
+                                        "VALUES ('p%1', '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z', 0, "
+                                        "'firearm', 'dead', 'p%1.jpg')").arg(i));
+    }
+    started(); // its purge is still under way when it goes
+
+    auto next = started();
+    EXPECT_EQ(next->status(), AppStatus::needsPinSetup);
+    ASSERT_NE(next->db(), nullptr);
+}
