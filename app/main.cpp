@@ -8,6 +8,11 @@
 #include "app/ui/fonts.h"
 #include "app/ui/licenses.h"
 #include "app/ui/oxvale_app.h"
+#ifdef Q_OS_WIN
+#include "app/file_dialogs/file_picker_windows.h"
+#else
+#include "app/file_dialogs/file_picker_linux.h"
+#endif
 
 #include <QMainWindow>
 
@@ -42,6 +47,11 @@ int runApplication(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("com.oxvale"));
     QApplication::setDesktopFileName(QStringLiteral("com.oxvale.Quelbrook"));
     DiagnosticLog::install();
+#ifdef Q_OS_WIN
+    file_dialogs::FilePickerWindows::registerWith();
+#else
+    file_dialogs::FilePickerLinux::registerWith();
+#endif
     try {
         platform::writeDiagnosticLine(QStringLiteral("runner started"));
         if (!ui::registerAppFonts())

@@ -104,7 +104,7 @@ TEST(AppDatabase, wrongKey_failsTheFirstStatement)
 {
     TestAppDatabase file;
     openOnce(file);
-    auto db = std::make_unique<AppDatabase>(openEncryptedExecutor(file.file, randomDatabaseKey()));
+    auto db = std::make_unique<AppDatabase>(openEncryptedExecutor(file.file, security::DatabaseKeyManager::generateHexKey()));
     EXPECT_THROW(runAndWait(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); })), DatabaseError);
 }
 

@@ -4,6 +4,7 @@
 #include "app/data/db_open.h"
 #include "app/data/live_query.h"
 #include "app/security/database_key_manager.h"
+#include "support/wait_for.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -28,31 +29,7 @@ struct CollectionFixture {
 template <class T>
 T awaitTask(QCoro::Task<T> task)
 {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                result.emplace(true);
-            } else {
-                result.emplace(co_await task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
+    return await(std::move(task));
 }
 
 template <class T>
