@@ -19,12 +19,12 @@ std::optional<QString> trimmedText(const data::Value& value)
     return nonEmpty(value.toString().trimmed());
 }
 
-std::optional<QString> integerText(const models::FieldSpec& spec, const data::Value& value)
+std::optional<QString> integerText(const models::FieldSpec& field, const data::Value& value)
 {
     const std::optional<qint64> number = value.integer();
     if (!number)
         return std::nullopt;
-    if (spec.key == QStringLiteral("finishPercent"))
+    if (field.key == QStringLiteral("finishPercent"))
         return QString::number(*number) + u'%';
     return formatInt(*number);
 }
@@ -46,20 +46,20 @@ std::optional<QString> trustText(const data::Record& record)
 
 } // namespace
 
-std::optional<QString> displayValue(const models::FieldSpec& spec, const data::Record& record)
+std::optional<QString> displayValue(const models::FieldSpec& field, const data::Record& record)
 {
-    const data::Value value = record.value(spec.key);
-    if (value.isNull() || spec.key == QStringLiteral("conditionOther"))
+    const data::Value value = record.value(field.key);
+    if (value.isNull() || field.key == QStringLiteral("conditionOther"))
         return std::nullopt;
     using models::FieldType;
-    switch (spec.type) {
+    switch (field.type) {
     case FieldType::text:
     case FieldType::multiline:
     case FieldType::choice:
     case FieldType::choiceOrOther:
         return trimmedText(value);
     case FieldType::integer:
-        return integerText(spec, value);
+        return integerText(field, value);
     case FieldType::money:
         if (const std::optional<qint64> cents = value.integer())
             return formatMoneyCents(*cents);

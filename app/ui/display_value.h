@@ -13,6 +13,6 @@ namespace ui {
 // texts trimmed, whole numbers grouped ("finishPercent" as "95%"), money from cents, dates in the
 // fixed en_US form, "Yes" for a true flag (false shows nothing), the condition with its "Other"
 // description, the trust's name on a trust-owned record; links show nothing here.
-std::optional<QString> displayValue(const models::FieldSpec& spec, const data::Record& record);
+std::optional<QString> displayValue(const models::FieldSpec& field, const data::Record& record);
 
 } // namespace ui

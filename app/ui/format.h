@@ -32,7 +32,7 @@ QString capitalized(const QString& text);
 // empty or blank query matches everything.
 bool matchesWords(const QString& text, const QString& query);
 
-// The date as YYYY-MM-DD in the date-time's own time spec: the date part of exported file names.
+// The date as YYYY-MM-DD in the date-time's own time zone: the date part of exported file names.
 QString fileDateStamp(const QDateTime& when);
 // The same for the local time now.
 QString fileDateStamp();

@@ -81,7 +81,7 @@ ColorScheme lightScheme()
     return s;
 }
 
-struct StyleSpec {
+struct TextStyleEntry {
     TextStyle style;
     const char* name;
     int pixelSize;
@@ -89,7 +89,7 @@ struct StyleSpec {
     bool display;
 };
 
-constexpr StyleSpec textStyles[] = {
+constexpr TextStyleEntry textStyles[] = {
     {TextStyle::displayLarge, "displayLarge", 57, 500, true},
     {TextStyle::displayMedium, "displayMedium", 45, 500, true},
     {TextStyle::displaySmall, "displaySmall", 36, 500, true},
@@ -153,12 +153,12 @@ QString styleSheetFor(const ColorScheme& s, const QColor& page, const QColor& ru
     QColor scrim(0, 0, 0, 128);
 
     QString css;
-    for (const StyleSpec& spec : textStyles) {
+    for (const TextStyleEntry& entry : textStyles) {
         css += QStringLiteral("[textStyle=\"%1\"] { font-size: %2px; font-weight: %3;%4 }\n")
-                   .arg(QLatin1String(spec.name))
-                   .arg(spec.pixelSize)
-                   .arg(spec.weight)
-                   .arg(spec.display ? QStringLiteral(" font-family: \"%1\";").arg(displayFamily) : QString());
+                   .arg(QLatin1String(entry.name))
+                   .arg(entry.pixelSize)
+                   .arg(entry.weight)
+                   .arg(entry.display ? QStringLiteral(" font-family: \"%1\";").arg(displayFamily) : QString());
     }
     css += QStringLiteral(R"(
 QLabel[role="error"] { color: %error%; }
@@ -281,9 +281,9 @@ const Theme& currentTheme()
 
 QString textStyleName(TextStyle style)
 {
-    for (const StyleSpec& spec : textStyles) {
-        if (spec.style == style)
-            return QLatin1String(spec.name);
+    for (const TextStyleEntry& entry : textStyles) {
+        if (entry.style == style)
+            return QLatin1String(entry.name);
     }
     return {};
 }
