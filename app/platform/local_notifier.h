@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// The group a host may file a notification under.
+struct NotificationChannel {
+    QString id;
+    QString name;
+    QString description;
+
+    bool operator==(const NotificationChannel&) const = default;
+};
+
+// One notification to show at a given instant: two text lines (title, then body) and the payload
+// handed back when the user opens it.
+struct NotificationRequest {
+    int id = 0;
+    QString title;
+    QString body;
+    QString payload;
+    QDateTime at;
+    NotificationChannel channel;
+
+    bool operator==(const NotificationRequest&) const = default;
+};
+
+// What the notification service is initialised with.
+struct NotifierSettings {
+    QString appName;
+    QString appUserModelId;
+    QString activatorId;
+};
+
+// The host's service of scheduled local notifications. Every operation may fail (the service is
+// absent, the request cannot be scheduled); callers decide what a failure means.
+class LocalNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Makes the service usable; fails when the host has none.
+    virtual QCoro::Task<> initialize(NotifierSettings settings) = 0;
+    // The payload of the notification that launched the application, if one did.
+    virtual QCoro::Task<std::optional<QString>> launchPayload() = 0;
+    // Shows the request at its instant, replacing a pending request with the same id.
+    virtual QCoro::Task<> schedule(NotificationRequest request) = 0;
+    // Drops the pending request with the id and removes its notification when shown.
+    virtual QCoro::Task<> cancel(int id) = 0;
+    // The requests that have not been shown yet.
+    virtual QCoro::Task<std::vector<NotificationRequest>> pendingRequests() = 0;
+
+signals:
+    // The user opened a notification while the application runs.
+    void opened(const QString& payload);
+};
+
+} // namespace platform

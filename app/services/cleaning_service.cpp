@@ -1,0 +1,113 @@
+#include "app/services/cleaning_service.h"
+
+#include "app/data/repository.h"
+#include "app/data/table_writes.h"
+#include "app/data/transaction.h"
+#include "app/services/kind_repository.h"
+#include "app/util/errors.h"
+
+#include <QCoroFuture>
+
+namespace services {
+
+namespace {
+
+using data::Connection;
+using data::Record;
+using data::Value;
+
+const QString kId = QStringLiteral("id");
+const QString kLastCleanedDate = QStringLiteral("lastCleanedDate");
+
+data::SyncRepository logsOf(data::AppDatabase& database, const Clock& clock)
+{
+    return data::SyncRepository(
+        database, database.cleaningLogs(), [](const Record& json) -> data::Row { return data::CleaningLog::fromJson(json); },
+        clock);
+}
+
+} // namespace
+
+CleaningService::CleaningService(data::AppDatabase& database, Clock clock)
+    : database_(&database), clock_(std::move(clock))
+{
+}
+
+const models::KindList& CleaningService::cleanableKinds()
+{
+    static const models::KindList kinds = [] {
+        models::KindList cleanable;
+        for (const models::TableItemKind* kind : models::allKinds()) {
+            if (kind->tracksCleaning())
+                cleanable.push_back(kind);
+        }
+        return cleanable;
+    }();
+    return kinds;
+}
+
+std::unique_ptr<CleaningWatch> CleaningService::watchAll(int defaultIntervalDays, QObject* parent) const
+{
+    return std::make_unique<CleaningWatch>(*database_, defaultIntervalDays, clock_, parent);
+}
+
+QCoro::Task<MarkCleanedResult> CleaningService::markCleaned(const models::TableItemKind& kind, QString itemId) const
+{
+    if (!kind.tracksCleaning())
+        throw ArgumentError((kind.id() + QStringLiteral(" has no cleaning date")).toStdString());
+    const qint64 cleanedAt = QDateTime(clock_().toLocalTime().date(), QTime(12, 0)).toMSecsSinceEpoch();
+    const data::SyncRepository items = repositoryOf(kind, *database_, clock_);
+    const data::SyncRepository logs = logsOf(*database_, clock_);
+    const models::TableItemKind* kindPointer = &kind;
+    QFuture<MarkCleanedResult> marking =
+        database_->run([items, logs, kindPointer, itemId, cleanedAt](Connection& connection) {
+            return data::inTransaction(connection, [&] {
+                const std::optional<Record> item = items.getOneOn(connection, itemId);
+                if (!item || item->value(QStringLiteral("deleted")) == Value(true))
+                    throw StateError("Item not found");
+                const Value previous = item->value(kLastCleanedDate);
+                items.saveOn(connection, Record{{kId, itemId}, {kLastCleanedDate, cleanedAt}});
+                const QString logId = logs.saveOn(connection, Record{{QStringLiteral("itemType"), kindPointer->id()},
+                                                                     {QStringLiteral("itemId"), itemId},
+                                                                     {QStringLiteral("cleanedAt"), cleanedAt}});
+                return MarkCleanedResult{kindPointer, itemId, previous, logId};
+            });
+        });
+    co_return co_await marking;
+}
+
+QCoro::Task<> CleaningService::undo(MarkCleanedResult result) const
+{
+    const data::SyncRepository items = repositoryOf(*result.kind, *database_, clock_);
+    const data::SyncRepository logs = logsOf(*database_, clock_);
+    QFuture<void> undoing = database_->run([items, logs, result](Connection& connection) {
+        data::inTransaction(connection, [&] {
+            const std::optional<Record> item = items.getOneOn(connection, result.itemId);
+            // A save would bring a deleted item back; its date is left alone.
+            if (item && item->value(QStringLiteral("deleted")) != Value(true))
+                items.saveOn(connection, Record{{kId, result.itemId}, {kLastCleanedDate, result.previousLastCleaned}});
+            logs.softDeleteOn(connection, result.logId);
+        });
+    });
+    co_await undoing;
+}
+
+std::unique_ptr<data::LiveQuery<std::vector<data::CleaningLog>>>
+CleaningService::watchHistory(QString kindId, QString itemId, QObject* parent) const
+{
+    return std::make_unique<data::LiveQuery<std::vector<data::CleaningLog>>>(
+        database_->worker(), QSet<QString>{data::cleaningLogsTable().sqlName()},
+        [kindId, itemId](Connection& connection) {
+            std::vector<data::CleaningLog> logs;
+            for (data::Row& row : data::selectRows(
+                     connection, data::cleaningLogsTable(),
+                     QStringLiteral("WHERE \"item_type\" = ? AND \"item_id\" = ? AND \"deleted\" = 0 "
+                                    "ORDER BY julianday(\"cleaned_at\") DESC"),
+                     {kindId, itemId}))
+                logs.emplace_back(std::move(row));
+            return logs;
+        },
+        parent);
+}
+
+} // namespace services

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/data/app_database.h"
+#include "app/data/live_query.h"
+#include "app/data/record.h"
+#include "app/data/tables/cleaning_logs.h"
+#include "app/models/item_kind.h"
+#include "app/services/cleaning_watch.h"
+#include "app/util/clock.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace services {
+
+// What taking back one "Cleaned today" needs.
+struct MarkCleanedResult {
+    const models::TableItemKind* kind = nullptr;
+    QString itemId;
+    // The item's lastCleanedDate as it was stored before, kept exactly (empty when never cleaned).
+    data::Value previousLastCleaned;
+    // The cleaning log entry written.
+    QString logId;
+};
+
+// The cleaning status of the items that track cleaning, marking an item cleaned with its undo,
+// and an item's cleaning history. Holds nothing but the database and the clock.
+class CleaningService {
+public:
+    explicit CleaningService(data::AppDatabase& database, Clock clock = systemClock());
+
+    // The kinds whose catalogue has lastCleanedDate, in the order of all kinds.
+    static const models::KindList& cleanableKinds();
+
+    // The live cleaning state of every active item of the cleanable kinds.
+    std::unique_ptr<CleaningWatch> watchAll(int defaultIntervalDays, QObject* parent = nullptr) const;
+    // Records a cleaning today (12:00 local): the item's last-cleaned date and a cleaning log
+    // entry, in one transaction. Throws ArgumentError (the kind's id and " has no cleaning date")
+    // for a kind that does not track cleaning, StateError "Item not found" for a missing or
+    // deleted item.
+    QCoro::Task<MarkCleanedResult> markCleaned(const models::TableItemKind& kind, QString itemId) const;
+    // Takes a markCleaned back: the item's last-cleaned date as it was (when the item is still
+    // stored and not deleted) and the log entry soft-deleted, in one transaction.
+    QCoro::Task<> undo(MarkCleanedResult result) const;
+    // The item's cleaning log entries that are not deleted, newest cleaning first.
+    std::unique_ptr<data::LiveQuery<std::vector<data::CleaningLog>>> watchHistory(QString kindId, QString itemId,
+                                                                                  QObject* parent = nullptr) const;
+
+private:
+    data::AppDatabase* database_;
+    Clock clock_;
+};
+
+} // namespace services

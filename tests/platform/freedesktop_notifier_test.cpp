@@ -1,0 +1,171 @@
+#include "app/platform/freedesktop_notifier.h"
+
+#include "app/util/errors.h"
+#include "support/manual_scheduler.h"
+#include "support/notification_server.h"
+#include "support/wait_for.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using platform::FreedesktopNotifier;
+using platform::NotificationRequest;
+
+namespace {
+
+// Runs inside the private D-Bus session of the test run, with a stand-in notification service.
+class FreedesktopNotifierTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "needs the private D-Bus session of the test run";
+        address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        server = std::make_unique<NotificationServer>(address);
+        ASSERT_TRUE(server->isRegistered());
+        bus = QDBusConnection::connectToBus(address, QStringLiteral("notifier"));
+        ASSERT_TRUE(bus.isConnected());
+        notifier = std::make_unique<FreedesktopNotifier>(bus, scheduler->clock(), scheduler);
+    }
+    void TearDown() override
+    {
+        notifier.reset();
+        server.reset();
+        if (!address.isEmpty())
+            QDBusConnection::disconnectFromBus(QStringLiteral("notifier"));
+    }
+
+    NotificationRequest request(int id, std::chrono::minutes fromNow, const char* payload = "cleaning")
+    {
+        return NotificationRequest{id, QStringLiteral("Title %1").arg(id), QStringLiteral("Body %1").arg(id),
+                                   QString::fromLatin1(payload), scheduler->now.addSecs(fromNow.count() * 60), {}};
+    }
+    std::vector<int> pendingIds()
+    {
+        std::vector<int> ids;
+        for (const NotificationRequest& waiting : await(notifier->pendingRequests()))
+            ids.push_back(waiting.id);
+        return ids;
+    }
+    void settle() { NotificationServer::roundTrip(bus); NotificationServer::roundTrip(bus); }
+
+    QString address;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::unique_ptr<NotificationServer> server;
+    QDBusConnection bus{QString()};
+    std::unique_ptr<FreedesktopNotifier> notifier;
+};
+
+} // namespace
+
+TEST_F(FreedesktopNotifierTest, request_isShownOnceItsTimeHasCome)
+{
+    await(notifier->initialize({QStringLiteral("Quelbrook"), {}, {}}));
+    await(notifier->schedule(request(1000, 3 * 24h)));
+    EXPECT_EQ(pendingIds(), std::vector<int>{1000});
+
+    scheduler->advance(3 * 24h - 1min);
+    settle();
+    EXPECT_TRUE(server->shown.empty());
+
+    scheduler->advance(1min);
+    settle();
+    ASSERT_EQ(server->shown.size(), 1u);
+    const NotificationServer::Notification& shown = server->shown.front();
+    EXPECT_EQ(shown.appName, QStringLiteral("Quelbrook"));
+    EXPECT_EQ(shown.title, QStringLiteral("Title 1000"));
+    EXPECT_EQ(shown.body, QStringLiteral("Body 1000"));
+    EXPECT_EQ(shown.hints.value(QStringLiteral("x-quelbrook-id")).toInt(), 1000);
+    EXPECT_TRUE(shown.actions.contains(QStringLiteral("default")));
+    EXPECT_TRUE(pendingIds().empty());
+}
+
+TEST_F(FreedesktopNotifierTest, clickOnTheNotification_handsBackItsPayload)
+{
+    await(notifier->initialize({QStringLiteral("Quelbrook"), {}, {}}));
+    await(notifier->schedule(request(900, 10min, "backup")));
+    scheduler->advance(10min);
+    settle();
+    ASSERT_EQ(server->shown.size(), 1u);
+
+    QSignalSpy opened(notifier.get(), &platform::LocalNotifier::opened);
+    server->click(server->shown.front().serverId, QStringLiteral("other-action"));
+    server->click(server->shown.front().serverId + 100);
+    server->click(server->shown.front().serverId);
+    ASSERT_TRUE(opened.wait(5000));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.front().front().toString(), QStringLiteral("backup"));
+}
+
+TEST_F(FreedesktopNotifierTest, cancel_dropsPendingAndClosesShown)
+{
+    await(notifier->initialize({QStringLiteral("Quelbrook"), {}, {}}));
+    await(notifier->schedule(request(1000, 5min)));
+    await(notifier->schedule(request(1001, 10min)));
+    await(notifier->schedule(request(1002, 15min)));
+    scheduler->advance(5min);
+    settle();
+    await(notifier->cancel(1000));
+    await(notifier->cancel(1001));
+    settle();
+    EXPECT_EQ(pendingIds(), std::vector<int>{1002});
+    EXPECT_EQ(server->closed, std::vector<uint>{server->shown.front().serverId});
+
+    scheduler->advance(20min);
+    settle();
+    ASSERT_EQ(server->shown.size(), 2u);
+    EXPECT_EQ(server->shown.back().title, QStringLiteral("Title 1002"));
+}
+
+TEST_F(FreedesktopNotifierTest, schedulingAgain_replacesTheRequestOfThatId)
+{
+    await(notifier->schedule(request(900, 60min)));
+    await(notifier->schedule(request(900, 30min)));
+    const std::vector<NotificationRequest> pending = await(notifier->pendingRequests());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.front().at, scheduler->now.addSecs(30 * 60));
+}
+
+TEST_F(FreedesktopNotifierTest, timeThatIsPastOrInvalid_isRefused)
+{
+    EXPECT_THROW(await(notifier->schedule(request(1000, -1min))), ArgumentError);
+    EXPECT_THROW(await(notifier->schedule(request(1000, 0min))), ArgumentError);
+    NotificationRequest invalid = request(1000, 5min);
+    invalid.at = QDateTime();
+    EXPECT_THROW(await(notifier->schedule(invalid)), ArgumentError);
+    EXPECT_TRUE(pendingIds().empty());
+}
+
+TEST_F(FreedesktopNotifierTest, waitingRequests_lookAtTheWallClockAtLeastEveryMinute)
+{
+    // Hands out one call at a time and remembers its delay.
+    struct RecordingScheduler : Scheduler {
+        std::unique_ptr<ScheduledCall> schedule(std::chrono::milliseconds delay, std::function<void()> callback) override
+        {
+            lastDelay = delay;
+            next = std::move(callback);
+            return std::make_unique<ScheduledCall>();
+        }
+        std::chrono::milliseconds lastDelay{-1};
+        std::function<void()> next;
+    };
+    auto recording = std::make_shared<RecordingScheduler>();
+    QDateTime now = scheduler->now;
+    FreedesktopNotifier sleeper(bus, [&now] { return now; }, recording);
+
+    await(sleeper.schedule(request(1000, 60 * 24h)));
+    EXPECT_EQ(recording->lastDelay, FreedesktopNotifier::checkInterval);
+    // The machine slept through the due time: the next look finds the request due.
+    now = now.addDays(61);
+    recording->next();
+    EXPECT_TRUE(await(sleeper.pendingRequests()).empty());
+    NotificationServer::roundTrip(bus);
+    EXPECT_EQ(server->shown.size(), 1u);
+}
+
+TEST_F(FreedesktopNotifierTest, absentService_failsInitialisation)
+{
+    server.reset();
+    EXPECT_THROW(await(notifier->initialize({QStringLiteral("Quelbrook"), {}, {}})), std::runtime_error);
+}

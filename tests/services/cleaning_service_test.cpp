@@ -1,0 +1,151 @@
+#include "app/services/cleaning_service.h"
+
+#include "app/services/kind_repository.h"
+#include "app/util/errors.h"
+#include "support/collection_fixture.h"
+#include "support/wait_for.h"
+
+#include <QCoroSignal>
+#include <gtest/gtest.h>
+
+using data::Record;
+using data::Value;
+using services::CleaningEntry;
+using services::CleaningService;
+using services::CleaningStatus;
+using services::CleaningWatch;
+using services::MarkCleanedResult;
+
+namespace {
+
+const QDate kToday(2024, 5, 15);
+
+class CleaningServiceTest : public ::testing::Test {
+protected:
+    CleaningService service() { return CleaningService(fixture.db, [] { return QDateTime(kToday, QTime(7, 45)); }); }
+    data::SyncRepository repo(const models::TableItemKind& kind) { return services::repositoryOf(kind, fixture.db); }
+    QString save(const models::TableItemKind& kind, Record record) { return await(repo(kind).save(std::move(record))); }
+    Record stored(const models::TableItemKind& kind, const QString& id) { return *await(repo(kind).getOne(id)); }
+
+    // Waits until the watch has delivered a list that satisfies the predicate.
+    template <class P>
+    const std::vector<CleaningEntry>& nextList(CleaningWatch& watch, P predicate)
+    {
+        while (!watch.value() || !predicate(*watch.value()))
+            QCoro::waitFor(qCoro(&watch, &CleaningWatch::updated));
+        return *watch.value();
+    }
+
+    CollectionFixture fixture;
+};
+
+QStringList titlesOf(const std::vector<CleaningEntry>& entries)
+{
+    QStringList titles;
+    for (const CleaningEntry& entry : entries)
+        titles.append(entry.title());
+    return titles;
+}
+
+} // namespace
+
+TEST(CleaningServiceKinds, cleanableKinds_areFirearmThenSuppressor)
+{
+    ASSERT_EQ(CleaningService::cleanableKinds().size(), 2u);
+    EXPECT_EQ(CleaningService::cleanableKinds()[0], &models::firearmKind());
+    EXPECT_EQ(CleaningService::cleanableKinds()[1], &models::suppressorKind());
+}
+
+TEST_F(CleaningServiceTest, markCleaned_setsTodayAtNoonAndLogsIt)
+{
+    const qint64 before = QDateTime(kToday.addDays(-20), QTime(12, 0)).toMSecsSinceEpoch();
+    const QString id = save(models::firearmKind(), Record{{"make", "Acme"}, {"model", "One"}, {"lastCleanedDate", before}});
+    const MarkCleanedResult result = await(service().markCleaned(models::firearmKind(), id));
+    const qint64 noon = QDateTime(kToday, QTime(12, 0)).toMSecsSinceEpoch();
+    EXPECT_EQ(result.kind, &models::firearmKind());
+    EXPECT_EQ(result.itemId, id);
+    EXPECT_EQ(result.previousLastCleaned, Value(before));
+    EXPECT_EQ(stored(models::firearmKind(), id).value("lastCleanedDate"), Value(noon));
+
+    const std::unique_ptr<data::LiveQuery<std::vector<data::CleaningLog>>> history =
+        service().watchHistory(QStringLiteral("firearm"), id);
+    const std::vector<data::CleaningLog>& logs = waitUntil(*history, [](const auto&) { return true; });
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs.front().id(), result.logId);
+    EXPECT_EQ(logs.front().itemType(), QStringLiteral("firearm"));
+    EXPECT_EQ(logs.front().cleanedAt().millisecondsSinceEpoch(), noon);
+    EXPECT_FALSE(logs.front().cleanedAt().isUtc());
+}
+
+TEST_F(CleaningServiceTest, undo_putsTheOldDateBackAndDropsTheLog)
+{
+    const QString never = save(models::suppressorKind(), Record{{"make", "Quiet"}, {"model", "Can"}});
+    const MarkCleanedResult result = await(service().markCleaned(models::suppressorKind(), never));
+    await(service().undo(result));
+    EXPECT_EQ(stored(models::suppressorKind(), never).value("lastCleanedDate"), Value());
+    const auto history = service().watchHistory(QStringLiteral("suppressor"), never);
+    EXPECT_TRUE(waitUntil(*history, [](const auto&) { return true; }).empty());
+}
+
+TEST_F(CleaningServiceTest, undoForADeletedItem_onlyDropsTheLog)
+{
+    const QString id = save(models::firearmKind(), Record{{"make", "Acme"}, {"model", "One"}});
+    const MarkCleanedResult result = await(service().markCleaned(models::firearmKind(), id));
+    await(repo(models::firearmKind()).softDelete(id));
+    await(service().undo(result));
+    EXPECT_EQ(stored(models::firearmKind(), id).value("deleted"), Value(true));
+    const auto history = service().watchHistory(QStringLiteral("firearm"), id);
+    EXPECT_TRUE(waitUntil(*history, [](const auto&) { return true; }).empty());
+}
+
+TEST_F(CleaningServiceTest, markCleaned_refusesKindsWithoutCleaningAndMissingItems)
+{
+    const QString bow = save(models::bowKind(), Record{{"make", "Hoyt"}, {"model", "X"}});
+    try {
+        await(service().markCleaned(models::bowKind(), bow));
+        ADD_FAILURE() << "no error";
+    } catch (const ArgumentError& error) {
+        EXPECT_STREQ(error.what(), "bow has no cleaning date");
+    }
+    const QString gone = save(models::firearmKind(), Record{{"make", "Acme"}, {"model", "One"}});
+    await(repo(models::firearmKind()).softDelete(gone));
+    for (const QString& id : {gone, QStringLiteral("nowhere")}) {
+        try {
+            await(service().markCleaned(models::firearmKind(), id));
+            ADD_FAILURE() << "no error";
+        } catch (const StateError& error) {
+            EXPECT_STREQ(error.what(), "Item not found");
+        }
+    }
+    EXPECT_EQ(stored(models::firearmKind(), gone).value("lastCleanedDate"), Value());
+}
+
+TEST_F(CleaningServiceTest, watchAll_evaluatesActiveItemsOfBothKinds)
+{
+    const qint64 longAgo = QDateTime(kToday.addDays(-40), QTime(12, 0)).toMSecsSinceEpoch();
+    save(models::suppressorKind(), Record{{"make", "Quiet"}, {"model", "Can"}, {"lastCleanedDate", longAgo}});
+    save(models::firearmKind(), Record{{"make", "Acme"}, {"model", "One"}});
+    save(models::firearmKind(), Record{{"make", "Old"}, {"model", "Archived"}, {"archived", true}});
+    const QString deleted = save(models::firearmKind(), Record{{"make", "Old"}, {"model", "Deleted"}});
+    await(repo(models::firearmKind()).softDelete(deleted));
+    save(models::bowKind(), Record{{"make", "Hoyt"}, {"model", "X"}});
+
+    const std::unique_ptr<CleaningWatch> watch = service().watchAll(30);
+    const std::vector<CleaningEntry>& first = nextList(*watch, [](const auto&) { return true; });
+    EXPECT_EQ(titlesOf(first), (QStringList{"Acme One", "Quiet Can"}));
+    EXPECT_EQ(first[0].status, CleaningStatus::neverCleaned);
+    EXPECT_EQ(first[1].status, CleaningStatus::due);
+    EXPECT_EQ(first[1].daysSince, 40);
+
+    const QString added = save(models::firearmKind(), Record{{"make", "Brand"}, {"model", "New"}});
+    const std::vector<CleaningEntry>& second = nextList(*watch, [](const auto& entries) { return entries.size() == 3; });
+    EXPECT_EQ(titlesOf(second), (QStringList{"Brand New", "Acme One", "Quiet Can"}));
+    await(service().markCleaned(models::firearmKind(), added));
+    auto entryOf = [&added](const std::vector<CleaningEntry>& entries) {
+        return *std::find_if(entries.begin(), entries.end(), [&](const CleaningEntry& entry) { return entry.id() == added; });
+    };
+    const std::vector<CleaningEntry>& third =
+        nextList(*watch, [&](const auto& entries) { return entryOf(entries).status == CleaningStatus::ok; });
+    EXPECT_EQ(entryOf(third).daysSince, 0);
+    EXPECT_EQ(third.size(), 3u);
+}
