@@ -3,9 +3,12 @@
 #include "app/data/db_open.h"
 #include "app/platform/data_folder.h"
 #include "app/platform/host_capabilities.h"
+#include "app/platform/local_notifier.h"
 #include "app/platform/private_files.h"
 #include "app/preference_keys.h"
 #include "app/security/secure_key_value_store.h"
+#include "app/services/cleaning_service.h"
+#include "app/services/reminders.h"
 #include "app/util/errors.h"
 
 #include <QCoroFuture>
@@ -67,7 +70,8 @@ AppState::AppState(Options options)
       clock_(std::move(options.clock)),
       scheduler_(options.scheduler ? std::move(options.scheduler) : timerScheduler()),
       pins_(*store_, options.pinIterations, clock_),
-      keys_(*store_)
+      keys_(*store_),
+      notifier_(std::move(options.notifier))
 {
 }
 
@@ -193,9 +197,8 @@ QCoro::Task<> AppState::init()
             biometricsEnabled_ = false;
         }
 
-        // Wired by the reminder issue: start the notification service without waiting, watch the
-        // cleaning status and the item counts. Wired by the backup issue: start the clean-up of
-        // old export files without waiting.
+        startReminders();
+        // Wired by the backup issue: start the clean-up of old export files without waiting.
 
         status_ = co_await pins_.hasPin() ? AppStatus::locked : AppStatus::needsPinSetup;
     } catch (const security::MissingDatabaseKeyError&) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/data/app_database.h"
+#include "app/data/live_query.h"
+#include "app/data/repository.h"
 #include "app/security/database_key_manager.h"
 #include "app/security/key_value_store.h"
 #include "app/security/pin_service.h"
@@ -9,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -25,8 +28,15 @@ namespace data {
 class DocumentRepository;
 class PhotoRepository;
 } // namespace data
+namespace platform {
+class LocalNotifier;
+} // namespace platform
 namespace services {
+class CleaningService;
+class CleaningWatch;
 class ItemActions;
+class ReminderNotifications;
+class RoundLogService;
 class TrustStore;
 } // namespace services
 
@@ -53,6 +63,8 @@ public:
         // Runs the idle timer (and the lock screen's lockout timer); timers when none is given.
         std::shared_ptr<Scheduler> scheduler;
         int pinIterations = security::PinService::defaultIterations;
+        // The notification service of the reminders; the desktop's when none is given.
+        std::shared_ptr<platform::LocalNotifier> notifier{};
     };
 
     AppState();
@@ -89,6 +101,10 @@ public:
     // while the database is not open.
     services::ItemActions actions() const;
     services::TrustStore trusts() const;
+    services::RoundLogService roundLogs() const;
+    // The one cleaning service, made over the open database at first use. Throws StateError while
+    // the database is not open.
+    services::CleaningService& cleaning();
 
     // The start-up sequence. Never fails towards its caller: every failure ends in the status
     // error with a sentence for the error screen.
@@ -108,6 +124,21 @@ public:
     const std::optional<QDateTime>& lastBackup() const { return lastBackup_; }
     int backupReminderDays() const { return backupReminderDays_; }
     bool backupNotify() const { return backupNotify_; }
+
+    // --- Reminder notifications --------------------------------------------------------------
+    // The notification service, made at first use; opening a cleaning reminder asks for the
+    // notifications tab.
+    services::ReminderNotifications& reminders();
+    // The number of active records of all item kinds, from their live lists.
+    int itemCount() const { return itemCount_; }
+    // Switching on first asks for notifications and answers false, changing nothing, when they
+    // cannot be used on this computer.
+    QCoro::Task<bool> setRemindersEnabled(bool on);
+    // Clamped to 1 to 3650 days.
+    QCoro::Task<> setDefaultCleaningDays(int days);
+    QCoro::Task<bool> setBackupNotify(bool on);
+    // Clamped to 0 (off) to 3650 days.
+    QCoro::Task<> setBackupReminderDays(int days);
 
     // --- Device preferences ------------------------------------------------------------------
     ThemeMode themeMode() const { return themeMode_; }
@@ -193,6 +224,16 @@ private:
     QCoro::Task<> openAttachmentStores();
     void sweepOpenCopies();
     void idleExpired();
+    // Starts the notification service without waiting and watches the cleaning status and the
+    // item counts.
+    void startReminders();
+    // (Re)subscribes the cleaning reminders to the cleaning status: one second after the last
+    // change they are planned again (or cancelled while switched off).
+    void watchReminders();
+    // (Re)subscribes the item count to the live lists of every kind.
+    void watchItemCount();
+    // Schedules or cancels the backup reminder from the current settings.
+    QCoro::Task<> planBackupNotification();
 
     std::shared_ptr<security::KeyValueStore> store_;
     Clock clock_;
@@ -230,4 +271,13 @@ private:
     QSet<QString> dismissedNotices_;
     std::optional<int> startupNoticeVersion_;
     std::optional<QDateTime> startupNoticeAckAt_;
+    std::shared_ptr<platform::LocalNotifier> notifier_;
+    // Shared so that reminder work started without being awaited keeps the service alive.
+    std::shared_ptr<services::ReminderNotifications> reminders_;
+    std::unique_ptr<services::CleaningService> cleaning_;
+    std::unique_ptr<services::CleaningWatch> reminderSubscription_;
+    std::unique_ptr<ScheduledCall> reminderDebounce_;
+    std::vector<std::unique_ptr<data::LiveQuery<data::RecordList>>> itemCountSubscriptions_;
+    QHash<QString, int> countsByKind_;
+    int itemCount_ = 0;
 };

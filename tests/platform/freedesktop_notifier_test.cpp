@@ -3,6 +3,7 @@
 #include "app/util/errors.h"
 #include "support/manual_scheduler.h"
 #include "support/notification_server.h"
+#include "support/private_bus.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -14,14 +15,14 @@ using platform::NotificationRequest;
 
 namespace {
 
-// Runs inside the private D-Bus session of the test run, with a stand-in notification service.
+// Runs on a bus of its own, with a stand-in notification service.
 class FreedesktopNotifierTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            GTEST_SKIP() << "needs the private D-Bus session of the test run";
-        address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        if (privateBus.address().isEmpty())
+            GTEST_SKIP() << "needs dbus-daemon for a bus of its own";
+        address = privateBus.address();
         server = std::make_unique<NotificationServer>(address);
         ASSERT_TRUE(server->isRegistered());
         bus = QDBusConnection::connectToBus(address, QStringLiteral("notifier"));
@@ -50,6 +51,7 @@ protected:
     }
     void settle() { NotificationServer::roundTrip(bus); NotificationServer::roundTrip(bus); }
 
+    PrivateBus privateBus;
     QString address;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::unique_ptr<NotificationServer> server;

@@ -3,6 +3,7 @@
 #include "app/platform/freedesktop_notifier.h"
 #include "support/manual_scheduler.h"
 #include "support/notification_server.h"
+#include "support/private_bus.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -22,15 +23,14 @@ TEST(ReminderTexts, cleaningBody_countsItems)
 
 namespace {
 
-// Runs inside the private D-Bus session of the test run, with a stand-in notification service
-// and a pinned clock.
+// Runs on a bus of its own, with a stand-in notification service and a pinned clock.
 class ReminderNotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            GTEST_SKIP() << "needs the private D-Bus session of the test run";
-        address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        if (privateBus.address().isEmpty())
+            GTEST_SKIP() << "needs dbus-daemon for a bus of its own";
+        address = privateBus.address();
         server = std::make_unique<NotificationServer>(address);
         ASSERT_TRUE(server->isRegistered());
         bus = QDBusConnection::connectToBus(address, QStringLiteral("reminders"));
@@ -62,6 +62,7 @@ protected:
     void schedule(std::vector<ReminderPlan> plans) { await(reminders->schedule(std::move(plans))); }
     QDateTime inHours(int hours) const { return scheduler->now.addSecs(hours * 3600).toLocalTime(); }
 
+    PrivateBus privateBus;
     QString address;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::unique_ptr<NotificationServer> server;

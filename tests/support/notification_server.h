@@ -13,9 +13,9 @@
 
 #include <vector>
 
-// A small stand-in for the desktop's notification service (org.freedesktop.Notifications) on
-// the private session bus of a test run: it answers GetCapabilities, records every Notify and
-// CloseNotification, and can send ActionInvoked as a click on a notification would.
+// A small stand-in for the desktop's notification service (org.freedesktop.Notifications) on a
+// test's own bus: it answers GetCapabilities, records every Notify and CloseNotification, and
+// can send ActionInvoked as a click on a notification would.
 class NotificationServer : public QDBusVirtualObject {
 public:
     static inline const QString service = QStringLiteral("org.freedesktop.Notifications");

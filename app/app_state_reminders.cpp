@@ -1,0 +1,202 @@
+// AppState: the cleaning and backup reminders, the item counts that drive the backup reminder,
+// and the reminder preferences.
+#include "app/app_state.h"
+
+#include "app/models/item_kind.h"
+#include "app/platform/freedesktop_notifier.h"
+#include "app/preference_keys.h"
+#include "app/services/backup_reminder.h"
+#include "app/services/cleaning_service.h"
+#include "app/services/kind_repository.h"
+#include "app/services/reminder_plan.h"
+#include "app/services/reminders.h"
+#include "app/services/round_log_service.h"
+#include "app/util/errors.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The wait after the last change of the cleaning status before the reminders are planned again.
+constexpr auto kReminderDebounce = 1s;
+constexpr int kMostDays = 3650;
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// Runs one operation of the notification service without being awaited. The task holds the
+// service, so it may outlive the AppState that started it.
+QCoro::Task<> detached(std::shared_ptr<services::ReminderNotifications> reminders,
+                       std::function<QCoro::Task<>(services::ReminderNotifications&)> operation)
+{
+    QCoro::Task<> running = operation(*reminders);
+    co_await running;
+}
+
+} // namespace
+
+services::ReminderNotifications& AppState::reminders()
+{
+    if (!reminders_) {
+        std::shared_ptr<platform::LocalNotifier> notifier = notifier_;
+        if (!notifier)
+            notifier = std::make_shared<platform::FreedesktopNotifier>(QDBusConnection::sessionBus(), clock_, scheduler_);
+        QPointer<AppState> state(this);
+        reminders_ = std::make_shared<services::ReminderNotifications>(
+            [state] {
+                if (state)
+                    state->requestTab();
+            },
+            std::move(notifier));
+    }
+    return *reminders_;
+}
+
+services::CleaningService& AppState::cleaning()
+{
+    if (!cleaning_) {
+        if (!db())
+            throw StateError("The database is not open.");
+        cleaning_ = std::make_unique<services::CleaningService>(*db(), clock_);
+    }
+    return *cleaning_;
+}
+
+services::RoundLogService AppState::roundLogs() const
+{
+    if (!db())
+        throw StateError("The database is not open.");
+    return services::RoundLogService(*db(), clock_);
+}
+
+void AppState::startReminders()
+{
+    reminders();
+    QCoro::Task<> initializing =
+        detached(reminders_, [](services::ReminderNotifications& service) { return service.init(); });
+    watchReminders();
+    watchItemCount();
+}
+
+void AppState::watchReminders()
+{
+    reminderSubscription_.reset();
+    reminderSubscription_ = cleaning().watchAll(defaultCleaningDays_);
+    services::CleaningWatch* watch = reminderSubscription_.get();
+    connect(watch, &services::CleaningWatch::updated, this, [this, watch] {
+        // A subscription replaced since then no longer counts; its timer already running does.
+        std::vector<services::CleaningEntry> entries = *watch->value();
+        reminderDebounce_ = scheduler_->schedule(kReminderDebounce, [this, entries = std::move(entries)] {
+            if (cleaningRemindersEnabled_) {
+                std::vector<services::ReminderPlan> plans = services::planReminders(entries, clock_());
+                QCoro::Task<> scheduling = detached(reminders_, [plans = std::move(plans)](services::ReminderNotifications& service) {
+                    return service.schedule(plans);
+                });
+            } else {
+                QCoro::Task<> cancelling =
+                    detached(reminders_, [](services::ReminderNotifications& service) { return service.cancelAll(); });
+            }
+        });
+    });
+}
+
+void AppState::watchItemCount()
+{
+    itemCountSubscriptions_.clear();
+    countsByKind_.clear();
+    for (const models::TableItemKind* kind : models::allKinds()) {
+        itemCountSubscriptions_.push_back(services::repositoryOf(*kind, *db(), clock_).watchAll());
+        data::LiveQuery<data::RecordList>* query = itemCountSubscriptions_.back().get();
+        connect(query, &data::LiveQueryBase::updated, this, [this, query, id = kind->id()] {
+            countsByKind_.insert(id, int(query->value()->size()));
+            int sum = 0;
+            for (const int count : std::as_const(countsByKind_))
+                sum += count;
+            if (sum == itemCount_)
+                return;
+            itemCount_ = sum;
+            notifyListeners();
+            QCoro::Task<> planning = planBackupNotification();
+        });
+    }
+}
+
+QCoro::Task<> AppState::planBackupNotification()
+{
+    reminders();
+    const std::shared_ptr<services::ReminderNotifications> service = reminders_;
+    const std::optional<QDateTime> time =
+        backupNotify_ ? services::nextBackupNotification(backupReminderDays_, itemCount_, lastBackup_, clock_())
+                      : std::nullopt;
+    if (time) {
+        const QString body = lastBackup_ ? services::ReminderNotifications::backupOverdueBody
+                                         : services::ReminderNotifications::neverBackedUpBody;
+        QCoro::Task<> scheduling = service->scheduleBackupReminder(*time, body);
+        co_await scheduling;
+    } else {
+        QCoro::Task<> cancelling = service->cancelBackupReminder();
+        co_await cancelling;
+    }
+}
+
+QCoro::Task<bool> AppState::setRemindersEnabled(bool on)
+{
+    if (on) {
+        QCoro::Task<bool> asking = reminders().requestPermission();
+        const bool permitted = co_await asking;
+        if (!permitted)
+            co_return false;
+    }
+    cleaningRemindersEnabled_ = on;
+    const QString value = flag(on);
+    QCoro::Task<> writing = write(preferenceKeys::cleanReminders, value);
+    co_await writing;
+    notifyListeners();
+    watchReminders();
+    co_return true;
+}
+
+QCoro::Task<> AppState::setDefaultCleaningDays(int days)
+{
+    defaultCleaningDays_ = std::clamp(days, 1, kMostDays);
+    const QString value = QString::number(defaultCleaningDays_);
+    QCoro::Task<> writing = write(preferenceKeys::cleanDays, value);
+    co_await writing;
+    notifyListeners();
+    watchReminders();
+}
+
+QCoro::Task<bool> AppState::setBackupNotify(bool on)
+{
+    if (on) {
+        QCoro::Task<bool> asking = reminders().requestPermission();
+        const bool permitted = co_await asking;
+        if (!permitted)
+            co_return false;
+    }
+    backupNotify_ = on;
+    const QString value = flag(on);
+    QCoro::Task<> writing = write(preferenceKeys::backupNotify, value);
+    co_await writing;
+    notifyListeners();
+    QCoro::Task<> planning = planBackupNotification();
+    co_await planning;
+    co_return true;
+}
+
+QCoro::Task<> AppState::setBackupReminderDays(int days)
+{
+    backupReminderDays_ = std::clamp(days, 0, kMostDays);
+    const QString value = QString::number(backupReminderDays_);
+    QCoro::Task<> writing = write(preferenceKeys::backupDays, value);
+    co_await writing;
+    notifyListeners();
+    QCoro::Task<> planning = planBackupNotification();
+    co_await planning;
+}

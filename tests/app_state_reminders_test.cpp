@@ -1,0 +1,200 @@
+#include "app/app_state.h"
+
+#include "app/platform/freedesktop_notifier.h"
+#include "app/services/kind_repository.h"
+#include "support/data_home.h"
+#include "support/manual_scheduler.h"
+#include "support/memory_key_value_store.h"
+#include "support/notification_server.h"
+#include "support/private_bus.h"
+#include "support/wait_for.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using data::Record;
+using platform::NotificationRequest;
+
+namespace {
+
+// Runs on a bus of its own, with a stand-in notification service, an in-memory key store and a
+// manual clock.
+class AppStateRemindersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (privateBus.address().isEmpty())
+            GTEST_SKIP() << "needs dbus-daemon for a bus of its own";
+        address = privateBus.address();
+        server = std::make_unique<NotificationServer>(address);
+        ASSERT_TRUE(server->isRegistered());
+        bus = QDBusConnection::connectToBus(address, QStringLiteral("app-state-reminders"));
+        notifier = std::make_shared<platform::FreedesktopNotifier>(bus, scheduler->clock(), scheduler);
+    }
+    void TearDown() override
+    {
+        state.reset();
+        notifier.reset();
+        server.reset();
+        if (!address.isEmpty())
+            QDBusConnection::disconnectFromBus(QStringLiteral("app-state-reminders"));
+    }
+
+    void start()
+    {
+        state = std::make_unique<AppState>(AppState::Options{store, scheduler->clock(), scheduler, 1000, notifier});
+        await(state->init());
+        ASSERT_NE(state->db(), nullptr);
+    }
+    QString saveFirearm(Record record)
+    {
+        record.set("make", "Acme");
+        return await(services::repositoryOf(models::firearmKind(), *state->db()).save(std::move(record)));
+    }
+    qint64 daysAgo(int days) const { return scheduler->now.addDays(-days).toMSecsSinceEpoch(); }
+
+    std::vector<NotificationRequest> pending() { return await(notifier->pendingRequests()); }
+    std::vector<int> pendingIds()
+    {
+        std::vector<int> ids;
+        for (const NotificationRequest& request : pending())
+            ids.push_back(request.id);
+        return ids;
+    }
+    bool hasPending(int id)
+    {
+        const std::vector<int> ids = pendingIds();
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+    // Lets the live queries deliver until the reminder timer has been (re)started.
+    bool debounceStarted() { return QTest::qWaitFor([&] { return scheduler->pending() > 0; }, 10000); }
+
+    PrivateBus privateBus;
+    QString address;
+    std::shared_ptr<MemoryKeyValueStore> store = std::make_shared<MemoryKeyValueStore>();
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    DataHome home;
+    std::unique_ptr<NotificationServer> server;
+    QDBusConnection bus{QString()};
+    std::shared_ptr<platform::FreedesktopNotifier> notifier;
+    std::unique_ptr<AppState> state;
+};
+
+} // namespace
+
+TEST_F(AppStateRemindersTest, dueItem_isRemindedOneSecondAfterTheLastChange)
+{
+    store->values.insert("pref_clean_reminders", "1");
+    start();
+    ASSERT_TRUE(debounceStarted());
+    scheduler->advance(1s);
+    EXPECT_TRUE(pendingIds().empty());
+
+    saveFirearm(Record{{"model", "One"}, {"lastCleanedDate", daysAgo(40)}});
+    ASSERT_TRUE(debounceStarted());
+    scheduler->advance(500ms);
+    saveFirearm(Record{{"model", "Two"}, {"lastCleanedDate", daysAgo(35)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler->pending() == 1 && state->itemCount() == 2; }, 10000));
+    scheduler->advance(999ms);
+    EXPECT_FALSE(hasPending(1000)) << "the timer starts again with every change";
+    scheduler->advance(1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasPending(1000); }, 10000));
+    const NotificationRequest first = pending().front();
+    EXPECT_EQ(first.body, QStringLiteral("2 items are due for cleaning."));
+    EXPECT_EQ(first.title, QStringLiteral("Quelbrook: cleaning reminder"));
+    EXPECT_EQ(first.at.toLocalTime().time(), QTime(9, 0));
+}
+
+TEST_F(AppStateRemindersTest, openingACleaningReminder_asksForTheNotificationsTab)
+{
+    store->values.insert("pref_clean_reminders", "1");
+    start();
+    saveFirearm(Record{{"model", "One"}, {"lastCleanedDate", daysAgo(40)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->itemCount() == 1; }, 10000));
+    ASSERT_TRUE(debounceStarted());
+    scheduler->advance(1s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasPending(1000); }, 10000));
+    scheduler->advance(std::chrono::milliseconds(scheduler->now.msecsTo(pending().front().at)));
+    NotificationServer::roundTrip(bus);
+    NotificationServer::roundTrip(bus);
+    ASSERT_FALSE(server->shown.empty());
+    QSignalSpy opened(notifier.get(), &platform::LocalNotifier::opened);
+    server->click(server->shown.front().serverId);
+    ASSERT_TRUE(opened.wait(5000));
+    EXPECT_EQ(state->takePendingTab(), 1);
+}
+
+TEST_F(AppStateRemindersTest, backupReminder_followsTheActiveItems)
+{
+    store->values.insert("pref_backup_notify", "1");
+    start();
+    const QString id = saveFirearm(Record{{"model", "One"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasPending(900); }, 10000));
+    const NotificationRequest backup = pending().front();
+    EXPECT_EQ(backup.body, QStringLiteral("You have not saved a backup of your collection yet."));
+    EXPECT_EQ(backup.at.toLocalTime(), QDateTime(scheduler->now.toLocalTime().date().addDays(1), QTime(10, 0)));
+
+    await(services::repositoryOf(models::firearmKind(), *state->db()).save(Record{{"id", id}, {"archived", true}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->itemCount() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hasPending(900); }, 10000));
+}
+
+TEST_F(AppStateRemindersTest, switchingCleaningRemindersOff_keepsTheBackupReminder)
+{
+    store->values.insert("pref_clean_reminders", "1");
+    store->values.insert("pref_backup_notify", "1");
+    start();
+    saveFirearm(Record{{"model", "One"}, {"lastCleanedDate", daysAgo(40)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->itemCount() == 1; }, 10000));
+    ASSERT_TRUE(debounceStarted());
+    scheduler->advance(1s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasPending(1000) && hasPending(900); }, 10000));
+
+    EXPECT_TRUE(await(state->setRemindersEnabled(false)));
+    EXPECT_EQ(store->values.value("pref_clean_reminders"), QStringLiteral("0"));
+    // The notification service looks at the clock while reminders wait: its call and the new
+    // reminder timer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler->pending() == 2; }, 10000));
+    scheduler->advance(1s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pendingIds() == std::vector<int>{900}; }, 10000));
+}
+
+TEST_F(AppStateRemindersTest, setters_clampAndStoreTheirValues)
+{
+    store->values.insert("pref_backup_notify", "1");
+    start();
+    saveFirearm(Record{{"model", "One"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasPending(900); }, 10000));
+
+    await(state->setBackupReminderDays(-5));
+    EXPECT_EQ(store->values.value("pref_backup_days"), QStringLiteral("0"));
+    EXPECT_EQ(state->backupReminderDays(), 0);
+    EXPECT_FALSE(hasPending(900));
+
+    await(state->setDefaultCleaningDays(0));
+    EXPECT_EQ(store->values.value("pref_clean_days"), QStringLiteral("1"));
+    await(state->setDefaultCleaningDays(5000));
+    EXPECT_EQ(store->values.value("pref_clean_days"), QStringLiteral("3650"));
+    EXPECT_EQ(state->defaultCleaningDays(), 3650);
+
+    await(state->setBackupReminderDays(7));
+    EXPECT_EQ(store->values.value("pref_backup_days"), QStringLiteral("7"));
+    EXPECT_TRUE(hasPending(900));
+    EXPECT_TRUE(await(state->setBackupNotify(false)));
+    EXPECT_EQ(store->values.value("pref_backup_notify"), QStringLiteral("0"));
+    EXPECT_FALSE(hasPending(900));
+}
+
+TEST_F(AppStateRemindersTest, withoutANotificationService_switchingOnIsRefused)
+{
+    store->values.insert("pref_clean_reminders", "0");
+    server.reset();
+    start();
+    EXPECT_FALSE(await(state->setRemindersEnabled(true)));
+    EXPECT_FALSE(state->cleaningRemindersEnabled());
+    EXPECT_EQ(store->values.value("pref_clean_reminders"), QStringLiteral("0"));
+    EXPECT_FALSE(await(state->setBackupNotify(true)));
+    EXPECT_FALSE(store->values.contains("pref_backup_notify"));
+}
