@@ -66,7 +66,7 @@ public:
     ComApartment& operator=(const ComApartment&) = delete;
 };
 
-// The filters as wide strings, kept alive while the dialog uses the spec array.
+// The filters as wide strings, kept alive while the dialog uses the filter array.
 class FilterSpecs {
 public:
     explicit FilterSpecs(const QList<FileTypeFilter>& filters)

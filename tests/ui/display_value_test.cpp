@@ -11,10 +11,10 @@ namespace {
 
 FieldSpec field(const char* key, FieldType type)
 {
-    FieldSpec spec;
-    spec.key = QString::fromUtf8(key);
-    spec.type = type;
-    return spec;
+    FieldSpec field;
+    field.key = QString::fromUtf8(key);
+    field.type = type;
+    return field;
 }
 
 std::optional<QString> text(const char* shown)
@@ -29,7 +29,7 @@ TEST(DisplayValue, showsEachFieldTypeItsOwnWay)
     const qint64 noonJan5 = QDateTime(QDate(2025, 1, 5), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch();
     const struct {
         const char* name;
-        FieldSpec spec;
+        FieldSpec field;
         Record record;
         std::optional<QString> shown;
     } cases[] = {
@@ -83,6 +83,6 @@ TEST(DisplayValue, showsEachFieldTypeItsOwnWay)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ui::displayValue(c.spec, c.record), c.shown);
+        EXPECT_EQ(ui::displayValue(c.field, c.record), c.shown);
     }
 }
