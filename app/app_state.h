@@ -215,6 +215,11 @@ private:
     void notifyListeners() { emit changed(); }
     QCoro::Task<std::optional<QString>> read(const char* key);
     QCoro::Task<> write(const char* key, QString value);
+    // Stores a reminder switch; turning one on first needs the notification permission (false
+    // when refused, and nothing is stored).
+    QCoro::Task<bool> storeReminderSwitch(bool on, bool& field, const char* key);
+    // Stores a count of days, kept between fewest and ten years.
+    QCoro::Task<> storeDays(int days, int fewest, int& field, const char* key);
     QCoro::Task<> remove(const char* key);
     QCoro::Task<> readPreferences();
     QCoro::Task<> openDatabase();

@@ -145,7 +145,7 @@ QCoro::Task<> AppState::planBackupNotification()
     }
 }
 
-QCoro::Task<bool> AppState::setRemindersEnabled(bool on)
+QCoro::Task<bool> AppState::storeReminderSwitch(bool on, bool& field, const char* key)
 {
     if (on) {
         QCoro::Task<bool> asking = reminders().requestPermission();
@@ -153,50 +153,54 @@ QCoro::Task<bool> AppState::setRemindersEnabled(bool on)
         if (!permitted)
             co_return false;
     }
-    cleaningRemindersEnabled_ = on;
+    field = on;
     const QString value = flag(on);
-    QCoro::Task<> writing = write(preferenceKeys::cleanReminders, value);
+    QCoro::Task<> writing = write(key, value);
     co_await writing;
     notifyListeners();
-    watchReminders();
     co_return true;
+}
+
+QCoro::Task<> AppState::storeDays(int days, int fewest, int& field, const char* key)
+{
+    field = std::clamp(days, fewest, kMostDays);
+    const QString value = QString::number(field);
+    QCoro::Task<> writing = write(key, value);
+    co_await writing;
+    notifyListeners();
+}
+
+QCoro::Task<bool> AppState::setRemindersEnabled(bool on)
+{
+    QCoro::Task<bool> storing = storeReminderSwitch(on, cleaningRemindersEnabled_, preferenceKeys::cleanReminders);
+    const bool stored = co_await storing;
+    if (stored)
+        watchReminders();
+    co_return stored;
 }
 
 QCoro::Task<> AppState::setDefaultCleaningDays(int days)
 {
-    defaultCleaningDays_ = std::clamp(days, 1, kMostDays);
-    const QString value = QString::number(defaultCleaningDays_);
-    QCoro::Task<> writing = write(preferenceKeys::cleanDays, value);
-    co_await writing;
-    notifyListeners();
+    QCoro::Task<> storing = storeDays(days, 1, defaultCleaningDays_, preferenceKeys::cleanDays);
+    co_await storing;
     watchReminders();
 }
 
 QCoro::Task<bool> AppState::setBackupNotify(bool on)
 {
-    if (on) {
-        QCoro::Task<bool> asking = reminders().requestPermission();
-        const bool permitted = co_await asking;
-        if (!permitted)
-            co_return false;
+    QCoro::Task<bool> storing = storeReminderSwitch(on, backupNotify_, preferenceKeys::backupNotify);
+    const bool stored = co_await storing;
+    if (stored) {
+        QCoro::Task<> planning = planBackupNotification();
+        co_await planning;
     }
-    backupNotify_ = on;
-    const QString value = flag(on);
-    QCoro::Task<> writing = write(preferenceKeys::backupNotify, value);
-    co_await writing;
-    notifyListeners();
-    QCoro::Task<> planning = planBackupNotification();
-    co_await planning;
-    co_return true;
+    co_return stored;
 }
 
 QCoro::Task<> AppState::setBackupReminderDays(int days)
 {
-    backupReminderDays_ = std::clamp(days, 0, kMostDays);
-    const QString value = QString::number(backupReminderDays_);
-    QCoro::Task<> writing = write(preferenceKeys::backupDays, value);
-    co_await writing;
-    notifyListeners();
+    QCoro::Task<> storing = storeDays(days, 0, backupReminderDays_, preferenceKeys::backupDays);
+    co_await storing;
     QCoro::Task<> planning = planBackupNotification();
     co_await planning;
 }

@@ -1,13 +1,9 @@
 #include "app/app_state.h"
 
-#include "app/platform/freedesktop_notifier.h"
 #include "app/services/kind_repository.h"
 #include "support/data_home.h"
-#include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"
-#include "support/notification_server.h"
-#include "support/private_bus.h"
-#include "support/wait_for.h"
+#include "support/notification_bus_test.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -21,25 +17,12 @@ namespace {
 
 // Runs on a bus of its own, with a stand-in notification service, an in-memory key store and a
 // manual clock.
-class AppStateRemindersTest : public ::testing::Test {
+class AppStateRemindersTest : public NotificationBusTest {
 protected:
-    void SetUp() override
-    {
-        if (privateBus.address().isEmpty())
-            GTEST_SKIP() << "needs dbus-daemon for a bus of its own";
-        address = privateBus.address();
-        server = std::make_unique<NotificationServer>(address);
-        ASSERT_TRUE(server->isRegistered());
-        bus = QDBusConnection::connectToBus(address, QStringLiteral("app-state-reminders"));
-        notifier = std::make_shared<platform::FreedesktopNotifier>(bus, scheduler->clock(), scheduler);
-    }
     void TearDown() override
     {
         state.reset();
-        notifier.reset();
-        server.reset();
-        if (!address.isEmpty())
-            QDBusConnection::disconnectFromBus(QStringLiteral("app-state-reminders"));
+        NotificationBusTest::TearDown();
     }
 
     void start()
@@ -55,14 +38,6 @@ protected:
     }
     qint64 daysAgo(int days) const { return scheduler->now.addDays(-days).toMSecsSinceEpoch(); }
 
-    std::vector<NotificationRequest> pending() { return await(notifier->pendingRequests()); }
-    std::vector<int> pendingIds()
-    {
-        std::vector<int> ids;
-        for (const NotificationRequest& request : pending())
-            ids.push_back(request.id);
-        return ids;
-    }
     bool hasPending(int id)
     {
         const std::vector<int> ids = pendingIds();
@@ -71,14 +46,8 @@ protected:
     // Lets the live queries deliver until the reminder timer has been (re)started.
     bool debounceStarted() { return QTest::qWaitFor([&] { return scheduler->pending() > 0; }, 10000); }
 
-    PrivateBus privateBus;
-    QString address;
     std::shared_ptr<MemoryKeyValueStore> store = std::make_shared<MemoryKeyValueStore>();
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     DataHome home;
-    std::unique_ptr<NotificationServer> server;
-    QDBusConnection bus{QString()};
-    std::shared_ptr<platform::FreedesktopNotifier> notifier;
     std::unique_ptr<AppState> state;
 };
 

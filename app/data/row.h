@@ -107,4 +107,17 @@ Row TableRow<Derived, Table>::checked(Row row)
     return row;
 }
 
+// A row class over a table that carries the sync columns (id, created and updated times, the
+// deleted flag): those four accessors live here once.
+template <class Derived, const TableDeclaration& (*Table)()>
+class SyncTableRow : public TableRow<Derived, Table> {
+public:
+    using TableRow<Derived, Table>::TableRow;
+
+    QString id() const { return this->text(QStringLiteral("id")); }
+    DateTimeValue createdAt() const { return this->dateTime(QStringLiteral("createdAt")); }
+    DateTimeValue updatedAt() const { return this->dateTime(QStringLiteral("updatedAt")); }
+    bool deleted() const { return this->boolean(QStringLiteral("deleted")); }
+};
+
 } // namespace data

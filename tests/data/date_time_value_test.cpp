@@ -30,6 +30,12 @@ struct LocalCase {
     const char* stored;
 };
 
+// Names each case after its zone, so test names stay the same from one build to the next.
+void PrintTo(const LocalCase& c, std::ostream* out)
+{
+    *out << c.zone;
+}
+
 class LocalWrite : public ::testing::TestWithParam<LocalCase> {};
 
 TEST_P(LocalWrite, localValue_isWrittenAsWallClockWithOffset)

@@ -2,9 +2,7 @@
 
 #include "app/util/errors.h"
 #include "support/manual_scheduler.h"
-#include "support/notification_server.h"
-#include "support/private_bus.h"
-#include "support/wait_for.h"
+#include "support/notification_bus_test.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -16,47 +14,13 @@ using platform::NotificationRequest;
 namespace {
 
 // Runs on a bus of its own, with a stand-in notification service.
-class FreedesktopNotifierTest : public ::testing::Test {
+class FreedesktopNotifierTest : public NotificationBusTest {
 protected:
-    void SetUp() override
-    {
-        if (privateBus.address().isEmpty())
-            GTEST_SKIP() << "needs dbus-daemon for a bus of its own";
-        address = privateBus.address();
-        server = std::make_unique<NotificationServer>(address);
-        ASSERT_TRUE(server->isRegistered());
-        bus = QDBusConnection::connectToBus(address, QStringLiteral("notifier"));
-        ASSERT_TRUE(bus.isConnected());
-        notifier = std::make_unique<FreedesktopNotifier>(bus, scheduler->clock(), scheduler);
-    }
-    void TearDown() override
-    {
-        notifier.reset();
-        server.reset();
-        if (!address.isEmpty())
-            QDBusConnection::disconnectFromBus(QStringLiteral("notifier"));
-    }
-
     NotificationRequest request(int id, std::chrono::minutes fromNow, const char* payload = "cleaning")
     {
         return NotificationRequest{id, QStringLiteral("Title %1").arg(id), QStringLiteral("Body %1").arg(id),
                                    QString::fromLatin1(payload), scheduler->now.addSecs(fromNow.count() * 60), {}};
     }
-    std::vector<int> pendingIds()
-    {
-        std::vector<int> ids;
-        for (const NotificationRequest& waiting : await(notifier->pendingRequests()))
-            ids.push_back(waiting.id);
-        return ids;
-    }
-    void settle() { NotificationServer::roundTrip(bus); NotificationServer::roundTrip(bus); }
-
-    PrivateBus privateBus;
-    QString address;
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::unique_ptr<NotificationServer> server;
-    QDBusConnection bus{QString()};
-    std::unique_ptr<FreedesktopNotifier> notifier;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/platform/session_lock_watcher.h"
 
+#include "support/private_bus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -11,15 +13,14 @@ namespace {
 
 const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_3test");
 
-// Runs inside the private D-Bus session of the test run. The session bus stands in for the
-// system bus: one connection takes the name org.freedesktop.login1, another does not.
+// A bus of the test's own stands in for the system bus: one connection takes the name
+// org.freedesktop.login1, another does not. Tests running side by side never share the name.
 class SessionLockWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            GTEST_SKIP() << "needs the private D-Bus session of the test run";
-        address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        address = bus.address();
+        ASSERT_FALSE(address.isEmpty()) << "dbus-daemon could not be started";
         logind = QDBusConnection::connectToBus(address, QStringLiteral("fake-logind"));
         stranger = QDBusConnection::connectToBus(address, QStringLiteral("stranger"));
         watcherBus = QDBusConnection::connectToBus(address, QStringLiteral("watcher"));
@@ -43,6 +44,7 @@ protected:
         bus.send(message);
     }
 
+    PrivateBus bus;
     QString address;
     QDBusConnection logind{QString()};
     QDBusConnection stranger{QString()};

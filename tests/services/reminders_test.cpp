@@ -1,10 +1,6 @@
 #include "app/services/reminders.h"
 
-#include "app/platform/freedesktop_notifier.h"
-#include "support/manual_scheduler.h"
-#include "support/notification_server.h"
-#include "support/private_bus.h"
-#include "support/wait_for.h"
+#include "support/notification_bus_test.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -24,50 +20,22 @@ TEST(ReminderTexts, cleaningBody_countsItems)
 namespace {
 
 // Runs on a bus of its own, with a stand-in notification service and a pinned clock.
-class ReminderNotificationsTest : public ::testing::Test {
+class ReminderNotificationsTest : public NotificationBusTest {
 protected:
     void SetUp() override
     {
-        if (privateBus.address().isEmpty())
-            GTEST_SKIP() << "needs dbus-daemon for a bus of its own";
-        address = privateBus.address();
-        server = std::make_unique<NotificationServer>(address);
-        ASSERT_TRUE(server->isRegistered());
-        bus = QDBusConnection::connectToBus(address, QStringLiteral("reminders"));
-        notifier = std::make_shared<platform::FreedesktopNotifier>(bus, scheduler->clock(), scheduler);
-        reminders = std::make_unique<ReminderNotifications>([this] { ++cleaningTaps; }, notifier);
+        NotificationBusTest::SetUp();
+        if (ready())
+            reminders = std::make_unique<ReminderNotifications>([this] { ++cleaningTaps; }, notifier);
     }
     void TearDown() override
     {
         reminders.reset();
-        notifier.reset();
-        server.reset();
-        if (!address.isEmpty())
-            QDBusConnection::disconnectFromBus(QStringLiteral("reminders"));
-    }
-
-    std::vector<NotificationRequest> pending() { return await(notifier->pendingRequests()); }
-    std::vector<int> pendingIds()
-    {
-        std::vector<int> ids;
-        for (const NotificationRequest& request : pending())
-            ids.push_back(request.id);
-        return ids;
-    }
-    void settle()
-    {
-        NotificationServer::roundTrip(bus);
-        NotificationServer::roundTrip(bus);
+        NotificationBusTest::TearDown();
     }
     void schedule(std::vector<ReminderPlan> plans) { await(reminders->schedule(std::move(plans))); }
     QDateTime inHours(int hours) const { return scheduler->now.addSecs(hours * 3600).toLocalTime(); }
 
-    PrivateBus privateBus;
-    QString address;
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::unique_ptr<NotificationServer> server;
-    QDBusConnection bus{QString()};
-    std::shared_ptr<platform::FreedesktopNotifier> notifier;
     std::unique_ptr<ReminderNotifications> reminders;
     int cleaningTaps = 0;
 };

@@ -12,14 +12,10 @@ namespace data {
 const TableDeclaration& ammoChangesTable();
 
 // One stored row of "ammo_changes".
-class AmmoChange : public TableRow<AmmoChange, &ammoChangesTable> {
+class AmmoChange : public SyncTableRow<AmmoChange, &ammoChangesTable> {
 public:
-    using TableRow::TableRow;
+    using SyncTableRow::SyncTableRow;
 
-    QString id() const { return text(QStringLiteral("id")); }
-    DateTimeValue createdAt() const { return dateTime(QStringLiteral("createdAt")); }
-    DateTimeValue updatedAt() const { return dateTime(QStringLiteral("updatedAt")); }
-    bool deleted() const { return boolean(QStringLiteral("deleted")); }
     QString lotId() const { return text(QStringLiteral("lotId")); }
     DateTimeValue changedAt() const { return dateTime(QStringLiteral("changedAt")); }
     qint64 delta() const { return integer(QStringLiteral("delta")); }

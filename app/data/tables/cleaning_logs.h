@@ -11,14 +11,10 @@ namespace data {
 const TableDeclaration& cleaningLogsTable();
 
 // One stored row of "cleaning_logs".
-class CleaningLog : public TableRow<CleaningLog, &cleaningLogsTable> {
+class CleaningLog : public SyncTableRow<CleaningLog, &cleaningLogsTable> {
 public:
-    using TableRow::TableRow;
+    using SyncTableRow::SyncTableRow;
 
-    QString id() const { return text(QStringLiteral("id")); }
-    DateTimeValue createdAt() const { return dateTime(QStringLiteral("createdAt")); }
-    DateTimeValue updatedAt() const { return dateTime(QStringLiteral("updatedAt")); }
-    bool deleted() const { return boolean(QStringLiteral("deleted")); }
     QString itemType() const { return text(QStringLiteral("itemType")); }
     QString itemId() const { return text(QStringLiteral("itemId")); }
     DateTimeValue cleanedAt() const { return dateTime(QStringLiteral("cleanedAt")); }

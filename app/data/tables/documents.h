@@ -11,14 +11,10 @@ namespace data {
 const TableDeclaration& documentsTable();
 
 // One stored row of "documents".
-class ItemDocument : public TableRow<ItemDocument, &documentsTable> {
+class ItemDocument : public SyncTableRow<ItemDocument, &documentsTable> {
 public:
-    using TableRow::TableRow;
+    using SyncTableRow::SyncTableRow;
 
-    QString id() const { return text(QStringLiteral("id")); }
-    DateTimeValue createdAt() const { return dateTime(QStringLiteral("createdAt")); }
-    DateTimeValue updatedAt() const { return dateTime(QStringLiteral("updatedAt")); }
-    bool deleted() const { return boolean(QStringLiteral("deleted")); }
     QString itemType() const { return text(QStringLiteral("itemType")); }
     QString itemId() const { return text(QStringLiteral("itemId")); }
     QString fileName() const { return text(QStringLiteral("fileName")); }

@@ -11,14 +11,10 @@ namespace data {
 const TableDeclaration& opticsTable();
 
 // One stored row of "optics".
-class Optic : public TableRow<Optic, &opticsTable> {
+class Optic : public SyncTableRow<Optic, &opticsTable> {
 public:
-    using TableRow::TableRow;
+    using SyncTableRow::SyncTableRow;
 
-    QString id() const { return text(QStringLiteral("id")); }
-    DateTimeValue createdAt() const { return dateTime(QStringLiteral("createdAt")); }
-    DateTimeValue updatedAt() const { return dateTime(QStringLiteral("updatedAt")); }
-    bool deleted() const { return boolean(QStringLiteral("deleted")); }
     QString make() const { return text(QStringLiteral("make")); }
     QString model() const { return text(QStringLiteral("model")); }
     std::optional<QString> serialNumber() const { return optionalText(QStringLiteral("serialNumber")); }

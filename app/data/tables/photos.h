@@ -11,14 +11,10 @@ namespace data {
 const TableDeclaration& photosTable();
 
 // One stored row of "photos".
-class Photo : public TableRow<Photo, &photosTable> {
+class Photo : public SyncTableRow<Photo, &photosTable> {
 public:
-    using TableRow::TableRow;
+    using SyncTableRow::SyncTableRow;
 
-    QString id() const { return text(QStringLiteral("id")); }
-    DateTimeValue createdAt() const { return dateTime(QStringLiteral("createdAt")); }
-    DateTimeValue updatedAt() const { return dateTime(QStringLiteral("updatedAt")); }
-    bool deleted() const { return boolean(QStringLiteral("deleted")); }
     QString itemType() const { return text(QStringLiteral("itemType")); }
     QString itemId() const { return text(QStringLiteral("itemId")); }
     QString fileName() const { return text(QStringLiteral("fileName")); }

@@ -12,14 +12,10 @@ namespace data {
 const TableDeclaration& roundLogsTable();
 
 // One stored row of "round_logs".
-class RoundLog : public TableRow<RoundLog, &roundLogsTable> {
+class RoundLog : public SyncTableRow<RoundLog, &roundLogsTable> {
 public:
-    using TableRow::TableRow;
+    using SyncTableRow::SyncTableRow;
 
-    QString id() const { return text(QStringLiteral("id")); }
-    DateTimeValue createdAt() const { return dateTime(QStringLiteral("createdAt")); }
-    DateTimeValue updatedAt() const { return dateTime(QStringLiteral("updatedAt")); }
-    bool deleted() const { return boolean(QStringLiteral("deleted")); }
     QString itemType() const { return text(QStringLiteral("itemType")); }
     QString itemId() const { return text(QStringLiteral("itemId")); }
     DateTimeValue usedOn() const { return dateTime(QStringLiteral("usedOn")); }

@@ -11,14 +11,10 @@ namespace data {
 const TableDeclaration& trustsTable();
 
 // One stored row of "trusts".
-class GunTrust : public TableRow<GunTrust, &trustsTable> {
+class GunTrust : public SyncTableRow<GunTrust, &trustsTable> {
 public:
-    using TableRow::TableRow;
+    using SyncTableRow::SyncTableRow;
 
-    QString id() const { return text(QStringLiteral("id")); }
-    DateTimeValue createdAt() const { return dateTime(QStringLiteral("createdAt")); }
-    DateTimeValue updatedAt() const { return dateTime(QStringLiteral("updatedAt")); }
-    bool deleted() const { return boolean(QStringLiteral("deleted")); }
     QString name() const { return text(QStringLiteral("name")); }
     std::optional<DateTimeValue> trustDate() const { return optionalDateTime(QStringLiteral("trustDate")); }
     std::optional<QString> trustees() const { return optionalText(QStringLiteral("trustees")); }
