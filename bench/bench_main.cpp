@@ -12,14 +12,19 @@
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,8 +55,19 @@ double bestOfTimed(int runs, const std::function<void()>& work)
 }
 
 struct DatabaseTimes {
-    double open = 0, insert = 0, readAll = 0, lookups = 0;
+    double open = 0, insert = 0, coldRead = 0, warmRead = 0, lookups = 0;
 };
+
+// Reads every row of the measured table.
+void readEveryRow(data::Connection& c)
+{
+    auto s = c.prepare(QStringLiteral("SELECT * FROM items"));
+    qint64 total = 0;
+    while (s.step())
+        total += s.text(1).size() + s.int64(5);
+    if (total == 0)
+        std::puts("(nothing read)");
+}
 
 // Opens the file as the program does: keyed (when a key is given) and holding the file lock.
 void openAsTheProgramDoes(data::Connection& c, const QString& file, const QString& key)
@@ -96,21 +112,17 @@ DatabaseTimes measureDatabase(const QString& folder, const QString& key)
     });
 
     // A full read on a freshly opened connection: every page is read (and decrypted) once.
-    times.readAll = bestOf(5, [&] {
+    times.coldRead = bestOf(5, [&] {
         data::Connection c;
         openAsTheProgramDoes(c, file, key);
-        return timed([&] {
-            auto s = c.prepare(QStringLiteral("SELECT * FROM items"));
-            qint64 total = 0;
-            while (s.step())
-                total += s.text(1).size() + s.int64(5);
-            if (total == 0)
-                std::puts("(nothing read)");
-        });
+        return timed([&] { readEveryRow(c); });
     });
 
     data::Connection c;
     openAsTheProgramDoes(c, file, key);
+    // The program keeps its one connection open, so later reads find the pages in its cache.
+    readEveryRow(c);
+    times.warmRead = bestOfTimed(15, [&] { readEveryRow(c); });
     times.lookups = bestOfTimed(5, [&] {
         auto s = c.prepare(QStringLiteral("SELECT make FROM items WHERE id = ?"));
         for (int i = 0; i < rowCount; ++i) {
@@ -132,7 +144,8 @@ void databaseRatios()
         std::printf("  %-34s: %7.2f ms / %7.2f ms = %.2fx\n", what, e * 1e3, p * 1e3, e / p);
     };
     line("inserts in one transaction", encrypted.insert, plain.insert);
-    line("read all back (fresh connection)", encrypted.readAll, plain.readAll);
+    line("read all back (open connection)", encrypted.warmRead, plain.warmRead);
+    line("read all back (fresh connection)", encrypted.coldRead, plain.coldRead);
     line("primary-key lookups", encrypted.lookups, plain.lookups);
     std::printf("  opening with the key (once per start): %.1f ms, plain %.1f ms\n", encrypted.open * 1e3, plain.open * 1e3);
 }
@@ -153,12 +166,61 @@ void derivationRatio()
                 ours * 1e3);
 }
 
+// Microseconds for the least any worker thread can add: a job handed to a waiting thread, and its
+// answer posted back to the event loop, with nothing else around them.
+double bareHandOff(int calls)
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    std::thread thread([&] {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return stopping || !jobs.empty(); });
+                if (jobs.empty())
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    });
+    QEventLoop loop;
+    int done = 0;
+    std::function<void()> next = [&] {
+        if (done++ == calls) {
+            loop.quit();
+            return;
+        }
+        std::lock_guard lock(mutex);
+        jobs.push_back([&] { QMetaObject::invokeMethod(&loop, next, Qt::QueuedConnection); });
+        wake.notify_one();
+    };
+    QElapsedTimer timer;
+    timer.start();
+    QMetaObject::invokeMethod(&loop, next, Qt::QueuedConnection);
+    loop.exec();
+    const double perCall = double(timer.nsecsElapsed()) / 1e3 / calls;
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        wake.notify_one();
+    }
+    thread.join();
+    return perCall;
+}
+
+constexpr int workerCalls = 5000;
+
 void workerOverhead()
 {
+    constexpr int calls = workerCalls;
     QTemporaryDir dir;
     const QString key = security::DatabaseKeyManager::generateHexKey();
     auto worker = data::openEncryptedExecutor(dir.filePath(QStringLiteral("w.db")), key);
-    constexpr int calls = 5000;
     auto statement = [](data::Connection& c) {
         auto s = c.prepare(QStringLiteral("SELECT 1"));
         s.step();
@@ -183,6 +245,8 @@ void workerOverhead()
     const double added = (viaWorker - direct) / calls * 1e6;
     std::printf("One statement through the worker / called directly (goal <= 30 us added per call)\n");
     std::printf("  %.1f us / %.1f us per call; %.1f us added\n", viaWorker / calls * 1e6, direct / calls * 1e6, added);
+    const double floor = bestOf(3, [] { return bareHandOff(workerCalls); });
+    std::printf("  for scale, a bare hand-off to a thread and back on this machine: %.1f us\n", floor);
 }
 
 } // namespace
