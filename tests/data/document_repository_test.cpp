@@ -4,9 +4,8 @@
 #include "app/data/statement.h"
 #include "app/data/table_writes.h"
 #include "app/services/photo_privacy.h"
-#include "support/collection_fixture.h"
+#include "support/attachment_store_test.h"
 #include "support/picture_bytes.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +24,8 @@ const QString kCamera = QStringLiteral(
     "This picture still has camera details this app cannot remove. Save it as a JPEG or PNG and try again.");
 const QString kPdf = QStringLiteral("A PDF is not a photo. Attach it as a PDF file.");
 
-class DocumentRepositoryTest : public ::testing::Test {
+class DocumentRepositoryTest : public AttachmentStoreTest {
 protected:
-    Clock ticking()
-    {
-        return [this] { return QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + ++ticks_, Qt::UTC); };
-    }
-
-    QString picked(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = temp.path(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return path;
-    }
-
     QByteArray readStored(const ItemDocument& document)
     {
         QFile file(store.fileFor(document));
@@ -60,8 +45,6 @@ protected:
         return {};
     }
 
-    QStringList folderEntries() { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
-
     DocumentList list(const QString& type = QStringLiteral("firearm"), const QString& id = QStringLiteral("f1"))
     {
         return awaitTask(store.getFor(type, id));
@@ -76,10 +59,6 @@ protected:
             .front();
     }
 
-    qint64 ticks_ = 0;
-    TempDir temp;
-    CollectionFixture fixture;
-    QString folder = temp.path(QStringLiteral("photos"));
     DocumentRepository store{fixture.db, folder, ticking()};
 };
 

@@ -3,9 +3,8 @@
 #include "app/data/statement.h"
 #include "app/data/table_writes.h"
 #include "app/services/photo_privacy.h"
-#include "support/collection_fixture.h"
+#include "support/attachment_store_test.h"
 #include "support/picture_bytes.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +19,8 @@ namespace {
 
 const QString kFirearm = QStringLiteral("firearm");
 
-class PhotoRepositoryTest : public ::testing::Test {
+class PhotoRepositoryTest : public AttachmentStoreTest {
 protected:
-    // Each call one millisecond later, so creation times order the photos.
-    Clock ticking()
-    {
-        return [this] { return QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + ++ticks_, Qt::UTC); };
-    }
-
-    QString picked(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = temp.path(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return path;
-    }
-
     QString jpegFile(const QString& name = QStringLiteral("camera.JPG"))
     {
         const picture_bytes::JpegParts parts =
@@ -69,12 +53,6 @@ protected:
         return out;
     }
 
-    QStringList folderEntries() { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
-
-    qint64 ticks_ = 0;
-    TempDir temp;
-    CollectionFixture fixture;
-    QString folder = temp.path(QStringLiteral("data/photos"));
     PhotoRepository store{fixture.db, folder, ticking()};
 };
 

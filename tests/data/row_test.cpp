@@ -10,6 +10,7 @@
 #include "app/data/statement.h"
 #include "support/test_app_database.h"
 #include "support/time_zone_guard.h"
+#include "support/record_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +35,6 @@ Record ammoLotJson()
     return {{"id", "l-1"},      {"createdAt", march1TenUtcMs}, {"updatedAt", march1TenUtcMs},
             {"deleted", false}, {"archived", false},           {"caliber", "9mm"},
             {"brand", "Acme"},  {"quantity", 0},               {"favorite", false}};
-}
-
-Record with(Record record, const QString& key, Value value)
-{
-    record.set(key, std::move(value));
-    return record;
-}
-
-Record without(Record record, const QString& key)
-{
-    record.remove(key);
-    return record;
 }
 
 TEST(Row, fromJson_requiresEveryNotNullableKey)

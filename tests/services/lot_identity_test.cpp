@@ -1,4 +1,5 @@
 #include "app/services/lot_identity.h"
+#include "support/record_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,6 @@ Record arrows(const char* id, const char* brand)
 {
     return Record{{"id", id},       {"lotType", "Arrows"}, {"brand", brand},    {"spine", "340"},
                   {"deleted", false}, {"archived", false}};
-}
-
-Record with(Record record, const char* key, Value value)
-{
-    record.set(QString::fromLatin1(key), std::move(value));
-    return record;
-}
-
-std::string idOf(const std::optional<Record>& record)
-{
-    return record ? record->value("id").toString().toStdString() : std::string("none");
 }
 
 } // namespace

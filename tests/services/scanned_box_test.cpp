@@ -5,6 +5,7 @@
 #include "app/services/kind_repository.h"
 #include "support/collection_fixture.h"
 #include "support/wait_for.h"
+#include "support/record_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,6 @@ Record lot(const char* id, const char* brand, const char* caliber, Value load = 
 {
     return Record{{"id", id},     {"brand", brand}, {"caliber", caliber},   {"load", load},
                   {"grain", grain}, {"deleted", false}, {"archived", false}, {"quantity", 10}};
-}
-
-Record with(Record record, const char* key, Value value)
-{
-    record.set(QString::fromLatin1(key), std::move(value));
-    return record;
-}
-
-std::string idOf(const std::optional<Record>& record)
-{
-    return record ? record->value("id").toString().toStdString() : std::string("none");
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/data/record.h"
+
+#include <optional>
+#include <string>
+
+// A copy of the record with one key set.
+inline data::Record with(data::Record record, const QString& key, data::Value value)
+{
+    record.set(key, std::move(value));
+    return record;
+}
+
+// A copy of the record without one key.
+inline data::Record without(data::Record record, const QString& key)
+{
+    record.remove(key);
+    return record;
+}
+
+// The id of a record that may be missing, for readable comparisons ("none" when missing).
+inline std::string idOf(const std::optional<data::Record>& record)
+{
+    return record ? record->value(QStringLiteral("id")).toString().toStdString() : std::string("none");
+}
