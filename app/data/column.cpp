@@ -22,6 +22,17 @@ QString defaultLiteral(const Value& value)
 
 } // namespace
 
+bool fitsKind(const Value& value, ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Text: return value.isText();
+    case ColumnKind::Integer: return value.isInt();
+    case ColumnKind::Boolean: return value.isBool();
+    case ColumnKind::DateTime: return value.isDateTime();
+    }
+    return false;
+}
+
 QString keyOfSqlName(const QString& sqlName)
 {
     QString key;

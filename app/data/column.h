@@ -35,6 +35,9 @@ struct Column {
     bool operator==(const Column&) const = default;
 };
 
+// Whether a value that is not empty is of the kind a column holds.
+bool fitsKind(const Value& value, ColumnKind kind);
+
 // The camel-case key of a snake-case SQL name (form4473_ref gives form4473Ref).
 QString keyOfSqlName(const QString& sqlName);
 

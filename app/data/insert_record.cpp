@@ -5,25 +5,10 @@
 
 namespace data {
 
-namespace {
-
-bool fits(const Value& value, ColumnKind kind)
-{
-    switch (kind) {
-    case ColumnKind::Text: return value.isText();
-    case ColumnKind::Integer: return value.isInt();
-    case ColumnKind::Boolean: return value.isBool();
-    case ColumnKind::DateTime: return value.isDateTime();
-    }
-    return false;
-}
-
-} // namespace
-
 InsertRecord& InsertRecord::set(const QString& key, Value value)
 {
     const Column& column = table_->column(key);
-    if (!value.isNull() && !fits(value, column.kind))
+    if (!value.isNull() && !fitsKind(value, column.kind))
         throw ArgumentError((table_->insertRecordName() + u'.' + key + QStringLiteral(" is given a value of another kind."))
                                 .toStdString());
     given_.set(key, std::move(value));

@@ -1,6 +1,7 @@
 #include "app/data/repository.h"
 
 #include "app/data/ammo_history.h"
+#include "app/data/record_keys.h"
 #include "app/data/row_errors.h"
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
@@ -12,11 +13,8 @@ namespace data {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
 const QString kCreatedAt = QStringLiteral("createdAt");
 const QString kUpdatedAt = QStringLiteral("updatedAt");
-const QString kDeleted = QStringLiteral("deleted");
-const QString kQuantity = QStringLiteral("quantity");
 
 // The boolean keys the repository brings to true or false on every save, whatever the table.
 const QStringList& booleanKeys()
@@ -47,7 +45,7 @@ const QStringList& falseWords()
 // The record's id: text, or none when missing or empty. Throws TypeError for another kind.
 std::optional<QString> idOf(const Record& map)
 {
-    const Value id = map.value(kId);
+    const Value id = map.value(keys::id);
     if (id.isNull())
         return std::nullopt;
     if (!id.isText())
@@ -74,12 +72,12 @@ void normalizeBools(Record& map)
 void normalizeForTable(const QString& tableName, Record& map)
 {
     if (tableName == QLatin1String("accessories")) {
-        const Value quantity = map.value(kQuantity);
+        const Value quantity = map.value(keys::quantity);
         if (quantity.isInt())
             return;
         bool ok = false;
         const qint64 parsed = quantity.toString().trimmed().toLongLong(&ok);
-        map.set(kQuantity, ok ? parsed : qint64(1));
+        map.set(keys::quantity, ok ? parsed : qint64(1));
     } else if (tableName == QLatin1String("photos") || tableName == QLatin1String("documents")) {
         const QString key = QStringLiteral("inReport");
         map.set(key, map.value(key) == Value(true));
@@ -104,7 +102,7 @@ RecordList withArchived(RecordList records, bool archived)
 // The stored quantity as a whole number, 0 when empty.
 qint64 quantityOf(const Record& map)
 {
-    return map.value(kQuantity).integer().value_or(0);
+    return map.value(keys::quantity).integer().value_or(0);
 }
 
 } // namespace
@@ -233,7 +231,7 @@ QString SyncRepository::saveMerged(Connection& connection, const Record& map) co
     Record merged;
     if (!givenId) {
         merged = map;
-        merged.set(kId, newId());
+        merged.set(keys::id, newId());
         merged.set(kCreatedAt, now);
     } else {
         const std::optional<Record> stored = getOneOn(connection, *givenId);
@@ -245,13 +243,13 @@ QString SyncRepository::saveMerged(Connection& connection, const Record& map) co
         merged.set(kCreatedAt, storedCreatedAt.isNull() ? Value(now) : storedCreatedAt);
     }
     merged.set(kUpdatedAt, now);
-    merged.set(kDeleted, false);
+    merged.set(keys::deleted, false);
     normalizeBools(merged);
     normalizeForTable(table_->sqlName(), merged);
 
     const Row row = fromJson_(merged);
     upsertRow(connection, row, EmptyFields::WriteNull);
-    return *merged.value(kId).text();
+    return *merged.value(keys::id).text();
 }
 
 QString SyncRepository::saveOn(Connection& connection, const Record& map, const SaveOptions& options) const
@@ -263,7 +261,7 @@ QString SyncRepository::saveOn(Connection& connection, const Record& map, const 
         std::optional<qint64> previous;
         if (const std::optional<QString> id = idOf(map)) {
             const std::optional<Record> stored = getOneOn(connection, *id);
-            if (stored && stored->value(kDeleted) != Value(true))
+            if (stored && stored->value(keys::deleted) != Value(true))
                 previous = quantityOf(*stored);
         }
         const QString id = saveMerged(connection, map);
@@ -287,7 +285,7 @@ void SyncRepository::setDeleted(Connection& connection, const QString& id, bool 
     std::optional<Record> stored = getOneOn(connection, id);
     if (!stored)
         return;
-    stored->set(kDeleted, deleted);
+    stored->set(keys::deleted, deleted);
     stored->set(kUpdatedAt, nowMilliseconds());
     upsertRow(connection, fromJson_(*stored), EmptyFields::LeaveOut);
 }

@@ -11,17 +11,6 @@ namespace data {
 
 namespace {
 
-bool fitsKind(const Value& value, ColumnKind kind)
-{
-    switch (kind) {
-    case ColumnKind::Text: return value.isText();
-    case ColumnKind::Integer: return value.isInt();
-    case ColumnKind::Boolean: return value.isBool();
-    case ColumnKind::DateTime: return value.isDateTime();
-    }
-    return false;
-}
-
 QString kindName(ColumnKind kind)
 {
     switch (kind) {

@@ -1,5 +1,6 @@
 #include "app/services/ammo_match.h"
 
+#include "app/data/record_keys.h"
 #include "app/models/record_helpers.h"
 
 #include <QHash>
@@ -8,6 +9,8 @@
 #include <utility>
 
 namespace services {
+
+namespace keys = data::keys;
 
 namespace {
 
@@ -123,7 +126,6 @@ qint64 quantityOf(const Record& record)
     return record.value(QStringLiteral("quantity")).integer().value_or(0);
 }
 
-const QString kCaliber = QStringLiteral("caliber");
 const QString kBrand = QStringLiteral("brand");
 const QString kLoad = QStringLiteral("load");
 const QString kGrain = QStringLiteral("grain");
@@ -156,7 +158,7 @@ bool newAmmoMatchesLot(const Record& details, const Record& lot)
 {
     if (!models::isCartridgeLot(lot))
         return false;
-    if (!sameCaliber(details.value(kCaliber), lot.value(kCaliber)))
+    if (!sameCaliber(details.value(keys::caliber), lot.value(keys::caliber)))
         return false;
     const QString brand = canonicalBrand(details.value(kBrand));
     if (brand.isEmpty() || brand != canonicalBrand(lot.value(kBrand)))

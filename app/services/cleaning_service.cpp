@@ -1,5 +1,6 @@
 #include "app/services/cleaning_service.h"
 
+#include "app/data/record_keys.h"
 #include "app/data/repository.h"
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
@@ -10,13 +11,14 @@
 
 namespace services {
 
+namespace keys = data::keys;
+
 namespace {
 
 using data::Connection;
 using data::Record;
 using data::Value;
 
-const QString kId = QStringLiteral("id");
 const QString kLastCleanedDate = QStringLiteral("lastCleanedDate");
 
 data::SyncRepository logsOf(data::AppDatabase& database, const Clock& clock)
@@ -66,7 +68,7 @@ QCoro::Task<MarkCleanedResult> CleaningService::markCleaned(const models::TableI
                 if (!item || item->value(QStringLiteral("deleted")) == Value(true))
                     throw StateError("Item not found");
                 const Value previous = item->value(kLastCleanedDate);
-                items.saveOn(connection, Record{{kId, itemId}, {kLastCleanedDate, cleanedAt}});
+                items.saveOn(connection, Record{{keys::id, itemId}, {kLastCleanedDate, cleanedAt}});
                 const QString logId = logs.saveOn(connection, Record{{QStringLiteral("itemType"), kindPointer->id()},
                                                                      {QStringLiteral("itemId"), itemId},
                                                                      {QStringLiteral("cleanedAt"), cleanedAt}});
@@ -85,7 +87,7 @@ QCoro::Task<> CleaningService::undo(MarkCleanedResult result) const
             const std::optional<Record> item = items.getOneOn(connection, result.itemId);
             // A save would bring a deleted item back; its date is left alone.
             if (item && item->value(QStringLiteral("deleted")) != Value(true))
-                items.saveOn(connection, Record{{kId, result.itemId}, {kLastCleanedDate, result.previousLastCleaned}});
+                items.saveOn(connection, Record{{keys::id, result.itemId}, {kLastCleanedDate, result.previousLastCleaned}});
             logs.softDeleteOn(connection, result.logId);
         });
     });

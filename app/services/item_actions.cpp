@@ -1,5 +1,6 @@
 #include "app/services/item_actions.h"
 
+#include "app/data/record_keys.h"
 #include "app/data/table_writes.h"
 #include "app/data/tables/trusts.h"
 #include "app/data/transaction.h"
@@ -11,15 +12,15 @@
 
 namespace services {
 
+namespace keys = data::keys;
+
 namespace {
 
-const QString kId = QStringLiteral("id");
-const QString kDeleted = QStringLiteral("deleted");
 const QString kTrustItemType = QStringLiteral("trust");
 
 bool isDeleted(const data::Record& record)
 {
-    return record.value(kDeleted) == data::Value(true);
+    return record.value(keys::deleted) == data::Value(true);
 }
 
 QSet<QString> deletedIds(const data::RecordList& records)
@@ -27,7 +28,7 @@ QSet<QString> deletedIds(const data::RecordList& records)
     QSet<QString> ids;
     for (const data::Record& record : records) {
         if (isDeleted(record))
-            ids.insert(record.value(kId).toString());
+            ids.insert(record.value(keys::id).toString());
     }
     return ids;
 }
@@ -56,7 +57,7 @@ QStringList UndoSnapshot::ids() const
 {
     QStringList list;
     for (const data::Record& row : rows)
-        list.append(row.value(kId).toString());
+        list.append(row.value(keys::id).toString());
     return list;
 }
 
@@ -106,7 +107,7 @@ QCoro::Task<UndoSnapshot> ItemActions::archive(const models::TableItemKind& kind
 
     data::RecordList maps;
     for (const data::Record& row : before) {
-        data::Record map{{kId, row.value(kId)}, {"archived", true}, {"archivedAt", now.toMSecsSinceEpoch()}};
+        data::Record map{{keys::id, row.value(keys::id)}, {"archived", true}, {"archivedAt", now.toMSecsSinceEpoch()}};
         if (reason)
             map.set(QStringLiteral("dispositionReason"), *reason);
         if (hasNotes && notes)
@@ -147,7 +148,7 @@ QCoro::Task<UndoSnapshot> ItemActions::setType(const models::TableItemKind& kind
 
     data::RecordList maps;
     for (const data::Record& row : before)
-        maps.push_back(data::Record{{kId, row.value(kId)}, {field->key, value}});
+        maps.push_back(data::Record{{keys::id, row.value(keys::id)}, {field->key, value}});
     QCoro::Task<> saving = saveAll(kind, maps);
     co_await saving;
     co_return UndoSnapshot{&kind, std::move(before)};
@@ -157,7 +158,7 @@ QCoro::Task<> ItemActions::setReason(const models::TableItemKind& kind, QStringL
 {
     data::RecordList maps;
     for (const QString& id : ids)
-        maps.push_back(data::Record{{kId, id}, {"dispositionReason", reason}});
+        maps.push_back(data::Record{{keys::id, id}, {"dispositionReason", reason}});
     QCoro::Task<> saving = saveAll(kind, maps);
     co_await saving;
 }
@@ -166,7 +167,7 @@ QCoro::Task<> ItemActions::restore(const models::TableItemKind& kind, QStringLis
 {
     data::RecordList maps;
     for (const QString& id : ids)
-        maps.push_back(data::Record{{kId, id}, {"archived", false}, {"archivedAt", data::Value()}});
+        maps.push_back(data::Record{{keys::id, id}, {"archived", false}, {"archivedAt", data::Value()}});
     QCoro::Task<> saving = saveAll(kind, maps);
     co_await saving;
 }

@@ -1,5 +1,6 @@
 #include "app/services/lot_identity.h"
 
+#include "app/data/record_keys.h"
 #include "app/models/field_catalogue.h"
 #include "app/models/item_kind.h"
 #include "app/models/record_helpers.h"
@@ -8,13 +9,12 @@
 
 namespace services {
 
+namespace keys = data::keys;
+
 namespace {
 
 using data::Record;
 using data::Value;
-
-const QString kId = QStringLiteral("id");
-const QString kCaliber = QStringLiteral("caliber");
 
 bool isDeleted(const Record& record)
 {
@@ -29,7 +29,7 @@ bool isActive(const Record& record)
 // The record's id; none when absent or empty.
 std::optional<QString> idOf(const Record& record)
 {
-    const QString id = record.value(kId).toString();
+    const QString id = record.value(keys::id).toString();
     return id.isEmpty() ? std::nullopt : std::optional(id);
 }
 
@@ -80,7 +80,7 @@ std::optional<Record> findDuplicateLot(const data::RecordList& lots, const Recor
     const LotIdentity identity = lotIdentity(lot);
     if (!identity.contains(QStringLiteral("brand")))
         return std::nullopt;
-    if (models::isCartridgeLot(lot) && !identity.contains(kCaliber))
+    if (models::isCartridgeLot(lot) && !identity.contains(keys::caliber))
         return std::nullopt;
     const std::optional<QString> ownId = idOf(lot);
 
@@ -102,8 +102,8 @@ std::optional<Record> findDuplicateLot(const data::RecordList& lots, const Recor
 
 data::RecordList mergeCandidates(const data::RecordList& lots, const Record& lot)
 {
-    const QString caliberKey = normalizeLotValue(lot.value(kCaliber));
-    const QString ownId = lot.value(kId).toString();
+    const QString caliberKey = normalizeLotValue(lot.value(keys::caliber));
+    const QString ownId = lot.value(keys::id).toString();
 
     struct Candidate {
         int rank;
@@ -112,9 +112,9 @@ data::RecordList mergeCandidates(const data::RecordList& lots, const Record& lot
     };
     std::vector<Candidate> candidates;
     for (const Record& other : lots) {
-        if (!isActive(other) || other.value(kId).toString() == ownId || !sameLotType(other, lot))
+        if (!isActive(other) || other.value(keys::id).toString() == ownId || !sameLotType(other, lot))
             continue;
-        const bool sameCaliber = !caliberKey.isEmpty() && caliberKey == normalizeLotValue(other.value(kCaliber));
+        const bool sameCaliber = !caliberKey.isEmpty() && caliberKey == normalizeLotValue(other.value(keys::caliber));
         candidates.push_back({sameCaliber ? 0 : 1, models::ammoKind().titleOf(other).toLower(), &other});
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {

@@ -2,6 +2,7 @@
 
 #include "app/data/ammo_history.h"
 #include "app/data/insert_record.h"
+#include "app/data/record_keys.h"
 #include "app/data/table_writes.h"
 #include "app/data/tables/documents.h"
 #include "app/data/transaction.h"
@@ -16,6 +17,8 @@
 
 namespace services {
 
+namespace keys = data::keys;
+
 namespace {
 
 using data::Connection;
@@ -23,13 +26,9 @@ using data::DateTimeValue;
 using data::Record;
 using data::Value;
 
-const QString kId = QStringLiteral("id");
-const QString kQuantity = QStringLiteral("quantity");
-const QString kDeleted = QStringLiteral("deleted");
-
 qint64 quantityOf(const Record& lot)
 {
-    return lot.value(kQuantity).integer().value_or(0);
+    return lot.value(keys::quantity).integer().value_or(0);
 }
 
 DateTimeValue utcNow(const Clock& clock)
@@ -83,7 +82,7 @@ LotMergeUndo mergeOn(Connection& connection, const data::SyncRepository& lots, c
     return data::inTransaction(connection, [&] {
         const std::optional<Record> source = lots.getOneOn(connection, sourceId);
         const std::optional<Record> target = lots.getOneOn(connection, targetId);
-        if (!source || !target || source->value(kDeleted) == Value(true) || target->value(kDeleted) == Value(true))
+        if (!source || !target || source->value(keys::deleted) == Value(true) || target->value(keys::deleted) == Value(true))
             throw StateError("Lot no longer exists");
         const QString sourceTitle = models::ammoKind().titleOf(*source);
 
@@ -93,7 +92,7 @@ LotMergeUndo mergeOn(Connection& connection, const data::SyncRepository& lots, c
             updateChange(connection, row.id(), targetId, movedReason(sourceTitle, row), now);
 
         const QString mergeReason = data::ammoMergeReason(sourceTitle);
-        lots.saveOn(connection, Record{{kId, targetId}, {kQuantity, quantityOf(*target) + quantityOf(*source)}},
+        lots.saveOn(connection, Record{{keys::id, targetId}, {keys::quantity, quantityOf(*target) + quantityOf(*source)}},
                     data::SaveOptions{.historyReason = mergeReason});
         if (quantityOf(*source) != 0)
             undo.mergeChangeId = latestChangeWithReason(connection, targetId, mergeReason);
@@ -123,7 +122,7 @@ void undoOn(Connection& connection, const data::SyncRepository& lots, const LotM
         lots.restoreDeletedOn(connection, sourceId);
         if (const std::optional<Record> target = lots.getOneOn(connection, targetId)) {
             const qint64 quantity = std::max<qint64>(0, quantityOf(*target) - undo.added());
-            lots.saveOn(connection, Record{{kId, targetId}, {kQuantity, quantity}},
+            lots.saveOn(connection, Record{{keys::id, targetId}, {keys::quantity, quantity}},
                         data::SaveOptions{.recordHistory = false});
         }
         if (undo.mergeChangeId) {
@@ -143,12 +142,12 @@ void undoOn(Connection& connection, const data::SyncRepository& lots, const LotM
 
 QString LotMergeUndo::sourceId() const
 {
-    return source.value(kId).toString();
+    return source.value(keys::id).toString();
 }
 
 QString LotMergeUndo::targetId() const
 {
-    return target.value(kId).toString();
+    return target.value(keys::id).toString();
 }
 
 qint64 LotMergeUndo::added() const
@@ -188,8 +187,8 @@ QCoro::Task<BoxMerge> addToExistingLot(data::AppDatabase& database, Record lot, 
     const data::SyncRepository lots = repositoryOf(models::ammoKind(), database, clock);
     QFuture<BoxMerge> adding = database.run([lots, lot, count](Connection& connection) {
         return data::inTransaction(connection, [&] {
-            const Record stored = lots.getOneOn(connection, lot.value(kId).toString()).value_or(lot);
-            lots.saveOn(connection, Record{{kId, stored.value(kId)}, {kQuantity, count + quantityOf(stored)}});
+            const Record stored = lots.getOneOn(connection, lot.value(keys::id).toString()).value_or(lot);
+            lots.saveOn(connection, Record{{keys::id, stored.value(keys::id)}, {keys::quantity, count + quantityOf(stored)}});
             return BoxMerge{stored, count};
         });
     });

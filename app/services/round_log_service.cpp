@@ -1,6 +1,7 @@
 #include "app/services/round_log_service.h"
 
 #include "app/data/insert_record.h"
+#include "app/data/record_keys.h"
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
 #include "app/models/record_helpers.h"
@@ -15,6 +16,8 @@
 
 namespace services {
 
+namespace keys = data::keys;
+
 namespace {
 
 using data::Connection;
@@ -22,8 +25,6 @@ using data::DateTimeValue;
 using data::Record;
 using data::Value;
 
-const QString kId = QStringLiteral("id");
-const QString kQuantity = QStringLiteral("quantity");
 const QString kRoundCount = QStringLiteral("roundCount");
 const QString kLastUsedDate = QStringLiteral("lastUsedDate");
 
@@ -99,12 +100,12 @@ public:
 
     void changeLot(const Record& lot, qint64 delta, const QString& reason) const
     {
-        const qint64 quantity = lot.value(kQuantity).integer().value_or(0);
+        const qint64 quantity = lot.value(keys::quantity).integer().value_or(0);
         if (quantity + delta < 0)
             throw RoundLogException(QStringLiteral("Only ") + QString::number(quantity)
                                     + QStringLiteral(" rounds are left in ") + models::ammoKind().titleOf(lot)
                                     + QLatin1Char('.'));
-        lots_.saveOn(connection_, Record{{kId, lot.value(kId)}, {kQuantity, quantity + delta}},
+        lots_.saveOn(connection_, Record{{keys::id, lot.value(keys::id)}, {keys::quantity, quantity + delta}},
                      data::SaveOptions{.historyReason = reason});
     }
 
@@ -112,7 +113,7 @@ public:
                     const std::optional<QDateTime>& usedOn) const
     {
         const qint64 count = item.value(kRoundCount).integer().value_or(0);
-        Record change{{kId, item.value(kId)}, {kRoundCount, std::max<qint64>(0, count + delta)}};
+        Record change{{keys::id, item.value(keys::id)}, {kRoundCount, std::max<qint64>(0, count + delta)}};
         if (usedOn && kind.hasField(kLastUsedDate)) {
             const std::optional<qint64> stored = item.value(kLastUsedDate).integer();
             if (!stored || dayOf(*usedOn) > dayOf(QDateTime::fromMSecsSinceEpoch(*stored)))
@@ -438,7 +439,7 @@ QCoro::Task<RoundLogAddResult> RoundLogService::addNewAmmo(bool addToStock, Reco
 
     const models::TableItemKind* kindPointer = &kind;
     Record newLot = cleaned;
-    newLot.set(kQuantity, *onHand);
+    newLot.set(keys::quantity, *onHand);
     QFuture<QString> adding = database_->run(
         [database = database_, clock = clock_, kindPointer, itemId, notes, rounds, date, newLot](Connection& connection) {
             return data::inTransaction(connection, [&] {
