@@ -120,8 +120,16 @@ QStringList attachmentTables(Connection& c)
     return tables;
 }
 
-// An archery firearm whose id a bow already has takes a fresh id, and its attachments follow.
-void renameClashingFirearms(Connection& c, const QStringList& attachments)
+// Whether accessories can name the item they are mounted on (linked_item_type, linked_item_id).
+bool hasAccessoryLinks(Connection& c)
+{
+    return columnExists(c, QStringLiteral("accessories"), QStringLiteral("linked_item_type"))
+        && columnExists(c, QStringLiteral("accessories"), QStringLiteral("linked_item_id"));
+}
+
+// An archery firearm whose id a bow already has takes a fresh id; its attachments and the
+// accessories mounted on it follow.
+void renameClashingFirearms(Connection& c, const QStringList& attachments, bool accessoryLinks)
 {
     Statement clashes = c.prepare(QStringLiteral("SELECT id FROM firearms WHERE ") + archeryWhere()
                                   + QStringLiteral(" AND id IN (SELECT id FROM bows)"));
@@ -134,6 +142,12 @@ void renameClashingFirearms(Connection& c, const QStringList& attachments)
         c.prepare(QStringLiteral("UPDATE firearms SET id = ? WHERE id = ?")).bind(1, newId).bind(2, oldId).run();
         for (const QString& table : attachments)
             c.prepare(QStringLiteral("UPDATE \"%1\" SET item_id = ? WHERE item_type = 'firearm' AND item_id = ?").arg(table))
+                .bind(1, newId)
+                .bind(2, oldId)
+                .run();
+        if (accessoryLinks)
+            c.prepare(QStringLiteral("UPDATE accessories SET linked_item_id = ? WHERE linked_item_type = 'firearm' "
+                                     "AND linked_item_id = ?"))
                 .bind(1, newId)
                 .bind(2, oldId)
                 .run();
@@ -246,12 +260,17 @@ void convertArcheryToBows(Connection& connection)
     }();
 
     const QStringList attachments = attachmentTables(connection);
-    renameClashingFirearms(connection, attachments);
+    const bool accessoryLinks = hasAccessoryLinks(connection);
+    renameClashingFirearms(connection, attachments, accessoryLinks);
+    const QString convertedIds = QStringLiteral("(SELECT id FROM firearms WHERE ") + archeryWhere() + u')';
     for (const QString& table : attachments)
         connection.exec(QStringLiteral("UPDATE ") + table
-                        + QStringLiteral(" SET item_type = 'bow' WHERE item_type = 'firearm' AND item_id IN (SELECT id "
-                                         "FROM firearms WHERE ")
-                        + archeryWhere() + u')');
+                        + QStringLiteral(" SET item_type = 'bow' WHERE item_type = 'firearm' AND item_id IN ")
+                        + convertedIds);
+    if (accessoryLinks)
+        connection.exec(QStringLiteral("UPDATE accessories SET linked_item_type = 'bow' WHERE linked_item_type = "
+                                       "'firearm' AND linked_item_id IN ")
+                        + convertedIds);
     const QString columns = copiedColumns(connection).join(QStringLiteral(", "));
     connection.exec(QStringLiteral("INSERT INTO bows (") + columns + QStringLiteral(", bow_type, notes) SELECT ") + columns
                     + QStringLiteral(", CASE WHEN LOWER(TRIM(firearm_type)) = 'crossbow' THEN 'Crossbow' ELSE NULL END, ")

@@ -61,6 +61,13 @@ struct ArcheryConversion : ::testing::Test {
             sql = QStringLiteral("INSERT INTO %1 (id, created_at, updated_at, item_type, item_id, used_on, rounds) VALUES ('%2', $T, $T, 'firearm', '%3', $T, 5)");
         exec(sql.arg(t, QString::fromLatin1(id), QString::fromLatin1(owner)));
     }
+    void mount(const char* accessoryId, const char* firearmId)
+    {
+        exec(QStringLiteral("INSERT INTO accessories (id, created_at, updated_at, linked_item_type, linked_item_id) "
+                            "VALUES ('%1', $T, $T, 'firearm', '%2')")
+                 .arg(QString::fromLatin1(accessoryId), QString::fromLatin1(firearmId)));
+    }
+    QStringList mounts() { return rows("SELECT id, linked_item_type, linked_item_id FROM accessories ORDER BY id"); }
     void layout(const char* json)
     {
         exec(QStringLiteral("INSERT INTO app_settings (key, value, updated_at) VALUES ('home_layout', '%1', '2020-01-01T00:00:00.000Z')")
@@ -75,6 +82,7 @@ TEST_F(ArcheryConversion, crossbowFirearm_becomesABowWithEveryAttachment)
             ", 'Ravin', 'Sam', 150000, 'County'");
     for (const char* table : {"photos", "documents", "cleaning_logs", "round_logs"})
         attach(table, table, "x");
+    mount("sight", "x");
     convert();
     EXPECT_LINES(rows("SELECT id, make, bow_type, heir_name, market_value_cents, police_department, notes FROM bows"),
               QStringList({"x|Ravin|Crossbow|Sam|150000|County|NULL"}));
@@ -82,6 +90,7 @@ TEST_F(ArcheryConversion, crossbowFirearm_becomesABowWithEveryAttachment)
         EXPECT_LINES(rows(QStringLiteral("SELECT item_type, item_id FROM %1").arg(QString::fromLatin1(table))),
                   QStringList({"bow|x"}))
             << table;
+    EXPECT_LINES(mounts(), QStringList({"sight|bow|x"}));
     EXPECT_LINES(rows("SELECT COUNT(*) FROM firearms"), QStringList({"0"}));
 }
 
@@ -102,8 +111,10 @@ TEST_F(ArcheryConversion, typesThatAreNotExactlyArchery_stay)
     firearm("keep-2", nullptr);
     firearm("keep-3", "Rifle");
     firearm("go", "bows");
+    mount("scope", "keep-3");
     convert();
     EXPECT_LINES(rows("SELECT id FROM firearms ORDER BY id"), QStringList({"keep-1", "keep-2", "keep-3"}));
+    EXPECT_LINES(mounts(), QStringList({"scope|firearm|keep-3"}));
     EXPECT_LINES(rows("SELECT id FROM bows"), QStringList({"go"}));
 }
 
@@ -121,6 +132,7 @@ TEST_F(ArcheryConversion, firearmWhoseIdABowHas_movesUnderAFreshIdWithItsAttachm
     firearm("same", "Crossbow", ", make", ", 'Excalibur'");
     attach("photos", "fa-photo", "same");
     attach("round_logs", "fa-log", "same");
+    mount("quiver", "same");
     convert();
     const QStringList bows = rows("SELECT id, make FROM bows ORDER BY make");
     ASSERT_EQ(bows.size(), 2);
@@ -131,6 +143,7 @@ TEST_F(ArcheryConversion, firearmWhoseIdABowHas_movesUnderAFreshIdWithItsAttachm
     EXPECT_LINES(rows("SELECT id, item_type, item_id FROM photos ORDER BY id"),
               QStringList({"bow-photo|bow|same", "fa-photo|bow|" + freshId}));
     EXPECT_LINES(rows("SELECT item_type, item_id FROM round_logs"), QStringList({"bow|" + freshId}));
+    EXPECT_LINES(mounts(), QStringList({"quiver|bow|" + freshId}));
     EXPECT_LINES(rows("SELECT COUNT(*) FROM firearms"), QStringList({"0"}));
 }
 
