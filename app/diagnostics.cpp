@@ -2,6 +2,8 @@
 
 #include "app/platform/data_folder.h"
 #include "app/platform/private_files.h"
+#include "app/platform/stack_trace.h"
+#include "app/util/type_names.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,8 +20,6 @@
 #include <QPromise>
 
 #include <cmath>
-#include <cxxabi.h>
-#include <execinfo.h>
 
 namespace {
 
@@ -78,15 +78,6 @@ QString redact(const QString& text)
         out = out.left(cut) + QChar(0x2026);
     }
     return out;
-}
-
-QString demangle(const char* name)
-{
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    QString result = QString::fromUtf8(status == 0 && readable ? readable : name);
-    std::free(readable);
-    return result;
 }
 
 QString buildEntry(const ViewMetrics& metrics, const QString& typeName, const QString& text,
@@ -201,8 +192,8 @@ QFuture<void> DiagnosticLog::record(std::exception_ptr error, const QString& sta
     } catch (const std::exception& e) {
         return record(e, stack);
     } catch (...) {
-        const std::type_info* type = abi::__cxa_current_exception_type();
-        return record(type ? demangle(type->name()) : QStringLiteral("unknown error"), QString(), stack);
+        const QString type = currentExceptionTypeName();
+        return record(type.isEmpty() ? QStringLiteral("unknown error") : type, QString(), stack);
     }
 }
 
@@ -227,22 +218,13 @@ void DiagnosticLog::setView(QWidget* window)
 
 QString DiagnosticLog::currentStack()
 {
-    void* frames[64];
-    const int count = backtrace(frames, 64);
-    char** symbols = backtrace_symbols(frames, count);
-    if (!symbols)
-        return {};
-    QStringList lines;
-    // Skip this function itself.
-    for (int i = 1; i < count; ++i)
-        lines << QString::fromLocal8Bit(symbols[i]);
-    std::free(symbols);
-    return lines.join(u'\n');
+    // Leaves out this function's own frame.
+    return platform::currentStackTrace(1);
 }
 
 QString DiagnosticLog::typeName(const std::exception& error)
 {
-    return demangle(typeid(error).name());
+    return readableTypeName(typeid(error).name());
 }
 
 namespace {

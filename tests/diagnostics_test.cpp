@@ -51,6 +51,22 @@ TEST_F(DiagnosticLogTest, errorWithoutStack_writesOneEmptyStackLine)
     EXPECT_EQ(lines.mid(1), (QStringList{QStringLiteral("Oops: first"), QString(), QStringLiteral("---"), QString()}));
 }
 
+TEST_F(DiagnosticLogTest, thrownValuesThatAreNotExceptions_areNamedByTheirType)
+{
+    struct LedgerFault {};
+    DiagnosticLog::record(std::make_exception_ptr(LedgerFault{}), QString()).waitForFinished();
+    DiagnosticLog::record(std::make_exception_ptr(42), QString()).waitForFinished();
+    DiagnosticLog::record(std::exception_ptr(), QString()).waitForFinished();
+    QStringList typeLines;
+    for (const QString& line : logLines())
+        if (line.endsWith(QStringLiteral(": ")))
+            typeLines.append(line);
+    ASSERT_EQ(typeLines.size(), 3) << qPrintable(logText());
+    EXPECT_TRUE(typeLines[0].contains(QStringLiteral("LedgerFault"))) << qPrintable(typeLines[0]);
+    EXPECT_EQ(typeLines[1], QStringLiteral("int: "));
+    EXPECT_EQ(typeLines[2], QStringLiteral("unknown error: "));
+}
+
 TEST_F(DiagnosticLogTest, redaction_replacesLongDigitRunsThenCutsAt500)
 {
     const QString pairCut = QString(499, u'a') + QString::fromUtf16(u"\U0001F600") + QStringLiteral("tail");
