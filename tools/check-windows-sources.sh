@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Checks that the sources a Windows build compiles (every file but the *_linux.cpp ones, with the
+# Windows branches switched on) pass the compiler's syntax and type checks, using MinGW-w64 and
+# this machine's Qt headers. Nothing is linked or run. Needs a configured build (./test.sh or
+# ./run.sh first).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${QUELBROOK_BUILD_DIR:-$root/build}"
+compiler=x86_64-w64-mingw32-g++-posix
+
+if ! command -v "$compiler" >/dev/null 2>&1; then
+  sudo=""; [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends g++-mingw-w64-x86-64-posix
+fi
+
+# The cross compiler does not search the system's include folder: lend it the headers it needs.
+shims="$(mktemp -d)"
+trap 'rm -rf "$shims"' EXIT
+for dir in nlohmann qt6keychain; do ln -s "/usr/include/$dir" "$shims/$dir"; done
+mkdir "$shims/openssl"
+ln -s /usr/include/openssl/* /usr/include/x86_64-linux-gnu/openssl/* "$shims/openssl/"
+
+qt=/usr/include/x86_64-linux-gnu/qt6
+flags=(-std=c++20 -fcoroutines -fsyntax-only -Wall -Wextra -Wno-attributes -DQT_CORE_LIB -I"$root"
+       -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -I"$qt/QtConcurrent" -I"$qt/QtDBus"
+       -I"$qt/QtPrintSupport" -I"$qt/QtPdf" -I/usr/include/qcoro6 -I/usr/include/qcoro6/QCoro
+       -I/usr/include/qcoro6/qcoro -I"$shims" -I"$build/deps/sqlite3" -I"$build/app/app_autogen/include")
+
+cd "$root"
+find app host -name '*.cpp' ! -name '*_linux.cpp' -print0 \
+  | xargs -0 -P "$(nproc)" -I{} "$compiler" "${flags[@]}" {}
+echo "Every Windows source passes the checks."
