@@ -1,6 +1,6 @@
 #include "app/data/archery_conversion.h"
 
-#include "app/data/schema_inspection.h"
+#include "app/data/schema_queries.h"
 
 #include <QStringList>
 #include <QUuid>

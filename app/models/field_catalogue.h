@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/models/field_spec.h"
+#include "app/models/field_definition.h"
 
 #include <QStringList>
 

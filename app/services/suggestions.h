@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/repository.h"
-#include "app/models/field_spec.h"
+#include "app/models/field_definition.h"
 #include "app/models/item_kind.h"
 #include "app/services/hidden_menu_values.h"
 

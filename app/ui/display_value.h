@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/record.h"
-#include "app/models/field_spec.h"
+#include "app/models/field_definition.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/data/app_database.h"
 #include "app/data/database_error.h"
-#include "app/data/schema_inspection.h"
+#include "app/data/schema_queries.h"
 #include "app/data/schema_migrations.h"
 #include "app/data/table_writes.h"
 #include "app/util/errors.h"

@@ -1,4 +1,4 @@
-#include "app/models/field_spec.h"
+#include "app/models/field_definition.h"
 
 namespace models {
 

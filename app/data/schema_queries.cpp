@@ -1,4 +1,4 @@
-#include "app/data/schema_inspection.h"
+#include "app/data/schema_queries.h"
 
 namespace data {
 
