@@ -1,8 +1,8 @@
 #include "app/data/app_database.h"
 
 #include "app/data/archery_conversion.h"
-#include "app/data/schema_queries.h"
 #include "app/data/schema_migrations.h"
+#include "app/data/schema_queries.h"
 #include "app/data/tables/accessories.h"
 #include "app/data/tables/ammo_changes.h"
 #include "app/data/tables/ammo_lots.h"

@@ -1,7 +1,7 @@
 #include "app/data/app_database.h"
 #include "app/data/database_error.h"
-#include "app/data/schema_queries.h"
 #include "app/data/schema_migrations.h"
+#include "app/data/schema_queries.h"
 #include "app/data/table_writes.h"
 #include "app/util/errors.h"
 #include "data/legacy_schema.h"
