@@ -218,8 +218,7 @@ void DiagnosticLog::setView(QWidget* window)
 
 QString DiagnosticLog::currentStack()
 {
-    // Leaves out this function's own frame.
-    return platform::currentStackTrace(1);
+    return platform::currentStackTrace();
 }
 
 QString DiagnosticLog::typeName(const std::exception& error)

@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// The calling thread's stack, one frame a line, innermost first, leaving out the given number of
-// innermost frames (this function's own frame is always left out). Empty when it cannot be read.
-QString currentStackTrace(int framesToSkip = 0);
+// The calling thread's stack, one frame a line, innermost first, without this function's own
+// frame. Empty when it cannot be read.
+QString currentStackTrace();
 
 } // namespace platform

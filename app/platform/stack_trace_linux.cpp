@@ -7,7 +7,7 @@
 
 namespace platform {
 
-QString currentStackTrace(int framesToSkip)
+QString currentStackTrace()
 {
     void* frames[64];
     const int count = backtrace(frames, 64);
@@ -15,7 +15,7 @@ QString currentStackTrace(int framesToSkip)
     if (!symbols)
         return {};
     QStringList lines;
-    for (int i = 1 + framesToSkip; i < count; ++i)
+    for (int i = 1; i < count; ++i)
         lines << QString::fromLocal8Bit(symbols[i]);
     std::free(symbols);
     return lines.join(u'\n');
