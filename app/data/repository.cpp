@@ -117,6 +117,16 @@ bool isArchivedRow(const Record& map)
     return map.value(QStringLiteral("archived")) == Value(true);
 }
 
+bool isDeletedRow(const Record& map)
+{
+    return map.value(keys::deleted) == Value(true);
+}
+
+bool isActiveRow(const Record& map)
+{
+    return !isDeletedRow(map) && !isArchivedRow(map);
+}
+
 std::optional<bool> parseBoolText(const QString& text)
 {
     const QString word = text.trimmed().toLower();
@@ -261,7 +271,7 @@ QString SyncRepository::saveOn(Connection& connection, const Record& map, const 
         std::optional<qint64> previous;
         if (const std::optional<QString> id = idOf(map)) {
             const std::optional<Record> stored = getOneOn(connection, *id);
-            if (stored && stored->value(keys::deleted) != Value(true))
+            if (stored && !isDeletedRow(*stored))
                 previous = quantityOf(*stored);
         }
         const QString id = saveMerged(connection, map);

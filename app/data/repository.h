@@ -33,6 +33,10 @@ RowReader readerOf()
 QString newId();
 // True only when the map's archived value is exactly true.
 bool isArchivedRow(const Record& map);
+// True only when the map's deleted value is exactly true.
+bool isDeletedRow(const Record& map);
+// Neither deleted nor archived.
+bool isActiveRow(const Record& map);
 // A yes/no word: trimmed and lower-cased, the empty text gives false, "yes", "y", "true", "1",
 // "x", "✓", "✔" and "on" give true, "no", "n", "false", "0", "off" and "-" give false, any other
 // text gives none.

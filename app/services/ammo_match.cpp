@@ -1,6 +1,7 @@
 #include "app/services/ammo_match.h"
 
 #include "app/data/record_keys.h"
+#include "app/data/repository.h"
 #include "app/models/record_helpers.h"
 
 #include <QHash>
@@ -116,11 +117,6 @@ std::optional<qint64> grainOf(const Value& value)
     return ok ? std::optional(parsed) : std::nullopt;
 }
 
-bool isDeleted(const Record& record)
-{
-    return record.value(QStringLiteral("deleted")) == Value(true);
-}
-
 qint64 quantityOf(const Record& record)
 {
     return record.value(QStringLiteral("quantity")).integer().value_or(0);
@@ -183,7 +179,7 @@ std::optional<Record> findMatchingLot(const Record& details, const data::RecordL
     const Record* best = nullptr;
     int bestScore = -1;
     for (const Record& lot : lots) {
-        if (isDeleted(lot) || !newAmmoMatchesLot(details, lot))
+        if (data::isDeletedRow(lot) || !newAmmoMatchesLot(details, lot))
             continue;
         int score = 0;
         if (grainOf(details.value(kGrain)) && grainOf(lot.value(kGrain)))

@@ -65,7 +65,7 @@ QCoro::Task<MarkCleanedResult> CleaningService::markCleaned(const models::TableI
         database_->run([items, logs, kindPointer, itemId, cleanedAt](Connection& connection) {
             return data::inTransaction(connection, [&] {
                 const std::optional<Record> item = items.getOneOn(connection, itemId);
-                if (!item || item->value(QStringLiteral("deleted")) == Value(true))
+                if (!item || data::isDeletedRow(*item))
                     throw StateError("Item not found");
                 const Value previous = item->value(kLastCleanedDate);
                 items.saveOn(connection, Record{{keys::id, itemId}, {kLastCleanedDate, cleanedAt}});
@@ -86,7 +86,7 @@ QCoro::Task<> CleaningService::undo(MarkCleanedResult result) const
         data::inTransaction(connection, [&] {
             const std::optional<Record> item = items.getOneOn(connection, result.itemId);
             // A save would bring a deleted item back; its date is left alone.
-            if (item && item->value(QStringLiteral("deleted")) != Value(true))
+            if (item && !data::isDeletedRow(*item))
                 items.saveOn(connection, Record{{keys::id, result.itemId}, {kLastCleanedDate, result.previousLastCleaned}});
             logs.softDeleteOn(connection, result.logId);
         });

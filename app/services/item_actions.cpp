@@ -1,6 +1,7 @@
 #include "app/services/item_actions.h"
 
 #include "app/data/record_keys.h"
+#include "app/data/repository.h"
 #include "app/data/table_writes.h"
 #include "app/data/tables/trusts.h"
 #include "app/data/transaction.h"
@@ -18,16 +19,11 @@ namespace {
 
 const QString kTrustItemType = QStringLiteral("trust");
 
-bool isDeleted(const data::Record& record)
-{
-    return record.value(keys::deleted) == data::Value(true);
-}
-
 QSet<QString> deletedIds(const data::RecordList& records)
 {
     QSet<QString> ids;
     for (const data::Record& record : records) {
-        if (isDeleted(record))
+        if (data::isDeletedRow(record))
             ids.insert(record.value(keys::id).toString());
     }
     return ids;
@@ -197,7 +193,7 @@ QCoro::Task<> ItemActions::finalizeDelete(UndoSnapshot snapshot)
     for (const QString& id : snapshot.ids()) {
         QCoro::Task<std::optional<data::Record>> reading = repo.getOne(id);
         const std::optional<data::Record> record = co_await reading;
-        if (record && !isDeleted(*record))
+        if (record && !data::isDeletedRow(*record))
             continue; // restored meanwhile: its attachments stay
         if (photos_) {
             QCoro::Task<> removing = photos_->deleteAllFor(itemType, id);

@@ -1,5 +1,6 @@
 #include "app/services/item_links.h"
 
+#include "app/data/repository.h"
 #include "app/models/record_helpers.h"
 
 #include <QCoroFuture>
@@ -55,7 +56,7 @@ QCoro::Task<std::optional<QString>> linkedItemTitle(data::AppDatabase& database,
     const data::SyncRepository repo = kind->repo(database);
     QCoro::Task<std::optional<data::Record>> reading = repo.getOne(itemId);
     const std::optional<data::Record> item = co_await reading;
-    if (!item || item->value(QStringLiteral("deleted")) == data::Value(true))
+    if (!item || data::isDeletedRow(*item))
         co_return std::nullopt;
     co_return kind->titleOf(*item);
 }

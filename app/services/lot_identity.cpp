@@ -16,16 +16,6 @@ namespace {
 using data::Record;
 using data::Value;
 
-bool isDeleted(const Record& record)
-{
-    return record.value(QStringLiteral("deleted")) == Value(true);
-}
-
-bool isActive(const Record& record)
-{
-    return !isDeleted(record) && !data::isArchivedRow(record);
-}
-
 // The record's id; none when absent or empty.
 std::optional<QString> idOf(const Record& record)
 {
@@ -86,7 +76,7 @@ std::optional<Record> findDuplicateLot(const data::RecordList& lots, const Recor
 
     const Record* kept = nullptr;
     for (const Record& other : lots) {
-        if (!isActive(other))
+        if (!data::isActiveRow(other))
             continue;
         if (ownId && idOf(other) == ownId)
             continue;
@@ -112,7 +102,7 @@ data::RecordList mergeCandidates(const data::RecordList& lots, const Record& lot
     };
     std::vector<Candidate> candidates;
     for (const Record& other : lots) {
-        if (!isActive(other) || other.value(keys::id).toString() == ownId || !sameLotType(other, lot))
+        if (!data::isActiveRow(other) || other.value(keys::id).toString() == ownId || !sameLotType(other, lot))
             continue;
         const bool sameCaliber = !caliberKey.isEmpty() && caliberKey == normalizeLotValue(other.value(keys::caliber));
         candidates.push_back({sameCaliber ? 0 : 1, models::ammoKind().titleOf(other).toLower(), &other});

@@ -82,7 +82,7 @@ LotMergeUndo mergeOn(Connection& connection, const data::SyncRepository& lots, c
     return data::inTransaction(connection, [&] {
         const std::optional<Record> source = lots.getOneOn(connection, sourceId);
         const std::optional<Record> target = lots.getOneOn(connection, targetId);
-        if (!source || !target || source->value(keys::deleted) == Value(true) || target->value(keys::deleted) == Value(true))
+        if (!source || !target || data::isDeletedRow(*source) || data::isDeletedRow(*target))
             throw StateError("Lot no longer exists");
         const QString sourceTitle = models::ammoKind().titleOf(*source);
 

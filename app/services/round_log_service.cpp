@@ -39,11 +39,6 @@ const char kStockChoiceNeeded[] = "Return to stock or expended must be chosen.";
 const QString kOtherLabel = QStringLiteral("Other");
 const QString kDeletedItem = QStringLiteral("deleted item");
 
-bool isDeleted(const Record& record)
-{
-    return record.value(QStringLiteral("deleted")) == Value(true);
-}
-
 // The local calendar date of a point in time.
 QDate dayOf(const QDateTime& dateTime)
 {
@@ -83,7 +78,7 @@ public:
     Record item(const models::TableItemKind& kind, const QString& itemId) const
     {
         const std::optional<Record> item = items(kind).getOneOn(connection_, itemId);
-        if (!item || isDeleted(*item))
+        if (!item || data::isDeletedRow(*item))
             throw RoundLogException(kItemGone);
         return *item;
     }
@@ -93,7 +88,7 @@ public:
         if (lotId.isEmpty())
             return std::nullopt;
         std::optional<Record> lot = lots_.getOneOn(connection_, lotId);
-        if (!lot || isDeleted(*lot))
+        if (!lot || data::isDeletedRow(*lot))
             return std::nullopt;
         return lot;
     }
@@ -242,7 +237,7 @@ public:
         data::InsertRecord update(data::roundLogsTable());
         update.set(QStringLiteral("deleted"), true).set(QStringLiteral("updatedAt"), now());
         data::updateWhere(connection_, update, QStringLiteral("\"id\" = ?"), {stored->id()});
-        if (item && !isDeleted(*item))
+        if (item && !data::isDeletedRow(*item))
             updateItem(kind, *item, -stored->rounds(), std::nullopt);
     }
 

@@ -50,7 +50,7 @@ QCoro::Task<QString> saveSaleToItem(bool crLicense, data::AppDatabase& database,
     const data::SyncRepository repo(database, kind.table(database), kind.fromJson(), clock);
     QCoro::Task<std::optional<data::Record>> reading = repo.getOne(itemId);
     const std::optional<data::Record> stored = co_await reading;
-    if (!stored || stored->value(QStringLiteral("deleted")) == data::Value(true))
+    if (!stored || data::isDeletedRow(*stored))
         throw StateError("Item not found");
 
     data::Record map = *stored;

@@ -27,7 +27,7 @@ QString k(const std::optional<QString>& text)
 
 bool isActiveCartridgeLot(const Record& lot)
 {
-    return lot.value(QStringLiteral("deleted")) != Value(true) && !data::isArchivedRow(lot)
+    return data::isActiveRow(lot)
         && lot.value(QStringLiteral("lotType")).toString().trimmed().isEmpty();
 }
 

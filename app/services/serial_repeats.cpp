@@ -1,5 +1,7 @@
 #include "app/services/serial_repeats.h"
 
+#include "app/data/repository.h"
+
 #include <QRegularExpression>
 
 namespace services {
@@ -32,7 +34,7 @@ std::vector<SerialRow> serialRows(const data::RecordList& records)
     for (const data::Record& record : records) {
         if (!record.contains(kSerialNumber))
             continue;
-        rows.push_back({record.value(QStringLiteral("deleted")) == data::Value(true),
+        rows.push_back({data::isDeletedRow(record),
                         record.value(QStringLiteral("id")).text(), record.value(kSerialNumber).text()});
     }
     return rows;

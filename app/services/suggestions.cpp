@@ -1,5 +1,6 @@
 #include "app/services/suggestions.h"
 
+#include "app/data/repository.h"
 #include "app/models/field_catalogue.h"
 #include "app/util/errors.h"
 #include "app/util/natural_order.h"
@@ -106,7 +107,7 @@ QStringList customChoiceValues(const models::FieldSpec& field, const data::Recor
 {
     QStringList values;
     for (const data::Record& row : rows) {
-        if (row.value(QStringLiteral("deleted")) == data::Value(true))
+        if (data::isDeletedRow(row))
             continue;
         const std::optional<QString> value = row.value(field.key).text();
         if (!value)
