@@ -169,11 +169,12 @@ QCoro::Task<> AppState::openDatabase()
     // The first statement opens the file, applies and proves the key, and creates or upgrades
     // the schema. A failed open closes this worker and its connection when it goes out of scope.
     auto database = std::make_unique<data::AppDatabase>(data::openEncryptedExecutor(file, key));
-    co_await database->run([](data::Connection& connection) {
+    QFuture<void> opening = database->run([](data::Connection& connection) {
         data::Statement select = connection.prepare(QStringLiteral("SELECT 1"));
         while (select.step()) {
         }
     });
+    co_await opening;
     databases_.push_back(std::move(database));
 }
 

@@ -226,20 +226,26 @@ void workerOverhead()
         s.step();
         return s.int64(0);
     };
-    QCoro::waitFor([&]() -> QCoro::Task<> { co_await worker->run(statement); }());
+    QCoro::waitFor([&]() -> QCoro::Task<> {
+        QFuture<qint64> warming = worker->run(statement);
+        co_await warming;
+    }());
 
     const double viaWorker = bestOfTimed(3, [&] {
         QCoro::waitFor([&]() -> QCoro::Task<> {
-            for (int i = 0; i < calls; ++i)
-                co_await worker->run(statement);
+            for (int i = 0; i < calls; ++i) {
+                QFuture<qint64> call = worker->run(statement);
+                co_await call;
+            }
         }());
     });
     const double direct = bestOfTimed(3, [&] {
         QCoro::waitFor([&]() -> QCoro::Task<> {
-            co_await worker->run([&](data::Connection& c) {
+            QFuture<void> batch = worker->run([&](data::Connection& c) {
                 for (int i = 0; i < calls; ++i)
                     statement(c);
             });
+            co_await batch;
         }());
     });
     const double added = (viaWorker - direct) / calls * 1e6;

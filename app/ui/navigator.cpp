@@ -92,7 +92,15 @@ QCoro::Task<bool> Navigator::maybePop()
     bool leave = true;
     if (auto* page = qobject_cast<Page*>(top.data())) {
         backRequestRunning_ = true;
-        leave = co_await page->mayLeave();
+        QCoro::Task<bool> asking = page->mayLeave();
+        try {
+            leave = co_await asking;
+        } catch (...) {
+            // A page that could not answer keeps its place; later back requests are heard again.
+            if (self)
+                backRequestRunning_ = false;
+            throw;
+        }
         if (!self)
             co_return false;
         backRequestRunning_ = false;

@@ -1,5 +1,7 @@
 #include "app/ui/navigator.h"
 
+#include "support/wait_for.h"
+
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -11,10 +13,13 @@ namespace {
 class RefusingPage : public ui::Page {
 public:
     bool answer = false;
+    bool fails = false;
     int asked = 0;
     QCoro::Task<bool> mayLeave() override
     {
         ++asked;
+        if (fails)
+            throw std::runtime_error("the page could not ask");
         co_return answer;
     }
 };
@@ -52,6 +57,20 @@ TEST(NavigatorTest, backRequest_asksThePageWhichMayRefuse)
     page->answer = true;
     EXPECT_TRUE(QCoro::waitFor(navigator.maybePop()));
     EXPECT_FALSE(result.result().isValid()) << "a page left by a back request gives none";
+}
+
+TEST(NavigatorTest, pageThatFailsToAnswer_staysAndLaterBackRequestsAreHeard)
+{
+    ui::Navigator navigator(new QWidget);
+    auto* page = new RefusingPage;
+    page->fails = true;
+    QFuture<QVariant> result = navigator.push(page);
+    EXPECT_THROW(await(navigator.maybePop()), std::runtime_error);
+    EXPECT_EQ(navigator.currentPage(), page);
+    page->fails = false;
+    page->answer = true;
+    EXPECT_TRUE(await(navigator.maybePop()));
+    EXPECT_EQ(page->asked, 2);
 }
 
 TEST(NavigatorTest, escapeOnAPage_isABackRequest)
