@@ -1,12 +1,12 @@
 #include "app/security/pin_service.h"
 
 #include "app/security/pbkdf2.h"
+#include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QtConcurrent>
 
 namespace security {
 
@@ -73,8 +73,8 @@ QCoro::Task<QByteArray> PinService::derive(QString pin, QByteArray salt, int ite
 {
     // The future is kept in a named local: g++ 12 destroys temporaries of a co_await
     // full-expression twice.
-    QFuture<QByteArray> derived = QtConcurrent::run(
-        [password = pin.toUtf8(), salt, iterations] { return pbkdf2Sha256(password, salt, iterations); });
+    QFuture<QByteArray> derived =
+        runOnWorker([password = pin.toUtf8(), salt, iterations] { return pbkdf2Sha256(password, salt, iterations); });
     QByteArray key = co_await derived;
     co_return key;
 }
