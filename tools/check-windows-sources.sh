@@ -9,8 +9,7 @@ build="${QUELBROOK_BUILD_DIR:-$root/build}"
 compiler=x86_64-w64-mingw32-g++-posix
 
 if ! command -v "$compiler" >/dev/null 2>&1; then
-  sudo=""; [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends g++-mingw-w64-x86-64-posix
+  "$root/tools/apt-install.sh" g++-mingw-w64-x86-64-posix
 fi
 
 # The cross compiler does not search the system's include folder: lend it the headers it needs.
