@@ -6,6 +6,7 @@
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
 #include "app/services/photo_privacy.h"
+#include "app/util/read_file.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -108,10 +109,7 @@ DocumentList DocumentRepository::listOn(Connection& connection, const QString& i
 QCoro::Task<ItemDocument> DocumentRepository::addFromFile(QString itemType, QString itemId, QString path,
                                                           QString label, std::optional<QString> originalName)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readWholeFile(path);
     const QFileInfo info(path);
     const QString extension = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
     const std::optional<QString> picked = originalName ? originalName : std::optional(info.fileName());

@@ -6,6 +6,7 @@
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
 #include "app/services/photo_privacy.h"
+#include "app/util/read_file.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -60,14 +61,6 @@ void makeCover(Connection& connection, const Photo& photo, const DateTimeValue& 
         change.set(QStringLiteral("isCover"), true);
         updateById(connection, change, photo.id());
     });
-}
-
-QByteArray readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()).toStdString());
-    return file.readAll();
 }
 
 } // namespace

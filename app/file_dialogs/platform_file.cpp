@@ -2,6 +2,7 @@
 
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
+#include "app/util/read_file.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
@@ -15,27 +16,10 @@ namespace {
 
 constexpr qint64 chunkSize = 64 * 1024;
 
-[[noreturn]] void failRead(const QString& path, const QString& reason)
-{
-    throw FileSystemError(
-        QStringLiteral("Could not read %1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        failRead(path, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        failRead(path, file.errorString());
-    return bytes;
-}
-
 QCoro::Task<QByteArray> readBytes(QString path)
 {
     // Made before it is awaited: GCC 12 may destroy temporaries of a co_await full-expression twice.
-    QFuture<QByteArray> reading = runOnWorker([path] { return readAll(path); });
+    QFuture<QByteArray> reading = runOnWorker([path] { return readWholeFile(path); });
     co_return co_await reading;
 }
 
