@@ -8,15 +8,17 @@
 
 namespace data {
 
-void recordAmmoChange(Connection& connection, const QString& lotId, std::optional<qint64> oldQuantity,
-                      qint64 newQuantity, const std::optional<QString>& reason, const Clock& clock)
+std::optional<QString> recordAmmoChange(Connection& connection, const QString& lotId,
+                                        std::optional<qint64> oldQuantity, qint64 newQuantity,
+                                        const std::optional<QString>& reason, const Clock& clock)
 {
     if (oldQuantity && *oldQuantity == newQuantity)
-        return;
+        return std::nullopt;
     const DateTimeValue now = DateTimeValue::fromMillisecondsSinceEpoch(clock().toMSecsSinceEpoch(),
                                                                         DateTimeValue::Zone::Utc);
+    const QString id = newId();
     InsertRecord change(ammoChangesTable());
-    change.set(QStringLiteral("id"), newId())
+    change.set(QStringLiteral("id"), id)
         .set(QStringLiteral("createdAt"), now)
         .set(QStringLiteral("updatedAt"), now)
         .set(QStringLiteral("lotId"), lotId)
@@ -25,6 +27,7 @@ void recordAmmoChange(Connection& connection, const QString& lotId, std::optiona
         .set(QStringLiteral("quantityAfter"), newQuantity)
         .set(QStringLiteral("reason"), oldQuantity ? Value(reason) : Value(kStartingCountReason));
     insertRecord(connection, change);
+    return id;
 }
 
 QCoro::Task<> recordAmmoChange(AppDatabase& database, QString lotId, std::optional<qint64> oldQuantity,

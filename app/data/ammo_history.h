@@ -28,8 +28,9 @@ struct HistoryTotals {
 // Writes one history row unless the old quantity is present and equals the new one: delta new
 // minus old (old counts 0 when none), the reason "Starting count" when there is no old quantity,
 // else the given reason. Runs on the worker's connection and joins the caller's transaction.
-void recordAmmoChange(Connection& connection, const QString& lotId, std::optional<qint64> oldQuantity,
-                      qint64 newQuantity, const std::optional<QString>& reason, const Clock& clock = systemClock());
+std::optional<QString> recordAmmoChange(Connection& connection, const QString& lotId,
+                                        std::optional<qint64> oldQuantity, qint64 newQuantity,
+                                        const std::optional<QString>& reason, const Clock& clock = systemClock());
 // The same as one job on the database worker.
 QCoro::Task<> recordAmmoChange(AppDatabase& database, QString lotId, std::optional<qint64> oldQuantity,
                                qint64 newQuantity, std::optional<QString> reason, Clock clock = systemClock());

@@ -277,7 +277,10 @@ QString SyncRepository::saveOn(Connection& connection, const Record& map, const 
         const QString id = saveMerged(connection, map);
         const std::optional<Record> saved = getOneOn(connection, id);
         const qint64 current = saved ? quantityOf(*saved) : 0;
-        recordAmmoChange(connection, id, previous, current, options.historyReason, clock_);
+        const std::optional<QString> historyRowId =
+            recordAmmoChange(connection, id, previous, current, options.historyReason, clock_);
+        if (options.historyRowId)
+            *options.historyRowId = historyRowId;
         return id;
     });
 }

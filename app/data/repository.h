@@ -47,6 +47,8 @@ struct SaveOptions {
     std::optional<QString> historyReason{};
     // Whether an ammunition lot's quantity change is recorded in its history.
     bool recordHistory = true;
+    // Where to put the id of the history row the save wrote (none when the quantity stayed).
+    std::optional<QString>* historyRowId = nullptr;
 };
 
 // The one reader and writer of a table that starts with the sync columns (id, created_at,

@@ -64,18 +64,6 @@ void moveDocument(Connection& connection, const QString& id, const QString& item
     data::updateWhere(connection, document, QStringLiteral("\"id\" = ?"), {id});
 }
 
-// The newest history row of the lot with that reason.
-std::optional<QString> latestChangeWithReason(Connection& connection, const QString& lotId, const QString& reason)
-{
-    const std::vector<data::Row> rows = data::selectRows(
-        connection, data::ammoChangesTable(),
-        QStringLiteral("WHERE \"lot_id\" = ? AND \"reason\" = ? ORDER BY julianday(\"created_at\") DESC, rowid DESC LIMIT 1"),
-        {lotId, reason});
-    if (rows.empty())
-        return std::nullopt;
-    return data::AmmoChange(rows.front()).id();
-}
-
 LotMergeUndo mergeOn(Connection& connection, const data::SyncRepository& lots, const QString& sourceId,
                      const QString& targetId, const DateTimeValue& now)
 {
@@ -93,9 +81,7 @@ LotMergeUndo mergeOn(Connection& connection, const data::SyncRepository& lots, c
 
         const QString mergeReason = data::ammoMergeReason(sourceTitle);
         lots.saveOn(connection, Record{{keys::id, targetId}, {keys::quantity, quantityOf(*target) + quantityOf(*source)}},
-                    data::SaveOptions{.historyReason = mergeReason});
-        if (quantityOf(*source) != 0)
-            undo.mergeChangeId = latestChangeWithReason(connection, targetId, mergeReason);
+                    data::SaveOptions{.historyReason = mergeReason, .historyRowId = &undo.mergeChangeId});
 
         const std::vector<data::Row> documents = data::selectRows(
             connection, data::documentsTable(),
