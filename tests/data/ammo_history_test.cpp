@@ -44,7 +44,7 @@ protected:
     std::vector<AmmoChange> history(std::optional<QString> lot = std::nullopt,
                                     std::optional<QDateTime> since = std::nullopt)
     {
-        return awaitTask(data::ammoHistory(fixture.db, lot, since));
+        return await(data::ammoHistory(fixture.db, lot, since));
     }
 
     CollectionFixture fixture;

@@ -38,7 +38,7 @@ int versionOf(const TestAppDatabase& file)
 void openOnce(const TestAppDatabase& file)
 {
     auto db = file.open();
-    runAndWait(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); }));
+    await(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); }));
 }
 
 const QStringList indexStatements = {
@@ -105,7 +105,7 @@ TEST(AppDatabase, wrongKey_failsTheFirstStatement)
     TestAppDatabase file;
     openOnce(file);
     auto db = std::make_unique<AppDatabase>(openEncryptedExecutor(file.file, security::DatabaseKeyManager::generateHexKey()));
-    EXPECT_THROW(runAndWait(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); })), DatabaseError);
+    EXPECT_THROW(await(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); })), DatabaseError);
 }
 
 TEST(AppDatabase, tableExists_countsOnlyTables)
@@ -142,7 +142,7 @@ TEST(AppDatabase, everyTable_roundTripsAFullRow)
     auto db = file.open();
     for (const TableDeclaration* table : AppDatabase::allTables()) {
         const Row row = fullRow(*table, QStringLiteral("full-") + table->sqlName());
-        const auto back = runAndWait(db->run([row, table](Connection& c) {
+        const auto back = await(db->run([row, table](Connection& c) {
             insertRow(c, row);
             return selectRows(c, *table);
         }));
@@ -167,7 +167,7 @@ TEST(AppDatabase, everyTable_roundTripsARowOfOnlyTheRequiredColumns)
             case ColumnKind::DateTime: record.set(column.key, DateTimeValue::utc(86400000000LL)); break;
             }
         }
-        const auto back = runAndWait(db->run([record, table](Connection& c) {
+        const auto back = await(db->run([record, table](Connection& c) {
             insertRecord(c, record);
             return selectRows(c, *table);
         }));
@@ -184,7 +184,7 @@ TEST(AppDatabase, rowsInsertedWithoutDefaultedColumns_takeTheFileDefaults)
 {
     TestAppDatabase file;
     auto db = file.open();
-    const auto values = runAndWait(db->run([](Connection& c) {
+    const auto values = await(db->run([](Connection& c) {
         std::map<QString, QString> result;
         for (const char* table : {"firearms", "accessories", "ammo_lots", "bows"})
             c.exec(QStringLiteral("INSERT INTO %1 (id, created_at, updated_at) VALUES ('x', '2024-01-01', '2024-01-01')")

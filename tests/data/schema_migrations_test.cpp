@@ -40,7 +40,7 @@ void buildFile(const TestAppDatabase& file, int version, const std::vector<const
 void openOnce(const TestAppDatabase& file)
 {
     auto db = file.open();
-    runAndWait(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); }));
+    await(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); }));
 }
 
 // Each result row as its values joined by "|", NULL shown as "NULL".
@@ -104,7 +104,7 @@ void expectCurrentSchema(const TestAppDatabase& file)
     auto db = file.open();
     for (const TableDeclaration* table : AppDatabase::allTables()) {
         const Row row = fullRow(*table, QStringLiteral("new-") + table->sqlName());
-        const auto back = runAndWait(db->run([row, table](Connection& c) {
+        const auto back = await(db->run([row, table](Connection& c) {
             selectRows(c, *table);
             upsertRow(c, row, EmptyFields::WriteNull);
             return selectRows(c, *table, QStringLiteral("WHERE \"%1\" = ?").arg(table->primaryKey()),

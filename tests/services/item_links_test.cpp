@@ -19,7 +19,7 @@ QStringList namesOf(const RecordList& accessories)
 
 class ItemLinksTest : public ::testing::Test {
 protected:
-    QString save(const models::TableItemKind& kind, const Record& record) { return awaitTask(kind.repo(fixture.db).save(record)); }
+    QString save(const models::TableItemKind& kind, const Record& record) { return await(kind.repo(fixture.db).save(record)); }
     QString firearm(const char* make, bool archived = false)
     {
         return save(models::firearmKind(), Record{{"make", make}, {"model", "M1"}, {"archived", archived}});
@@ -77,15 +77,15 @@ TEST_F(ItemLinksTest, linkedItemTitle_namesArchivedItemsButNotDeletedOnes)
 {
     const QString archived = firearm("Colt", true);
     const QString deleted = firearm("Ruger");
-    awaitTask(models::firearmKind().repo(fixture.db).softDelete(deleted));
+    await(models::firearmKind().repo(fixture.db).softDelete(deleted));
 
-    EXPECT_EQ(awaitTask(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", archived}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", archived}})),
               QStringLiteral("Colt M1"));
-    EXPECT_EQ(awaitTask(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", deleted}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", deleted}})),
               std::nullopt);
-    EXPECT_EQ(awaitTask(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "ammo"}, {"linkedItemId", archived}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "ammo"}, {"linkedItemId", archived}})),
               std::nullopt);
-    EXPECT_EQ(awaitTask(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", ""}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", ""}})),
               std::nullopt);
 }
 
@@ -99,7 +99,7 @@ TEST_F(ItemLinksTest, linkedAccessories_areActiveOnesKeptFirstThenByTitle)
     accessory("Old sling", rifle, "", true);
     accessory("Holster", other);
 
-    EXPECT_EQ(namesOf(awaitTask(services::linkedAccessories(fixture.db, "firearm", rifle))),
+    EXPECT_EQ(namesOf(await(services::linkedAccessories(fixture.db, "firearm", rifle))),
               (QStringList{"Bipod", "Zeiss scope", "Aimpoint"}));
 }
 
@@ -108,9 +108,9 @@ TEST_F(ItemLinksTest, linkTitles_coverEveryLinkTargetRecordNotDeleted)
     const QString rifle = firearm("Colt", true);
     const QString untitled = save(models::bowKind(), Record{{"make", " "}, {"model", ""}});
     const QString gone = firearm("Ruger");
-    awaitTask(models::firearmKind().repo(fixture.db).softDelete(gone));
+    await(models::firearmKind().repo(fixture.db).softDelete(gone));
 
-    const QMap<QString, QString> titles = awaitTask(services::linkTitles(fixture.db));
+    const QMap<QString, QString> titles = await(services::linkTitles(fixture.db));
     EXPECT_EQ(titles.value("firearm:" + rifle), QStringLiteral("Colt M1"));
     EXPECT_EQ(titles.value("bow:" + untitled), QStringLiteral("Untitled Bow"));
     EXPECT_FALSE(titles.contains("firearm:" + gone));

@@ -6,22 +6,9 @@
 #include "app/data/db_open.h"
 #include "app/security/database_key_manager.h"
 
-#include <QCoroFuture>
-#include <QCoroTask>
-#include <QFuture>
 #include <QTemporaryDir>
 
-#include <exception>
 #include <memory>
-#include <optional>
-#include <type_traits>
-
-// Runs an event loop until the future is done; gives its result or rethrows its failure.
-template <class T>
-T runAndWait(QFuture<T> future)
-{
-    return await(std::move(future));
-}
 
 // A collection file in a private temporary folder with its own key. open() makes an AppDatabase
 // over a fresh encrypted worker; rawWorker() a worker that only keys the file (to build or inspect
@@ -42,6 +29,6 @@ struct TestAppDatabase {
     auto raw(F f) const
     {
         auto worker = rawWorker();
-        return runAndWait(worker->run(std::move(f)));
+        return await(worker->run(std::move(f)));
     }
 };
