@@ -3,18 +3,15 @@
 #include "app/data/app_database.h"
 #include "app/data/db_open.h"
 #include "app/data/live_query.h"
-#include "app/security/database_key_manager.h"
+#include "support/test_app_database.h"
 #include "support/wait_for.h"
 
 #include <QCoroSignal>
-#include <QTemporaryDir>
 
 // A new encrypted collection file in a private temporary folder, opened as the application opens
 // it: the first job creates the schema.
-struct CollectionFixture {
-    QTemporaryDir dir;
-    data::AppDatabase db{data::openEncryptedExecutor(dir.filePath(QStringLiteral("collection.db")),
-                                                     security::DatabaseKeyManager::generateHexKey())};
+struct CollectionFixture : TestAppDatabase {
+    data::AppDatabase db{data::openEncryptedExecutor(file, key)};
 };
 
 // Runs f(Connection&) on the database worker and waits for it; rethrows its failure.
