@@ -7,6 +7,7 @@
 #include "app/ui/export_file.h"
 #include "app/util/file_system_error.h"
 #include "support/failing_save_file.h"
+#include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/memory_key_value_store.h"
 #include "support/temp_dir.h"

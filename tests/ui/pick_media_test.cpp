@@ -4,6 +4,7 @@
 
 #include "app/file_dialogs/file_picker_linux.h"
 #include "app/ui/pick_media.h"
+#include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
