@@ -26,22 +26,8 @@ namespace {
 
 class FilePickerLinuxTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = FilePickerPlatform::instance();
-        FilePickerPlatform::setInstance(std::make_shared<FilePickerLinux>());
-    }
-    void TearDown() override
-    {
-        if (QFileDialog* left = shownDialog())
-            delete left;
-        FilePickerPlatform::setInstance(previous_);
-    }
-
     TempDir temp;
-
-private:
-    std::shared_ptr<FilePickerPlatform> previous_;
+    LinuxPickerInPlace picker;
 };
 
 } // namespace

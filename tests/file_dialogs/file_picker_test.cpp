@@ -2,6 +2,7 @@
 
 #include "app/file_dialogs/method_channel_file_picker.h"
 #include "app/util/errors.h"
+#include "support/file_picker_in_place.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,7 @@ namespace {
 // Puts the default implementation in place for one test and restores the registered one after.
 class FilePickerWithoutImplementation : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = FilePickerPlatform::instance();
-        FilePickerPlatform::setInstance(std::make_shared<file_dialogs::MethodChannelFilePicker>());
-    }
-    void TearDown() override { FilePickerPlatform::setInstance(previous_); }
-
-private:
-    std::shared_ptr<FilePickerPlatform> previous_;
+    FilePickerInPlace picker{std::make_shared<file_dialogs::MethodChannelFilePicker>()};
 };
 
 template <class T>

@@ -4,6 +4,7 @@
 // opens a folder, types a name, presses its buttons and answers its replace question.
 
 #include "app/file_dialogs/file_picker_linux.h"
+#include "support/file_picker_in_place.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -111,5 +112,22 @@ inline std::shared_ptr<QString> answerReplaceQuestionWith(QFileDialog* dialog, Q
         Qt::QueuedConnection);
     return asked;
 }
+
+// The Linux host's picker as the registered implementation for the guard's life. Afterwards a
+// dialog left on screen is deleted and the picker registered before comes back.
+class LinuxPickerInPlace {
+public:
+    LinuxPickerInPlace() = default;
+    ~LinuxPickerInPlace()
+    {
+        if (QFileDialog* left = shownDialog())
+            delete left;
+    }
+    LinuxPickerInPlace(const LinuxPickerInPlace&) = delete;
+    LinuxPickerInPlace& operator=(const LinuxPickerInPlace&) = delete;
+
+private:
+    FilePickerInPlace picker_{std::make_shared<file_dialogs::FilePickerLinux>()};
+};
 
 } // namespace dialog_driver

@@ -22,18 +22,6 @@ namespace {
 
 class SaveOrShareFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = FilePickerPlatform::instance();
-        FilePickerPlatform::setInstance(std::make_shared<file_dialogs::FilePickerLinux>());
-    }
-    void TearDown() override
-    {
-        if (QFileDialog* left = shownDialog())
-            delete left;
-        FilePickerPlatform::setInstance(previous_);
-    }
-
     static AppState::Options options()
     {
         AppState::Options options;
@@ -43,9 +31,7 @@ protected:
 
     TempDir temp;
     AppState app{options()};
-
-private:
-    std::shared_ptr<FilePickerPlatform> previous_;
+    LinuxPickerInPlace picker;
 };
 
 } // namespace
