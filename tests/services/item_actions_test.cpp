@@ -3,6 +3,7 @@
 #include "app/data/ammo_history.h"
 #include "app/data/statement.h"
 #include "app/data/tables/trusts.h"
+#include "app/services/kind_repository.h"
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
 #include "support/picture_bytes.h"
@@ -30,7 +31,7 @@ protected:
     }
     data::SyncRepository repo(const models::TableItemKind& kind)
     {
-        return data::SyncRepository(fixture.db, kind.table(fixture.db), kind.fromJson(), clock());
+        return services::repositoryOf(kind, fixture.db, clock());
     }
     QString firearm(Record record)
     {
