@@ -2,6 +2,7 @@
 
 #include "app/data/attachment_files.h"
 #include "support/collection_fixture.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -28,22 +29,13 @@ QString refusalOf(const QString& file, const QString& extension)
 
 class ExternalCopyTest : public ::testing::Test {
 protected:
+    // Copies go to a temporary folder of this test's own, so tests running side by side never see
+    // each other's copies.
     TempDir privateTemp;
-    QByteArray savedTemp;
-    void TearDown() override
-    {
-        if (savedTemp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", savedTemp);
-    }
+    ScopedEnv systemTemp{"TMPDIR", privateTemp.path(QStringLiteral("system-temp")).toLocal8Bit()};
     void SetUp() override
     {
-        // Copies go to a temporary folder of this test's own, so tests running side by side
-        // never see each other's copies.
         ASSERT_TRUE(QDir().mkpath(privateTemp.path(QStringLiteral("system-temp"))));
-        savedTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", privateTemp.path(QStringLiteral("system-temp")).toLocal8Bit());
         stored = temp.path(QStringLiteral("abc.pdf"));
         QFile file(stored);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
