@@ -5,6 +5,7 @@
 #include "app/data/transaction.h"
 #include "app/models/item_kind.h"
 #include "support/collection_fixture.h"
+#include "support/fixed_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,12 @@ namespace {
 const qint64 kMonday = QDateTime(QDate(2024, 3, 4), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch();
 const qint64 kTuesday = kMonday + 24 * 3600 * 1000;
 
-Clock clockAt(qint64 milliseconds)
-{
-    return [milliseconds] { return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC); };
-}
-
 class RepositoryTest : public ::testing::Test {
 protected:
     SyncRepository repoOf(const models::TableItemKind& kind, qint64 now = kMonday)
     {
-        return SyncRepository(fixture.db, kind.table(fixture.db), kind.fromJson(), clockAt(now));
+        return SyncRepository(fixture.db, kind.table(fixture.db), kind.fromJson(),
+                              fixedClock(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC)));
     }
     SyncRepository accessories(qint64 now = kMonday) { return repoOf(models::accessoryKind(), now); }
     SyncRepository lots(qint64 now = kMonday) { return repoOf(models::ammoKind(), now); }

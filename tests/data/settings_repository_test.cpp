@@ -2,17 +2,13 @@
 
 #include "app/data/statement.h"
 #include "support/collection_fixture.h"
+#include "support/fixed_clock.h"
 
 #include <gtest/gtest.h>
 
 using data::SettingsRepository;
 
 namespace {
-
-Clock clockAt(qint64 milliseconds)
-{
-    return [milliseconds] { return QDateTime::fromMSecsSinceEpoch(milliseconds); };
-}
 
 QStringList storedRows(data::AppDatabase& db)
 {
@@ -37,8 +33,9 @@ TEST(SettingsRepositoryTest, writingAKeyTwice_leavesOneRowWithTheSecondValueAndT
 {
     CollectionFixture fixture;
     const qint64 first = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 9, 123), Qt::UTC).toMSecsSinceEpoch();
-    await(SettingsRepository(fixture.db, clockAt(first)).write(QStringLiteral("estate_info"), QStringLiteral("{}")));
-    await(SettingsRepository(fixture.db, clockAt(first + 60'000))
+    await(SettingsRepository(fixture.db, fixedClock(QDateTime::fromMSecsSinceEpoch(first)))
+              .write(QStringLiteral("estate_info"), QStringLiteral("{}")));
+    await(SettingsRepository(fixture.db, fixedClock(QDateTime::fromMSecsSinceEpoch(first + 60'000)))
               .write(QStringLiteral("estate_info"), QStringLiteral("{\"keysLocation\":\"Desk\"}")));
 
     EXPECT_EQ(storedRows(fixture.db),
