@@ -6,6 +6,7 @@
 #include "app/models/item_kind.h"
 #include "support/collection_fixture.h"
 #include "support/fixed_clock.h"
+#include "support/record_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -192,9 +193,7 @@ TEST_F(RepositoryTest, reads_skipDeletedAndArchivedAsAsked)
     await(accessories().softDelete(deleted));
 
     const auto ids = [](const RecordList& records) {
-        QStringList list;
-        for (const Record& r : records)
-            list.append(r.value("id").toString());
+        QStringList list = valuesOf(records, QStringLiteral("id"));
         list.sort();
         return list;
     };

@@ -1,6 +1,7 @@
 #include "app/services/item_links.h"
 
 #include "support/collection_fixture.h"
+#include "support/record_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,6 @@ using data::Record;
 using data::RecordList;
 
 namespace {
-
-QStringList namesOf(const RecordList& accessories)
-{
-    QStringList names;
-    for (const Record& accessory : accessories)
-        names.append(accessory.value("name").toString());
-    return names;
-}
 
 class ItemLinksTest : public ::testing::Test {
 protected:
@@ -99,7 +92,7 @@ TEST_F(ItemLinksTest, linkedAccessories_areActiveOnesKeptFirstThenByTitle)
     accessory("Old sling", rifle, "", true);
     accessory("Holster", other);
 
-    EXPECT_EQ(namesOf(await(services::linkedAccessories(fixture.db, "firearm", rifle))),
+    EXPECT_EQ(valuesOf(await(services::linkedAccessories(fixture.db, "firearm", rifle)), QStringLiteral("name")),
               (QStringList{"Bipod", "Zeiss scope", "Aimpoint"}));
 }
 

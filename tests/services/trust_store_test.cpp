@@ -2,6 +2,7 @@
 
 #include "app/models/item_kind.h"
 #include "support/collection_fixture.h"
+#include "support/record_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@ using data::RecordList;
 using services::TrustStore;
 
 namespace {
-
-QStringList namesOf(const RecordList& trusts)
-{
-    QStringList names;
-    for (const Record& trust : trusts)
-        names.append(trust.value("name").toString());
-    return names;
-}
 
 class TrustStoreTest : public ::testing::Test {
 protected:
@@ -43,12 +36,12 @@ TEST_F(TrustStoreTest, trusts_areInNaturalOrderIgnoringCaseAndBlankNamesAreUnnam
     addTrust("Alpha");
 
     const RecordList trusts = await(store.getAll());
-    EXPECT_EQ(namesOf(trusts), (QStringList{"   ", "Alpha", "trust 2", "Trust 10"}));
+    EXPECT_EQ(valuesOf(trusts, QStringLiteral("name")), (QStringList{"   ", "Alpha", "trust 2", "Trust 10"}));
     EXPECT_EQ(await(store.names()).value(blank), QStringLiteral("Unnamed trust"));
     EXPECT_EQ(services::trustTitle(Record{{"name", "  Family Trust "}}), QStringLiteral("Family Trust"));
 
     auto live = store.watchAll();
-    EXPECT_EQ(namesOf(waitUntil(*live, [](const RecordList& list) { return list.size() == 4; })),
+    EXPECT_EQ(valuesOf(waitUntil(*live, [](const RecordList& list) { return list.size() == 4; }), QStringLiteral("name")),
               (QStringList{"   ", "Alpha", "trust 2", "Trust 10"}));
 }
 
