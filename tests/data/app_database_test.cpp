@@ -35,12 +35,6 @@ int versionOf(const TestAppDatabase& file)
     return file.raw([](Connection& c) { return storedUserVersion(c); });
 }
 
-void openOnce(const TestAppDatabase& file)
-{
-    auto db = file.open();
-    await(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); }));
-}
-
 const QStringList indexStatements = {
     "CREATE INDEX photos_item ON photos (item_type, item_id)",
     "CREATE INDEX cleaning_logs_item ON cleaning_logs (item_type, item_id)",
@@ -52,7 +46,7 @@ const QStringList indexStatements = {
 TEST(AppDatabase, newFile_isCreatedAtVersion14WithThirteenTablesAndFiveIndexes)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     EXPECT_EQ(versionOf(file), 14);
     const auto schema = file.raw([](Connection& c) { return schemaOf(c); });
     QStringList tables;
@@ -78,9 +72,9 @@ TEST(AppDatabase, newFile_isCreatedAtVersion14WithThirteenTablesAndFiveIndexes)
 TEST(AppDatabase, fileAtVersion14_isLeftAsItIs)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     file.raw([](Connection& c) { c.exec(QStringLiteral("DROP INDEX photos_item")); return 0; });
-    openOnce(file);
+    file.openOnce();
     const auto schema = file.raw([](Connection& c) { return schemaOf(c); });
     EXPECT_TRUE(std::none_of(schema.begin(), schema.end(), [](const SchemaEntry& e) { return e.name == u"photos_item"; }));
     EXPECT_EQ(versionOf(file), 14);
@@ -89,12 +83,12 @@ TEST(AppDatabase, fileAtVersion14_isLeftAsItIs)
 TEST(AppDatabase, fileOfALaterRelease_keepsItsVersionAndGetsItsIndexes)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     file.raw([](Connection& c) {
         c.exec(QStringLiteral("DROP INDEX round_logs_item; PRAGMA user_version = 15;"));
         return 0;
     });
-    openOnce(file);
+    file.openOnce();
     EXPECT_EQ(versionOf(file), 15);
     const auto schema = file.raw([](Connection& c) { return schemaOf(c); });
     EXPECT_TRUE(std::any_of(schema.begin(), schema.end(), [](const SchemaEntry& e) { return e.name == u"round_logs_item"; }));
@@ -103,7 +97,7 @@ TEST(AppDatabase, fileOfALaterRelease_keepsItsVersionAndGetsItsIndexes)
 TEST(AppDatabase, wrongKey_failsTheFirstStatement)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     auto db = std::make_unique<AppDatabase>(openEncryptedExecutor(file.file, security::DatabaseKeyManager::generateHexKey()));
     EXPECT_THROW(await(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); })), DatabaseError);
 }
@@ -111,7 +105,7 @@ TEST(AppDatabase, wrongKey_failsTheFirstStatement)
 TEST(AppDatabase, tableExists_countsOnlyTables)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     file.raw([](Connection& c) {
         c.exec(QStringLiteral("CREATE VIEW live_firearms AS SELECT * FROM firearms WHERE deleted = 0"));
         EXPECT_TRUE(tableExists(c, QStringLiteral("firearms")));
@@ -125,7 +119,7 @@ TEST(AppDatabase, tableExists_countsOnlyTables)
 TEST(AppDatabase, columnExists_matchesExactlyAndBindsTheTableName)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     file.raw([](Connection& c) {
         EXPECT_TRUE(columnExists(c, QStringLiteral("ammo_lots"), QStringLiteral("favorite")));
         EXPECT_FALSE(columnExists(c, QStringLiteral("ammo_lots"), QStringLiteral("Favorite")));

@@ -23,6 +23,13 @@ struct TestAppDatabase {
         return std::make_unique<data::AppDatabase>(data::openEncryptedExecutor(file, key));
     }
     std::unique_ptr<data::DatabaseWorker> rawWorker() const { return data::openEncryptedExecutor(file, key); }
+    // Opens the file as the application does, runs one statement (the first job sets up or upgrades
+    // the schema) and closes it again.
+    void openOnce() const
+    {
+        auto db = open();
+        await(db->run([](data::Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); }));
+    }
 
     // Runs f(Connection&) on a raw worker (no schema set-up) and closes it again.
     template <class F>
