@@ -18,8 +18,9 @@ protected:
     FilePickerInPlace picker{std::make_shared<file_dialogs::MethodChannelFilePicker>()};
 };
 
+// The message of the StateError the task ends in ("no error" when it succeeds).
 template <class T>
-std::string failureOf(QCoro::Task<T> task)
+std::string stateErrorTextOf(QCoro::Task<T> task)
 {
     try {
         await(std::move(task));
@@ -33,9 +34,9 @@ std::string failureOf(QCoro::Task<T> task)
 
 TEST_F(FilePickerWithoutImplementation, everyCallFailsAsNotImplemented)
 {
-    EXPECT_EQ(failureOf(FilePicker::pickFile()), "pickFile() has not been implemented.");
-    EXPECT_EQ(failureOf(FilePicker::pickFiles()), "pickFiles() has not been implemented.");
-    EXPECT_EQ(failureOf(FilePicker::saveFile("x", QStringLiteral("a.csv"))), "saveFile() has not been implemented.");
+    EXPECT_EQ(stateErrorTextOf(FilePicker::pickFile()), "pickFile() has not been implemented.");
+    EXPECT_EQ(stateErrorTextOf(FilePicker::pickFiles()), "pickFiles() has not been implemented.");
+    EXPECT_EQ(stateErrorTextOf(FilePicker::saveFile("x", QStringLiteral("a.csv"))), "saveFile() has not been implemented.");
 }
 
 TEST(FilePickerPlatform, refusesANullImplementation)
