@@ -1,7 +1,8 @@
 #pragma once
 
 // Drives the Linux host's file dialog offscreen as a user would: finds it, reads what it offers,
-// opens a folder, types a name, presses its buttons and answers its replace question.
+// opens a folder, types a name, presses its buttons and answers its replace question. The Linux
+// host's picker is put in place for a test with LinuxPickerInPlace.
 
 #include "app/file_dialogs/file_picker_linux.h"
 #include "support/file_picker_in_place.h"
