@@ -12,7 +12,7 @@
 
 // A collection file in a private temporary folder with its own key. open() makes an AppDatabase
 // over a fresh encrypted worker; rawWorker() a worker that only keys the file (to build or inspect
-// a file without the schema set-up).
+// a file without the schema set-up). EncryptedDatabase and CollectionFixture build on it.
 struct TestAppDatabase {
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("collection.db"));
