@@ -23,7 +23,7 @@ protected:
     std::unique_ptr<AppState> started()
     {
         auto state = std::make_unique<AppState>(AppState::Options{store, scheduler->clock(), scheduler, 1000});
-        awaitTask(state->init());
+        await(state->init());
         return state;
     }
 
@@ -66,7 +66,7 @@ TEST_F(AppStateAttachmentsTest, init_makesBothStoresOverThePhotosFolder)
     EXPECT_EQ(state->documents()->folder(), state->photosDir());
     EXPECT_EQ(QDir(state->photosDir()).dirName(), QStringLiteral("photos"));
     EXPECT_NO_THROW(state->actions());
-    EXPECT_TRUE(awaitTask(state->trusts().getAll()).empty());
+    EXPECT_TRUE(await(state->trusts().getAll()).empty());
 }
 
 TEST_F(AppStateAttachmentsTest, init_repairsStoredPathsAndPurgesTheAttachmentsOfDeletedItems)

@@ -3,6 +3,7 @@
 #include "app/data/db_open.h"
 #include "app/security/database_key_manager.h"
 #include "support/data_home.h"
+#include "support/file_contents.h"
 #include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"
 
@@ -33,13 +34,6 @@ protected:
     std::unique_ptr<AppState> makeState()
     {
         return std::make_unique<AppState>(AppState::Options{store, scheduler->clock(), scheduler, 1000});
-    }
-
-    void writeFile(const QString& path, const QByteArray& bytes = "x")
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
     }
 };
 
@@ -94,7 +88,7 @@ TEST_F(AppStateInitTest, init_notifiesLoadingFirstAndTheOutcomeLast)
 TEST_F(AppStateInitTest, databaseWithoutKey_showsMissingKeySentenceAndOffersFreshStart)
 {
     QDir().mkpath(home.appFolder());
-    writeFile(home.appFile(QStringLiteral("collection.db")), QByteArray(4096, '\x5a'));
+    file_contents::put(home.appFile(QStringLiteral("collection.db")), QByteArray(4096, '\x5a'));
     auto state = makeState();
     QCoro::waitFor(state->init());
 
@@ -110,8 +104,8 @@ TEST_F(AppStateInitTest, startFresh_movesDatabaseItsJournalsAndPhotosAsideWithOn
     const QStringList names = {QStringLiteral("collection.db"), QStringLiteral("collection.db-journal"),
                                QStringLiteral("collection.db-wal"), QStringLiteral("collection.db-shm")};
     for (const QString& name : names)
-        writeFile(home.appFile(name), QByteArray(4096, '\x5a'));
-    writeFile(home.appFile(QStringLiteral("photos/a.jpg")));
+        file_contents::put(home.appFile(name), QByteArray(4096, '\x5a'));
+    file_contents::put(home.appFile(QStringLiteral("photos/a.jpg")), "x");
     store->values.insert(QStringLiteral("pin_hash_v1"), QStringLiteral("1$AAAA$AAAA"));
 
     auto state = makeState();

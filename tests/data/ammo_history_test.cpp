@@ -2,6 +2,7 @@
 #include "app/data/repository.h"
 
 #include "support/collection_fixture.h"
+#include "support/fixed_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@ using data::Value;
 namespace {
 
 const QDateTime kStart(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
-
-Clock clockAt(const QDateTime& time)
-{
-    return [time] { return time; };
-}
 
 AmmoChange change(qint64 delta, Value reason)
 {
@@ -37,14 +33,14 @@ protected:
                 const QDateTime& at)
     {
         runOn(fixture.db, [=](data::Connection& connection) {
-            data::recordAmmoChange(connection, lot, before, after, reason, clockAt(at));
+            data::recordAmmoChange(connection, lot, before, after, reason, fixedClock(at));
         });
     }
 
     std::vector<AmmoChange> history(std::optional<QString> lot = std::nullopt,
                                     std::optional<QDateTime> since = std::nullopt)
     {
-        return awaitTask(data::ammoHistory(fixture.db, lot, since));
+        return await(data::ammoHistory(fixture.db, lot, since));
     }
 
     CollectionFixture fixture;

@@ -35,12 +35,6 @@ int versionOf(const TestAppDatabase& file)
     return file.raw([](Connection& c) { return storedUserVersion(c); });
 }
 
-void openOnce(const TestAppDatabase& file)
-{
-    auto db = file.open();
-    runAndWait(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); }));
-}
-
 const QStringList indexStatements = {
     "CREATE INDEX photos_item ON photos (item_type, item_id)",
     "CREATE INDEX cleaning_logs_item ON cleaning_logs (item_type, item_id)",
@@ -52,7 +46,7 @@ const QStringList indexStatements = {
 TEST(AppDatabase, newFile_isCreatedAtVersion14WithThirteenTablesAndFiveIndexes)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     EXPECT_EQ(versionOf(file), 14);
     const auto schema = file.raw([](Connection& c) { return schemaOf(c); });
     QStringList tables;
@@ -78,9 +72,9 @@ TEST(AppDatabase, newFile_isCreatedAtVersion14WithThirteenTablesAndFiveIndexes)
 TEST(AppDatabase, fileAtVersion14_isLeftAsItIs)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     file.raw([](Connection& c) { c.exec(QStringLiteral("DROP INDEX photos_item")); return 0; });
-    openOnce(file);
+    file.openOnce();
     const auto schema = file.raw([](Connection& c) { return schemaOf(c); });
     EXPECT_TRUE(std::none_of(schema.begin(), schema.end(), [](const SchemaEntry& e) { return e.name == u"photos_item"; }));
     EXPECT_EQ(versionOf(file), 14);
@@ -89,12 +83,12 @@ TEST(AppDatabase, fileAtVersion14_isLeftAsItIs)
 TEST(AppDatabase, fileOfALaterRelease_keepsItsVersionAndGetsItsIndexes)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     file.raw([](Connection& c) {
         c.exec(QStringLiteral("DROP INDEX round_logs_item; PRAGMA user_version = 15;"));
         return 0;
     });
-    openOnce(file);
+    file.openOnce();
     EXPECT_EQ(versionOf(file), 15);
     const auto schema = file.raw([](Connection& c) { return schemaOf(c); });
     EXPECT_TRUE(std::any_of(schema.begin(), schema.end(), [](const SchemaEntry& e) { return e.name == u"round_logs_item"; }));
@@ -103,15 +97,15 @@ TEST(AppDatabase, fileOfALaterRelease_keepsItsVersionAndGetsItsIndexes)
 TEST(AppDatabase, wrongKey_failsTheFirstStatement)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     auto db = std::make_unique<AppDatabase>(openEncryptedExecutor(file.file, security::DatabaseKeyManager::generateHexKey()));
-    EXPECT_THROW(runAndWait(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); })), DatabaseError);
+    EXPECT_THROW(await(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); })), DatabaseError);
 }
 
 TEST(AppDatabase, tableExists_countsOnlyTables)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     file.raw([](Connection& c) {
         c.exec(QStringLiteral("CREATE VIEW live_firearms AS SELECT * FROM firearms WHERE deleted = 0"));
         EXPECT_TRUE(tableExists(c, QStringLiteral("firearms")));
@@ -125,7 +119,7 @@ TEST(AppDatabase, tableExists_countsOnlyTables)
 TEST(AppDatabase, columnExists_matchesExactlyAndBindsTheTableName)
 {
     TestAppDatabase file;
-    openOnce(file);
+    file.openOnce();
     file.raw([](Connection& c) {
         EXPECT_TRUE(columnExists(c, QStringLiteral("ammo_lots"), QStringLiteral("favorite")));
         EXPECT_FALSE(columnExists(c, QStringLiteral("ammo_lots"), QStringLiteral("Favorite")));
@@ -142,7 +136,7 @@ TEST(AppDatabase, everyTable_roundTripsAFullRow)
     auto db = file.open();
     for (const TableDeclaration* table : AppDatabase::allTables()) {
         const Row row = fullRow(*table, QStringLiteral("full-") + table->sqlName());
-        const auto back = runAndWait(db->run([row, table](Connection& c) {
+        const auto back = await(db->run([row, table](Connection& c) {
             insertRow(c, row);
             return selectRows(c, *table);
         }));
@@ -167,7 +161,7 @@ TEST(AppDatabase, everyTable_roundTripsARowOfOnlyTheRequiredColumns)
             case ColumnKind::DateTime: record.set(column.key, DateTimeValue::utc(86400000000LL)); break;
             }
         }
-        const auto back = runAndWait(db->run([record, table](Connection& c) {
+        const auto back = await(db->run([record, table](Connection& c) {
             insertRecord(c, record);
             return selectRows(c, *table);
         }));
@@ -184,7 +178,7 @@ TEST(AppDatabase, rowsInsertedWithoutDefaultedColumns_takeTheFileDefaults)
 {
     TestAppDatabase file;
     auto db = file.open();
-    const auto values = runAndWait(db->run([](Connection& c) {
+    const auto values = await(db->run([](Connection& c) {
         std::map<QString, QString> result;
         for (const char* table : {"firearms", "accessories", "ammo_lots", "bows"})
             c.exec(QStringLiteral("INSERT INTO %1 (id, created_at, updated_at) VALUES ('x', '2024-01-01', '2024-01-01')")

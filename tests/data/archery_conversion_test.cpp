@@ -20,17 +20,17 @@ struct ArcheryConversion : ::testing::Test {
 
     void exec(const QString& sql)
     {
-        runAndWait(db->run([sql](Connection& c) {
+        await(db->run([sql](Connection& c) {
             c.exec(QString(sql).replace(QStringLiteral("$T"), QStringLiteral("'2024-01-02T03:04:05.000Z'")));
         }));
     }
     void convert()
     {
-        runAndWait(db->run([](Connection& c) { inTransaction(c, [&] { convertArcheryToBows(c); }); }));
+        await(db->run([](Connection& c) { inTransaction(c, [&] { convertArcheryToBows(c); }); }));
     }
     QStringList rows(const QString& sql)
     {
-        return runAndWait(db->run([sql](Connection& c) {
+        return await(db->run([sql](Connection& c) {
             Statement s = c.prepare(sql);
             QStringList result;
             while (s.step()) {

@@ -142,7 +142,7 @@ TEST(AttachmentFilesTest, repair_rewritesPathsToBareNamesOnceAndLeavesUnsafeName
     insertAttachment(fixture.db, QStringLiteral("documents"), QStringLiteral("d1"), QStringLiteral("/home/u/photos/d1.pdf"));
     const QString before = storedName(fixture.db, QStringLiteral("photos"), QStringLiteral("p1")).section(u'|', 1);
 
-    EXPECT_EQ(awaitTask(data::repairStoredAttachmentPaths(fixture.db)), 2);
+    EXPECT_EQ(await(data::repairStoredAttachmentPaths(fixture.db)), 2);
 
     EXPECT_EQ(storedName(fixture.db, QStringLiteral("photos"), QStringLiteral("p1")),
               QStringLiteral("p1.jpg|") + before) << "only the name changes";
@@ -150,5 +150,5 @@ TEST(AttachmentFilesTest, repair_rewritesPathsToBareNamesOnceAndLeavesUnsafeName
     EXPECT_EQ(storedName(fixture.db, QStringLiteral("photos"), QStringLiteral("p3")).section(u'|', 0, 0), QStringLiteral("../p3.jpg"));
     EXPECT_EQ(storedName(fixture.db, QStringLiteral("documents"), QStringLiteral("d1")).section(u'|', 0, 0), QStringLiteral("d1.pdf"));
 
-    EXPECT_EQ(awaitTask(data::repairStoredAttachmentPaths(fixture.db)), 0);
+    EXPECT_EQ(await(data::repairStoredAttachmentPaths(fixture.db)), 0);
 }

@@ -36,7 +36,7 @@ protected:
     QString refusalOf(const QString& path)
     {
         try {
-            awaitTask(store.addFromFile(QStringLiteral("firearm"), QStringLiteral("f1"), path, QStringLiteral("x")));
+            await(store.addFromFile(QStringLiteral("firearm"), QStringLiteral("f1"), path, QStringLiteral("x")));
         } catch (const data::DocumentStoreException& refusal) {
             return refusal.sentence();
         } catch (const services::PhotoPrivacyException& refusal) {
@@ -47,7 +47,7 @@ protected:
 
     DocumentList list(const QString& type = QStringLiteral("firearm"), const QString& id = QStringLiteral("f1"))
     {
-        return awaitTask(store.getFor(type, id));
+        return await(store.getFor(type, id));
     }
 
     ItemDocument stored(const QString& id)
@@ -66,9 +66,9 @@ protected:
 
 TEST_F(DocumentRepositoryTest, aPickedPdf_isStoredUnderTheIdWithItsTypeNameAndTrimmedLabel)
 {
-    const ItemDocument document = awaitTask(store.addFromFile(QStringLiteral("firearm"), QStringLiteral("f1"),
-                                                              picked(QStringLiteral("Form 4.PDF"), "%PDF-1.7 body"),
-                                                              QStringLiteral("  Tax stamp  ")));
+    const ItemDocument document = await(store.addFromFile(QStringLiteral("firearm"), QStringLiteral("f1"),
+                                                          picked(QStringLiteral("Form 4.PDF"), "%PDF-1.7 body"),
+                                                          QStringLiteral("  Tax stamp  ")));
 
     EXPECT_EQ(document.fileName(), document.id() + QStringLiteral(".pdf"));
     EXPECT_EQ(document.mimeType(), QStringLiteral("application/pdf"));
@@ -96,15 +96,15 @@ TEST_F(DocumentRepositoryTest, pictures_areCleanedAndFilesWithoutExtensionCountA
         picture_bytes::splitJpeg(picture_bytes::encoded(picture_bytes::twoColourImage(), "jpeg", 90));
     const QByteArray withExif = parts.head + picture_bytes::segment(0xE1, picture_bytes::exifPayload(1)) + parts.rest;
 
-    const ItemDocument jpeg = awaitTask(store.addFromFile(QStringLiteral("firearm"), QStringLiteral("f1"),
-                                                          picked(QStringLiteral("receipt.JPEG"), withExif), QString()));
+    const ItemDocument jpeg = await(store.addFromFile(QStringLiteral("firearm"), QStringLiteral("f1"),
+                                                      picked(QStringLiteral("receipt.JPEG"), withExif), QString()));
     EXPECT_EQ(jpeg.fileName(), jpeg.id() + QStringLiteral(".jpg"));
     EXPECT_EQ(jpeg.mimeType(), QStringLiteral("application/octet-stream"));
     EXPECT_EQ(jpeg.label(), QString());
     EXPECT_EQ(readStored(jpeg), parts.head + parts.rest);
 
-    const ItemDocument bare = awaitTask(store.addFromFile(QStringLiteral("firearm"), QStringLiteral("f1"),
-                                                          picked(QStringLiteral("scan"), withExif), QStringLiteral("Scan")));
+    const ItemDocument bare = await(store.addFromFile(QStringLiteral("firearm"), QStringLiteral("f1"),
+                                                      picked(QStringLiteral("scan"), withExif), QStringLiteral("Scan")));
     EXPECT_EQ(bare.fileName(), bare.id() + QStringLiteral(".jpg"));
 
     EXPECT_EQ(refusalOf(picked(QStringLiteral("noext"), "%PDF-1.4")), kPdf);
@@ -115,16 +115,16 @@ TEST_F(DocumentRepositoryTest, pictures_areCleanedAndFilesWithoutExtensionCountA
 
 TEST_F(DocumentRepositoryTest, addBytes_readsTheExtensionLikeTheStoreDoes)
 {
-    const ItemDocument pdf = awaitTask(store.addBytes(QStringLiteral("trust"), QStringLiteral("t1"), "%PDF-1.4",
-                                                      QStringLiteral("pdf"), QStringLiteral("Trust"),
-                                                      QStringLiteral("disposition"), QStringLiteral("bill.pdf")));
+    const ItemDocument pdf = await(store.addBytes(QStringLiteral("trust"), QStringLiteral("t1"), "%PDF-1.4",
+                                                  QStringLiteral("pdf"), QStringLiteral("Trust"),
+                                                  QStringLiteral("disposition"), QStringLiteral("bill.pdf")));
     EXPECT_EQ(pdf.fileName(), pdf.id() + QStringLiteral(".pdf"));
     EXPECT_EQ(pdf.linkedTo(), QStringLiteral("disposition"));
     EXPECT_EQ(pdf.originalName(), QStringLiteral("bill.pdf"));
 
     const QByteArray png = picture_bytes::encoded(picture_bytes::twoColourImage(), "png");
-    const ItemDocument longExtension = awaitTask(store.addBytes(QStringLiteral("firearm"), QStringLiteral("f1"), png,
-                                                                QStringLiteral(".picture"), QStringLiteral("x")));
+    const ItemDocument longExtension = await(store.addBytes(QStringLiteral("firearm"), QStringLiteral("f1"), png,
+                                                            QStringLiteral(".picture"), QStringLiteral("x")));
     EXPECT_EQ(longExtension.fileName(), longExtension.id() + QStringLiteral(".png")) << "treated as a picture";
     EXPECT_EQ(longExtension.mimeType(), QStringLiteral("image/png"));
 }
@@ -159,37 +159,37 @@ TEST_F(DocumentRepositoryTest, isPdfAndIsPlainText_lookAtNameAndTypeInAnyCase)
 
 TEST_F(DocumentRepositoryTest, renameDeleteAndLabels)
 {
-    const ItemDocument a = awaitTask(store.addBytes(QStringLiteral("firearm"), QStringLiteral("f1"), "a",
-                                                    QStringLiteral(".txt"), QStringLiteral("Receipt")));
-    const ItemDocument b = awaitTask(store.addBytes(QStringLiteral("trust"), QStringLiteral("t1"), "b",
-                                                    QStringLiteral(".txt"), QStringLiteral("Receipt")));
-    const ItemDocument c = awaitTask(store.addBytes(QStringLiteral("firearm"), QStringLiteral("f1"), "c",
-                                                    QStringLiteral(".txt"), QStringLiteral("Manual")));
+    const ItemDocument a = await(store.addBytes(QStringLiteral("firearm"), QStringLiteral("f1"), "a",
+                                                QStringLiteral(".txt"), QStringLiteral("Receipt")));
+    const ItemDocument b = await(store.addBytes(QStringLiteral("trust"), QStringLiteral("t1"), "b",
+                                                QStringLiteral(".txt"), QStringLiteral("Receipt")));
+    const ItemDocument c = await(store.addBytes(QStringLiteral("firearm"), QStringLiteral("f1"), "c",
+                                                QStringLiteral(".txt"), QStringLiteral("Manual")));
 
-    awaitTask(store.setLabel(c, QStringLiteral("  Owner's manual ")));
+    await(store.setLabel(c, QStringLiteral("  Owner's manual ")));
     EXPECT_EQ(stored(c.id()).label(), QStringLiteral("Owner's manual"));
     EXPECT_NE(stored(c.id()).updatedAt(), c.updatedAt());
 
-    QStringList labels = awaitTask(store.usedLabels());
+    QStringList labels = await(store.usedLabels());
     labels.sort();
     EXPECT_EQ(labels, (QStringList{"Owner's manual", "Receipt", "Receipt"}));
 
-    awaitTask(store.remove(a));
+    await(store.remove(a));
     EXPECT_TRUE(stored(a.id()).deleted());
     EXPECT_FALSE(QFileInfo::exists(store.fileFor(a)));
     EXPECT_EQ(list().size(), 1u);
-    EXPECT_EQ(awaitTask(store.usedLabels()).size(), 2);
+    EXPECT_EQ(await(store.usedLabels()).size(), 2);
 
-    awaitTask(store.deleteAllFor(QStringLiteral("trust"), QStringLiteral("t1")));
+    await(store.deleteAllFor(QStringLiteral("trust"), QStringLiteral("t1")));
     EXPECT_TRUE(list(QStringLiteral("trust"), QStringLiteral("t1")).empty());
     EXPECT_TRUE(stored(b.id()).deleted());
 }
 
 TEST_F(DocumentRepositoryTest, setReportPicks_writesOnlyChangedRows)
 {
-    const ItemDocument a = awaitTask(store.addBytes("firearm", "f1", "a", ".txt", "A"));
-    const ItemDocument b = awaitTask(store.addBytes("firearm", "f1", "b", ".txt", "B"));
-    awaitTask(store.setReportPicks(QStringLiteral("firearm"), QStringLiteral("f1"), {b.id()}));
+    const ItemDocument a = await(store.addBytes("firearm", "f1", "a", ".txt", "A"));
+    const ItemDocument b = await(store.addBytes("firearm", "f1", "b", ".txt", "B"));
+    await(store.setReportPicks(QStringLiteral("firearm"), QStringLiteral("f1"), {b.id()}));
     EXPECT_FALSE(stored(a.id()).inReport());
     EXPECT_EQ(stored(a.id()).updatedAt(), a.updatedAt());
     EXPECT_TRUE(stored(b.id()).inReport());
@@ -198,6 +198,6 @@ TEST_F(DocumentRepositoryTest, setReportPicks_writesOnlyChangedRows)
 TEST_F(DocumentRepositoryTest, aFailedInsert_removesTheFileItHadWritten)
 {
     runOn(fixture.db, [](data::Connection& connection) { connection.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON documents BEGIN SELECT RAISE(ABORT, 'refused'); END")); });
-    EXPECT_ANY_THROW(awaitTask(store.addBytes("firearm", "f1", "%PDF", "pdf", "A")));
+    EXPECT_ANY_THROW(await(store.addBytes("firearm", "f1", "%PDF", "pdf", "A")));
     EXPECT_TRUE(folderEntries().isEmpty());
 }

@@ -2,9 +2,19 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 // Column definitions of every table, written out as the file format has them.
+
+// The lists one after another, as one list.
+inline std::vector<QString> concat(std::initializer_list<std::vector<QString>> parts)
+{
+    std::vector<QString> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 inline const std::vector<QString> syncDefinitions = {
     R"sql("id" TEXT NOT NULL)sql",

@@ -2,6 +2,7 @@
 
 #include "app/data/attachment_files.h"
 #include "support/collection_fixture.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ QStringList copyFolders()
 QString refusalOf(const QString& file, const QString& extension)
 {
     try {
-        awaitTask(data::copyForExternalOpen(file, extension));
+        await(data::copyForExternalOpen(file, extension));
     } catch (const data::DocumentStoreException& refusal) {
         return refusal.sentence();
     }
@@ -28,22 +29,13 @@ QString refusalOf(const QString& file, const QString& extension)
 
 class ExternalCopyTest : public ::testing::Test {
 protected:
+    // Copies go to a temporary folder of this test's own, so tests running side by side never see
+    // each other's copies.
     TempDir privateTemp;
-    QByteArray savedTemp;
-    void TearDown() override
-    {
-        if (savedTemp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", savedTemp);
-    }
+    ScopedEnv systemTemp{"TMPDIR", privateTemp.path(QStringLiteral("system-temp")).toLocal8Bit()};
     void SetUp() override
     {
-        // Copies go to a temporary folder of this test's own, so tests running side by side
-        // never see each other's copies.
         ASSERT_TRUE(QDir().mkpath(privateTemp.path(QStringLiteral("system-temp"))));
-        savedTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", privateTemp.path(QStringLiteral("system-temp")).toLocal8Bit());
         stored = temp.path(QStringLiteral("abc.pdf"));
         QFile file(stored);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -60,7 +52,7 @@ protected:
 
 TEST_F(ExternalCopyTest, copy_goesIntoANewPrivateFolderAsDocumentWithTheExtension)
 {
-    const data::ExternalCopy copy = awaitTask(data::copyForExternalOpen(stored, QStringLiteral("PDF")));
+    const data::ExternalCopy copy = await(data::copyForExternalOpen(stored, QStringLiteral("PDF")));
 
     const QFileInfo file(copy.file);
     EXPECT_EQ(file.fileName(), QStringLiteral("document.pdf"));
@@ -71,11 +63,11 @@ TEST_F(ExternalCopyTest, copy_goesIntoANewPrivateFolderAsDocumentWithTheExtensio
     ASSERT_TRUE(read.open(QIODevice::ReadOnly));
     EXPECT_EQ(read.readAll(), QByteArray("%PDF-1.7 stored"));
 
-    const data::ExternalCopy second = awaitTask(data::copyForExternalOpen(stored, QStringLiteral(".pdf")));
+    const data::ExternalCopy second = await(data::copyForExternalOpen(stored, QStringLiteral(".pdf")));
     EXPECT_NE(QFileInfo(second.file).path(), file.path()) << "each opening has its own folder";
 
-    awaitTask(data::deleteExternalCopy(copy));
-    awaitTask(data::deleteExternalCopy(second));
+    await(data::deleteExternalCopy(copy));
+    await(data::deleteExternalCopy(second));
     EXPECT_FALSE(QFileInfo::exists(file.path()));
 }
 
@@ -92,16 +84,16 @@ TEST_F(ExternalCopyTest, programsAndKindsThatAreNotStored_areRefusedAndNothingIs
 TEST_F(ExternalCopyTest, aMissingFile_failsAndLeavesNoFolder)
 {
     const QStringList before = copyFolders();
-    EXPECT_THROW(awaitTask(data::copyForExternalOpen(temp.path(QStringLiteral("gone.pdf")), QStringLiteral("pdf"))),
+    EXPECT_THROW(await(data::copyForExternalOpen(temp.path(QStringLiteral("gone.pdf")), QStringLiteral("pdf"))),
                  std::runtime_error);
     EXPECT_EQ(copyFolders(), before);
 }
 
 TEST_F(ExternalCopyTest, deleteOfACopyAlreadyGone_finishesWithoutError)
 {
-    const data::ExternalCopy copy = awaitTask(data::copyForExternalOpen(stored, QStringLiteral("pdf")));
+    const data::ExternalCopy copy = await(data::copyForExternalOpen(stored, QStringLiteral("pdf")));
     QDir(QFileInfo(copy.file).path()).removeRecursively();
-    EXPECT_NO_THROW(awaitTask(data::deleteExternalCopy(copy)));
+    EXPECT_NO_THROW(await(data::deleteExternalCopy(copy)));
 }
 
 TEST_F(ExternalCopyTest, sweep_removesOnlyCopiesOlderThanAnHour)

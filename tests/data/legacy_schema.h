@@ -29,59 +29,51 @@ inline std::vector<QString> slice(const std::vector<QString>& all, size_t from, 
     return {all.begin() + long(from), all.begin() + long(to)};
 }
 
-inline std::vector<QString> join(std::initializer_list<std::vector<QString>> parts)
-{
-    std::vector<QString> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 inline const std::vector<Table>& tables()
 {
     static const std::vector<Table> all = {
         {"firearms", 1,
-         {{1, join({syncDefinitions, slice(firearmsOwnDefinitions, 0, 13)})},
+         {{1, concat({syncDefinitions, slice(firearmsOwnDefinitions, 0, 13)})},
           {2, slice(firearmsOwnDefinitions, 13, 15)},
-          {5, join({itemV5Definitions, acquisitionV5Definitions, conditionV5Definitions})},
+          {5, concat({itemV5Definitions, acquisitionV5Definitions, conditionV5Definitions})},
           {8, estateV8Definitions},
           {11, slice(firearmsOwnDefinitions, 15, 18)},
           {12, recordV12Definitions},
           {14, nfaV14Definitions}}},
         {"suppressors", 1,
-         {{1, join({syncDefinitions, slice(suppressorsOwnDefinitions, 0, 11)})},
+         {{1, concat({syncDefinitions, slice(suppressorsOwnDefinitions, 0, 11)})},
           {2, slice(suppressorsOwnDefinitions, 11, 13)},
-          {5, join({itemV5Definitions, acquisitionV5Definitions, conditionV5Definitions,
-                    slice(suppressorsOwnDefinitions, 13, 14)})},
+          {5, concat({itemV5Definitions, acquisitionV5Definitions, conditionV5Definitions,
+                      slice(suppressorsOwnDefinitions, 13, 14)})},
           {8, estateV8Definitions},
           {11, slice(suppressorsOwnDefinitions, 14, 17)},
           {12, recordV12Definitions},
           {14, nfaV14Definitions}}},
         {"optics", 1,
-         {{1, join({syncDefinitions, slice(opticsOwnDefinitions, 0, 7)})}, {2, slice(opticsOwnDefinitions, 7, 8)}}},
+         {{1, concat({syncDefinitions, slice(opticsOwnDefinitions, 0, 7)})}, {2, slice(opticsOwnDefinitions, 7, 8)}}},
         {"ammo_lots", 1,
-         {{1, join({syncDefinitions, slice(ammoLotsOwnDefinitions, 0, 8)})},
-          {5, join({itemV5Definitions, slice(ammoLotsOwnDefinitions, 8, 9)})},
+         {{1, concat({syncDefinitions, slice(ammoLotsOwnDefinitions, 0, 8)})},
+          {5, concat({itemV5Definitions, slice(ammoLotsOwnDefinitions, 8, 9)})},
           {7, slice(ammoLotsOwnDefinitions, 9, 18)},
-          {8, join({estateV8Definitions, slice(ammoLotsOwnDefinitions, 18, 23)})},
+          {8, concat({estateV8Definitions, slice(ammoLotsOwnDefinitions, 18, 23)})},
           {10, slice(ammoLotsOwnDefinitions, 23, 24)},
           {12, recordV12Definitions},
           {13, slice(ammoLotsOwnDefinitions, 24, 27)}}},
         {"accessories", 1,
-         {{1, join({syncDefinitions, slice(accessoriesOwnDefinitions, 0, 9)})},
+         {{1, concat({syncDefinitions, slice(accessoriesOwnDefinitions, 0, 9)})},
           {3, slice(accessoriesOwnDefinitions, 9, 10)},
-          {5, join({itemV5Definitions, acquisitionV5Definitions, conditionV5Definitions})},
+          {5, concat({itemV5Definitions, acquisitionV5Definitions, conditionV5Definitions})},
           {8, estateV8Definitions},
           {9, slice(accessoriesOwnDefinitions, 10, 15)},
           {12, recordV12Definitions}}},
         {"photos", 1,
-         {{1, join({syncDefinitions, slice(photosOwnDefinitions, 0, 6)})}, {9, slice(photosOwnDefinitions, 6, 7)}}},
-        {"cleaning_logs", 2, {{2, join({syncDefinitions, cleaningLogsOwnDefinitions})}}},
-        {"documents", 5, {{5, join({syncDefinitions, documentsOwnDefinitions})}}},
+         {{1, concat({syncDefinitions, slice(photosOwnDefinitions, 0, 6)})}, {9, slice(photosOwnDefinitions, 6, 7)}}},
+        {"cleaning_logs", 2, {{2, concat({syncDefinitions, cleaningLogsOwnDefinitions})}}},
+        {"documents", 5, {{5, concat({syncDefinitions, documentsOwnDefinitions})}}},
         {"app_settings", 6, {{6, appSettingsOwnDefinitions}}, QStringLiteral("key")},
         {"bows", 7,
-         {{7, join({syncDefinitions, itemV5Definitions, acquisitionV5Definitions, conditionV5Definitions,
-                    bowsOwnDefinitions})},
+         {{7, concat({syncDefinitions, itemV5Definitions, acquisitionV5Definitions, conditionV5Definitions,
+                      bowsOwnDefinitions})},
           {8, estateV8Definitions},
           {12, recordV12Definitions}}},
     };

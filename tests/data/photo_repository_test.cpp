@@ -30,12 +30,12 @@ protected:
 
     Photo add(const QString& itemId = QStringLiteral("f1"))
     {
-        return awaitTask(store.addFromFile(kFirearm, itemId, jpegFile()));
+        return await(store.addFromFile(kFirearm, itemId, jpegFile()));
     }
 
     PhotoList list(const QString& itemId = QStringLiteral("f1"))
     {
-        return awaitTask(store.getFor(kFirearm, itemId));
+        return await(store.getFor(kFirearm, itemId));
     }
 
     Photo stored(const QString& id)
@@ -86,7 +86,7 @@ TEST_F(PhotoRepositoryTest, aPdfOrUnreadablePicture_isRefusedAndWritesNothing)
         QByteArray bytes;
     } cases[] = {{"scan.pdf", QByteArray("%PDF-1.4")}, {"broken.jpg", QByteArray("not a picture")}};
     for (const Case& c : cases) {
-        EXPECT_THROW(awaitTask(store.addFromFile(kFirearm, QStringLiteral("f1"), picked(QString::fromLatin1(c.name), c.bytes))),
+        EXPECT_THROW(await(store.addFromFile(kFirearm, QStringLiteral("f1"), picked(QString::fromLatin1(c.name), c.bytes))),
                      services::PhotoPrivacyException)
             << c.name;
     }
@@ -109,7 +109,7 @@ TEST_F(PhotoRepositoryTest, deletingTheCover_makesTheOlderRemainingPhotoTheCover
     const Photo older = add();
     const Photo newer = add();
 
-    awaitTask(store.remove(cover));
+    await(store.remove(cover));
 
     const Photo gone = stored(cover.id());
     EXPECT_TRUE(gone.deleted());
@@ -126,10 +126,10 @@ TEST_F(PhotoRepositoryTest, deletingAnotherPhoto_leavesTheCoverAndDeletingTheLas
     const Photo cover = add();
     const Photo other = add();
 
-    awaitTask(store.remove(other));
+    await(store.remove(other));
     EXPECT_TRUE(stored(cover.id()).isCover());
 
-    awaitTask(store.remove(stored(cover.id())));
+    await(store.remove(stored(cover.id())));
     EXPECT_TRUE(list().empty());
     EXPECT_TRUE(folderEntries().isEmpty());
 }
@@ -138,14 +138,14 @@ TEST_F(PhotoRepositoryTest, setSerialOff_clearsTheMarkWhicheverPhotoHadIt)
 {
     const Photo a = add();
     const Photo b = add();
-    awaitTask(store.setSerial(a, true));
+    await(store.setSerial(a, true));
     EXPECT_TRUE(stored(a.id()).isSerial());
 
-    awaitTask(store.setSerial(b, true));
+    await(store.setSerial(b, true));
     EXPECT_FALSE(stored(a.id()).isSerial());
     EXPECT_TRUE(stored(b.id()).isSerial());
 
-    awaitTask(store.setSerial(a, false));
+    await(store.setSerial(a, false));
     EXPECT_FALSE(stored(a.id()).isSerial());
     EXPECT_FALSE(stored(b.id()).isSerial());
 }
@@ -154,7 +154,7 @@ TEST_F(PhotoRepositoryTest, setCover_movesTheMark)
 {
     const Photo a = add();
     const Photo b = add();
-    awaitTask(store.setCover(b));
+    await(store.setCover(b));
     EXPECT_FALSE(stored(a.id()).isCover());
     EXPECT_TRUE(stored(b.id()).isCover());
     EXPECT_EQ(ids(list()), (QStringList{b.id(), a.id()}));
@@ -165,7 +165,7 @@ TEST_F(PhotoRepositoryTest, setReportPicks_writesOnlyTheChangedRowsWithOneTime)
     const Photo a = add();
     const Photo b = add();
     const Photo c = add();
-    awaitTask(store.setReportPicks(kFirearm, QStringLiteral("f1"), {a.id(), b.id(), QStringLiteral("not-a-photo")}));
+    await(store.setReportPicks(kFirearm, QStringLiteral("f1"), {a.id(), b.id(), QStringLiteral("not-a-photo")}));
 
     EXPECT_TRUE(stored(a.id()).inReport());
     EXPECT_TRUE(stored(b.id()).inReport());
@@ -174,7 +174,7 @@ TEST_F(PhotoRepositoryTest, setReportPicks_writesOnlyTheChangedRowsWithOneTime)
     EXPECT_EQ(stored(c.id()).updatedAt(), c.updatedAt()) << "an unchanged photo is not written";
 
     const data::DateTimeValue before = stored(a.id()).updatedAt();
-    awaitTask(store.setReportPicks(kFirearm, QStringLiteral("f1"), {a.id(), b.id()}));
+    await(store.setReportPicks(kFirearm, QStringLiteral("f1"), {a.id(), b.id()}));
     EXPECT_EQ(stored(a.id()).updatedAt(), before);
 }
 
@@ -190,7 +190,7 @@ TEST_F(PhotoRepositoryTest, watchCovers_givesTheCoverOrTheOldestPhotoPerItem)
     });
     const Photo f3Newer = add(QStringLiteral("f3"));
     const Photo f3Older = add(QStringLiteral("f3"));
-    awaitTask(store.setCover(f3Older));
+    await(store.setCover(f3Older));
 
     auto covers = store.watchCovers(kFirearm);
     const data::CoverMap& map = waitUntil(*covers, [](const data::CoverMap& m) { return m.size() == 3; });
@@ -207,7 +207,7 @@ TEST_F(PhotoRepositoryTest, deleteAllFor_removesEveryPhotoOfTheItemOnly)
     add(QStringLiteral("f1"));
     const Photo kept = add(QStringLiteral("f2"));
 
-    awaitTask(store.deleteAllFor(kFirearm, QStringLiteral("f1")));
+    await(store.deleteAllFor(kFirearm, QStringLiteral("f1")));
 
     EXPECT_TRUE(list(QStringLiteral("f1")).empty());
     EXPECT_EQ(ids(list(QStringLiteral("f2"))), QStringList{kept.id()});
@@ -227,6 +227,6 @@ TEST_F(PhotoRepositoryTest, aRowWithAnUnsafeName_resolvesToAMissingFileAndDelete
 
     const Photo unsafe = stored(photo.id());
     EXPECT_FALSE(QFileInfo::exists(store.fileFor(unsafe)));
-    awaitTask(store.remove(unsafe));
+    await(store.remove(unsafe));
     EXPECT_TRUE(QFileInfo::exists(outside));
 }

@@ -5,6 +5,8 @@
 #include "app/data/transaction.h"
 #include "app/models/item_kind.h"
 #include "support/collection_fixture.h"
+#include "support/fixed_clock.h"
+#include "support/record_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +23,19 @@ namespace {
 const qint64 kMonday = QDateTime(QDate(2024, 3, 4), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch();
 const qint64 kTuesday = kMonday + 24 * 3600 * 1000;
 
-Clock clockAt(qint64 milliseconds)
-{
-    return [milliseconds] { return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC); };
-}
-
 class RepositoryTest : public ::testing::Test {
 protected:
     SyncRepository repoOf(const models::TableItemKind& kind, qint64 now = kMonday)
     {
-        return SyncRepository(fixture.db, kind.table(fixture.db), kind.fromJson(), clockAt(now));
+        return SyncRepository(fixture.db, kind.table(fixture.db), kind.fromJson(),
+                              fixedClock(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC)));
     }
     SyncRepository accessories(qint64 now = kMonday) { return repoOf(models::accessoryKind(), now); }
     SyncRepository lots(qint64 now = kMonday) { return repoOf(models::ammoKind(), now); }
 
     Record stored(const SyncRepository& repo, const QString& id)
     {
-        const std::optional<Record> record = awaitTask(repo.getOne(id));
+        const std::optional<Record> record = await(repo.getOne(id));
         if (!record)
             throw std::runtime_error("no stored record");
         return *record;
@@ -45,10 +43,10 @@ protected:
 
     std::vector<data::AmmoChange> history(const QString& lotId)
     {
-        return awaitTask(data::ammoHistory(fixture.db, lotId));
+        return await(data::ammoHistory(fixture.db, lotId));
     }
 
-    std::vector<data::AmmoChange> allHistory() { return awaitTask(data::ammoHistory(fixture.db)); }
+    std::vector<data::AmmoChange> allHistory() { return await(data::ammoHistory(fixture.db)); }
 
     CollectionFixture fixture;
 };
@@ -57,7 +55,7 @@ protected:
 
 TEST_F(RepositoryTest, saveNew_givesUuidTimesAndEveryColumn)
 {
-    const QString id = awaitTask(accessories().save(Record{{"name", "Red dot"}, {"createdAt", qint64(5)}}));
+    const QString id = await(accessories().save(Record{{"name", "Red dot"}, {"createdAt", qint64(5)}}));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
                     .match(id)
                     .hasMatch())
@@ -77,11 +75,11 @@ TEST_F(RepositoryTest, saveNew_givesUuidTimesAndEveryColumn)
 
 TEST_F(RepositoryTest, saveWithOnlySomeKeys_keepsTheOtherStoredValues)
 {
-    const QString id = awaitTask(accessories(kMonday).save(
+    const QString id = await(accessories(kMonday).save(
         Record{{"name", "Magazine"}, {"make", "Alpha"}, {"quantity", 2}, {"notes", "spare"}}));
-    awaitTask(accessories(kMonday).softDelete(id));
+    await(accessories(kMonday).softDelete(id));
 
-    awaitTask(accessories(kTuesday).save(Record{{"id", id}, {"quantity", 5}}));
+    await(accessories(kTuesday).save(Record{{"id", id}, {"quantity", 5}}));
 
     const Record record = stored(accessories(), id);
     EXPECT_EQ(record.value("quantity"), Value(5));
@@ -95,9 +93,9 @@ TEST_F(RepositoryTest, saveWithOnlySomeKeys_keepsTheOtherStoredValues)
 
 TEST_F(RepositoryTest, keyGivenEmpty_clearsTheColumn)
 {
-    const QString id = awaitTask(
+    const QString id = await(
         accessories().save(Record{{"name", "Sling"}, {"archived", true}, {"archivedAt", kMonday}}));
-    awaitTask(accessories().save(Record{{"id", id}, {"archived", false}, {"archivedAt", Value()}}));
+    await(accessories().save(Record{{"id", id}, {"archived", false}, {"archivedAt", Value()}}));
 
     const Record record = stored(accessories(), id);
     EXPECT_EQ(record.value("archived"), Value(false));
@@ -106,15 +104,15 @@ TEST_F(RepositoryTest, keyGivenEmpty_clearsTheColumn)
 
 TEST_F(RepositoryTest, givenCreatedAt_isNeverKept)
 {
-    const QString id = awaitTask(accessories(kMonday).save(Record{{"name", "Light"}}));
-    awaitTask(accessories(kTuesday).save(Record{{"id", id}, {"createdAt", qint64(12345)}}));
+    const QString id = await(accessories(kMonday).save(Record{{"name", "Light"}}));
+    await(accessories(kTuesday).save(Record{{"id", id}, {"createdAt", qint64(12345)}}));
     EXPECT_EQ(stored(accessories(), id).value("createdAt"), Value(kMonday));
 }
 
 TEST_F(RepositoryTest, unknownId_insertsUnderThatId)
 {
     const QString id = QStringLiteral("kept-from-a-backup");
-    EXPECT_EQ(awaitTask(accessories(kTuesday).save(Record{{"id", id}, {"name", "Bipod"}})), id);
+    EXPECT_EQ(await(accessories(kTuesday).save(Record{{"id", id}, {"name", "Bipod"}})), id);
     const Record record = stored(accessories(), id);
     EXPECT_EQ(record.value("createdAt"), Value(kTuesday));
     EXPECT_EQ(record.value("name"), Value("Bipod"));
@@ -122,17 +120,17 @@ TEST_F(RepositoryTest, unknownId_insertsUnderThatId)
 
 TEST_F(RepositoryTest, nonTextId_failsBeforeWriting)
 {
-    EXPECT_THROW(awaitTask(accessories().save(Record{{"id", 7}, {"name", "x"}})), data::TypeError);
-    EXPECT_TRUE(awaitTask(accessories().getAllIncludingDeleted()).empty());
+    EXPECT_THROW(await(accessories().save(Record{{"id", 7}, {"name", "x"}})), data::TypeError);
+    EXPECT_TRUE(await(accessories().getAllIncludingDeleted()).empty());
 }
 
 TEST_F(RepositoryTest, missingRequiredValue_failsAndWritesNothing)
 {
-    EXPECT_THROW(awaitTask(repoOf(models::firearmKind()).save(Record{{"make", "Alpha"}})), data::TypeError);
-    EXPECT_THROW(awaitTask(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", "50"}})),
+    EXPECT_THROW(await(repoOf(models::firearmKind()).save(Record{{"make", "Alpha"}})), data::TypeError);
+    EXPECT_THROW(await(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", "50"}})),
                  data::TypeError);
-    EXPECT_TRUE(awaitTask(repoOf(models::firearmKind()).getAllIncludingDeleted()).empty());
-    EXPECT_TRUE(awaitTask(lots().getAllIncludingDeleted()).empty());
+    EXPECT_TRUE(await(repoOf(models::firearmKind()).getAllIncludingDeleted()).empty());
+    EXPECT_TRUE(await(lots().getAllIncludingDeleted()).empty());
     EXPECT_TRUE(allHistory().empty());
 }
 
@@ -147,10 +145,10 @@ TEST_F(RepositoryTest, booleanValues_becomeTrueOrFalse)
         {Value(2), false},      {Value("maybe"), false}, {Value(true), true},    {Value("off"), false},
     };
     for (const auto& c : cases) {
-        const QString id = awaitTask(accessories().save(Record{{"name", "Case"}, {"originalBox", c.given}}));
+        const QString id = await(accessories().save(Record{{"name", "Case"}, {"originalBox", c.given}}));
         EXPECT_EQ(stored(accessories(), id).value("originalBox"), Value(c.expected)) << c.given.toString().toStdString();
     }
-    const QString missing = awaitTask(accessories().save(Record{{"name", "Case"}}));
+    const QString missing = await(accessories().save(Record{{"name", "Case"}}));
     EXPECT_EQ(stored(accessories(), missing).value("refinished"), Value(false));
 }
 
@@ -174,7 +172,7 @@ TEST_F(RepositoryTest, accessoryQuantity_isReadAsAWholeNumberOrOne)
         {Value("3.0"), 1},
     };
     for (const auto& c : cases) {
-        const QString id = awaitTask(accessories().save(Record{{"name", "Mag"}, {"quantity", c.given}}));
+        const QString id = await(accessories().save(Record{{"name", "Mag"}, {"quantity", c.given}}));
         EXPECT_EQ(stored(accessories(), id).value("quantity"), Value(c.expected)) << c.given.toString().toStdString();
     }
 }
@@ -189,35 +187,33 @@ TEST_F(RepositoryTest, isArchivedRow_onlyForExactlyTrue)
 
 TEST_F(RepositoryTest, reads_skipDeletedAndArchivedAsAsked)
 {
-    const QString kept = awaitTask(accessories().save(Record{{"name", "Kept"}}));
-    const QString archived = awaitTask(accessories().save(Record{{"name", "Archived"}, {"archived", true}}));
-    const QString deleted = awaitTask(accessories().save(Record{{"name", "Deleted"}}));
-    awaitTask(accessories().softDelete(deleted));
+    const QString kept = await(accessories().save(Record{{"name", "Kept"}}));
+    const QString archived = await(accessories().save(Record{{"name", "Archived"}, {"archived", true}}));
+    const QString deleted = await(accessories().save(Record{{"name", "Deleted"}}));
+    await(accessories().softDelete(deleted));
 
     const auto ids = [](const RecordList& records) {
-        QStringList list;
-        for (const Record& r : records)
-            list.append(r.value("id").toString());
+        QStringList list = valuesOf(records, QStringLiteral("id"));
         list.sort();
         return list;
     };
     QStringList all{kept, archived};
     all.sort();
-    EXPECT_EQ(ids(awaitTask(accessories().getAll())), all);
-    EXPECT_EQ(ids(awaitTask(accessories().getActive())), QStringList{kept});
+    EXPECT_EQ(ids(await(accessories().getAll())), all);
+    EXPECT_EQ(ids(await(accessories().getActive())), QStringList{kept});
     QStringList everything{kept, archived, deleted};
     everything.sort();
-    EXPECT_EQ(ids(awaitTask(accessories().getAllIncludingDeleted())), everything);
+    EXPECT_EQ(ids(await(accessories().getAllIncludingDeleted())), everything);
     EXPECT_EQ(stored(accessories(), deleted).value("deleted"), Value(true));
 }
 
 TEST_F(RepositoryTest, softDeleteAndRestore_changeOnlyDeletedAndUpdatedAt)
 {
     const QString id =
-        awaitTask(accessories(kMonday).save(Record{{"name", "Light"}, {"archived", true}, {"archivedAt", kMonday}}));
+        await(accessories(kMonday).save(Record{{"name", "Light"}, {"archived", true}, {"archivedAt", kMonday}}));
     const Record before = stored(accessories(), id);
 
-    awaitTask(accessories(kTuesday).softDelete(id));
+    await(accessories(kTuesday).softDelete(id));
     Record after = stored(accessories(), id);
     EXPECT_EQ(after.value("deleted"), Value(true));
     EXPECT_EQ(after.value("updatedAt"), Value(kTuesday));
@@ -225,7 +221,7 @@ TEST_F(RepositoryTest, softDeleteAndRestore_changeOnlyDeletedAndUpdatedAt)
     after.set("updatedAt", kMonday);
     EXPECT_EQ(after, before);
 
-    awaitTask(accessories(kTuesday + 1000).restoreDeleted(id));
+    await(accessories(kTuesday + 1000).restoreDeleted(id));
     Record restored = stored(accessories(), id);
     EXPECT_EQ(restored.value("deleted"), Value(false));
     EXPECT_EQ(restored.value("updatedAt"), Value(kTuesday + 1000));
@@ -234,35 +230,35 @@ TEST_F(RepositoryTest, softDeleteAndRestore_changeOnlyDeletedAndUpdatedAt)
 
 TEST_F(RepositoryTest, softDeleteOfUnknownId_writesNothing)
 {
-    awaitTask(accessories().softDelete(QStringLiteral("nobody")));
-    awaitTask(accessories().restoreDeleted(QStringLiteral("nobody")));
-    EXPECT_TRUE(awaitTask(accessories().getAllIncludingDeleted()).empty());
+    await(accessories().softDelete(QStringLiteral("nobody")));
+    await(accessories().restoreDeleted(QStringLiteral("nobody")));
+    EXPECT_TRUE(await(accessories().getAllIncludingDeleted()).empty());
 }
 
 TEST_F(RepositoryTest, liveQueries_followSavesArchiveAndDelete)
 {
-    const QString first = awaitTask(accessories(kMonday).save(Record{{"name", "First"}}));
+    const QString first = await(accessories(kMonday).save(Record{{"name", "First"}}));
     auto all = accessories().watchAll();
     auto archived = accessories().watchArchived();
     auto one = accessories().watchOne(first);
     waitUntil(*all, [](const RecordList& list) { return list.size() == 1; });
     waitUntil(*one, [](const std::optional<Record>& record) { return record.has_value(); });
 
-    const QString second = awaitTask(accessories(kTuesday).save(Record{{"name", "Second"}}));
+    const QString second = await(accessories(kTuesday).save(Record{{"name", "Second"}}));
     const RecordList& newestFirst = waitUntil(*all, [](const RecordList& list) { return list.size() == 2; });
     EXPECT_EQ(newestFirst[0].value("id"), Value(second));
     EXPECT_EQ(newestFirst[1].value("id"), Value(first));
 
-    awaitTask(accessories(kTuesday).save(Record{{"id", first}, {"archived", true}}));
+    await(accessories(kTuesday).save(Record{{"id", first}, {"archived", true}}));
     waitUntil(*all, [](const RecordList& list) { return list.size() == 1; });
     const RecordList& archivedList = waitUntil(*archived, [](const RecordList& list) { return list.size() == 1; });
     EXPECT_EQ(archivedList[0].value("id"), Value(first));
 
-    awaitTask(accessories(kTuesday).softDelete(first));
+    await(accessories(kTuesday).softDelete(first));
     waitUntil(*archived, [](const RecordList& list) { return list.empty(); });
     waitUntil(*one, [](const std::optional<Record>& record) { return !record.has_value(); });
     EXPECT_EQ(all->value()->size(), 1u);
-    EXPECT_TRUE(awaitTask(accessories().getOne(first)).has_value());
+    EXPECT_TRUE(await(accessories().getOne(first)).has_value());
 }
 
 TEST_F(RepositoryTest, watchAll_ordersByInstantAcrossAnOffsetChange)
@@ -282,7 +278,7 @@ TEST_F(RepositoryTest, watchAll_ordersByInstantAcrossAnOffsetChange)
 
 TEST_F(RepositoryTest, newLot_writesAStartingCountEvenForZero)
 {
-    const QString id = awaitTask(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 0}}));
+    const QString id = await(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 0}}));
     const auto rows = history(id);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].reason(), QStringLiteral("Starting count"));
@@ -295,13 +291,13 @@ TEST_F(RepositoryTest, newLot_writesAStartingCountEvenForZero)
 
 TEST_F(RepositoryTest, lotSaves_recordOnlyQuantityChanges)
 {
-    const QString id = awaitTask(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 50}}));
-    awaitTask(lots().save(Record{{"id", id}, {"notes", "same count"}}));
+    const QString id = await(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 50}}));
+    await(lots().save(Record{{"id", id}, {"notes", "same count"}}));
     EXPECT_EQ(history(id).size(), 1u);
 
-    awaitTask(lots(kTuesday).save(Record{{"id", id}, {"quantity", 30}}));
-    awaitTask(lots(kTuesday + 1).save(Record{{"id", id}, {"quantity", 40}}, SaveOptions{.historyReason = "Returned: X"}));
-    awaitTask(lots(kTuesday + 2).save(Record{{"id", id}, {"quantity", 99}}, SaveOptions{.recordHistory = false}));
+    await(lots(kTuesday).save(Record{{"id", id}, {"quantity", 30}}));
+    await(lots(kTuesday + 1).save(Record{{"id", id}, {"quantity", 40}}, SaveOptions{.historyReason = "Returned: X"}));
+    await(lots(kTuesday + 2).save(Record{{"id", id}, {"quantity", 99}}, SaveOptions{.recordHistory = false}));
 
     const auto rows = history(id);
     ASSERT_EQ(rows.size(), 3u);
@@ -315,9 +311,9 @@ TEST_F(RepositoryTest, lotSaves_recordOnlyQuantityChanges)
 
 TEST_F(RepositoryTest, savingADeletedLot_startsItsCountAgain)
 {
-    const QString id = awaitTask(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 50}}));
-    awaitTask(lots().softDelete(id));
-    awaitTask(lots(kTuesday).save(Record{{"id", id}, {"quantity", 20}}));
+    const QString id = await(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 50}}));
+    await(lots().softDelete(id));
+    await(lots(kTuesday).save(Record{{"id", id}, {"quantity", 20}}));
 
     EXPECT_EQ(stored(lots(), id).value("deleted"), Value(false));
     const auto rows = history(id);
@@ -328,13 +324,13 @@ TEST_F(RepositoryTest, savingADeletedLot_startsItsCountAgain)
 
 TEST_F(RepositoryTest, failedHistoryWrite_rollsBackTheLotChange)
 {
-    const QString id = awaitTask(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 50}}));
+    const QString id = await(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 50}}));
     runOn(fixture.db, [](data::Connection& connection) {
         connection.exec(QStringLiteral("CREATE TRIGGER refuse_history BEFORE INSERT ON ammo_changes "
                                        "BEGIN SELECT RAISE(ABORT, 'history refused'); END"));
     });
 
-    EXPECT_ANY_THROW(awaitTask(lots(kTuesday).save(Record{{"id", id}, {"quantity", 10}, {"notes", "changed"}})));
+    EXPECT_ANY_THROW(await(lots(kTuesday).save(Record{{"id", id}, {"quantity", 10}, {"notes", "changed"}})));
 
     const Record record = stored(lots(), id);
     EXPECT_EQ(record.value("quantity"), Value(50));
@@ -356,7 +352,7 @@ TEST_F(RepositoryTest, saveInsideAFailingTransaction_leavesNeitherLotNorHistory)
                        }),
                  std::runtime_error);
 
-    EXPECT_TRUE(awaitTask(lots().getAllIncludingDeleted()).empty());
+    EXPECT_TRUE(await(lots().getAllIncludingDeleted()).empty());
     EXPECT_TRUE(allHistory().empty());
 }
 
@@ -364,7 +360,7 @@ TEST_F(RepositoryTest, itemKindRepo_worksOverTheKindsTable)
 {
     const SyncRepository repo = models::firearmKind().repo(fixture.db);
     EXPECT_EQ(repo.table().sqlName(), QStringLiteral("firearms"));
-    const QString id = awaitTask(repo.save(Record{{"make", "Alpha"}, {"model", "19"}, {"curioRelic", "yes"}}));
+    const QString id = await(repo.save(Record{{"make", "Alpha"}, {"model", "19"}, {"curioRelic", "yes"}}));
     const Record record = stored(repo, id);
     EXPECT_EQ(record.value("curioRelic"), Value(true));
     EXPECT_EQ(models::firearmKind().titleOf(record), QStringLiteral("Alpha 19"));

@@ -37,12 +37,6 @@ void buildFile(const TestAppDatabase& file, int version, const std::vector<const
     });
 }
 
-void openOnce(const TestAppDatabase& file)
-{
-    auto db = file.open();
-    runAndWait(db->run([](Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); }));
-}
-
 // Each result row as its values joined by "|", NULL shown as "NULL".
 QStringList rowsOf(const TestAppDatabase& file, const QString& sql)
 {
@@ -104,7 +98,7 @@ void expectCurrentSchema(const TestAppDatabase& file)
     auto db = file.open();
     for (const TableDeclaration* table : AppDatabase::allTables()) {
         const Row row = fullRow(*table, QStringLiteral("new-") + table->sqlName());
-        const auto back = runAndWait(db->run([row, table](Connection& c) {
+        const auto back = await(db->run([row, table](Connection& c) {
             selectRows(c, *table);
             upsertRow(c, row, EmptyFields::WriteNull);
             return selectRows(c, *table, QStringLiteral("WHERE \"%1\" = ?").arg(table->primaryKey()),
@@ -133,7 +127,7 @@ TEST(SchemaMigrations, version1File_upgradesItsOpticsTypesArcheryAndLots)
                "INSERT INTO ammo_lots (id, created_at, updated_at, quantity) VALUES ('l-40', $T, '2024-02-03T04:05:06.000Z', 40)",
                "INSERT INTO ammo_lots (id, created_at, updated_at, deleted, quantity) VALUES ('l-gone', $T, $T, 1, 10)",
                "INSERT INTO ammo_lots (id, created_at, updated_at, quantity) VALUES ('l-0', $T, $T, 0)"});
-    openOnce(file);
+    file.openOnce();
     expectCurrentSchema(file);
 
     EXPECT_LINES(rowsOf(file, QStringLiteral("SELECT id, name, category, make, model, serial_number, deleted, quantity "
@@ -170,7 +164,7 @@ TEST(SchemaMigrations, version5File_whoseDocumentsHaveInReport_upgrades)
                "INSERT INTO cleaning_logs (id, created_at, updated_at, item_type, item_id, cleaned_at) "
                "VALUES ('c-1', $T, $T, 'firearm', 'bow-1', $T)",
                "INSERT INTO suppressors (id, created_at, updated_at, make, suppressor_type) VALUES ('s-1', $T, $T, 'SilencerCo', 'Rifle')"});
-    openOnce(file);
+    file.openOnce();
     expectCurrentSchema(file);
     EXPECT_LINES(rowsOf(file, QStringLiteral("SELECT id, archived, source_ffl_name, bow_type, notes FROM bows WHERE id = 'bow-1'")),
               QStringList({"bow-1|1|Range FFL|NULL|Hunting bow\nSource FFL name: Range FFL"}));
@@ -190,7 +184,7 @@ TEST(SchemaMigrations, version7File_gainsEstateColumnsAfterTheBowsOwnAndQuantiti
                "INSERT INTO accessories (id, created_at, updated_at, name) VALUES ('a-1', $T, $T, 'Case')",
                "INSERT INTO ammo_lots (id, created_at, updated_at, quantity, lot_type) VALUES ('l-1', $T, $T, 12, 'Arrows')",
                "INSERT INTO app_settings (key, value, updated_at) VALUES ('home_layout', '[{\"id\":\"f\",\"kind\":\"firearm\"}]', $T)"});
-    openOnce(file);
+    file.openOnce();
     expectCurrentSchema(file);
     const QStringList bowColumns = columnsOf(file, "bows");
     EXPECT_EQ(bowColumns.at(59), QStringLiteral("notes"));
@@ -215,7 +209,7 @@ TEST(SchemaMigrations, version12File_gainsVelocityNfaColumnsAndRoundLogs)
               {"INSERT INTO ammo_lots (id, created_at, updated_at, quantity, favorite) VALUES ('l-1', $T, $T, 5, 1)",
                "INSERT INTO firearms (id, created_at, updated_at, registered_to, trust_id) VALUES ('f-1', $T, $T, 'Trust', 't-1')",
                "INSERT INTO trusts (id, created_at, updated_at, name) VALUES ('t-1', $T, $T, 'Family trust')"});
-    openOnce(file);
+    file.openOnce();
     expectCurrentSchema(file);
     EXPECT_LINES(columnsOf(file, "ammo_lots").mid(59), QStringList({"muzzle_velocity", "muzzle_velocity_unit", "casing_type"}));
     EXPECT_LINES(columnsOf(file, "suppressors").last(), QStringLiteral("nfa_notes"));
@@ -233,7 +227,7 @@ TEST(SchemaMigrations, version13File_runsOnlyTheLastStep)
     buildFile(file, 13,
               {"INSERT INTO firearms (id, created_at, updated_at, firearm_type) VALUES ('f-1', $T, $T, 'AOW')",
                "INSERT INTO ammo_lots (id, created_at, updated_at, quantity) VALUES ('l-1', $T, $T, 9)"});
-    openOnce(file);
+    file.openOnce();
     expectCurrentSchema(file);
     // Steps before 13 would have rewritten the type and seeded a history row.
     EXPECT_LINES(rowsOf(file, QStringLiteral("SELECT firearm_type FROM firearms WHERE id = 'f-1'")), QStringList({"AOW"}));
@@ -247,9 +241,9 @@ TEST(SchemaMigrations, secondOpen_changesNothing)
         buildFile(file, version,
                   {"INSERT INTO firearms (id, created_at, updated_at, firearm_type) VALUES ('x', $T, $T, 'Crossbow')",
                    "INSERT INTO ammo_lots (id, created_at, updated_at, quantity) VALUES ('l', $T, $T, 3)"});
-        openOnce(file);
+        file.openOnce();
         const QStringList first = dumpOf(file);
-        openOnce(file);
+        file.openOnce();
         EXPECT_LINES(dumpOf(file), first) << "version " << version;
     }
 }
@@ -263,14 +257,14 @@ TEST(SchemaMigrations, interruptedUpgrade_keepsFinishedStepsAndCompletesOnTheNex
               {"INSERT INTO firearms (id, created_at, updated_at, firearm_type) VALUES ('x', $T, $T, 'Crossbow')",
                "INSERT INTO ammo_lots (id, created_at, updated_at, quantity) VALUES ('l', $T, $T, 3)",
                "CREATE VIEW ammo_changes AS SELECT 'v' AS id, 'l' AS lot_id WHERE 0"});
-    EXPECT_THROW(openOnce(file), DatabaseError);
+    EXPECT_THROW(file.openOnce(), DatabaseError);
     EXPECT_LINES(rowsOf(file, QStringLiteral("PRAGMA user_version")), QStringList({"7"}));
     EXPECT_LINES(rowsOf(file, QStringLiteral("SELECT id, bow_type FROM bows")), QStringList({"x|Crossbow"}));
     EXPECT_FALSE(columnsOf(file, "ammo_lots").contains(QStringLiteral("heir_name")));
     EXPECT_TRUE(columnsOf(file, "ammo_lots").contains(QStringLiteral("lot_type")));
 
     file.raw([](Connection& c) { c.exec(QStringLiteral("DROP VIEW ammo_changes")); return 0; });
-    openOnce(file);
+    file.openOnce();
     expectCurrentSchema(file);
     EXPECT_LINES(rowsOf(file, QStringLiteral("SELECT id, delta FROM ammo_changes WHERE lot_id = 'l'")),
               QStringList({"start-l|3"}));
@@ -285,7 +279,7 @@ TEST(SchemaMigrations, fileLeftHalfWayThroughAnUnguardedStep_completes)
                "ALTER TABLE firearms ADD COLUMN \"cleaning_interval_days\" INTEGER NULL",
                "ALTER TABLE suppressors ADD COLUMN \"manufacture_year\" INTEGER NULL",
                "INSERT INTO firearms (id, created_at, updated_at, manufacture_year) VALUES ('f', $T, $T, 1911)"});
-    openOnce(file);
+    file.openOnce();
     expectCurrentSchema(file);
     EXPECT_LINES(rowsOf(file, QStringLiteral("SELECT manufacture_year FROM firearms WHERE id = 'f'")), QStringList({"1911"}));
 }

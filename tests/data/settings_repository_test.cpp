@@ -2,17 +2,13 @@
 
 #include "app/data/statement.h"
 #include "support/collection_fixture.h"
+#include "support/fixed_clock.h"
 
 #include <gtest/gtest.h>
 
 using data::SettingsRepository;
 
 namespace {
-
-Clock clockAt(qint64 milliseconds)
-{
-    return [milliseconds] { return QDateTime::fromMSecsSinceEpoch(milliseconds); };
-}
 
 QStringList storedRows(data::AppDatabase& db)
 {
@@ -30,20 +26,21 @@ QStringList storedRows(data::AppDatabase& db)
 TEST(SettingsRepositoryTest, readOfAKeyNeverWritten_givesNothing)
 {
     CollectionFixture fixture;
-    EXPECT_EQ(awaitTask(SettingsRepository(fixture.db).read(QStringLiteral("estate_info"))), std::nullopt);
+    EXPECT_EQ(await(SettingsRepository(fixture.db).read(QStringLiteral("estate_info"))), std::nullopt);
 }
 
 TEST(SettingsRepositoryTest, writingAKeyTwice_leavesOneRowWithTheSecondValueAndTimeInUtc)
 {
     CollectionFixture fixture;
     const qint64 first = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 9, 123), Qt::UTC).toMSecsSinceEpoch();
-    awaitTask(SettingsRepository(fixture.db, clockAt(first)).write(QStringLiteral("estate_info"), QStringLiteral("{}")));
-    awaitTask(SettingsRepository(fixture.db, clockAt(first + 60'000))
-                  .write(QStringLiteral("estate_info"), QStringLiteral("{\"keysLocation\":\"Desk\"}")));
+    await(SettingsRepository(fixture.db, fixedClock(QDateTime::fromMSecsSinceEpoch(first)))
+              .write(QStringLiteral("estate_info"), QStringLiteral("{}")));
+    await(SettingsRepository(fixture.db, fixedClock(QDateTime::fromMSecsSinceEpoch(first + 60'000)))
+              .write(QStringLiteral("estate_info"), QStringLiteral("{\"keysLocation\":\"Desk\"}")));
 
     EXPECT_EQ(storedRows(fixture.db),
               QStringList{QStringLiteral("estate_info={\"keysLocation\":\"Desk\"}@2024-03-05T09:08:09.123Z")});
-    EXPECT_EQ(awaitTask(SettingsRepository(fixture.db).read(QStringLiteral("estate_info"))),
+    EXPECT_EQ(await(SettingsRepository(fixture.db).read(QStringLiteral("estate_info"))),
               QStringLiteral("{\"keysLocation\":\"Desk\"}"));
 }
 
@@ -63,7 +60,7 @@ TEST(SettingsRepositoryTest, watchHomeLayout_givesTheStandardLayoutAtOnceAndThen
     pistols.width = 2;
     pistols.row = 7;
     pistols.col = 2;
-    awaitTask(settings.saveHomeLayout(models::HomeLayout{{pistols}}));
+    await(settings.saveHomeLayout(models::HomeLayout{{pistols}}));
 
     const QString expected = QStringLiteral(
         "{\"version\":2,\"sections\":[{\"id\":\"pistols\",\"kind\":\"firearm\",\"type\":\"Pistol\",\"width\":2,"
@@ -78,7 +75,7 @@ TEST(SettingsRepositoryTest, anUnreadableStoredLayout_decodesToTheStandardLayout
 {
     CollectionFixture fixture;
     const SettingsRepository settings(fixture.db);
-    awaitTask(settings.write(models::kHomeLayoutKey, QStringLiteral("{not json")));
+    await(settings.write(models::kHomeLayoutKey, QStringLiteral("{not json")));
     auto layouts = settings.watchHomeLayout();
     EXPECT_EQ(waitUntil(*layouts, [](const models::HomeLayout&) { return true; }).encode(),
               models::HomeLayout::standard().encode());

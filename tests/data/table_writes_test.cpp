@@ -24,7 +24,7 @@ struct TableWrites : ::testing::Test {
     template <class F>
     auto run(F f)
     {
-        return runAndWait(db->run(std::move(f)));
+        return await(db->run(std::move(f)));
     }
 
     qint64 count(const QString& table)

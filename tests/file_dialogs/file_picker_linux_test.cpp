@@ -7,6 +7,7 @@
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
 #include "support/failing_save_file.h"
+#include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
@@ -20,46 +21,21 @@ using file_dialogs::FileType;
 using file_dialogs::PlatformFilePtr;
 
 using namespace dialog_driver;
-using file_contents::put;
 
 namespace {
 
-QByteArray contentsOf(const QString& path)
-{
-    return file_contents::of(path);
-}
-
-QStringList entriesOf(const TempDir& temp)
-{
-    return file_contents::entriesOf(temp.dir.path());
-}
-
 class FilePickerLinuxTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = FilePickerPlatform::instance();
-        FilePickerPlatform::setInstance(std::make_shared<FilePickerLinux>());
-    }
-    void TearDown() override
-    {
-        if (QFileDialog* left = shownDialog())
-            delete left;
-        FilePickerPlatform::setInstance(previous_);
-    }
-
     TempDir temp;
-
-private:
-    std::shared_ptr<FilePickerPlatform> previous_;
+    LinuxPickerInPlace picker;
 };
 
 } // namespace
 
 TEST_F(FilePickerLinuxTest, pickFileWithNothingGiven_showsSelectFileForAllFilesAndAnswersTheFile)
 {
-    put(temp.path(QStringLiteral("notes")), "no extension");
-    put(temp.path(QStringLiteral("inventory.csv")), "a,b");
+    file_contents::put(temp.path(QStringLiteral("notes")), "no extension");
+    file_contents::put(temp.path(QStringLiteral("inventory.csv")), "a,b");
 
     QCoro::Task<PlatformFilePtr> picking = FilePicker::pickFile();
     QFileDialog* dialog = shownDialog();
@@ -85,7 +61,7 @@ TEST_F(FilePickerLinuxTest, pickFileWithNothingGiven_showsSelectFileForAllFilesA
 TEST_F(FilePickerLinuxTest, pickFileOfCustomType_listsOnlyTheAllowedExtensions)
 {
     for (const char* name : {"deed.pdf", "SCAN.PDF", "ledger.csv", "photo.jpg", "notes.txt", "pdf"})
-        put(temp.path(QString::fromUtf8(name)), "x");
+        file_contents::put(temp.path(QString::fromUtf8(name)), "x");
 
     QCoro::Task<PlatformFilePtr> picking = FilePicker::pickFile(
         FileType::custom, QStringList{QStringLiteral("pdf"), QStringLiteral("csv")}, QStringLiteral("Choose a document"));
@@ -138,7 +114,7 @@ TEST_F(FilePickerLinuxTest, aDialogDestroyedWhileOpen_completesAsCancelled)
 TEST_F(FilePickerLinuxTest, pickFilesChoosesSeveralPicturesInTheOrderGiven)
 {
     for (const char* name : {"front.jpg", "back.PNG", "serial.tiff", "receipt.pdf"})
-        put(temp.path(QString::fromUtf8(name)), "x");
+        file_contents::put(temp.path(QString::fromUtf8(name)), "x");
 
     QCoro::Task<QList<PlatformFilePtr>> picking = FilePicker::pickFiles();
     QFileDialog* dialog = shownDialog();
@@ -179,7 +155,7 @@ TEST_F(FilePickerLinuxTest, saveFile_suggestsTheNameAndReplacesTheChosenFileAfte
 {
     const QString name = QStringLiteral("Quelbrook-backup-2025-01-05-1030.oxbackup");
     const QString target = temp.path(name);
-    put(target, "the older backup");
+    file_contents::put(target, "the older backup");
 
     QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile("the new backup", name);
     QFileDialog* dialog = shownDialog();
@@ -200,14 +176,14 @@ TEST_F(FilePickerLinuxTest, saveFile_suggestsTheNameAndReplacesTheChosenFileAfte
     EXPECT_TRUE(asked->contains(QStringLiteral("already exists"))) << asked->toStdString();
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(*saved, QUrl::fromLocalFile(target));
-    EXPECT_EQ(contentsOf(target), QByteArray("the new backup"));
-    EXPECT_EQ(entriesOf(temp), QStringList{name});
+    EXPECT_EQ(file_contents::of(target), QByteArray("the new backup"));
+    EXPECT_EQ(file_contents::entriesOf(temp.dir.path()), QStringList{name});
 }
 
 TEST_F(FilePickerLinuxTest, saveFileWhenReplacingIsDeclined_keepsTheDialogAndTheOldFile)
 {
     const QString target = temp.path(QStringLiteral("ledger.csv"));
-    put(target, "old ledger");
+    file_contents::put(target, "old ledger");
 
     QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile("new ledger", QStringLiteral("ledger.csv"));
     QFileDialog* dialog = shownDialog();
@@ -222,7 +198,7 @@ TEST_F(FilePickerLinuxTest, saveFileWhenReplacingIsDeclined_keepsTheDialogAndThe
 
     press(dialog, QDialogButtonBox::Cancel);
     EXPECT_EQ(await(std::move(saving)), std::nullopt);
-    EXPECT_EQ(contentsOf(target), QByteArray("old ledger"));
+    EXPECT_EQ(file_contents::of(target), QByteArray("old ledger"));
 }
 
 TEST_F(FilePickerLinuxTest, saveFileWithATypedNameWithoutExtension_appendsTheSuggestedOnesExtension)
@@ -236,7 +212,7 @@ TEST_F(FilePickerLinuxTest, saveFileWithATypedNameWithoutExtension_appendsTheSug
     const std::optional<QUrl> saved = await(std::move(saving));
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->toLocalFile(), temp.path(QStringLiteral("my inventory.csv")));
-    EXPECT_EQ(contentsOf(temp.path(QStringLiteral("my inventory.csv"))), QByteArray("a,b\n"));
+    EXPECT_EQ(file_contents::of(temp.path(QStringLiteral("my inventory.csv"))), QByteArray("a,b\n"));
 }
 
 TEST_F(FilePickerLinuxTest, saveFileWithZeroBytes_createsAnEmptyFile)
@@ -262,7 +238,7 @@ TEST_F(FilePickerLinuxTest, saveFileCancelled_answersNoneAndWritesNothing)
     typeName(dialog, QStringLiteral("export.csv"));
     press(dialog, QDialogButtonBox::Cancel);
     EXPECT_EQ(await(std::move(saving)), std::nullopt);
-    EXPECT_TRUE(entriesOf(temp).isEmpty());
+    EXPECT_TRUE(file_contents::entriesOf(temp.dir.path()).isEmpty());
 }
 
 TEST_F(FilePickerLinuxTest, saveFileWithReservedCharactersInTheName_failsWithoutShowingADialog)
@@ -276,7 +252,7 @@ TEST_F(FilePickerLinuxTest, aFailedWriteOverAnExistingFile_leavesItIntactAndFail
 {
     FilePickerPlatform::setInstance(std::make_shared<FilePickerLinux>(failingAfter(4)));
     const QString target = temp.path(QStringLiteral("ledger.csv"));
-    put(target, "the ledger the user chose to replace");
+    file_contents::put(target, "the ledger the user chose to replace");
 
     QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile(QByteArray(50000, 'n'), QStringLiteral("ledger.csv"));
     QFileDialog* dialog = shownDialog();
@@ -287,8 +263,8 @@ TEST_F(FilePickerLinuxTest, aFailedWriteOverAnExistingFile_leavesItIntactAndFail
     press(dialog, QDialogButtonBox::Save);
 
     EXPECT_THROW(await(std::move(saving)), FileSystemError);
-    EXPECT_EQ(contentsOf(target), QByteArray("the ledger the user chose to replace"));
-    EXPECT_EQ(entriesOf(temp), QStringList{QStringLiteral("ledger.csv")});
+    EXPECT_EQ(file_contents::of(target), QByteArray("the ledger the user chose to replace"));
+    EXPECT_EQ(file_contents::entriesOf(temp.dir.path()), QStringList{QStringLiteral("ledger.csv")});
 }
 
 #endif // Q_OS_WIN

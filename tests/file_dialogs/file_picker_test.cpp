@@ -2,6 +2,7 @@
 
 #include "app/file_dialogs/method_channel_file_picker.h"
 #include "app/util/errors.h"
+#include "support/file_picker_in_place.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,12 @@ namespace {
 // Puts the default implementation in place for one test and restores the registered one after.
 class FilePickerWithoutImplementation : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = FilePickerPlatform::instance();
-        FilePickerPlatform::setInstance(std::make_shared<file_dialogs::MethodChannelFilePicker>());
-    }
-    void TearDown() override { FilePickerPlatform::setInstance(previous_); }
-
-private:
-    std::shared_ptr<FilePickerPlatform> previous_;
+    FilePickerInPlace picker{std::make_shared<file_dialogs::MethodChannelFilePicker>()};
 };
 
+// The message of the StateError the task ends in ("no error" when it succeeds).
 template <class T>
-std::string failureOf(QCoro::Task<T> task)
+std::string stateErrorTextOf(QCoro::Task<T> task)
 {
     try {
         await(std::move(task));
@@ -40,9 +34,9 @@ std::string failureOf(QCoro::Task<T> task)
 
 TEST_F(FilePickerWithoutImplementation, everyCallFailsAsNotImplemented)
 {
-    EXPECT_EQ(failureOf(FilePicker::pickFile()), "pickFile() has not been implemented.");
-    EXPECT_EQ(failureOf(FilePicker::pickFiles()), "pickFiles() has not been implemented.");
-    EXPECT_EQ(failureOf(FilePicker::saveFile("x", QStringLiteral("a.csv"))), "saveFile() has not been implemented.");
+    EXPECT_EQ(stateErrorTextOf(FilePicker::pickFile()), "pickFile() has not been implemented.");
+    EXPECT_EQ(stateErrorTextOf(FilePicker::pickFiles()), "pickFiles() has not been implemented.");
+    EXPECT_EQ(stateErrorTextOf(FilePicker::saveFile("x", QStringLiteral("a.csv"))), "saveFile() has not been implemented.");
 }
 
 TEST(FilePickerPlatform, refusesANullImplementation)

@@ -2,23 +2,16 @@
 
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 
 #include <QCoroTask>
-#include <QFile>
 #include <gtest/gtest.h>
 
 using file_dialogs::LocalPlatformFile;
 
 namespace {
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 QByteArray sample(qsizetype size)
 {
@@ -65,7 +58,7 @@ TEST(LocalPlatformFile, readsAllBytesAsOneBlockOrAsChunks)
     TempDir temp;
     const QString path = temp.path(QStringLiteral("backup.oxbackup"));
     const QByteArray bytes = sample(200 * 1024 + 17); // more than three chunks
-    put(path, bytes);
+    file_contents::put(path, bytes);
     const auto file = LocalPlatformFile::fromPath(path);
 
     EXPECT_EQ(await(file->readAsBytes()), bytes);
@@ -86,7 +79,7 @@ TEST(LocalPlatformFile, anEmptyFileReadsAsNoBytes)
 {
     TempDir temp;
     const QString path = temp.path(QStringLiteral("empty.csv"));
-    put(path, QByteArray());
+    file_contents::put(path, QByteArray());
     const auto file = LocalPlatformFile::fromPath(path);
     EXPECT_TRUE(await(file->readAsBytes()).isEmpty());
     EXPECT_EQ(await(file->length()), std::optional<qint64>(0));

@@ -1,5 +1,7 @@
 #include "app/models/item_groups.h"
 
+#include "support/record_edits.h"
+
 #include <gtest/gtest.h>
 
 using data::Record;
@@ -12,14 +14,6 @@ QStringList labels(const std::vector<models::ItemGroup>& groups)
     QStringList list;
     for (const models::ItemGroup& group : groups)
         list.append(group.label);
-    return list;
-}
-
-QStringList ids(const RecordList& rows)
-{
-    QStringList list;
-    for (const Record& row : rows)
-        list.append(row.value("id").toString());
     return list;
 }
 
@@ -37,7 +31,7 @@ TEST(ItemGroups, valuesDifferingInCaseShareTheMenusLabel)
                                                                               Record{{"id", "2"}, {"firearmType", " Pistol "}}});
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].label, QStringLiteral("Pistol"));
-    EXPECT_EQ(ids(groups[0].rows), (QStringList{"1", "2"}));
+    EXPECT_EQ(valuesOf(groups[0].rows, QStringLiteral("id")), (QStringList{"1", "2"}));
 }
 
 TEST(ItemGroups, firearmGroupsFollowTheTypeMenu)
@@ -51,7 +45,7 @@ TEST(ItemGroups, firearmGroupsFollowTheTypeMenu)
     const auto groups = models::groupItems(models::firearmKind(), records);
     EXPECT_EQ(labels(groups), (QStringList{"Pistol", "Rifle", "Short-barreled rifle (SBR)", "blunderbuss", "Flintlock",
                                            "Other", "No type"}));
-    EXPECT_EQ(ids(groups.back().rows), (QStringList{"2", "7"}));
+    EXPECT_EQ(valuesOf(groups.back().rows, QStringLiteral("id")), (QStringList{"2", "7"}));
 }
 
 TEST(ItemGroups, ammunitionGroupsByCalibreThenLotType)
@@ -71,9 +65,9 @@ TEST(ItemGroups, ammunitionGroupsByCalibreThenLotType)
     const auto groups = models::groupItems(models::ammoKind(), records);
     EXPECT_EQ(labels(groups), (QStringList{".22 LR", "9mm", "6mm ARC", "Arrows", "Crossbow bolts", "Broadheads",
                                            "Field points", "Other", "No caliber"}));
-    EXPECT_EQ(ids(groups[1].rows), (QStringList{"3", "10"}));
-    EXPECT_EQ(ids(groups[3].rows), QStringList{"1"});
-    EXPECT_EQ(ids(groups.back().rows), QStringList{"2"});
+    EXPECT_EQ(valuesOf(groups[1].rows, QStringLiteral("id")), (QStringList{"3", "10"}));
+    EXPECT_EQ(valuesOf(groups[3].rows, QStringLiteral("id")), QStringList{"1"});
+    EXPECT_EQ(valuesOf(groups.back().rows, QStringLiteral("id")), QStringList{"2"});
 }
 
 TEST(ItemGroups, accessoriesGroupByCategoryAndBowsByType)

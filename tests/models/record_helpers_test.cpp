@@ -1,5 +1,6 @@
 #include "app/models/record_helpers.h"
 #include "app/data/row_errors.h"
+#include "support/fixed_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,6 @@
 
 using data::Record;
 using data::Value;
-
-namespace {
-
-Clock fixedClock(int year)
-{
-    return [year] { return QDateTime(QDate(year, 6, 15), QTime(12, 0)); };
-}
-
-} // namespace
 
 TEST(RecordHelpersPredicates, isLostOrStolen_trimsAndIgnoresCase)
 {
@@ -230,7 +222,7 @@ TEST(RecordHelpersCondition, conditionSummary_collectsParts)
 
 TEST(RecordHelpersValidateYear, checksFormAndRange)
 {
-    const Clock in2025 = fixedClock(2025);
+    const Clock in2025 = fixedClock(QDateTime(QDate(2025, 6, 15), QTime(12, 0)));
     const QString range = QStringLiteral("Year must be between 1700 and 2026");
     const QString form = QStringLiteral("Enter a 4-digit year");
     const struct {

@@ -2,6 +2,7 @@
 
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -49,21 +50,8 @@ class ExportFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saveVariable("XDG_RUNTIME_DIR");
-        saveVariable("XDG_CACHE_HOME");
         QDir().mkpath(runtime());
         QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime()));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache()));
-    }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                qputenv(name, *value);
-            else
-                qunsetenv(name);
-        }
     }
 
     QString runtime() const { return temp.path(QStringLiteral("runtime")); }
@@ -74,14 +62,8 @@ protected:
     }
 
     TempDir temp;
-
-private:
-    void saveVariable(const char* name)
-    {
-        saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-    }
-
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+    ScopedEnv runtimeHome{"XDG_RUNTIME_DIR", QFile::encodeName(runtime())};
+    ScopedEnv cacheHome{"XDG_CACHE_HOME", QFile::encodeName(cache())};
 };
 
 mode_t modeOf(const QString& path)

@@ -3,6 +3,7 @@
 #include "app/data/ammo_history.h"
 #include "app/data/statement.h"
 #include "app/data/tables/trusts.h"
+#include "app/services/kind_repository.h"
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
 #include "support/picture_bytes.h"
@@ -30,17 +31,17 @@ protected:
     }
     data::SyncRepository repo(const models::TableItemKind& kind)
     {
-        return data::SyncRepository(fixture.db, kind.table(fixture.db), kind.fromJson(), clock());
+        return services::repositoryOf(kind, fixture.db, clock());
     }
     QString firearm(Record record)
     {
         record.set("make", "Colt");
         record.set("model", "M1");
-        return awaitTask(repo(models::firearmKind()).save(record));
+        return await(repo(models::firearmKind()).save(record));
     }
     Record stored(const models::TableItemKind& kind, const QString& id)
     {
-        return awaitTask(repo(kind).getOne(id)).value();
+        return await(repo(kind).getOne(id)).value();
     }
     QString pictureFile()
     {
@@ -52,17 +53,17 @@ protected:
     }
     data::Photo photoOf(const QString& itemId, const QString& kindId = QStringLiteral("firearm"))
     {
-        return awaitTask(photos.addFromFile(kindId, itemId, pictureFile()));
+        return await(photos.addFromFile(kindId, itemId, pictureFile()));
     }
     data::ItemDocument documentOf(const QString& itemId, const QString& type = QStringLiteral("firearm"))
     {
-        return awaitTask(documents.addBytes(type, itemId, "%PDF", QStringLiteral("pdf"), QStringLiteral("Doc")));
+        return await(documents.addBytes(type, itemId, "%PDF", QStringLiteral("pdf"), QStringLiteral("Doc")));
     }
-    bool photoLive(const data::Photo& photo) { return !awaitTask(photos.getFor(photo.itemType(), photo.itemId())).empty()
+    bool photoLive(const data::Photo& photo) { return !await(photos.getFor(photo.itemType(), photo.itemId())).empty()
                                                   && QFileInfo::exists(photos.fileFor(photo)); }
     bool documentLive(const data::ItemDocument& document)
     {
-        return !awaitTask(documents.getFor(document.itemType(), document.itemId())).empty()
+        return !await(documents.getFor(document.itemType(), document.itemId())).empty()
             && QFileInfo::exists(documents.fileFor(document));
     }
 
@@ -82,7 +83,7 @@ TEST_F(ItemActionsTest, archive_setsTheArchiveAndDispositionFieldsAndUndoBringsT
     const QString fresh = firearm(Record{{"dispositionReason", "Gifted"}, {"dispositionNotes", "old notes"}});
     const QString dated = firearm(Record{{"disposedDate", kEarlier}});
     const UndoSnapshot snapshot =
-        awaitTask(actions.archive(models::firearmKind(), {fresh, "missing", dated}, std::nullopt, QStringLiteral("new notes")));
+        await(actions.archive(models::firearmKind(), {fresh, "missing", dated}, std::nullopt, QStringLiteral("new notes")));
 
     EXPECT_EQ(snapshot.ids(), (QStringList{fresh, dated}));
     const Record a = stored(models::firearmKind(), fresh);
@@ -93,10 +94,10 @@ TEST_F(ItemActionsTest, archive_setsTheArchiveAndDispositionFieldsAndUndoBringsT
     EXPECT_EQ(a.value("disposedDate"), data::Value(QDateTime(QDate(2024, 6, 14), QTime(12, 0)).toMSecsSinceEpoch()));
     EXPECT_EQ(stored(models::firearmKind(), dated).value("disposedDate"), data::Value(kEarlier));
 
-    awaitTask(actions.archive(models::firearmKind(), {fresh}, QStringLiteral(""), std::nullopt));
+    await(actions.archive(models::firearmKind(), {fresh}, QStringLiteral(""), std::nullopt));
     EXPECT_EQ(stored(models::firearmKind(), fresh).value("dispositionReason"), data::Value(""));
 
-    awaitTask(actions.undo(snapshot));
+    await(actions.undo(snapshot));
     const Record back = stored(models::firearmKind(), fresh);
     EXPECT_EQ(back.value("archived"), data::Value(false));
     EXPECT_EQ(back.value("archivedAt"), data::Value());
@@ -110,13 +111,13 @@ TEST_F(ItemActionsTest, setType_storesTheTrimmedTypeAndUndoRestoresEachRecordsOw
     const QString pistol = firearm(Record{{"firearmType", "Pistol"}});
     const QString rifle = firearm(Record{{"firearmType", "Rifle"}});
 
-    const UndoSnapshot snapshot = awaitTask(actions.setType(models::firearmKind(), {pistol, rifle}, QStringLiteral("  Shotgun ")));
+    const UndoSnapshot snapshot = await(actions.setType(models::firearmKind(), {pistol, rifle}, QStringLiteral("  Shotgun ")));
     EXPECT_EQ(stored(models::firearmKind(), pistol).value("firearmType"), data::Value("Shotgun"));
 
-    awaitTask(actions.setType(models::firearmKind(), {pistol, rifle}, QStringLiteral("   ")));
+    await(actions.setType(models::firearmKind(), {pistol, rifle}, QStringLiteral("   ")));
     EXPECT_EQ(stored(models::firearmKind(), rifle).value("firearmType"), data::Value());
 
-    awaitTask(actions.undo(snapshot));
+    await(actions.undo(snapshot));
     EXPECT_EQ(stored(models::firearmKind(), pistol).value("firearmType"), data::Value("Pistol"));
     EXPECT_EQ(stored(models::firearmKind(), rifle).value("firearmType"), data::Value("Rifle"));
 }
@@ -125,7 +126,7 @@ TEST_F(ItemActionsTest, setType_onKindsWithoutATypeList_failsAndWritesNothing)
 {
     for (const models::TableItemKind* kind : {&models::suppressorKind(), &models::ammoKind()}) {
         try {
-            awaitTask(actions.setType(*kind, {"x"}, QStringLiteral("Pistol")));
+            await(actions.setType(*kind, {"x"}, QStringLiteral("Pistol")));
             ADD_FAILURE() << "no failure";
         } catch (const ArgumentError& error) {
             EXPECT_EQ(QString::fromUtf8(error.what()), kind->plural() + QStringLiteral(" have no type list"));
@@ -135,9 +136,9 @@ TEST_F(ItemActionsTest, setType_onKindsWithoutATypeList_failsAndWritesNothing)
 
 TEST_F(ItemActionsTest, anActionOnIdsWithoutRecords_writesNothingAndGivesAnEmptySnapshot)
 {
-    const UndoSnapshot snapshot = awaitTask(actions.softDeleteMany(models::firearmKind(), {"nope", "none"}));
+    const UndoSnapshot snapshot = await(actions.softDeleteMany(models::firearmKind(), {"nope", "none"}));
     EXPECT_TRUE(snapshot.rows.empty());
-    EXPECT_TRUE(awaitTask(repo(models::firearmKind()).getAllIncludingDeleted()).empty());
+    EXPECT_TRUE(await(repo(models::firearmKind()).getAllIncludingDeleted()).empty());
 }
 
 TEST_F(ItemActionsTest, aFailureInsideTheTransaction_rollsBackEveryRecordOfTheAction)
@@ -150,7 +151,7 @@ TEST_F(ItemActionsTest, aFailureInsideTheTransaction_rollsBackEveryRecordOfTheAc
         update.bind(1, second);
         update.run();
     });
-    EXPECT_ANY_THROW(awaitTask(actions.setType(models::firearmKind(), {first, second}, QStringLiteral("Shotgun"))));
+    EXPECT_ANY_THROW(await(actions.setType(models::firearmKind(), {first, second}, QStringLiteral("Shotgun"))));
     EXPECT_EQ(stored(models::firearmKind(), first).value("firearmType"), data::Value("Pistol"));
 }
 
@@ -158,10 +159,10 @@ TEST_F(ItemActionsTest, reasonAndRestore_changeOnlyTheirFields)
 {
     const QString id = firearm(Record{{"archived", true}, {"archivedAt", kEarlier}, {"dispositionReason", "Sold"},
                                       {"disposedToName", "Bob"}});
-    awaitTask(actions.setReason(models::firearmKind(), {id}, QStringLiteral(" Traded ")));
+    await(actions.setReason(models::firearmKind(), {id}, QStringLiteral(" Traded ")));
     EXPECT_EQ(stored(models::firearmKind(), id).value("dispositionReason"), data::Value(" Traded "));
 
-    awaitTask(actions.restore(models::firearmKind(), {id}));
+    await(actions.restore(models::firearmKind(), {id}));
     const Record restored = stored(models::firearmKind(), id);
     EXPECT_EQ(restored.value("archived"), data::Value(false));
     EXPECT_EQ(restored.value("archivedAt"), data::Value());
@@ -171,17 +172,17 @@ TEST_F(ItemActionsTest, reasonAndRestore_changeOnlyTheirFields)
 TEST_F(ItemActionsTest, archivingLots_writesNoHistoryButUndoOfAMergeDoes)
 {
     const data::SyncRepository lots = repo(models::ammoKind());
-    const QString lot = awaitTask(lots.save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 50}}));
+    const QString lot = await(lots.save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 50}}));
     const Record beforeMerge = stored(models::ammoKind(), lot);
-    EXPECT_EQ(awaitTask(data::ammoHistory(fixture.db, lot)).size(), 1u);
+    EXPECT_EQ(await(data::ammoHistory(fixture.db, lot)).size(), 1u);
 
-    awaitTask(actions.archive(models::ammoKind(), {lot}, QStringLiteral("Used up")));
-    awaitTask(actions.setReason(models::ammoKind(), {lot}, QStringLiteral("Gone")));
-    EXPECT_EQ(awaitTask(data::ammoHistory(fixture.db, lot)).size(), 1u);
+    await(actions.archive(models::ammoKind(), {lot}, QStringLiteral("Used up")));
+    await(actions.setReason(models::ammoKind(), {lot}, QStringLiteral("Gone")));
+    EXPECT_EQ(await(data::ammoHistory(fixture.db, lot)).size(), 1u);
 
-    awaitTask(lots.save(Record{{"id", lot}, {"quantity", 80}}));
-    awaitTask(actions.undo(UndoSnapshot{&models::ammoKind(), {beforeMerge}}));
-    const auto history = awaitTask(data::ammoHistory(fixture.db, lot));
+    await(lots.save(Record{{"id", lot}, {"quantity", 80}}));
+    await(actions.undo(UndoSnapshot{&models::ammoKind(), {beforeMerge}}));
+    const auto history = await(data::ammoHistory(fixture.db, lot));
     ASSERT_EQ(history.size(), 3u);
     EXPECT_EQ(history.back().delta(), -30);
 }
@@ -194,22 +195,22 @@ TEST_F(ItemActionsTest, deleteUndoDeleteAndFinalize_keepAttachmentsUntilTheDelet
     const data::Photo gonePhoto = photoOf(gone);
     const data::ItemDocument goneDocument = documentOf(gone);
 
-    const UndoSnapshot snapshot = awaitTask(actions.softDeleteMany(models::firearmKind(), {kept, gone}));
+    const UndoSnapshot snapshot = await(actions.softDeleteMany(models::firearmKind(), {kept, gone}));
     EXPECT_EQ(stored(models::firearmKind(), gone).value("deleted"), data::Value(true));
     EXPECT_TRUE(photoLive(gonePhoto)) << "attachments stay while undo is offered";
 
     // The record is edited while deleted; undoDelete only clears the flag.
-    awaitTask(repo(models::firearmKind()).save(Record{{"id", kept}, {"notes", "edited"}}));
+    await(repo(models::firearmKind()).save(Record{{"id", kept}, {"notes", "edited"}}));
     runOn(fixture.db, [kept](data::Connection& connection) {
         data::Statement update = connection.prepare(QStringLiteral("UPDATE firearms SET deleted = 1 WHERE id = ?"));
         update.bind(1, kept);
         update.run();
     });
-    awaitTask(actions.undoDelete(UndoSnapshot{&models::firearmKind(), {stored(models::firearmKind(), kept)}}));
+    await(actions.undoDelete(UndoSnapshot{&models::firearmKind(), {stored(models::firearmKind(), kept)}}));
     EXPECT_EQ(stored(models::firearmKind(), kept).value("deleted"), data::Value(false));
     EXPECT_EQ(stored(models::firearmKind(), kept).value("notes"), data::Value("edited"));
 
-    awaitTask(actions.finalizeDelete(snapshot));
+    await(actions.finalizeDelete(snapshot));
     EXPECT_TRUE(photoLive(keptPhoto)) << "a restored record keeps its photos";
     EXPECT_FALSE(photoLive(gonePhoto));
     EXPECT_FALSE(documentLive(goneDocument));
@@ -219,7 +220,7 @@ TEST_F(ItemActionsTest, deleteUndoDeleteAndFinalize_keepAttachmentsUntilTheDelet
 TEST_F(ItemActionsTest, finalizeDelete_removesTheAttachmentsOfARecordThatNoLongerExists)
 {
     const data::Photo orphan = photoOf(QStringLiteral("never-saved"));
-    awaitTask(actions.finalizeDelete(UndoSnapshot{&models::firearmKind(), {Record{{"id", "never-saved"}}}}));
+    await(actions.finalizeDelete(UndoSnapshot{&models::firearmKind(), {Record{{"id", "never-saved"}}}}));
     EXPECT_FALSE(photoLive(orphan));
 }
 
@@ -227,22 +228,22 @@ TEST_F(ItemActionsTest, purge_leavesNoLiveAttachmentOfADeletedItemOrTrust)
 {
     const QString live = firearm(Record{});
     const QString deleted = firearm(Record{});
-    const QString bow = awaitTask(repo(models::bowKind()).save(Record{{"make", "Hoyt"}, {"model", "X"}}));
+    const QString bow = await(repo(models::bowKind()).save(Record{{"make", "Hoyt"}, {"model", "X"}}));
     const data::Photo livePhoto = photoOf(live);
     const data::Photo deletedPhoto = photoOf(deleted);
     const data::Photo bowPhoto = photoOf(bow, QStringLiteral("bow"));
     const data::ItemDocument deletedDocument = documentOf(deleted);
-    awaitTask(repo(models::firearmKind()).softDelete(deleted));
-    awaitTask(repo(models::bowKind()).softDelete(bow));
+    await(repo(models::firearmKind()).softDelete(deleted));
+    await(repo(models::bowKind()).softDelete(bow));
 
     const data::SyncRepository trusts(fixture.db, data::trustsTable(), &data::GunTrust::fromJson);
-    const QString liveTrust = awaitTask(trusts.save(Record{{"name", "A"}}));
-    const QString deletedTrust = awaitTask(trusts.save(Record{{"name", "B"}}));
+    const QString liveTrust = await(trusts.save(Record{{"name", "A"}}));
+    const QString deletedTrust = await(trusts.save(Record{{"name", "B"}}));
     const data::ItemDocument liveTrustDocument = documentOf(liveTrust, QStringLiteral("trust"));
     const data::ItemDocument deletedTrustDocument = documentOf(deletedTrust, QStringLiteral("trust"));
-    awaitTask(trusts.softDelete(deletedTrust));
+    await(trusts.softDelete(deletedTrust));
 
-    awaitTask(actions.purgeDeletedAttachments());
+    await(actions.purgeDeletedAttachments());
 
     EXPECT_TRUE(photoLive(livePhoto));
     EXPECT_FALSE(photoLive(deletedPhoto));

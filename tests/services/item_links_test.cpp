@@ -1,6 +1,7 @@
 #include "app/services/item_links.h"
 
 #include "support/collection_fixture.h"
+#include "support/record_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,9 @@ using data::RecordList;
 
 namespace {
 
-QStringList namesOf(const RecordList& accessories)
-{
-    QStringList names;
-    for (const Record& accessory : accessories)
-        names.append(accessory.value("name").toString());
-    return names;
-}
-
 class ItemLinksTest : public ::testing::Test {
 protected:
-    QString save(const models::TableItemKind& kind, const Record& record) { return awaitTask(kind.repo(fixture.db).save(record)); }
+    QString save(const models::TableItemKind& kind, const Record& record) { return await(kind.repo(fixture.db).save(record)); }
     QString firearm(const char* make, bool archived = false)
     {
         return save(models::firearmKind(), Record{{"make", make}, {"model", "M1"}, {"archived", archived}});
@@ -77,15 +70,15 @@ TEST_F(ItemLinksTest, linkedItemTitle_namesArchivedItemsButNotDeletedOnes)
 {
     const QString archived = firearm("Colt", true);
     const QString deleted = firearm("Ruger");
-    awaitTask(models::firearmKind().repo(fixture.db).softDelete(deleted));
+    await(models::firearmKind().repo(fixture.db).softDelete(deleted));
 
-    EXPECT_EQ(awaitTask(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", archived}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", archived}})),
               QStringLiteral("Colt M1"));
-    EXPECT_EQ(awaitTask(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", deleted}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", deleted}})),
               std::nullopt);
-    EXPECT_EQ(awaitTask(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "ammo"}, {"linkedItemId", archived}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "ammo"}, {"linkedItemId", archived}})),
               std::nullopt);
-    EXPECT_EQ(awaitTask(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", ""}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", ""}})),
               std::nullopt);
 }
 
@@ -99,7 +92,7 @@ TEST_F(ItemLinksTest, linkedAccessories_areActiveOnesKeptFirstThenByTitle)
     accessory("Old sling", rifle, "", true);
     accessory("Holster", other);
 
-    EXPECT_EQ(namesOf(awaitTask(services::linkedAccessories(fixture.db, "firearm", rifle))),
+    EXPECT_EQ(valuesOf(await(services::linkedAccessories(fixture.db, "firearm", rifle)), QStringLiteral("name")),
               (QStringList{"Bipod", "Zeiss scope", "Aimpoint"}));
 }
 
@@ -108,9 +101,9 @@ TEST_F(ItemLinksTest, linkTitles_coverEveryLinkTargetRecordNotDeleted)
     const QString rifle = firearm("Colt", true);
     const QString untitled = save(models::bowKind(), Record{{"make", " "}, {"model", ""}});
     const QString gone = firearm("Ruger");
-    awaitTask(models::firearmKind().repo(fixture.db).softDelete(gone));
+    await(models::firearmKind().repo(fixture.db).softDelete(gone));
 
-    const QMap<QString, QString> titles = awaitTask(services::linkTitles(fixture.db));
+    const QMap<QString, QString> titles = await(services::linkTitles(fixture.db));
     EXPECT_EQ(titles.value("firearm:" + rifle), QStringLiteral("Colt M1"));
     EXPECT_EQ(titles.value("bow:" + untitled), QStringLiteral("Untitled Bow"));
     EXPECT_FALSE(titles.contains("firearm:" + gone));

@@ -9,6 +9,7 @@
 #include "app/services/kind_repository.h"
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
+#include "support/fixed_clock.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,6 @@ namespace {
 
 const QDateTime kMergeTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC);
 
-Clock clockAt(QDateTime time)
-{
-    return [time] { return time; };
-}
-
 class LotMergeTest : public ::testing::Test {
 protected:
     data::SyncRepository lots() { return services::repositoryOf(models::ammoKind(), fixture.db); }
@@ -35,7 +31,7 @@ protected:
     QString save(Record record)
     {
         now_ = now_.addSecs(60);
-        const data::SyncRepository repository = services::repositoryOf(models::ammoKind(), fixture.db, clockAt(now_));
+        const data::SyncRepository repository = services::repositoryOf(models::ammoKind(), fixture.db, fixedClock(now_));
         return await(repository.save(std::move(record)));
     }
     QDateTime nextTime() { return now_ = now_.addSecs(60); }
@@ -85,7 +81,7 @@ protected:
     }
     LotMergeUndo merge(const QString& source, const QString& target)
     {
-        return await(services::mergeLotInto(fixture.db, source, target, clockAt(kMergeTime)));
+        return await(services::mergeLotInto(fixture.db, source, target, fixedClock(kMergeTime)));
     }
     void undo(const LotMergeUndo& merged) { await(services::undoLotMerge(fixture.db, merged)); }
 

@@ -26,10 +26,10 @@ protected:
     {
         record.set("make", "Colt");
         record.set("model", "Python");
-        return awaitTask(models::firearmKind().repo(fixture.db).save(record));
+        return await(models::firearmKind().repo(fixture.db).save(record));
     }
 
-    Record stored(const QString& id) { return awaitTask(models::firearmKind().repo(fixture.db).getOne(id)).value(); }
+    Record stored(const QString& id) { return await(models::firearmKind().repo(fixture.db).getOne(id)).value(); }
 
     reports::BillOfSaleData sale() const
     {
@@ -51,14 +51,14 @@ protected:
                  std::optional<QString> earlier = std::nullopt, bool crLicense = false,
                  std::optional<QString> reason = std::nullopt)
     {
-        return awaitTask(services::saveSaleToItem(crLicense, fixture.db, documents, QStringLiteral("Quelbrook-bill-of-sale.pdf"), id,
-                                                  models::firearmKind(), note, "%PDF-1.7 sale", reason, earlier, bill,
-                                                  clock()));
+        return await(services::saveSaleToItem(crLicense, fixture.db, documents, QStringLiteral("Quelbrook-bill-of-sale.pdf"), id,
+                                              models::firearmKind(), note, "%PDF-1.7 sale", reason, earlier, bill,
+                                              clock()));
     }
 
     data::DocumentList documentsOf(const QString& id)
     {
-        return awaitTask(documents.getFor(QStringLiteral("firearm"), id));
+        return await(documents.getFor(QStringLiteral("firearm"), id));
     }
 
     TempDir temp;
@@ -169,7 +169,7 @@ TEST_F(SaleSaveBackTest, whenStoringTheNewPdfFails_theEarlierOneIsKept)
 TEST_F(SaleSaveBackTest, aMissingOrDeletedItem_failsBeforeWritingAnything)
 {
     const QString id = firearm(Record{});
-    awaitTask(models::firearmKind().repo(fixture.db).softDelete(id));
+    await(models::firearmKind().repo(fixture.db).softDelete(id));
     for (const QString& target : {id, QStringLiteral("nobody")}) {
         try {
             save(target, sale());

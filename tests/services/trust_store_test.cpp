@@ -2,6 +2,7 @@
 
 #include "app/models/item_kind.h"
 #include "support/collection_fixture.h"
+#include "support/record_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,14 @@ using services::TrustStore;
 
 namespace {
 
-QStringList namesOf(const RecordList& trusts)
-{
-    QStringList names;
-    for (const Record& trust : trusts)
-        names.append(trust.value("name").toString());
-    return names;
-}
-
 class TrustStoreTest : public ::testing::Test {
 protected:
-    QString addTrust(const QString& name) { return awaitTask(store.save(Record{{"name", name}})); }
+    QString addTrust(const QString& name) { return await(store.save(Record{{"name", name}})); }
     QString addItem(const models::TableItemKind& kind, Record record)
     {
         record.set("make", "Make");
         record.set("model", "Model");
-        return awaitTask(kind.repo(fixture.db).save(record));
+        return await(kind.repo(fixture.db).save(record));
     }
 
     CollectionFixture fixture;
@@ -42,38 +35,38 @@ TEST_F(TrustStoreTest, trusts_areInNaturalOrderIgnoringCaseAndBlankNamesAreUnnam
     const QString blank = addTrust("   ");
     addTrust("Alpha");
 
-    const RecordList trusts = awaitTask(store.getAll());
-    EXPECT_EQ(namesOf(trusts), (QStringList{"   ", "Alpha", "trust 2", "Trust 10"}));
-    EXPECT_EQ(awaitTask(store.names()).value(blank), QStringLiteral("Unnamed trust"));
+    const RecordList trusts = await(store.getAll());
+    EXPECT_EQ(valuesOf(trusts, QStringLiteral("name")), (QStringList{"   ", "Alpha", "trust 2", "Trust 10"}));
+    EXPECT_EQ(await(store.names()).value(blank), QStringLiteral("Unnamed trust"));
     EXPECT_EQ(services::trustTitle(Record{{"name", "  Family Trust "}}), QStringLiteral("Family Trust"));
 
     auto live = store.watchAll();
-    EXPECT_EQ(namesOf(waitUntil(*live, [](const RecordList& list) { return list.size() == 4; })),
+    EXPECT_EQ(valuesOf(waitUntil(*live, [](const RecordList& list) { return list.size() == 4; }), QStringLiteral("name")),
               (QStringList{"   ", "Alpha", "trust 2", "Trust 10"}));
 }
 
 TEST_F(TrustStoreTest, findOrCreate_findsIgnoringCaseAndSpacesOrCreatesTrimmed)
 {
     const QString family = addTrust("Family Trust");
-    EXPECT_EQ(awaitTask(store.findOrCreate("  family TRUST ")), family);
-    EXPECT_EQ(awaitTask(store.getAll()).size(), 1u);
+    EXPECT_EQ(await(store.findOrCreate("  family TRUST ")), family);
+    EXPECT_EQ(await(store.getAll()).size(), 1u);
 
-    const QString created = awaitTask(store.findOrCreate("  New Trust  "));
+    const QString created = await(store.findOrCreate("  New Trust  "));
     EXPECT_NE(created, family);
-    EXPECT_EQ(awaitTask(store.names()).value(created), QStringLiteral("New Trust"));
-    const std::optional<Record> stored = awaitTask(store.repo().getOne(created));
+    EXPECT_EQ(await(store.names()).value(created), QStringLiteral("New Trust"));
+    const std::optional<Record> stored = await(store.repo().getOne(created));
     EXPECT_EQ(stored->value("name"), data::Value("New Trust"));
 }
 
 TEST_F(TrustStoreTest, deleteAndRestore_hideAndBringBackTheTrustUnchanged)
 {
-    const QString id = awaitTask(store.save(Record{{"name", "Family"}, {"trustees", "Ann\nBob"}}));
-    awaitTask(store.remove(id));
-    EXPECT_TRUE(awaitTask(store.getAll()).empty());
-    EXPECT_FALSE(awaitTask(store.names()).contains(id));
+    const QString id = await(store.save(Record{{"name", "Family"}, {"trustees", "Ann\nBob"}}));
+    await(store.remove(id));
+    EXPECT_TRUE(await(store.getAll()).empty());
+    EXPECT_FALSE(await(store.names()).contains(id));
 
-    awaitTask(store.restore(id));
-    const RecordList trusts = awaitTask(store.getAll());
+    await(store.restore(id));
+    const RecordList trusts = await(store.getAll());
     ASSERT_EQ(trusts.size(), 1u);
     EXPECT_EQ(trusts[0].value("trustees"), data::Value("Ann\nBob"));
 }
@@ -86,9 +79,9 @@ TEST_F(TrustStoreTest, itemCount_countsLiveAndArchivedTrustItemsOnly)
     addItem(models::firearmKind(), Record{{"registeredTo", "Corporation"}, {"trustId", id}});
     addItem(models::firearmKind(), Record{{"registeredTo", "Trust"}, {"trustId", "other"}});
     const QString deleted = addItem(models::firearmKind(), Record{{"registeredTo", "Trust"}, {"trustId", id}});
-    awaitTask(models::firearmKind().repo(fixture.db).softDelete(deleted));
+    await(models::firearmKind().repo(fixture.db).softDelete(deleted));
 
-    EXPECT_EQ(awaitTask(store.itemCount(id)), 2);
+    EXPECT_EQ(await(store.itemCount(id)), 2);
 }
 
 TEST(TrustFunctionsTest, trusteesKindsAndTrustNames)

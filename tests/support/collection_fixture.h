@@ -3,49 +3,22 @@
 #include "app/data/app_database.h"
 #include "app/data/db_open.h"
 #include "app/data/live_query.h"
-#include "app/security/database_key_manager.h"
+#include "support/test_app_database.h"
 #include "support/wait_for.h"
 
-#include <QCoroFuture>
 #include <QCoroSignal>
-#include <QCoroTask>
-#include <QEventLoop>
-#include <QTemporaryDir>
-
-#include <exception>
-#include <memory>
-#include <optional>
-#include <type_traits>
 
 // A new encrypted collection file in a private temporary folder, opened as the application opens
 // it: the first job creates the schema.
-struct CollectionFixture {
-    QTemporaryDir dir;
-    data::AppDatabase db{data::openEncryptedExecutor(dir.filePath(QStringLiteral("collection.db")),
-                                                     security::DatabaseKeyManager::generateHexKey())};
+struct CollectionFixture : TestAppDatabase {
+    data::AppDatabase db{data::openEncryptedExecutor(file, key)};
 };
-
-// Runs an event loop until the task is done; gives its result or rethrows its failure.
-template <class T>
-T awaitTask(QCoro::Task<T> task)
-{
-    return await(std::move(task));
-}
-
-template <class T>
-QCoro::Task<T> awaitFuture(QFuture<T> future)
-{
-    if constexpr (std::is_void_v<T>)
-        co_await future;
-    else
-        co_return co_await future;
-}
 
 // Runs f(Connection&) on the database worker and waits for it; rethrows its failure.
 template <class F>
 auto runOn(data::AppDatabase& db, F f)
 {
-    return awaitTask(awaitFuture(db.run(std::move(f))));
+    return await(db.run(std::move(f)));
 }
 
 // Lets the live query deliver until its latest result satisfies the predicate.

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "app/data/db_open.h"
-#include "app/security/database_key_manager.h"
-
-#include <QTemporaryDir>
+#include "support/test_app_database.h"
 
 #include <memory>
 
 // A fresh encrypted database file in a private temporary folder, opened on its own worker.
-struct EncryptedDatabase {
-    QTemporaryDir dir;
-    QString file = dir.filePath(QStringLiteral("collection.db"));
-    QString key = security::DatabaseKeyManager::generateHexKey();
-    std::unique_ptr<data::DatabaseWorker> worker = data::openEncryptedExecutor(file, key);
+struct EncryptedDatabase : TestAppDatabase {
+    std::unique_ptr<data::DatabaseWorker> worker = rawWorker();
 };

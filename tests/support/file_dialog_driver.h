@@ -1,15 +1,16 @@
 #pragma once
 
 // Drives the Linux host's file dialog offscreen as a user would: finds it, reads what it offers,
-// opens a folder, types a name, presses its buttons and answers its replace question.
+// opens a folder, types a name, presses its buttons and answers its replace question. The Linux
+// host's picker is put in place for a test with LinuxPickerInPlace.
 
 #include "app/file_dialogs/file_picker_linux.h"
+#include "support/file_picker_in_place.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -113,29 +114,21 @@ inline std::shared_ptr<QString> answerReplaceQuestionWith(QFileDialog* dialog, Q
     return asked;
 }
 
+// The Linux host's picker as the registered implementation for the guard's life. Afterwards a
+// dialog left on screen is deleted and the picker registered before comes back.
+class LinuxPickerInPlace {
+public:
+    LinuxPickerInPlace() = default;
+    ~LinuxPickerInPlace()
+    {
+        if (QFileDialog* left = shownDialog())
+            delete left;
+    }
+    LinuxPickerInPlace(const LinuxPickerInPlace&) = delete;
+    LinuxPickerInPlace& operator=(const LinuxPickerInPlace&) = delete;
+
+private:
+    FilePickerInPlace picker_{std::make_shared<file_dialogs::FilePickerLinux>()};
+};
+
 } // namespace dialog_driver
-
-namespace file_contents {
-
-inline void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-inline QByteArray of(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-// The names in the folder, hidden ones included, sorted.
-inline QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-} // namespace file_contents

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/data/record.h"
+#include "app/data/repository.h"
+
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -23,4 +26,13 @@ inline data::Record without(data::Record record, const QString& key)
 inline std::string idOf(const std::optional<data::Record>& record)
 {
     return record ? record->value(QStringLiteral("id")).toString().toStdString() : std::string("none");
+}
+
+// The value of one key in each record, as text, in the list's order.
+inline QStringList valuesOf(const data::RecordList& records, const QString& key)
+{
+    QStringList values;
+    for (const data::Record& record : records)
+        values.append(record.value(key).toString());
+    return values;
 }

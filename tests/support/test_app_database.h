@@ -6,26 +6,13 @@
 #include "app/data/db_open.h"
 #include "app/security/database_key_manager.h"
 
-#include <QCoroFuture>
-#include <QCoroTask>
-#include <QFuture>
 #include <QTemporaryDir>
 
-#include <exception>
 #include <memory>
-#include <optional>
-#include <type_traits>
-
-// Runs an event loop until the future is done; gives its result or rethrows its failure.
-template <class T>
-T runAndWait(QFuture<T> future)
-{
-    return await(std::move(future));
-}
 
 // A collection file in a private temporary folder with its own key. open() makes an AppDatabase
 // over a fresh encrypted worker; rawWorker() a worker that only keys the file (to build or inspect
-// a file without the schema set-up).
+// a file without the schema set-up). EncryptedDatabase and CollectionFixture build on it.
 struct TestAppDatabase {
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("collection.db"));
@@ -36,12 +23,19 @@ struct TestAppDatabase {
         return std::make_unique<data::AppDatabase>(data::openEncryptedExecutor(file, key));
     }
     std::unique_ptr<data::DatabaseWorker> rawWorker() const { return data::openEncryptedExecutor(file, key); }
+    // Opens the file as the application does, runs one statement (the first job sets up or upgrades
+    // the schema) and closes it again.
+    void openOnce() const
+    {
+        auto db = open();
+        await(db->run([](data::Connection& c) { c.prepare(QStringLiteral("SELECT 1")).run(); }));
+    }
 
     // Runs f(Connection&) on a raw worker (no schema set-up) and closes it again.
     template <class F>
     auto raw(F f) const
     {
         auto worker = rawWorker();
-        return runAndWait(worker->run(std::move(f)));
+        return await(worker->run(std::move(f)));
     }
 };

@@ -1,29 +1,23 @@
 #pragma once
 
-#include <QByteArray>
+#include "support/scoped_env.h"
 
 #include <ctime>
+#include <optional>
 
 // Sets the process time zone (TZ) for one test and restores it afterwards.
 class TimeZoneGuard {
 public:
-    explicit TimeZoneGuard(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
+    explicit TimeZoneGuard(const char* zone) : zone_(std::in_place, "TZ", zone) { tzset(); }
     ~TimeZoneGuard()
     {
-        if (had_)
-            qputenv("TZ", old_);
-        else
-            qunsetenv("TZ");
+        zone_.reset();
         tzset();
     }
     TimeZoneGuard(const TimeZoneGuard&) = delete;
     TimeZoneGuard& operator=(const TimeZoneGuard&) = delete;
 
 private:
-    bool had_;
-    QByteArray old_;
+    // Held in an optional so the destructor can restore TZ before it calls tzset().
+    std::optional<ScopedEnv> zone_;
 };

@@ -7,6 +7,7 @@
 #include "app/ui/export_file.h"
 #include "app/util/file_system_error.h"
 #include "support/failing_save_file.h"
+#include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/memory_key_value_store.h"
 #include "support/temp_dir.h"
@@ -21,18 +22,6 @@ namespace {
 
 class SaveOrShareFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = FilePickerPlatform::instance();
-        FilePickerPlatform::setInstance(std::make_shared<file_dialogs::FilePickerLinux>());
-    }
-    void TearDown() override
-    {
-        if (QFileDialog* left = shownDialog())
-            delete left;
-        FilePickerPlatform::setInstance(previous_);
-    }
-
     static AppState::Options options()
     {
         AppState::Options options;
@@ -42,9 +31,7 @@ protected:
 
     TempDir temp;
     AppState app{options()};
-
-private:
-    std::shared_ptr<FilePickerPlatform> previous_;
+    LinuxPickerInPlace picker;
 };
 
 } // namespace

@@ -4,13 +4,13 @@
 
 #include "app/file_dialogs/file_picker_linux.h"
 #include "app/ui/pick_media.h"
+#include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
 
-using file_dialogs::FilePickerPlatform;
 using ui::PickedMediaFile;
 using namespace dialog_driver;
 
@@ -22,16 +22,8 @@ class PickMediaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous_ = FilePickerPlatform::instance();
-        FilePickerPlatform::setInstance(std::make_shared<file_dialogs::FilePickerLinux>());
         for (const char* name : {"front.jpg", "back.webp", "receipt.pdf"})
             file_contents::put(temp.path(QString::fromUtf8(name)), "picture");
-    }
-    void TearDown() override
-    {
-        if (QFileDialog* left = shownDialog())
-            delete left;
-        FilePickerPlatform::setInstance(previous_);
     }
 
     PickedMediaFile picked(const char* name) const
@@ -40,9 +32,7 @@ protected:
     }
 
     TempDir temp;
-
-private:
-    std::shared_ptr<FilePickerPlatform> previous_;
+    LinuxPickerInPlace picker;
 };
 
 } // namespace

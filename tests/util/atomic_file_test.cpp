@@ -2,44 +2,20 @@
 
 #include "app/util/file_system_error.h"
 #include "support/failing_save_file.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-
-namespace {
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QStringList entriesOf(const TempDir& temp)
-{
-    return QDir(temp.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-}
-
-} // namespace
 
 TEST(WriteFileAtomically, replacesTheContentsOfAnExistingFile)
 {
     TempDir temp;
     const QString path = temp.path(QStringLiteral("export.csv"));
-    put(path, "old contents that are longer than the new ones");
+    file_contents::put(path, "old contents that are longer than the new ones");
     writeFileAtomically(path, "new");
-    EXPECT_EQ(contentsOf(path), QByteArray("new"));
-    EXPECT_EQ(entriesOf(temp), QStringList{QStringLiteral("export.csv")});
+    EXPECT_EQ(file_contents::of(path), QByteArray("new"));
+    EXPECT_EQ(file_contents::entriesOf(temp.dir.path()), QStringList{QStringLiteral("export.csv")});
 }
 
 TEST(WriteFileAtomically, zeroBytesMakeAnEmptyFile)
@@ -59,10 +35,10 @@ TEST(WriteFileAtomically, aWriteFailingPartWayLeavesTheOldFileIntact)
         SCOPED_TRACE(limit);
         TempDir temp;
         const QString path = temp.path(QStringLiteral("ledger.csv"));
-        put(path, old);
+        file_contents::put(path, old);
         EXPECT_THROW(writeFileAtomically(path, replacement, failingAfter(limit)), FileSystemError);
-        EXPECT_EQ(contentsOf(path), old);
-        EXPECT_EQ(entriesOf(temp), QStringList{QStringLiteral("ledger.csv")}); // no temporary file left behind
+        EXPECT_EQ(file_contents::of(path), old);
+        EXPECT_EQ(file_contents::entriesOf(temp.dir.path()), QStringList{QStringLiteral("ledger.csv")}); // no temporary file left behind
     }
 }
 
@@ -71,7 +47,7 @@ TEST(WriteFileAtomically, aFailedWriteOfANewFileCreatesNothing)
     TempDir temp;
     const QString path = temp.path(QStringLiteral("new.csv"));
     EXPECT_THROW(writeFileAtomically(path, "some bytes", failingAfter(3)), FileSystemError);
-    EXPECT_TRUE(entriesOf(temp).isEmpty());
+    EXPECT_TRUE(file_contents::entriesOf(temp.dir.path()).isEmpty());
 }
 
 TEST(WriteFileAtomically, aMissingFolderFailsWithTheFileNamed)

@@ -24,14 +24,6 @@ using namespace data;
 
 namespace {
 
-std::vector<QString> concat(std::initializer_list<std::vector<QString>> parts)
-{
-    std::vector<QString> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 // CREATE TABLE IF NOT EXISTS "name" (definitions, PRIMARY KEY ("id")), the form of a new file.
 QString createStatement(const char* table, const std::vector<QString>& definitions, const char* key = "id")
 {
