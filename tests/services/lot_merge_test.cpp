@@ -171,6 +171,25 @@ TEST_F(LotMergeTest, undo_givesEverythingBack)
     EXPECT_EQ(lotOfBarcode("444"), target);
 }
 
+TEST_F(LotMergeTest, undo_removesItsOwnMergeRowEvenWhenAnotherHasTheSameReasonAndALaterTime)
+{
+    // Two lots of the same title merged into one target, the clock set back between the merges.
+    const QString first = save(kSource);
+    const QString second = save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 5}});
+    const QString target = save(kTarget);
+    await(services::mergeLotInto(fixture.db, first, target, fixedClock(kMergeTime)));
+    const LotMergeUndo later = await(services::mergeLotInto(fixture.db, second, target, fixedClock(kMergeTime.addDays(-1))));
+
+    undo(later);
+
+    EXPECT_EQ(quantityOf(target), 80);
+    std::vector<qint64> mergeDeltas;
+    for (const AmmoChange& row : history(target))
+        if (row.reason() == data::ammoMergeReason(QStringLiteral("9mm \u2013 Federal")))
+            mergeDeltas.push_back(row.delta());
+    EXPECT_EQ(mergeDeltas, std::vector<qint64>{30}) << "the first merge's row stays, the undone one goes";
+}
+
 TEST_F(LotMergeTest, undoAfterTargetFellBelowTheAddedCount_leavesZero)
 {
     const QString source = save(kSource);
