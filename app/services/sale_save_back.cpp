@@ -1,6 +1,7 @@
 #include "app/services/sale_save_back.h"
 
 #include "app/data/repository.h"
+#include "app/data/transaction.h"
 #include "app/util/errors.h"
 
 #include <QCoroFuture>
@@ -40,20 +41,11 @@ QString idNumberWithState(const reports::PartyInfo& buyer)
     return parts.join(u' ');
 }
 
-} // namespace
-
-QCoro::Task<QString> saveSaleToItem(bool crLicense, data::AppDatabase& database, data::DocumentRepository& documents,
-                                    QString fileName, QString itemId, const models::TableItemKind& kind,
-                                    std::optional<QString> note, QByteArray pdfBytes, std::optional<QString> reason,
-                                    std::optional<QString> earlierDocumentId, reports::BillOfSaleData sale, Clock clock)
+// The item's stored record with the sale written into its disposition fields.
+data::Record withSale(data::Record map, bool crLicense, const models::TableItemKind& kind,
+                      const std::optional<QString>& note, const std::optional<QString>& reason,
+                      const reports::BillOfSaleData& sale, const Clock& clock)
 {
-    const data::SyncRepository repo(database, kind.table(database), kind.fromJson(), clock);
-    QCoro::Task<std::optional<data::Record>> reading = repo.getOne(itemId);
-    const std::optional<data::Record> stored = co_await reading;
-    if (!stored || data::isDeletedRow(*stored))
-        throw StateError("Item not found");
-
-    data::Record map = *stored;
     map.set(QStringLiteral("archived"), true);
     if (map.value(QStringLiteral("archivedAt")).isNull())
         map.set(QStringLiteral("archivedAt"), clock().toMSecsSinceEpoch());
@@ -75,7 +67,27 @@ QCoro::Task<QString> saveSaleToItem(bool crLicense, data::AppDatabase& database,
         setUnlessBlank(map, QStringLiteral("disposedToIdType"), sale.buyer.idType);
         setUnlessBlank(map, QStringLiteral("disposedToIdNumber"), idNumberWithState(sale.buyer));
     }
-    QCoro::Task<QString> saving = repo.save(map);
+    return map;
+}
+
+} // namespace
+
+QCoro::Task<QString> saveSaleToItem(bool crLicense, data::AppDatabase& database, data::DocumentRepository& documents,
+                                    QString fileName, QString itemId, const models::TableItemKind& kind,
+                                    std::optional<QString> note, QByteArray pdfBytes, std::optional<QString> reason,
+                                    std::optional<QString> earlierDocumentId, reports::BillOfSaleData sale, Clock clock)
+{
+    const data::SyncRepository repo(database, kind.table(database), kind.fromJson(), clock);
+    // Read and written in one job, so an edit saved meanwhile is never overwritten by an older copy.
+    const models::TableItemKind* kindPointer = &kind;
+    QFuture<void> saving = database.run([=](data::Connection& connection) {
+        data::inTransaction(connection, [&] {
+            const std::optional<data::Record> stored = repo.getOneOn(connection, itemId);
+            if (!stored || data::isDeletedRow(*stored))
+                throw StateError("Item not found");
+            repo.saveOn(connection, withSale(*stored, crLicense, *kindPointer, note, reason, sale, clock));
+        });
+    });
     co_await saving;
 
     // The new copy first: the earlier one goes only once the new one is stored.

@@ -166,6 +166,22 @@ TEST_F(SaleSaveBackTest, whenStoringTheNewPdfFails_theEarlierOneIsKept)
     EXPECT_EQ(attached[0].id(), first) << "nothing lost when the new copy could not be stored";
 }
 
+TEST_F(SaleSaveBackTest, anEditSavedWhileTheSaleIsBeingStored_isKept)
+{
+    const QString id = firearm(Record{{"notes", "before"}});
+    QCoro::Task<QString> selling = services::saveSaleToItem(
+        false, fixture.db, documents, QStringLiteral("Quelbrook-bill-of-sale.pdf"), id, models::firearmKind(),
+        std::nullopt, "%PDF-1.7 sale", std::nullopt, std::nullopt, sale(), clock());
+    // Queued behind the sale's first step on the database worker.
+    QCoro::Task<QString> editing = models::firearmKind().repo(fixture.db).save(Record{{"id", id}, {"notes", "edited"}});
+    await(std::move(selling));
+    await(std::move(editing));
+    const Record item = stored(id);
+    EXPECT_EQ(item.value("notes"), data::Value("edited"));
+    EXPECT_EQ(item.value("archived"), data::Value(true));
+    EXPECT_EQ(item.value("disposedToName"), data::Value("Bob Buyer"));
+}
+
 TEST_F(SaleSaveBackTest, aMissingOrDeletedItem_failsBeforeWritingAnything)
 {
     const QString id = firearm(Record{});
