@@ -7,7 +7,6 @@
 #include "app/preference_keys.h"
 #include "app/services/backup_reminder.h"
 #include "app/services/cleaning_service.h"
-#include "app/services/kind_repository.h"
 #include "app/services/reminder_plan.h"
 #include "app/services/reminders.h"
 #include "app/services/round_log_service.h"
@@ -111,7 +110,7 @@ void AppState::watchItemCount()
     itemCountSubscriptions_.clear();
     countsByKind_.clear();
     for (const models::TableItemKind* kind : models::allKinds()) {
-        itemCountSubscriptions_.push_back(services::repositoryOf(*kind, *db(), clock_).watchAll());
+        itemCountSubscriptions_.push_back(kind->repo(*db(), clock_).watchAll());
         data::LiveQuery<data::RecordList>* query = itemCountSubscriptions_.back().get();
         connect(query, &data::LiveQueryBase::updated, this, [this, query, id = kind->id()] {
             countsByKind_.insert(id, int(query->value()->size()));

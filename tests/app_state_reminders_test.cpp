@@ -1,6 +1,6 @@
 #include "app/app_state.h"
 
-#include "app/services/kind_repository.h"
+#include "app/models/item_kind.h"
 #include "support/data_home.h"
 #include "support/memory_key_value_store.h"
 #include "support/notification_bus_test.h"
@@ -34,7 +34,7 @@ protected:
     QString saveFirearm(Record record)
     {
         record.set("make", "Acme");
-        return await(services::repositoryOf(models::firearmKind(), *state->db()).save(std::move(record)));
+        return await(models::firearmKind().repo(*state->db()).save(std::move(record)));
     }
     qint64 daysAgo(int days) const { return scheduler->now.addDays(-days).toMSecsSinceEpoch(); }
 
@@ -105,7 +105,7 @@ TEST_F(AppStateRemindersTest, backupReminder_followsTheActiveItems)
     EXPECT_EQ(backup.body, QStringLiteral("You have not saved a backup of your collection yet."));
     EXPECT_EQ(backup.at.toLocalTime(), QDateTime(scheduler->now.toLocalTime().date().addDays(1), QTime(10, 0)));
 
-    await(services::repositoryOf(models::firearmKind(), *state->db()).save(Record{{"id", id}, {"archived", true}}));
+    await(models::firearmKind().repo(*state->db()).save(Record{{"id", id}, {"archived", true}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->itemCount() == 0; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !hasPending(900); }, 10000));
 }

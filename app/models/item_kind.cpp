@@ -127,9 +127,9 @@ QString TableItemKind::subtitleOf(const Record& record) const
     return subtitle_(record);
 }
 
-data::SyncRepository TableItemKind::repo(data::AppDatabase& database) const
+data::SyncRepository TableItemKind::repo(data::AppDatabase& database, Clock clock) const
 {
-    return data::SyncRepository(database, table(database), fromJson_);
+    return data::SyncRepository(database, table(database), fromJson_, std::move(clock));
 }
 
 const TableItemKind& firearmKind()

@@ -4,6 +4,7 @@
 #include "app/data/record.h"
 #include "app/data/repository.h"
 #include "app/models/field_catalogue.h"
+#include "app/util/clock.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,8 +55,8 @@ public:
     virtual QString titleOf(const data::Record& record) const = 0;
     // The kind's subtitle of the record, untrimmed; may be empty.
     virtual QString subtitleOf(const data::Record& record) const = 0;
-    // A new record repository over the kind's table.
-    virtual data::SyncRepository repo(data::AppDatabase& database) const = 0;
+    // A new record repository over the kind's table, stamping times from the clock.
+    virtual data::SyncRepository repo(data::AppDatabase& database, Clock clock = systemClock()) const = 0;
 
 private:
     Description d_;
@@ -76,7 +77,7 @@ public:
 
     QString titleOf(const data::Record& record) const override;
     QString subtitleOf(const data::Record& record) const override;
-    data::SyncRepository repo(data::AppDatabase& database) const override;
+    data::SyncRepository repo(data::AppDatabase& database, Clock clock = systemClock()) const override;
 
 private:
     TableOf table_;

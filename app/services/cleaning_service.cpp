@@ -4,7 +4,7 @@
 #include "app/data/repository.h"
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
-#include "app/services/kind_repository.h"
+#include "app/models/item_kind.h"
 #include "app/util/errors.h"
 
 #include <QCoroFuture>
@@ -23,9 +23,7 @@ const QString kLastCleanedDate = QStringLiteral("lastCleanedDate");
 
 data::SyncRepository logsOf(data::AppDatabase& database, const Clock& clock)
 {
-    return data::SyncRepository(
-        database, database.cleaningLogs(), [](const Record& json) -> data::Row { return data::CleaningLog::fromJson(json); },
-        clock);
+    return data::SyncRepository(database, database.cleaningLogs(), data::readerOf<data::CleaningLog>(), clock);
 }
 
 } // namespace
@@ -58,7 +56,7 @@ QCoro::Task<MarkCleanedResult> CleaningService::markCleaned(const models::TableI
     if (!kind.tracksCleaning())
         throw ArgumentError((kind.id() + QStringLiteral(" has no cleaning date")).toStdString());
     const qint64 cleanedAt = QDateTime(clock_().toLocalTime().date(), QTime(12, 0)).toMSecsSinceEpoch();
-    const data::SyncRepository items = repositoryOf(kind, *database_, clock_);
+    const data::SyncRepository items = kind.repo(*database_, clock_);
     const data::SyncRepository logs = logsOf(*database_, clock_);
     const models::TableItemKind* kindPointer = &kind;
     QFuture<MarkCleanedResult> marking =
@@ -80,7 +78,7 @@ QCoro::Task<MarkCleanedResult> CleaningService::markCleaned(const models::TableI
 
 QCoro::Task<> CleaningService::undo(MarkCleanedResult result) const
 {
-    const data::SyncRepository items = repositoryOf(*result.kind, *database_, clock_);
+    const data::SyncRepository items = result.kind->repo(*database_, clock_);
     const data::SyncRepository logs = logsOf(*database_, clock_);
     QFuture<void> undoing = database_->run([items, logs, result](Connection& connection) {
         data::inTransaction(connection, [&] {

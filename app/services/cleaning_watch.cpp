@@ -1,7 +1,7 @@
 #include "app/services/cleaning_watch.h"
 
+#include "app/models/item_kind.h"
 #include "app/services/cleaning_service.h"
-#include "app/services/kind_repository.h"
 
 namespace services {
 
@@ -9,7 +9,7 @@ CleaningWatch::CleaningWatch(data::AppDatabase& database, int defaultIntervalDay
     : QObject(parent), defaultIntervalDays_(defaultIntervalDays), clock_(std::move(clock))
 {
     for (const models::TableItemKind* kind : CleaningService::cleanableKinds()) {
-        queries_.push_back(repositoryOf(*kind, database, clock_).watchAll());
+        queries_.push_back(kind->repo(database, clock_).watchAll());
         data::LiveQuery<data::RecordList>* query = queries_.back().get();
         connect(query, &data::LiveQueryBase::updated, this, &CleaningWatch::deliver);
         connect(query, &data::LiveQueryBase::failed, this, &CleaningWatch::failed);

@@ -65,7 +65,7 @@ ItemActions::ItemActions(data::AppDatabase& database, data::PhotoRepository* pho
 
 data::SyncRepository ItemActions::repoOf(const models::TableItemKind& kind) const
 {
-    return data::SyncRepository(*database_, kind.table(*database_), kind.fromJson(), clock_);
+    return kind.repo(*database_, clock_);
 }
 
 QCoro::Task<data::RecordList> ItemActions::rows(const models::TableItemKind& kind, QStringList ids) const

@@ -8,7 +8,6 @@
 #include "app/data/transaction.h"
 #include "app/models/item_kind.h"
 #include "app/services/barcode_memory.h"
-#include "app/services/kind_repository.h"
 #include "app/util/errors.h"
 
 #include <QCoroFuture>
@@ -151,7 +150,7 @@ QCoro::Task<LotMergeUndo> mergeLotInto(data::AppDatabase& database, QString sour
 {
     if (sourceId == targetId)
         throw ArgumentError("A lot cannot be merged into itself");
-    const data::SyncRepository lots = repositoryOf(models::ammoKind(), database, clock);
+    const data::SyncRepository lots = models::ammoKind().repo(database, clock);
     const DateTimeValue now = utcNow(clock);
     QFuture<LotMergeUndo> merging = database.run([lots, sourceId, targetId, now](Connection& connection) {
         return mergeOn(connection, lots, sourceId, targetId, now);
@@ -161,7 +160,7 @@ QCoro::Task<LotMergeUndo> mergeLotInto(data::AppDatabase& database, QString sour
 
 QCoro::Task<> undoLotMerge(data::AppDatabase& database, LotMergeUndo undo, Clock clock)
 {
-    const data::SyncRepository lots = repositoryOf(models::ammoKind(), database, clock);
+    const data::SyncRepository lots = models::ammoKind().repo(database, clock);
     const DateTimeValue now = utcNow(clock);
     QFuture<void> undoing =
         database.run([lots, undo, now](Connection& connection) { undoOn(connection, lots, undo, now); });
@@ -170,7 +169,7 @@ QCoro::Task<> undoLotMerge(data::AppDatabase& database, LotMergeUndo undo, Clock
 
 QCoro::Task<BoxMerge> addToExistingLot(data::AppDatabase& database, Record lot, qint64 count, Clock clock)
 {
-    const data::SyncRepository lots = repositoryOf(models::ammoKind(), database, clock);
+    const data::SyncRepository lots = models::ammoKind().repo(database, clock);
     QFuture<BoxMerge> adding = database.run([lots, lot, count](Connection& connection) {
         return data::inTransaction(connection, [&] {
             const Record stored = lots.getOneOn(connection, lot.value(keys::id).toString()).value_or(lot);

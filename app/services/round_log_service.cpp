@@ -4,9 +4,9 @@
 #include "app/data/record_keys.h"
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
+#include "app/models/item_kind.h"
 #include "app/models/record_helpers.h"
 #include "app/services/ammo_match.h"
-#include "app/services/kind_repository.h"
 #include "app/services/round_log_helpers.h"
 #include "app/util/errors.h"
 
@@ -61,7 +61,7 @@ class RoundLogWork {
 public:
     RoundLogWork(Connection& connection, data::AppDatabase& database, const Clock& clock)
         : connection_(connection), database_(database), clock_(clock),
-          lots_(repositoryOf(models::ammoKind(), database, clock))
+          lots_(models::ammoKind().repo(database, clock))
     {
     }
 
@@ -72,7 +72,7 @@ public:
 
     data::SyncRepository items(const models::TableItemKind& kind) const
     {
-        return repositoryOf(kind, database_, clock_);
+        return kind.repo(database_, clock_);
     }
 
     Record item(const models::TableItemKind& kind, const QString& itemId) const

@@ -77,7 +77,7 @@ QCoro::Task<QString> saveSaleToItem(bool crLicense, data::AppDatabase& database,
                                     std::optional<QString> note, QByteArray pdfBytes, std::optional<QString> reason,
                                     std::optional<QString> earlierDocumentId, reports::BillOfSaleData sale, Clock clock)
 {
-    const data::SyncRepository repo(database, kind.table(database), kind.fromJson(), clock);
+    const data::SyncRepository repo = kind.repo(database, clock);
     // Read and written in one job, so an edit saved meanwhile is never overwritten by an older copy.
     const models::TableItemKind* kindPointer = &kind;
     QFuture<void> saving = database.run([=](data::Connection& connection) {

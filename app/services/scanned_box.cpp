@@ -1,9 +1,9 @@
 #include "app/services/scanned_box.h"
 
 #include "app/data/transaction.h"
+#include "app/models/item_kind.h"
 #include "app/models/record_helpers.h"
 #include "app/services/barcode_memory.h"
-#include "app/services/kind_repository.h"
 
 #include <QCoroFuture>
 
@@ -68,7 +68,7 @@ QCoro::Task<std::optional<BoxMerge>> mergeScannedBox(data::AppDatabase& database
                                                      std::optional<QString> barcode,
                                                      std::optional<QString> rememberedLotId, Clock clock)
 {
-    const data::SyncRepository lots = repositoryOf(models::ammoKind(), database, clock);
+    const data::SyncRepository lots = models::ammoKind().repo(database, clock);
     QFuture<std::optional<Record>> saving =
         database.run([lots, scan, rememberedLotId](data::Connection& connection) -> std::optional<Record> {
             return data::inTransaction(connection, [&]() -> std::optional<Record> {

@@ -86,7 +86,7 @@ QCoro::Task<int> TrustStore::itemCount(QString id) const
     QFuture<int> future = database_->run([database, clock, id](data::Connection& connection) {
         int count = 0;
         for (const models::TableItemKind* kind : trustKinds()) {
-            const data::SyncRepository repo(*database, kind->table(*database), kind->fromJson(), clock);
+            const data::SyncRepository repo = kind->repo(*database, clock);
             for (const data::Record& item : repo.getAllOn(connection)) {
                 if (models::isTrustOwned(item) && item.value(kTrustId) == data::Value(id))
                     ++count;

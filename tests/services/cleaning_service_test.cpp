@@ -1,6 +1,6 @@
 #include "app/services/cleaning_service.h"
 
-#include "app/services/kind_repository.h"
+#include "app/models/item_kind.h"
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
 #include "support/wait_for.h"
@@ -23,7 +23,7 @@ const QDate kToday(2024, 5, 15);
 class CleaningServiceTest : public ::testing::Test {
 protected:
     CleaningService service() { return CleaningService(fixture.db, [] { return QDateTime(kToday, QTime(7, 45)); }); }
-    data::SyncRepository repo(const models::TableItemKind& kind) { return services::repositoryOf(kind, fixture.db); }
+    data::SyncRepository repo(const models::TableItemKind& kind) { return kind.repo(fixture.db); }
     QString save(const models::TableItemKind& kind, Record record) { return await(repo(kind).save(std::move(record))); }
     Record stored(const models::TableItemKind& kind, const QString& id) { return *await(repo(kind).getOne(id)); }
 

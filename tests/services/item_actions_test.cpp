@@ -3,7 +3,7 @@
 #include "app/data/ammo_history.h"
 #include "app/data/statement.h"
 #include "app/data/tables/trusts.h"
-#include "app/services/kind_repository.h"
+#include "app/models/item_kind.h"
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
 #include "support/picture_bytes.h"
@@ -31,7 +31,7 @@ protected:
     }
     data::SyncRepository repo(const models::TableItemKind& kind)
     {
-        return services::repositoryOf(kind, fixture.db, clock());
+        return kind.repo(fixture.db, clock());
     }
     QString firearm(Record record)
     {

@@ -5,8 +5,8 @@
 #include "app/data/table_writes.h"
 #include "app/data/tables/app_settings.h"
 #include "app/data/tables/documents.h"
+#include "app/models/item_kind.h"
 #include "app/services/barcode_memory.h"
-#include "app/services/kind_repository.h"
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
 #include "support/fixed_clock.h"
@@ -26,12 +26,12 @@ const QDateTime kMergeTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC);
 
 class LotMergeTest : public ::testing::Test {
 protected:
-    data::SyncRepository lots() { return services::repositoryOf(models::ammoKind(), fixture.db); }
+    data::SyncRepository lots() { return models::ammoKind().repo(fixture.db); }
     // Each save a minute after the one before, all before the merge.
     QString save(Record record)
     {
         now_ = now_.addSecs(60);
-        const data::SyncRepository repository = services::repositoryOf(models::ammoKind(), fixture.db, fixedClock(now_));
+        const data::SyncRepository repository = models::ammoKind().repo(fixture.db, fixedClock(now_));
         return await(repository.save(std::move(record)));
     }
     QDateTime nextTime() { return now_ = now_.addSecs(60); }

@@ -1,7 +1,7 @@
 #include "app/services/round_log_service.h"
 
 #include "app/data/ammo_history.h"
-#include "app/services/kind_repository.h"
+#include "app/models/item_kind.h"
 #include "app/services/round_log_helpers.h"
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
@@ -34,7 +34,7 @@ protected:
     // Records set up before the service's day.
     data::SyncRepository repo(const models::TableItemKind& kind)
     {
-        return services::repositoryOf(kind, fixture.db, [] { return on(kDay.addDays(-30)); });
+        return kind.repo(fixture.db, [] { return on(kDay.addDays(-30)); });
     }
 
     QString firearm(Value roundCount = 100, Value lastUsed = {})

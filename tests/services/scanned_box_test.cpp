@@ -1,8 +1,8 @@
 #include "app/services/scanned_box.h"
 
 #include "app/data/ammo_history.h"
+#include "app/models/item_kind.h"
 #include "app/services/barcode_memory.h"
-#include "app/services/kind_repository.h"
 #include "support/collection_fixture.h"
 #include "support/wait_for.h"
 #include "support/record_edits.h"
@@ -57,7 +57,7 @@ namespace {
 
 class ScannedBoxTest : public ::testing::Test {
 protected:
-    data::SyncRepository lots() { return services::repositoryOf(models::ammoKind(), fixture.db); }
+    data::SyncRepository lots() { return models::ammoKind().repo(fixture.db); }
     QString save(Record record) { return await(lots().save(std::move(record))); }
     qint64 quantityOf(const QString& id) { return (*await(lots().getOne(id))).value("quantity").integer().value_or(0); }
 
