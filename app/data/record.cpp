@@ -32,6 +32,18 @@ std::optional<DateTimeValue> Value::dateTime() const
     return std::nullopt;
 }
 
+std::optional<qint64> Value::wholeNumber() const
+{
+    if (const auto* number = std::get_if<qint64>(&v_))
+        return *number;
+    const auto* text = std::get_if<QString>(&v_);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 parsed = text->trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional(parsed) : std::nullopt;
+}
+
 QString Value::toString() const
 {
     if (const auto* p = std::get_if<QString>(&v_))

@@ -39,6 +39,8 @@ public:
     std::optional<qint64> integer() const;
     std::optional<bool> boolean() const;
     std::optional<DateTimeValue> dateTime() const;
+    // The whole number, or a text that reads as a decimal whole number once trimmed; else none.
+    std::optional<qint64> wholeNumber() const;
 
     // The value's text form: a text unchanged, a number in decimal, "true"/"false", "" for empty,
     // a date-time in its stored text form.

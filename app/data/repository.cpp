@@ -73,11 +73,8 @@ void normalizeForTable(const QString& tableName, Record& map)
 {
     if (tableName == QLatin1String("accessories")) {
         const Value quantity = map.value(keys::quantity);
-        if (quantity.isInt())
-            return;
-        bool ok = false;
-        const qint64 parsed = quantity.toString().trimmed().toLongLong(&ok);
-        map.set(keys::quantity, ok ? parsed : qint64(1));
+        if (!quantity.isInt())
+            map.set(keys::quantity, quantity.wholeNumber().value_or(1));
     } else if (tableName == QLatin1String("photos") || tableName == QLatin1String("documents")) {
         const QString key = QStringLiteral("inReport");
         map.set(key, map.value(key) == Value(true));

@@ -104,14 +104,8 @@ bool isAntique(const data::Record& record)
 {
     if (record.value(QStringLiteral("antique")) == data::Value(true))
         return true;
-    const data::Value year = record.value(QStringLiteral("manufactureYear"));
-    if (year.isNull())
-        return false;
-    if (const std::optional<qint64> number = year.integer())
-        return *number <= 1898;
-    bool ok = false;
-    const qint64 parsed = year.toString().trimmed().toLongLong(&ok);
-    return ok && parsed <= 1898;
+    const std::optional<qint64> year = record.value(QStringLiteral("manufactureYear")).wholeNumber();
+    return year && *year <= 1898;
 }
 
 bool isGaugeCaliber(const data::Value& value)

@@ -107,16 +107,6 @@ QString canonical(const AliasTable& table, const Value& value)
     return table.value(squashed, squashed);
 }
 
-// The value itself when a whole number; else its trimmed text parsed as a decimal whole number.
-std::optional<qint64> grainOf(const Value& value)
-{
-    if (const std::optional<qint64> number = value.integer())
-        return number;
-    bool ok = false;
-    const qint64 parsed = value.toString().trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional(parsed) : std::nullopt;
-}
-
 qint64 quantityOf(const Record& record)
 {
     return record.value(QStringLiteral("quantity")).integer().value_or(0);
@@ -159,8 +149,8 @@ bool newAmmoMatchesLot(const Record& details, const Record& lot)
     const QString brand = canonicalBrand(details.value(kBrand));
     if (brand.isEmpty() || brand != canonicalBrand(lot.value(kBrand)))
         return false;
-    const std::optional<qint64> grain = grainOf(details.value(kGrain));
-    const std::optional<qint64> lotGrain = grainOf(lot.value(kGrain));
+    const std::optional<qint64> grain = details.value(kGrain).wholeNumber();
+    const std::optional<qint64> lotGrain = lot.value(kGrain).wholeNumber();
     if (grain && lotGrain && *grain != *lotGrain)
         return false;
     const QString load = canonicalLoad(details.value(kLoad));
@@ -182,7 +172,7 @@ std::optional<Record> findMatchingLot(const Record& details, const data::RecordL
         if (data::isDeletedRow(lot) || !newAmmoMatchesLot(details, lot))
             continue;
         int score = 0;
-        if (grainOf(details.value(kGrain)) && grainOf(lot.value(kGrain)))
+        if (details.value(kGrain).wholeNumber() && lot.value(kGrain).wholeNumber())
             score += 2;
         if (!canonicalLoad(details.value(kLoad)).isEmpty() && !canonicalLoad(lot.value(kLoad)).isEmpty())
             score += 1;

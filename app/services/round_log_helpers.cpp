@@ -49,14 +49,7 @@ data::Record newAmmoDetails(const data::Record& details)
         if (text && !text->trimmed().isEmpty())
             cleaned.set(key, text->trimmed());
     }
-    const data::Value grain = details.value(QStringLiteral("grain"));
-    std::optional<qint64> number = grain.integer();
-    if (!number && grain.isText()) {
-        bool ok = false;
-        const qint64 parsed = grain.text()->trimmed().toLongLong(&ok);
-        if (ok)
-            number = parsed;
-    }
+    const std::optional<qint64> number = details.value(QStringLiteral("grain")).wholeNumber();
     if (number && *number > 0)
         cleaned.set(QStringLiteral("grain"), *number);
     return cleaned;
