@@ -1,5 +1,7 @@
 #include "app/models/estate_info.h"
 
+#include "app/util/json_text.h"
+
 #include <array>
 
 namespace models {
@@ -39,11 +41,7 @@ QString EstateInfo::encode() const
 
 EstateInfo EstateInfo::decode(const std::optional<QString>& text)
 {
-    if (!text || text->isEmpty())
-        return {};
-    const Json value = Json::parse(text->toStdString(), nullptr, false);
-    if (value.is_discarded() || !value.is_object())
-        return {};
+    const Json value = jsonObjectOf(text);
     EstateInfo info;
     for (const Entry& entry : kEntries) {
         const auto found = value.find(entry.key);

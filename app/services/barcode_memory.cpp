@@ -1,6 +1,7 @@
 #include "app/services/barcode_memory.h"
 
 #include "app/data/settings_repository.h"
+#include "app/util/json_text.h"
 
 #include <QCoroFuture>
 
@@ -24,20 +25,9 @@ void writeMemory(data::Connection& connection, const Json& memory, const data::D
     data::SettingsRepository::writeOn(connection, kAmmoBarcodesKey, QString::fromStdString(memory.dump()), now.toUtc());
 }
 
-// The memory as a JSON object; empty when absent, blank, not JSON or not an object.
-Json decode(const std::optional<QString>& text)
-{
-    if (!text || text->isEmpty())
-        return Json::object();
-    Json parsed = Json::parse(text->toStdString(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return Json::object();
-    return parsed;
-}
-
 Json readMemory(data::Connection& connection)
 {
-    return decode(readMemoryText(connection));
+    return jsonObjectOf(readMemoryText(connection));
 }
 
 // The entry of the barcode when it is a JSON object.
@@ -82,7 +72,7 @@ QStringList repointBarcodesOn(data::Connection& connection, const QString& fromI
                               const std::optional<QStringList>& onlyKeys, const data::DateTimeValue& now)
 {
     const std::optional<QString> text = readMemoryText(connection);
-    Json memory = decode(text);
+    Json memory = jsonObjectOf(text);
     const std::string from = fromId.toStdString();
     QStringList moved;
     for (auto& [key, entry] : memory.items()) {

@@ -6,6 +6,7 @@
 #include "app/data/transaction.h"
 #include "app/models/item_kind.h"
 #include "app/util/errors.h"
+#include "app/util/local_noon.h"
 
 #include <QCoroFuture>
 
@@ -55,7 +56,7 @@ QCoro::Task<MarkCleanedResult> CleaningService::markCleaned(const models::TableI
 {
     if (!kind.tracksCleaning())
         throw ArgumentError((kind.id() + QStringLiteral(" has no cleaning date")).toStdString());
-    const qint64 cleanedAt = QDateTime(clock_().toLocalTime().date(), QTime(12, 0)).toMSecsSinceEpoch();
+    const qint64 cleanedAt = localNoonMilliseconds(clock_());
     const data::SyncRepository items = kind.repo(*database_, clock_);
     const data::SyncRepository logs = logsOf(*database_, clock_);
     const models::TableItemKind* kindPointer = &kind;

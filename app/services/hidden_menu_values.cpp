@@ -1,5 +1,7 @@
 #include "app/services/hidden_menu_values.h"
 
+#include "app/util/json_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -64,11 +66,7 @@ QSet<QString>& HiddenMenuValues::entry(const QString& kindId, const QString& fie
 HiddenMenuValues decodeHiddenMenus(const std::optional<QString>& text)
 {
     HiddenMenuValues hidden;
-    if (!text || text->isEmpty())
-        return hidden;
-    const Json json = Json::parse(toUtf8(*text), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded() || !json.is_object())
-        return hidden;
+    const Json json = jsonObjectOf(text);
     for (const auto& [kindId, fields] : json.items()) {
         if (!fields.is_object())
             continue;

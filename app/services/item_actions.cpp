@@ -7,6 +7,7 @@
 #include "app/data/transaction.h"
 #include "app/models/home_layout.h"
 #include "app/util/errors.h"
+#include "app/util/local_noon.h"
 
 #include <QCoroFuture>
 #include <QSet>
@@ -99,7 +100,7 @@ QCoro::Task<UndoSnapshot> ItemActions::archive(const models::TableItemKind& kind
     data::RecordList before = co_await reading;
     const bool hasNotes = kind.hasField(QStringLiteral("dispositionNotes"));
     const QDateTime now = clock_();
-    const qint64 disposedDate = QDateTime(now.toLocalTime().date(), QTime(12, 0)).toMSecsSinceEpoch();
+    const qint64 disposedDate = localNoonMilliseconds(now);
 
     data::RecordList maps;
     for (const data::Record& row : before) {

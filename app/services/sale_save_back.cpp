@@ -3,6 +3,7 @@
 #include "app/data/repository.h"
 #include "app/data/transaction.h"
 #include "app/util/errors.h"
+#include "app/util/local_noon.h"
 
 #include <QCoroFuture>
 
@@ -53,7 +54,7 @@ data::Record withSale(data::Record map, bool crLicense, const models::TableItemK
     map.set(QStringLiteral("dispositionReason"), reasonText.isEmpty() ? QStringLiteral("Sold") : reasonText);
     if (sale.date.isValid())
         map.set(QStringLiteral("disposedDate"),
-                QDateTime(sale.date.toLocalTime().date(), QTime(12, 0)).toMSecsSinceEpoch());
+                localNoonMilliseconds(sale.date));
     setUnlessBlank(map, QStringLiteral("disposedToName"), sale.buyer.name);
     setUnlessBlank(map, QStringLiteral("disposedToAddress"), sale.buyer.address);
     if (sale.priceCents)
