@@ -28,7 +28,7 @@ QString roundLogLotLabel(const data::Record& lot)
     if (!load.isEmpty())
         parts.append(load);
     const QString details = parts.join(QLatin1Char(' '));
-    return details.isEmpty() ? title : title + QStringLiteral(" \u2022 ") + details;
+    return details.isEmpty() ? title : title + models::kPartSeparator + details;
 }
 
 QString joinRoundLogNotes(const QString& existing, const QString& added)
