@@ -27,8 +27,7 @@ QString k(const std::optional<QString>& text)
 
 bool isActiveCartridgeLot(const Record& lot)
 {
-    return data::isActiveRow(lot)
-        && lot.value(QStringLiteral("lotType")).toString().trimmed().isEmpty();
+    return data::isActiveRow(lot) && models::isCartridgeLot(lot);
 }
 
 } // namespace
@@ -72,9 +71,8 @@ QCoro::Task<std::optional<BoxMerge>> mergeScannedBox(data::AppDatabase& database
     QFuture<std::optional<Record>> saving =
         database.run([lots, scan, rememberedLotId](data::Connection& connection) -> std::optional<Record> {
             return data::inTransaction(connection, [&]() -> std::optional<Record> {
-                data::RecordList active = lots.getAllOn(connection);
-                std::erase_if(active, [](const Record& lot) { return data::isArchivedRow(lot); });
-                std::optional<Record> match = findMatchingLot(active, scan, rememberedLotId);
+                // Only active cartridge lots can match.
+                std::optional<Record> match = findMatchingLot(lots.getAllOn(connection), scan, rememberedLotId);
                 if (!match || !scan.count || *scan.count <= 0)
                     return std::nullopt;
                 const qint64 quantity = match->value(QStringLiteral("quantity")).integer().value_or(0);
