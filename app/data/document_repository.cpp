@@ -35,11 +35,6 @@ InsertRecord documentChange(const DateTimeValue& updatedAt)
     return change;
 }
 
-void updateById(Connection& connection, const InsertRecord& change, const QString& id)
-{
-    updateWhere(connection, change, QStringLiteral("\"id\" = ?"), {id});
-}
-
 // The extension a document is stored under, before cleaning: lower case with its dot, ".jpg"
 // when none (or no usable one) was given.
 QString storedExtension(const QString& extension)

@@ -175,7 +175,7 @@ public:
             update.set(QStringLiteral("rounds"), same->rounds() + rounds)
                 .set(QStringLiteral("notes"), joined.isEmpty() ? Value() : Value(joined))
                 .set(QStringLiteral("updatedAt"), now);
-            data::updateWhere(connection_, update, QStringLiteral("\"id\" = ?"), {id});
+            data::updateById(connection_, update, id);
         } else {
             id = data::newId();
             data::InsertRecord insert(data::roundLogsTable());
@@ -218,7 +218,7 @@ public:
             .set(QStringLiteral("rounds"), rounds)
             .set(QStringLiteral("notes"), trimmedNotes.isEmpty() ? Value() : Value(trimmedNotes))
             .set(QStringLiteral("updatedAt"), now());
-        data::updateWhere(connection_, update, QStringLiteral("\"id\" = ?"), {stored->id()});
+        data::updateById(connection_, update, stored->id());
         updateItem(kind, item, delta, date);
     }
 
@@ -236,7 +236,7 @@ public:
         }
         data::InsertRecord update(data::roundLogsTable());
         update.set(QStringLiteral("deleted"), true).set(QStringLiteral("updatedAt"), now());
-        data::updateWhere(connection_, update, QStringLiteral("\"id\" = ?"), {stored->id()});
+        data::updateById(connection_, update, stored->id());
         if (item && !data::isDeletedRow(*item))
             updateItem(kind, *item, -stored->rounds(), std::nullopt);
     }
