@@ -178,15 +178,9 @@ public:
             data::updateById(connection_, update, id);
         } else {
             id = data::newId();
-            data::InsertRecord insert(data::roundLogsTable());
-            insert.set(QStringLiteral("id"), id)
-                .set(QStringLiteral("createdAt"), now)
-                .set(QStringLiteral("updatedAt"), now)
-                .set(QStringLiteral("itemType"), kind.id())
-                .set(QStringLiteral("itemId"), itemId)
-                .set(QStringLiteral("usedOn"), DateTimeValue::fromQDateTime(date))
-                .set(QStringLiteral("rounds"), rounds)
-                .set(QStringLiteral("lotId"), lotId.isEmpty() ? Value() : Value(lotId))
+            data::InsertRecord insert = data::RoundLogsCompanion::insert(
+                id, now, now, kind.id(), itemId, DateTimeValue::fromQDateTime(date), rounds);
+            insert.set(QStringLiteral("lotId"), lotId.isEmpty() ? Value() : Value(lotId))
                 .set(QStringLiteral("sourceLabel"), label)
                 .set(QStringLiteral("fromStock"), !lotId.isEmpty())
                 .set(QStringLiteral("notes"), trimmedNotes.isEmpty() ? Value() : Value(trimmedNotes));
