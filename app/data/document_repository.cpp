@@ -39,12 +39,8 @@ InsertRecord documentChange(const DateTimeValue& updatedAt)
 // when none (or no usable one) was given.
 QString storedExtension(const QString& extension)
 {
-    QString ext = extension.toLower();
-    if (ext.isEmpty() || ext.size() > kLongestExtension)
-        ext = QStringLiteral(".jpg");
-    if (!ext.startsWith(u'.'))
-        ext.prepend(u'.');
-    return ext;
+    const QString ext = extension.toLower();
+    return (ext.isEmpty() || ext.size() > kLongestExtension) ? QStringLiteral(".jpg") : dottedExtension(ext);
 }
 
 } // namespace
