@@ -17,15 +17,9 @@ std::optional<QString> recordAmmoChange(Connection& connection, const QString& l
     const DateTimeValue now = DateTimeValue::fromMillisecondsSinceEpoch(clock().toMSecsSinceEpoch(),
                                                                         DateTimeValue::Zone::Utc);
     const QString id = newId();
-    InsertRecord change(ammoChangesTable());
-    change.set(QStringLiteral("id"), id)
-        .set(QStringLiteral("createdAt"), now)
-        .set(QStringLiteral("updatedAt"), now)
-        .set(QStringLiteral("lotId"), lotId)
-        .set(QStringLiteral("changedAt"), now)
-        .set(QStringLiteral("delta"), newQuantity - oldQuantity.value_or(0))
-        .set(QStringLiteral("quantityAfter"), newQuantity)
-        .set(QStringLiteral("reason"), oldQuantity ? Value(reason) : Value(kStartingCountReason));
+    InsertRecord change =
+        AmmoChangesCompanion::insert(id, now, now, lotId, now, newQuantity - oldQuantity.value_or(0), newQuantity);
+    change.set(QStringLiteral("reason"), oldQuantity ? Value(reason) : Value(kStartingCountReason));
     insertRecord(connection, change);
     return id;
 }

@@ -1,9 +1,9 @@
 #include "app/data/archery_conversion.h"
 
+#include "app/data/repository.h"
 #include "app/data/schema_queries.h"
 
 #include <QStringList>
-#include <QUuid>
 
 #include <nlohmann/json.hpp>
 
@@ -100,16 +100,6 @@ const QString& notesExpression()
     return expression;
 }
 
-QStringList columnsOf(Connection& c, const QString& table)
-{
-    Statement statement = c.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    statement.bind(1, table);
-    QStringList names;
-    while (statement.step())
-        names.append(statement.text(0));
-    return names;
-}
-
 // The tables whose rows name an item by item_type and item_id, those the file has.
 QStringList attachmentTables(Connection& c)
 {
@@ -138,17 +128,17 @@ void renameClashingFirearms(Connection& c, const QStringList& attachments, bool 
         ids.append(clashes.text(0));
     clashes.reset();
     for (const QString& oldId : ids) {
-        const QString newId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        c.prepare(QStringLiteral("UPDATE firearms SET id = ? WHERE id = ?")).bind(1, newId).bind(2, oldId).run();
+        const QString freshId = newId();
+        c.prepare(QStringLiteral("UPDATE firearms SET id = ? WHERE id = ?")).bind(1, freshId).bind(2, oldId).run();
         for (const QString& table : attachments)
             c.prepare(QStringLiteral("UPDATE \"%1\" SET item_id = ? WHERE item_type = 'firearm' AND item_id = ?").arg(table))
-                .bind(1, newId)
+                .bind(1, freshId)
                 .bind(2, oldId)
                 .run();
         if (accessoryLinks)
             c.prepare(QStringLiteral("UPDATE accessories SET linked_item_id = ? WHERE linked_item_type = 'firearm' "
                                      "AND linked_item_id = ?"))
-                .bind(1, newId)
+                .bind(1, freshId)
                 .bind(2, oldId)
                 .run();
     }
@@ -159,12 +149,12 @@ void renameClashingFirearms(Connection& c, const QStringList& attachments, bool 
 // made by the copy itself.
 QStringList copiedColumns(Connection& c)
 {
-    const QStringList firearmColumns = columnsOf(c, QStringLiteral("firearms"));
+    const QStringList firearmColumns = columnNames(c, QStringLiteral("firearms"));
     QStringList copied;
     for (const QString& column : sharedVersion7Columns())
         if (firearmColumns.contains(column))
             copied.append(column);
-    for (const QString& column : columnsOf(c, QStringLiteral("bows")))
+    for (const QString& column : columnNames(c, QStringLiteral("bows")))
         if (firearmColumns.contains(column) && !copied.contains(column) && column != u"notes" && column != u"bow_type")
             copied.append(column);
     return copied;

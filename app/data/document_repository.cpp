@@ -35,21 +35,12 @@ InsertRecord documentChange(const DateTimeValue& updatedAt)
     return change;
 }
 
-void updateById(Connection& connection, const InsertRecord& change, const QString& id)
-{
-    updateWhere(connection, change, QStringLiteral("\"id\" = ?"), {id});
-}
-
 // The extension a document is stored under, before cleaning: lower case with its dot, ".jpg"
 // when none (or no usable one) was given.
 QString storedExtension(const QString& extension)
 {
-    QString ext = extension.toLower();
-    if (ext.isEmpty() || ext.size() > kLongestExtension)
-        ext = QStringLiteral(".jpg");
-    if (!ext.startsWith(u'.'))
-        ext.prepend(u'.');
-    return ext;
+    const QString ext = extension.toLower();
+    return (ext.isEmpty() || ext.size() > kLongestExtension) ? QStringLiteral(".jpg") : dottedExtension(ext);
 }
 
 } // namespace

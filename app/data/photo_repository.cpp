@@ -37,11 +37,6 @@ InsertRecord photoChange(const DateTimeValue& updatedAt)
     return change;
 }
 
-void updateById(Connection& connection, const InsertRecord& change, const QString& id)
-{
-    updateWhere(connection, change, QStringLiteral("\"id\" = ?"), {id});
-}
-
 // Clears the cover (or serial) mark of every row of the item that has it, deleted rows included.
 void clearFlag(Connection& connection, const Photo& photo, bool cover, const DateTimeValue& now)
 {

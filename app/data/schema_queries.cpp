@@ -10,14 +10,19 @@ bool tableExists(Connection& connection, const QString& name)
     return statement.step();
 }
 
-bool columnExists(Connection& connection, const QString& table, const QString& column)
+QStringList columnNames(Connection& connection, const QString& table)
 {
     Statement statement = connection.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
     statement.bind(1, table);
+    QStringList names;
     while (statement.step())
-        if (statement.text(0) == column)
-            return true;
-    return false;
+        names.append(statement.text(0));
+    return names;
+}
+
+bool columnExists(Connection& connection, const QString& table, const QString& column)
+{
+    return columnNames(connection, table).contains(column);
 }
 
 int storedUserVersion(Connection& connection)

@@ -121,6 +121,11 @@ int updateWhere(Connection& connection, const InsertRecord& record, const QStrin
     return connection.changes();
 }
 
+int updateById(Connection& connection, const InsertRecord& record, const QString& id)
+{
+    return updateWhere(connection, record, quoteIdentifier(record.table().primaryKey()) + QStringLiteral(" = ?"), {id});
+}
+
 std::vector<Row> selectRows(Connection& connection, const TableDeclaration& table, const QString& clause,
                             const QList<Value>& values)
 {

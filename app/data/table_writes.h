@@ -41,6 +41,8 @@ void upsertRecord(Connection& connection, const InsertRecord& record);
 // the number of changed rows.
 int updateWhere(Connection& connection, const InsertRecord& record, const QString& where,
                 const QList<Value>& whereValues = {});
+// Updates the given columns of the row whose primary key is id. Returns the number of changed rows.
+int updateById(Connection& connection, const InsertRecord& record, const QString& id);
 
 // SELECT * FROM "table" followed by clause (conditions, order), values bound in order, each
 // result row read by the table's declaration.

@@ -66,8 +66,7 @@ std::optional<int> cellMember(const Json& object, const char* key)
 // and their names come from stored layouts and backups.
 bool isPlainFileName(const QString& name)
 {
-    return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(u'\\')
-        && data::safeStoredFileName(name) == name;
+    return data::safeStoredFileName(name) == name;
 }
 
 bool isKindId(const QString& id)

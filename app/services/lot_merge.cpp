@@ -53,14 +53,14 @@ void updateChange(Connection& connection, const QString& id, const QString& lotI
 {
     data::InsertRecord change(data::ammoChangesTable());
     change.set(QStringLiteral("lotId"), lotId).set(QStringLiteral("reason"), reason).set(QStringLiteral("updatedAt"), now);
-    data::updateWhere(connection, change, QStringLiteral("\"id\" = ?"), {id});
+    data::updateById(connection, change, id);
 }
 
 void moveDocument(Connection& connection, const QString& id, const QString& itemId, const DateTimeValue& now)
 {
     data::InsertRecord document(data::documentsTable());
     document.set(QStringLiteral("itemId"), itemId).set(QStringLiteral("updatedAt"), now);
-    data::updateWhere(connection, document, QStringLiteral("\"id\" = ?"), {id});
+    data::updateById(connection, document, id);
 }
 
 LotMergeUndo mergeOn(Connection& connection, const data::SyncRepository& lots, const QString& sourceId,

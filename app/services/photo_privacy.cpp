@@ -1,5 +1,7 @@
 #include "app/services/photo_privacy.h"
 
+#include "app/data/attachment_files.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -300,9 +302,7 @@ CleanedPhoto cleanPhotoBytes(const QByteArray& bytes, const QString& extension)
 {
     if (bytes.isEmpty())
         throw PhotoPrivacyException(kCameraDetailsSentence);
-    QString ext = extension.toLower();
-    if (!ext.startsWith(u'.'))
-        ext.prepend(u'.');
+    const QString ext = data::dottedExtension(extension);
     if (ext == QLatin1String(".pdf") || startsWithAscii(bytes, "%PDF"))
         throw PhotoPrivacyException(kPdfIsNotAPhotoSentence);
 

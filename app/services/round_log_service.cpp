@@ -175,18 +175,12 @@ public:
             update.set(QStringLiteral("rounds"), same->rounds() + rounds)
                 .set(QStringLiteral("notes"), joined.isEmpty() ? Value() : Value(joined))
                 .set(QStringLiteral("updatedAt"), now);
-            data::updateWhere(connection_, update, QStringLiteral("\"id\" = ?"), {id});
+            data::updateById(connection_, update, id);
         } else {
             id = data::newId();
-            data::InsertRecord insert(data::roundLogsTable());
-            insert.set(QStringLiteral("id"), id)
-                .set(QStringLiteral("createdAt"), now)
-                .set(QStringLiteral("updatedAt"), now)
-                .set(QStringLiteral("itemType"), kind.id())
-                .set(QStringLiteral("itemId"), itemId)
-                .set(QStringLiteral("usedOn"), DateTimeValue::fromQDateTime(date))
-                .set(QStringLiteral("rounds"), rounds)
-                .set(QStringLiteral("lotId"), lotId.isEmpty() ? Value() : Value(lotId))
+            data::InsertRecord insert = data::RoundLogsCompanion::insert(
+                id, now, now, kind.id(), itemId, DateTimeValue::fromQDateTime(date), rounds);
+            insert.set(QStringLiteral("lotId"), lotId.isEmpty() ? Value() : Value(lotId))
                 .set(QStringLiteral("sourceLabel"), label)
                 .set(QStringLiteral("fromStock"), !lotId.isEmpty())
                 .set(QStringLiteral("notes"), trimmedNotes.isEmpty() ? Value() : Value(trimmedNotes));
@@ -218,7 +212,7 @@ public:
             .set(QStringLiteral("rounds"), rounds)
             .set(QStringLiteral("notes"), trimmedNotes.isEmpty() ? Value() : Value(trimmedNotes))
             .set(QStringLiteral("updatedAt"), now());
-        data::updateWhere(connection_, update, QStringLiteral("\"id\" = ?"), {stored->id()});
+        data::updateById(connection_, update, stored->id());
         updateItem(kind, item, delta, date);
     }
 
@@ -236,7 +230,7 @@ public:
         }
         data::InsertRecord update(data::roundLogsTable());
         update.set(QStringLiteral("deleted"), true).set(QStringLiteral("updatedAt"), now());
-        data::updateWhere(connection_, update, QStringLiteral("\"id\" = ?"), {stored->id()});
+        data::updateById(connection_, update, stored->id());
         if (item && !data::isDeletedRow(*item))
             updateItem(kind, *item, -stored->rounds(), std::nullopt);
     }
