@@ -96,12 +96,6 @@ RecordList withArchived(RecordList records, bool archived)
     return records;
 }
 
-// The stored quantity as a whole number, 0 when empty.
-qint64 quantityOf(const Record& map)
-{
-    return map.value(keys::quantity).integer().value_or(0);
-}
-
 } // namespace
 
 QString newId()
@@ -112,6 +106,11 @@ QString newId()
 bool isArchivedRow(const Record& map)
 {
     return map.value(QStringLiteral("archived")) == Value(true);
+}
+
+qint64 quantityOf(const Record& map)
+{
+    return map.value(keys::quantity).integer().value_or(0);
 }
 
 bool isDeletedRow(const Record& map)

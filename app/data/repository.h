@@ -33,6 +33,8 @@ RowReader readerOf()
 QString newId();
 // True only when the map's archived value is exactly true.
 bool isArchivedRow(const Record& map);
+// The quantity as a whole number, 0 when empty.
+qint64 quantityOf(const Record& map);
 // True only when the map's deleted value is exactly true.
 bool isDeletedRow(const Record& map);
 // Neither deleted nor archived.

@@ -107,11 +107,6 @@ QString canonical(const AliasTable& table, const Value& value)
     return table.value(squashed, squashed);
 }
 
-qint64 quantityOf(const Record& record)
-{
-    return record.value(QStringLiteral("quantity")).integer().value_or(0);
-}
-
 const QString kBrand = QStringLiteral("brand");
 const QString kLoad = QStringLiteral("load");
 const QString kGrain = QStringLiteral("grain");
@@ -176,7 +171,7 @@ std::optional<Record> findMatchingLot(const Record& details, const data::RecordL
             score += 2;
         if (!canonicalLoad(details.value(kLoad)).isEmpty() && !canonicalLoad(lot.value(kLoad)).isEmpty())
             score += 1;
-        if (!best || score > bestScore || (score == bestScore && quantityOf(lot) > quantityOf(*best))) {
+        if (!best || score > bestScore || (score == bestScore && data::quantityOf(lot) > data::quantityOf(*best))) {
             best = &lot;
             bestScore = score;
         }

@@ -25,11 +25,6 @@ using data::DateTimeValue;
 using data::Record;
 using data::Value;
 
-qint64 quantityOf(const Record& lot)
-{
-    return lot.value(keys::quantity).integer().value_or(0);
-}
-
 DateTimeValue utcNow(const Clock& clock)
 {
     return DateTimeValue::fromMillisecondsSinceEpoch(clock().toMSecsSinceEpoch(), DateTimeValue::Zone::Utc);
@@ -79,7 +74,7 @@ LotMergeUndo mergeOn(Connection& connection, const data::SyncRepository& lots, c
             updateChange(connection, row.id(), targetId, movedReason(sourceTitle, row), now);
 
         const QString mergeReason = data::ammoMergeReason(sourceTitle);
-        lots.saveOn(connection, Record{{keys::id, targetId}, {keys::quantity, quantityOf(*target) + quantityOf(*source)}},
+        lots.saveOn(connection, Record{{keys::id, targetId}, {keys::quantity, data::quantityOf(*target) + data::quantityOf(*source)}},
                     data::SaveOptions{.historyReason = mergeReason, .historyRowId = &undo.mergeChangeId});
 
         const std::vector<data::Row> documents = data::selectRows(
@@ -106,7 +101,7 @@ void undoOn(Connection& connection, const data::SyncRepository& lots, const LotM
         const QString targetId = undo.targetId();
         lots.restoreDeletedOn(connection, sourceId);
         if (const std::optional<Record> target = lots.getOneOn(connection, targetId)) {
-            const qint64 quantity = std::max<qint64>(0, quantityOf(*target) - undo.added());
+            const qint64 quantity = std::max<qint64>(0, data::quantityOf(*target) - undo.added());
             lots.saveOn(connection, Record{{keys::id, targetId}, {keys::quantity, quantity}},
                         data::SaveOptions{.recordHistory = false});
         }
@@ -137,7 +132,7 @@ QString LotMergeUndo::targetId() const
 
 qint64 LotMergeUndo::added() const
 {
-    return quantityOf(source);
+    return data::quantityOf(source);
 }
 
 QString LotMergeUndo::message() const
@@ -173,7 +168,7 @@ QCoro::Task<BoxMerge> addToExistingLot(data::AppDatabase& database, Record lot, 
     QFuture<BoxMerge> adding = database.run([lots, lot, count](Connection& connection) {
         return data::inTransaction(connection, [&] {
             const Record stored = lots.getOneOn(connection, lot.value(keys::id).toString()).value_or(lot);
-            lots.saveOn(connection, Record{{keys::id, stored.value(keys::id)}, {keys::quantity, count + quantityOf(stored)}});
+            lots.saveOn(connection, Record{{keys::id, stored.value(keys::id)}, {keys::quantity, count + data::quantityOf(stored)}});
             return BoxMerge{stored, count};
         });
     });

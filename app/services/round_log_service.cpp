@@ -95,7 +95,7 @@ public:
 
     void changeLot(const Record& lot, qint64 delta, const QString& reason) const
     {
-        const qint64 quantity = lot.value(keys::quantity).integer().value_or(0);
+        const qint64 quantity = data::quantityOf(lot);
         if (quantity + delta < 0)
             throw RoundLogException(QStringLiteral("Only ") + QString::number(quantity)
                                     + QStringLiteral(" rounds are left in ") + models::ammoKind().titleOf(lot)

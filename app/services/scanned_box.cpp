@@ -75,7 +75,7 @@ QCoro::Task<std::optional<BoxMerge>> mergeScannedBox(data::AppDatabase& database
                 std::optional<Record> match = findMatchingLot(lots.getAllOn(connection), scan, rememberedLotId);
                 if (!match || !scan.count || *scan.count <= 0)
                     return std::nullopt;
-                const qint64 quantity = match->value(QStringLiteral("quantity")).integer().value_or(0);
+                const qint64 quantity = data::quantityOf(*match);
                 lots.saveOn(connection, Record{{QStringLiteral("id"), match->value(QStringLiteral("id"))},
                                                {QStringLiteral("quantity"), quantity + *scan.count}});
                 return match;
