@@ -89,16 +89,6 @@ void AppState::idleExpired()
         noteActivity();
 }
 
-QCoro::Task<> AppState::withoutAutoLock(std::function<QCoro::Task<>()> action)
-{
-    ++autoLockHolds_;
-    struct Release {
-        AppState* state;
-        ~Release() { --state->autoLockHolds_; }
-    } release{this};
-    co_await action();
-}
-
 QCoro::Task<security::PinResult> AppState::unlockWithPin(QString pin)
 {
     const security::PinResult result = co_await pins_.verify(std::move(pin));
