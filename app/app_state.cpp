@@ -6,6 +6,7 @@
 #include "app/platform/local_notifier.h"
 #include "app/platform/private_files.h"
 #include "app/preference_keys.h"
+#include "app/preference_values.h"
 #include "app/security/secure_key_value_store.h"
 #include "app/services/cleaning_service.h"
 #include "app/services/reminders.h"
@@ -35,13 +36,6 @@ const QString missingKeySentence = QStringLiteral(
 const QString openFailedSentence = QStringLiteral(
     "Your collection could not be opened. Close the app completely and open it again. If this "
     "keeps happening, restore a backup from Settings after reinstalling.");
-
-std::optional<int> parseWhole(const std::optional<QString>& text)
-{
-    bool ok = false;
-    const int value = text.value_or(QString()).toInt(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
 
 } // namespace
 
@@ -139,16 +133,16 @@ QCoro::Task<> AppState::readPreferences()
     themeMode_ = themeText == QLatin1String("light")    ? ThemeMode::light
                  : themeText == QLatin1String("system") ? ThemeMode::system
                                                          : ThemeMode::dark;
-    biometricsEnabled_ = co_await read(preferenceKeys::biometrics) == QLatin1String("1");
+    biometricsEnabled_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::biometrics));
     co_await loadLockSettings();
-    cleaningRemindersEnabled_ = co_await read(preferenceKeys::cleanReminders) == QLatin1String("1");
-    defaultCleaningDays_ = parseWhole(co_await read(preferenceKeys::cleanDays)).value_or(30);
+    cleaningRemindersEnabled_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::cleanReminders));
+    defaultCleaningDays_ = preferenceValues::wholeNumber(co_await read(preferenceKeys::cleanDays)).value_or(30);
     const QDateTime backupAt =
         QDateTime::fromString((co_await read(preferenceKeys::lastBackup)).value_or(QString()), Qt::ISODateWithMs);
     lastBackup_ = backupAt.isValid() ? std::optional(backupAt.toLocalTime()) : std::nullopt;
-    backupReminderDays_ = parseWhole(co_await read(preferenceKeys::backupDays)).value_or(30);
-    backupNotify_ = co_await read(preferenceKeys::backupNotify) == QLatin1String("1");
-    crLicense_ = co_await read(preferenceKeys::crLicense) == QLatin1String("1");
+    backupReminderDays_ = preferenceValues::wholeNumber(co_await read(preferenceKeys::backupDays)).value_or(30);
+    backupNotify_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::backupNotify));
+    crLicense_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::crLicense));
     co_await loadDismissedNotices();
     co_await loadStartupNotice();
     // The home jurisdiction is kept only when the jurisdiction table knows its code; that table

@@ -188,9 +188,13 @@ public:
             AppState* state;
             ~Release() { --state->autoLockHolds_; }
         } release{this};
-        co_return co_await action();
+        QCoro::Task<T> running = action();
+        co_return co_await running;
     }
-    QCoro::Task<> withoutAutoLock(std::function<QCoro::Task<>()> action);
+    QCoro::Task<> withoutAutoLock(std::function<QCoro::Task<>()> action)
+    {
+        return withoutAutoLock<void>(std::move(action));
+    }
 
     QCoro::Task<security::PinResult> unlockWithPin(QString pin);
     QCoro::Task<> setInitialPin(QString pin);

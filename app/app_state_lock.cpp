@@ -3,6 +3,7 @@
 
 #include "app/platform/host_capabilities.h"
 #include "app/preference_keys.h"
+#include "app/preference_values.h"
 
 #include <algorithm>
 #include <iterator>
@@ -17,20 +18,14 @@ bool isIdleLockChoice(int minutes)
            != std::end(AppState::idleLockChoices);
 }
 
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 } // namespace
 
 QCoro::Task<> AppState::loadLockSettings()
 {
-    lockOnMinimize_ = co_await read(preferenceKeys::lockMinimize) != QLatin1String("0");
-    lockOnSessionLock_ = co_await read(preferenceKeys::lockSession) != QLatin1String("0");
-    bool ok = false;
-    const int minutes = (co_await read(preferenceKeys::idleLockMinutes)).value_or(QString()).toInt(&ok);
-    idleLockMinutes_ = ok && isIdleLockChoice(minutes) ? minutes : 10;
+    lockOnMinimize_ = !preferenceValues::isFlagOff(co_await read(preferenceKeys::lockMinimize));
+    lockOnSessionLock_ = !preferenceValues::isFlagOff(co_await read(preferenceKeys::lockSession));
+    const std::optional<int> minutes = preferenceValues::wholeNumber(co_await read(preferenceKeys::idleLockMinutes));
+    idleLockMinutes_ = minutes && isIdleLockChoice(*minutes) ? *minutes : 10;
 }
 
 void AppState::lock()
@@ -89,16 +84,6 @@ void AppState::idleExpired()
         noteActivity();
 }
 
-QCoro::Task<> AppState::withoutAutoLock(std::function<QCoro::Task<>()> action)
-{
-    ++autoLockHolds_;
-    struct Release {
-        AppState* state;
-        ~Release() { --state->autoLockHolds_; }
-    } release{this};
-    co_await action();
-}
-
 QCoro::Task<security::PinResult> AppState::unlockWithPin(QString pin)
 {
     const security::PinResult result = co_await pins_.verify(std::move(pin));
@@ -151,7 +136,7 @@ QCoro::Task<bool> AppState::setBiometricsEnabled(bool on)
             co_return false;
     }
     biometricsEnabled_ = on;
-    co_await write(preferenceKeys::biometrics, flag(on));
+    co_await write(preferenceKeys::biometrics, preferenceValues::flagText(on));
     notifyListeners();
     co_return true;
 }
@@ -167,13 +152,13 @@ QCoro::Task<> AppState::setIdleLockMinutes(int minutes)
 QCoro::Task<> AppState::setLockOnMinimize(bool on)
 {
     lockOnMinimize_ = on;
-    co_await write(preferenceKeys::lockMinimize, flag(on));
+    co_await write(preferenceKeys::lockMinimize, preferenceValues::flagText(on));
     notifyListeners();
 }
 
 QCoro::Task<> AppState::setLockOnSessionLock(bool on)
 {
     lockOnSessionLock_ = on;
-    co_await write(preferenceKeys::lockSession, flag(on));
+    co_await write(preferenceKeys::lockSession, preferenceValues::flagText(on));
     notifyListeners();
 }

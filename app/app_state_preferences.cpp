@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 
 #include "app/preference_keys.h"
+#include "app/preference_values.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -93,7 +94,7 @@ QCoro::Task<> AppState::setHomeState(std::optional<QString> code)
 QCoro::Task<> AppState::setCrLicense(bool on)
 {
     crLicense_ = on;
-    co_await write(preferenceKeys::crLicense, on ? QStringLiteral("1") : QStringLiteral("0"));
+    co_await write(preferenceKeys::crLicense, preferenceValues::flagText(on));
     notifyListeners();
 }
 

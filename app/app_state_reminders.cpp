@@ -5,6 +5,7 @@
 #include "app/models/item_kind.h"
 #include "app/platform/freedesktop_notifier.h"
 #include "app/preference_keys.h"
+#include "app/preference_values.h"
 #include "app/services/backup_reminder.h"
 #include "app/services/cleaning_service.h"
 #include "app/services/reminder_plan.h"
@@ -23,11 +24,6 @@ namespace {
 // The wait after the last change of the cleaning status before the reminders are planned again.
 constexpr auto kReminderDebounce = 1s;
 constexpr int kMostDays = 3650;
-
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 // Runs one operation of the notification service without being awaited. The task holds the
 // service, so it may outlive the AppState that started it.
@@ -153,7 +149,7 @@ QCoro::Task<bool> AppState::storeReminderSwitch(bool on, bool& field, const char
             co_return false;
     }
     field = on;
-    const QString value = flag(on);
+    const QString value = preferenceValues::flagText(on);
     QCoro::Task<> writing = write(key, value);
     co_await writing;
     notifyListeners();

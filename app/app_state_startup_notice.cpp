@@ -2,12 +2,11 @@
 #include "app/app_state.h"
 
 #include "app/preference_keys.h"
+#include "app/preference_values.h"
 
 QCoro::Task<> AppState::loadStartupNotice()
 {
-    bool ok = false;
-    const int version = (co_await read(preferenceKeys::startupNoticeVersion)).value_or(QString()).toInt(&ok);
-    startupNoticeVersion_ = ok ? std::optional(version) : std::nullopt;
+    startupNoticeVersion_ = preferenceValues::wholeNumber(co_await read(preferenceKeys::startupNoticeVersion));
 }
 
 QCoro::Task<> AppState::acknowledgeStartupNotice()

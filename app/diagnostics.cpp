@@ -1,13 +1,11 @@
 #include "app/diagnostics.h"
 
-#include "app/platform/data_folder.h"
-#include "app/platform/private_files.h"
+#include "app/platform/native_log.h"
 #include "app/platform/stack_trace.h"
 #include "app/util/type_names.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QPointer>
@@ -101,7 +99,7 @@ QString buildEntry(const ViewMetrics& metrics, const QString& typeName, const QS
 void appendEntry(const ViewMetrics& metrics, const QString& typeName, const QString& text,
                  const QString& stack)
 {
-    const QString path = DiagnosticLog::logFile();
+    const QString path = platform::diagnosticLogPath();
     if (path.isEmpty())
         throw std::runtime_error("no data folder");
     QFile file(path);
@@ -148,16 +146,6 @@ void onTerminate()
 }
 
 } // namespace
-
-QString DiagnosticLog::logFile()
-{
-    const QString folder = platform::dataFolder();
-    if (folder.isEmpty())
-        return {};
-    const QString logs = QDir(folder).filePath(QStringLiteral("logs"));
-    platform::ensurePrivateFolder(logs);
-    return QDir(logs).filePath(QStringLiteral("diagnostic.log"));
-}
 
 QFuture<void> DiagnosticLog::record(const QString& typeName, const QString& text, const QString& stack)
 {

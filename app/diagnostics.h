@@ -14,9 +14,6 @@ class QWidget;
 // UI thread; a failed write is dropped without a word.
 class DiagnosticLog {
 public:
-    // The log file; creates the folder "logs" (privately) when missing, not the file.
-    static QString logFile();
-
     // Queues one entry and returns the completion of its write, which nobody needs to wait for.
     static QFuture<void> record(const QString& typeName, const QString& text, const QString& stack);
     static QFuture<void> record(const std::exception& error, const QString& stack);

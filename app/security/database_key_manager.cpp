@@ -1,6 +1,6 @@
 #include "app/security/database_key_manager.h"
 
-#include <QRandomGenerator>
+#include "app/security/random_bytes.h"
 
 namespace security {
 
@@ -23,10 +23,7 @@ QCoro::Task<> DatabaseKeyManager::forgetKey()
 
 QString DatabaseKeyManager::generateHexKey()
 {
-    QByteArray bytes(32, Qt::Uninitialized);
-    for (auto& byte : bytes)
-        byte = char(QRandomGenerator::system()->bounded(256));
-    return QString::fromLatin1(bytes.toHex());
+    return QString::fromLatin1(randomBytes(32).toHex());
 }
 
 } // namespace security

@@ -1,10 +1,10 @@
 #include "app/security/pin_service.h"
 
 #include "app/security/pbkdf2.h"
+#include "app/security/random_bytes.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -81,9 +81,7 @@ QCoro::Task<QByteArray> PinService::derive(QString pin, QByteArray salt, int ite
 
 QCoro::Task<> PinService::setPin(QString pin)
 {
-    QByteArray salt(saltBytes, Qt::Uninitialized);
-    for (auto& byte : salt)
-        byte = char(QRandomGenerator::system()->bounded(256));
+    const QByteArray salt = randomBytes(saltBytes);
     const QByteArray derived = co_await derive(pin, salt, iterations_);
     co_await store_.write(key(hashKey), QString::number(iterations_) + u'$'
                                             + QString::fromLatin1(salt.toBase64()) + u'$'

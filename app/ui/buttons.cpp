@@ -2,14 +2,19 @@
 
 namespace ui {
 
+void applyButtonVariant(QPushButton* button, const char* variant)
+{
+    button->setProperty("variant", QString::fromLatin1(variant));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+}
+
 namespace {
 
 QPushButton* button(const QString& label, const char* variant, QWidget* parent)
 {
     auto* b = new QPushButton(label, parent);
-    b->setProperty("variant", QString::fromLatin1(variant));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false);
+    applyButtonVariant(b, variant);
     return b;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/diagnostics.h"
+#include "app/ui/buttons.h"
 
 #include <QRegularExpression>
 
@@ -23,8 +24,7 @@ GotItButton::GotItButton(const QString& noticeId, const std::optional<QColor>& c
     : QPushButton(QStringLiteral("Got it"), parent), noticeId_(noticeId)
 {
     setObjectName(QStringLiteral("got-it-") + noticeId);
-    setProperty("variant", QStringLiteral("text"));
-    setCursor(Qt::PointingHandCursor);
+    applyButtonVariant(this, "text");
     if (color)
         setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(color->name(QColor::HexArgb)));
     connect(this, &QPushButton::clicked, this, [this] {

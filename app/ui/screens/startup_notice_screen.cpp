@@ -3,12 +3,11 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/ui/buttons.h"
+#include "app/ui/centred_column.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -16,37 +15,6 @@ namespace ui {
 namespace {
 
 constexpr int maxContentWidth = 440;
-constexpr int margin = 24;
-
-// A scroll area holding a column at most `width` wide, centred.
-QVBoxLayout* centredColumn(QWidget* page, int width, bool centreVertically)
-{
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* canvas = new QWidget;
-    auto* vertical = new QVBoxLayout(canvas);
-    vertical->setContentsMargins(margin, margin, margin, margin);
-    if (centreVertically)
-        vertical->addStretch(1);
-    auto* column = new QWidget(canvas);
-    column->setMaximumWidth(width);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(column, 100);
-    row->addStretch(1);
-    vertical->addLayout(row);
-    vertical->addStretch(1);
-    scroll->setWidget(canvas);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
 
 } // namespace
 

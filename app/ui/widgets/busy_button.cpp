@@ -1,5 +1,6 @@
 #include "app/ui/widgets/busy_button.h"
 
+#include "app/ui/buttons.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/progress_circle.h"
 
@@ -8,9 +9,7 @@ namespace ui {
 BusyButton::BusyButton(const QString& label, const char* variant, QWidget* parent)
     : QPushButton(label, parent), label_(label), circle_(new ProgressCircle(18, 2, this))
 {
-    setProperty("variant", QString::fromLatin1(variant));
-    setCursor(Qt::PointingHandCursor);
-    setAutoDefault(false);
+    applyButtonVariant(this, variant);
     circle_->setColor(currentTheme().scheme.onSurface);
     circle_->hide();
 }
