@@ -110,7 +110,8 @@ TEST(DateTimeValue, storedBareDate_readsAsLocalMidnight)
 
 TEST(DateTimeValue, unreadableText_failsWithFormatError)
 {
-    for (const char* text : {"", "yesterday", "2024-13-01", "2024-02-30T10:00:00Z", "2024-03-01T25:00:00Z"})
+    for (const char* text : {"", "yesterday", "2024-13-01", "2024-02-30T10:00:00Z", "2024-03-01T24:00:00Z",
+                             "2024-03-01T25:00:00Z"})
         EXPECT_THROW(DateTimeValue::fromSql(QString::fromUtf8(text)), FormatError) << text;
 }
 
