@@ -1,6 +1,4 @@
-#include "app/services/photo_privacy.h"
-
-#include "app/data/attachment_files.h"
+#include "app/media/photo_privacy.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -10,7 +8,7 @@
 
 #include <vector>
 
-namespace services {
+namespace media {
 
 namespace {
 
@@ -302,7 +300,7 @@ CleanedPhoto cleanPhotoBytes(const QByteArray& bytes, const QString& extension)
 {
     if (bytes.isEmpty())
         throw PhotoPrivacyException(kCameraDetailsSentence);
-    const QString ext = data::dottedExtension(extension);
+    const QString ext = extension.startsWith(u'.') ? extension.toLower() : u'.' + extension.toLower();
     if (ext == QLatin1String(".pdf") || startsWithAscii(bytes, "%PDF"))
         throw PhotoPrivacyException(kPdfIsNotAPhotoSentence);
 
@@ -323,4 +321,4 @@ CleanedPhoto cleanPhotoBytes(const QByteArray& bytes, const QString& extension)
     return reencode(bytes, ext == QLatin1String(".png"));
 }
 
-} // namespace services
+} // namespace media

@@ -10,7 +10,7 @@
 // device, time, maker notes, text tags). JPEG and PNG files are cleaned by dropping their
 // metadata blocks and keeping every other byte; anything else, and a JPEG that must be turned
 // upright, is decoded and written anew from a fresh image.
-namespace services {
+namespace media {
 
 // What may be stored: the bytes and the extension to store them under (".jpg" or ".png").
 struct CleanedPhoto {
@@ -47,4 +47,4 @@ bool jpegHasMarker(const QByteArray& bytes);
 // well-formed PNG up to "IEND".
 std::optional<QByteArray> stripPngMetadata(const QByteArray& bytes);
 
-} // namespace services
+} // namespace media

@@ -1,4 +1,4 @@
-#include "app/services/photo_privacy.h"
+#include "app/media/photo_privacy.h"
 
 #include "support/picture_bytes.h"
 
@@ -9,13 +9,13 @@
 #include <QImageReader>
 
 using namespace picture_bytes;
-using services::cleanPhotoBytes;
-using services::CleanedPhoto;
-using services::jpegExifOrientation;
-using services::jpegHasMarker;
-using services::PhotoPrivacyException;
-using services::stripJpegMetadata;
-using services::stripPngMetadata;
+using media::cleanPhotoBytes;
+using media::CleanedPhoto;
+using media::jpegExifOrientation;
+using media::jpegHasMarker;
+using media::PhotoPrivacyException;
+using media::stripJpegMetadata;
+using media::stripPngMetadata;
 
 namespace {
 
