@@ -100,6 +100,8 @@ JpegWalk walkJpeg(const QByteArray& bytes)
             break;
         const int marker = byteAt(bytes, position);
         const qsizetype next = position + 1;
+        if (marker == 0x00)
+            break; // a stuffed zero belongs in scan data; here it starts no segment
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             walk.segments.push_back({marker, {}, {}});
             position = next;

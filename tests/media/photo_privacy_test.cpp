@@ -180,6 +180,29 @@ TEST(PhotoPrivacyTest, jpegCameraDetailsOutsideTheHeader_areRemovedAndTheScanKep
     }
 }
 
+TEST(PhotoPrivacyTest, cleaningACleanedPicture_changesNothing)
+{
+    const QByteArray scan = plainJpeg().chopped(2);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a stuffed zero where a segment should start, after a comment",
+         scan + segment(0xFE, "owner: J. Doe") + QByteArray("\xFF\x00\x00\x04" "ab\xFF\xD9", 8)},
+        {"a restart marker after a comment", scan + segment(0xFE, "owner: J. Doe") + QByteArray("\xFF\xD0\xFF\xD9", 4)},
+        {"a scan header and then an EXIF block in its data",
+         QByteArray::fromBase64("/9j/2gAQSkZJRoUAAQEBAGAAYAAA/+EAIkV4/9j/4AABARIAAwAB6wABcXQuZ3VpLhBK////////////////////"
+                                "/////////////////////////////////////////////wAATU0AKgAAAQEBAQAAAAAAAAECAwQFBgdpZgAATU0A"
+                                "KgBIAAgAAQESAAMAAQABAAYAAAAAAAD/////////////////////////////RgAGAABJRgAA")},
+    };
+    for (const Case& c : cases) {
+        const CleanedPhoto cleaned = cleanPhotoBytes(c.bytes, "jpg");
+        EXPECT_FALSE(cleaned.bytes.contains("J. Doe")) << c.name;
+        EXPECT_EQ(stripJpegMetadata(cleaned.bytes), cleaned.bytes) << c.name;
+        EXPECT_EQ(cleanPhotoBytes(cleaned.bytes, "jpg").bytes, cleaned.bytes) << c.name;
+    }
+}
+
 TEST(PhotoPrivacyTest, picturesWhoseStructureRunsPastTheirEnd_areRefusedBeforeDecoding)
 {
     const QString camera = QStringLiteral(
