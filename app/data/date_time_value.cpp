@@ -66,8 +66,8 @@ struct Civil {
 // apart in days and the rest, so that it cannot overflow at either end of the range.
 Civil civilFromMicros(qint64 micros, int offsetSeconds = 0)
 {
-    qint64 days = floorDiv(micros, microsPerDay);
-    qint64 rest = micros - days * microsPerDay + qint64(offsetSeconds) * microsPerSecond;
+    qint64 days = micros / microsPerDay;
+    qint64 rest = micros % microsPerDay + qint64(offsetSeconds) * microsPerSecond;
     days += floorDiv(rest, microsPerDay);
     rest -= floorDiv(rest, microsPerDay) * microsPerDay;
     const qint64 z = days + 719468;
