@@ -39,7 +39,8 @@ std::optional<QByteArray> thumbnailOf(const QByteArray& bytes, int width)
 QCoro::Task<std::optional<QByteArray>> makeThumbnail(QByteArray bytes, int width)
 {
     try {
-        co_return co_await runOnWorker([bytes, width] { return thumbnailOf(bytes, width); });
+        QFuture<std::optional<QByteArray>> decoding = runOnWorker([bytes, width] { return thumbnailOf(bytes, width); });
+        co_return co_await decoding;
     } catch (...) {
         co_return std::nullopt;
     }

@@ -38,6 +38,25 @@ public:
             arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
         return run(QStringLiteral("pdftotext"), arguments << path() << QStringLiteral("-"));
     }
+    // The lines of the text as laid out on the pages (table rows stay on one line).
+    QStringList layoutLines(int page = 0) const
+    {
+        QStringList arguments{QStringLiteral("-layout")};
+        if (page > 0)
+            arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        return run(QStringLiteral("pdftotext"), arguments << path() << QStringLiteral("-")).split(u'\n');
+    }
+    // The first laid-out line holding the text, with runs of blanks made one blank.
+    QString lineWith(const QString& text) const
+    {
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        for (QString line : layoutLines()) {
+            line = line.replace(blanks, QStringLiteral(" ")).trimmed();
+            if (line.contains(text))
+                return line;
+        }
+        return {};
+    }
     // Every word with its box on the page, in points from the top left, in reading order.
     struct Word {
         QString text;

@@ -5,20 +5,31 @@
 
 namespace reports::layout {
 
+Canvas::Run& Canvas::runFor(const QRawFont& font, const QColor& color)
+{
+    auto run = std::find_if(runs_.begin(), runs_.end(), [&](const Run& r) { return r.color == color && r.font == font; });
+    if (run != runs_.end())
+        return *run;
+    runs_.push_back(Run{font, color, {}, {}});
+    return runs_.back();
+}
+
 void Canvas::addText(const QTextLayout& layout, const QPointF& origin, const QColor& color, int from, int length)
 {
     for (const QGlyphRun& glyphRun : layout.glyphRuns(from, length)) {
-        const QRawFont font = glyphRun.rawFont();
-        auto run = std::find_if(runs_.begin(), runs_.end(),
-                                [&](const Run& r) { return r.color == color && r.font == font; });
-        if (run == runs_.end()) {
-            runs_.push_back(Run{font, color, {}, {}});
-            run = std::prev(runs_.end());
-        }
-        run->glyphs += glyphRun.glyphIndexes();
+        Run& run = runFor(glyphRun.rawFont(), color);
+        run.glyphs += glyphRun.glyphIndexes();
         for (const QPointF& position : glyphRun.positions())
-            run->positions.append(position + origin);
+            run.positions.append(position + origin);
     }
+}
+
+void Canvas::addGlyphs(const QRawFont& font, const QColor& color, const QVector<quint32>& glyphs,
+                       const QVector<QPointF>& positions)
+{
+    Run& run = runFor(font, color);
+    run.glyphs += glyphs;
+    run.positions += positions;
 }
 
 void Canvas::flush()

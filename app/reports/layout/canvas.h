@@ -28,10 +28,16 @@ public:
     // The laid-out text at origin, the characters [from, from + length) in colour (all when
     // length is negative).
     void addText(const QTextLayout& layout, const QPointF& origin, const QColor& color, int from = -1, int length = -1);
+    // Glyphs of the font at their positions on the page.
+    void addGlyphs(const QRawFont& font, const QColor& color, const QVector<quint32>& glyphs,
+                   const QVector<QPointF>& positions);
     // Draws the gathered text and forgets it.
     void flush();
 
 private:
+    struct Run;
+    Run& runFor(const QRawFont& font, const QColor& color);
+
     struct Run {
         QRawFont font;
         QColor color;

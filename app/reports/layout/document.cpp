@@ -160,7 +160,8 @@ WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
 QCoro::Task<WrittenPdf> writePdfOnWorker(std::shared_ptr<const Document> document,
                                          std::shared_ptr<const PdfFonts> fonts)
 {
-    co_return co_await runOnWorker([document, fonts] { return writePdf(*document, *fonts); });
+    QFuture<WrittenPdf> writing = runOnWorker([document, fonts] { return writePdf(*document, *fonts); });
+    co_return co_await writing;
 }
 
 } // namespace reports::layout

@@ -11,7 +11,10 @@ LayoutContext::Face& LayoutContext::face(const TextStyle& style)
             return *face;
     }
     QFont font = fonts_.font(style);
-    faces_.push_back(std::make_unique<Face>(Face{style, font, QFontMetricsF(font, device_)}));
+    // The raw font is sized in pixels of the screen; on the page a pixel is a point.
+    QRawFont raw = QRawFont::fromFont(font);
+    raw.setPixelSize(style.size);
+    faces_.push_back(std::make_unique<Face>(Face{style, font, QFontMetricsF(font, device_), raw}));
     return *faces_.back();
 }
 
@@ -23,6 +26,11 @@ const QFont& LayoutContext::font(const TextStyle& style)
 const QFontMetricsF& LayoutContext::metrics(const TextStyle& style)
 {
     return face(style).metrics;
+}
+
+const QRawFont& LayoutContext::rawFont(const TextStyle& style)
+{
+    return face(style).raw;
 }
 
 } // namespace reports::layout

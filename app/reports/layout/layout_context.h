@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 
 #include <memory>
 #include <vector>
@@ -22,12 +23,14 @@ public:
     QPaintDevice* device() const { return device_; }
     const QFont& font(const TextStyle& style);
     const QFontMetricsF& metrics(const TextStyle& style);
+    const QRawFont& rawFont(const TextStyle& style);
 
 private:
     struct Face {
         TextStyle style;
         QFont font;
         QFontMetricsF metrics;
+        QRawFont raw;
     };
     Face& face(const TextStyle& style);
 

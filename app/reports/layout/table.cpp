@@ -42,22 +42,28 @@ std::vector<double> Table::columnWidths(LayoutContext& context, double width) co
     return resolveWidths(specs, width, 0, contentWidth);
 }
 
-double Table::rowHeight(LayoutContext& context, const TableRow& row, const std::vector<double>& widths) const
+std::vector<float> Table::cellHeights(LayoutContext& context, const TableRow& row, const std::vector<double>& widths) const
+{
+    std::vector<float> heights(row.size());
+    for (std::size_t i = 0; i < row.size(); ++i)
+        heights[i] = float(row[i]->measure(context, widths[i] - 2 * columns_[i].padding));
+    return heights;
+}
+
+double Table::rowHeight(const TableRow& row, const std::vector<float>& cellHeights) const
 {
     double tallest = 0;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const double padding = columns_[i].padding;
-        tallest = std::max(tallest, row[i]->measure(context, widths[i] - 2 * padding) + 2 * padding);
-    }
+    for (std::size_t i = 0; i < row.size(); ++i)
+        tallest = std::max(tallest, double(cellHeights[i]) + 2 * columns_[i].padding);
     return tallest;
 }
 
 double Table::measure(LayoutContext& context, double width) const
 {
     const std::vector<double> widths = columnWidths(context, width);
-    double height = header_.empty() ? 0 : rowHeight(context, header_, widths);
+    double height = header_.empty() ? 0 : rowHeight(header_, cellHeights(context, header_, widths));
     for (const TableRow& row : rows_)
-        height += rowHeight(context, row, widths);
+        height += rowHeight(row, cellHeights(context, row, widths));
     return height;
 }
 
@@ -68,7 +74,7 @@ double Table::naturalWidth(LayoutContext& context) const
 }
 
 void Table::paintRow(Canvas& canvas, const TableRow& row, bool isHeader, const std::vector<double>& widths,
-                     const QRectF& rect) const
+                     const std::vector<float>& cellHeights, const QRectF& rect) const
 {
     QPainter& painter = canvas.painter();
     const double tableWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
@@ -79,7 +85,7 @@ void Table::paintRow(Canvas& canvas, const TableRow& row, bool isHeader, const s
     for (std::size_t i = 0; i < row.size(); ++i) {
         const double padding = columns_[i].padding;
         const double innerWidth = widths[i] - 2 * padding;
-        const double height = row[i]->measure(canvas.context(), innerWidth);
+        const double height = cellHeights[i];
         double y = rect.top() + padding;
         if (style_.verticalAlign & Qt::AlignVCenter)
             y = rect.top() + (rect.height() - height) / 2;
@@ -105,8 +111,9 @@ void Table::paint(Canvas& canvas, const QRectF& rect) const
     const std::vector<double> widths = columnWidths(canvas.context(), rect.width());
     double y = rect.top();
     const auto paintOne = [&](const TableRow& row, bool isHeader) {
-        const double height = rowHeight(canvas.context(), row, widths);
-        paintRow(canvas, row, isHeader, widths, QRectF(rect.left(), y, rect.width(), height));
+        const std::vector<float> heights = cellHeights(canvas.context(), row, widths);
+        const double height = rowHeight(row, heights);
+        paintRow(canvas, row, isHeader, widths, heights, QRectF(rect.left(), y, rect.width(), height));
         y += height;
     };
     if (!header_.empty())
@@ -121,16 +128,21 @@ void Table::flow(Flow& flow) const
     int header = -1;
     if (!header_.empty()) {
         Piece piece;
-        piece.height = rowHeight(flow.context(), header_, *widths);
-        piece.paint = [this, widths](Canvas& canvas, const QRectF& rect) { paintRow(canvas, header_, true, *widths, rect); };
+        std::vector<float> heights = cellHeights(flow.context(), header_, *widths);
+        piece.height = rowHeight(header_, heights);
+        piece.paint = [this, widths, heights = std::move(heights)](Canvas& canvas, const QRectF& rect) {
+            paintRow(canvas, header_, true, *widths, heights, rect);
+        };
         piece.keepWithNext = !rows_.empty();
         header = flow.add(std::move(piece));
     }
     for (const TableRow& row : rows_) {
+        // A row keeps only its measured heights until it is painted.
         Piece piece;
-        piece.height = rowHeight(flow.context(), row, *widths);
-        piece.paint = [this, widths, &row](Canvas& canvas, const QRectF& rect) {
-            paintRow(canvas, row, false, *widths, rect);
+        std::vector<float> heights = cellHeights(flow.context(), row, *widths);
+        piece.height = rowHeight(row, heights);
+        piece.paint = [this, widths, heights = std::move(heights), &row](Canvas& canvas, const QRectF& rect) {
+            paintRow(canvas, row, false, *widths, heights, rect);
         };
         piece.repeatHeader = header;
         flow.add(std::move(piece));

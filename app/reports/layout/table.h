@@ -45,9 +45,11 @@ public:
 
 private:
     std::vector<double> columnWidths(LayoutContext& context, double width) const;
-    double rowHeight(LayoutContext& context, const TableRow& row, const std::vector<double>& widths) const;
+    // The height of each cell's content and the row's height (tallest cell and its padding).
+    std::vector<float> cellHeights(LayoutContext& context, const TableRow& row, const std::vector<double>& widths) const;
+    double rowHeight(const TableRow& row, const std::vector<float>& cellHeights) const;
     void paintRow(Canvas& canvas, const TableRow& row, bool isHeader, const std::vector<double>& widths,
-                  const QRectF& rect) const;
+                  const std::vector<float>& cellHeights, const QRectF& rect) const;
 
     std::vector<TableColumn> columns_;
     TableRow header_;

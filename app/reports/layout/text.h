@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTextLayout;
@@ -41,6 +42,11 @@ public:
 
 private:
     bool isSingleLine() const;
+    // The glyphs and advances of each line of a one-span text of simple script (no shaping
+    // needed), broken to the width within the line cap; none for any other text.
+    struct SimpleLine;
+    std::optional<std::vector<SimpleLine>> simpleLines(LayoutContext& context, double width) const;
+    bool fitsOnOneLine(LayoutContext& context, double width) const;
     std::unique_ptr<QTextLayout> layOut(LayoutContext& context, double width) const;
     // Paints lines [first, last] of the text laid out at rect's width, line first at rect's top.
     void paintLines(Canvas& canvas, const QRectF& rect, int first, int last) const;
@@ -49,20 +55,31 @@ private:
     TextOptions options_;
 };
 
-// A heading: a paragraph that stays on the page of what follows it and, at level 1, is an entry
-// of the document's outline.
-class Heading : public Text {
+struct HeadingOptions {
+    double spaceAbove = 0;
+    double spaceBelow = 0;
+    // A level-1 heading is an entry of the document's outline.
+    bool inOutline = true;
+};
+
+// A heading: one paragraph with space above and below that stays on the page of what follows it.
+class Heading : public Block {
 public:
-    Heading(QString text, TextStyle style, bool inOutline = true);
+    Heading(QString text, TextStyle style, HeadingOptions options = {});
+    double measure(LayoutContext& context, double width) const override;
+    void paint(Canvas& canvas, const QRectF& rect) const override;
+    double naturalWidth(LayoutContext& context) const override;
     void flow(Flow& flow) const override;
 
 private:
-    bool inOutline_;
+    QString title_;
+    Text text_;
+    HeadingOptions options_;
 };
 
 // Shorthands.
 BlockPtr text(QString text, TextStyle style, TextOptions options = {});
 BlockPtr spans(std::vector<Span> spans, TextOptions options = {});
-BlockPtr heading(QString text, TextStyle style, bool inOutline = true);
+BlockPtr heading(QString text, TextStyle style, HeadingOptions options = {});
 
 } // namespace reports::layout

@@ -240,3 +240,26 @@ TEST(LayoutWidths, fixedAndContentWidthsComeFirstAndFlexSharesTheRest)
         EXPECT_EQ(resolveWidths(c.widths, c.available, c.gap, [](std::size_t) { return 40.0; }), c.expected);
     }
 }
+
+TEST_F(LayoutDocument, cellTextWrapsAtBlanksInsideItsColumnAndBreaksWordsWiderThanTheColumn)
+{
+    // A 60-point column with 3 points of padding on each side leaves 54 points for the text.
+    const BlockPtr narrow = table({{Width::fixed(60)}, {Width::flex(1)}}, {},
+                                  {{text(QStringLiteral("alpha beta gamma delta Supercalifragilistic"), body),
+                                    text(QStringLiteral("next"), body)}},
+                                  TableStyle{});
+    const PdfReadBack back(write({landscape({narrow})}).bytes);
+    const std::vector<PdfReadBack::Word> words = back.words();
+    QStringList shown;
+    double lowest = 0;
+    for (const PdfReadBack::Word& word : words) {
+        if (word.box.left() >= 32 && word.box.right() <= 32 + 60 && word.box.top() > 40) {
+            shown << word.text;
+            EXPECT_LE(word.box.right(), 32 + 57 + 0.5) << word.text.toStdString();
+            lowest = std::max(lowest, word.box.top());
+        }
+    }
+    EXPECT_EQ(shown.join(QString()), QStringLiteral("alphabetagammadeltaSupercalifragilistic"));
+    EXPECT_GT(shown.size(), 5); // the long word is broken, not clipped
+    EXPECT_GT(lowest, back.boxOf(QStringLiteral("alpha")).top() + 30);
+}
