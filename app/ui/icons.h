@@ -18,6 +18,12 @@ enum class Icon : char16_t {
     timer = 0xe425,
     openInNew = 0xe89e,
     close = 0xe5cd,
+    print = 0xe8ad,
+    fileDownload = 0xe2c4,
+    share = 0xe80d,
+    security = 0xe32a,
+    pictureAsPdf = 0xe415,
+    vpnKey = 0xe0da,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.
