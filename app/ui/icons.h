@@ -24,6 +24,10 @@ enum class Icon : char16_t {
     security = 0xe32a,
     pictureAsPdf = 0xe415,
     vpnKey = 0xe0da,
+    gpsFixed = 0xe55c,
+    blurLinear = 0xe3a2,
+    navigation = 0xe55d,
+    build = 0xe869,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

@@ -108,6 +108,17 @@ public:
         }
         return result;
     }
+    // The number of pictures drawn in the document (pdfimages' list, soft masks not counted).
+    int imageCount() const
+    {
+        const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path()}).split(u'\n', Qt::SkipEmptyParts);
+        int count = 0;
+        for (const QString& line : lines.mid(2)) {
+            if (line.split(u' ', Qt::SkipEmptyParts).value(2) == QLatin1String("image"))
+                ++count;
+        }
+        return count;
+    }
     // pdffonts' table rows: name, type, encoding, emb, sub, uni.
     QStringList fontLines() const
     {

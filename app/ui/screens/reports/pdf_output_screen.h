@@ -33,6 +33,10 @@ public:
 
     // The notice id of the warning: the key given, else Notices::pdf of the title.
     QString noticeId() const;
+    const QString& title() const { return title_; }
+    const QString& fileName() const { return fileName_; }
+    const QByteArray& bytes() const { return bytes_; }
+    const std::optional<QString>& warning() const { return warning_; }
     QPdfDocument* document() const { return document_; }
 
     QCoro::Task<> print();
