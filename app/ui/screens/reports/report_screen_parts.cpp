@@ -12,7 +12,7 @@
 #include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -20,6 +20,28 @@ namespace ui {
 namespace {
 
 constexpr int columnWidth = 640;
+
+// Enter that no control of the page took presses the button, while it is enabled.
+class EnterPresses : public QObject {
+public:
+    EnterPresses(QPushButton* button, QObject* parent) : QObject(parent), button_(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button_->isEnabled()) {
+                button_->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPushButton* button_;
+};
 
 } // namespace
 
@@ -95,14 +117,7 @@ BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString
     button->setIcon(makeIcon(Icon::pictureAsPdf, currentTheme().scheme.onPrimary));
     column->addSpacing(8);
     column->addWidget(button);
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(key, page);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
-            if (button->isEnabled())
-                button->click();
-        });
-    }
+    page->installEventFilter(new EnterPresses(button, page));
     return button;
 }
 
