@@ -14,8 +14,6 @@
 
 namespace ui {
 
-namespace {
-
 void printPages(QPdfDocument& document, QPrinter& printer)
 {
     QPainter painter;
@@ -23,9 +21,12 @@ void printPages(QPdfDocument& document, QPrinter& printer)
         throw std::runtime_error("The printer could not start");
     const double dotsPerPoint = printer.resolution() / 72.0;
     for (int page = 0; page < document.pageCount(); ++page) {
-        if (page > 0 && !printer.newPage())
-            throw std::runtime_error("The printer refused a page");
         const QSizeF points = document.pagePointSize(page);
+        if (page > 0) {
+            printer.setPageSize(QPageSize(points, QPageSize::Point));
+            if (!printer.newPage())
+                throw std::runtime_error("The printer refused a page");
+        }
         const QSize dots = (points * dotsPerPoint).toSize();
         const QImage image = document.render(page, dots);
         if (image.isNull())
@@ -35,8 +36,6 @@ void printPages(QPdfDocument& document, QPrinter& printer)
     if (!painter.end())
         throw std::runtime_error("The printer could not finish");
 }
-
-} // namespace
 
 QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName)
 {

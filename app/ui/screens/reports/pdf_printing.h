@@ -4,6 +4,8 @@
 #include <QCoroTask>
 #include <QString>
 
+class QPdfDocument;
+class QPrinter;
 class QWidget;
 
 namespace ui {
@@ -14,5 +16,9 @@ namespace ui {
 // Completes when the dialog is done, printed or cancelled; throws std::runtime_error when the
 // PDF cannot be read or the printer refuses.
 QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName);
+
+// Draws every page of the document on the printer, each at the printer's resolution and at the
+// page's own size. Throws std::runtime_error when the printer refuses or a page cannot be drawn.
+void printPages(QPdfDocument& document, QPrinter& printer);
 
 } // namespace ui

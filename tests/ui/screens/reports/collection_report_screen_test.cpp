@@ -160,3 +160,15 @@ TEST_F(CollectionReportScreenTest, aStoredValueOfTheWrongKindEndsInTheSentenceAn
     EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 5000));
     EXPECT_TRUE(create(screen)->isEnabled());
 }
+
+TEST_F(CollectionReportScreenTest, leavingWhileTheReportIsMadeShowsNothing)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}});
+    auto* screen = open<CollectionReportScreen>();
+    create(screen)->click();
+    ASSERT_TRUE(screen->isBusy());
+    navigator.pop();
+    QTest::qWait(1500);
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_FALSE(snacks.hasMessage());
+}
