@@ -22,8 +22,8 @@ qint64 day(int offset)
     return QDateTime(QDate(2015, 1, 1).addDays(offset), QTime(12, 0)).toMSecsSinceEpoch();
 }
 
-// A record of the kind with every column of its table filled.
-data::Record fullRecord(const models::ItemKind& kind, int i)
+// A record with every column of the four kinds' tables filled.
+data::Record fullRecord(int i)
 {
     const QString n = QString::number(i);
     data::Record r{{"id", "id-" + n},
@@ -54,7 +54,6 @@ data::Record fullRecord(const models::ItemKind& kind, int i)
                    {"category", i % 2 ? "Optic" : "Light"},
                    {"quantity", qint64(1 + i % 3)},
                    {"reportLinkedTitle", "Linked rifle " + n}};
-    Q_UNUSED(kind)
     return r;
 }
 
@@ -66,7 +65,7 @@ reports::ReportSections sections()
     for (const models::TableItemKind* kind : kinds) {
         reports::ReportSection section{kind, {}, std::nullopt};
         for (int i = 0; i < recordCount / 4; ++i)
-            section.rows.push_back(fullRecord(*kind, i));
+            section.rows.push_back(fullRecord(i));
         result.push_back(std::move(section));
     }
     return result;
