@@ -92,6 +92,8 @@ void CollectionReportScreen::setBusy(bool busy)
 {
     busy_ = busy;
     create_->setBusy(busy);
+    for (QCheckBox* option : findChildren<QCheckBox*>())
+        option->setEnabled(!busy);
     refresh();
 }
 

@@ -97,6 +97,7 @@ TEST_F(CollectionReportScreenTest, theReportListsTheChosenRecordsMaskedAndOpensO
     ui::PdfOutputScreen* output = createReport(screen);
     ASSERT_NE(output, nullptr);
     EXPECT_TRUE(screen->isBusy());
+    EXPECT_FALSE(box(screen, "mask-serials")->isEnabled());
     EXPECT_EQ(output->title(), QStringLiteral("Collection Report"));
     EXPECT_EQ(output->fileName(), QStringLiteral("Quelbrook-inventory-2026-03-05.pdf"));
     EXPECT_EQ(output->noticeId(), QStringLiteral("pdf_collection_report_masked"));
@@ -117,6 +118,7 @@ TEST_F(CollectionReportScreenTest, theReportListsTheChosenRecordsMaskedAndOpensO
     navigator.pop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 5000));
     EXPECT_TRUE(create(screen)->isEnabled());
+    EXPECT_TRUE(box(screen, "mask-serials")->isEnabled());
 }
 
 TEST_F(CollectionReportScreenTest, withMaskingOffTheFullWarningShowsAndItsNoticeIsSeparate)
