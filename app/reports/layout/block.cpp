@@ -12,6 +12,11 @@ void Block::flow(Flow& flow) const
     flow.addWhole(*this);
 }
 
+QStringList Block::outlineTitles() const
+{
+    return {};
+}
+
 int Flow::add(Piece piece)
 {
     pieces_.push_back(std::move(piece));
@@ -24,6 +29,7 @@ int Flow::addWhole(const Block& block, bool keepWithNext)
     piece.height = block.measure(context_, width_);
     piece.paint = [&block](Canvas& canvas, const QRectF& rect) { block.paint(canvas, rect); };
     piece.keepWithNext = keepWithNext;
+    piece.outlineTitles = block.outlineTitles();
     return add(std::move(piece));
 }
 

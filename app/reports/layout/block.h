@@ -5,6 +5,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ public:
     // Hands the block to the page flow as pieces that may land on different pages. By default
     // the block is one piece that never splits.
     virtual void flow(Flow& flow) const;
+    // The outline entries of the block and the blocks inside it, in order (level-1 headings).
+    virtual QStringList outlineTitles() const;
 };
 
 using BlockPtr = std::shared_ptr<const Block>;
@@ -46,8 +49,8 @@ struct Piece {
     bool dropAtPageTop = false;
     // The header row to repeat first when this piece begins a page; -1 for none.
     int repeatHeader = -1;
-    // When not empty, an entry of the document outline pointing where the piece lands.
-    QString outlineTitle;
+    // Entries of the document outline pointing where the piece lands.
+    QStringList outlineTitles;
 };
 
 // The pieces of one section's body in order, for a given width, with the height of a page's
@@ -63,7 +66,7 @@ public:
 
     // Adds the piece and gives its index.
     int add(Piece piece);
-    // The whole block as one piece, painted by the block.
+    // The whole block as one piece, painted by the block and carrying its outline entries.
     int addWhole(const Block& block, bool keepWithNext = false);
     const std::vector<Piece>& pieces() const { return pieces_; }
     Piece& last() { return pieces_.back(); }

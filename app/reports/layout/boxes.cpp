@@ -50,6 +50,14 @@ void Column::flow(Flow& flow) const
         child->flow(flow);
 }
 
+QStringList Column::outlineTitles() const
+{
+    QStringList titles;
+    for (const BlockPtr& child : children_)
+        titles += child->outlineTitles();
+    return titles;
+}
+
 void KeepTogether::flow(Flow& flow) const
 {
     if (measure(flow.context(), flow.width()) <= flow.pageBodyHeight())

@@ -42,6 +42,7 @@ public:
     void paint(Canvas& canvas, const QRectF& rect) const override;
     double naturalWidth(LayoutContext& context) const override;
     void flow(Flow& flow) const override;
+    QStringList outlineTitles() const override;
 
 private:
     BlockList children_;
@@ -68,6 +69,7 @@ public:
     double measure(LayoutContext& context, double width) const override;
     void paint(Canvas& canvas, const QRectF& rect) const override;
     double naturalWidth(LayoutContext& context) const override;
+    QStringList outlineTitles() const override { return child_->outlineTitles(); }
 
 private:
     BlockPtr child_;

@@ -75,8 +75,8 @@ void paginate(std::size_t sectionIndex, const SectionFlow& section, std::vector<
                 y = pieces[std::size_t(piece.repeatHeader)].height;
             }
         }
-        if (!piece.outlineTitle.isEmpty())
-            outline.push_back(OutlineEntry{piece.outlineTitle, int(pages.size()) - 1, section.body.top() + y});
+        for (const QString& title : piece.outlineTitles)
+            outline.push_back(OutlineEntry{title, int(pages.size()) - 1, section.body.top() + y});
         pages.back().placed.push_back(Placed{int(i), y});
         y += piece.height;
     }

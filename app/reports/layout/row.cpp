@@ -48,6 +48,14 @@ double Row::naturalWidth(LayoutContext& context) const
     return total;
 }
 
+QStringList Row::outlineTitles() const
+{
+    QStringList titles;
+    for (const Child& child : children_)
+        titles += child.block->outlineTitles();
+    return titles;
+}
+
 BlockPtr row(std::vector<Row::Child> children, Qt::Alignment verticalAlign, double gap)
 {
     return std::make_shared<Row>(std::move(children), verticalAlign, gap);

@@ -20,6 +20,7 @@ public:
     double measure(LayoutContext& context, double width) const override;
     void paint(Canvas& canvas, const QRectF& rect) const override;
     double naturalWidth(LayoutContext& context) const override;
+    QStringList outlineTitles() const override;
 
 private:
     std::vector<double> widths(LayoutContext& context, double width) const;

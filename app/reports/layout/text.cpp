@@ -261,8 +261,11 @@ double Heading::naturalWidth(LayoutContext& context) const
 void Heading::flow(Flow& flow) const
 {
     flow.addWhole(*this, true);
-    if (options_.inOutline)
-        flow.last().outlineTitle = title_;
+}
+
+QStringList Heading::outlineTitles() const
+{
+    return options_.inOutline ? QStringList{title_} : QStringList{};
 }
 
 BlockPtr text(QString text, TextStyle style, TextOptions options)

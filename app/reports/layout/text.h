@@ -70,6 +70,7 @@ public:
     void paint(Canvas& canvas, const QRectF& rect) const override;
     double naturalWidth(LayoutContext& context) const override;
     void flow(Flow& flow) const override;
+    QStringList outlineTitles() const override;
 
 private:
     QString title_;

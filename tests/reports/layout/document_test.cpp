@@ -184,14 +184,18 @@ TEST_F(LayoutDocument, aCellShowsNoMoreLinesThanItsCapAndKeepsLineBreaks)
 
 TEST_F(LayoutDocument, headingsBecomeOutlineEntriesPointingAtTheirPages)
 {
+    // The last heading sits inside a block kept together, as a heading over a small card would.
     const WrittenPdf pdf = write({landscape({heading(QStringLiteral("First part"), TextStyle{12, true}), numberedTable(80),
                                              heading(QStringLiteral("Second part"), TextStyle{12, true}), numberedTable(5),
-                                             heading(QStringLiteral("Ünïcode part"), TextStyle{12, true})})});
+                                             heading(QStringLiteral("Ünïcode part"), TextStyle{12, true}),
+                                             keepTogether({heading(QStringLiteral("Kept part"), TextStyle{12, true}),
+                                                           text(QStringLiteral("Kept text"), body)})})});
     const PdfReadBack back(pdf.bytes);
     const auto outline = back.outline();
-    ASSERT_EQ(outline.size(), 3u);
-    const QString titles[] = {QStringLiteral("First part"), QStringLiteral("Second part"), QStringLiteral("Ünïcode part")};
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(outline.size(), 4u);
+    const QString titles[] = {QStringLiteral("First part"), QStringLiteral("Second part"), QStringLiteral("Ünïcode part"),
+                              QStringLiteral("Kept part")};
+    for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(outline[i].first, titles[i]);
         EXPECT_TRUE(back.text(outline[i].second).contains(titles[i]));
