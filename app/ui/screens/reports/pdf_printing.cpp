@@ -52,7 +52,9 @@ QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName)
     const QSizeF first = document->pagePointSize(0);
     printer->setPageSize(QPageSize(first, QPageSize::Point));
     printer->setPageOrientation(first.width() > first.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
+    // The dialog belongs to the window, not the page: a page left while the dialog is open must
+    // not take the dialog with it, or this step would never finish and the idle lock stay held.
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Print"));
     dialog->open();
