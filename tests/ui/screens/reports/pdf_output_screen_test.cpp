@@ -16,7 +16,9 @@
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 
+#include <QApplication>
 #include <QPdfDocument>
+#include <QPrintDialog>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -190,6 +192,33 @@ TEST_F(PdfOutputScreenTest, leavingWhileTheSaveDialogIsOpenStillWritesTheFileBut
     await(std::move(saving));
     EXPECT_EQ(file_contents::of(temp.path(QStringLiteral("late.pdf"))), bytes);
     EXPECT_FALSE(snacks.hasMessage());
+}
+
+TEST_F(PdfOutputScreenTest, printingHoldsTheIdleLockOffUntilThePrintDialogIsDoneEvenAfterTheScreenIsLeft)
+{
+    const auto printDialog = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(widget); dialog && dialog->isVisible())
+                return dialog;
+        }
+        return static_cast<QPrintDialog*>(nullptr);
+    };
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave);
+        PdfOutputScreen* screen = show();
+        QCoro::Task<> printing = screen->print();
+        QPrintDialog* dialog = printDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(state.autoLockHolds(), 1);
+        if (leave)
+            delete screen;
+        dialog->reject();
+        await(std::move(printing));
+        EXPECT_EQ(state.autoLockHolds(), 0);
+        EXPECT_FALSE(snacks.hasMessage());
+        if (!leave)
+            delete screen;
+    }
 }
 
 #endif // Q_OS_WIN
