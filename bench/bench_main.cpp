@@ -1,6 +1,8 @@
 // Side-by-side measurements of the costs the program adds on top of the libraries it uses.
 // Prints ratios; run it from a Release or RelWithDebInfo build.
 
+#include "bench/inventory_pdf_bench.h"
+
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
 #include "app/data/transaction.h"
@@ -24,6 +26,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -259,9 +262,12 @@ void workerOverhead()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == inventoryPdfChildArgument)
+        return inventoryPdfChild(argc, argv);
     QCoreApplication application(argc, argv);
     databaseRatios();
     derivationRatio();
     workerOverhead();
+    inventoryPdfBench(argv[0]);
     return 0;
 }

@@ -18,6 +18,16 @@ enum class Icon : char16_t {
     timer = 0xe425,
     openInNew = 0xe89e,
     close = 0xe5cd,
+    print = 0xe8ad,
+    fileDownload = 0xe2c4,
+    share = 0xe80d,
+    security = 0xe32a,
+    pictureAsPdf = 0xe415,
+    vpnKey = 0xe0da,
+    gpsFixed = 0xe55c,
+    blurLinear = 0xe3a2,
+    navigation = 0xe55d,
+    build = 0xe869,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

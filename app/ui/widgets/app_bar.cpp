@@ -1,16 +1,17 @@
 #include "app/ui/widgets/app_bar.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QToolButton>
 
 namespace ui {
 
 AppBar::AppBar(const QString& title, QWidget* parent)
-    : QFrame(parent), title_(new QLabel(title, this)), back_(new QToolButton(this))
+    : QFrame(parent), row_(new QHBoxLayout(this)), title_(new QLabel(title, this)), back_(new QToolButton(this))
 {
     setObjectName(QStringLiteral("appBar"));
-    auto* row = new QHBoxLayout(this);
+    QHBoxLayout* row = row_;
     row->setContentsMargins(8, 8, 16, 8);
     back_->setObjectName(QStringLiteral("backButton"));
     back_->setArrowType(Qt::LeftArrow);
@@ -20,6 +21,20 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     row->addWidget(back_);
     row->addWidget(title_, 1);
     connect(back_, &QToolButton::clicked, this, &AppBar::backRequested);
+}
+
+QToolButton* AppBar::addAction(const QIcon& icon, const QString& toolTip, const QString& objectName)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(objectName);
+    button->setIcon(icon);
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    row_->addWidget(button);
+    return button;
 }
 
 QString AppBar::title() const

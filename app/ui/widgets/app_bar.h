@@ -3,6 +3,8 @@
 #include <QFrame>
 
 class QLabel;
+class QHBoxLayout;
+class QIcon;
 class QToolButton;
 
 namespace ui {
@@ -15,11 +17,14 @@ public:
     explicit AppBar(const QString& title, QWidget* parent = nullptr);
     QString title() const;
     QToolButton* backButton() const { return back_; }
+    // An icon button at the bar's right end, after those added before.
+    QToolButton* addAction(const QIcon& icon, const QString& toolTip, const QString& objectName);
 
 signals:
     void backRequested();
 
 private:
+    QHBoxLayout* row_;
     QLabel* title_;
     QToolButton* back_;
 };

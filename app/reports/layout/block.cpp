@@ -1,0 +1,36 @@
+#include "app/reports/layout/block.h"
+
+namespace reports::layout {
+
+double Block::naturalWidth(LayoutContext&) const
+{
+    return 0;
+}
+
+void Block::flow(Flow& flow) const
+{
+    flow.addWhole(*this);
+}
+
+QStringList Block::outlineTitles() const
+{
+    return {};
+}
+
+int Flow::add(Piece piece)
+{
+    pieces_.push_back(std::move(piece));
+    return int(pieces_.size()) - 1;
+}
+
+int Flow::addWhole(const Block& block, bool keepWithNext)
+{
+    Piece piece;
+    piece.height = block.measure(context_, width_);
+    piece.paint = [&block](Canvas& canvas, const QRectF& rect) { block.paint(canvas, rect); };
+    piece.keepWithNext = keepWithNext;
+    piece.outlineTitles = block.outlineTitles();
+    return add(std::move(piece));
+}
+
+} // namespace reports::layout

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/reports/layout/canvas.h"
+#include "app/reports/layout/layout_context.h"
+
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace reports::layout {
+
+class Flow;
+
+// A piece of a document's layout. Blocks are plain descriptions, made on any thread and never
+// changed; measuring and painting happen later, on the thread that writes the PDF, so a block
+// keeps no laid-out text between the two.
+class Block {
+public:
+    virtual ~Block() = default;
+
+    // The height the block takes at the width.
+    virtual double measure(LayoutContext& context, double width) const = 0;
+    // Paints the block into rect (its width given, its height as measured).
+    virtual void paint(Canvas& canvas, const QRectF& rect) const = 0;
+    // The width the block would take if it had room: a line of text unbroken. Blocks that fill
+    // what they are given answer 0.
+    virtual double naturalWidth(LayoutContext& context) const;
+    // Hands the block to the page flow as pieces that may land on different pages. By default
+    // the block is one piece that never splits.
+    virtual void flow(Flow& flow) const;
+    // The outline entries of the block and the blocks inside it, in order (level-1 headings).
+    virtual QStringList outlineTitles() const;
+};
+
+using BlockPtr = std::shared_ptr<const Block>;
+using BlockList = std::vector<BlockPtr>;
+
+// One unit of the page flow: it goes whole onto one page.
+struct Piece {
+    double height = 0;
+    std::function<void(Canvas&, const QRectF&)> paint;
+    // Goes to the next page together with the piece after it (headings, header rows).
+    bool keepWithNext = false;
+    // Left out when it would be the first thing on a page (space between blocks).
+    bool dropAtPageTop = false;
+    // The header row to repeat first when this piece begins a page; -1 for none.
+    int repeatHeader = -1;
+    // Entries of the document outline pointing where the piece lands.
+    QStringList outlineTitles;
+};
+
+// The pieces of one section's body in order, for a given width, with the height of a page's
+// body for blocks that fit whole only when they are not taller than a page.
+class Flow {
+public:
+    Flow(LayoutContext& context, double width, double pageBodyHeight)
+        : context_(context), width_(width), pageBodyHeight_(pageBodyHeight) {}
+
+    LayoutContext& context() const { return context_; }
+    double width() const { return width_; }
+    double pageBodyHeight() const { return pageBodyHeight_; }
+
+    // Adds the piece and gives its index.
+    int add(Piece piece);
+    // The whole block as one piece, painted by the block and carrying its outline entries.
+    int addWhole(const Block& block, bool keepWithNext = false);
+    const std::vector<Piece>& pieces() const { return pieces_; }
+    Piece& last() { return pieces_.back(); }
+
+private:
+    LayoutContext& context_;
+    double width_;
+    double pageBodyHeight_;
+    std::vector<Piece> pieces_;
+};
+
+} // namespace reports::layout

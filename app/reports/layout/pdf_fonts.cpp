@@ -1,0 +1,67 @@
+#include "app/reports/layout/pdf_fonts.h"
+
+#include "app/util/read_file.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace reports::layout {
+
+namespace {
+
+std::shared_ptr<const PdfFonts>& cachedFonts()
+{
+    static std::shared_ptr<const PdfFonts> cached;
+    return cached;
+}
+
+QString familyOf(const QByteArray& bytes, const char* face)
+{
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        throw std::runtime_error(std::string("The report font's ") + face + " face could not be loaded");
+    return families.first();
+}
+
+} // namespace
+
+PdfFonts::PdfFonts(QString regularFamily, QString boldFamily)
+    : regularFamily_(std::move(regularFamily)), boldFamily_(std::move(boldFamily))
+{
+}
+
+QCoro::Task<std::shared_ptr<const PdfFonts>> PdfFonts::load()
+{
+    if (cachedFonts())
+        co_return cachedFonts();
+    const QByteArray regular = readWholeFile(regularAsset);
+    const QByteArray bold = readWholeFile(boldAsset);
+    cachedFonts() = fromBytes(regular, bold);
+    co_return cachedFonts();
+}
+
+std::shared_ptr<const PdfFonts> PdfFonts::fromBytes(const QByteArray& regular, const QByteArray& bold)
+{
+    QString regularFamily = familyOf(regular, "regular");
+    QString boldFamily = familyOf(bold, "bold");
+    return std::shared_ptr<const PdfFonts>(new PdfFonts(std::move(regularFamily), std::move(boldFamily)));
+}
+
+QFont PdfFonts::font(const TextStyle& style) const
+{
+    QFont font(style.bold ? boldFamily_ : regularFamily_);
+    font.setPointSizeF(style.size);
+    font.setBold(style.bold);
+    font.setItalic(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    font.setKerning(true);
+    if (style.letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
+    return font;
+}
+
+} // namespace reports::layout

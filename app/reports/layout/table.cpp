@@ -1,0 +1,157 @@
+#include "app/reports/layout/table.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+namespace reports::layout {
+
+Table::Table(std::vector<TableColumn> columns, TableRow header, std::vector<TableRow> rows, TableStyle style)
+    : columns_(std::move(columns)), header_(std::move(header)), rows_(std::move(rows)), style_(std::move(style))
+{
+    const auto fits = [this](const TableRow& row) { return row.empty() || row.size() == columns_.size(); };
+    if (!fits(header_) || !std::all_of(rows_.begin(), rows_.end(), fits))
+        throw std::invalid_argument("A table row has another number of cells than the table has columns");
+}
+
+std::vector<double> Table::columnWidths(LayoutContext& context, double width) const
+{
+    std::vector<Width> specs;
+    double fixedTotal = 0;
+    for (const TableColumn& column : columns_)
+        specs.push_back(column.width);
+    const auto contentWidth = [&](std::size_t i) {
+        double widest = 0;
+        if (!header_.empty())
+            widest = header_[i]->naturalWidth(context);
+        for (const TableRow& row : rows_) {
+            if (!row.empty())
+                widest = std::max(widest, row[i]->naturalWidth(context));
+        }
+        return widest + 2 * columns_[i].padding;
+    };
+    if (!style_.fillWidth) {
+        for (std::size_t i = 0; i < specs.size(); ++i)
+            fixedTotal += specs[i].kind == Width::Kind::fixed ? specs[i].value
+                        : specs[i].kind == Width::Kind::content ? contentWidth(i) : 0;
+        width = std::min(width, fixedTotal);
+    }
+    return resolveWidths(specs, width, 0, contentWidth);
+}
+
+std::vector<float> Table::cellHeights(LayoutContext& context, const TableRow& row, const std::vector<double>& widths) const
+{
+    std::vector<float> heights(row.size());
+    for (std::size_t i = 0; i < row.size(); ++i)
+        heights[i] = float(row[i]->measure(context, widths[i] - 2 * columns_[i].padding));
+    return heights;
+}
+
+double Table::rowHeight(const TableRow& row, const std::vector<float>& cellHeights) const
+{
+    double tallest = 0;
+    for (std::size_t i = 0; i < row.size(); ++i)
+        tallest = std::max(tallest, double(cellHeights[i]) + 2 * columns_[i].padding);
+    return tallest;
+}
+
+double Table::measure(LayoutContext& context, double width) const
+{
+    const std::vector<double> widths = columnWidths(context, width);
+    double height = header_.empty() ? 0 : rowHeight(header_, cellHeights(context, header_, widths));
+    for (const TableRow& row : rows_)
+        height += rowHeight(row, cellHeights(context, row, widths));
+    return height;
+}
+
+double Table::naturalWidth(LayoutContext& context) const
+{
+    const std::vector<double> widths = columnWidths(context, 1e6);
+    return std::accumulate(widths.begin(), widths.end(), 0.0);
+}
+
+void Table::paintRow(Canvas& canvas, const TableRow& row, bool isHeader, const std::vector<double>& widths,
+                     const std::vector<float>& cellHeights, const QRectF& rect) const
+{
+    QPainter& painter = canvas.painter();
+    const double tableWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
+    const QRectF area(rect.left(), rect.top(), tableWidth, rect.height());
+    if (isHeader && style_.headerFill)
+        painter.fillRect(area, *style_.headerFill);
+    double x = rect.left();
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const double padding = columns_[i].padding;
+        const double innerWidth = widths[i] - 2 * padding;
+        const double height = cellHeights[i];
+        double y = rect.top() + padding;
+        if (style_.verticalAlign & Qt::AlignVCenter)
+            y = rect.top() + (rect.height() - height) / 2;
+        else if (style_.verticalAlign & Qt::AlignBottom)
+            y = rect.bottom() - padding - height;
+        row[i]->paint(canvas, QRectF(x + padding, y, innerWidth, height));
+        x += widths[i];
+    }
+    if (style_.lineWidth > 0) {
+        painter.setPen(QPen(style_.lineColor, style_.lineWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(area);
+        double edge = rect.left();
+        for (std::size_t i = 0; i + 1 < widths.size(); ++i) {
+            edge += widths[i];
+            painter.drawLine(QPointF(edge, area.top()), QPointF(edge, area.bottom()));
+        }
+    }
+}
+
+void Table::paint(Canvas& canvas, const QRectF& rect) const
+{
+    const std::vector<double> widths = columnWidths(canvas.context(), rect.width());
+    double y = rect.top();
+    const auto paintOne = [&](const TableRow& row, bool isHeader) {
+        const std::vector<float> heights = cellHeights(canvas.context(), row, widths);
+        const double height = rowHeight(row, heights);
+        paintRow(canvas, row, isHeader, widths, heights, QRectF(rect.left(), y, rect.width(), height));
+        y += height;
+    };
+    if (!header_.empty())
+        paintOne(header_, true);
+    for (const TableRow& row : rows_)
+        paintOne(row, false);
+}
+
+void Table::flow(Flow& flow) const
+{
+    auto widths = std::make_shared<const std::vector<double>>(columnWidths(flow.context(), flow.width()));
+    int header = -1;
+    if (!header_.empty()) {
+        Piece piece;
+        std::vector<float> heights = cellHeights(flow.context(), header_, *widths);
+        piece.height = rowHeight(header_, heights);
+        piece.paint = [this, widths, heights = std::move(heights)](Canvas& canvas, const QRectF& rect) {
+            paintRow(canvas, header_, true, *widths, heights, rect);
+        };
+        piece.keepWithNext = !rows_.empty();
+        header = flow.add(std::move(piece));
+    }
+    for (const TableRow& row : rows_) {
+        // A row keeps only its measured heights until it is painted.
+        Piece piece;
+        std::vector<float> heights = cellHeights(flow.context(), row, *widths);
+        piece.height = rowHeight(row, heights);
+        piece.paint = [this, widths, heights = std::move(heights), &row](Canvas& canvas, const QRectF& rect) {
+            paintRow(canvas, row, false, *widths, heights, rect);
+        };
+        piece.repeatHeader = header;
+        flow.add(std::move(piece));
+    }
+}
+
+BlockPtr table(std::vector<TableColumn> columns, TableRow header, std::vector<TableRow> rows, TableStyle style)
+{
+    return std::make_shared<Table>(std::move(columns), std::move(header), std::move(rows), std::move(style));
+}
+
+} // namespace reports::layout

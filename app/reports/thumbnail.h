@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+
+#include <optional>
+
+namespace reports {
+
+// The picture's first frame, turned as its EXIF orientation says, scaled to width pixels (the
+// height in proportion; a narrower picture is enlarged), as PNG bytes. None for bytes that are
+// no picture; never throws. Decoding runs on a worker thread.
+QCoro::Task<std::optional<QByteArray>> makeThumbnail(QByteArray bytes, int width = 240);
+
+} // namespace reports

@@ -1,0 +1,83 @@
+#include "app/ui/screens/reports/archive_report_screen.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/reports/archive_report.h"
+#include "app/ui/notices.h"
+#include "app/ui/screens/reports/report_screen_parts.h"
+#include "app/ui/snack.h"
+#include "app/ui/widgets/busy_button.h"
+#include "app/util/errors.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ui {
+
+ArchiveReportScreen::ArchiveReportScreen(QWidget* parent) : Page(parent)
+{
+    setObjectName(QStringLiteral("archive-report-screen"));
+    QVBoxLayout* column = reportOptionsPage(this, QStringLiteral("Archive Report"));
+    addReportHeading(column, QStringLiteral("Archive Report (PDF)"),
+                     QStringLiteral("A printable list of everything in your Archive - sold, traded, gifted, lost or stolen - "
+                                    "with the reason, date, who it went to, the sale price and what you paid."));
+    mask_ = addSwitchRow(column, QStringLiteral("Mask serial & tax stamp numbers"),
+                         QStringLiteral("Shows only the last 4 characters. Turn off for a police or insurance copy."),
+                         QStringLiteral("mask-serials"), Icon::vpnKey);
+    mask_->setChecked(true);
+    create_ = addCreateReportButton(this, column, QStringLiteral("create-archive-report"));
+    connect(create_, &QPushButton::clicked, this, [this] { runDetached(generate()); });
+    column->addStretch(1);
+    setFocusProxy(create_);
+}
+
+void ArchiveReportScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    create_->setBusy(busy);
+    mask_->setEnabled(!busy);
+}
+
+QCoro::Task<> ArchiveReportScreen::generate()
+{
+    if (busy_)
+        co_return;
+    QPointer<ArchiveReportScreen> self(this);
+    setBusy(true);
+    AppState* state = AppState::of(this);
+    const bool masked = mask_->isChecked();
+    try {
+        if (!state || !state->db())
+            throw StateError("The collection is not open");
+        QCoro::Task<reports::ReportSections> gathering = reports::gatherArchiveReport(*state->db());
+        reports::ReportSections sections = co_await std::move(gathering);
+        if (sections.empty()) {
+            if (self) {
+                showSnack(self, nothingArchivedSentence);
+                self->setBusy(false);
+            }
+            co_return;
+        }
+        const QDateTime now = state->clock()();
+        QCoro::Task<QByteArray> building = reports::buildArchiveReport(std::move(sections), masked, now);
+        const QByteArray bytes = co_await std::move(building);
+        if (!self)
+            co_return;
+        QCoro::Task<> showing = showFinishedPdf(
+            QPointer<Page>(self.data()), bytes, QStringLiteral("Archive Report"), reports::archiveReportFileName(now),
+            masked ? QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists names and prices. "
+                                    "Share it with care.")
+                   : QStringLiteral("This report contains full serial numbers and the names of buyers. Only share it with "
+                                    "people and services you trust."),
+            Notices::pdf(masked ? QStringLiteral("archive_report_masked") : QStringLiteral("archive_report_full")));
+        co_await std::move(showing);
+    } catch (...) {
+        if (self)
+            showSnack(self, failureSentence);
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+} // namespace ui

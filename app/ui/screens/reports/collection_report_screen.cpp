@@ -1,0 +1,140 @@
+#include "app/ui/screens/reports/collection_report_screen.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/reports/collection_report.h"
+#include "app/ui/notices.h"
+#include "app/ui/screens/reports/report_screen_parts.h"
+#include "app/ui/snack.h"
+#include "app/ui/theme.h"
+#include "app/ui/widgets/busy_button.h"
+#include "app/util/errors.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+Icon kindIcon(const QString& kindId)
+{
+    if (kindId == QLatin1String("firearm"))
+        return Icon::gpsFixed;
+    if (kindId == QLatin1String("suppressor"))
+        return Icon::blurLinear;
+    if (kindId == QLatin1String("bow"))
+        return Icon::navigation;
+    return Icon::build;
+}
+
+} // namespace
+
+CollectionReportScreen::CollectionReportScreen(QWidget* parent) : Page(parent)
+{
+    setObjectName(QStringLiteral("collection-report-screen"));
+    QVBoxLayout* column = reportOptionsPage(this, QStringLiteral("Collection Report"));
+    addReportHeading(column, QStringLiteral("Collection Report (PDF)"),
+                     QStringLiteral("A printable list of your firearms, suppressors, bows, optics, lights, lasers and linked "
+                                    "accessories, with make, model, serial, caliber, year, tax stamp, purchase details, round "
+                                    "count and last cleaned date, plus the total inventory value from each item's market value. "
+                                    "Handy for insurance or your own records. Ammo and arrows are in the Ammo Log."));
+    auto* include = new QLabel(QStringLiteral("Include"));
+    setTextStyle(include, TextStyle::titleSmall);
+    column->addWidget(include);
+    for (const models::TableItemKind* kind : reports::collectionReportKinds()) {
+        const bool isAccessory = kind == &models::accessoryKind();
+        const QString label = isAccessory ? QStringLiteral("Optics, lights, lasers & linked accessories") : kind->plural();
+        QCheckBox* box = addSwitchRow(column, label, QString(), QStringLiteral("include-") + kind->id(), kindIcon(kind->id()));
+        box->setChecked(true);
+        connect(box, &QCheckBox::toggled, this, &CollectionReportScreen::refresh);
+        kinds_.insert(kind->id(), box);
+        if (isAccessory) {
+            includeOther_ = addSwitchRow(column, QStringLiteral("Include other accessories"),
+                                         QStringLiteral("Magazines, slings, cases and the rest of your accessories"),
+                                         QStringLiteral("include-other-accessories"));
+            includeOtherRow_ = includeOther_->parentWidget();
+        }
+    }
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    coverPhotos_ = addSwitchRow(column, QStringLiteral("Include cover photos"),
+                                QStringLiteral("Small thumbnails; makes the PDF larger"), QStringLiteral("cover-photos"));
+    mask_ = addSwitchRow(column, QStringLiteral("Mask serial & tax stamp numbers"),
+                         QStringLiteral("Shows only the last 4 characters (e.g. ****1234). Turn off for an insurance or police "
+                                        "copy that needs full numbers."),
+                         QStringLiteral("mask-serials"));
+    mask_->setChecked(true);
+    create_ = addCreateReportButton(this, column, QStringLiteral("create-collection-report"));
+    connect(create_, &QPushButton::clicked, this, [this] { runDetached(generate()); });
+    auto* smallPrint = new QLabel(
+        QStringLiteral("You can preview it, then print, save or share it. Every page is marked as containing sensitive data."));
+    smallPrint->setWordWrap(true);
+    smallPrint->setProperty("role", QStringLiteral("muted"));
+    setTextStyle(smallPrint, TextStyle::bodySmall);
+    column->addWidget(smallPrint);
+    setFocusProxy(create_);
+    refresh();
+}
+
+void CollectionReportScreen::refresh()
+{
+    const bool anyKind = std::any_of(kinds_.begin(), kinds_.end(), [](const QCheckBox* box) { return box->isChecked(); });
+    includeOtherRow_->setVisible(kinds_.value(models::accessoryKind().id())->isChecked());
+    create_->setEnabled(!busy_ && anyKind);
+}
+
+void CollectionReportScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    create_->setBusy(busy);
+    for (QCheckBox* option : findChildren<QCheckBox*>())
+        option->setEnabled(!busy);
+    refresh();
+}
+
+QCoro::Task<> CollectionReportScreen::generate()
+{
+    if (busy_)
+        co_return;
+    QPointer<CollectionReportScreen> self(this);
+    setBusy(true);
+    AppState* state = AppState::of(this);
+    reports::CollectionReportOptions options;
+    for (auto it = kinds_.cbegin(); it != kinds_.cend(); ++it) {
+        if (it.value()->isChecked())
+            options.kinds.insert(it.key());
+    }
+    options.coverPhotos = coverPhotos_->isChecked();
+    options.includeOtherAccessories = includeOther_->isChecked();
+    options.maskSerials = mask_->isChecked();
+    try {
+        if (!state || !state->db())
+            throw StateError("The collection is not open");
+        const QDateTime now = state->clock()();
+        QCoro::Task<QByteArray> building = reports::buildCollectionReport(*state->db(), state->photos(), options, now);
+        const QByteArray bytes = co_await std::move(building);
+        if (!self)
+            co_return;
+        const bool masked = options.maskSerials;
+        QCoro::Task<> showing = showFinishedPdf(
+            QPointer<Page>(self.data()), bytes, QStringLiteral("Collection Report"), reports::collectionReportFileName(now),
+            masked ? QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists your collection. "
+                                    "Share it with care.")
+                   : QStringLiteral("This report contains full serial numbers and other sensitive data. Only share it with "
+                                    "people and services you trust."),
+            Notices::pdf(masked ? QStringLiteral("collection_report_masked") : QStringLiteral("collection_report_full")));
+        co_await std::move(showing);
+    } catch (...) {
+        if (self)
+            showSnack(self, failureSentence);
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+} // namespace ui

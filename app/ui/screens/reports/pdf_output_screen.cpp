@@ -1,0 +1,178 @@
+#include "app/ui/screens/reports/pdf_output_screen.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/file_dialogs/file_picker.h"
+#include "app/ui/export_file.h"
+#include "app/ui/icons.h"
+#include "app/ui/notices.h"
+#include "app/ui/screens/reports/pdf_printing.h"
+#include "app/ui/snack.h"
+#include "app/ui/theme.h"
+#include "app/ui/widgets/app_bar.h"
+
+#include <QBuffer>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPointer>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+PdfOutputScreen::PdfOutputScreen(QString title, QString fileName, QByteArray bytes, std::optional<QString> warning,
+                                 std::optional<QString> noticeKey, QWidget* parent)
+    : Page(parent), title_(std::move(title)), fileName_(std::move(fileName)), bytes_(std::move(bytes)),
+      warning_(std::move(warning)), noticeKey_(std::move(noticeKey)), buffer_(new QBuffer(this)),
+      document_(new QPdfDocument(this)), view_(new QPdfView(this))
+{
+    setObjectName(QStringLiteral("pdf-output-screen"));
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new AppBar(title_, this);
+    layout->addWidget(bar);
+    connect(bar, &AppBar::backRequested, this, [this] {
+        if (Navigator* navigator = Navigator::of(this))
+            runDetached([](QPointer<Navigator> n) -> QCoro::Task<> {
+                if (n)
+                    co_await n->maybePop();
+            }(navigator));
+    });
+    const auto action = [this](QCoro::Task<> (PdfOutputScreen::*step)()) {
+        return [this, step] { runDetached((this->*step)()); };
+    };
+    QToolButton* printButton = bar->addAction(makeIcon(Icon::print, scheme.onSurface), QStringLiteral("Print"), QStringLiteral("pdf-print"));
+    QToolButton* saveButton = bar->addAction(makeIcon(Icon::fileDownload, scheme.onSurface), QStringLiteral("Save to device"),
+                                             QStringLiteral("pdf-save"));
+    QToolButton* shareButton = bar->addAction(makeIcon(Icon::share, scheme.onSurface), QStringLiteral("Share"), QStringLiteral("pdf-share"));
+    connect(printButton, &QToolButton::clicked, this, action(&PdfOutputScreen::print));
+    connect(saveButton, &QToolButton::clicked, this, action(&PdfOutputScreen::save));
+    connect(shareButton, &QToolButton::clicked, this, action(&PdfOutputScreen::share));
+    connect(new QShortcut(QKeySequence::Print, this), &QShortcut::activated, this, action(&PdfOutputScreen::print));
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, action(&PdfOutputScreen::save));
+
+    if (warning_) {
+        banner_ = new QFrame(this);
+        banner_->setObjectName(QStringLiteral("pdf-warning"));
+        banner_->setStyleSheet(QStringLiteral("#pdf-warning { background: %1; } #pdf-warning QLabel { color: %2; }")
+                                   .arg(scheme.tertiaryContainer.name(), scheme.onTertiaryContainer.name()));
+        auto* row = new QHBoxLayout(banner_);
+        row->setContentsMargins(16, 10, 8, 10);
+        row->setSpacing(12);
+        row->addWidget(iconLabel(Icon::security, 22, scheme.onTertiaryContainer), 0, Qt::AlignTop);
+        auto* text = new QLabel(*warning_, banner_);
+        text->setWordWrap(true);
+        setTextStyle(text, TextStyle::bodyMedium);
+        row->addWidget(text, 1);
+        row->addWidget(new GotItButton(noticeId(), scheme.onTertiaryContainer, banner_), 0, Qt::AlignVCenter);
+        layout->addWidget(banner_);
+    }
+
+    buffer_->setData(bytes_);
+    buffer_->open(QIODevice::ReadOnly);
+    document_->load(buffer_);
+    view_->setObjectName(QStringLiteral("pdf-preview"));
+    view_->setDocument(document_);
+    view_->setPageMode(QPdfView::PageMode::MultiPage);
+    view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    view_->setPageSpacing(12);
+    view_->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(view_, 1);
+    setFocusProxy(view_);
+
+    followState();
+}
+
+bool PdfOutputScreen::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        followState();
+    return Page::event(event);
+}
+
+void PdfOutputScreen::followState()
+{
+    disconnect(stateConnection_);
+    if (AppState* state = AppState::of(this))
+        stateConnection_ = connect(state, &AppState::changed, this, &PdfOutputScreen::updateBanner);
+    updateBanner();
+}
+
+PdfOutputScreen::~PdfOutputScreen()
+{
+    // The view lets go of the document before the document and its bytes go.
+    view_->setDocument(nullptr);
+}
+
+QString PdfOutputScreen::noticeId() const
+{
+    return noticeKey_.value_or(Notices::pdf(title_));
+}
+
+void PdfOutputScreen::updateBanner()
+{
+    if (banner_)
+        banner_->setVisible(!noticeDismissed(this, noticeId()));
+}
+
+QCoro::Task<> PdfOutputScreen::run(std::function<QCoro::Task<>()> action)
+{
+    QPointer<PdfOutputScreen> self(this);
+    AppState* state = AppState::of(this);
+    try {
+        if (!state)
+            throw std::runtime_error("The screen has no application state");
+        QCoro::Task<> held = state->withoutAutoLock(std::move(action));
+        co_await std::move(held);
+    } catch (...) {
+        if (self)
+            showSnack(self, failureSentence);
+    }
+}
+
+QCoro::Task<> PdfOutputScreen::print()
+{
+    QPointer<PdfOutputScreen> self(this);
+    QByteArray bytes = bytes_;
+    QString name = fileName_;
+    QCoro::Task<> running = run([self, bytes, name]() { return printPdf(self, bytes, name); });
+    co_await std::move(running);
+}
+
+QCoro::Task<> PdfOutputScreen::save()
+{
+    QPointer<PdfOutputScreen> self(this);
+    QByteArray bytes = bytes_;
+    QString name = fileName_;
+    QCoro::Task<> running = run([self, bytes, name]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QUrl>> saving = file_dialogs::FilePicker::saveFile(bytes, name);
+        const std::optional<QUrl> saved = co_await std::move(saving);
+        if (saved && self)
+            showSnack(self, savedSentence);
+    });
+    co_await std::move(running);
+}
+
+QCoro::Task<> PdfOutputScreen::share()
+{
+    // No host of this build has a share sheet: sharing saves through the save dialog, and its
+    // result is not reported.
+    QPointer<PdfOutputScreen> self(this);
+    AppState* state = AppState::of(this);
+    QByteArray bytes = bytes_;
+    QString name = fileName_;
+    QCoro::Task<> running = run([state, bytes, name]() -> QCoro::Task<> {
+        QCoro::Task<bool> sharing = saveOrShareFile(*state, name, bytes, true);
+        co_await std::move(sharing);
+    });
+    co_await std::move(running);
+}
+
+} // namespace ui

@@ -1,0 +1,134 @@
+#include "app/ui/screens/reports/report_screen_parts.h"
+
+#include "app/diagnostics.h"
+#include "app/ui/centred_column.h"
+#include "app/ui/screens/reports/pdf_output_screen.h"
+#include "app/ui/theme.h"
+#include "app/ui/widgets/app_bar.h"
+#include "app/ui/widgets/busy_button.h"
+#include "app/util/errors.h"
+
+#include <QCheckBox>
+#include <QCoroFuture>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+constexpr int columnWidth = 640;
+
+// Enter that no control of the page took presses the button, while it is enabled.
+class EnterPresses : public QObject {
+public:
+    EnterPresses(QPushButton* button, QObject* parent) : QObject(parent), button_(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button_->isEnabled()) {
+                button_->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPushButton* button_;
+};
+
+} // namespace
+
+QVBoxLayout* reportOptionsPage(Page* page, const QString& title)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new AppBar(title, page);
+    layout->addWidget(bar);
+    QObject::connect(bar, &AppBar::backRequested, page, [page] {
+        if (Navigator* navigator = Navigator::of(page))
+            runDetached([](QPointer<Navigator> n) -> QCoro::Task<> {
+                if (n)
+                    co_await n->maybePop();
+            }(navigator));
+    });
+    auto* body = new QWidget(page);
+    layout->addWidget(body, 1);
+    QVBoxLayout* column = centredColumn(body, columnWidth, false);
+    column->setSpacing(8);
+    return column;
+}
+
+void addReportHeading(QVBoxLayout* column, const QString& heading, const QString& text)
+{
+    auto* title = new QLabel(heading);
+    setTextStyle(title, TextStyle::titleLarge);
+    column->addWidget(title);
+    auto* body = new QLabel(text);
+    body->setWordWrap(true);
+    setTextStyle(body, TextStyle::bodyMedium);
+    column->addWidget(body);
+    column->addSpacing(8);
+}
+
+QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString& line, const QString& objectName,
+                        std::optional<Icon> icon)
+{
+    auto* row = new QWidget;
+    row->setObjectName(objectName + QStringLiteral("-row"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(16);
+    if (icon)
+        layout->addWidget(iconLabel(*icon, 24, currentTheme().scheme.primary, row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleLabel = new QLabel(title, row);
+    titleLabel->setWordWrap(true);
+    setTextStyle(titleLabel, TextStyle::bodyLarge);
+    texts->addWidget(titleLabel);
+    if (!line.isEmpty()) {
+        auto* lineLabel = new QLabel(line, row);
+        lineLabel->setProperty("role", QStringLiteral("muted"));
+        lineLabel->setWordWrap(true);
+        setTextStyle(lineLabel, TextStyle::bodyMedium);
+        texts->addWidget(lineLabel);
+    }
+    layout->addLayout(texts, 1);
+    auto* control = new QCheckBox(row);
+    control->setObjectName(objectName);
+    control->setAccessibleName(title);
+    layout->addWidget(control);
+    column->addWidget(row);
+    return control;
+}
+
+BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName)
+{
+    auto* button = new BusyButton(QStringLiteral("Create report"), "filled");
+    button->setObjectName(objectName);
+    button->setIcon(makeIcon(Icon::pictureAsPdf, currentTheme().scheme.onPrimary));
+    column->addSpacing(8);
+    column->addWidget(button);
+    page->installEventFilter(new EnterPresses(button, page));
+    return button;
+}
+
+QCoro::Task<> showFinishedPdf(QPointer<Page> page, QByteArray bytes, QString title, QString fileName,
+                              std::optional<QString> warning, std::optional<QString> noticeKey)
+{
+    Navigator* navigator = page ? Navigator::of(page) : nullptr;
+    if (!navigator)
+        throw StateError("The report page is in no navigator");
+    QFuture<QVariant> leaving = navigator->push(new PdfOutputScreen(title, fileName, bytes, warning, noticeKey));
+    co_await leaving;
+}
+
+} // namespace ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/ui/icons.h"
+#include "app/ui/navigator.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QCheckBox;
+class QVBoxLayout;
+
+namespace ui {
+
+class BusyButton;
+
+// The pieces every report options page is made of, so they all look and behave alike.
+
+// Fills the page with an app bar (its back button asks the navigator) over a scrolling column
+// and returns the column's layout.
+QVBoxLayout* reportOptionsPage(Page* page, const QString& title);
+// The heading at the top of the column, then the explanation.
+void addReportHeading(QVBoxLayout* column, const QString& heading, const QString& text);
+// A switch row: an optional icon, the title, the line under it and the switch on the right.
+QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString& line, const QString& objectName,
+                        std::optional<Icon> icon = std::nullopt);
+// "Create report" with the PDF icon; Enter anywhere on the page presses it while it is enabled.
+BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName);
+
+// Pushes the output screen for the finished PDF on the page's navigator and completes when the
+// user has left it. Throws StateError when the page is in no navigator.
+QCoro::Task<> showFinishedPdf(QPointer<Page> page, QByteArray bytes, QString title, QString fileName,
+                              std::optional<QString> warning, std::optional<QString> noticeKey);
+
+} // namespace ui

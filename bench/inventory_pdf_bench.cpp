@@ -1,0 +1,115 @@
+#include "bench/inventory_pdf_bench.h"
+
+#include "app/models/item_kind.h"
+#include "app/reports/inventory_report.h"
+#include "app/reports/layout/document.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int recordCount = 5000;
+
+qint64 day(int offset)
+{
+    return QDateTime(QDate(2015, 1, 1).addDays(offset), QTime(12, 0)).toMSecsSinceEpoch();
+}
+
+// A record with every column of the four kinds' tables filled.
+data::Record fullRecord(int i)
+{
+    const QString n = QString::number(i);
+    data::Record r{{"id", "id-" + n},
+                   {"make", "Make " + n},
+                   {"model", "Model with a longer name " + n},
+                   {"serialNumber", "SN" + n.rightJustified(8, u'0')},
+                   {"manufactureYear", qint64(1950 + i % 70)},
+                   {"caliber", ".308 Winchester"},
+                   {"firearmType", "Rifle"},
+                   {"taxStampNumber", "TS-" + n},
+                   {"taxStampSerial", "S" + n},
+                   {"purchaseDate", day(i)},
+                   {"purchasePlace", "Gun shop number " + n},
+                   {"purchasePriceCents", qint64(100000 + i)},
+                   {"marketValueCents", qint64(120000 + i)},
+                   {"roundCount", qint64(i * 10)},
+                   {"lastCleanedDate", day(i + 30)},
+                   {"condition", "Excellent"},
+                   {"finishPercent", qint64(95)},
+                   {"originalBox", true},
+                   {"storageLocation", "Safe " + QString::number(i % 4)},
+                   {"bowType", "Compound"},
+                   {"handedness", "Right"},
+                   {"drawWeight", "70"},
+                   {"drawLength", "29"},
+                   {"stringReplacedDate", day(i + 60)},
+                   {"name", "Accessory " + n},
+                   {"category", i % 2 ? "Optic" : "Light"},
+                   {"quantity", qint64(1 + i % 3)},
+                   {"reportLinkedTitle", "Linked rifle " + n}};
+    return r;
+}
+
+reports::ReportSections sections()
+{
+    reports::ReportSections result;
+    const models::KindList kinds{&models::firearmKind(), &models::suppressorKind(), &models::bowKind(),
+                                 &models::accessoryKind()};
+    for (const models::TableItemKind* kind : kinds) {
+        reports::ReportSection section{kind, {}, std::nullopt};
+        for (int i = 0; i < recordCount / 4; ++i)
+            section.rows.push_back(fullRecord(i));
+        result.push_back(std::move(section));
+    }
+    return result;
+}
+
+} // namespace
+
+int inventoryPdfChild(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const std::shared_ptr<const reports::layout::PdfFonts> fonts =
+        QCoro::waitFor(reports::layout::PdfFonts::load());
+    reports::InventoryOptions options;
+    options.showInventoryValue = true;
+    const reports::ReportSections input = sections();
+    QElapsedTimer timer;
+    timer.start();
+    const auto document = reports::inventoryDocument(QDateTime::currentDateTime(), input, options);
+    const reports::layout::WrittenPdf pdf = reports::layout::writePdf(*document, *fonts);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%d %.3f %ld %lld\n", pdf.pageCount, seconds, usage.ru_maxrss, qint64(pdf.bytes.size()));
+    return 0;
+}
+
+void inventoryPdfBench(const char* program)
+{
+    QProcess child;
+    child.start(QString::fromLocal8Bit(program), {QString::fromLatin1(inventoryPdfChildArgument)});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        std::printf("Inventory PDF: the measuring child failed: %s\n", child.readAllStandardError().constData());
+        return;
+    }
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+    if (figures.size() < 4) {
+        std::printf("Inventory PDF: the measuring child printed no figures\n");
+        return;
+    }
+    const int pages = figures[0].toInt();
+    const double seconds = figures[1].toDouble();
+    const double peakMegabytes = figures[2].toDouble() / 1024;
+    std::printf("Inventory PDF of %d records, every column filled, no photos (goals >= 200 pages/s, <= 300 MB)\n", recordCount);
+    std::printf("  %d pages in %.2f s: %.0f pages/s; peak memory of the child %.0f MB; %.1f MB of PDF\n", pages, seconds,
+                pages / seconds, peakMegabytes, figures[3].toDouble() / 1e6);
+}

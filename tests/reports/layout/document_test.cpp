@@ -1,0 +1,269 @@
+#include "app/reports/layout/boxes.h"
+#include "app/reports/layout/document.h"
+#include "app/reports/layout/picture.h"
+#include "app/reports/layout/row.h"
+#include "app/reports/layout/table.h"
+#include "app/reports/layout/text.h"
+
+#include "support/pdf_read_back.h"
+#include "support/wait_for.h"
+
+#include <gtest/gtest.h>
+
+using namespace reports::layout;
+
+namespace {
+
+const TextStyle body{9};
+
+PageFurniture pageFooter()
+{
+    return [](const PageNumber& n) {
+        return text(QStringLiteral("Page %1 of %2").arg(n.page).arg(n.count), body, {Qt::AlignRight});
+    };
+}
+
+Section landscape(BlockList blocks)
+{
+    Section section;
+    section.orientation = QPageLayout::Landscape;
+    section.margins = QMarginsF(32, 28, 32, 28);
+    section.header = [](const PageNumber&) { return text(QStringLiteral("Header title"), TextStyle{14, true}); };
+    section.footer = pageFooter();
+    section.body = std::move(blocks);
+    return section;
+}
+
+QString numbered(const char* prefix, int i)
+{
+    return QString::fromLatin1(prefix) + QString::number(i).rightJustified(4, u'0');
+}
+
+BlockPtr numberedTable(int rows)
+{
+    std::vector<TableRow> cells;
+    for (int i = 1; i <= rows; ++i)
+        cells.push_back({text(numbered("Row", i), body), text(QStringLiteral("right"), body, {Qt::AlignRight})});
+    return table({{Width::flex(2)}, {Width::fixed(80)}},
+                 {text(QStringLiteral("Serial"), body.withBold()), text(QStringLiteral("Value"), body.withBold())},
+                 std::move(cells), TableStyle{});
+}
+
+class LayoutDocument : public ::testing::Test {
+protected:
+    WrittenPdf write(std::vector<Section> sections, QString title = QStringLiteral("Test document"))
+    {
+        Document document{std::move(title), QStringLiteral("Creator label"), std::move(sections)};
+        return writePdf(document, *fonts);
+    }
+    std::shared_ptr<const PdfFonts> fonts = await(PdfFonts::load());
+};
+
+} // namespace
+
+TEST_F(LayoutDocument, aTableLongerThanAPageRepeatsItsHeaderAndKeepsEveryRowOnceInOrder)
+{
+    const WrittenPdf pdf = write({landscape({numberedTable(120)})});
+    const PdfReadBack back(pdf.bytes);
+    ASSERT_GT(back.pageCount(), 2);
+    EXPECT_EQ(pdf.pageCount, back.pageCount());
+    for (int page = 1; page <= back.pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const QString text = back.text(page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Header title")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Serial")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(back.pageCount())));
+    }
+    const QString all = back.text();
+    qsizetype last = -1;
+    for (int i = 1; i <= 120; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all.count(numbered("Row", i)), 1);
+        const qsizetype at = all.indexOf(numbered("Row", i));
+        EXPECT_GT(at, last);
+        last = at;
+    }
+}
+
+TEST_F(LayoutDocument, pagesAreCountedAcrossSectionsEachWithItsOwnPageSize)
+{
+    Section portrait;
+    portrait.footer = pageFooter();
+    portrait.body = {text(QStringLiteral("Second section"), body)};
+    const PdfReadBack back(write({landscape({numberedTable(60)}), portrait}).bytes);
+    const int count = back.pageCount();
+    ASSERT_GE(count, 3);
+    const std::vector<QSizeF> sizes = back.pageSizes();
+    ASSERT_EQ(int(sizes.size()), count);
+    for (int page = 1; page <= count; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(sizes[std::size_t(page - 1)], page < count ? QSizeF(792, 612) : QSizeF(612, 792));
+        EXPECT_TRUE(back.text(page).contains(QStringLiteral("Page %1 of %2").arg(page).arg(count)));
+    }
+    EXPECT_TRUE(back.text(count).contains(QStringLiteral("Second section")));
+}
+
+TEST_F(LayoutDocument, theInformationNamesTitleAndCreatorAndEveryFontIsEmbeddedWithItsUnicodeMap)
+{
+    const PdfReadBack back(write({landscape({text(QStringLiteral("Plain"), body), text(QStringLiteral("Bold"), body.withBold())})},
+                                 QStringLiteral("Collection inventory"))
+                               .bytes);
+    EXPECT_EQ(back.infoField(QStringLiteral("Title")), QStringLiteral("Collection inventory"));
+    EXPECT_EQ(back.infoField(QStringLiteral("Creator")), QStringLiteral("Creator label"));
+    const QStringList fonts = back.fontLines();
+    ASSERT_EQ(fonts.size(), 2);
+    for (const QString& line : fonts) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
+        ASSERT_GE(columns.size(), 6);
+        EXPECT_EQ(columns[columns.size() - 5], QStringLiteral("yes")); // embedded
+        EXPECT_EQ(columns[columns.size() - 3], QStringLiteral("yes")); // with its Unicode map
+        EXPECT_FALSE(line.contains(QStringLiteral("Italic")));
+    }
+    EXPECT_TRUE(fonts.join(u'\n').contains(QStringLiteral("Bold")));
+}
+
+TEST_F(LayoutDocument, aLongParagraphSplitsBetweenLinesAcrossPagesLosingNone)
+{
+    QStringList words;
+    for (int i = 1; i <= 2500; ++i)
+        words << numbered("w", i);
+    const PdfReadBack back(write({landscape({text(words.join(u' '), body)})}).bytes);
+    EXPECT_GT(back.pageCount(), 1);
+    const QString all = back.text();
+    qsizetype last = -1;
+    for (int i = 1; i <= 2500; i += 7) {
+        SCOPED_TRACE(i);
+        const qsizetype at = all.indexOf(numbered("w", i));
+        EXPECT_GT(at, last);
+        last = at;
+    }
+}
+
+TEST_F(LayoutDocument, blocksThatMustStayTogetherMoveWholeToTheNextPage)
+{
+    // Each case fills most of the first page with a table, then adds what must not be split.
+    const struct {
+        const char* name;
+        std::function<BlockPtr()> make;
+        QStringList texts;
+    } cases[] = {
+        {"keep-together", [] { return keepTogether({text(QStringLiteral("K1"), body), text(QStringLiteral("K2"), body),
+                                                    text(QStringLiteral("K3"), body), text(QStringLiteral("K4"), body)}); },
+         {QStringLiteral("K1"), QStringLiteral("K4")}},
+        {"heading with its table", [] { return column({heading(QStringLiteral("Kept heading"), TextStyle{12, true}), numberedTable(3)}); },
+         {QStringLiteral("Kept heading"), QStringLiteral("Row0002")}},
+        {"box", [] { return box(column({text(QStringLiteral("B1"), body), text(QStringLiteral("B2"), body),
+                                        text(QStringLiteral("B3"), body)}), BoxStyle{QMarginsF(6, 6, 6, 6), QColor(Qt::yellow), QColor(Qt::black)}); },
+         {QStringLiteral("B1"), QStringLiteral("B3")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The filler leaves about 27 points on the first page: room for a line, not for the block.
+        const PdfReadBack back(write({landscape({numberedTable(1), space(470), c.make()})}).bytes);
+        ASSERT_EQ(back.pageCount(), 2);
+        for (const QString& t : c.texts) {
+            EXPECT_FALSE(back.text(1).contains(t)) << t.toStdString();
+            EXPECT_TRUE(back.text(2).contains(t)) << t.toStdString();
+        }
+    }
+}
+
+TEST_F(LayoutDocument, aCellShowsNoMoreLinesThanItsCapAndKeepsLineBreaks)
+{
+    const BlockPtr capped = table({{Width::flex(1)}, {Width::flex(1)}}, {},
+                                  {{text(QStringLiteral("First\nSecond\nThird"), body, {Qt::AlignLeft, 2}),
+                                    text(QStringLiteral("Free\nCell"), body)}},
+                                  TableStyle{});
+    const QString text = PdfReadBack(write({landscape({capped})}).bytes).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("First")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Second")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Third")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Cell")));
+}
+
+TEST_F(LayoutDocument, headingsBecomeOutlineEntriesPointingAtTheirPages)
+{
+    // The last heading sits inside a block kept together, as a heading over a small card would.
+    const WrittenPdf pdf = write({landscape({heading(QStringLiteral("First part"), TextStyle{12, true}), numberedTable(80),
+                                             heading(QStringLiteral("Second part"), TextStyle{12, true}), numberedTable(5),
+                                             heading(QStringLiteral("Ünïcode part"), TextStyle{12, true}),
+                                             keepTogether({heading(QStringLiteral("Kept part"), TextStyle{12, true}),
+                                                           text(QStringLiteral("Kept text"), body)})})});
+    const PdfReadBack back(pdf.bytes);
+    const auto outline = back.outline();
+    ASSERT_EQ(outline.size(), 4u);
+    const QString titles[] = {QStringLiteral("First part"), QStringLiteral("Second part"), QStringLiteral("Ünïcode part"),
+                              QStringLiteral("Kept part")};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(outline[i].first, titles[i]);
+        EXPECT_TRUE(back.text(outline[i].second).contains(titles[i]));
+    }
+    EXPECT_EQ(outline[0].second, 1);
+    EXPECT_GT(outline[1].second, 1);
+}
+
+TEST_F(LayoutDocument, sideBySideBlocksShareALineAndFlexibleSpacePushesThemApart)
+{
+    const BlockPtr line = row({{text(QStringLiteral("LEFTSIDE"), body), Width::content()},
+                               {flexibleSpace(), Width::flex(1)},
+                               {text(QStringLiteral("RIGHTSIDE"), body), Width::content()}},
+                              Qt::AlignBottom);
+    const PdfReadBack back(write({landscape({line})}).bytes);
+    const QRectF left = back.boxOf(QStringLiteral("LEFTSIDE"));
+    const QRectF right = back.boxOf(QStringLiteral("RIGHTSIDE"));
+    EXPECT_NEAR(left.left(), 32, 0.5);
+    EXPECT_NEAR(right.right(), 792 - 32, 0.5);
+    EXPECT_NEAR(left.bottom(), right.bottom(), 0.5);
+}
+
+TEST_F(LayoutDocument, aPictureThatCannotBeReadFailsTheDocument)
+{
+    const BlockPtr broken = picture(QByteArray("not a picture"), QSizeF(50, 38), Picture::Fit::cover);
+    EXPECT_THROW(write({landscape({broken})}), PictureError);
+}
+
+TEST(LayoutWidths, fixedAndContentWidthsComeFirstAndFlexSharesTheRest)
+{
+    const struct {
+        const char* name;
+        std::vector<Width> widths;
+        double available;
+        double gap;
+        std::vector<double> expected;
+    } cases[] = {
+        {"flex shares", {Width::flex(1), Width::flex(3)}, 400, 0, {100, 300}},
+        {"fixed then flex", {Width::fixed(54), Width::flex(1), Width::flex(1)}, 254, 0, {54, 100, 100}},
+        {"content sized", {Width::content(), Width::flex(1)}, 200, 0, {40, 160}},
+        {"gaps come off first", {Width::flex(1), Width::flex(1)}, 210, 10, {100, 100}},
+        {"fixed wider than the room", {Width::fixed(300), Width::flex(1)}, 200, 0, {200, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resolveWidths(c.widths, c.available, c.gap, [](std::size_t) { return 40.0; }), c.expected);
+    }
+}
+
+TEST_F(LayoutDocument, cellTextWrapsAtBlanksInsideItsColumnAndBreaksWordsWiderThanTheColumn)
+{
+    // A 60-point column with 3 points of padding on each side leaves 54 points for the text.
+    const BlockPtr narrow = table({{Width::fixed(60)}, {Width::flex(1)}}, {},
+                                  {{text(QStringLiteral("alpha beta gamma delta Supercalifragilistic"), body),
+                                    text(QStringLiteral("next"), body)}},
+                                  TableStyle{});
+    const PdfReadBack back(write({landscape({narrow})}).bytes);
+    const std::vector<PdfReadBack::Word> words = back.words();
+    QStringList shown;
+    double lowest = 0;
+    for (const PdfReadBack::Word& word : words) {
+        if (word.box.left() >= 32 && word.box.right() <= 32 + 60 && word.box.top() > 40) {
+            shown << word.text;
+            EXPECT_LE(word.box.right(), 32 + 57 + 0.5) << word.text.toStdString();
+            lowest = std::max(lowest, word.box.top());
+        }
+    }
+    EXPECT_EQ(shown.join(QString()), QStringLiteral("alphabetagammadeltaSupercalifragilistic"));
+    EXPECT_GT(shown.size(), 5); // the long word is broken, not clipped
+    EXPECT_GT(lowest, back.boxOf(QStringLiteral("alpha")).top() + 30);
+}
