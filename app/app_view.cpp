@@ -48,8 +48,8 @@ private:
 
 } // namespace
 
-AppView::AppView(QSize pixels, std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)), state_(std::make_unique<AppState>())
+AppView::AppView(QSize pixels, std::vector<std::string> arguments, AppState::Options options)
+    : arguments_(std::move(arguments)), state_(std::make_unique<AppState>(std::move(options)))
 {
     runDetached(state_->init());
     root_ = new ui::OxvaleApp(*state_);
@@ -57,10 +57,11 @@ AppView::AppView(QSize pixels, std::vector<std::string> arguments)
     root_->resize((QSizeF(pixels) / ratio).toSize().expandedTo(QSize(1, 1)));
 }
 
-std::unique_ptr<AppView> AppView::create(QSize pixels, std::vector<std::string> arguments)
+std::unique_ptr<AppView> AppView::create(QSize pixels, std::vector<std::string> arguments,
+                                         AppState::Options options)
 {
     try {
-        return std::unique_ptr<AppView>(new AppView(pixels, std::move(arguments)));
+        return std::unique_ptr<AppView>(new AppView(pixels, std::move(arguments), std::move(options)));
     } catch (...) {
         try {
             DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack()).waitForFinished();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_state.h"
 #include "app/platform/method_channel.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class AppState;
 namespace ui {
 class OxvaleApp;
 } // namespace ui
@@ -22,8 +22,10 @@ class OxvaleApp;
 // application: the view goes first, then AppState.
 class AppView {
 public:
-    // Null when the view cannot be made; the error goes to the diagnostic log.
-    static std::unique_ptr<AppView> create(QSize pixels, std::vector<std::string> arguments);
+    // Null when the view cannot be made; the error goes to the diagnostic log. The options make
+    // the AppState (the user's own key store when none is given).
+    static std::unique_ptr<AppView> create(QSize pixels, std::vector<std::string> arguments,
+                                           AppState::Options options = {});
     ~AppView();
     AppView(const AppView&) = delete;
     AppView& operator=(const AppView&) = delete;
@@ -31,6 +33,7 @@ public:
     // The root view; a host may take it as its window's content.
     QWidget* widget() const;
     ui::OxvaleApp* root() const;
+    AppState& state() const { return *state_; }
     // The root view as a native window of its own, for a host that places it in a window the
     // toolkit does not own.
     WId nativeWindow() const;
@@ -50,7 +53,7 @@ public:
     std::unique_ptr<platform::MethodChannel> openWindowEventChannel() const;
 
 private:
-    AppView(QSize pixels, std::vector<std::string> arguments);
+    AppView(QSize pixels, std::vector<std::string> arguments, AppState::Options options);
 
     std::vector<std::string> arguments_;
     std::unique_ptr<AppState> state_;
