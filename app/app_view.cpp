@@ -101,7 +101,7 @@ void AppView::callAfterNextFrame(std::function<void()> callback)
 void AppView::forceRedraw()
 {
     if (root_)
-        root_->window()->update();
+        root_->update();
 }
 
 bool AppView::takeHostWindowMessage(void* message, qintptr* result)
