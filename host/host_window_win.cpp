@@ -38,6 +38,8 @@ bool HostWindow::OnWindowCreated()
         sessionNotificationWindow_ = WindowHandle();
     else
         LogHostLine(L"WTSRegisterSessionNotification failed");
+    // The view becomes a child of this window: it needs no frame of its own.
+    view_->widget()->setWindowFlags(Qt::FramelessWindowHint);
     AttachChildView(reinterpret_cast<HWND>(view_->nativeWindow()));
     view_->widget()->show();
     // Shown only once there is something to see; the redraw makes sure a next frame comes.

@@ -80,6 +80,15 @@ TEST(AbortHandlerTest, everyAbort_appendsTheAbortLineAndEndsTheProcessBySigabrt)
     }
 }
 
+TEST(AbortHandlerTest, logThatCannotBeOpened_stillEndsTheProcessBySigabrt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no such folder/diagnostic.log"));
+    const int status = statusOfChild(path.toLocal8Bit(), Trigger::killCall);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 TEST(AbortHandlerTest, stamp_usesTheOffsetOfTheLastLine_andTheNewFileIsPrivate)
 {
     QTemporaryDir dir;
