@@ -1,20 +1,14 @@
 #include "app/main.h"
 
-#include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/guarded_application.h"
-#include "app/platform/linux_host.h"
-#include "app/platform/native_log.h"
 #include "app/ui/fonts.h"
 #include "app/ui/licenses.h"
-#include "app/ui/oxvale_app.h"
 #ifdef Q_OS_WIN
 #include "app/file_dialogs/file_picker_windows.h"
 #else
 #include "app/file_dialogs/file_picker_linux.h"
 #endif
-
-#include <QMainWindow>
 
 #include <cstdio>
 
@@ -39,11 +33,12 @@ void registerFontLicenses()
 
 } // namespace
 
-int runApplication(int argc, char** argv)
+std::unique_ptr<QApplication> startApplicationModule(int& argc, char** argv)
 {
-    GuardedApplication application(argc, argv);
+    auto application = std::make_unique<GuardedApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelbrook"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quelbrook"));
+    QApplication::setApplicationVersion(QStringLiteral("1.16.2"));
     QApplication::setOrganizationDomain(QStringLiteral("com.oxvale"));
     QApplication::setDesktopFileName(QStringLiteral("com.oxvale.Quelbrook"));
     DiagnosticLog::install();
@@ -52,33 +47,8 @@ int runApplication(int argc, char** argv)
 #else
     file_dialogs::FilePickerLinux::registerWith();
 #endif
-    try {
-        platform::writeDiagnosticLine(QStringLiteral("runner started"));
-        if (!ui::registerAppFonts())
-            std::fprintf(stderr, "Font assets could not be loaded\n");
-        registerFontLicenses();
-
-        QMainWindow window;
-        window.setWindowTitle(QStringLiteral("Quelbrook"));
-        window.resize(1280, 720);
-        DiagnosticLog::setView(&window);
-
-        AppState state;
-        runDetached(state.init());
-        auto* root = new ui::OxvaleApp(state);
-        window.setCentralWidget(root);
-        platform::LinuxHost host(&window);
-
-        window.show();
-        const int code = application.exec();
-        // The window and the root view go before AppState does.
-        delete window.takeCentralWidget();
-        return code;
-    } catch (...) {
-        try {
-            DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack()).waitForFinished();
-        } catch (...) {
-        }
-        return 1;
-    }
+    if (!ui::registerAppFonts())
+        std::fprintf(stderr, "Font assets could not be loaded\n");
+    registerFontLicenses();
+    return application;
 }

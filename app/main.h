@@ -1,6 +1,11 @@
 #pragma once
 
-// Starts the application: the guarded application object, the diagnostic log's routes, the
-// fonts and their licences, the main window with the root view over the one AppState, and the
-// host's window events. Runs the event loop until the window closes.
-int runApplication(int argc, char** argv);
+#include <QApplication>
+
+#include <memory>
+
+// Starts the toolkit and the application module's process-wide parts, before any view: the
+// guarded application object with the program's names and version, the routes of uncaught errors
+// to the diagnostic log, the own file dialogs, the fonts and their licences. argc and argv must
+// outlive the returned object; the toolkit takes its own options out of them.
+std::unique_ptr<QApplication> startApplicationModule(int& argc, char** argv);

@@ -1,6 +1,6 @@
-#include "app/main.h"
+#include "host/run_host.h"
 
 int main(int argc, char** argv)
 {
-    return runApplication(argc, argv);
+    return host::runHost(argc, argv);
 }

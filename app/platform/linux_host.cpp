@@ -5,6 +5,7 @@
 #include "app/platform/window_events.h"
 
 #include <QEvent>
+#include <QWindowStateChangeEvent>
 #include <QMetaObject>
 
 namespace platform {
@@ -37,10 +38,29 @@ LinuxHost::~LinuxHost()
 
 bool LinuxHost::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_ && event->type() == QEvent::WindowStateChange
-        && (window_->windowState() & Qt::WindowMinimized))
+    if (watched != window_)
+        return false;
+    if (event->type() == QEvent::WindowStateChange
+        && (window_->windowState() & Qt::WindowMinimized)
+        && !(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized))
         post(WindowEvent::minimized);
+    else if (event->type() == QEvent::Resize && !resizePending_) {
+        // One trace line per burst of resizes, with the size the burst ended at.
+        resizePending_ = true;
+        QMetaObject::invokeMethod(this, [this] { traceChildSize(); }, Qt::QueuedConnection);
+    }
     return false;
+}
+
+void LinuxHost::traceChildSize()
+{
+    resizePending_ = false;
+    if (!window_)
+        return;
+    const qreal ratio = window_->devicePixelRatioF();
+    writeDiagnosticLine(QStringLiteral("apply child size %1 x %2")
+                            .arg(qRound(window_->width() * ratio))
+                            .arg(qRound(window_->height() * ratio)));
 }
 
 void LinuxHost::post(WindowEvent event)

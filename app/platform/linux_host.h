@@ -15,7 +15,8 @@ class SessionLockWatcher;
 // The host's part on Linux: opens the window-event channel for the main window, reports
 // "minimized" when the window is minimised and "sessionLocked" when the desktop session is
 // locked. Like the Windows host, it posts each event to itself and sends it on the channel from
-// the event loop, and drops it once the channel is closed.
+// the event loop, and drops it once the channel is closed. It also traces the window's size to
+// the diagnostic log, once per burst of resizes, so that an abort line has the resize before it.
 class LinuxHost : public QObject {
     Q_OBJECT
 public:
@@ -32,9 +33,11 @@ private:
     enum class WindowEvent { minimized = 1, sessionLocked = 2 };
     void post(WindowEvent event);
     void deliver(WindowEvent event);
+    void traceChildSize();
 
     QPointer<QWidget> window_;
     std::unique_ptr<MethodChannel> channel_;
+    bool resizePending_ = false;
 };
 
 } // namespace platform

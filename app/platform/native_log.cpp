@@ -17,6 +17,8 @@ constexpr qsizetype longestLine = 1023;
 
 } // namespace
 
+std::atomic<int> utcOffsetOfLastLine{0};
+
 QString diagnosticLogPath()
 {
     const QString folder = dataFolder();
@@ -35,6 +37,7 @@ void writeDiagnosticLine(const QString& text)
     if (path.isEmpty())
         return;
     const QDateTime now = QDateTime::currentDateTime();
+    utcOffsetOfLastLine.store(now.offsetFromUtc(), std::memory_order_relaxed);
     const QDate date = now.date();
     const QTime time = now.time();
     char stamp[32];

@@ -2,6 +2,7 @@
 
 #include "support/data_home.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -40,6 +41,30 @@ TEST(NativeLogTest, lineOver1023Bytes_isNotWritten)
     EXPECT_TRUE(readAll(platform::diagnosticLogPath()).isEmpty());
     platform::writeDiagnosticLine(QString(995, u'x'));
     EXPECT_EQ(readAll(platform::diagnosticLogPath()).size(), 1023);
+}
+
+TEST(NativeLogTest, logThatCannotBeWritten_isSkippedWithoutAWord)
+{
+    const struct {
+        const char* name;
+        void (*spoil)(const QString& logPath);
+    } cases[] = {
+        {"the log is a folder", [](const QString& logPath) { QDir().mkpath(logPath); }},
+        {"the logs folder is a file",
+         [](const QString& logPath) {
+             const QString logs = QFileInfo(logPath).path();
+             QDir(logs).removeRecursively();
+             QFile file(logs);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         }},
+    };
+    for (const auto& c : cases) {
+        DataHome home;
+        const QString path = platform::diagnosticLogPath();
+        c.spoil(path);
+        EXPECT_NO_THROW(platform::writeDiagnosticLine(QStringLiteral("runner started"))) << c.name;
+        EXPECT_FALSE(QFileInfo(path).isFile()) << c.name;
+    }
 }
 
 } // namespace

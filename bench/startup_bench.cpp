@@ -1,0 +1,265 @@
+// The program's start-up time: from process start to the first painted frame of the lock screen
+// over an existing collection, beside the same measure for a bare Qt window, each in a child
+// process of its own, offscreen unless QT_QPA_PLATFORM says otherwise. Run it inside a private
+// D-Bus session with an unlocked throwaway keyring (dbus-run-session and gnome-keyring-daemon, as
+// tools/run-tests-in-session.sh does): every run leaves a PIN and a key under a service name of
+// its own in that key store. The collection lies in a temporary data home.
+
+#include "app/app_view.h"
+#include "app/data/connection.h"
+#include "app/data/db_open.h"
+#include "app/main.h"
+#include "app/security/secure_key_value_store.h"
+#include "app/ui/oxvale_app.h"
+#include "host/failure_handlers.h"
+#include "host/main_window_geometry.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The key store's service name of this run, new for every run so that no earlier run's PIN or
+// key is found; handed from the measuring process to its children.
+constexpr char serviceVariable[] = "QUELBROOK_BENCH_SERVICE";
+
+QString benchService()
+{
+    return qEnvironmentVariable(serviceVariable);
+}
+constexpr int runs = 7;
+
+AppState::Options benchOptions()
+{
+    AppState::Options options;
+    options.store = std::make_shared<security::SecureKeyValueStore>(benchService());
+    return options;
+}
+
+QSize mainWindowSize()
+{
+    return QSize(host::mainWindowSize.width, host::mainWindowSize.height);
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// A window that says when it has painted.
+class BareWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), Qt::darkGray);
+        if (!painted_) {
+            painted_ = true;
+            QTimer::singleShot(0, qApp, [] {
+                std::printf("painted\n");
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+    }
+
+private:
+    bool painted_ = false;
+};
+
+int runBare(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    BareWindow window;
+    window.resize(mainWindowSize());
+    window.show();
+    return application.exec();
+}
+
+// Runs the program's own start-up, then reports when the lock screen has been painted, with the
+// time each step took.
+int runProgram(int argc, char** argv)
+{
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    host::installFailureHandlers();
+    const auto application = startApplicationModule(argc, argv);
+    const double toolkit = msSince(sinceMain);
+
+    QMainWindow window;
+    window.resize(mainWindowSize());
+    auto view = AppView::create(mainWindowSize() * window.devicePixelRatioF(), {}, benchOptions());
+    if (!view)
+        return 1;
+    window.setCentralWidget(view->widget());
+    window.show();
+    const double made = msSince(sinceMain);
+
+    std::function<void()> whenPainted = [&] {
+        if (view->root()->screen() != ui::OxvaleApp::Screen::locked) {
+            view->callAfterNextFrame(whenPainted);
+            return;
+        }
+        const double painted = msSince(sinceMain);
+        std::printf("painted toolkit-and-fonts=%.1f window-and-view=%.1f init-until-locked-frame=%.1f\n",
+                    toolkit, made - toolkit, painted - made);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    };
+    view->callAfterNextFrame(whenPainted);
+    return application->exec();
+}
+
+QCoro::Task<> timeKeyStoreReads(int count, double* each)
+{
+    security::SecureKeyValueStore store(benchService());
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i)
+        co_await store.read(QStringLiteral("bench-missing-key"));
+    *each = msSince(timer) / count;
+}
+
+// The best time of opening an encrypted database file and applying its key, as the program does.
+double keyedOpenMs()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("measured.db"));
+    const QString key(64, u'7');
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        data::Connection connection;
+        connection.open(file);
+        data::applyKey(connection, key);
+        best = std::min(best, msSince(timer));
+    }
+    return best;
+}
+
+// Makes the collection with a PIN, so that the next start ends on the lock screen; then times
+// a read from the key store.
+int runPrepare(int argc, char** argv)
+{
+    const auto application = startApplicationModule(argc, argv);
+    auto view = AppView::create(mainWindowSize(), {}, benchOptions());
+    if (!view)
+        return 1;
+    int result = 2;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const auto screen = view->root()->screen();
+        if (screen == ui::OxvaleApp::Screen::pinSetup) {
+            poll.stop();
+            [](AppView* v, int* r) -> QCoro::Task<> {
+                co_await v->state().setInitialPin(QStringLiteral("2468"));
+                double each = 0;
+                co_await timeKeyStoreReads(10, &each);
+                std::printf("keystore-read=%.1f keyed-database-open=%.1f\n", each, keyedOpenMs());
+                std::fflush(stdout);
+                *r = 0;
+                QCoreApplication::quit();
+            }(view.get(), &result);
+        } else if (screen != ui::OxvaleApp::Screen::loading) {
+            poll.stop();
+            std::fprintf(stderr, "The collection to measure was not new.\n");
+            QCoreApplication::quit();
+        }
+    });
+    poll.start(10);
+    application->exec();
+    return result;
+}
+
+struct ChildRun {
+    double ms = 0;
+    QByteArray report;
+};
+
+// Starts this program in the given mode and times it until it reports.
+std::optional<ChildRun> timeChild(const QString& mode, const QProcessEnvironment& env)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), {mode});
+    while (!child.canReadLine()) {
+        if (!child.waitForReadyRead(60000))
+            return std::nullopt;
+    }
+    ChildRun run{msSince(timer), child.readLine().trimmed()};
+    child.waitForFinished(30000);
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int runParent()
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    env.insert(QString::fromLatin1(serviceVariable),
+               QStringLiteral("Quelbrook-startup-bench-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    const auto prepared = timeChild(QStringLiteral("--prepare"), env);
+    if (!prepared || !prepared->report.startsWith("keystore-read=")) {
+        std::fprintf(stderr, "The collection could not be made: is a key store running?\n");
+        return 1;
+    }
+    std::vector<double> bare, program;
+    QByteArray lastReport;
+    for (int i = 0; i < runs; ++i) {
+        const auto b = timeChild(QStringLiteral("--bare"), env);
+        const auto p = timeChild(QStringLiteral("--program"), env);
+        if (!b || !p || !p->report.startsWith("painted")) {
+            std::fprintf(stderr, "A run did not reach its first frame.\n");
+            return 1;
+        }
+        bare.push_back(b->ms);
+        program.push_back(p->ms);
+        lastReport = p->report;
+    }
+    const double b = median(bare), p = median(program);
+    std::printf("Start-up to the first painted frame (median of %d, %s):\n", runs,
+                qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))));
+    std::printf("  bare Qt window:                   %7.1f ms\n", b);
+    std::printf("  Quelbrook lock screen, collection: %6.1f ms  (%.2fx the bare window)\n", p, p / b);
+    std::printf("  inside the program, last run (ms): %s\n", lastReport.mid(8).constData());
+    std::printf("  outside it (ms): %s\n", prepared->report.constData());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--bare")
+        return runBare(argc, argv);
+    if (mode == "--program")
+        return runProgram(argc, argv);
+    if (mode == "--prepare")
+        return runPrepare(argc, argv);
+    QCoreApplication application(argc, argv);
+    return runParent();
+}

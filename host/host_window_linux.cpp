@@ -1,0 +1,35 @@
+#include "host/host_window_linux.h"
+
+#include "app/app_view.h"
+#include "app/diagnostics.h"
+#include "app/platform/linux_host.h"
+#include "host/program_icon.h"
+
+namespace host {
+
+HostWindow::HostWindow() = default;
+
+HostWindow::~HostWindow()
+{
+    host_.reset();
+    DiagnosticLog::setView(nullptr);
+    view_.reset();
+}
+
+bool HostWindow::create(const QString& title, QPoint origin, QSize size, std::vector<std::string> arguments)
+{
+    setWindowTitle(title);
+    setWindowIcon(programIcon());
+    move(origin);
+    resize(size);
+    const qreal ratio = devicePixelRatioF();
+    view_ = AppView::create((QSizeF(size) * ratio).toSize(), std::move(arguments));
+    if (!view_ || !view_->widget())
+        return false;
+    setCentralWidget(view_->widget());
+    DiagnosticLog::setView(this);
+    host_ = std::make_unique<platform::LinuxHost>(this);
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AppView;
+namespace platform {
+class LinuxHost;
+} // namespace platform
+
+namespace host {
+
+// The program's main window on Linux: the application's root view fills it, and its minimise
+// and the desktop session's lock reach the application through LinuxHost.
+class HostWindow : public QMainWindow {
+public:
+    HostWindow();
+    ~HostWindow() override;
+
+    // Titles, places and sizes the window (logical pixels, which the toolkit scales to the
+    // screen), gives it the program's icon and makes the application's view inside it, handed
+    // the arguments. False when the view cannot be made. The window stays hidden.
+    bool create(const QString& title, QPoint origin, QSize size, std::vector<std::string> arguments);
+
+    AppView* view() const { return view_.get(); }
+
+private:
+    std::unique_ptr<AppView> view_;
+    // Declared after the view: the channel closes before the view goes.
+    std::unique_ptr<platform::LinuxHost> host_;
+};
+
+} // namespace host

@@ -1,0 +1,25 @@
+#include "host/run_host.h"
+
+#include "app/main.h"
+#include "host/app_arguments.h"
+#include "host/failure_handlers.h"
+#include "host/host_window_linux.h"
+#include "host/main_window_geometry.h"
+
+namespace host {
+
+int runHost(int argc, char** argv)
+{
+    installFailureHandlers();
+    const auto application = startApplicationModule(argc, argv);
+    // Read after the toolkit has taken its own options out of the command line.
+    std::vector<std::string> arguments = appArgumentsFrom(argc, argv);
+    HostWindow window;
+    if (!window.create(QString::fromUtf8(productName), QPoint(mainWindowOrigin.x, mainWindowOrigin.y),
+                       QSize(mainWindowSize.width, mainWindowSize.height), std::move(arguments)))
+        return 1;
+    window.show();
+    return application->exec();
+}
+
+} // namespace host
