@@ -140,6 +140,7 @@ private:
     };
 
     void read(const CsvRow& cells, Reading& r);
+    void keepFillsThatApply(Reading& r, const std::optional<Record>& existing) const;
     void settleTrustAndCondition(Reading& r) const;
     void fillNewRow(Reading& r) const;
     void dropMaskedNumbers(Reading& r, bool updates) const;
@@ -203,6 +204,20 @@ void Planner::read(const CsvRow& cells, Reading& r)
             r.notes.append(*result.error + QStringLiteral(" - left empty"));
         r.readFields.insert(field->key);
         r.values.set(field->key, result.value);
+    }
+}
+
+// A cell filled from above must suit its row: an arrow lot below a cartridge lot takes no calibre.
+void Planner::keepFillsThatApply(Reading& r, const std::optional<Record>& existing) const
+{
+    const Record probe = overlaid(overlaid(kind_.defaults(), existing.value_or(Record())), r.values);
+    const QSet<QString> filled = r.filledFromAbove;
+    for (const QString& key : filled) {
+        const FieldSpec* field = byField_.value(key);
+        if (field->appliesTo(probe))
+            continue;
+        r.values.set(key, parseCell(*field, QString(), clock_).value);
+        r.filledFromAbove.remove(key);
     }
 }
 
@@ -397,9 +412,10 @@ ImportRow Planner::plan(const CsvRow& cells, int rowNumber)
 
     Reading r;
     read(cells, r);
-    settleTrustAndCondition(r);
     const std::optional<Record> existing =
         r.id && byId_.contains(*r.id) ? std::optional<Record>(byId_.value(*r.id)) : std::nullopt;
+    keepFillsThatApply(r, existing);
+    settleTrustAndCondition(r);
     const bool updates = existing && !data::isDeletedRow(*existing);
     if (!updates)
         fillNewRow(r);
