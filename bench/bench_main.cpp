@@ -1,6 +1,8 @@
 // Side-by-side measurements of the costs the program adds on top of the libraries it uses.
 // Prints ratios; run it from a Release or RelWithDebInfo build.
 
+#include "bench/csv_import_bench.h"
+
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
 #include "app/data/transaction.h"
@@ -263,5 +265,6 @@ int main(int argc, char** argv)
     databaseRatios();
     derivationRatio();
     workerOverhead();
+    csvImportRatio();
     return 0;
 }
