@@ -61,9 +61,21 @@ QString keyPart(const Value& value)
 // Overlays every entry of top onto base.
 Record overlaid(Record base, const Record& top)
 {
+    if (base.isEmpty())
+        return top;
     for (const auto& [key, value] : top)
         base.set(key, value);
     return base;
+}
+
+// The kind's defaults with the values over them (the defaults are few, the values many).
+Record withDefaults(const models::ItemKind& kind, Record values)
+{
+    for (const auto& [key, value] : kind.defaults()) {
+        if (!values.contains(key))
+            values.set(key, value);
+    }
+    return values;
 }
 
 // "all:" and every column's written text.
@@ -210,7 +222,9 @@ void Planner::read(const CsvRow& cells, Reading& r)
 // A cell filled from above must suit its row: an arrow lot below a cartridge lot takes no calibre.
 void Planner::keepFillsThatApply(Reading& r, const std::optional<Record>& existing) const
 {
-    const Record probe = overlaid(overlaid(kind_.defaults(), existing.value_or(Record())), r.values);
+    if (r.filledFromAbove.isEmpty())
+        return;
+    const Record probe = existing ? overlaid(withDefaults(kind_, *existing), r.values) : withDefaults(kind_, r.values);
     const QSet<QString> filled = r.filledFromAbove;
     for (const QString& key : filled) {
         const FieldSpec* field = byField_.value(key);
@@ -366,7 +380,7 @@ ImportRow Planner::decide(Reading& r, const std::optional<Record>& existing, boo
         return row;
     }
 
-    const Record record = overlaid(kind_.defaults(), r.values);
+    const Record record = withDefaults(kind_, r.values);
     const QString key = naturalKey(kind_, record);
     row.values = record;
     if (byKey_.contains(key)) {
@@ -420,7 +434,7 @@ ImportRow Planner::plan(const CsvRow& cells, int rowNumber)
     if (!updates)
         fillNewRow(r);
     dropMaskedNumbers(r, updates);
-    const Record merged = overlaid(overlaid(kind_.defaults(), existing.value_or(Record())), r.values);
+    const Record merged = existing ? overlaid(withDefaults(kind_, *existing), r.values) : withDefaults(kind_, r.values);
     checkIdentity(r, merged, updates);
     if (r.errors.isEmpty())
         checkRequired(r, merged, updates);
