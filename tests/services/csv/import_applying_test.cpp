@@ -1,4 +1,6 @@
 #include "app/data/ammo_history.h"
+#include "app/file_dialogs/local_platform_file.h"
+#include "app/services/csv/csv_file.h"
 #include "app/services/csv/csv_export.h"
 #include "app/services/csv/import_applying.h"
 #include "app/services/csv/import_planning.h"
@@ -7,6 +9,8 @@
 #include "support/collection_fixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace services::csv;
@@ -217,5 +221,43 @@ TEST_F(ImportApplying, exportReimportedUnchanged_isAlreadyUpToDate)
                 << kind->id().toStdString() << " row " << row.rowNumber << ": " << row.messages.join(" / ").toStdString();
             EXPECT_EQ(row.messages, QStringList{"Already up to date"});
         }
+    }
+}
+
+namespace {
+
+struct SpreadsheetFile {
+    const char* name;
+    QByteArray bytes;
+};
+
+// One firearm as three spreadsheet programs save it.
+const SpreadsheetFile kSpreadsheetFiles[] = {
+    {"utf8WithBomCrLf", QByteArray("\xEF\xBB\xBFMake,Model,Notes\r\nB\xC3\xA9retta,92,\"\xE2\x80\x9C" "boxed\xE2\x80\x9D,\r\nmint\"\r\n")},
+    {"utf8WithoutBomLf", QByteArray("Make,Model,Notes\nB\xC3\xA9retta,92,\"\xE2\x80\x9C" "boxed\xE2\x80\x9D,\r\nmint\"\n")},
+    {"windows1252Cr", QByteArray("Make,Model,Notes\rB\xE9retta,92,\"\x93" "boxed\x94,\r\nmint\"\r")},
+};
+
+} // namespace
+
+TEST_F(ImportApplying, filesAsSpreadsheetProgramsWriteThem_importTheSame)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    for (const SpreadsheetFile& sheet : kSpreadsheetFiles) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sheet.csv"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sheet.bytes);
+        file.close();
+        const CsvFile read = await(readCsvFile(file_dialogs::LocalPlatformFile::fromPath(path)));
+        ASSERT_EQ(read.problem, CsvFileProblem::none) << sheet.name;
+        EXPECT_EQ(apply(kind, plan(kind, read.rows)), 1) << sheet.name;
+    }
+    const data::RecordList firearms = all(kind);
+    ASSERT_EQ(firearms.size(), 3u);
+    for (const Record& firearm : firearms) {
+        EXPECT_EQ(firearm.value("make"), Value("B\u00E9retta"));
+        EXPECT_EQ(firearm.value("notes"), Value("\u201Cboxed\u201D,\r\nmint"));
     }
 }
