@@ -50,6 +50,8 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, s
         if (row.action == ImportAction::create || row.action == ImportAction::update)
             rows.push_back(std::move(row));
     }
+    if (rows.empty())
+        co_return 0;
     // The job reads the watch through a plain pointer: this frame keeps it alive until the job is done.
     ImportProgress* watch = progress.get();
     const bool firearms = repository.table().sqlName() == QStringLiteral("firearms");
