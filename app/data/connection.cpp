@@ -32,6 +32,7 @@ void Connection::close()
 {
     if (!db_)
         return;
+    finalizeIdle();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     transactionDepth_ = 0;
@@ -42,7 +43,32 @@ Statement Connection::prepare(const QString& sql)
 {
     if (!db_)
         throw DatabaseError(SQLITE_MISUSE, "The database is not open.");
-    return Statement(db_, sql);
+    const bool reusable = sql.startsWith(QLatin1String("SELECT")) || sql.startsWith(QLatin1String("INSERT"));
+    if (!reusable)
+        return Statement(db_, sql);
+    if (sqlite3_stmt* idle = idle_.take(sql))
+        return Statement(*this, idle, db_, sql);
+    Statement fresh(db_, sql);
+    sqlite3_stmt* stmt = std::exchange(fresh.stmt_, nullptr);
+    return Statement(*this, stmt, db_, sql);
+}
+
+void Connection::giveBack(const QString& sql, sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!db_ || idle_.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    idle_.insert(sql, stmt);
+}
+
+void Connection::finalizeIdle()
+{
+    for (sqlite3_stmt* stmt : std::as_const(idle_))
+        sqlite3_finalize(stmt);
+    idle_.clear();
 }
 
 void Connection::exec(const QString& sql)

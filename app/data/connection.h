@@ -3,6 +3,7 @@
 #include "app/data/statement.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -24,6 +25,8 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
+    // A prepared statement. Queries and inserts are kept, reset, once they end and handed out
+    // again for the same text, so a statement run for every row is compiled once.
     Statement prepare(const QString& sql);
     // Runs SQL without parameters (one or several statements), discarding any rows.
     void exec(const QString& sql);
@@ -42,11 +45,16 @@ public:
 
 private:
     friend class Transaction;
+    friend class Statement;
+    // Takes back an idle statement: reset and kept for its text, or finalized when one is kept.
+    void giveBack(const QString& sql, sqlite3_stmt* stmt);
+    void finalizeIdle();
     static void onUpdate(void* self, int op, const char* database, const char* table, qint64 rowid);
     static int onAuthorize(void* self, int action, const char* a, const char* b, const char* c, const char* d);
 
     sqlite3* db_ = nullptr;
     QSet<QString> updated_;
+    QHash<QString, sqlite3_stmt*> idle_;
     QByteArray droppingTable_; // the table a DROP statement being prepared removes
     int transactionDepth_ = 0;
     bool rollbackOnly_ = false;

@@ -1,5 +1,7 @@
 #include "app/data/statement.h"
 
+#include "app/data/connection.h"
+
 #include "app/data/database_error.h"
 
 #include <sqlite3.h>
@@ -18,15 +20,23 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db)
     }
 }
 
+Statement::Statement(Connection& home, sqlite3_stmt* stmt, sqlite3* db, QString sql)
+    : db_(db), stmt_(stmt), home_(&home), sql_(std::move(sql))
+{
+}
+
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), done_(other.done_)
+    : db_(other.db_), stmt_(other.stmt_), done_(other.done_), home_(other.home_), sql_(std::move(other.sql_))
 {
     other.stmt_ = nullptr;
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(stmt_);
+    if (home_ && stmt_)
+        home_->giveBack(sql_, stmt_);
+    else
+        sqlite3_finalize(stmt_);
 }
 
 void Statement::check(int rc) const

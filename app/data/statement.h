@@ -10,12 +10,17 @@ struct sqlite3_stmt;
 namespace data {
 
 // One prepared statement. Binds are 1-based; reading columns is 0-based. Not copyable.
+class Connection;
+
 class Statement {
 public:
     // The storage class of a column value in the current row.
     enum class StoredType { Null, Integer, Real, Text, Blob };
 
     Statement(sqlite3* db, const QString& sql);
+    // A statement taken from the connection's store of idle ones (or newly prepared for it); it goes
+    // back there, reset, when it ends.
+    Statement(Connection& home, sqlite3_stmt* stmt, sqlite3* db, QString sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -51,11 +56,14 @@ public:
     std::optional<qint64> optionalInt64(int column) const;
 
 private:
+    friend class Connection;
     void check(int rc) const;
 
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
     bool done_ = false;
+    Connection* home_ = nullptr;
+    QString sql_;
 };
 
 } // namespace data

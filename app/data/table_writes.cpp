@@ -8,12 +8,13 @@ namespace data {
 
 namespace {
 
-void checkBeforeWrite(const TableDeclaration& table, const Record& columns, bool isInserting,
-                      const QString& redactedSource)
+// The redacted description of the source is made only when the check fails.
+template <class Describe>
+void checkBeforeWrite(const TableDeclaration& table, const Record& columns, bool isInserting, Describe redactedSource)
 {
     const std::vector<IntegrityFailure> failures = validateIntegrity(table, columns, isInserting);
     if (!failures.empty())
-        throw InvalidDataError(integrityFailureMessage(redactedSource, failures).toStdString());
+        throw InvalidDataError(integrityFailureMessage(redactedSource(), failures).toStdString());
 }
 
 void runInsert(Connection& connection, const TableDeclaration& table, const Record& columns, bool upsert)
@@ -72,28 +73,28 @@ void bindValues(Statement& statement, const QList<Value>& values)
 void insertRow(Connection& connection, const Row& row)
 {
     const Record columns = row.toColumns(true);
-    checkBeforeWrite(row.table(), columns, true, row.toRedactedString());
+    checkBeforeWrite(row.table(), columns, true, [&] { return row.toRedactedString(); });
     runInsert(connection, row.table(), columns, false);
 }
 
 void insertRecord(Connection& connection, const InsertRecord& record)
 {
     const Record columns = record.toColumns();
-    checkBeforeWrite(record.table(), columns, true, record.toRedactedString());
+    checkBeforeWrite(record.table(), columns, true, [&] { return record.toRedactedString(); });
     runInsert(connection, record.table(), columns, false);
 }
 
 void upsertRow(Connection& connection, const Row& row, EmptyFields emptyFields)
 {
     const Record columns = row.toColumns(emptyFields == EmptyFields::LeaveOut);
-    checkBeforeWrite(row.table(), row.toColumns(true), true, row.toRedactedString());
+    checkBeforeWrite(row.table(), row.toColumns(true), true, [&] { return row.toRedactedString(); });
     runInsert(connection, row.table(), columns, true);
 }
 
 void upsertRecord(Connection& connection, const InsertRecord& record)
 {
     const Record columns = record.toColumns();
-    checkBeforeWrite(record.table(), columns, true, record.toRedactedString());
+    checkBeforeWrite(record.table(), columns, true, [&] { return record.toRedactedString(); });
     runInsert(connection, record.table(), columns, true);
 }
 
@@ -101,7 +102,7 @@ int updateWhere(Connection& connection, const InsertRecord& record, const QStrin
                 const QList<Value>& whereValues)
 {
     const Record columns = record.toColumns();
-    checkBeforeWrite(record.table(), columns, false, record.toRedactedString());
+    checkBeforeWrite(record.table(), columns, false, [&] { return record.toRedactedString(); });
     if (columns.isEmpty())
         return 0;
     QStringList sets;

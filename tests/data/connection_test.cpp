@@ -1,6 +1,8 @@
 #include "app/data/connection.h"
 #include "support/test_app_database.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace data;
@@ -43,3 +45,51 @@ TEST(Connection, deleteOfEveryRow_isStillAnnounced)
 }
 
 } // namespace
+
+namespace {
+
+struct PlainFile {
+    QTemporaryDir dir;
+    Connection c;
+    PlainFile()
+    {
+        c.open(dir.filePath(QStringLiteral("plain.db")));
+        c.exec(QStringLiteral("CREATE TABLE t (a, b)"));
+    }
+    QStringList rows()
+    {
+        QStringList out;
+        Statement s = c.prepare(QStringLiteral("SELECT a, b FROM t ORDER BY rowid"));
+        while (s.step())
+            out.append(s.text(0) + u'/' + (s.isNull(1) ? QStringLiteral("null") : s.text(1)));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(Connection, aStatementUsedAgain_startsWithoutTheEarlierBindsOrPosition)
+{
+    PlainFile file;
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?)");
+    file.c.prepare(insert).bind(1, QStringLiteral("x")).bind(2, QStringLiteral("y")).run();
+    file.c.prepare(insert).bind(1, QStringLiteral("z")).run(); // b not bound this time
+    EXPECT_EQ(file.rows(), (QStringList{"x/y", "z/null"}));
+
+    Statement first = file.c.prepare(QStringLiteral("SELECT a, b FROM t ORDER BY rowid"));
+    ASSERT_TRUE(first.step()); // left in the middle of its rows
+    EXPECT_EQ(file.rows(), (QStringList{"x/y", "z/null"})); // the same text while the first is out
+    EXPECT_EQ(first.text(0), QStringLiteral("x"));
+    ASSERT_TRUE(first.step());
+    EXPECT_EQ(first.text(0), QStringLiteral("z"));
+}
+
+TEST(Connection, keptStatements_doNotHoldBackSchemaChangesOrClosing)
+{
+    PlainFile file;
+    EXPECT_TRUE(file.rows().isEmpty());
+    file.c.exec(QStringLiteral("DROP TABLE t; CREATE TABLE t (a, b, c); INSERT INTO t VALUES (1, 2, 3)"));
+    EXPECT_EQ(file.rows(), QStringList{"1/2"});
+    file.c.close();
+    EXPECT_FALSE(file.c.isOpen());
+}
