@@ -127,10 +127,12 @@ LearnedSuggestions learnSuggestions(const models::ItemKind& formKind, const QStr
 QCoro::Task<FormSuggestions> loadFormSuggestions(data::AppDatabase* database, const models::TableItemKind* kind)
 {
     FormSuggestions result;
-    const std::optional<QString> stored =
-        co_await data::SettingsRepository(*database).read(services::kHiddenMenuValuesKey);
+    const data::SettingsRepository settings(*database);
+    const std::optional<QString> stored = co_await settings.read(services::kHiddenMenuValuesKey);
     result.hidden = services::decodeHiddenMenus(stored);
-    const data::RecordList ownRows = withoutDeleted(co_await kind->repo(*database).getAll());
+    const data::SyncRepository ownRepo = kind->repo(*database);
+    data::RecordList ownRows = co_await ownRepo.getAll();
+    ownRows = withoutDeleted(std::move(ownRows));
     for (const models::FieldSpec* field : kind->fields()) {
         if (field->type == models::FieldType::choiceOrOther)
             result.extraChoices.insert(field->key, services::customChoiceValues(*field, ownRows));
@@ -148,10 +150,14 @@ QCoro::Task<FormSuggestions> loadFormSuggestions(data::AppDatabase* database, co
                                         [&](const models::FieldSpec* field) { return keys.contains(field->key); });
         if (!learns)
             continue;
-        data::RecordList rows = each == kind ? ownRows : withoutDeleted(co_await each->repo(*database).getAll());
-        if (each == kind)
-            result.kindRows = rows;
-        records.emplace_back(each, std::move(rows));
+        if (each == kind) {
+            result.kindRows = ownRows;
+            records.emplace_back(each, ownRows);
+            continue;
+        }
+        const data::SyncRepository repo = each->repo(*database);
+        data::RecordList rows = co_await repo.getAll();
+        records.emplace_back(each, withoutDeleted(std::move(rows)));
     }
     result.learned = learnSuggestions(*kind, keys, records, result.hidden);
     co_return result;
@@ -161,7 +167,8 @@ QCoro::Task<LinkTargets> loadLinkTargets(data::AppDatabase* database, std::optio
 {
     LinkTargets result;
     for (const models::TableItemKind* kind : models::linkTargetKinds()) {
-        const data::RecordList rows = co_await kind->repo(*database).getActive();
+        const data::SyncRepository repo = kind->repo(*database);
+        const data::RecordList rows = co_await repo.getActive();
         QList<AppDropdownItem> entries;
         for (const data::Record& row : rows) {
             const std::optional<QString> value = services::linkValue(kind->id(), row.value(QStringLiteral("id")));

@@ -1,0 +1,198 @@
+#include "item_form_fixture.h"
+
+#include "app/data/ammo_history.h"
+#include "app/data/statement.h"
+#include "app/ui/screens/items/open_new_item_form.h"
+#include "app/ui/widgets/field_frame.h"
+
+namespace {
+
+using data::Record;
+using models::ammoKind;
+using models::firearmKind;
+
+class ItemFormSave : public ItemFormFixture {};
+
+TEST_F(ItemFormSave, aNewFirearmIsStoredAndItsIdGivenToTheOpener)
+{
+    std::optional<QString> savedId;
+    runDetached([](QWidget* context, std::optional<QString>* out) -> QCoro::Task<> {
+        ui::NewItemOptions options;
+        options.onSaved = [out](QString id) -> QCoro::Task<> {
+            *out = id;
+            co_return;
+        };
+        co_await ui::openNewItemForm(context, firearmKind(), options);
+    }(firstPage, &savedId));
+    auto* form = qobject_cast<ui::ItemFormScreen*>(navigator->currentPage());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->isLoaded(); }, 10000));
+    QTest::keyClicks(suggestBox("make"), "Colt");
+    QTest::keyClicks(suggestBox("model"), "Python");
+    QTest::keyClicks(line("input-serialNumber"), "ab12");
+    pick(dropdown("firearmType"), "Revolver");
+    find<QPushButton>("save-item")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return savedId.has_value(); }, 10000));
+    EXPECT_EQ(navigator->depth(), 1);
+    const std::optional<Record> stored = await(firearmKind().repo(db()).getOne(*savedId));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value("make"), data::Value("Colt"));
+    EXPECT_EQ(stored->value("model"), data::Value("Python"));
+    EXPECT_EQ(stored->value("serialNumber"), data::Value("AB12"));
+    EXPECT_EQ(stored->value("firearmType"), data::Value("Revolver"));
+    EXPECT_EQ(stored->value("antique"), data::Value(false));
+}
+
+TEST_F(ItemFormSave, theFirstFailedCheckOpensEveryCardAndShowsTheMessages)
+{
+    ui::ItemFormScreen* form = open(firearmKind());
+    ASSERT_TRUE(find<QWidget>("section-acquisition-0"));
+    EXPECT_FALSE(find<QWidget>("section-acquisition-0")->findChild<QLineEdit*>("input-purchasePriceCents")->isVisible());
+    line("input-purchasePriceCents")->setText("$");
+    clickSave(form);
+    EXPECT_EQ(find<ui::SuggestField>("suggest-make")->errorText(), QStringLiteral("Make is required"));
+    ASSERT_TRUE(find<QWidget>("section-acquisition-1"));
+    EXPECT_FALSE(find<QWidget>("section-acquisition-0"));
+    EXPECT_TRUE(line("input-purchasePriceCents")->isVisible());
+    QTest::qWait(0);
+    ui::FieldFrame* price = find<QWidget>("field-purchasePriceCents")->findChild<ui::FieldFrame*>();
+    EXPECT_EQ(price->errorText(), QStringLiteral("Enter an amount, e.g. 599.99"));
+    EXPECT_TRUE(price->findChild<QLabel*>("fieldError")->isVisible());
+    EXPECT_TRUE(all(firearmKind()).empty());
+    EXPECT_FALSE(form->isBusy());
+}
+
+TEST_F(ItemFormSave, aRepeatedSerialAsksAndGoBackStoresNothing)
+{
+    put(firearmKind(), Record{{"make", "Colt"}, {"model", "M1911"}, {"serialNumber", "AB 123"}});
+    ui::ItemFormScreen* form = open(firearmKind());
+    QTest::keyClicks(suggestBox("make"), "Colt");
+    QTest::keyClicks(suggestBox("model"), "Commander");
+    line("input-serialNumber")->setText("ab   123 ");
+    clickSave(form);
+    ASSERT_TRUE(waitForDialogButton("Go back"));
+    dialogButton("Go back")->click();
+    ASSERT_TRUE(QTest::qWaitFor([form] { return !form->isBusy(); }));
+    EXPECT_EQ(all(firearmKind()).size(), 1u);
+    EXPECT_EQ(navigator->currentPage(), form);
+    // Asked again on the next save; "Save anyway" stores it and is not asked a third time.
+    clickSave(form);
+    ASSERT_TRUE(waitForDialogButton("Save anyway"));
+    dialogButton("Save anyway")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000));
+    EXPECT_EQ(all(firearmKind()).size(), 2u);
+    EXPECT_EQ(await(QFuture<QVariant>(result)).metaType(), QMetaType::fromType<QString>());
+}
+
+TEST_F(ItemFormSave, editingKeepsItsOwnSerialWithoutAQuestion)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "M1911"}, {"serialNumber", "AB 123"}});
+    const Record row = *await(firearmKind().repo(db()).getOne(id));
+    ui::ItemFormScreen* form = open(firearmKind(), {}, std::nullopt, row);
+    EXPECT_EQ(find<QPushButton>("save-item")->text(), QStringLiteral("✓  Save changes"));
+    line("input-roundCount")->setText("250");
+    clickSave(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000));
+    EXPECT_EQ(await(firearmKind().repo(db()).getOne(id))->value("roundCount"), data::Value(250));
+}
+
+TEST_F(ItemFormSave, aFailedSaveSaysSoAndKeepsEverything)
+{
+    await(db().run([](data::Connection& c) {
+        c.prepare("CREATE TEMP TRIGGER refuse BEFORE INSERT ON firearms BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .run();
+    }));
+    ui::ItemFormScreen* form = open(firearmKind());
+    QTest::keyClicks(suggestBox("make"), "Colt");
+    QTest::keyClicks(suggestBox("model"), "Python");
+    clickSave(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snacks->hasMessage(); }, 10000));
+    EXPECT_EQ(snacks->message(), QStringLiteral("Your changes could not be saved. Please try again."));
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_TRUE(find<QPushButton>("save-item")->isEnabled());
+    EXPECT_TRUE(form->isDirty());
+    EXPECT_EQ(suggestBox("make")->text(), QStringLiteral("Colt"));
+    EXPECT_EQ(navigator->currentPage(), form);
+}
+
+class DuplicateLot : public ItemFormFixture {
+protected:
+    QString existing;
+    void SetUp() override
+    {
+        ItemFormFixture::SetUp();
+        existing = put(ammoKind(), Record{{"caliber", "9mm Luger"}, {"brand", "Federal"}, {"load", "FMJ"}, {"quantity", 50}});
+    }
+    qint64 historyRows() { return qint64(await(data::ammoHistory(db())).size()); }
+    ui::ItemFormScreen* openMatchingLot()
+    {
+        ui::ItemFormScreen* form =
+            open(ammoKind(), {}, Record{{"caliber", "9mm Luger"}, {"brand", "Federal"}, {"load", "FMJ"}});
+        line("input-quantity")->setText("20");
+        clickSave(form);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return find<QWidget>("duplicate-lot-bar")->isVisible(); }, 10000));
+        return form;
+    }
+};
+
+TEST_F(DuplicateLot, addToExistingRaisesTheLotOnceWithOneHistoryRow)
+{
+    const qint64 before = historyRows();
+    ui::ItemFormScreen* form = openMatchingLot();
+    EXPECT_FALSE(form->isBusy());
+    const QString bar = find<QWidget>("duplicate-lot-bar")->findChildren<QLabel*>().first()->text();
+    EXPECT_TRUE(bar.startsWith(QStringLiteral("Add 20 rounds to existing lot "))) << bar.toStdString();
+    find<QPushButton>("dup-add-existing")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000));
+    const QVariant handed = await(QFuture<QVariant>(result));
+    ASSERT_EQ(handed.metaType(), QMetaType::fromType<services::BoxMerge>());
+    EXPECT_EQ(handed.value<services::BoxMerge>().count, 20);
+    EXPECT_EQ(handed.value<services::BoxMerge>().lot.value("quantity"), data::Value(50));
+    const data::RecordList lots = all(ammoKind());
+    ASSERT_EQ(lots.size(), 1u);
+    EXPECT_EQ(lots.front().value("quantity"), data::Value(70));
+    EXPECT_EQ(historyRows(), before + 1);
+}
+
+TEST_F(DuplicateLot, keepSeparateStoresASecondLotAndDoesNotAskAgain)
+{
+    openMatchingLot();
+    find<QPushButton>("dup-keep-separate")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000));
+    EXPECT_EQ(all(ammoKind()).size(), 2u);
+}
+
+TEST_F(DuplicateLot, theLotChangedMeanwhileReplacesTheBarAndWritesNothing)
+{
+    openMatchingLot();
+    await(ammoKind().repo(db()).save(Record{{"id", existing}, {"brand", "Winchester"}}));
+    find<QPushButton>("dup-add-existing")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find<QWidget>("duplicate-lot-bar")->isVisible(); }, 10000));
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(all(ammoKind()).front().value("quantity"), data::Value(50));
+}
+
+TEST_F(DuplicateLot, aMergeWithoutItsOwnHandlerOffersUndo)
+{
+    ui::NewItemOptions options;
+    options.prefill = Record{{"caliber", "9mm Luger"}, {"brand", "Federal"}, {"load", "FMJ"}};
+    runDetached(ui::openNewItemForm(firstPage, ammoKind(), options));
+    auto* form = qobject_cast<ui::ItemFormScreen*>(navigator->currentPage());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->isLoaded(); }, 10000));
+    line("input-quantity")->setText("20");
+    clickSave(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QWidget>("duplicate-lot-bar")->isVisible(); }, 10000));
+    find<QPushButton>("dup-add-existing")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snacks->hasMessage(); }, 10000));
+    EXPECT_TRUE(snacks->message().startsWith(QStringLiteral("Added 20 rounds to "))) << snacks->message().toStdString();
+    QPushButton* undo = nullptr;
+    for (QPushButton* button : snacks->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Undo"))
+            undo = button;
+    ASSERT_TRUE(undo);
+    undo->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return all(ammoKind()).front().value("quantity") == data::Value(50); }, 10000));
+}
+
+} // namespace
