@@ -18,6 +18,7 @@ enum class Icon : char16_t {
     timer = 0xe425,
     openInNew = 0xe89e,
     close = 0xe5cd,
+    info = 0xe88e,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

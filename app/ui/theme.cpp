@@ -212,7 +212,9 @@ QFrame#dropdownBox[error="true"] { border-color: %error%; }
 QFrame#dropdownMenu, QFrame#suggestList { background: %surfaceContainerHigh%; border: 1px solid %outlineVariant%; border-radius: 8px; }
 QListWidget { background: transparent; color: %onSurface%; border: none; }
 QListWidget::item:selected { background: %secondaryContainer%; color: %onSecondaryContainer%; }
-QFrame[missingMark="true"] { border-left: 3px solid %primary%; padding-left: 8px; }
+QFrame#missingBar { background: %primary%; border: none; }
+QPlainTextEdit { background: transparent; color: %onSurface%; border: 1px solid %outline%; border-radius: 4px; padding: 8px 10px; }
+QPlainTextEdit:focus { border: 2px solid %primary%; }
 QLabel[role="accent"] { color: %primary%; }
 )");
     QColor hover = s.primary;

@@ -206,7 +206,12 @@ void SuggestField::placeList()
     if (!panel_)
         return;
     QWidget* host = panel_->parentWidget();
-    const int height = std::min(listMaxHeight, int(options_.size()) * rowHeight) + 8;
+    panel_->ensurePolished();
+    const int listHeight = std::min(listMaxHeight, int(options_.size()) * rowHeight);
+    list_->setFixedHeight(listHeight);
+    const QMargins frame = panel_->contentsMargins();
+    const QMargins inner = panel_->layout()->contentsMargins();
+    const int height = listHeight + frame.top() + frame.bottom() + inner.top() + inner.bottom();
     const QPoint at = edit_->mapTo(host, QPoint(0, edit_->height()));
     panel_->setGeometry(at.x(), at.y() + 2, edit_->width(), height);
 }
@@ -217,6 +222,8 @@ bool SuggestField::eventFilter(QObject* watched, QEvent* event)
     if (watched == edit_) {
         if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
             onFocus(type == QEvent::FocusIn);
+        } else if ((type == QEvent::Resize || type == QEvent::Move) && open_) {
+            placeList();
         } else if (type == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const bool back = key->key() == Qt::Key_Escape ||

@@ -3,6 +3,7 @@
 #include "app/ui/screens/items/item_form_screen.h"
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -14,6 +15,8 @@ namespace ui {
 struct ItemFormScreen::Editor {
     const models::FieldSpec* spec = nullptr;
     QWidget* wrap = nullptr;        // the editor with its missing mark
+    QWidget* column = nullptr;      // the editor and its note, beside the mark's bar
+    QFrame* missingBar = nullptr;
     QLabel* missingNote = nullptr;
     FieldFrame* frame = nullptr;    // a plain text box's label and message
     QLineEdit* line = nullptr;

@@ -8,6 +8,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/centred_column.h"
 #include "app/ui/display_value.h"
+#include "app/ui/icons.h"
 #include "app/ui/screens/items/item_form_editor.h"
 #include "app/ui/screens/items/item_form_record.h"
 #include "app/ui/screens/items/section_card.h"
@@ -160,11 +161,14 @@ ItemFormScreen::ItemFormScreen(AppState& state, const models::TableItemKind& kin
     bannerCard_->setObjectName(QStringLiteral("scan-missing-banner"));
     bannerCard_->setProperty("card", true);
     auto* bannerLayout = new QVBoxLayout(bannerCard_);
-    banner_ = new QLabel(QStringLiteral("ⓘ  Some details were not read from the box"));
+    auto* bannerTitle = new QHBoxLayout;
+    bannerTitle->addWidget(iconLabel(Icon::info, 20, currentTheme().scheme.primary));
+    banner_ = new QLabel(QStringLiteral("Some details were not read from the box"));
     setTextStyle(banner_, TextStyle::titleSmall);
+    bannerTitle->addWidget(banner_, 1);
     bannerText_ = new QLabel;
     bannerText_->setWordWrap(true);
-    bannerLayout->addWidget(banner_);
+    bannerLayout->addLayout(bannerTitle);
     bannerLayout->addWidget(bannerText_);
     column->addWidget(bannerCard_);
 
@@ -228,11 +232,21 @@ ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field
 {
     Editor editor;
     editor.spec = &field;
-    editor.wrap = new QFrame;
+    editor.wrap = new QWidget;
     editor.wrap->setObjectName(QStringLiteral("field-") + field.key);
-    auto* wrapLayout = new QVBoxLayout(editor.wrap);
+    auto* row = new QHBoxLayout(editor.wrap);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    editor.missingBar = new QFrame;
+    editor.missingBar->setObjectName(QStringLiteral("missingBar"));
+    editor.missingBar->setFixedWidth(3);
+    editor.missingBar->hide();
+    row->addWidget(editor.missingBar);
+    editor.column = new QWidget;
+    auto* wrapLayout = new QVBoxLayout(editor.column);
     wrapLayout->setContentsMargins(0, 0, 0, 0);
     wrapLayout->setSpacing(4);
+    row->addWidget(editor.column, 1);
     const QString& key = field.key;
     switch (field.type) {
     case FieldType::text:
@@ -255,7 +269,7 @@ ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field
             markDirty();
             refresh();
         });
-        editor.wrap->layout()->addWidget(editor.date);
+        editor.column->layout()->addWidget(editor.date);
         break;
     case FieldType::choice:
     case FieldType::condition:
@@ -269,17 +283,17 @@ ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field
         addTrustPicker(editor, field);
         break;
     case FieldType::boolean: {
-        editor.check = new QCheckBox(field.label);
+        editor.check = new QCheckBox(QString(field.label).replace(u'&', QStringLiteral("&&")));
         editor.check->setObjectName(QStringLiteral("check-") + key);
         editor.check->setChecked(values_.flags.value(key, false));
-        editor.wrap->layout()->addWidget(editor.check);
+        editor.column->layout()->addWidget(editor.check);
         if (field.hint) {
             auto* hint = new QLabel(*field.hint);
             hint->setWordWrap(true);
             hint->setProperty("role", QStringLiteral("muted"));
             setTextStyle(hint, TextStyle::bodySmall);
             hint->setContentsMargins(28, 0, 0, 0);
-            editor.wrap->layout()->addWidget(hint);
+            editor.column->layout()->addWidget(hint);
         }
         connect(editor.check, &QCheckBox::toggled, this, [this, key](bool on) {
             values_.flags.insert(key, on);
@@ -293,7 +307,7 @@ ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field
     editor.missingNote->setProperty("role", QStringLiteral("accent"));
     setTextStyle(editor.missingNote, TextStyle::bodySmall);
     editor.missingNote->hide();
-    editor.wrap->layout()->addWidget(editor.missingNote);
+    editor.column->layout()->addWidget(editor.missingNote);
     return editor;
 }
 
@@ -306,7 +320,7 @@ void ItemFormScreen::addTextBox(Editor& editor, const models::FieldSpec& field)
                                           [this, key](const QString& typed) { return optionsFor(key, typed); });
         editor.suggest->setObjectName(QStringLiteral("suggest-") + key);
         editor.suggest->setText(text);
-        editor.wrap->layout()->addWidget(editor.suggest);
+        editor.column->layout()->addWidget(editor.suggest);
         QLineEdit* line = editor.suggest->lineEdit();
         connect(line, &QLineEdit::textChanged, this, [this, key](const QString& t) { textChanged(key, t); });
         connect(line, &QLineEdit::cursorPositionChanged, this, &ItemFormScreen::markDirty);
@@ -315,7 +329,7 @@ void ItemFormScreen::addTextBox(Editor& editor, const models::FieldSpec& field)
         return;
     }
     editor.frame = new FieldFrame(markedLabel(field, field.label));
-    editor.wrap->layout()->addWidget(editor.frame);
+    editor.column->layout()->addWidget(editor.frame);
     if (field.type == FieldType::multiline) {
         editor.multi = new QPlainTextEdit;
         editor.multi->setObjectName(QStringLiteral("input-") + key);
@@ -380,7 +394,7 @@ void ItemFormScreen::addDropdown(Editor& editor, const models::FieldSpec& field)
 {
     editor.dropdown = new AppDropdown(field.label);
     editor.dropdown->setObjectName(QStringLiteral("dropdown-") + field.key);
-    editor.wrap->layout()->addWidget(editor.dropdown);
+    editor.column->layout()->addWidget(editor.dropdown);
     connect(editor.dropdown, &AppDropdown::picked, this,
             [this, key = field.key](const QVariant& value) { choose(key, value); });
 }
@@ -396,7 +410,7 @@ void ItemFormScreen::addChoiceOrOther(Editor& editor, const models::FieldSpec& f
     editor.other->setPlaceholderText(QStringLiteral("Type it in"));
     editor.other->setText(values_.texts.value(key));
     editor.otherFrame->setInput(editor.other);
-    editor.wrap->layout()->addWidget(editor.otherFrame);
+    editor.column->layout()->addWidget(editor.otherFrame);
     connect(editor.other, &QLineEdit::textChanged, this, [this, key](const QString& t) { textChanged(key, t); });
     connect(editor.other, &QLineEdit::cursorPositionChanged, this, &ItemFormScreen::markDirty);
     connect(editor.other, &QLineEdit::returnPressed, this, [this] { runDetached(save()); });
@@ -415,7 +429,7 @@ void ItemFormScreen::addTrustPicker(Editor& editor, const models::FieldSpec& fie
     // Trusts are made on their own page, which this form cannot open yet.
     editor.newTrust->setEnabled(false);
     rowLayout->addWidget(editor.newTrust, 0, Qt::AlignBottom);
-    editor.wrap->layout()->addWidget(row);
+    editor.column->layout()->addWidget(row);
     connect(editor.dropdown, &AppDropdown::picked, this,
             [this, key = field.key](const QVariant& value) { choose(key, value); });
     trustQuery_ = state_.trusts().watchAll(this);
@@ -472,7 +486,7 @@ void ItemFormScreen::refresh()
         if (editor.suggest)
             editor.suggest->setLabel(markedLabel(field, label));
         if (editor.check)
-            editor.check->setText(label);
+            editor.check->setText(QString(label).replace(u'&', QStringLiteral("&&")));
         if (editor.dropdown) {
             QString dropdownLabel = field.type == FieldType::choiceOrOther ? markedLabel(field, label) : label;
             if (field.type == FieldType::condition && models::isAntique(raw))
@@ -488,10 +502,7 @@ void ItemFormScreen::refresh()
         }
         const bool missing = highlight_.contains(field.key) && isEmptyNow(field, values_);
         editor.wrap->setObjectName(missing ? QStringLiteral("scan-missing-") + field.key : QStringLiteral("field-") + field.key);
-        if (editor.wrap->property("missingMark").toBool() != missing) {
-            editor.wrap->setProperty("missingMark", missing);
-            editor.wrap->style()->polish(editor.wrap);
-        }
+        editor.missingBar->setVisible(missing);
         editor.missingNote->setVisible(missing);
     }
     for (auto it = cards_.begin(); it != cards_.end(); ++it)

@@ -40,7 +40,7 @@ void SectionCard::setExpanded(bool expanded)
 {
     expanded_ = expanded;
     content_->setVisible(expanded);
-    header_->setText((expanded ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + title_);
+    header_->setText((expanded ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + QString(title_).replace(u'&', QStringLiteral("&&")));
     header_->setAccessibleDescription(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
 }
 
