@@ -607,8 +607,9 @@ void ItemFormScreen::choose(const QString& key, const QVariant& value)
     markDirty();
     refresh();
     for (Editor& editor : editors_) {
+        // Once the menu has given the keyboard back.
         if (editor.spec->key == key && editor.other && value.toString() == kOtherChoice && editor.other->text().isEmpty())
-            editor.other->setFocus();
+            QTimer::singleShot(0, editor.other, [other = editor.other] { other->setFocus(); });
     }
 }
 
