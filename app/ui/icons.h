@@ -19,6 +19,7 @@ enum class Icon : char16_t {
     openInNew = 0xe89e,
     close = 0xe5cd,
     info = 0xe88e,
+    calendar = 0xe935,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

@@ -1,6 +1,8 @@
 #include "app/ui/widgets/date_text_field.h"
 
 #include "app/diagnostics.h"
+#include "app/ui/icons.h"
+#include "app/ui/theme.h"
 #include "app/ui/widgets/field_frame.h"
 #include "app/ui/widgets/typed_date.h"
 #include "app/ui/widgets/typed_date_dialog.h"
@@ -18,10 +20,11 @@ namespace {
 
 const QString dateHint = QStringLiteral("MM/DD/YYYY or MMDDYYYY");
 
-QToolButton* endButton(const QString& text, const QString& tip, const QString& name)
+QToolButton* endButton(Icon icon, const QString& tip, const QString& name)
 {
     auto* button = new QToolButton;
-    button->setText(text);
+    button->setIcon(makeIcon(icon, currentTheme().scheme.onSurfaceVariant));
+    button->setIconSize(QSize(20, 20));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setObjectName(name);
@@ -45,8 +48,8 @@ DateTextField::DateTextField(const QString& label, const std::optional<QDateTime
                              QWidget* parent)
     : QWidget(parent), label_(label), required_(required), first_(first), last_(last),
       frame_(new FieldFrame(required ? label + QStringLiteral(" *") : label, this)), edit_(new QLineEdit),
-      clear_(endButton(QStringLiteral("✕"), QStringLiteral("Clear"), QStringLiteral("date-clear"))),
-      calendar_(endButton(QStringLiteral("📅"), QStringLiteral("Pick from calendar"), QStringLiteral("date-calendar"))),
+      clear_(endButton(Icon::close, QStringLiteral("Clear"), QStringLiteral("date-clear"))),
+      calendar_(endButton(Icon::calendar, QStringLiteral("Pick from calendar"), QStringLiteral("date-calendar"))),
       reported_(value)
 {
     auto* layout = new QVBoxLayout(this);

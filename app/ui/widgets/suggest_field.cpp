@@ -1,6 +1,8 @@
 #include "app/ui/widgets/suggest_field.h"
 
 #include "app/ui/widgets/app_dropdown_tracker.h"
+#include "app/ui/icons.h"
+#include "app/ui/theme.h"
 #include "app/ui/widgets/field_frame.h"
 
 #include <QApplication>
@@ -33,7 +35,8 @@ SuggestField::SuggestField(const QString& label, const QString& hint, OptionSour
     edit_->setAccessibleName(label);
     edit_->setInputMethodHints(Qt::ImhNoPredictiveText);
     clear_->setObjectName(QStringLiteral("suggest-clear"));
-    clear_->setText(QStringLiteral("✕"));
+    clear_->setIcon(makeIcon(Icon::close, currentTheme().scheme.onSurfaceVariant));
+    clear_->setIconSize(QSize(20, 20));
     clear_->setToolTip(QStringLiteral("Clear"));
     clear_->setAccessibleName(QStringLiteral("Clear"));
     clear_->setAutoRaise(true);

@@ -200,6 +200,26 @@ ItemFormScreen::ItemFormScreen(AppState& state, const models::TableItemKind& kin
 
 ItemFormScreen::~ItemFormScreen() = default;
 
+void ItemFormScreen::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (std::exchange(focusedOnce_, true))
+        return;
+    // The keyboard starts in the first box the user can type in.
+    QTimer::singleShot(0, this, [this] {
+        for (const Editor& editor : editors_) {
+            if (editor.wrap->isHidden())
+                continue;
+            for (QWidget* input : editor.column->findChildren<QWidget*>()) {
+                if ((input->focusPolicy() & Qt::TabFocus) && input->isVisible()) {
+                    input->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+            }
+        }
+    });
+}
+
 void ItemFormScreen::buildEditors(QVBoxLayout* mainColumn)
 {
     for (FieldSection section : models::allFieldSections) {

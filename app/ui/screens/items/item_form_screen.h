@@ -58,6 +58,9 @@ public:
     // Done once the loads that follow the first frame have been applied.
     bool isLoaded() const { return suggestionsLoaded_ && linksLoaded_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Editor;
 
@@ -123,6 +126,7 @@ private:
     std::optional<data::Record> duplicateLot_;
     bool expandAll_ = false;
     int sectionGeneration_ = 0;
+    bool focusedOnce_ = false;
 };
 
 } // namespace ui

@@ -3,23 +3,25 @@
 #include "app/ui/theme.h"
 
 #include <QLabel>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ui {
 
 SectionCard::SectionCard(const QString& title, const QString& subtitle, QWidget* parent)
-    : QFrame(parent), header_(new QToolButton), content_(new QWidget), body_(new QVBoxLayout(content_)), title_(title)
+    : QFrame(parent), header_(new QPushButton), content_(new QWidget), body_(new QVBoxLayout(content_)), title_(title)
 {
     setProperty("card", true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(4);
     header_->setObjectName(QStringLiteral("section-header"));
-    header_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    header_->setAutoRaise(true);
+    header_->setFlat(true);
+    header_->setCursor(Qt::PointingHandCursor);
+    header_->setAutoDefault(false);
     header_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    header_->setStyleSheet(QStringLiteral("QToolButton { text-align: left; font-size: 16px; font-weight: 600; padding: 8px 0; }"));
+    header_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; font-size: 16px; font-weight: 600; "
+                                          "padding: 8px 0; border-radius: 0; }"));
     header_->setAccessibleName(title);
     layout->addWidget(header_);
     if (!subtitle.isEmpty()) {
@@ -32,7 +34,7 @@ SectionCard::SectionCard(const QString& title, const QString& subtitle, QWidget*
     body_->setContentsMargins(0, 8, 0, 8);
     body_->setSpacing(16);
     layout->addWidget(content_);
-    connect(header_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
+    connect(header_, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
     setExpanded(false);
 }
 

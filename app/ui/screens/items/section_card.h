@@ -3,7 +3,7 @@
 #include <QFrame>
 
 class QLabel;
-class QToolButton;
+class QPushButton;
 class QVBoxLayout;
 
 namespace ui {
@@ -20,7 +20,7 @@ public:
     void setExpanded(bool expanded);
 
 private:
-    QToolButton* header_;
+    QPushButton* header_;
     QWidget* content_;
     QVBoxLayout* body_;
     QString title_;

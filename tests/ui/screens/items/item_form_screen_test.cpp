@@ -268,3 +268,21 @@ TEST_F(ItemFormLeaving, movingTheCursorCountsAsAChange)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ItemFormLeaving, theKeyboardStartsInTheFirstBoxAndEnterSaves)
+{
+    ui::ItemFormScreen* form = open(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->focusWidget() == suggestBox("make"); }));
+    QTest::keyClicks(suggestBox("make"), "Colt");
+    QTest::keyClick(suggestBox("make"), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "Python");
+    EXPECT_EQ(suggestBox("model")->text(), QStringLiteral("Python"));
+    QTest::keyClick(line("input-serialNumber"), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000));
+    EXPECT_EQ(all(models::firearmKind()).size(), 1u);
+    (void)form;
+}
+
+} // namespace
