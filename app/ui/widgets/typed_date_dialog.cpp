@@ -31,7 +31,7 @@ TypedDateDialog::TypedDateDialog(const std::optional<QDateTime>& initial, const 
       calendar_(new QCalendarWidget)
 {
     setObjectName(QStringLiteral("date-dialog"));
-    setFixedWidth(width);
+    setMaximumWidth(width);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(QStringLiteral("Date"));

@@ -18,7 +18,7 @@ namespace ui {
 class TypedDateDialog : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 360;
+    static constexpr int width = 360; // at most; narrower in a narrow window
 
     TypedDateDialog(const std::optional<QDateTime>& initial, const QDateTime& first, const QDateTime& last,
                     QWidget* parent = nullptr);

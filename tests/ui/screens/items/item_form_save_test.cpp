@@ -196,3 +196,43 @@ TEST_F(DuplicateLot, aMergeWithoutItsOwnHandlerOffersUndo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DuplicateLot, noCountOrAnEditedLotNeverLooksForADuplicate)
+{
+    ui::ItemFormScreen* form = open(ammoKind(), {}, Record{{"caliber", "9mm Luger"}, {"brand", "Federal"}, {"load", "FMJ"}});
+    clickSave(form); // quantity 0
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000));
+    const data::RecordList lots = all(ammoKind());
+    ASSERT_EQ(lots.size(), 2u);
+    const Record second = lots.front().value("id") == data::Value(existing) ? lots.back() : lots.front();
+    open(ammoKind(), {}, std::nullopt, second);
+    line("input-quantity")->setText("30");
+    clickSave(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000));
+    EXPECT_EQ(await(ammoKind().repo(db()).getOne(second.value("id").toString()))->value("quantity"), data::Value(30));
+}
+
+TEST_F(ItemFormSave, leavingWithoutSavingRunsNoCallback)
+{
+    bool called = false;
+    ui::NewItemOptions options;
+    options.onSaved = [&called](QString) -> QCoro::Task<> {
+        called = true;
+        co_return;
+    };
+    bool ended = false;
+    runDetached([](QWidget* context, ui::NewItemOptions o, bool* done) -> QCoro::Task<> {
+        co_await ui::openNewItemForm(context, firearmKind(), o);
+        *done = true;
+    }(firstPage, options, &ended));
+    ASSERT_EQ(navigator->depth(), 2);
+    navigator->setFocus();
+    QTest::keyClick(navigator, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }));
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(snacks->hasMessage());
+}
+
+} // namespace
