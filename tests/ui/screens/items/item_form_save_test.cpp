@@ -236,3 +236,24 @@ TEST_F(ItemFormSave, leavingWithoutSavingRunsNoCallback)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DuplicateLot, aFailedMergeSaysSoAndKeepsTheBar)
+{
+    ui::ItemFormScreen* form = openMatchingLot();
+    await(db().run([](data::Connection& c) {
+        c.prepare("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON ammo_lots BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .run();
+    }));
+    find<QPushButton>("dup-add-existing")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snacks->hasMessage(); }, 10000));
+    EXPECT_EQ(snacks->message(), QStringLiteral("The lot could not be updated. Please try again."));
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_TRUE(find<QPushButton>("dup-add-existing")->isEnabled());
+    EXPECT_TRUE(find<QWidget>("duplicate-lot-bar")->isVisible());
+    EXPECT_TRUE(form->isDirty());
+    EXPECT_EQ(all(ammoKind()).front().value("quantity"), data::Value(50));
+}
+
+} // namespace
