@@ -34,4 +34,7 @@ struct ItemFormScreen::Editor {
     void setText(const QString& text);
 };
 
+// The label with " *" behind it for a required field whose editor marks it.
+QString markedLabel(const models::FieldSpec& field, const QString& label);
+
 } // namespace ui
