@@ -51,7 +51,11 @@ protected:
     void TearDown() override
     {
         window.reset();
-        QCoreApplication::processEvents();
+        // Lets reads that closed pages started run to their end before the database goes.
+        for (int round = 0; round < 20; ++round) {
+            await(db().run([](data::Connection&) {}));
+            QCoreApplication::processEvents();
+        }
     }
 
     data::AppDatabase& db() { return *state->db(); }

@@ -228,6 +228,8 @@ TEST_F(ItemFormSave, leavingWithoutSavingRunsNoCallback)
         *done = true;
     }(firstPage, options, &ended));
     ASSERT_EQ(navigator->depth(), 2);
+    auto* form = qobject_cast<ui::ItemFormScreen*>(navigator->currentPage());
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->isLoaded(); }, 10000));
     navigator->setFocus();
     QTest::keyClick(navigator, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }));
