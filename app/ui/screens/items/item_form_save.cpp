@@ -191,10 +191,6 @@ QCoro::Task<> ItemFormScreen::loadSuggestions()
     loaded_ = std::move(loaded);
     suggestionsLoaded_ = true;
     refresh();
-    for (Editor& editor : editors_) {
-        if (editor.suggest)
-            editor.suggest->refreshOptions();
-    }
 }
 
 QCoro::Task<> ItemFormScreen::loadLinks()

@@ -204,8 +204,11 @@ void ItemFormScreen::refresh()
         const QString label = field.labeledFor(raw).label;
         if (editor.frame)
             editor.frame->setLabel(markedLabel(field, label));
-        if (editor.suggest)
+        if (editor.suggest) {
             editor.suggest->setLabel(markedLabel(field, label));
+            // What it offers may follow other fields (models follow the make or brand).
+            editor.suggest->refreshOptions();
+        }
         if (editor.check)
             editor.check->setText(QString(label).replace(u'&', QStringLiteral("&&")));
         if (editor.dropdown) {

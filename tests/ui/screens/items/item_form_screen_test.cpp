@@ -286,3 +286,22 @@ TEST_F(ItemFormLeaving, theKeyboardStartsInTheFirstBoxAndEnterSaves)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ItemFormScreenTest, lotModelsOfTheChosenBrandComeFirst)
+{
+    put(models::ammoKind(), data::Record{{"lotType", "Arrows"}, {"caliber", ""}, {"quantity", 12}, {"brand", "Easton"}, {"model", "Axis"}});
+    put(models::ammoKind(), data::Record{{"lotType", "Arrows"}, {"caliber", ""}, {"quantity", 6}, {"brand", "Gold Tip"}, {"model", "Hunter"}});
+    open(models::ammoKind(), {}, data::Record{{"lotType", "Arrows"}, {"brand", "Gold Tip"}});
+    ui::SuggestField* model = find<ui::SuggestField>("suggest-model");
+    ASSERT_TRUE(model && model->isVisible());
+    model->lineEdit()->setFocus();
+    EXPECT_EQ(model->options(), (QStringList{"Hunter", "Axis"}));
+    pick(dropdown("brand"), "Other");
+    line("other-brand")->setText("Easton");
+    model->lineEdit()->setFocus();
+    EXPECT_EQ(model->options(), (QStringList{"Axis", "Hunter"}));
+}
+
+} // namespace
