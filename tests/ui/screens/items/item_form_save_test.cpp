@@ -259,3 +259,50 @@ TEST_F(DuplicateLot, aFailedMergeSaysSoAndKeepsTheBar)
 }
 
 } // namespace
+
+namespace {
+
+// Fills every required field the form shows with something valid.
+void fillRequired(ItemFormFixture& fixture, const models::TableItemKind& kind,
+                  const std::function<QWidget*(const QString&)>& find)
+{
+    (void)fixture;
+    for (const models::FieldSpec* field : kind.fields()) {
+        if (!field->required)
+            continue;
+        if (auto* suggest = qobject_cast<ui::SuggestField*>(find("suggest-" + field->key)); suggest && suggest->isVisible())
+            suggest->setText("Test " + field->key);
+        else if (auto* box = qobject_cast<QLineEdit*>(find("input-" + field->key)); box && box->isVisible())
+            box->setText(field->type == models::FieldType::integer ? QStringLiteral("1") : "Test " + field->key);
+        else if (auto* menu = qobject_cast<ui::AppDropdown*>(find("dropdown-" + field->key)); menu && menu->isVisible()) {
+            menu->openMenu();
+            menu->pickIndex(0);
+        }
+    }
+}
+
+class EveryKind : public ItemFormFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryKind, opensValidatesSavesAndEditsItsRecord)
+{
+    const models::TableItemKind& kind = *models::allKinds().at(GetParam());
+    ui::ItemFormScreen* form = open(kind);
+    find<QPushButton>("save-item")->click();
+    QTest::qWait(0);
+    EXPECT_EQ(navigator->depth(), 2) << kind.id().toStdString(); // every kind has a required field
+    fillRequired(*this, kind, [this](const QString& name) { return find<QWidget>(name); });
+    find<QPushButton>("save-item")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000)) << kind.id().toStdString();
+    const QString id = await(QFuture<QVariant>(result)).toString();
+    const std::optional<Record> stored = await(kind.repo(db()).getOne(id));
+    ASSERT_TRUE(stored);
+    open(kind, {}, std::nullopt, *stored);
+    find<QPushButton>("save-item")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000)) << kind.id().toStdString();
+    EXPECT_EQ(all(kind).size(), 1u);
+    (void)form;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Range(0, 5));
+
+} // namespace
