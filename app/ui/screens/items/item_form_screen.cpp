@@ -15,7 +15,7 @@
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/busy_button.h"
-#include "app/ui/widgets/date_text_field.h"
+#include "app/ui/widgets/date_field.h"
 #include "app/ui/widgets/field_frame.h"
 #include "app/ui/widgets/suggest_field.h"
 #include "app/util/lenient_int.h"

@@ -1,4 +1,4 @@
-#include "app/ui/widgets/date_text_field.h"
+#include "app/ui/widgets/date_field.h"
 
 #include "app/ui/navigator.h"
 #include "app/ui/widgets/typed_date.h"
