@@ -59,13 +59,17 @@ protected:
         if (onHidden)
             std::exchange(onHidden, nullptr)();
     }
-    void keyPressEvent(QKeyEvent* event) override
+    // Alt+Left, the other back key, closes the menu before its list can take it as an arrow.
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier) {
-            close();
-            return;
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier) {
+                close();
+                return true;
+            }
         }
-        QFrame::keyPressEvent(event);
+        return QFrame::eventFilter(watched, event);
     }
 };
 
@@ -186,6 +190,7 @@ void AppDropdown::openMenu()
         return;
     auto* menu = new DropdownMenu(this);
     auto* list = new QListWidget(menu);
+    list->installEventFilter(menu);
     list->setObjectName(QStringLiteral("dropdownList"));
     list->setFrameShape(QFrame::NoFrame);
     list->setIconSize(QSize(tickWidth, tickWidth));

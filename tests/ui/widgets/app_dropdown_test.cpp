@@ -92,17 +92,21 @@ TEST_F(AppDropdownTest, longMenusScrollInALazyListOfFixedHeight)
     }
 }
 
-TEST_F(AppDropdownTest, escapeClosesTheMenuAndTheCountDropsAfterThatEvent)
+TEST_F(AppDropdownTest, aBackKeyClosesTheMenuAndTheCountDropsAfterThatEvent)
 {
-    const int before = ui::AppDropdownTracker::openCount();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> backKeys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                                  {Qt::Key_Left, Qt::AltModifier}};
     dropdown->setItems(entries(3));
-    dropdown->openMenu();
-    EXPECT_EQ(ui::AppDropdownTracker::openCount(), before + 1);
-    QTest::keyClick(dropdown->menuList(), Qt::Key_Escape);
-    EXPECT_FALSE(dropdown->isOpen());
-    EXPECT_EQ(ui::AppDropdownTracker::openCount(), before + 1);
-    settle();
-    EXPECT_EQ(ui::AppDropdownTracker::openCount(), before);
+    for (const auto& [key, modifiers] : backKeys) {
+        const int before = ui::AppDropdownTracker::openCount();
+        dropdown->openMenu();
+        EXPECT_EQ(ui::AppDropdownTracker::openCount(), before + 1);
+        QTest::keyClick(dropdown->menuList(), key, modifiers);
+        EXPECT_FALSE(dropdown->isOpen()) << key;
+        EXPECT_EQ(ui::AppDropdownTracker::openCount(), before + 1);
+        settle();
+        EXPECT_EQ(ui::AppDropdownTracker::openCount(), before);
+    }
 }
 
 TEST_F(AppDropdownTest, theKeyboardOpensTheMenuAndEnterPicks)
