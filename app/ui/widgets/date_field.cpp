@@ -9,10 +9,11 @@
 
 #include <QCoroFuture>
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QToolButton>
+#include <QAction>
+#include <QKeyEvent>
 
 namespace ui {
 
@@ -20,17 +21,14 @@ namespace {
 
 const QString dateHint = QStringLiteral("MM/DD/YYYY or MMDDYYYY");
 
-QToolButton* endButton(Icon icon, const QString& tip, const QString& name)
+// A button inside the box, at its end.
+QAction* endButton(QLineEdit* edit, Icon icon, const QString& tip, const QString& name)
 {
-    auto* button = new QToolButton;
-    button->setIcon(makeIcon(icon, currentTheme().scheme.onSurfaceVariant));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
+    QAction* action = edit->addAction(makeIcon(icon, currentTheme().scheme.onSurfaceVariant), QLineEdit::TrailingPosition);
+    action->setToolTip(tip);
+    action->setText(tip);
+    action->setObjectName(name);
+    return action;
 }
 
 QCoro::Task<> pickDay(QPointer<DateTextField> field, QDateTime initial, QDateTime first, QDateTime last)
@@ -48,25 +46,18 @@ DateTextField::DateTextField(const QString& label, const std::optional<QDateTime
                              QWidget* parent)
     : QWidget(parent), label_(label), required_(required), first_(first), last_(last),
       frame_(new FieldFrame(required ? label + QStringLiteral(" *") : label, this)), edit_(new QLineEdit),
-      clear_(endButton(Icon::close, QStringLiteral("Clear"), QStringLiteral("date-clear"))),
-      calendar_(endButton(Icon::calendar, QStringLiteral("Pick from calendar"), QStringLiteral("date-calendar"))),
       reported_(value)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
     edit_->setPlaceholderText(dateHint);
     edit_->setAccessibleName(label);
     edit_->setInputMethodHints(Qt::ImhDate);
-    clear_->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(edit_, 1);
-    row->addWidget(clear_);
-    row->addWidget(calendar_);
-    frame_->setInput(box);
+    // The calendar first, so that the clear button, shown only with text, comes before it.
+    calendar_ = endButton(edit_, Icon::calendar, QStringLiteral("Pick from calendar"), QStringLiteral("date-calendar"));
+    clear_ = endButton(edit_, Icon::close, QStringLiteral("Clear"), QStringLiteral("date-clear"));
+    frame_->setInput(edit_);
     setFocusProxy(edit_);
     shown_ = value ? typedDate(*value) : QString();
     edit_->setText(shown_);
@@ -74,8 +65,8 @@ DateTextField::DateTextField(const QString& label, const std::optional<QDateTime
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textEdited, this, &DateTextField::edited);
     connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) { clear_->setVisible(!text.isEmpty()); });
-    connect(clear_, &QToolButton::clicked, this, &DateTextField::clear);
-    connect(calendar_, &QToolButton::clicked, this, &DateTextField::pickFromCalendar);
+    connect(clear_, &QAction::triggered, this, &DateTextField::clear);
+    connect(calendar_, &QAction::triggered, this, &DateTextField::pickFromCalendar);
 }
 
 QString DateTextField::text() const
@@ -173,6 +164,14 @@ bool DateTextField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edit_ && event->type() == QEvent::FocusOut)
         check(true);
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        // The calendar from the keyboard: F4 or Alt+Down, as a drop-down opens.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier)) {
+            pickFromCalendar();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 class QLineEdit;
-class QToolButton;
+class QAction;
 
 namespace ui {
 
@@ -57,8 +57,8 @@ private:
     std::optional<QDateTime> last_;
     FieldFrame* frame_;
     QLineEdit* edit_;
-    QToolButton* clear_;
-    QToolButton* calendar_;
+    QAction* clear_;
+    QAction* calendar_;
     QString shown_;
     std::optional<QDateTime> reported_;
 };

@@ -8,49 +8,40 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QToolButton>
+#include <QAction>
 #include <QVBoxLayout>
 
 namespace ui {
 
 SuggestField::SuggestField(const QString& label, const QString& hint, OptionSource options, QWidget* parent)
     : QWidget(parent), source_(std::move(options)), frame_(new FieldFrame(label, this)), edit_(new QLineEdit),
-      clear_(new QToolButton)
+      clear_(nullptr)
 {
     // The field itself takes the keyboard when the box gives it up, so keys still reach the page.
     setFocusPolicy(Qt::ClickFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
     edit_->setPlaceholderText(hint);
     edit_->setAccessibleName(label);
     edit_->setInputMethodHints(Qt::ImhNoPredictiveText);
+    // The clear button sits inside the box, so the box lines up with the form's other boxes.
+    clear_ = edit_->addAction(makeIcon(Icon::close, currentTheme().scheme.onSurfaceVariant), QLineEdit::TrailingPosition);
     clear_->setObjectName(QStringLiteral("suggest-clear"));
-    clear_->setIcon(makeIcon(Icon::close, currentTheme().scheme.onSurfaceVariant));
-    clear_->setIconSize(QSize(20, 20));
     clear_->setToolTip(QStringLiteral("Clear"));
-    clear_->setAccessibleName(QStringLiteral("Clear"));
-    clear_->setAutoRaise(true);
-    clear_->setFocusPolicy(Qt::NoFocus);
-    clear_->hide();
-    row->addWidget(edit_, 1);
-    row->addWidget(clear_);
-    frame_->setInput(box);
+    clear_->setText(QStringLiteral("Clear"));
+    clear_->setVisible(false);
+    frame_->setInput(edit_);
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
         clear_->setVisible(!text.isEmpty());
         onText();
     });
-    connect(clear_, &QToolButton::clicked, this, &SuggestField::clear);
+    connect(clear_, &QAction::triggered, this, &SuggestField::clear);
     options_ = source_(edit_->text());
 }
 
@@ -253,8 +244,7 @@ bool SuggestField::eventFilter(QObject* watched, QEvent* event)
     }
     if (type == QEvent::MouseButtonPress && open_ && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        const bool inside = widget == edit_ || edit_->isAncestorOf(widget) || (panel_ && (widget == panel_ || panel_->isAncestorOf(widget))) ||
-                            widget == clear_;
+        const bool inside = widget == edit_ || edit_->isAncestorOf(widget) || (panel_ && (widget == panel_ || panel_->isAncestorOf(widget)));
         if (!inside && widget->window() == window())
             close();
         return false;

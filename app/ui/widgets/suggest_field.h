@@ -10,7 +10,7 @@
 class QFrame;
 class QLineEdit;
 class QListWidget;
-class QToolButton;
+class QAction;
 
 namespace ui {
 
@@ -72,7 +72,7 @@ private:
     Validator validator_;
     FieldFrame* frame_;
     QLineEdit* edit_;
-    QToolButton* clear_;
+    QAction* clear_;
     QPointer<QFrame> panel_;
     QListWidget* list_ = nullptr;
     QStringList options_;

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
+#include <QAction>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
         field->lineEdit()->setFocus();
     }
-    QToolButton* clearButton() const { return field->findChild<QToolButton*>(QStringLiteral("date-clear")); }
+    QAction* clearButton() const { return field->findChild<QAction*>(QStringLiteral("date-clear")); }
     ui::TypedDateDialog* dialog() const { return navigator.findChild<ui::TypedDateDialog*>(); }
 };
 
@@ -81,7 +81,7 @@ TEST_F(DateTextFieldTest, clearEmptiesTheTextRemovesTheMessageAndReportsNone)
     other->setFocus();
     ASSERT_TRUE(field->errorText());
     ASSERT_TRUE(clearButton()->isVisible());
-    clearButton()->click();
+    clearButton()->trigger();
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_FALSE(clearButton()->isVisible());
     EXPECT_FALSE(field->errorText());
@@ -114,7 +114,7 @@ TEST_F(DateTextFieldTest, validationNamesARequiredEmptyFieldAndJudgesTheRest)
 TEST_F(DateTextFieldTest, aDayConfirmedInTheDialogIsShownAndReportedAtNoon)
 {
     make(std::nullopt);
-    field->pickFromCalendar();
+    QTest::keyClick(field->lineEdit(), Qt::Key_F4);
     ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() != nullptr; }));
     dialog()->findChild<QPushButton*>(QStringLiteral("date-dialog-ok"))->click();
     EXPECT_EQ(dialog()->errorText(), notReal); // nothing typed: the dialog stays

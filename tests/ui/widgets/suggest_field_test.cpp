@@ -8,7 +8,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
+#include <QAction>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -115,12 +115,12 @@ TEST_F(SuggestFieldTest, escapeLeavesTheBoxAndTheCountDropsAfterThatEvent)
 
 TEST_F(SuggestFieldTest, theClearButtonEmptiesTheBoxAndShowsOnlyWithText)
 {
-    QToolButton* clear = field->findChild<QToolButton*>(QStringLiteral("suggest-clear"));
+    QAction* clear = field->findChild<QAction*>(QStringLiteral("suggest-clear"));
     EXPECT_FALSE(clear->isVisible());
     field->lineEdit()->setFocus();
     QTest::keyClicks(field->lineEdit(), QStringLiteral("Co"));
     EXPECT_TRUE(clear->isVisible());
-    clear->click();
+    clear->trigger();
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_FALSE(clear->isVisible());
     EXPECT_FALSE(field->lineEdit()->hasFocus());
