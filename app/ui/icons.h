@@ -20,6 +20,7 @@ enum class Icon : char16_t {
     close = 0xe5cd,
     info = 0xe88e,
     calendar = 0xe935,
+    add = 0xe145,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

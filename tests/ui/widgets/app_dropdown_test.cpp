@@ -155,3 +155,25 @@ TEST_F(AppDropdownTest, aClickOutsideTheOpenMenuClosesItAndGoesNoFurther)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppDropdownTest, theCompactLookShowsOnlyTheTextAndSizesItsMenuToItsRows)
+{
+    auto* compact = new ui::AppDropdown(QStringLiteral("Location"), true, &window);
+    compact->setGeometry(10, 200, 120, 30);
+    compact->show();
+    compact->setItems({{QVariant(), QStringLiteral("All locations")}, {QStringLiteral("safe"), QStringLiteral("Safe")}});
+    EXPECT_EQ(compact->shownText(), QStringLiteral("All locations"));
+    EXPECT_TRUE(compact->label().isEmpty());
+    compact->setErrorText(QStringLiteral("ignored"));
+    EXPECT_FALSE(compact->errorText());
+    compact->openMenu();
+    ASSERT_TRUE(compact->menuList());
+    EXPECT_LE(compact->menuList()->window()->width(), 360);
+    EXPECT_LT(compact->menuList()->window()->height(), ui::AppDropdown::menuMaxHeight);
+    compact->closeMenu();
+    settle();
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/screens/items/item_form_editor.h"
 #include "app/ui/screens/items/item_form_record.h"
+#include "app/ui/icons.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/busy_button.h"
@@ -281,7 +282,8 @@ void ItemFormScreen::addTrustPicker(Editor& editor, const models::FieldSpec& fie
     editor.dropdown = new AppDropdown(field.label);
     editor.dropdown->setObjectName(QStringLiteral("trust-picker"));
     rowLayout->addWidget(editor.dropdown, 1);
-    editor.newTrust = textButton(QStringLiteral("+ New trust"));
+    editor.newTrust = textButton(QStringLiteral("New trust"));
+    editor.newTrust->setIcon(makeIcon(Icon::add, currentTheme().scheme.primary));
     editor.newTrust->setObjectName(QStringLiteral("new-trust"));
     // Trusts are made on their own page, which this form cannot open yet.
     editor.newTrust->setEnabled(false);
