@@ -131,6 +131,11 @@ void SuggestField::onText()
 
 void SuggestField::onFocus(bool focused)
 {
+    // While the box has the keyboard, a click anywhere else in the window leaves it.
+    if (focused)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
     if (focused) {
         applyOptions(source_(edit_->text()));
         setOpen(!options_.isEmpty());
@@ -157,10 +162,6 @@ void SuggestField::setOpen(bool open)
     else
         AppDropdownTracker::closed();
     open_ = open;
-    if (open)
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
     if (open) {
         showList();
     } else if (panel_) {
@@ -242,7 +243,7 @@ bool SuggestField::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (type == QEvent::MouseButtonPress && open_ && watched->isWidgetType()) {
+    if (type == QEvent::MouseButtonPress && edit_->hasFocus() && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         const bool inside = widget == edit_ || edit_->isAncestorOf(widget) || (panel_ && (widget == panel_ || panel_->isAncestorOf(widget)));
         if (!inside && widget->window() == window())

@@ -126,12 +126,18 @@ TEST_F(SuggestFieldTest, theClearButtonEmptiesTheBoxAndShowsOnlyWithText)
     EXPECT_FALSE(field->lineEdit()->hasFocus());
 }
 
-TEST_F(SuggestFieldTest, aClickOutsideLeavesTheBox)
+TEST_F(SuggestFieldTest, aClickOutsideLeavesTheBoxWithOrWithoutAList)
 {
-    field->lineEdit()->setFocus();
-    ASSERT_TRUE(field->isOpen());
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(390, 690));
-    EXPECT_FALSE(field->isOpen());
+    for (const bool withList : {true, false}) {
+        if (!withList)
+            values.clear();
+        field->lineEdit()->setFocus();
+        ASSERT_EQ(field->isOpen(), withList);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(390, 690));
+        EXPECT_FALSE(field->isOpen());
+        EXPECT_FALSE(field->lineEdit()->hasFocus()) << withList;
+        settle();
+    }
 }
 
 TEST_F(SuggestFieldTest, theListIsAsHighAsItsRowsUpToAScrollingMaximum)
