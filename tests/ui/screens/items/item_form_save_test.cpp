@@ -306,3 +306,24 @@ TEST_P(EveryKind, opensValidatesSavesAndEditsItsRecord)
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Range(0, 5));
 
 } // namespace
+
+namespace {
+
+TEST_F(ItemFormSave, aLookupOfLotsThatFailsCountsAsNoDuplicate)
+{
+    await(db().run([](data::Connection& c) {
+        c.exec("INSERT INTO ammo_lots (id, created_at, updated_at, caliber, brand, quantity) VALUES "
+               "('unreadable', 'not a time', 'not a time', '9mm Luger', 'Federal', 5)");
+    }));
+    // The suggestions cannot be read either: the form stays usable without them.
+    auto* form = new ui::ItemFormScreen(*state, ammoKind(), {}, Record{{"caliber", "9mm Luger"}, {"brand", "Federal"}});
+    result = navigator->push(form);
+    QTest::qWait(50);
+    line("input-quantity")->setText("20");
+    clickSave(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000));
+    const QString id = await(QFuture<QVariant>(result)).toString();
+    EXPECT_EQ(await(ammoKind().repo(db()).getOne(id))->value("quantity"), data::Value(20));
+}
+
+} // namespace
