@@ -28,6 +28,9 @@ enum class Icon : char16_t {
     blurLinear = 0xe3a2,
     navigation = 0xe55d,
     build = 0xe869,
+    info = 0xe88e,
+    calendar = 0xe935,
+    add = 0xe145,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

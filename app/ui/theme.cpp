@@ -206,6 +206,16 @@ QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QComboBox { border: 1px solid %outline%; border-radius: 4px; padding: 8px 12px; color: %onSurface%; }
 QCheckBox { color: %onSurface%; }
+QFrame#dropdownBox { border: 1px solid %outline%; border-radius: 4px; color: %onSurface%; }
+QFrame#dropdownBox:focus, QFrame#dropdownBox[open="true"] { border: 2px solid %primary%; }
+QFrame#dropdownBox[error="true"] { border-color: %error%; }
+QFrame#dropdownMenu, QFrame#suggestList { background: %surfaceContainerHigh%; border: 1px solid %outlineVariant%; border-radius: 8px; }
+QListWidget { background: transparent; color: %onSurface%; border: none; }
+QListWidget::item:selected { background: %secondaryContainer%; color: %onSecondaryContainer%; }
+QFrame#missingBar { background: %primary%; border: none; }
+QPlainTextEdit { background: transparent; color: %onSurface%; border: 1px solid %outline%; border-radius: 4px; padding: 8px 10px; }
+QPlainTextEdit:focus { border: 2px solid %primary%; }
+QLabel[role="accent"] { color: %primary%; }
 )");
     QColor hover = s.primary;
     hover.setAlphaF(0.08f);

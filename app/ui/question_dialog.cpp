@@ -1,0 +1,65 @@
+#include "app/ui/question_dialog.h"
+
+#include "app/ui/buttons.h"
+#include "app/ui/modal.h"
+#include "app/ui/theme.h"
+
+#include <QCoroFuture>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+QWidget* questionContent(const QString& title, const QString& text, const QString& declineLabel,
+                         const QString& confirmLabel)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("question-dialog"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    auto* heading = new QLabel(title);
+    heading->setWordWrap(true);
+    setTextStyle(heading, TextStyle::headlineSmall);
+    layout->addWidget(heading);
+    if (!text.isEmpty()) {
+        auto* body = new QLabel(text);
+        body->setWordWrap(true);
+        setTextStyle(body, TextStyle::bodyMedium);
+        layout->addWidget(body);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* decline = textButton(declineLabel);
+    QPushButton* confirm = textButton(confirmLabel);
+    decline->setObjectName(QStringLiteral("question-decline"));
+    confirm->setObjectName(QStringLiteral("question-confirm"));
+    buttons->addWidget(decline);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    QObject::connect(decline, &QPushButton::clicked, content, [content] {
+        if (ModalPanel* panel = ModalPanel::of(content))
+            panel->close(false);
+    });
+    QObject::connect(confirm, &QPushButton::clicked, content, [content] {
+        if (ModalPanel* panel = ModalPanel::of(content))
+            panel->close(true);
+    });
+    return content;
+}
+
+} // namespace
+
+QCoro::Task<bool> askQuestion(QWidget* context, QString title, QString text, QString declineLabel,
+                              QString confirmLabel)
+{
+    QFuture<QVariant> shown = showAppDialog(context, questionContent(title, text, declineLabel, confirmLabel));
+    const QVariant answer = co_await shown;
+    co_return answer.isValid() && answer.toBool();
+}
+
+} // namespace ui

@@ -1,0 +1,198 @@
+#include "app/ui/screens/items/item_form_loads.h"
+
+#include "app/data/settings_repository.h"
+#include "app/services/item_links.h"
+#include "app/services/suggestions.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+const QStringList autocompleteKeys = {
+    QStringLiteral("make"),           QStringLiteral("model"),           QStringLiteral("caliber"),
+    QStringLiteral("storageLocation"), QStringLiteral("packaging"),      QStringLiteral("suppressorType"),
+    QStringLiteral("importer"),       QStringLiteral("countryOfManufacture"), QStringLiteral("purchasePlace"),
+    QStringLiteral("sourceFflName"),  QStringLiteral("transferFflName"), QStringLiteral("disposedToFflName"),
+    QStringLiteral("dispositionFfl"), QStringLiteral("disposedToIdType"), QStringLiteral("boreCondition"),
+    QStringLiteral("spine"),          QStringLiteral("nockType"),        QStringLiteral("heirName"),
+    QStringLiteral("alternateHeir"),  QStringLiteral("heirRelationship"), QStringLiteral("name"),
+    QStringLiteral("linkLocation"),
+};
+const QStringList ownKindKeys = {QStringLiteral("make"),   QStringLiteral("model"), QStringLiteral("packaging"),
+                                 QStringLiteral("suppressorType"), QStringLiteral("spine"), QStringLiteral("name")};
+// Keys that share what they learn.
+const std::vector<QStringList> keyGroups = {
+    {QStringLiteral("heirName"), QStringLiteral("alternateHeir")},
+    {QStringLiteral("storageLocation"), QStringLiteral("linkLocation")},
+};
+
+const QStringList* groupOf(const QString& key)
+{
+    for (const QStringList& group : keyGroups) {
+        if (group.contains(key))
+            return &group;
+    }
+    return nullptr;
+}
+
+void appendValues(QStringList& learned, const data::RecordList& rows, const QString& key)
+{
+    for (const data::Record& row : rows) {
+        if (const data::Value value = row.value(key); !value.isNull())
+            learned << value.toString();
+    }
+}
+
+data::RecordList withoutDeleted(data::RecordList rows)
+{
+    std::erase_if(rows, [](const data::Record& row) { return data::isDeletedRow(row); });
+    return rows;
+}
+
+std::optional<QString> optionalText(const data::Value& value)
+{
+    return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
+}
+
+} // namespace
+
+bool hasAutocomplete(const models::FieldSpec& field)
+{
+    return field.type == models::FieldType::text && autocompleteKeys.contains(field.key);
+}
+
+bool learnsFromOwnKindOnly(const QString& key)
+{
+    return ownKindKeys.contains(key);
+}
+
+LearnedSuggestions learnSuggestions(const models::ItemKind& formKind, const QStringList& keys,
+                                    const std::vector<std::pair<const models::ItemKind*, data::RecordList>>& records,
+                                    const services::HiddenMenuValues& hidden)
+{
+    LearnedSuggestions result;
+    QHash<QString, QStringList> learned;
+    for (const auto& [kind, rows] : records) {
+        QStringList kindKeys;
+        for (const models::FieldSpec* field : kind->fields()) {
+            if (keys.contains(field->key))
+                kindKeys << field->key;
+        }
+        if (kindKeys.isEmpty())
+            continue;
+        for (const QString& key : kindKeys) {
+            if (learnsFromOwnKindOnly(key) && kind->id() != formKind.id())
+                continue;
+            appendValues(learned[key], rows, key);
+            if (const QStringList* group = groupOf(key)) {
+                for (const QString& other : *group) {
+                    if (other != key && !keys.contains(other))
+                        appendValues(learned[key], rows, other);
+                }
+            }
+        }
+        for (const data::Record& row : rows) {
+            const QString heir = row.value(QStringLiteral("heirName")).toString().trimmed().toLower();
+            if (!heir.isEmpty())
+                result.heirDetails.insert(heir, {optionalText(row.value(QStringLiteral("heirRelationship"))),
+                                                 optionalText(row.value(QStringLiteral("heirContact")))});
+        }
+    }
+    for (const QStringList& group : keyGroups) {
+        QStringList inKeys;
+        for (const QString& key : group) {
+            if (keys.contains(key))
+                inKeys << key;
+        }
+        if (inKeys.size() < 2)
+            continue;
+        QStringList all;
+        for (const QString& key : inKeys)
+            all += learned.value(key);
+        for (const QString& key : inKeys)
+            learned[key] += all;
+    }
+    for (const QString& key : keys) {
+        QStringList list = services::sortedSuggestions(learned.value(key), services::builtInSuggestions(key));
+        list.removeIf([&](const QString& value) { return hidden.isHidden(formKind.id(), key, value); });
+        result.suggestions.insert(key, list);
+    }
+    return result;
+}
+
+QCoro::Task<FormSuggestions> loadFormSuggestions(data::AppDatabase* database, const models::TableItemKind* kind)
+{
+    FormSuggestions result;
+    const data::SettingsRepository settings(*database);
+    const std::optional<QString> stored = co_await settings.read(services::kHiddenMenuValuesKey);
+    result.hidden = services::decodeHiddenMenus(stored);
+    const data::SyncRepository ownRepo = kind->repo(*database);
+    data::RecordList ownRows = co_await ownRepo.getAll();
+    ownRows = withoutDeleted(std::move(ownRows));
+    for (const models::FieldSpec* field : kind->fields()) {
+        if (field->type == models::FieldType::choiceOrOther)
+            result.extraChoices.insert(field->key, services::customChoiceValues(*field, ownRows));
+    }
+    QStringList keys;
+    for (const models::FieldSpec* field : kind->fields()) {
+        if (hasAutocomplete(*field))
+            keys << field->key;
+    }
+    if (keys.isEmpty())
+        co_return result;
+    std::vector<std::pair<const models::ItemKind*, data::RecordList>> records;
+    for (const models::TableItemKind* each : models::allKinds()) {
+        const bool learns = std::any_of(each->fields().begin(), each->fields().end(),
+                                        [&](const models::FieldSpec* field) { return keys.contains(field->key); });
+        if (!learns)
+            continue;
+        if (each == kind) {
+            result.kindRows = ownRows;
+            records.emplace_back(each, ownRows);
+            continue;
+        }
+        const data::SyncRepository repo = each->repo(*database);
+        data::RecordList rows = co_await repo.getAll();
+        records.emplace_back(each, withoutDeleted(std::move(rows)));
+    }
+    result.learned = learnSuggestions(*kind, keys, records, result.hidden);
+    co_return result;
+}
+
+QCoro::Task<LinkTargets> loadLinkTargets(data::AppDatabase* database, std::optional<QString> currentLink)
+{
+    LinkTargets result;
+    for (const models::TableItemKind* kind : models::linkTargetKinds()) {
+        const data::SyncRepository repo = kind->repo(*database);
+        const data::RecordList rows = co_await repo.getActive();
+        QList<AppDropdownItem> entries;
+        for (const data::Record& row : rows) {
+            const std::optional<QString> value = services::linkValue(kind->id(), row.value(QStringLiteral("id")));
+            entries.append({value ? QVariant(*value) : QVariant(QString()),
+                            kind->singular() + QStringLiteral(": ") + kind->titleOf(row)});
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const AppDropdownItem& a, const AppDropdownItem& b) {
+            return a.label.toLower() < b.label.toLower();
+        });
+        result.items += entries;
+    }
+    const auto parsed = services::parseLinkValue(currentLink);
+    const bool listed = std::any_of(result.items.begin(), result.items.end(), [&](const AppDropdownItem& item) {
+        return currentLink && item.value == QVariant(*currentLink);
+    });
+    if (parsed && !listed) {
+        data::Record link;
+        link.set(QStringLiteral("linkedItemType"), parsed->first);
+        link.set(QStringLiteral("linkedItemId"), parsed->second);
+        const std::optional<QString> title = co_await services::linkedItemTitle(*database, link);
+        if (title)
+            result.linkedTitle = *title + QStringLiteral(" (archived)");
+    }
+    co_return result;
+}
+
+} // namespace ui

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/data/app_database.h"
+#include "app/data/record.h"
+#include "app/data/repository.h"
+#include "app/models/item_kind.h"
+#include "app/services/hidden_menu_values.h"
+#include "app/ui/widgets/app_dropdown.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// What the item form loads after it opens: learned suggestions with the heir details and the
+// kind's own records, the values of choice-or-other menus, the hidden menu values, and the items
+// an accessory can be linked to.
+namespace ui {
+
+// The relationship and contact last recorded with an heir's name.
+struct HeirDetails {
+    std::optional<QString> relationship;
+    std::optional<QString> contact;
+};
+
+struct LearnedSuggestions {
+    // Field key to its suggestion list.
+    QHash<QString, QStringList> suggestions;
+    // Heir name, trimmed and lower-cased, to its details.
+    QHash<QString, HeirDetails> heirDetails;
+};
+
+struct FormSuggestions {
+    services::HiddenMenuValues hidden;
+    // Choice-or-other field key to the values used beyond its options.
+    QHash<QString, QStringList> extraChoices;
+    LearnedSuggestions learned;
+    // The form kind's records that are not deleted.
+    data::RecordList kindRows;
+};
+
+struct LinkTargets {
+    QList<AppDropdownItem> items;
+    // The title of a linked item that is not among the targets, with " (archived)" behind it.
+    std::optional<QString> linkedTitle;
+};
+
+// Whether the form offers earlier entries for the field: a text field of one of the 22 keys.
+bool hasAutocomplete(const models::FieldSpec& field);
+// The keys whose suggestions come only from records of the form's own kind.
+bool learnsFromOwnKindOnly(const QString& key);
+
+// The suggestions of the keys, learned from the records of each kind (in kind order) and merged
+// with the built-in ones, without the values the user hid for the form's kind.
+LearnedSuggestions learnSuggestions(const models::ItemKind& formKind, const QStringList& keys,
+                                    const std::vector<std::pair<const models::ItemKind*, data::RecordList>>& records,
+                                    const services::HiddenMenuValues& hidden);
+
+// Reads what learnSuggestions needs, the hidden values and the custom choice values.
+QCoro::Task<FormSuggestions> loadFormSuggestions(data::AppDatabase* database, const models::TableItemKind* kind);
+// The active firearms, suppressors and bows as link entries, and the title of a current link
+// outside them.
+QCoro::Task<LinkTargets> loadLinkTargets(data::AppDatabase* database, std::optional<QString> currentLink);
+
+} // namespace ui

@@ -1,0 +1,216 @@
+#include "app/ui/screens/items/item_form_screen.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/services/lot_identity.h"
+#include "app/services/lot_merge.h"
+#include "app/services/serial_repeats.h"
+#include "app/ui/question_dialog.h"
+#include "app/ui/screens/items/item_form_editor.h"
+#include "app/ui/snack.h"
+#include "app/ui/widgets/app_dropdown_tracker.h"
+#include "app/ui/widgets/suggest_field.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+namespace ui {
+
+namespace {
+
+const QString saveFailed = QStringLiteral("Your changes could not be saved. Please try again.");
+const QString mergeFailed = QStringLiteral("The lot could not be updated. Please try again.");
+
+// The active lot that the collected lot repeats; a failed read counts as none.
+QCoro::Task<std::optional<data::Record>> findDuplicate(data::AppDatabase* database, data::Record lot)
+{
+    try {
+        const data::SyncRepository repo = models::ammoKind().repo(*database);
+        const data::RecordList lots = co_await repo.getActive();
+        co_return services::findDuplicateLot(lots, lot);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+// Whether another item not deleted already carries the serial.
+QCoro::Task<bool> serialListed(data::AppDatabase* database, QString serial, std::optional<QString> ownId)
+{
+    std::vector<services::SerialRow> rows;
+    for (const models::TableItemKind* kind : services::serialKinds()) {
+        const data::SyncRepository repo = kind->repo(*database);
+        const data::RecordList records = co_await repo.getAll();
+        const std::vector<services::SerialRow> kindRows = services::serialRows(records);
+        rows.insert(rows.end(), kindRows.begin(), kindRows.end());
+    }
+    co_return services::serialAlreadyListed(serial, rows, ownId);
+}
+
+} // namespace
+
+QCoro::Task<> ItemFormScreen::save()
+{
+    if (busy_)
+        co_return;
+    if (!validate()) {
+        expandAfterFailure();
+        co_return;
+    }
+    QPointer<ItemFormScreen> self = this;
+    data::AppDatabase* database = state_.db();
+    if (checksDuplicates() && !keepSeparateChosen_ && quantity() > 0) {
+        setBusy(true);
+        const std::optional<data::Record> duplicate = co_await findDuplicate(database, collect());
+        if (!self)
+            co_return;
+        if (duplicate) {
+            setBusy(false);
+            duplicateLot_ = duplicate;
+            refresh();
+            co_return;
+        }
+    }
+    const QString serialKey = QStringLiteral("serialNumber");
+    if (kind_.hasField(serialKey) && !serialConfirmed_) {
+        setBusy(true);
+        const std::optional<QString> ownId =
+            row_ ? row_->value(QStringLiteral("id")).text() : std::optional<QString>();
+        bool listed = false;
+        try {
+            listed = co_await serialListed(database, values_.texts.value(serialKey), ownId);
+        } catch (const std::exception&) {
+            if (self) {
+                setBusy(false);
+                showSnack(this, saveFailed);
+            }
+            co_return;
+        }
+        if (!self)
+            co_return;
+        if (listed) {
+            const bool saveAnyway = co_await askQuestion(
+                this, QStringLiteral("Attention"),
+                QStringLiteral("Attention: this serial number is already listed. Do you wish to save this item as is?"),
+                QStringLiteral("Go back"), QStringLiteral("Save anyway"));
+            if (!self)
+                co_return;
+            if (!saveAnyway) {
+                setBusy(false);
+                co_return;
+            }
+            serialConfirmed_ = true;
+        }
+    }
+    setBusy(true);
+    QString id;
+    try {
+        const data::SyncRepository repo = kind_.repo(*database);
+        id = co_await repo.save(collect());
+    } catch (const std::exception&) {
+        if (self) {
+            setBusy(false);
+            showSnack(this, saveFailed);
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    dirty_ = false;
+    close(id);
+}
+
+void ItemFormScreen::keepSeparate()
+{
+    keepSeparateChosen_ = true;
+    duplicateLot_.reset();
+    refresh();
+    runDetached(save());
+}
+
+QCoro::Task<> ItemFormScreen::addToExisting()
+{
+    if (!duplicateLot_ || quantity() <= 0 || busy_)
+        co_return;
+    QPointer<ItemFormScreen> self = this;
+    data::AppDatabase* database = state_.db();
+    const QString heldId = duplicateLot_->value(QStringLiteral("id")).toString();
+    setBusy(true);
+    const std::optional<data::Record> found = co_await findDuplicate(database, collect());
+    if (!self)
+        co_return;
+    if (!found || found->value(QStringLiteral("id")).toString() != heldId) {
+        setBusy(false);
+        duplicateLot_ = found;
+        refresh();
+        co_return;
+    }
+    services::BoxMerge merge;
+    try {
+        merge = co_await services::addToExistingLot(*database, *found, quantity());
+    } catch (const std::exception&) {
+        if (self) {
+            setBusy(false);
+            showSnack(this, mergeFailed);
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    dirty_ = false;
+    close(QVariant::fromValue(merge));
+}
+
+void ItemFormScreen::close(const QVariant& result)
+{
+    Navigator* navigator = Navigator::of(this);
+    if (navigator && navigator->currentPage() == this)
+        navigator->pop(result);
+}
+
+QCoro::Task<bool> ItemFormScreen::mayLeave()
+{
+    if (AppDropdownTracker::openCount() >= 1)
+        co_return false;
+    if (!dirty_)
+        co_return true;
+    QPointer<ItemFormScreen> self = this;
+    const bool discard = co_await askQuestion(this, QStringLiteral("Discard changes?"), QString(),
+                                              QStringLiteral("Keep editing"), QStringLiteral("Discard"));
+    if (!self || !discard)
+        co_return false;
+    dirty_ = false;
+    co_return true;
+}
+
+QCoro::Task<> ItemFormScreen::loadSuggestions()
+{
+    QPointer<ItemFormScreen> self = this;
+    FormSuggestions loaded = co_await loadFormSuggestions(state_.db(), &kind_);
+    if (!self)
+        co_return;
+    loaded_ = std::move(loaded);
+    suggestionsLoaded_ = true;
+    refresh();
+}
+
+QCoro::Task<> ItemFormScreen::loadLinks()
+{
+    const bool links = std::any_of(kind_.fields().begin(), kind_.fields().end(),
+                                   [](const models::FieldSpec* field) { return field->type == models::FieldType::itemLink; });
+    if (!links) {
+        linksLoaded_ = true;
+        co_return;
+    }
+    QPointer<ItemFormScreen> self = this;
+    const QString key = QStringLiteral("linkedItemId");
+    const std::optional<QString> current =
+        values_.choices.contains(key) ? std::optional<QString>(values_.choices.value(key)) : std::nullopt;
+    LinkTargets targets = co_await loadLinkTargets(state_.db(), current);
+    if (!self)
+        co_return;
+    links_ = std::move(targets);
+    linksLoaded_ = true;
+    refresh();
+}
+
+} // namespace ui

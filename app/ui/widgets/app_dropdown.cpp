@@ -1,0 +1,291 @@
+#include "app/ui/widgets/app_dropdown.h"
+
+#include "app/ui/theme.h"
+#include "app/ui/widgets/app_dropdown_tracker.h"
+#include "app/ui/widgets/field_frame.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+constexpr int tickWidth = 20;
+constexpr int rowHeight = 40;
+constexpr int compactMenuMaxWidth = 360;
+constexpr int compactLazyWidth = 280;
+
+QIcon tickIcon(bool ticked)
+{
+    QPixmap pixmap(tickWidth, tickWidth);
+    pixmap.fill(Qt::transparent);
+    if (ticked) {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(currentTheme().scheme.primary, 2));
+        painter.drawPolyline(QPolygon({QPoint(4, 10), QPoint(8, 14), QPoint(16, 6)}));
+    }
+    return QIcon(pixmap);
+}
+
+// The menu window: a pop-up that closes on a click outside, which goes no further.
+class DropdownMenu : public QFrame {
+public:
+    explicit DropdownMenu(QWidget* owner) : QFrame(owner, Qt::Popup)
+    {
+        setObjectName(QStringLiteral("dropdownMenu"));
+        setAttribute(Qt::WA_NoMouseReplay);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setFrameShape(QFrame::StyledPanel);
+    }
+
+    std::function<void()> onHidden;
+
+protected:
+    void hideEvent(QHideEvent* event) override
+    {
+        QFrame::hideEvent(event);
+        if (onHidden)
+            std::exchange(onHidden, nullptr)();
+    }
+    // Alt+Left, the other back key, closes the menu before its list can take it as an arrow.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier) {
+                close();
+                return true;
+            }
+        }
+        return QFrame::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+AppDropdown::AppDropdown(const QString& label, bool compact, QWidget* parent)
+    : QWidget(parent), compact_(compact), box_(new QFrame), text_(new QLabel), arrow_(new QLabel)
+{
+    box_->setObjectName(QStringLiteral("dropdownBox"));
+    box_->setFocusPolicy(Qt::StrongFocus);
+    box_->setCursor(Qt::PointingHandCursor);
+    box_->setAccessibleName(label);
+    box_->installEventFilter(this);
+    auto* row = new QHBoxLayout(box_);
+    row->setContentsMargins(compact ? 8 : 14, compact ? 4 : 12, compact ? 4 : 10, compact ? 4 : 12);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setMinimumWidth(24);
+    text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(text_, 1);
+    row->addWidget(arrow_);
+    setFocusProxy(box_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (compact) {
+        layout->addWidget(box_);
+    } else {
+        frame_ = new FieldFrame(label, this);
+        frame_->setInput(box_);
+        layout->addWidget(frame_);
+    }
+    refreshField();
+}
+
+AppDropdown::~AppDropdown()
+{
+    if (menu_) {
+        static_cast<DropdownMenu*>(menu_.data())->onHidden = nullptr;
+        delete menu_.data();
+    }
+    if (open_)
+        AppDropdownTracker::closedNow();
+}
+
+void AppDropdown::setItems(const QList<AppDropdownItem>& items)
+{
+    items_ = items;
+    refreshField();
+}
+
+void AppDropdown::setValue(const QVariant& value)
+{
+    value_ = value;
+    refreshField();
+}
+
+void AppDropdown::setLabel(const QString& label)
+{
+    if (frame_)
+        frame_->setLabel(label);
+    box_->setAccessibleName(label);
+}
+
+QString AppDropdown::label() const
+{
+    return frame_ ? frame_->label() : QString();
+}
+
+void AppDropdown::setHint(const std::optional<QString>& hint)
+{
+    hint_ = hint;
+    refreshField();
+}
+
+void AppDropdown::setErrorText(const std::optional<QString>& error)
+{
+    if (frame_)
+        frame_->setErrorText(error);
+    box_->setProperty("error", error.has_value());
+    box_->style()->polish(box_);
+}
+
+std::optional<QString> AppDropdown::errorText() const
+{
+    return frame_ ? frame_->errorText() : std::nullopt;
+}
+
+QString AppDropdown::shownText() const
+{
+    for (const AppDropdownItem& item : items_) {
+        if (item.value == value_)
+            return item.label;
+    }
+    return hint_.value_or(QStringLiteral("—"));
+}
+
+QListWidget* AppDropdown::menuList() const
+{
+    return menu_ ? menu_->findChild<QListWidget*>() : nullptr;
+}
+
+void AppDropdown::toggle()
+{
+    if (open_)
+        closeMenu();
+    else
+        openMenu();
+}
+
+void AppDropdown::closeMenu()
+{
+    if (menu_)
+        menu_->close();
+}
+
+void AppDropdown::openMenu()
+{
+    if (open_ || !isEnabled())
+        return;
+    auto* menu = new DropdownMenu(this);
+    auto* list = new QListWidget(menu);
+    list->installEventFilter(menu);
+    list->setObjectName(QStringLiteral("dropdownList"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setIconSize(QSize(tickWidth, tickWidth));
+    list->setUniformItemSizes(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const bool lazy = items_.size() > plainRowLimit;
+    if (lazy) {
+        list->setLayoutMode(QListView::Batched);
+        list->setBatchSize(plainRowLimit);
+    }
+    list->setProperty("lazy", lazy);
+    int current = -1;
+    for (const AppDropdownItem& item : items_) {
+        const bool ticked = item.value == value_;
+        auto* row = new QListWidgetItem(tickIcon(ticked), item.label, list);
+        row->setSizeHint(QSize(0, rowHeight));
+        if (ticked && current < 0)
+            current = list->count() - 1;
+    }
+    auto* layout = new QVBoxLayout(menu);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->addWidget(list);
+    const bool unbounded = compact_ || width() <= 0;
+    const int height = lazy ? menuMaxHeight : std::min(menuMaxHeight, int(items_.size()) * rowHeight + 8);
+    int width = box_->width();
+    if (unbounded)
+        width = lazy ? compactLazyWidth : std::min(compactMenuMaxWidth, std::max(list->sizeHintForColumn(0) + 24, 120));
+    menu->resize(width, height);
+    QPoint at = box_->mapToGlobal(QPoint(0, box_->height()));
+    if (QScreen* screen = box_->screen(); screen && at.y() + height > screen->availableGeometry().bottom())
+        at.setY(box_->mapToGlobal(QPoint(0, 0)).y() - height);
+    menu->move(at);
+    connect(list, &QListWidget::itemActivated, this, [this, list](QListWidgetItem* item) { pickIndex(list->row(item)); });
+    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { pickIndex(list->row(item)); });
+    menu->onHidden = [this] { note(false); };
+    menu_ = menu;
+    menu->show();
+    list->setFocus();
+    list->setCurrentRow(std::max(current, 0));
+    note(true);
+}
+
+void AppDropdown::pickIndex(int index)
+{
+    if (index < 0 || index >= items_.size())
+        return;
+    const QVariant value = items_.at(index).value;
+    closeMenu();
+    emit picked(value);
+}
+
+void AppDropdown::note(bool open)
+{
+    if (open == open_)
+        return;
+    if (open)
+        AppDropdownTracker::opened();
+    else
+        AppDropdownTracker::closed();
+    open_ = open;
+    refreshField();
+    if (!open && box_->isVisible() && QApplication::activeWindow() == window())
+        box_->setFocus(Qt::PopupFocusReason);
+}
+
+void AppDropdown::refreshField()
+{
+    text_->setText(shownText());
+    arrow_->setText(open_ ? QStringLiteral("▴") : QStringLiteral("▾"));
+    box_->setProperty("open", open_);
+    box_->setAccessibleDescription(open_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    box_->style()->polish(box_);
+}
+
+bool AppDropdown::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == box_) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                box_->setFocus(Qt::MouseFocusReason);
+                toggle();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool opens = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+                               key->key() == Qt::Key_Enter || key->key() == Qt::Key_F4 ||
+                               (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier);
+            if (opens) {
+                openMenu();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ui

@@ -1,0 +1,307 @@
+#include "item_form_fixture.h"
+
+#include "app/data/settings_repository.h"
+#include "app/models/record_helpers.h"
+#include "app/services/hidden_menu_values.h"
+#include "app/ui/screens/items/section_card.h"
+#include "app/ui/widgets/app_dropdown_tracker.h"
+#include "app/ui/widgets/field_frame.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+
+#include <algorithm>
+
+namespace {
+
+using data::Record;
+using models::accessoryKind;
+using models::ammoKind;
+using models::firearmKind;
+
+class ItemFormScreenTest : public ItemFormFixture {
+protected:
+    // The keys of the editors shown outside the section cards, top to bottom.
+    QStringList mainKeys() const
+    {
+        std::vector<std::pair<int, QString>> shown;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            const QString name = widget->objectName();
+            if (!name.startsWith("field-") || !widget->isVisible())
+                continue;
+            bool inCard = false;
+            for (QWidget* at = widget; at; at = at->parentWidget())
+                inCard = inCard || qobject_cast<ui::SectionCard*>(at);
+            if (!inCard)
+                shown.emplace_back(widget->mapTo(window.get(), QPoint()).y(), name.mid(6));
+        }
+        std::sort(shown.begin(), shown.end());
+        QStringList keys;
+        for (const auto& [y, key] : shown)
+            keys << key;
+        return keys;
+    }
+    bool shown(const QString& key) const
+    {
+        QWidget* wrap = find<QWidget>("field-" + key);
+        if (!wrap)
+            wrap = find<QWidget>("scan-missing-" + key);
+        return wrap && !wrap->isHidden();
+    }
+    ui::SectionCard* card(const QString& name) const { return find<ui::SectionCard>(name); }
+};
+
+TEST_F(ItemFormScreenTest, aNewFirearmShowsItsMainFieldsInOrderAndEveryCardClosed)
+{
+    open(firearmKind());
+    EXPECT_EQ(mainKeys(), (QStringList{"make", "model", "serialNumber", "extraSerials", "caliber", "firearmType",
+                                       "manufactureYear", "antique", "curioRelic", "roundCount", "lastUsedDate",
+                                       "lastCleanedDate", "cleaningIntervalDays", "notes"}));
+    for (const char* name : {"section-nfa-0", "section-acquisition-0", "section-value-0", "section-condition-0",
+                             "section-storage-0", "section-heir-0", "section-disposition-0"}) {
+        ASSERT_TRUE(card(name)) << name;
+        EXPECT_FALSE(card(name)->isExpanded()) << name;
+    }
+    EXPECT_EQ(find<QPushButton>("save-item")->text(), QStringLiteral("✓  Save firearm"));
+    EXPECT_TRUE(find<QWidget>("new-trust") && !find<QWidget>("new-trust")->isEnabled());
+}
+
+TEST_F(ItemFormScreenTest, editingOpensTheCardsThatHoldStoredValues)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"purchasePriceCents", 99900}});
+    open(firearmKind(), {}, std::nullopt, *await(firearmKind().repo(db()).getOne(id)));
+    EXPECT_TRUE(card("section-acquisition-0")->isExpanded());
+    EXPECT_FALSE(card("section-value-0")->isExpanded());
+    EXPECT_EQ(line("input-purchasePriceCents")->text(), QStringLiteral("999.00"));
+}
+
+TEST_F(ItemFormScreenTest, choicesShowAndHideTheFieldsThatDependOnThem)
+{
+    open(firearmKind());
+    ui::AppDropdown* registered = dropdown("registeredTo");
+    EXPECT_EQ(labels(registered), (QStringList{"Individual", "Trust", "Corporation"}));
+    EXPECT_EQ(registered->shownText(), QStringLiteral("Individual"));
+    EXPECT_FALSE(shown("trustId"));
+    pick(registered, "Trust");
+    EXPECT_TRUE(shown("trustId"));
+    EXPECT_FALSE(shown("nfaOwnerName"));
+    pick(registered, "Corporation");
+    EXPECT_FALSE(shown("trustId"));
+    EXPECT_TRUE(shown("nfaOwnerName"));
+    pick(registered, "Individual");
+    EXPECT_FALSE(shown("nfaOwnerName"));
+}
+
+TEST_F(ItemFormScreenTest, personalFieldsFollowTheCollectorSetting)
+{
+    const QString key = [] {
+        for (const models::FieldSpec* field : firearmKind().fields())
+            if (field->personal && !field->appliesWhen)
+                return field->key;
+        return QString();
+    }();
+    ASSERT_FALSE(key.isEmpty());
+    open(firearmKind());
+    EXPECT_FALSE(shown(key));
+    navigator->pop();
+    await(state->setCrLicense(true));
+    open(firearmKind());
+    EXPECT_TRUE(shown(key));
+}
+
+TEST_F(ItemFormScreenTest, anEarlyManufactureYearOffersTheAntiqueGrades)
+{
+    open(firearmKind());
+    ui::AppDropdown* condition = dropdown("condition");
+    EXPECT_EQ(condition->label(), QStringLiteral("Condition"));
+    QTest::keyClicks(line("input-manufactureYear"), "1898");
+    EXPECT_EQ(condition->label(), QStringLiteral("Condition (NRA Antique grades)"));
+    EXPECT_EQ(labels(condition).mid(1), models::conditionChoicesFor(Record{{"antique", true}}));
+}
+
+TEST_F(ItemFormScreenTest, storedValuesOutsideTheMenusStayOfferedAndChosen)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"firearmType", "Flintlock"},
+                                                 {"registeredTo", "Trust"}, {"trustId", "gone"}});
+    open(firearmKind(), {}, std::nullopt, *await(firearmKind().repo(db()).getOne(id)));
+    EXPECT_EQ(dropdown("firearmType")->shownText(), QStringLiteral("Flintlock"));
+    EXPECT_EQ(labels(dropdown("firearmType")).last(), QStringLiteral("Flintlock"));
+    EXPECT_EQ(find<ui::AppDropdown>("trust-picker")->shownText(), QStringLiteral("Deleted trust"));
+}
+
+TEST_F(ItemFormScreenTest, choiceOrOtherMenusAddUsedValuesAndLeaveOutHiddenOnes)
+{
+    put(firearmKind(), Record{{"make", "A"}, {"model", "B"}, {"acquisitionMethod", "Raffle"}});
+    await(data::SettingsRepository(db()).write(
+        services::kHiddenMenuValuesKey,
+        services::encodeHiddenMenus(services::hideMenuValues({}, "firearm", "acquisitionMethod", {"Gift", "Trade"}))));
+    open(firearmKind(), {}, Record{{"acquisitionMethod", "Trade"}});
+    const QStringList menu = labels(dropdown("acquisitionMethod"));
+    EXPECT_TRUE(menu.contains("Raffle"));
+    EXPECT_FALSE(menu.contains("Gift"));
+    EXPECT_TRUE(menu.contains("Trade")); // the current choice is always offered
+    EXPECT_EQ(menu.first(), QStringLiteral("—"));
+    EXPECT_EQ(menu.last(), QStringLiteral("Other"));
+}
+
+TEST_F(ItemFormScreenTest, aGaugeTypedUnderOtherShowsTheShotgunFields)
+{
+    open(ammoKind());
+    EXPECT_FALSE(shown("shellLength"));
+    pick(dropdown("caliber"), "Other");
+    QLineEdit* typed = line("other-caliber");
+    ASSERT_TRUE(typed && typed->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->focusWidget() == typed; }));
+    QTest::keyClicks(typed, "16 gauge");
+    EXPECT_TRUE(shown("shellLength"));
+    typed->setText("7.62x39");
+    EXPECT_FALSE(shown("shellLength"));
+}
+
+TEST_F(ItemFormScreenTest, aBoxScanMarksWhatItDidNotReadUntilItIsFilled)
+{
+    ui::ItemFormScreen* form = open(ammoKind(), {"caliber", "brand", "quantity"}, Record{{"caliber", "9mm Luger"}});
+    QWidget* banner = find<QWidget>("scan-missing-banner");
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_TRUE(find<QWidget>("scan-missing-brand"));
+    EXPECT_FALSE(find<QWidget>("scan-missing-caliber"));
+    const QString text = banner->findChildren<QLabel*>().last()->text();
+    EXPECT_EQ(text, QStringLiteral("Please check: Brand, Quantity on hand (rounds)."));
+    pick(dropdown("brand"), "Federal");
+    EXPECT_FALSE(find<QWidget>("scan-missing-brand"));
+    line("input-quantity")->setText("50");
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(form->missingKeys().isEmpty());
+}
+
+TEST_F(ItemFormScreenTest, pickingAKnownHeirFillsOnlyEmptyDetails)
+{
+    put(firearmKind(), Record{{"make", "A"}, {"model", "B"}, {"heirName", "Ann Lee"}, {"heirRelationship", "Niece"},
+                              {"heirContact", "555-0100"}});
+    open(firearmKind());
+    card("section-heir-0")->setExpanded(true);
+    line("input-heirContact")->setText("keep me");
+    QLineEdit* heir = suggestBox("heirName");
+    heir->setFocus();
+    QTest::keyClicks(heir, "Ann");
+    QListWidget* list = find<ui::SuggestField>("suggest-heirName")->list();
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(heir->text(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(suggestBox("heirRelationship")->text(), QStringLiteral("Niece"));
+    EXPECT_EQ(line("input-heirContact")->text(), QStringLiteral("keep me"));
+}
+
+TEST_F(ItemFormScreenTest, linkTargetsAreSortedWithinTheirKindAndOldLinksKeepAName)
+{
+    put(models::suppressorKind(), Record{{"make", "Zeta"}, {"model", "Can"}});
+    put(firearmKind(), Record{{"make", "beta"}, {"model", "One"}});
+    put(firearmKind(), Record{{"make", "Alpha"}, {"model", "Two"}});
+    const QString archived = put(firearmKind(), Record{{"make", "Old"}, {"model", "Gun"}, {"archived", true}});
+    struct Case {
+        Record prefill;
+        QString label;
+    } cases[] = {
+        {Record{{"linkedItemType", "firearm"}, {"linkedItemId", archived}}, "Old Gun (archived)"},
+        {Record{{"linkedItemType", "laser"}, {"linkedItemId", "x"}}, "Linked item"},
+    };
+    for (const Case& c : cases) {
+        open(accessoryKind(), {}, c.prefill);
+        const QStringList menu = labels(dropdown("linkedItemId"));
+        ASSERT_EQ(menu.size(), 5);
+        EXPECT_EQ(menu.at(0), QStringLiteral("Not linked"));
+        EXPECT_TRUE(menu.at(1).startsWith("Firearm: Alpha")) << menu.at(1).toStdString();
+        EXPECT_TRUE(menu.at(2).startsWith("Firearm: beta")) << menu.at(2).toStdString();
+        EXPECT_TRUE(menu.at(3).startsWith("Suppressor: ")) << menu.at(3).toStdString();
+        EXPECT_EQ(menu.at(4), c.label);
+        EXPECT_EQ(dropdown("linkedItemId")->shownText(), c.label);
+        navigator->pop();
+    }
+}
+
+class ItemFormLeaving : public ItemFormFixture {
+protected:
+    void escape() { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : navigator, Qt::Key_Escape); }
+};
+
+TEST_F(ItemFormLeaving, anUntouchedFormLeavesAtOnce)
+{
+    open(firearmKind());
+    navigator->setFocus();
+    escape();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }));
+    EXPECT_FALSE(await(QFuture<QVariant>(result)).isValid());
+}
+
+TEST_F(ItemFormLeaving, escapeWithAListOpenClosesOnlyTheListThenAsks)
+{
+    open(firearmKind());
+    QLineEdit* calibre = suggestBox("caliber");
+    calibre->setFocus();
+    QTest::keyClicks(calibre, "9");
+    ASSERT_TRUE(find<ui::SuggestField>("suggest-caliber")->isOpen());
+    escape();
+    QTest::qWait(20);
+    EXPECT_FALSE(find<ui::SuggestField>("suggest-caliber")->isOpen());
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_FALSE(dialogButton("Discard"));
+    EXPECT_EQ(ui::AppDropdownTracker::openCount(), 0);
+    escape();
+    ASSERT_TRUE(waitForDialogButton("Keep editing"));
+    dialogButton("Keep editing")->click();
+    QTest::qWait(20);
+    EXPECT_EQ(navigator->depth(), 2);
+    escape();
+    ASSERT_TRUE(waitForDialogButton("Discard"));
+    dialogButton("Discard")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }));
+    EXPECT_FALSE(await(QFuture<QVariant>(result)).isValid());
+}
+
+TEST_F(ItemFormLeaving, movingTheCursorCountsAsAChange)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
+    ui::ItemFormScreen* form = open(firearmKind(), {}, std::nullopt, *await(firearmKind().repo(db()).getOne(id)));
+    EXPECT_FALSE(form->isDirty());
+    suggestBox("make")->setCursorPosition(1);
+    EXPECT_TRUE(form->isDirty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ItemFormLeaving, theKeyboardStartsInTheFirstBoxAndEnterSaves)
+{
+    ui::ItemFormScreen* form = open(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->focusWidget() == suggestBox("make"); }));
+    QTest::keyClicks(suggestBox("make"), "Colt");
+    QTest::keyClick(suggestBox("make"), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "Python");
+    EXPECT_EQ(suggestBox("model")->text(), QStringLiteral("Python"));
+    QTest::keyClick(line("input-serialNumber"), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000));
+    EXPECT_EQ(all(models::firearmKind()).size(), 1u);
+    (void)form;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ItemFormScreenTest, lotModelsOfTheChosenBrandComeFirst)
+{
+    put(models::ammoKind(), data::Record{{"lotType", "Arrows"}, {"caliber", ""}, {"quantity", 12}, {"brand", "Easton"}, {"model", "Axis"}});
+    put(models::ammoKind(), data::Record{{"lotType", "Arrows"}, {"caliber", ""}, {"quantity", 6}, {"brand", "Gold Tip"}, {"model", "Hunter"}});
+    open(models::ammoKind(), {}, data::Record{{"lotType", "Arrows"}, {"brand", "Gold Tip"}});
+    ui::SuggestField* model = find<ui::SuggestField>("suggest-model");
+    ASSERT_TRUE(model && model->isVisible());
+    model->lineEdit()->setFocus();
+    EXPECT_EQ(model->options(), (QStringList{"Hunter", "Axis"}));
+    pick(dropdown("brand"), "Other");
+    line("other-brand")->setText("Easton");
+    model->lineEdit()->setFocus();
+    EXPECT_EQ(model->options(), (QStringList{"Axis", "Hunter"}));
+}
+
+} // namespace

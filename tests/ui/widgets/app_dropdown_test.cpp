@@ -1,0 +1,179 @@
+#include "app/ui/widgets/app_dropdown.h"
+
+#include "app/ui/widgets/app_dropdown_tracker.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<ui::AppDropdownItem> entries(int count)
+{
+    QList<ui::AppDropdownItem> items;
+    for (int i = 0; i < count; ++i)
+        items.append({QStringLiteral("v%1").arg(i), QStringLiteral("Entry %1").arg(i)});
+    return items;
+}
+
+class AppDropdownTest : public ::testing::Test {
+protected:
+    QWidget window;
+    ui::AppDropdown* dropdown = new ui::AppDropdown(QStringLiteral("Type"), false, &window);
+
+    void SetUp() override
+    {
+        dropdown->setGeometry(10, 10, 300, 80);
+        window.resize(400, 600);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    // Lets the deferred close of a panel take effect.
+    static void settle() { QCoreApplication::processEvents(); }
+};
+
+TEST_F(AppDropdownTest, showsTheEntryOfTheValueElseTheHintElseADash)
+{
+    struct Case {
+        QVariant value;
+        std::optional<QString> hint;
+        const char* shown;
+    } cases[] = {
+        {QStringLiteral("b"), std::nullopt, "Bee"},
+        {QVariant(), std::nullopt, "None yet"},
+        {QStringLiteral("zz"), QStringLiteral("Pick one"), "Pick one"},
+        {QStringLiteral("zz"), std::nullopt, "—"},
+    };
+    dropdown->setItems({{QVariant(), QStringLiteral("None yet")}, {QStringLiteral("b"), QStringLiteral("Bee")}});
+    for (const Case& c : cases) {
+        dropdown->setHint(c.hint);
+        dropdown->setValue(c.value);
+        EXPECT_EQ(dropdown->shownText(), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST_F(AppDropdownTest, aPickIsReportedAndTheTickFollowsTheOwnersValue)
+{
+    dropdown->setItems(entries(3));
+    dropdown->setValue(QStringLiteral("v0"));
+    QSignalSpy picks(dropdown, &ui::AppDropdown::picked);
+    dropdown->openMenu();
+    ASSERT_TRUE(dropdown->menuList());
+    dropdown->pickIndex(2);
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks.at(0).at(0).toString(), QStringLiteral("v2"));
+    EXPECT_FALSE(dropdown->isOpen());
+    // The owner kept the old value: the menu still marks it.
+    EXPECT_EQ(dropdown->shownText(), QStringLiteral("Entry 0"));
+    dropdown->openMenu();
+    EXPECT_EQ(dropdown->menuList()->currentRow(), 0);
+    dropdown->closeMenu();
+}
+
+TEST_F(AppDropdownTest, longMenusScrollInALazyListOfFixedHeight)
+{
+    struct Case {
+        int count;
+        bool lazy;
+    } cases[] = {{60, false}, {61, true}};
+    for (const Case& c : cases) {
+        dropdown->setItems(entries(c.count));
+        dropdown->openMenu();
+        QListWidget* list = dropdown->menuList();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->property("lazy").toBool(), c.lazy) << c.count;
+        EXPECT_EQ(list->window()->height(), ui::AppDropdown::menuMaxHeight) << c.count;
+        EXPECT_EQ(list->window()->width(), dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"))->width());
+        dropdown->closeMenu();
+        settle();
+    }
+}
+
+TEST_F(AppDropdownTest, aBackKeyClosesTheMenuAndTheCountDropsAfterThatEvent)
+{
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> backKeys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                                  {Qt::Key_Left, Qt::AltModifier}};
+    dropdown->setItems(entries(3));
+    for (const auto& [key, modifiers] : backKeys) {
+        const int before = ui::AppDropdownTracker::openCount();
+        dropdown->openMenu();
+        EXPECT_EQ(ui::AppDropdownTracker::openCount(), before + 1);
+        QTest::keyClick(dropdown->menuList(), key, modifiers);
+        EXPECT_FALSE(dropdown->isOpen()) << key;
+        EXPECT_EQ(ui::AppDropdownTracker::openCount(), before + 1);
+        settle();
+        EXPECT_EQ(ui::AppDropdownTracker::openCount(), before);
+    }
+}
+
+TEST_F(AppDropdownTest, theKeyboardOpensTheMenuAndEnterPicks)
+{
+    dropdown->setItems(entries(3));
+    QSignalSpy picks(dropdown, &ui::AppDropdown::picked);
+    QWidget* box = dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"));
+    QTest::keyClick(box, Qt::Key_Space);
+    ASSERT_TRUE(dropdown->isOpen());
+    QTest::keyClick(dropdown->menuList(), Qt::Key_Down);
+    QTest::keyClick(dropdown->menuList(), Qt::Key_Return);
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks.at(0).at(0).toString(), QStringLiteral("v1"));
+    settle();
+}
+
+TEST_F(AppDropdownTest, removingAnOpenControlGivesItsCountBackAtOnce)
+{
+    const int before = ui::AppDropdownTracker::openCount();
+    dropdown->setItems(entries(3));
+    dropdown->openMenu();
+    delete dropdown;
+    EXPECT_EQ(ui::AppDropdownTracker::openCount(), before);
+    settle();
+    EXPECT_EQ(ui::AppDropdownTracker::openCount(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppDropdownTest, aClickOutsideTheOpenMenuClosesItAndGoesNoFurther)
+{
+    auto* button = new QPushButton(QStringLiteral("Elsewhere"), &window);
+    button->setGeometry(10, 400, 200, 40);
+    button->show();
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    dropdown->setItems(entries(2));
+    dropdown->openMenu();
+    ASSERT_TRUE(dropdown->isOpen());
+    // Through the window system, as a real click arrives.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+    EXPECT_FALSE(dropdown->isOpen());
+    EXPECT_EQ(clicks.size(), 0);
+    settle();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppDropdownTest, theCompactLookShowsOnlyTheTextAndSizesItsMenuToItsRows)
+{
+    auto* compact = new ui::AppDropdown(QStringLiteral("Location"), true, &window);
+    compact->setGeometry(10, 200, 120, 30);
+    compact->show();
+    compact->setItems({{QVariant(), QStringLiteral("All locations")}, {QStringLiteral("safe"), QStringLiteral("Safe")}});
+    EXPECT_EQ(compact->shownText(), QStringLiteral("All locations"));
+    EXPECT_TRUE(compact->label().isEmpty());
+    compact->setErrorText(QStringLiteral("ignored"));
+    EXPECT_FALSE(compact->errorText());
+    compact->openMenu();
+    ASSERT_TRUE(compact->menuList());
+    EXPECT_LE(compact->menuList()->window()->width(), 360);
+    EXPECT_LT(compact->menuList()->window()->height(), ui::AppDropdown::menuMaxHeight);
+    compact->closeMenu();
+    settle();
+}
+
+} // namespace
