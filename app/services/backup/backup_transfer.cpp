@@ -1,0 +1,32 @@
+#include "app/services/backup/backup_transfer.h"
+
+#include "app/file_dialogs/file_picker.h"
+#include "app/services/backup/stream_copy.h"
+
+#include <QFileInfo>
+
+namespace services {
+
+QCoro::Task<bool> saveBackupFileFromPath(QString fileName, QString file)
+{
+    QCoro::Task<std::optional<QString>> choosing = file_dialogs::FilePicker::saveFilePath(std::move(fileName));
+    const std::optional<QString> chosen = co_await std::move(choosing);
+    if (!chosen)
+        co_return false;
+    const QFileInfo source(file);
+    const QFileInfo target(*chosen);
+    const bool same = target.exists() && source.canonicalFilePath() == target.canonicalFilePath();
+    if (!same) {
+        QCoro::Task<> copying = streamCopyFile(file, *chosen);
+        co_await std::move(copying);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> shareBackupFileFromPath(QString file)
+{
+    QCoro::Task<bool> saving = saveBackupFileFromPath(QFileInfo(file).fileName(), file);
+    co_return co_await std::move(saving);
+}
+
+} // namespace services
