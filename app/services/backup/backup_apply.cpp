@@ -36,6 +36,9 @@ void insertRows(data::Connection& connection, const QString& table, const TableR
     }
 }
 
+// The characters trim() removes for a trimmed name: blanks, tabs and line breaks.
+const QString whitespace = QStringLiteral("' ' || char(9, 10, 11, 12, 13)");
+
 void opticsBecomeAccessories(data::Connection& connection)
 {
     const QString clashes = QStringLiteral("EXISTS (SELECT 1 FROM accessories a WHERE a.id = %1)");
@@ -48,19 +51,20 @@ void opticsBecomeAccessories(data::Connection& connection)
         QStringLiteral("INSERT INTO accessories (id, created_at, updated_at, deleted, name, category, make, model, "
                        "serial_number, purchase_place, purchase_date, purchase_price_cents, notes, manufacture_year) "
                        "SELECT CASE WHEN %1 THEN 'optic-' || o.id ELSE o.id END, o.created_at, o.updated_at, "
-                       "o.deleted, COALESCE(NULLIF(trim(trim(COALESCE(o.make, '')) || ' ' || "
-                       "trim(COALESCE(o.model, ''))), ''), 'Optic'), 'Optic', o.make, o.model, o.serial_number, "
+                       "o.deleted, COALESCE(NULLIF(trim(trim(COALESCE(o.make, ''), %2) || ' ' || "
+                       "trim(COALESCE(o.model, ''), %2), %2), ''), 'Optic'), 'Optic', o.make, o.model, o.serial_number, "
                        "o.purchase_place, o.purchase_date, o.purchase_price_cents, o.notes, o.manufacture_year "
                        "FROM optics o;")
-            .arg(clashes.arg(QStringLiteral("o.id"))));
+            .arg(clashes.arg(QStringLiteral("o.id")), whitespace));
     connection.exec(QStringLiteral("DELETE FROM optics;"));
 }
 
 void otherWeaponsBecomeOther(data::Connection& connection)
 {
     connection.exec(QStringLiteral("UPDATE firearms SET firearm_type = 'Other' WHERE "
-                                   "lower(trim(COALESCE(firearm_type, ''))) IN "
-                                   "('any other weapon (aow)', 'any other weapon', 'aow');"));
+                                   "lower(trim(COALESCE(firearm_type, ''), %1)) IN "
+                                   "('any other weapon (aow)', 'any other weapon', 'aow');")
+                        .arg(whitespace));
 }
 
 void addStartingCounts(data::Connection& connection)
