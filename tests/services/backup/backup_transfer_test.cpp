@@ -1,0 +1,57 @@
+#include <QtGlobal>
+
+#ifndef Q_OS_WIN
+
+#include "app/services/backup/backup_transfer.h"
+
+#include "support/backup_collection.h"
+#include "support/file_dialog_driver.h"
+
+#include <gtest/gtest.h>
+
+using namespace dialog_driver;
+using namespace services;
+
+namespace {
+
+class BackupTransferTest : public ::testing::Test {
+protected:
+    QTemporaryDir outgoing;
+    QTemporaryDir chosen;
+    QString backup = outgoing.filePath(QStringLiteral("Quelbrook-backup-2026-12-31-2359.oxbackup"));
+    QByteArray content = QByteArray(3 * 1024 * 1024 + 11, 'c');
+    LinuxPickerInPlace picker;
+
+    void SetUp() override { BackupCollection::writeFile(backup, content); }
+};
+
+} // namespace
+
+TEST_F(BackupTransferTest, savingStreamsTheFileWhereTheUserChoseUnderTheSuggestedName)
+{
+    QCoro::Task<bool> saving = saveBackupFileFromPath(QStringLiteral("Quelbrook-backup-2026-12-31-2359.oxbackup"), backup);
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(typedName(dialog), QStringLiteral("Quelbrook-backup-2026-12-31-2359.oxbackup"));
+    choose(dialog, chosen.path(), QStringLiteral("kept.oxbackup"));
+    EXPECT_TRUE(await(std::move(saving)));
+    EXPECT_EQ(BackupCollection::readFile(chosen.filePath(QStringLiteral("kept.oxbackup"))), content);
+}
+
+TEST_F(BackupTransferTest, cancellingSavesNothingAndChoosingTheFileItselfKeepsIt)
+{
+    QCoro::Task<bool> cancelled = saveBackupFileFromPath(QStringLiteral("x.oxbackup"), backup);
+    press(shownDialog(), QDialogButtonBox::Cancel);
+    EXPECT_FALSE(await(std::move(cancelled)));
+    EXPECT_TRUE(QDir(chosen.path()).isEmpty());
+
+    QCoro::Task<bool> itself = shareBackupFileFromPath(backup);
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    answerReplaceQuestionWith(dialog, QMessageBox::Yes);
+    choose(dialog, outgoing.path(), QFileInfo(backup).fileName());
+    EXPECT_TRUE(await(std::move(itself)));
+    EXPECT_EQ(BackupCollection::readFile(backup), content);
+}
+
+#endif
