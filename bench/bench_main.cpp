@@ -1,6 +1,8 @@
 // Side-by-side measurements of the costs the program adds on top of the libraries it uses.
 // Prints ratios; run it from a Release or RelWithDebInfo build.
 
+#include "backup_bench.h"
+
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
 #include "app/data/transaction.h"
@@ -263,5 +265,10 @@ int main(int argc, char** argv)
     databaseRatios();
     derivationRatio();
     workerOverhead();
+    // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.
+    const int files = qEnvironmentVariableIsSet("QUELBROOK_BENCH_BACKUP_FILES")
+                          ? qEnvironmentVariableIntValue("QUELBROOK_BENCH_BACKUP_FILES")
+                          : 100;
+    backupThroughput(files);
     return 0;
 }

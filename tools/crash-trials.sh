@@ -27,6 +27,7 @@ for mode in backup replace; do
 done
 
 failures=0
+declare -A outcomes
 for run in $(seq 1 "$runs"); do
   for mode in backup replace; do
     rm -rf "$work/trial"; cp -a "$work/template" "$work/trial"
@@ -42,8 +43,11 @@ for run in $(seq 1 "$runs"); do
       kept="$(mktemp -d /tmp/crash-trial-XXXXXX)"
       cp -a "$work/trial" "$kept/"
       echo "run $run, $mode killed after ${delay} ms: ${verdict:-check failed} (kept in $kept)"
+    else
+      outcomes["$mode: ${verdict#sound, }"]=$(( ${outcomes["$mode: ${verdict#sound, }"]:-0} + 1 ))
     fi
   done
 done
+for outcome in "${!outcomes[@]}"; do echo "  $outcome: ${outcomes[$outcome]}"; done
 echo "crash-trials: $((runs * 2)) runs, $failures unsound"
 [ "$failures" -eq 0 ]

@@ -91,8 +91,8 @@ QString fingerprintOfFile(const QString& file, const QString& password, const QS
     }
 }
 
-// "" when sound, else the fault.
-QString check(const QString& folder, const QString& mode)
+// "" when sound, else the fault. Sets state to what the collection was found as.
+QString check(const QString& folder, const QString& mode, QString& found)
 {
     auto state = openTrialCollection(folder);
     const QString integrity = integrityOf(*state);
@@ -107,10 +107,12 @@ QString check(const QString& folder, const QString& mode)
     if (mode == QLatin1String("backup")) {
         if (now != before)
             return QStringLiteral("the collection changed during a backup");
+        found = QStringLiteral("no backup file");
         for (const QFileInfo& file : QDir(QDir(dataDir).filePath(QStringLiteral("exports"))).entryInfoList({QStringLiteral("*.oxbackup")}, QDir::Files)) {
-            const QString found = fingerprintOfFile(file.filePath(), trialPassword, staging);
-            if (found != before)
-                return QStringLiteral("a finished backup file is not the collection: ") + found;
+            const QString inFile = fingerprintOfFile(file.filePath(), trialPassword, staging);
+            if (inFile != before)
+                return QStringLiteral("a finished backup file is not the collection: ") + inFile;
+            found = QStringLiteral("backup file written");
         }
         return {};
     }
@@ -121,10 +123,11 @@ QString check(const QString& folder, const QString& mode)
     if (hasSafety) {
         if (!safetyPassword)
             return QStringLiteral("a safety copy without its password");
-        const QString found = fingerprintOfFile(safety, *safetyPassword, staging);
-        if (found != before)
-            return QStringLiteral("the safety copy is not the collection before the replace: ") + found;
+        const QString inCopy = fingerprintOfFile(safety, *safetyPassword, staging);
+        if (inCopy != before)
+            return QStringLiteral("the safety copy is not the collection before the replace: ") + inCopy;
     }
+    found = now == before ? QStringLiteral("as before") : QStringLiteral("replaced");
     if (now == before)
         return {};
     if (now == after)
@@ -154,8 +157,10 @@ int main(int argc, char** argv)
             auto state = openTrialCollection(folder);
             await(state->replaceEntireCollection(*await(state->openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}))));
         } else if (command == QLatin1String("check") && arguments.size() > 3) {
-            const QString fault = check(folder, arguments.at(3));
-            QTextStream(stdout) << (fault.isEmpty() ? QStringLiteral("sound") : QStringLiteral("FAULT: ") + fault) << '\n';
+            QString state;
+            const QString fault = check(folder, arguments.at(3), state);
+            QTextStream(stdout) << (fault.isEmpty() ? QStringLiteral("sound, ") + state : QStringLiteral("FAULT: ") + fault)
+                                << '\n';
             return fault.isEmpty() ? 0 : 1;
         } else {
             std::fputs("unknown command\n", stderr);
