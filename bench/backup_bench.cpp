@@ -6,6 +6,7 @@
 #include "app/services/backup/backup_reader.h"
 #include "app/services/backup/backup_writer.h"
 #include "app/services/backup/sqlite_file.h"
+#include "app/util/flush_to_disk.h"
 #include "app/util/read_file.h"
 
 #include <QDir>
@@ -82,8 +83,11 @@ void backupThroughput(int fileCount)
             rawCopy(path, QDir(copies).filePath(name));
     });
     QDir(copies).removeRecursively();
-    const double bare = secondsOf([&] { bareLibraryWrite(snapshot, dir.filePath(QStringLiteral("bare.db"))); });
-    QFile::remove(dir.filePath(QStringLiteral("bare.db")));
+    const QString bareFile = dir.filePath(QStringLiteral("bare.db"));
+    const double bare = secondsOf([&] { bareLibraryWrite(snapshot, bareFile); });
+    // The backup writer puts its file on the disk before naming it; the bare write is given the same.
+    const double bareFlushed = bare + secondsOf([&] { flushFileToDisk(bareFile); });
+    QFile::remove(bareFile);
     const QString target = dir.filePath(QStringLiteral("bench.oxbackup"));
     const double write =
         secondsOf([&] { services::writeBackupFile(snapshot, password, target, std::nullopt, {}, nullptr); });
@@ -95,9 +99,12 @@ void backupThroughput(int fileCount)
     const auto rate = [&](double seconds) { return megabytes / seconds; };
     std::printf("\nBackup of %d files of 10 MB (%.0f MB)\n", fileCount, megabytes);
     std::printf("  raw copy              %8.1f MB/s\n", rate(raw));
-    std::printf("  bare library write    %8.1f MB/s  (%.2fx raw copy)\n", rate(bare), raw / bare);
-    std::printf("  backup write          %8.1f MB/s  (%.2fx raw copy, %.2fx bare library write; goals 0.7x, 0.9x)\n",
-                rate(write), raw / write, bare / write);
-    std::printf("  open with extraction  %8.1f MB/s  (%.2fx raw copy, %.2fx bare library write; goals 0.7x, 0.9x)\n",
-                rate(open), raw / open, bare / open);
+    std::printf("  bare library write    %8.1f MB/s  (%.2fx raw copy); flushed to disk %.1f MB/s\n", rate(bare),
+                raw / bare, rate(bareFlushed));
+    std::printf("  backup write          %8.1f MB/s  (%.2fx raw copy, %.2fx bare write, %.2fx flushed bare write;"
+                " goals 0.7x, 0.9x)\n",
+                rate(write), raw / write, bare / write, bareFlushed / write);
+    std::printf("  open with extraction  %8.1f MB/s  (%.2fx raw copy, %.2fx bare write, %.2fx flushed bare write;"
+                " goals 0.7x, 0.9x)\n",
+                rate(open), raw / open, bare / open, bareFlushed / open);
 }

@@ -4,10 +4,11 @@
 //
 // Built with clang's -fsanitize=fuzzer,address,undefined from these sources, instrumented:
 //   app/services/backup/{backup_content,backup_format,sqlite_file,table_rows,opened_backup,
-//   free_space,staging_folder}.cpp, app/data/statement.cpp, app/data/attachment_files.cpp,
-//   app/platform/private_files.cpp, app/util/flush_to_disk.cpp, app/util/flush_to_disk_linux.cpp
+//   staging_folder}.cpp, app/data/statement.cpp, app/platform/private_files.cpp,
+//   app/util/flush_to_disk.cpp, app/util/flush_to_disk_linux.cpp
 // and the SQLite3 Multiple Ciphers amalgamation (build/deps/sqlite3/sqlite3.c), linked against
-// the application library for the rest of the data layer and Qt.
+// the application library for the rest (safeStoredFileName, the free-space check, Qt). Sources
+// holding coroutines stay in the library: clang 14 cannot instrument them.
 #include "app/data/database_error.h"
 #include "app/services/backup/backup_content.h"
 #include "app/services/backup/backup_exception.h"

@@ -115,7 +115,10 @@ TEST_P(BackupInteropTest, pageOneDecryptsUnderThePublishedSqlCipher4Defaults)
     EXPECT_EQ(plain.left(5), QByteArray("\x10\x00\x01\x01\x50", 5));
 }
 
-INSTANTIATE_TEST_SUITE_P(Passwords, BackupInteropTest, ::testing::ValuesIn(passwords));
+INSTANTIATE_TEST_SUITE_P(Passwords, BackupInteropTest, ::testing::ValuesIn(passwords),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             return info.index == 0 ? std::string("ascii") : std::string("nonAscii");
+                         });
 
 TEST(BackupKeyTest, theKeyTextHasTwoHexDigitsPerUtf8Byte)
 {
