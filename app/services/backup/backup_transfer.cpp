@@ -3,6 +3,9 @@
 #include "app/file_dialogs/file_picker.h"
 #include "app/services/backup/stream_copy.h"
 
+#include "app/util/run_on_worker.h"
+
+#include <QCoroFuture>
 #include <QFileInfo>
 
 namespace services {
@@ -17,8 +20,9 @@ QCoro::Task<bool> saveBackupFileFromPath(QString fileName, QString file)
     const QFileInfo target(*chosen);
     const bool same = target.exists() && source.canonicalFilePath() == target.canonicalFilePath();
     if (!same) {
-        QCoro::Task<> copying = streamCopyFile(file, *chosen);
-        co_await std::move(copying);
+        // The chosen file may be one the user asked to replace: it stays whole until the copy is.
+        QFuture<void> copying = runOnWorker([file, target = *chosen] { streamCopyFileSafely(file, target); });
+        co_await copying;
     }
     co_return true;
 }

@@ -6,6 +6,7 @@
 
 #include <QCoroFuture>
 #include <QFile>
+#include <QSaveFile>
 
 #include <filesystem>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr qint64 chunkBytes = 1024 * 1024;
 
-void copyContent(QFile& in, QFile& out)
+void copyContent(QFile& in, QFileDevice& out)
 {
     QByteArray chunk(chunkBytes, Qt::Uninitialized);
     for (;;) {
@@ -51,6 +52,19 @@ void streamCopyFileNow(const QString& source, const QString& destination)
         QFile::remove(destination);
         throw;
     }
+}
+
+void streamCopyFileSafely(const QString& source, const QString& destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileSystemError("The file could not be opened.");
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        throw FileSystemError("The copy could not be created.");
+    copyContent(in, out);
+    if (!out.commit())
+        throw FileSystemError("The copy could not be completed.");
 }
 
 QCoro::Task<> streamCopyFile(QString source, QString destination)

@@ -4,6 +4,7 @@
 
 #include "app/services/backup/backup_transfer.h"
 
+#include "app/util/file_system_error.h"
 #include "support/backup_collection.h"
 #include "support/file_dialog_driver.h"
 
@@ -52,6 +53,20 @@ TEST_F(BackupTransferTest, cancellingSavesNothingAndChoosingTheFileItselfKeepsIt
     choose(dialog, outgoing.path(), QFileInfo(backup).fileName());
     EXPECT_TRUE(await(std::move(itself)));
     EXPECT_EQ(BackupCollection::readFile(backup), content);
+}
+
+TEST_F(BackupTransferTest, aFailedSaveLeavesTheFileItWasToReplaceAsItWas)
+{
+    const QString chosenFile = chosen.filePath(QStringLiteral("older.oxbackup"));
+    BackupCollection::writeFile(chosenFile, "an older backup");
+    QFile::remove(backup); // the copy cannot be read
+    QCoro::Task<bool> saving = saveBackupFileFromPath(QStringLiteral("older.oxbackup"), backup);
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    answerReplaceQuestionWith(dialog, QMessageBox::Yes);
+    choose(dialog, chosen.path(), QStringLiteral("older.oxbackup"));
+    EXPECT_THROW(await(std::move(saving)), FileSystemError);
+    EXPECT_EQ(folderContents(chosen.path()), (std::map<QString, QByteArray>{{"older.oxbackup", "an older backup"}}));
 }
 
 #endif
