@@ -113,6 +113,19 @@ TEST_F(AppStateBackupTest, startUpDeletesExportsOlderThanAnHourAndTheRestoreStag
     EXPECT_FALSE(QFileInfo::exists(home.appFile(QStringLiteral("restore-staging"))));
 }
 
+TEST_F(AppStateBackupTest, startUpFinishesAnInstallThatWasInterrupted)
+{
+    const QString photos = home.appFile(QStringLiteral("photos"));
+    writeFile(QDir(photos).filePath(QStringLiteral(".a.jpg.incoming")), "complete copy");
+    writeFile(QDir(photos).filePath(QStringLiteral("b.jpg")), "kept");
+    writeFile(QDir(photos).filePath(QStringLiteral(".b.jpg.incoming")), "not needed");
+    auto state = started();
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.jpg", "b.jpg"}));
+    QFile kept(QDir(photos).filePath(QStringLiteral("b.jpg")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
+}
+
 TEST_F(AppStateBackupTest, createBackupEmptiesTheExportFoldersUnlessASharedFileMayStillBeInUse)
 {
     auto state = started();
