@@ -45,9 +45,8 @@ protected:
 
     static void addTrust(AppState& state, const QString& id)
     {
-        runOn(*state.db(), [id](data::Connection& connection) {
-            data::insertRow(connection, fullRow(*data::AppDatabase::allTables()[11], id));
-        });
+        const data::Row row = fullRow(state.db()->trusts(), id);
+        runOn(*state.db(), [row](data::Connection& connection) { data::insertRow(connection, row); });
     }
 
     static QStringList trustIds(AppState& state)
@@ -219,8 +218,9 @@ TEST_F(AppStateBackupTest, markBackupSavedStoresTheTimeAndTheBackupIsNoLongerDue
     auto state = started();
     addTrust(*state, QStringLiteral("one"));
     exec(*state, QStringLiteral("SELECT 1"));
-    runOn(*state->db(), [](data::Connection& connection) {
-        data::insertRow(connection, fullRow(*data::AppDatabase::allTables()[0], QStringLiteral("f")));
+    const data::Row firearm = fullRow(state->db()->firearms(), QStringLiteral("f"));
+    runOn(*state->db(), [firearm](data::Connection& connection) {
+        data::insertRow(connection, firearm);
         connection.exec(QStringLiteral("UPDATE firearms SET deleted = 0, archived = 0"));
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->itemCount() == 1; }, 10000));

@@ -20,10 +20,11 @@ struct BackupCollection : CollectionFixture {
 
     BackupCollection()
     {
-        runOn(db, [](data::Connection& connection) {
+        const data::Row deadPhoto = fullRow(db.photos(), QStringLiteral("dead"));
+        runOn(db, [deadPhoto](data::Connection& connection) {
             for (const data::TableDeclaration* table : data::AppDatabase::allTables())
                 data::insertRow(connection, fullRow(*table, QStringLiteral("full-") + table->sqlName()));
-            data::insertRow(connection, fullRow(*data::AppDatabase::allTables()[5], QStringLiteral("dead")));
+            data::insertRow(connection, deadPhoto);
         });
         exec(QStringLiteral("UPDATE photos SET file_name = 'p1.jpg', deleted = 0 WHERE id = 'full-photos'"));
         exec(QStringLiteral("UPDATE photos SET file_name = 'gone.jpg', deleted = 1 WHERE id = 'dead'"));

@@ -76,9 +76,11 @@ void fillTrialCollection(AppState& state, const QString& prefix, int items, int 
         QFile file(QDir(state.photosDir()).filePath(fileName));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw std::runtime_error("a trial file could not be written");
-        await(state.db()->run([id, fileName](data::Connection& connection) {
-            data::insertRow(connection, fullRow(*data::AppDatabase::allTables()[0], id));
-            data::insertRow(connection, fullRow(*data::AppDatabase::allTables()[5], id));
+        const data::Row firearm = fullRow(state.db()->firearms(), id);
+        const data::Row photo = fullRow(state.db()->photos(), id);
+        await(state.db()->run([firearm, photo, id, fileName](data::Connection& connection) {
+            data::insertRow(connection, firearm);
+            data::insertRow(connection, photo);
             data::Statement update =
                 connection.prepare(QStringLiteral("UPDATE photos SET file_name = ?, deleted = 0 WHERE id = ?"));
             update.bind(1, fileName).bind(2, id).run();
