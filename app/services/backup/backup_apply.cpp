@@ -126,8 +126,9 @@ void replaceTables(data::Connection& connection, const TableMap& tables)
         connection.exec(QStringLiteral("DELETE FROM %1;").arg(backupFormat::quoted(*table)));
     }
     for (const QString& table : order) {
-        if (tables.contains(table))
-            insertRows(connection, table, tables.value(table));
+        const auto found = tables.constFind(table);
+        if (found != tables.constEnd())
+            insertRows(connection, table, *found);
     }
     opticsBecomeAccessories(connection);
     otherWeaponsBecomeOther(connection);

@@ -70,9 +70,10 @@ void writeTables(SqliteFile& file, const BackupSnapshot& snapshot)
         if (!snapshot.createSql.contains(table))
             continue;
         file.exec(snapshot.createSql.value(table) + u';');
-        const TableRows rows = snapshot.tables.value(table);
-        if (rows.rows.empty())
+        const auto found = snapshot.tables.constFind(table);
+        if (found == snapshot.tables.constEnd() || found->rows.empty())
             continue;
+        const TableRows& rows = *found;
         data::Statement insert = file.prepare(insertStatement(table, rows.columns));
         for (const std::vector<SqlValue>& row : rows.rows) {
             for (std::size_t column = 0; column < row.size(); ++column)
