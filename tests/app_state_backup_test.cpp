@@ -13,6 +13,7 @@
 #include "support/full_row.h"
 #include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"
+#include "support/notification_bus_test.h"
 #include "support/scoped_env.h"
 
 #include <QDir>
@@ -230,4 +231,49 @@ TEST_F(AppStateBackupTest, markBackupSavedStoresTheTimeAndTheBackupIsNoLongerDue
     EXPECT_EQ(state->lastBackup(), std::optional(scheduler->now.toLocalTime()));
     EXPECT_EQ(QDateTime::fromString(store->values.value(QStringLiteral("pref_last_backup")), Qt::ISODateWithMs),
               scheduler->now.toLocalTime());
+}
+
+namespace {
+
+class AppStateBackupReminderTest : public NotificationBusTest {
+protected:
+    void TearDown() override
+    {
+        state.reset();
+        NotificationBusTest::TearDown();
+    }
+
+    std::optional<QDateTime> backupReminderAt()
+    {
+        for (const platform::NotificationRequest& request : pending()) {
+            if (request.id == 900)
+                return request.at.toLocalTime();
+        }
+        return std::nullopt;
+    }
+
+    std::shared_ptr<MemoryKeyValueStore> store = std::make_shared<MemoryKeyValueStore>();
+    DataHome home;
+    std::unique_ptr<AppState> state;
+};
+
+} // namespace
+
+TEST_F(AppStateBackupReminderTest, afterASavedBackupTheReminderComesOnTheBackupDayPlusTheInterval)
+{
+    store->values.insert(QStringLiteral("pref_backup_notify"), QStringLiteral("1"));
+    store->values.insert(QStringLiteral("pref_backup_days"), QStringLiteral("30"));
+    state = std::make_unique<AppState>(AppState::Options{store, scheduler->clock(), scheduler, 1000, notifier});
+    await(state->init());
+    const data::Row firearm = fullRow(state->db()->firearms(), QStringLiteral("f"));
+    runOn(*state->db(), [firearm](data::Connection& connection) {
+        data::insertRow(connection, firearm);
+        connection.exec(QStringLiteral("UPDATE firearms SET deleted = 0, archived = 0"));
+    });
+    const QDate today = scheduler->now.toLocalTime().date();
+    // Never saved: tomorrow at 10:00.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backupReminderAt() == QDateTime(today.addDays(1), QTime(10, 0)); }, 10000));
+
+    await(state->markBackupSaved());
+    EXPECT_EQ(backupReminderAt(), QDateTime(today.addDays(30), QTime(10, 0)));
 }
