@@ -19,7 +19,7 @@ namespace services {
 
 namespace {
 
-constexpr int chunkBytes = 1024 * 1024;
+constexpr int chunkBytes = 4 * 1024 * 1024;
 // The longest text or blob read into memory from a backup's tables. Stored files are streamed
 // and not held to it.
 constexpr int largestValueBytes = 16 * 1024 * 1024;

@@ -25,7 +25,8 @@ namespace services {
 
 namespace {
 
-constexpr qint64 chunkBytes = 1024 * 1024;
+// Large enough that the per-call cost of the blob interface stays small beside the encryption.
+constexpr qint64 chunkBytes = 4 * 1024 * 1024;
 constexpr int filesPerCommit = 25;
 constexpr qint64 bytesPerCommit = 32 * 1024 * 1024;
 
