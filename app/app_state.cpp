@@ -193,7 +193,8 @@ QCoro::Task<> AppState::init()
         }
 
         startReminders();
-        // Wired by the backup issue: start the clean-up of old export files without waiting.
+        finishInterruptedInstalls();
+        QCoro::Task<> cleaning = cleanOldExports();
 
         status_ = co_await pins_.hasPin() ? AppStatus::locked : AppStatus::needsPinSetup;
     } catch (const security::MissingDatabaseKeyError&) {

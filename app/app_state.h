@@ -6,6 +6,8 @@
 #include "app/security/database_key_manager.h"
 #include "app/security/key_value_store.h"
 #include "app/security/pin_service.h"
+#include "app/services/backup/backup_cancel.h"
+#include "app/services/backup/backup_progress.h"
 #include "app/util/clock.h"
 #include "app/util/scheduler.h"
 
@@ -17,6 +19,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +35,9 @@ namespace platform {
 class LocalNotifier;
 } // namespace platform
 namespace services {
+struct BackupStatus;
+struct OpenedBackup;
+struct PhotoRepairResult;
 class CleaningService;
 class CleaningWatch;
 class ItemActions;
@@ -140,6 +146,24 @@ public:
     // Clamped to 0 (off) to 3650 days.
     QCoro::Task<> setBackupReminderDays(int days);
 
+    // --- Backups (app_state_backup.cpp) -------------------------------------------------------
+    // Empties the export folders, then writes the collection into the outgoing folder under the
+    // default name for now. The written file, or none when cancelled.
+    QCoro::Task<std::optional<QString>> createBackup(QString password, services::BackupProgressCallback onProgress,
+                                                     services::BackupCancelPtr cancel = {});
+    // Opens the backup into the folder "restore-staging"; none when cancelled.
+    QCoro::Task<std::optional<services::OpenedBackup>> openBackupFile(QString path, QString password,
+                                                                      services::BackupProgressCallback onProgress,
+                                                                      services::BackupCancelPtr cancel = {});
+    // Writes the safety copy of the collection; an older one stays whole until the new one is.
+    QCoro::Task<> writeSafetyCopy();
+    QCoro::Task<> replaceEntireCollection(services::OpenedBackup opened);
+    QCoro::Task<> recoverSafetyCopy();
+    QCoro::Task<services::PhotoRepairResult> repairMissingPhotos(services::OpenedBackup opened);
+    void clearImageCache();
+    QCoro::Task<> markBackupSaved();
+    services::BackupStatus backupState() const;
+
     // --- Device preferences ------------------------------------------------------------------
     ThemeMode themeMode() const { return themeMode_; }
     bool crLicense() const { return crLicense_; }
@@ -241,6 +265,16 @@ private:
     void watchReminders();
     // (Re)subscribes the item count to the live lists of every kind.
     void watchItemCount();
+    // Deletes export files older than maxAge (all for zero) and any restore staging, unless the
+    // share hold is in force; failures end it silently.
+    QCoro::Task<> cleanOldExports(std::chrono::milliseconds maxAge = std::chrono::hours(1));
+    QString outgoingBackupDir() const;
+    QString safetyFile() const;
+    QCoro::Task<QString> safetyPassword();
+    // Moves into place, or removes, what an interrupted file install left in the photos folder.
+    void finishInterruptedInstalls();
+    // The open database; throws StateError while there is none.
+    data::AppDatabase* openDb() const;
     // Schedules or cancels the backup reminder from the current settings.
     QCoro::Task<> planBackupNotification();
 

@@ -3,6 +3,7 @@
 
 #include "bench/inventory_pdf_bench.h"
 #include "bench/csv_import_bench.h"
+#include "bench/backup_bench.h"
 
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
@@ -271,5 +272,10 @@ int main(int argc, char** argv)
     workerOverhead();
     inventoryPdfBench(argv[0]);
     csvImportRatio();
+    // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.
+    const int files = qEnvironmentVariableIsSet("QUELBROOK_BENCH_BACKUP_FILES")
+                          ? qEnvironmentVariableIntValue("QUELBROOK_BENCH_BACKUP_FILES")
+                          : 100;
+    backupThroughput(files);
     return 0;
 }

@@ -57,6 +57,12 @@ Statement& Statement::bind(int index, qint64 value)
     return *this;
 }
 
+Statement& Statement::bind(int index, double value)
+{
+    check(sqlite3_bind_double(stmt_, index, value));
+    return *this;
+}
+
 Statement& Statement::bind(int index, const QString& value)
 {
     const QByteArray utf8 = value.toUtf8();

@@ -31,6 +31,7 @@ public:
     Statement& bind(int index, qint64 value);
     Statement& bind(int index, int value) { return bind(index, qint64(value)); }
     Statement& bind(int index, bool value) { return bind(index, qint64(value ? 1 : 0)); }
+    Statement& bind(int index, double value);
     Statement& bind(int index, const QString& value);
     Statement& bind(int index, const char* value) { return bind(index, QString::fromUtf8(value)); }
     Statement& bindBlob(int index, const QByteArray& value);
@@ -54,6 +55,9 @@ public:
     QByteArray blob(int column) const;
     std::optional<QString> optionalText(int column) const;
     std::optional<qint64> optionalInt64(int column) const;
+
+    // The SQLite statement, for calls this class does not wrap (zero-filled blobs).
+    sqlite3_stmt* handle() const { return stmt_; }
 
 private:
     friend class Connection;

@@ -23,4 +23,10 @@ QCoro::Task<std::optional<QUrl>> MethodChannelFilePicker::saveFile(QByteArray, Q
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> MethodChannelFilePicker::saveFilePath(QString)
+{
+    throw StateError("saveFilePath() has not been implemented.");
+    co_return std::nullopt;
+}
+
 } // namespace file_dialogs

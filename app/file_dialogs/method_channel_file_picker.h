@@ -12,6 +12,7 @@ public:
                                           std::optional<QString> dialogTitle) override;
     QCoro::Task<QList<PlatformFilePtr>> pickFiles() override;
     QCoro::Task<std::optional<QUrl>> saveFile(QByteArray bytes, QString fileName) override;
+    QCoro::Task<std::optional<QString>> saveFilePath(QString fileName) override;
 };
 
 } // namespace file_dialogs

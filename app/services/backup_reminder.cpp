@@ -30,7 +30,7 @@ BackupStatus backupStatus(int reminderDays, int itemCount, const std::optional<Q
     if (reminderDays <= 0 || itemCount < 1)
         return {};
     if (!lastBackup)
-        return {true, QStringLiteral("You have never saved a backup. If this phone is lost or broken, your records "
+        return {true, QStringLiteral("You have never saved a backup. If this computer is lost or broken, your records "
                                      "go with it.")};
     const qint64 days = wholeDaysBetween(*lastBackup, now);
     if (days < reminderDays)

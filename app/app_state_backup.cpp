@@ -1,0 +1,212 @@
+// AppState: the backup hooks (writing, opening, replacing, recovering and repairing through the
+// backup engine), the safety copy, the last saved backup and the working folders' clean-up.
+#include "app/app_state.h"
+
+#include "app/platform/export_folder.h"
+#include "app/platform/private_files.h"
+#include "app/preference_keys.h"
+#include "app/services/backup/attachment_install.h"
+#include "app/services/backup/backup_apply.h"
+#include "app/services/backup/backup_exception.h"
+#include "app/services/backup/backup_reader.h"
+#include "app/services/backup/backup_snapshot.h"
+#include "app/services/backup/backup_writer.h"
+#include "app/services/backup/free_space.h"
+#include "app/services/backup/old_exports.h"
+#include "app/services/backup/opened_backup.h"
+#include "app/services/backup/safety_password.h"
+#include "app/services/backup/staging_folder.h"
+#include "app/services/backup/stream_copy.h"
+#include "app/services/backup_reminder.h"
+#include "app/util/errors.h"
+#include "app/util/file_system_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmapCache>
+
+namespace {
+
+// The secure-store key of the safety copy's password.
+constexpr char safetyPasswordKey[] = "safety_backup_password_v1";
+constexpr int shortestSafetyPassword = 8;
+
+const QString outgoingFolderName = QStringLiteral("exports");
+const QString restoreStagingName = QStringLiteral("restore-staging");
+const QString safetyFolderName = QStringLiteral("safety");
+const QString safetyStagingName = QStringLiteral("safety-staging");
+const QString safetyFileName = QStringLiteral("safety-before-replace.oxbackup");
+
+const QString noSafetyCopySentence = QStringLiteral("No safety copy from a previous replace was found on this device.");
+
+QString knownDataDir(const std::optional<QString>& dataDir)
+{
+    if (!dataDir)
+        throw StateError("The data folder is not known yet.");
+    return *dataDir;
+}
+
+QString privateFolderIn(const QString& parent, const QString& name)
+{
+    const QString folder = QDir(parent).filePath(name);
+    if (!platform::ensurePrivateFolder(folder))
+        throw FileSystemError("A working folder could not be created.");
+    return folder;
+}
+
+} // namespace
+
+QString AppState::outgoingBackupDir() const
+{
+    return privateFolderIn(knownDataDir(dataDir_), outgoingFolderName);
+}
+
+QString AppState::safetyFile() const
+{
+    return QDir(privateFolderIn(knownDataDir(dataDir_), safetyFolderName)).filePath(safetyFileName);
+}
+
+QCoro::Task<> AppState::cleanOldExports(std::chrono::milliseconds maxAge)
+{
+    if (lockHeldUntilResume_)
+        co_return;
+    try {
+        const std::optional<QDateTime> cutOff =
+            maxAge.count() == 0 ? std::nullopt : std::optional(clock_().addMSecs(-maxAge.count()));
+        services::deleteOldFilesIn(platform::exportDir(), cutOff);
+        if (dataDir_) {
+            services::deleteOldFilesIn(outgoingBackupDir(), cutOff);
+            services::removeFolderTree(QDir(*dataDir_).filePath(restoreStagingName));
+        }
+    } catch (...) {
+        // The rest waits for the next clean-up.
+    }
+}
+
+void AppState::finishInterruptedInstalls()
+{
+    try {
+        services::recoverIncomingFiles(photosDir());
+    } catch (...) {
+        // Left for the next start.
+    }
+}
+
+QCoro::Task<std::optional<QString>> AppState::createBackup(QString password,
+                                                           services::BackupProgressCallback onProgress,
+                                                           services::BackupCancelPtr cancel)
+{
+    QCoro::Task<> cleaning = cleanOldExports(std::chrono::milliseconds(0));
+    co_await std::move(cleaning);
+    const QString folder = outgoingBackupDir();
+    QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
+    const std::optional<qint64> available = co_await std::move(measuring);
+    QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(*openDb(), photosDir());
+    services::BackupSnapshot snapshot = co_await std::move(snapshotting);
+    const QString target = QDir(folder).filePath(services::defaultBackupFileName(clock_().toLocalTime()));
+    QCoro::Task<std::optional<QString>> writing = services::writeBackup(
+        std::move(snapshot), std::move(password), target, available, std::move(onProgress), std::move(cancel));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<std::optional<services::OpenedBackup>> AppState::openBackupFile(
+    QString path, QString password, services::BackupProgressCallback onProgress, services::BackupCancelPtr cancel)
+{
+    const QString staging = QDir(knownDataDir(dataDir_)).filePath(restoreStagingName);
+    QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
+    const std::optional<qint64> available = co_await std::move(measuring);
+    QCoro::Task<std::optional<services::OpenedBackup>> opening = services::openBackup(
+        std::move(path), std::move(password), staging, available, std::move(onProgress), std::move(cancel));
+    co_return co_await std::move(opening);
+}
+
+QCoro::Task<QString> AppState::safetyPassword()
+{
+    const std::optional<QString> stored = co_await read(safetyPasswordKey);
+    if (stored && stored->size() >= shortestSafetyPassword)
+        co_return *stored;
+    const QString password = services::newSafetyPassword();
+    co_await write(safetyPasswordKey, password);
+    co_return password;
+}
+
+QCoro::Task<> AppState::writeSafetyCopy()
+{
+    const QString password = co_await safetyPassword();
+    const QString final = safetyFile();
+    const QString part = final + QStringLiteral(".part");
+    if (QFileInfo(part).exists() && !QFile::remove(part))
+        throw FileSystemError("An unfinished safety copy could not be removed.");
+    QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
+    const std::optional<qint64> available = co_await std::move(measuring);
+    QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(*openDb(), photosDir());
+    services::BackupSnapshot snapshot = co_await std::move(snapshotting);
+    QCoro::Task<std::optional<QString>> writing =
+        services::writeBackup(std::move(snapshot), password, part, available);
+    co_await std::move(writing);
+    // One rename replaces the older copy: at every moment one whole safety copy is on disk.
+    services::replaceByRename(part, final);
+}
+
+QCoro::Task<> AppState::replaceEntireCollection(services::OpenedBackup opened)
+{
+    QCoro::Task<> saving = writeSafetyCopy();
+    co_await std::move(saving);
+    QCoro::Task<> applying = services::applyBackup(*openDb(), std::move(opened), photosDir());
+    co_await std::move(applying);
+    clearImageCache();
+    notifyListeners();
+}
+
+QCoro::Task<> AppState::recoverSafetyCopy()
+{
+    const std::optional<QString> password = co_await read(safetyPasswordKey);
+    const QString file = safetyFile();
+    if (!password || !QFileInfo(file).isFile())
+        throw services::BackupException(noSafetyCopySentence);
+    const QString staging = QDir(knownDataDir(dataDir_)).filePath(safetyStagingName);
+    QCoro::Task<std::optional<services::OpenedBackup>> opening = services::openBackup(file, *password, staging);
+    std::optional<services::OpenedBackup> opened = co_await std::move(opening);
+    if (!opened)
+        co_return;
+    QCoro::Task<> applying = services::applyBackup(*openDb(), std::move(*opened), photosDir());
+    co_await std::move(applying);
+    clearImageCache();
+    notifyListeners();
+}
+
+QCoro::Task<services::PhotoRepairResult> AppState::repairMissingPhotos(services::OpenedBackup opened)
+{
+    QCoro::Task<services::PhotoRepairResult> repairing =
+        services::repairPhotosFromBackup(*openDb(), std::move(opened), photosDir());
+    const services::PhotoRepairResult result = co_await std::move(repairing);
+    clearImageCache();
+    notifyListeners();
+    co_return result;
+}
+
+void AppState::clearImageCache()
+{
+    QPixmapCache::clear();
+}
+
+QCoro::Task<> AppState::markBackupSaved()
+{
+    lastBackup_ = clock_().toLocalTime();
+    co_await write(preferenceKeys::lastBackup, lastBackup_->toString(Qt::ISODateWithMs));
+    notifyListeners();
+    QCoro::Task<> planning = planBackupNotification();
+    co_await std::move(planning);
+}
+
+services::BackupStatus AppState::backupState() const
+{
+    return services::backupStatus(backupReminderDays_, itemCount_, lastBackup_, clock_());
+}
+
+data::AppDatabase* AppState::openDb() const
+{
+    if (!db())
+        throw StateError("The database is not open.");
+    return db();
+}

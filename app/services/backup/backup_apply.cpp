@@ -1,0 +1,234 @@
+#include "app/services/backup/backup_apply.h"
+
+#include "app/data/app_database.h"
+#include "app/data/attachment_files.h"
+#include "app/data/transaction.h"
+#include "app/services/backup/attachment_install.h"
+#include "app/services/backup/backup_exception.h"
+#include "app/services/backup/backup_format.h"
+#include "app/services/backup/referenced_files.h"
+#include "app/services/backup/staging_folder.h"
+#include "app/platform/private_files.h"
+#include "app/util/file_system_error.h"
+#include "app/util/run_on_worker.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace services {
+
+namespace {
+
+const QString filesGoneSentence = QStringLiteral("The backup's files are no longer here. Open the backup again.");
+
+void insertRows(data::Connection& connection, const QString& table, const TableRows& rows)
+{
+    if (rows.rows.empty())
+        return;
+    data::Statement insert = connection.prepare(insertStatement(table, rows.columns));
+    for (const std::vector<SqlValue>& row : rows.rows) {
+        for (std::size_t column = 0; column < row.size(); ++column)
+            bindValue(insert, int(column) + 1, row[column]);
+        insert.run();
+        insert.reset();
+    }
+}
+
+// The characters trim() removes for a trimmed name: blanks, tabs and line breaks.
+const QString whitespace = QStringLiteral("' ' || char(9, 10, 11, 12, 13)");
+
+void opticsBecomeAccessories(data::Connection& connection)
+{
+    const QString clashes = QStringLiteral("EXISTS (SELECT 1 FROM accessories a WHERE a.id = %1)");
+    for (const QString& table : {QStringLiteral("photos"), QStringLiteral("cleaning_logs")}) {
+        connection.exec(QStringLiteral("UPDATE %1 SET item_type = 'accessory', item_id = CASE WHEN %2 THEN 'optic-' "
+                                       "|| item_id ELSE item_id END WHERE item_type = 'optic';")
+                            .arg(table, clashes.arg(QStringLiteral("%1.item_id").arg(table))));
+    }
+    connection.exec(
+        QStringLiteral("INSERT INTO accessories (id, created_at, updated_at, deleted, name, category, make, model, "
+                       "serial_number, purchase_place, purchase_date, purchase_price_cents, notes, manufacture_year) "
+                       "SELECT CASE WHEN %1 THEN 'optic-' || o.id ELSE o.id END, o.created_at, o.updated_at, "
+                       "o.deleted, COALESCE(NULLIF(trim(trim(COALESCE(o.make, ''), %2) || ' ' || "
+                       "trim(COALESCE(o.model, ''), %2), %2), ''), 'Optic'), 'Optic', o.make, o.model, o.serial_number, "
+                       "o.purchase_place, o.purchase_date, o.purchase_price_cents, o.notes, o.manufacture_year "
+                       "FROM optics o;")
+            .arg(clashes.arg(QStringLiteral("o.id")), whitespace));
+    connection.exec(QStringLiteral("DELETE FROM optics;"));
+}
+
+void otherWeaponsBecomeOther(data::Connection& connection)
+{
+    connection.exec(QStringLiteral("UPDATE firearms SET firearm_type = 'Other' WHERE "
+                                   "lower(trim(COALESCE(firearm_type, ''), %1)) IN "
+                                   "('any other weapon (aow)', 'any other weapon', 'aow');")
+                        .arg(whitespace));
+}
+
+void addStartingCounts(data::Connection& connection)
+{
+    connection.exec(QStringLiteral(
+        "INSERT INTO ammo_changes (id, created_at, updated_at, deleted, lot_id, changed_at, delta, quantity_after, "
+        "reason) SELECT 'start-' || l.id, l.updated_at, l.updated_at, 0, l.id, l.updated_at, l.quantity, l.quantity, "
+        "'Starting count' FROM ammo_lots l WHERE l.deleted = 0 AND NOT EXISTS "
+        "(SELECT 1 FROM ammo_changes c WHERE c.lot_id = l.id);"));
+}
+
+// Installs every plain file of the staging folder under its safe name; gives the names installed.
+QSet<QString> installStagedFiles(const QString& stagingPath, const QString& photosDir)
+{
+    QSet<QString> installed;
+    const QDir staging(stagingPath);
+    for (const QString& stored : staging.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const std::optional<QString> name = data::safeStoredFileName(stored);
+        if (!name)
+            continue;
+        installAttachmentFileNow(staging.filePath(stored), QDir(photosDir).filePath(*name));
+        installed.insert(*name);
+    }
+    return installed;
+}
+
+void removeFilesNotIn(const QString& photosDir, const QSet<QString>& keep)
+{
+    const QDir folder(photosDir);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!keep.contains(name))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+// A staged file of the name with content, or none.
+std::optional<QString> stagedFileWithContent(const QString& stagingPath, const QString& name)
+{
+    const QFileInfo staged(QDir(stagingPath).filePath(name));
+    if (staged.isFile() && !staged.isSymLink() && staged.size() > 0)
+        return staged.filePath();
+    return std::nullopt;
+}
+
+bool missingOrEmpty(const QString& photosDir, const QString& name)
+{
+    const QFileInfo here(QDir(photosDir).filePath(name));
+    return !here.isFile() || here.size() == 0;
+}
+
+} // namespace
+
+void replaceTables(data::Connection& connection, const TableMap& tables)
+{
+    const QStringList& order = backupFormat::dataTables();
+    for (auto table = order.rbegin(); table != order.rend(); ++table) {
+        if (*table == QLatin1String("app_settings") && !tables.contains(*table))
+            continue;
+        connection.exec(QStringLiteral("DELETE FROM %1;").arg(backupFormat::quoted(*table)));
+    }
+    for (const QString& table : order) {
+        const auto found = tables.constFind(table);
+        if (found != tables.constEnd())
+            insertRows(connection, table, *found);
+    }
+    opticsBecomeAccessories(connection);
+    otherWeaponsBecomeOther(connection);
+    data::AppDatabase::convertArcheryToBows(connection);
+    addStartingCounts(connection);
+    for (const QString& table : order)
+        connection.markUpdated(table);
+}
+
+QSet<QString> referencedAttachmentNames(data::Connection& connection)
+{
+    QSet<QString> names;
+    for (const QString& sql : {QStringLiteral("SELECT file_name FROM photos WHERE deleted = 0"),
+                               QStringLiteral("SELECT file_name FROM documents WHERE deleted = 0")}) {
+        data::Statement select = connection.prepare(sql);
+        while (select.step()) {
+            if (const std::optional<QString> name = data::safeStoredFileName(select.text(0)))
+                names.insert(*name);
+        }
+    }
+    data::Statement layout = connection.prepare(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"));
+    layout.bind(1, QStringLiteral("home_layout"));
+    const std::optional<QString> text = layout.step() ? layout.optionalText(0) : std::nullopt;
+    for (const QString& name : homeTilePictures(text))
+        names.insert(name);
+    return names;
+}
+
+QCoro::Task<> applyBackup(data::AppDatabase& database, OpenedBackup opened, QString photosDir)
+{
+    if (!QFileInfo(opened.stagingPath).isDir())
+        throw BackupException(filesGoneSentence);
+    retargetStoredNames(opened.tables, {});
+    const QString stagingPath = opened.stagingPath;
+    QFuture<QSet<QString>> installing =
+        runOnWorker([stagingPath, photosDir] { return installStagedFiles(stagingPath, photosDir); });
+    const QSet<QString> installed = co_await installing;
+
+    QFuture<void> replacing = database.run([tables = std::move(opened.tables)](data::Connection& connection) {
+        data::inTransaction(connection, [&] { replaceTables(connection, tables); });
+    });
+    co_await replacing;
+
+    QFuture<void> tidying = runOnWorker([photosDir, stagingPath, installed] {
+        removeFilesNotIn(photosDir, installed);
+        removeFolderTree(stagingPath);
+    });
+    co_await tidying;
+}
+
+QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::AppDatabase& database, OpenedBackup opened,
+                                                      QString photosDir)
+{
+    QFuture<std::pair<int, QSet<QString>>> reading = database.run([](data::Connection& connection) {
+        const int repaired = data::repairStoredAttachmentPathsOn(connection);
+        return std::pair(repaired, referencedAttachmentNames(connection));
+    });
+    const auto [repaired, names] = co_await reading;
+    const QString stagingPath = opened.stagingPath;
+    QFuture<int> restoring = runOnWorker([names, stagingPath, photosDir] {
+        if (!platform::ensurePrivateFolder(photosDir))
+            throw FileSystemError("The attachment folder could not be created.");
+        int restored = 0;
+        for (const QString& name : names) {
+            if (!missingOrEmpty(photosDir, name))
+                continue;
+            const std::optional<QString> staged = stagedFileWithContent(stagingPath, name);
+            if (!staged)
+                continue;
+            installAttachmentFileNow(*staged, QDir(photosDir).filePath(name));
+            ++restored;
+        }
+        return restored;
+    });
+    const int restored = co_await restoring;
+    if (restored > 0 || repaired > 0) {
+        QFuture<void> marking = database.run([](data::Connection& connection) {
+            for (const QString& table :
+                 {QStringLiteral("photos"), QStringLiteral("documents"), QStringLiteral("app_settings")})
+                connection.markUpdated(table);
+        });
+        co_await marking;
+    }
+    co_return PhotoRepairResult{restored};
+}
+
+QCoro::Task<int> countMissingAttachmentsInBackup(data::AppDatabase& database, OpenedBackup opened,
+                                                 QString photosDir)
+{
+    if (!QFileInfo(opened.stagingPath).isDir())
+        co_return 0;
+    QFuture<QSet<QString>> reading = database.run(
+        [](data::Connection& connection) { return referencedAttachmentNames(connection); });
+    const QSet<QString> names = co_await reading;
+    int count = 0;
+    for (const QString& name : names) {
+        if (missingOrEmpty(photosDir, name) && stagedFileWithContent(opened.stagingPath, name))
+            ++count;
+    }
+    co_return count;
+}
+
+} // namespace services

@@ -1,0 +1,17 @@
+#include "app/services/backup/backup_progress.h"
+
+#include <algorithm>
+
+namespace services {
+
+std::optional<double> BackupProgress::fraction() const
+{
+    const auto clamped = [](double value) { return std::clamp(value, 0.0, 1.0); };
+    if (bytesTotal >= 1)
+        return clamped(double(bytesDone) / double(bytesTotal));
+    if (total >= 1)
+        return clamped(double(done) / double(total));
+    return std::nullopt;
+}
+
+} // namespace services

@@ -1,0 +1,81 @@
+#include "app/services/backup/backup_reader.h"
+
+#include "app/data/app_database.h"
+#include "app/data/database_error.h"
+#include "app/services/backup/backup_content.h"
+#include "app/services/backup/backup_exception.h"
+#include "app/services/backup/backup_format.h"
+#include "app/services/backup/progress_relay.h"
+#include "app/services/backup/sqlite_file.h"
+#include "app/services/backup/staging_folder.h"
+#include "app/util/file_system_error.h"
+#include "app/util/run_on_worker.h"
+
+#include <QCoroFuture>
+
+namespace services {
+
+namespace {
+
+constexpr int notADatabase = 26;
+
+OpenedBackup readKeyed(const QString& path, const QString& password, const QString& stagingPath,
+                       int highestSchemaVersion, std::optional<qint64> availableBytes,
+                       const BackupProgressCallback& progress, const BackupCancel* cancel)
+{
+    makeFreshPrivateFolder(stagingPath);
+    SqliteFile file(path, SqliteFile::Mode::readOnly);
+    guardUntrustedConnection(file);
+    backupFormat::keyConnection(file, password);
+    limitUntrustedConnection(file);
+    return readBackupContent(file, stagingPath, highestSchemaVersion, availableBytes, progress, cancel);
+}
+
+} // namespace
+
+std::optional<OpenedBackup> readBackupFile(const QString& path, const QString& password, const QString& stagingPath,
+                                           int highestSchemaVersion, std::optional<qint64> availableBytes,
+                                           const BackupProgressCallback& progress, const BackupCancel* cancel)
+{
+    std::exception_ptr failure;
+    try {
+        try {
+            return readKeyed(path, password, stagingPath, highestSchemaVersion, availableBytes, progress, cancel);
+        } catch (const BackupException&) {
+            throw;
+        } catch (const BackupCancelled&) {
+            removeFolderTree(stagingPath);
+            return std::nullopt;
+        } catch (const data::DatabaseError& error) {
+            const int code = primaryCode(error.code());
+            throw BackupException(code == notADatabase
+                                      ? QStringLiteral("Wrong password, or this is not a Quelbrook backup.")
+                                      : QStringLiteral("Could not read the backup (SQLite error %1).").arg(code));
+        } catch (const FileSystemError&) {
+            throw BackupException(
+                QStringLiteral("Could not read the backup file. Choose the file again and try once more."));
+        }
+    } catch (const BackupException&) {
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::make_exception_ptr(BackupException(QStringLiteral("Could not read the backup file.")));
+    }
+    removeFolderTree(stagingPath);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::optional<OpenedBackup>> openBackup(QString path, QString password, QString stagingPath,
+                                                    std::optional<qint64> availableBytes,
+                                                    BackupProgressCallback onProgress, BackupCancelPtr cancel)
+{
+    const ProgressRelay relay(std::move(onProgress));
+    QFuture<std::optional<OpenedBackup>> opening =
+        runOnWorker([path = std::move(path), password = std::move(password), stagingPath = std::move(stagingPath),
+                     availableBytes, relay, cancel] {
+            return readBackupFile(path, password, stagingPath, data::AppDatabase::schemaVersion, availableBytes,
+                                  relay, cancel.get());
+        });
+    co_return co_await opening;
+}
+
+} // namespace services

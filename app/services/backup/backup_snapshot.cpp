@@ -1,0 +1,119 @@
+#include "app/services/backup/backup_snapshot.h"
+
+#include "app/data/app_database.h"
+#include "app/data/attachment_files.h"
+#include "app/models/home_layout.h"
+#include "app/services/backup/backup_format.h"
+#include "app/services/backup/referenced_files.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+
+namespace services {
+
+namespace {
+
+// Adds or replaces the path recorded for the name, keeping the order of first finding.
+void record(std::vector<std::pair<QString, QString>>& files, const QString& name, const QString& path)
+{
+    for (auto& entry : files) {
+        if (entry.first == name) {
+            entry.second = path;
+            return;
+        }
+    }
+    files.emplace_back(name, path);
+}
+
+// A stored name kept as a full path by older versions counts only when it names a regular file
+// inside the photos folder: a row must not make the backup take any other file of the computer.
+std::optional<QString> storedPathInside(const QString& storedName, const QString& photosDir)
+{
+    const QFileInfo file(storedName);
+    if (!file.isAbsolute() || !file.isFile())
+        return std::nullopt;
+    const QString folder = QFileInfo(photosDir).canonicalFilePath();
+    const QString canonical = file.canonicalFilePath();
+    if (folder.isEmpty() || !canonical.startsWith(folder + u'/'))
+        return std::nullopt;
+    return canonical;
+}
+
+void addAttachments(std::vector<std::pair<QString, QString>>& files, const TableRows& table, const QString& photosDir)
+{
+    for (std::size_t row = 0; row < table.rows.size(); ++row) {
+        const auto deleted = table.value(row, QStringLiteral("deleted"));
+        if (deleted && std::holds_alternative<qint64>(*deleted) && std::get<qint64>(*deleted) == 1)
+            continue;
+        const auto stored = table.value(row, QStringLiteral("file_name"));
+        if (!stored || !std::holds_alternative<QString>(*stored))
+            continue;
+        const QString& storedName = std::get<QString>(*stored);
+        const std::optional<QString> name = data::safeStoredFileName(storedName);
+        if (!name)
+            continue;
+        const QString inFolder = QDir(photosDir).filePath(*name);
+        if (QFileInfo(inFolder).isFile())
+            record(files, *name, inFolder);
+        else if (const std::optional<QString> path = storedPathInside(storedName, photosDir))
+            record(files, *name, *path);
+    }
+}
+
+} // namespace
+
+BackupSnapshot readSnapshotTables(data::Connection& connection)
+{
+    BackupSnapshot snapshot;
+    snapshot.schemaVersion = data::AppDatabase::schemaVersion;
+    for (const QString& table : backupFormat::dataTables()) {
+        data::Statement create =
+            connection.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        create.bind(1, table);
+        if (!create.step() || create.storedType(0) != data::Statement::StoredType::Text)
+            throw std::runtime_error("A table of the collection has no stored definition.");
+        snapshot.createSql.insert(table, create.text(0));
+        if (create.step())
+            throw std::runtime_error("A table of the collection has more than one definition.");
+        data::Statement select = connection.prepare(selectAllStatement(table));
+        snapshot.tables.insert(table, readRows(select));
+    }
+    return snapshot;
+}
+
+std::vector<std::pair<QString, QString>> snapshotFiles(const TableMap& tables, const QString& photosDir)
+{
+    std::vector<std::pair<QString, QString>> files;
+    addAttachments(files, tables.value(QStringLiteral("photos")), photosDir);
+    addAttachments(files, tables.value(QStringLiteral("documents")), photosDir);
+    for (const QString& name : homeTilePictures(tables.value(QStringLiteral("app_settings")))) {
+        const QString path = QDir(photosDir).filePath(name);
+        if (QFileInfo(path).isFile())
+            record(files, name, path);
+    }
+    return files;
+}
+
+QCoro::Task<BackupSnapshot> takeSnapshot(data::AppDatabase& database, QString photosDir)
+{
+    QFuture<BackupSnapshot> reading = database.run([](data::Connection& connection) {
+        return readSnapshotTables(connection);
+    });
+    BackupSnapshot snapshot = co_await reading;
+    snapshot.files = snapshotFiles(snapshot.tables, photosDir);
+    co_return snapshot;
+}
+
+qint64 estimateBackupInputBytes(const BackupSnapshot& snapshot)
+{
+    qint64 total = 1024 * 1024;
+    for (const auto& [name, path] : snapshot.files) {
+        const QFileInfo file(path);
+        if (file.exists())
+            total += file.size();
+    }
+    return total;
+}
+
+} // namespace services

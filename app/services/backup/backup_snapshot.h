@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/services/backup/table_rows.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace data {
+class AppDatabase;
+class Connection;
+}
+
+namespace services {
+
+// The collection as a backup takes it: every row of the thirteen data tables with their CREATE
+// statements, and the paths of the stored files. File contents are never held here.
+struct BackupSnapshot {
+    int schemaVersion = 0;
+    QMap<QString, QString> createSql;
+    TableMap tables;
+    // Stored (bare) name to the path whose content is backed up under it, in the order found.
+    std::vector<std::pair<QString, QString>> files;
+};
+
+// Reads the tables through the database worker, then finds the files of the live photos and
+// documents and the home-tile pictures in the photos folder.
+QCoro::Task<BackupSnapshot> takeSnapshot(data::AppDatabase& database, QString photosDir);
+
+// The table part of a snapshot, read on the connection's thread.
+BackupSnapshot readSnapshotTables(data::Connection& connection);
+// The files of a snapshot's tables found in the photos folder.
+std::vector<std::pair<QString, QString>> snapshotFiles(const TableMap& tables, const QString& photosDir);
+
+// 1 MiB plus the sizes of the snapshot's files that exist.
+qint64 estimateBackupInputBytes(const BackupSnapshot& snapshot);
+
+} // namespace services

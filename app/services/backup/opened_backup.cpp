@@ -1,0 +1,39 @@
+#include "app/services/backup/opened_backup.h"
+
+#include "app/data/attachment_files.h"
+#include "app/services/backup/backup_exception.h"
+#include "app/services/backup/backup_format.h"
+
+namespace services {
+
+void retargetStoredNames(TableMap& tables, const QHash<QString, QString>& renames)
+{
+    for (const QString& name : {QStringLiteral("photos"), QStringLiteral("documents")}) {
+        auto table = tables.find(name);
+        if (table == tables.end())
+            continue;
+        const qsizetype column = table->columns.indexOf(QStringLiteral("file_name"));
+        if (column < 0)
+            continue;
+        for (std::vector<SqlValue>& row : table->rows) {
+            SqlValue& value = row[std::size_t(column)];
+            if (!std::holds_alternative<QString>(value))
+                continue;
+            const QString& stored = std::get<QString>(value);
+            const std::optional<QString> renamed =
+                renames.contains(stored) ? std::optional(renames.value(stored)) : data::safeStoredFileName(stored);
+            if (renamed)
+                value = *renamed;
+        }
+    }
+}
+
+void assertBackupProfileAllowed(const std::optional<QString>& profile)
+{
+    if (!profile || *profile == QLatin1String(backupFormat::normalProfile))
+        return;
+    throw BackupException(
+        QStringLiteral("This backup belongs to the other Quelbrook profile (%1). Nothing was changed.").arg(*profile));
+}
+
+} // namespace services

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/data/statement.h"
+
+#include <QString>
+
+struct sqlite3;
+
+namespace services {
+
+// One connection of the backup engine to a backup file, through SQLite's own interface and owned
+// by one worker thread. Failures throw data::DatabaseError with SQLite's extended code; its
+// messages never carry statement text, so no password reaches them.
+class SqliteFile {
+public:
+    enum class Mode { readWriteCreate, readOnly };
+
+    SqliteFile(const QString& path, Mode mode);
+    ~SqliteFile();
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    void exec(const QString& sql);
+    data::Statement prepare(const QString& sql);
+    void close();
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The primary result code (low eight bits) of an extended SQLite code.
+int primaryCode(int extendedCode);
+
+} // namespace services

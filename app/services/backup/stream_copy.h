@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+namespace services {
+
+// Copies the source's content into the destination (created, or emptied when it exists) in
+// chunks, then flushes it to the disk. On any failure the destination is removed and
+// FileSystemError thrown. Runs on the calling thread.
+void streamCopyFileNow(const QString& source, const QString& destination);
+// The same on a worker thread.
+QCoro::Task<> streamCopyFile(QString source, QString destination);
+
+// Copies the source's content in chunks to the destination through a temporary file beside it,
+// flushed and renamed into place: a failure leaves an earlier file there as it was. Throws
+// FileSystemError.
+void streamCopyFileSafely(const QString& source, const QString& destination);
+
+// Renames the file over the target in one step, replacing a file there. Throws FileSystemError.
+void replaceByRename(const QString& from, const QString& to);
+
+} // namespace services

@@ -1,0 +1,177 @@
+#include "app/services/backup/backup_apply.h"
+
+#include "app/services/backup/backup_exception.h"
+#include "app/services/backup/backup_reader.h"
+#include "app/services/backup/backup_writer.h"
+#include "support/backup_collection.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace services;
+
+namespace {
+
+const QString password = QStringLiteral("correct horse");
+
+class BackupApplyTest : public ::testing::Test {
+protected:
+    BackupCollection collection;
+    QTemporaryDir work;
+    QString file = work.filePath(QStringLiteral("b.oxbackup"));
+    QString staging = work.filePath(QStringLiteral("staging"));
+
+    OpenedBackup backupOfCollection()
+    {
+        await(writeBackup(collection.snapshot(), password, file, std::nullopt));
+        return *await(openBackup(file, password, staging));
+    }
+
+    void apply(OpenedBackup opened) { await(applyBackup(collection.db, std::move(opened), collection.photosDir)); }
+
+    QStringList column(const QString& sql)
+    {
+        return runOn(collection.db, [sql](data::Connection& connection) {
+            QStringList values;
+            data::Statement select = connection.prepare(sql);
+            while (select.step())
+                values.append(select.isNull(0) ? QStringLiteral("NULL") : select.text(0));
+            return values;
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(BackupApplyTest, replacesTablesAndFilesWithTheBackupAndConsumesTheStaging)
+{
+    // Legacy optics rows would be converted; without them the collection comes back as it was.
+    collection.exec(QStringLiteral("DELETE FROM optics"));
+    const TableMap before = collection.tables();
+    OpenedBackup opened = backupOfCollection();
+    collection.exec(QStringLiteral("DELETE FROM firearms; UPDATE trusts SET name = 'changed'; "
+                                   "INSERT INTO app_settings (key, value, updated_at) VALUES ('extra', 'x', 0)"));
+    BackupCollection::writeFile(QDir(collection.photosDir).filePath(QStringLiteral("p1.jpg")), "changed here");
+    BackupCollection::writeFile(QDir(collection.photosDir).filePath(QStringLiteral("stray.jpg")), "not in backup");
+    QDir(collection.photosDir).mkdir(QStringLiteral("sub"));
+
+    apply(opened);
+    EXPECT_EQ(collection.tables(), before);
+    auto expected = BackupCollection::files();
+    expected.erase(QStringLiteral("gone.jpg"));
+    EXPECT_EQ(folderContents(collection.photosDir), expected);
+    EXPECT_TRUE(QFileInfo(QDir(collection.photosDir).filePath(QStringLiteral("sub"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
+TEST_F(BackupApplyTest, withoutItsStagingFolderNothingChanges)
+{
+    OpenedBackup opened = backupOfCollection();
+    QDir(staging).removeRecursively();
+    collection.exec(QStringLiteral("DELETE FROM firearms"));
+    const TableMap before = collection.tables();
+    const auto filesBefore = folderContents(collection.photosDir);
+    try {
+        apply(opened);
+        FAIL() << "applied";
+    } catch (const BackupException& error) {
+        EXPECT_EQ(error.message(), "The backup's files are no longer here. Open the backup again.");
+    }
+    EXPECT_EQ(collection.tables(), before);
+    EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
+}
+
+TEST_F(BackupApplyTest, aFailureInsideTheTransactionChangesNoTableAndDeletesNoFile)
+{
+    OpenedBackup opened = backupOfCollection();
+    TableRows& trusts = opened.tables[QStringLiteral("trusts")];
+    trusts.columns.append(QStringLiteral("no_such_column"));
+    trusts.rows.front().emplace_back(qint64(1));
+    BackupCollection::writeFile(QDir(collection.photosDir).filePath(QStringLiteral("stray.jpg")), "stays");
+    collection.exec(QStringLiteral("DELETE FROM firearms"));
+    const TableMap before = collection.tables();
+    EXPECT_ANY_THROW(apply(opened));
+    EXPECT_EQ(collection.tables(), before);
+    EXPECT_TRUE(QFileInfo::exists(QDir(collection.photosDir).filePath(QStringLiteral("stray.jpg"))));
+    EXPECT_TRUE(QFileInfo::exists(staging));
+}
+
+TEST_F(BackupApplyTest, absentTablesAndLegacyRowsAreHandledAsOlderBackupsNeed)
+{
+    OpenedBackup opened = backupOfCollection();
+    TableMap& tables = opened.tables;
+    tables.remove(QStringLiteral("app_settings")); // the device keeps its settings
+    tables.remove(QStringLiteral("trusts"));       // no trusts afterwards
+    // An optic whose id clashes with an accessory, with a photo; a second without make or model.
+    TableRows optics = tables.value(QStringLiteral("optics"));
+    std::vector<SqlValue> second = optics.rows.front();
+    second[std::size_t(optics.columns.indexOf(QStringLiteral("id")))] = QStringLiteral("o2");
+    second[std::size_t(optics.columns.indexOf(QStringLiteral("make")))] = QStringLiteral("  ");
+    second[std::size_t(optics.columns.indexOf(QStringLiteral("model")))] = QString();
+    optics.rows.front()[std::size_t(optics.columns.indexOf(QStringLiteral("id")))] = QStringLiteral("full-accessories");
+    optics.rows.push_back(second);
+    tables[QStringLiteral("optics")] = optics;
+    TableRows& photos = tables[QStringLiteral("photos")];
+    photos.rows.front()[std::size_t(photos.columns.indexOf(QStringLiteral("item_type")))] = QStringLiteral("optic");
+    photos.rows.front()[std::size_t(photos.columns.indexOf(QStringLiteral("item_id")))] = QStringLiteral("full-accessories");
+    TableRows& firearms = tables[QStringLiteral("firearms")];
+    firearms.rows.front()[std::size_t(firearms.columns.indexOf(QStringLiteral("firearm_type")))] = QStringLiteral(" AOW ");
+    // One more live lot without history, one deleted lot without history.
+    TableRows& lots = tables[QStringLiteral("ammo_lots")];
+    for (const char* id : {"lot-live", "lot-dead"}) {
+        std::vector<SqlValue> lot = lots.rows.front();
+        lot[std::size_t(lots.columns.indexOf(QStringLiteral("id")))] = QString::fromLatin1(id);
+        lot[std::size_t(lots.columns.indexOf(QStringLiteral("deleted")))] = qint64(QByteArray(id) == "lot-dead");
+        lots.rows.push_back(lot);
+    }
+    collection.exec(QStringLiteral("INSERT INTO app_settings (key, value, updated_at) VALUES ('device', 'kept', 0)"));
+
+    apply(opened);
+    EXPECT_TRUE(column(QStringLiteral("SELECT value FROM app_settings WHERE key = 'device'")).contains("kept"));
+    EXPECT_TRUE(column(QStringLiteral("SELECT id FROM trusts")).isEmpty());
+    EXPECT_TRUE(column(QStringLiteral("SELECT id FROM optics")).isEmpty());
+    const auto textAt = [&](const char* name) {
+        return std::get<QString>(optics.rows.front()[std::size_t(optics.columns.indexOf(QString::fromLatin1(name)))]);
+    };
+    const QString opticName = (textAt("make").trimmed() + u' ' + textAt("model").trimmed()).trimmed();
+    EXPECT_EQ(column(QStringLiteral("SELECT id || '|' || name || '|' || category FROM accessories "
+                                    "WHERE category = 'Optic' ORDER BY id")),
+              (QStringList{"o2|Optic|Optic", "optic-full-accessories|" + opticName + "|Optic"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT item_type || ':' || item_id FROM photos WHERE id = 'full-photos'")),
+              QStringList{"accessory:optic-full-accessories"});
+    EXPECT_EQ(column(QStringLiteral("SELECT firearm_type FROM firearms")), QStringList{"Other"});
+    EXPECT_EQ(column(QStringLiteral("SELECT lot_id || ':' || delta || ':' || reason FROM ammo_changes WHERE id LIKE 'start-%'")),
+              QStringList{"lot-live:" + column("SELECT quantity FROM ammo_lots WHERE id = 'lot-live'").value(0) + ":Starting count"});
+}
+
+TEST_F(BackupApplyTest, aRepairPutsBackOnlyReferencedFilesThatAreMissingOrEmptyHere)
+{
+    OpenedBackup opened = backupOfCollection();
+    // The backup also holds the deleted photo's file, as an older backup could.
+    BackupCollection::writeFile(QDir(staging).filePath(QStringLiteral("gone.jpg")), "deleted photo");
+    const QString here = collection.photosDir;
+    BackupCollection::writeFile(QDir(here).filePath(QStringLiteral("p1.jpg")), QByteArray());
+    QFile::remove(QDir(here).filePath(QStringLiteral("d1.pdf")));
+    QFile::remove(QDir(here).filePath(QStringLiteral("gone.jpg")));
+    BackupCollection::writeFile(QDir(here).filePath(QStringLiteral("tile-1.png")), "newer tile");
+    // A photo whose file is missing here and in the backup.
+    runOn(collection.db, [&](data::Connection& connection) {
+        data::insertRow(connection, fullRow(collection.db.photos(), QStringLiteral("lost")));
+    });
+    collection.exec(QStringLiteral("UPDATE photos SET file_name = 'lost.jpg', deleted = 0 WHERE id = 'lost'"));
+    const TableMap before = collection.tables();
+
+    EXPECT_EQ(await(countMissingAttachmentsInBackup(collection.db, opened, here)), 2);
+    EXPECT_EQ(await(repairPhotosFromBackup(collection.db, opened, here)).restored, 2);
+    EXPECT_EQ(BackupCollection::readFile(QDir(here).filePath(QStringLiteral("p1.jpg"))), BackupCollection::files()["p1.jpg"]);
+    EXPECT_EQ(BackupCollection::readFile(QDir(here).filePath(QStringLiteral("d1.pdf"))), BackupCollection::files()["d1.pdf"]);
+    EXPECT_FALSE(QFileInfo::exists(QDir(here).filePath(QStringLiteral("gone.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(here).filePath(QStringLiteral("lost.jpg"))));
+    EXPECT_EQ(BackupCollection::readFile(QDir(here).filePath(QStringLiteral("tile-1.png"))), "newer tile");
+    EXPECT_EQ(collection.tables(), before);
+    EXPECT_TRUE(QFileInfo::exists(staging));
+
+    EXPECT_EQ(await(repairPhotosFromBackup(collection.db, opened, here)).restored, 0);
+    QDir(staging).removeRecursively();
+    EXPECT_EQ(await(countMissingAttachmentsInBackup(collection.db, opened, here)), 0);
+}
