@@ -19,7 +19,7 @@ TEST(BackupReminder, defaultFileName_carriesLocalDateAndTime)
 TEST(BackupReminder, status_isDueWhenNeverOrLongAgoSaved)
 {
     const QString never =
-        QStringLiteral("You have never saved a backup. If this phone is lost or broken, your records go with it.");
+        QStringLiteral("You have never saved a backup. If this computer is lost or broken, your records go with it.");
     const struct {
         const char* name;
         int days;
