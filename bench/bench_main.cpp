@@ -2,6 +2,7 @@
 // Prints ratios; run it from a Release or RelWithDebInfo build.
 
 #include "bench/inventory_pdf_bench.h"
+#include "bench/csv_import_bench.h"
 
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
@@ -269,5 +270,6 @@ int main(int argc, char** argv)
     derivationRatio();
     workerOverhead();
     inventoryPdfBench(argv[0]);
+    csvImportRatio();
     return 0;
 }

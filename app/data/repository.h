@@ -66,6 +66,8 @@ public:
                    Clock clock = systemClock());
 
     const TableDeclaration& table() const { return *table_; }
+    AppDatabase& database() const { return *database_; }
+    const Clock& clock() const { return clock_; }
 
     // Every row not deleted, in the order the database gives them.
     QCoro::Task<RecordList> getAll() const;

@@ -13,8 +13,9 @@ QString savepointName(int depth)
 }
 } // namespace
 
-Transaction::Transaction(Connection& connection)
-    : connection_(connection), depth_(connection.transactionDepth_)
+Transaction::Transaction(Connection& connection, Failure failure)
+    : connection_(connection), depth_(connection.transactionDepth_), isolated_(failure == Failure::staysInside),
+      doomedBefore_(connection.rollbackOnly_)
 {
     if (depth_ == 0) {
         connection_.exec(QStringLiteral("BEGIN"));
@@ -30,7 +31,7 @@ Transaction::~Transaction()
     if (!finished_) {
         rollback();
         if (depth_ > 0)
-            connection_.rollbackOnly_ = true;
+            connection_.rollbackOnly_ = isolated_ ? doomedBefore_ : true;
     }
 }
 

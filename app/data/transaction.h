@@ -9,10 +9,14 @@ namespace data {
 
 // A transaction on the database worker. The outermost one is BEGIN … COMMIT; one opened inside
 // it becomes a savepoint. A failed inner step rolls back its savepoint and dooms the whole: the
-// outermost commit then rolls back everything and fails.
+// outermost commit then rolls back everything and fails. A savepoint opened as Failure::staysInside
+// instead keeps its failure to itself: rolled back, it undoes what ran inside it (the doom of a
+// failed step within included) and the enclosing transaction can still commit.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection);
+    enum class Failure { doomsTheWhole, staysInside };
+
+    explicit Transaction(Connection& connection, Failure failure = Failure::doomsTheWhole);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -24,6 +28,8 @@ private:
 
     Connection& connection_;
     int depth_;
+    bool isolated_;
+    bool doomedBefore_;
     bool finished_ = false;
 };
 

@@ -50,15 +50,19 @@ QCoro::Task<QMap<QString, QString>> TrustStore::names() const
 
 QCoro::Task<QString> TrustStore::findOrCreate(QString name) const
 {
-    const QString wanted = name.trimmed();
-    QFuture<QString> future = database_->run([repo = repo_, wanted](data::Connection& connection) {
-        for (const data::Record& trust : sortTrusts(repo.getAllOn(connection))) {
-            if (trimmedName(trust).toLower() == wanted.toLower())
-                return trust.value(QStringLiteral("id")).toString();
-        }
-        return repo.saveOn(connection, data::Record{{kName, wanted}});
-    });
+    QFuture<QString> future = database_->run(
+        [self = *this, name](data::Connection& connection) { return self.findOrCreateOn(connection, name); });
     co_return co_await future;
+}
+
+QString TrustStore::findOrCreateOn(data::Connection& connection, const QString& name) const
+{
+    const QString wanted = name.trimmed();
+    for (const data::Record& trust : sortTrusts(repo_.getAllOn(connection))) {
+        if (trimmedName(trust).toLower() == wanted.toLower())
+            return trust.value(QStringLiteral("id")).toString();
+    }
+    return repo_.saveOn(connection, data::Record{{kName, wanted}});
 }
 
 QCoro::Task<QString> TrustStore::save(data::Record trust) const

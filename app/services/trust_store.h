@@ -34,6 +34,8 @@ public:
     // The id of the first trust (in trust order) whose name equals the given one, trimmed and
     // ignoring case; otherwise a new trust with the trimmed name.
     QCoro::Task<QString> findOrCreate(QString name) const;
+    // findOrCreate for a caller already on the database worker, inside its transaction.
+    QString findOrCreateOn(data::Connection& connection, const QString& name) const;
     QCoro::Task<QString> save(data::Record trust) const;
     QCoro::Task<> remove(QString id) const;
     QCoro::Task<> restore(QString id) const;

@@ -104,3 +104,52 @@ TEST(Transaction, returnsTheValueOfItsBody)
     EXPECT_EQ(answer, 42);
     EXPECT_EQ(db.count(), 1);
 }
+
+TEST(Transaction, isolatedSavepointFailure_rollsBackOnlyItself)
+{
+    PlainDatabase db;
+    inTransaction(db.connection, [&] {
+        db.insert(1);
+        try {
+            Transaction row(db.connection, Transaction::Failure::staysInside);
+            db.insert(2);
+            inTransaction(db.connection, [&] { // a failing step inside dooms only the row
+                db.insert(3);
+                throw std::runtime_error("inner");
+            });
+            row.commit();
+        } catch (const std::runtime_error&) {
+        }
+        db.insert(4);
+    });
+    EXPECT_EQ(db.count(), 2); // 1 and 4
+    EXPECT_FALSE(db.connection.inTransaction());
+}
+
+TEST(Transaction, isolatedSavepoint_keepsADoomThatCameBeforeIt)
+{
+    PlainDatabase db;
+    EXPECT_THROW(inTransaction(db.connection, [&] {
+        db.insert(1);
+        try {
+            inTransaction(db.connection, [&] { throw std::runtime_error("earlier"); });
+        } catch (const std::runtime_error&) {
+        }
+        {
+            Transaction row(db.connection, Transaction::Failure::staysInside);
+            db.insert(2);
+        } // left without commit
+    }), DatabaseError);
+    EXPECT_EQ(db.count(), 0);
+}
+
+TEST(Transaction, isolatedSavepointCommitted_keepsItsRows)
+{
+    PlainDatabase db;
+    inTransaction(db.connection, [&] {
+        Transaction row(db.connection, Transaction::Failure::staysInside);
+        db.insert(1);
+        row.commit();
+    });
+    EXPECT_EQ(db.count(), 1);
+}

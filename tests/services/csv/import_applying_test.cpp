@@ -1,0 +1,221 @@
+#include "app/data/ammo_history.h"
+#include "app/services/csv/csv_export.h"
+#include "app/services/csv/import_applying.h"
+#include "app/services/csv/import_planning.h"
+#include "app/services/trust_store.h"
+
+#include "support/collection_fixture.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace services::csv;
+using data::Record;
+using data::Value;
+
+namespace {
+
+class ImportApplying : public ::testing::Test {
+protected:
+    data::SyncRepository repo(const models::TableItemKind& kind) { return kind.repo(fixture.db); }
+
+    // Every record of the kind as the CSV screen hands them to the planner.
+    data::RecordList existing(const models::TableItemKind& kind)
+    {
+        const QMap<QString, QString> names = await(services::TrustStore(fixture.db).names());
+        data::RecordList records;
+        for (const Record& record : await(repo(kind).getAllIncludingDeleted()))
+            records.push_back(services::withTrustName(record, names));
+        return records;
+    }
+
+    ImportPlan plan(const models::TableItemKind& kind, const CsvRows& file)
+    {
+        const ColumnMapping mapping = autoMap(kind, file.front());
+        return planImport(kind, file.mid(1), mapping, existing(kind), defaultFillDown(mapping), true);
+    }
+
+    int apply(const models::TableItemKind& kind, ImportPlan importPlan,
+              std::shared_ptr<ImportProgress> progress = nullptr)
+    {
+        return await(applyImport(repo(kind), std::move(importPlan), std::move(progress)));
+    }
+
+    Record stored(const models::TableItemKind& kind, const QString& id) { return *await(repo(kind).getOne(id)); }
+
+    data::RecordList all(const models::TableItemKind& kind) { return await(repo(kind).getAll()); }
+
+    CollectionFixture fixture;
+};
+
+const Record* findBy(const data::RecordList& records, const QString& key, const Value& value)
+{
+    for (const Record& record : records) {
+        if (record.value(key) == value)
+            return &record;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ImportApplying, idsFromTheFileAreKeptOnlyWhenUsable)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    const int written = apply(kind, plan(kind, {{"ID", "Make", "Model"}, {"my-id-1", "Colt", "Python"}, {"7", "S&W", "686"}}));
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(stored(kind, "my-id-1").value("model"), Value("Python"));
+    const data::RecordList firearms = all(kind);
+    const Record* other = findBy(firearms, "model", Value("686"));
+    ASSERT_NE(other, nullptr);
+    const QString id = other->value("id").toString();
+    EXPECT_NE(id, "7");
+    EXPECT_EQ(id.size(), 36);
+}
+
+TEST_F(ImportApplying, updateMergesOnlyTheChangedFields)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    const QString id = await(repo(kind).save(
+        Record{{"make", "Colt"}, {"model", "1911"}, {"notes", "old"}, {"purchasePriceCents", qint64(99900)}}));
+    const Record before = stored(kind, id);
+
+    const ImportPlan importPlan = plan(kind, {{"ID", "Notes", "Purchase price"}, {id, "new", "999.00"}});
+    ASSERT_EQ(importPlan.rows[0].action, ImportAction::update);
+    EXPECT_EQ(apply(kind, importPlan), 1);
+
+    Record after = stored(kind, id);
+    EXPECT_EQ(after.value("notes"), Value("new"));
+    for (const char* key : {"make", "model", "purchasePriceCents", "createdAt"})
+        EXPECT_EQ(after.value(key), before.value(key)) << key;
+}
+
+TEST_F(ImportApplying, trustNamesInAnyCaseFindOneTrust)
+{
+    const models::TableItemKind& kind = models::suppressorKind();
+    apply(kind, plan(kind, {{"Make", "Model", "Trust"}, {"SilencerCo", "Omega", "Smith Family Trust"},
+                            {"SilencerCo", "Hybrid", " smith family TRUST "}}));
+    const data::RecordList trusts = await(services::TrustStore(fixture.db).getAll());
+    ASSERT_EQ(trusts.size(), 1u);
+    EXPECT_EQ(trusts[0].value("name"), Value("Smith Family Trust"));
+    for (const Record& item : all(kind)) {
+        EXPECT_EQ(item.value("trustId"), trusts[0].value("id"));
+        EXPECT_EQ(item.value("registeredTo"), Value("Trust"));
+        EXPECT_FALSE(item.contains("trustName"));
+    }
+}
+
+TEST_F(ImportApplying, newLotGetsItsStartingCount)
+{
+    const models::TableItemKind& kind = models::ammoKind();
+    apply(kind, plan(kind, {{"Caliber", "Brand", "Quantity"}, {"9mm", "Federal", "250"}, {".22 LR", "CCI", ""}}));
+    const data::RecordList lots = all(kind);
+    const Record* lot = findBy(lots, "caliber", Value("9mm"));
+    ASSERT_NE(lot, nullptr);
+    const std::vector<data::AmmoChange> history = await(data::ammoHistory(fixture.db, lot->value("id").toString()));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].delta(), 250);
+    EXPECT_EQ(history[0].reason(), QStringLiteral("Starting count"));
+    const Record* blank = findBy(lots, "caliber", Value(".22 LR"));
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->value("quantity"), Value(qint64(0)));
+}
+
+TEST_F(ImportApplying, firearmFixUpsRunInTheSameImport)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    apply(kind, plan(kind, {{"Make", "Model", "Type"}, {"A", "1", " AOW "}, {"B", "2", "Any Other Weapon (AOW)"},
+                            {"C", "3", "Crossbow"}, {"D", "4", "Rifle"}}));
+    const data::RecordList firearms = all(kind);
+    ASSERT_EQ(firearms.size(), 3u);
+    EXPECT_EQ(findBy(firearms, "make", Value("A"))->value("firearmType"), Value("Other"));
+    EXPECT_EQ(findBy(firearms, "make", Value("B"))->value("firearmType"), Value("Other"));
+    EXPECT_EQ(findBy(firearms, "make", Value("D"))->value("firearmType"), Value("Rifle"));
+    const data::RecordList bows = all(models::bowKind());
+    ASSERT_EQ(bows.size(), 1u);
+    EXPECT_EQ(bows[0].value("make"), Value("C"));
+    EXPECT_EQ(bows[0].value("bowType"), Value("Crossbow"));
+}
+
+TEST_F(ImportApplying, failingRowKeepsTheRowsBeforeItAndSkipsTheFixUps)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    ImportPlan importPlan = plan(kind, {{"Make", "Model", "Type"}, {"A", "1", "AOW"}, {"B", "2", ""}, {"C", "3", ""}});
+    importPlan.rows[1].values.set("roundCount", "not a number"); // a value the table cannot take
+    EXPECT_ANY_THROW(apply(kind, importPlan));
+    const data::RecordList firearms = all(kind);
+    ASSERT_EQ(firearms.size(), 1u);
+    EXPECT_EQ(firearms[0].value("make"), Value("A"));
+    EXPECT_EQ(firearms[0].value("firearmType"), Value("AOW"));
+}
+
+TEST_F(ImportApplying, cancellingRollsEverythingBack)
+{
+    const models::TableItemKind& kind = models::ammoKind();
+    auto progress = std::make_shared<ImportProgress>();
+    QObject::connect(progress.get(), &ImportProgress::advanced, progress.get(),
+                     [watch = progress.get()](int written, int) {
+                         if (written == 2)
+                             watch->cancel();
+                     },
+                     Qt::DirectConnection);
+    EXPECT_THROW(apply(kind, plan(kind, {{"Caliber", "Brand", "Qty"}, {"9mm", "A", "1"}, {"9mm", "B", "2"},
+                                         {"9mm", "C", "3"}}),
+                       progress),
+                 ImportCancelled);
+    EXPECT_TRUE(all(kind).empty());
+    EXPECT_TRUE(await(data::ammoHistory(fixture.db)).empty());
+}
+
+TEST_F(ImportApplying, progressCountsTheWrittenRows)
+{
+    const models::TableItemKind& kind = models::accessoryKind();
+    auto progress = std::make_shared<ImportProgress>();
+    std::vector<std::pair<int, int>> reports;
+    QObject receiver;
+    QObject::connect(progress.get(), &ImportProgress::advanced, &receiver,
+                     [&](int written, int total) { reports.emplace_back(written, total); });
+    apply(kind, plan(kind, {{"Name"}, {"Sling"}, {"Light"}, {"Total"}}), progress);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+}
+
+TEST_F(ImportApplying, planWithoutWritesWritesNothing)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    EXPECT_EQ(apply(kind, plan(kind, {{"Make", "Model"}, {"", ""}, {"Total", ""}})), 0);
+    EXPECT_TRUE(all(kind).empty());
+}
+
+TEST_F(ImportApplying, exportReimportedUnchanged_isAlreadyUpToDate)
+{
+    const qint64 noon = QDateTime(QDate(2021, 6, 1), QTime(12, 0)).toMSecsSinceEpoch();
+    const QString trust = await(services::TrustStore(fixture.db).save(Record{{"name", "Lee Trust"}}));
+    const std::pair<const models::TableItemKind*, Record> records[] = {
+        {&models::firearmKind(),
+         Record{{"make", "=Colt"}, {"model", "-1911"}, {"serialNumber", "AB 12"}, {"purchaseDate", noon},
+                {"purchasePriceCents", qint64(129999)}, {"curioRelic", true}, {"condition", "Other"},
+                {"conditionOther", "'=odd"}, {"registeredTo", "Corporation"}, {"notes", "two\nlines, \"quoted\""},
+                {"manufactureYear", qint64(1950)}, {"archived", true}, {"archivedAt", noon}}},
+        {&models::firearmKind(), Record{{"make", "Ruger"}, {"model", "Mk IV"}, {"registeredTo", "Trust"}, {"trustId", trust}}},
+        {&models::suppressorKind(), Record{{"make", "SiCo"}, {"model", "Omega"}, {"registeredTo", "Trust"}, {"trustId", trust}}},
+        {&models::bowKind(), Record{{"make", "Hoyt"}, {"model", "RX-7"}, {"bowType", "Compound"}}},
+        {&models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", qint64(500)}, {"grain", qint64(124)}}},
+        {&models::ammoKind(), Record{{"lotType", "Arrows"}, {"caliber", ""}, {"brand", "Easton"}, {"quantity", qint64(12)}}},
+        {&models::accessoryKind(), Record{{"name", "Scope"}, {"category", "Optic"}, {"quantity", qint64(2)}}},
+    };
+    for (const auto& [kind, record] : records)
+        await(repo(*kind).save(record));
+
+    for (const models::TableItemKind* kind : models::allKinds()) {
+        const data::RecordList current = existing(*kind);
+        const CsvRows file = csvDecode(exportCsv(*kind, current, false));
+        const ImportPlan importPlan = plan(*kind, file);
+        ASSERT_EQ(importPlan.rows.size(), current.size());
+        for (const ImportRow& row : importPlan.rows) {
+            EXPECT_EQ(row.action, ImportAction::unchanged)
+                << kind->id().toStdString() << " row " << row.rowNumber << ": " << row.messages.join(" / ").toStdString();
+            EXPECT_EQ(row.messages, QStringList{"Already up to date"});
+        }
+    }
+}
