@@ -61,6 +61,16 @@ BlockPtr pageFooter(const PageNumber& number)
 
 } // namespace
 
+QCoro::Task<std::vector<LedgerRow>> readLedgerRows(data::AppDatabase& database, bool curioRelic)
+{
+    KindRecords records;
+    for (const models::TableItemKind* kind : adLedgerKinds()) {
+        QCoro::Task<data::RecordList> reading = kind->repo(database).getAll();
+        records.emplace_back(kind, co_await std::move(reading));
+    }
+    co_return buildLedgerRows(records, curioRelic);
+}
+
 std::shared_ptr<const Document> adLedgerDocument(bool curioRelic, const QDateTime& now, const std::vector<LedgerRow>& rows)
 {
     BoxStyle disclaimerBox;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/app_database.h"
 #include "app/reports/ad_ledger_rows.h"
 #include "app/reports/layout/document.h"
 #include "app/reports/layout/pdf_fonts.h"
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace reports {
+
+// The ledger rows of every firearm and suppressor that is not deleted, archived ones included.
+QCoro::Task<std::vector<LedgerRow>> readLedgerRows(data::AppDatabase& database, bool curioRelic);
 
 // The ledger on Letter landscape pages: the disclaimer in an amber box, the nine-column table
 // (its header row repeated on every page) and the number of entries; the disclaimer again at

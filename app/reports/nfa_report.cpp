@@ -9,6 +9,7 @@
 #include "app/reports/pdf_page_header.h"
 #include "app/reports/pdf_text.h"
 #include "app/services/masking.h"
+#include "app/services/trust_store.h"
 #include "app/ui/format.h"
 #include "app/util/run_on_worker.h"
 
@@ -113,6 +114,23 @@ BlockPtr pageFooter(const PageNumber& number)
 }
 
 } // namespace
+
+QCoro::Task<KindRecords> gatherNfaRecords(data::AppDatabase& database, QSet<QString> kindIds)
+{
+    QCoro::Task<QMap<QString, QString>> naming = services::TrustStore(database).names();
+    const QMap<QString, QString> trustNames = co_await std::move(naming);
+    KindRecords records;
+    for (const models::TableItemKind* kind : nfaReportKinds()) {
+        if (!kindIds.contains(kind->id()))
+            continue;
+        QCoro::Task<data::RecordList> reading = kind->repo(database).getActive();
+        data::RecordList rows = co_await std::move(reading);
+        for (data::Record& row : rows)
+            row = services::withTrustName(row, trustNames);
+        records.emplace_back(kind, std::move(rows));
+    }
+    co_return records;
+}
 
 std::shared_ptr<const Document> nfaReportDocument(const QDateTime& now, bool mask, const std::vector<NfaReportRow>& rows)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/app_database.h"
 #include "app/reports/layout/document.h"
 #include "app/reports/layout/pdf_fonts.h"
 #include "app/reports/nfa_rows.h"
@@ -7,12 +8,18 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 namespace reports {
+
+// The active records (neither deleted nor archived) of the firearm and suppressor kinds whose ids
+// are in kindIds, firearms first; each trust-owned record carries its trust's name under
+// "trustName" (none when the trust is gone).
+QCoro::Task<KindRecords> gatherNfaRecords(data::AppDatabase& database, QSet<QString> kindIds);
 
 // The NFA report: the summary sentence, the owner's notes on what it is, and one table row per
 // listed item (form, method, owner, dates, status, days pending, stamp numbers) on Letter

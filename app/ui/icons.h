@@ -28,6 +28,9 @@ enum class Icon : char16_t {
     blurLinear = 0xe3a2,
     navigation = 0xe55d,
     build = 0xe869,
+    gavel = 0xe90e,
+    save = 0xe161,
+    password = 0xf042,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

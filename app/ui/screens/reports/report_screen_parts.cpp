@@ -45,6 +45,17 @@ private:
 
 } // namespace
 
+Icon kindIcon(const QString& kindId)
+{
+    if (kindId == QLatin1String("firearm"))
+        return Icon::gpsFixed;
+    if (kindId == QLatin1String("suppressor"))
+        return Icon::blurLinear;
+    if (kindId == QLatin1String("bow"))
+        return Icon::navigation;
+    return Icon::build;
+}
+
 QVBoxLayout* reportOptionsPage(Page* page, const QString& title)
 {
     auto* layout = new QVBoxLayout(page);
@@ -110,6 +121,11 @@ QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString
     return control;
 }
 
+void pressOnEnter(Page* page, QPushButton* button)
+{
+    page->installEventFilter(new EnterPresses(button, page));
+}
+
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName)
 {
     auto* button = new BusyButton(QStringLiteral("Create report"), "filled");
@@ -117,7 +133,7 @@ BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString
     button->setIcon(makeIcon(Icon::pictureAsPdf, currentTheme().scheme.onPrimary));
     column->addSpacing(8);
     column->addWidget(button);
-    page->installEventFilter(new EnterPresses(button, page));
+    pressOnEnter(page, button);
     return button;
 }
 
