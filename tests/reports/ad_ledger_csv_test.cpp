@@ -2,6 +2,15 @@
 
 #include "app/services/csv/csv_codec.h"
 
+#include "support/temp_dir.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 using namespace reports;
@@ -61,4 +70,37 @@ TEST(AdLedgerCsv, everyTextCellThatCouldStartAFormulaIsGuarded)
     LedgerRow safe{"-", "-12", "Smith & Wesson", "", "", std::nullopt, "", std::nullopt, "'quoted"};
     EXPECT_EQ(services::csv::csvDecode(adLedgerCsv({safe}, false)).at(2),
               (QStringList{"-", "-12", "Smith & Wesson", "", "", "", "", "", "'quoted"}));
+}
+
+// Another program's CSV reader (the sqlite3 shell's .import, after the disclaimer line) gives
+// every cell back as written.
+TEST(AdLedgerCsv, theFileReadsBackWithAnIndependentReader)
+{
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    ASSERT_FALSE(sqlite3.isEmpty()) << "the sqlite3 shell is needed (Debian package sqlite3)";
+    LedgerRow row{"Smith, Wesson & \"Co\"", " padded ", "A1; also B2\r\nC3", "Rifle", ".308",
+                  QDateTime(QDate(2020, 1, 2), QTime(12, 0)), "=HYPERLINK(\"x\")", std::nullopt, "Caf\u00e9 \u2013 Pat"};
+    const QString text = adLedgerCsv({row, LedgerRow{}}, true);
+    TempDir dir;
+    const QString path = dir.path(QStringLiteral("ledger.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+
+    QProcess reader;
+    reader.start(sqlite3, {QStringLiteral(":memory:"), QStringLiteral(".import --csv --skip 1 %1 ledger").arg(path),
+                           QStringLiteral(".mode json"), QStringLiteral("SELECT * FROM ledger")});
+    ASSERT_TRUE(reader.waitForFinished(30'000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), 2);
+    const QJsonObject first = rows[0].toObject();
+    EXPECT_EQ(first.value("Manufacturer/Importer").toString(), QStringLiteral("Smith, Wesson & \"Co\""));
+    EXPECT_EQ(first.value("Model").toString(), QStringLiteral(" padded "));
+    EXPECT_EQ(first.value("Serial").toString(), QStringLiteral("A1; also B2\r\nC3"));
+    EXPECT_EQ(first.value("Acquired date").toString(), QStringLiteral("2020-01-02"));
+    EXPECT_EQ(first.value("Acquired from").toString(), QStringLiteral("'=HYPERLINK(\"x\")"));
+    EXPECT_EQ(first.value("Disposed to (incl. DOB / ID)").toString(), QStringLiteral("Caf\u00e9 \u2013 Pat"));
+    EXPECT_EQ(rows[1].toObject().value("Serial").toString(), QString());
 }
