@@ -6,7 +6,7 @@
 #include "app/reports/pdf_colors.h"
 #include "app/reports/pdf_grid.h"
 #include "app/reports/pdf_page_footer.h"
-#include "app/reports/pdf_page_header.h"
+#include "app/reports/landscape_report.h"
 #include "app/reports/pdf_text.h"
 #include "app/ui/format.h"
 #include "app/util/run_on_worker.h"
@@ -88,19 +88,7 @@ std::shared_ptr<const Document> adLedgerDocument(bool curioRelic, const QDateTim
                             + QStringLiteral(". Details as recorded by the owner."),
                         TextStyle{8, false, pdf_colors::darkGrey}));
 
-    Section pages;
-    pages.pageSize = QPageSize(QPageSize::Letter);
-    pages.orientation = QPageLayout::Landscape;
-    pages.margins = QMarginsF(32, 28, 32, 28);
-    const BlockPtr header = pdfPageHeader(QStringLiteral("A&D Ledger - acquisitions & dispositions"), now);
-    pages.header = [header](const PageNumber&) { return header; };
-    pages.footer = pageFooter;
-    pages.body = std::move(body);
-    auto document = std::make_shared<Document>();
-    document->title = title;
-    document->creator = pdfAppLabel();
-    document->sections.push_back(std::move(pages));
-    return document;
+    return landscapeReport(title, QStringLiteral("A&D Ledger - acquisitions & dispositions"), now, pageFooter, std::move(body));
 }
 
 QCoro::Task<QByteArray> buildAdLedgerPdf(bool curioRelic, std::shared_ptr<const PdfFonts> fonts, QDateTime now,

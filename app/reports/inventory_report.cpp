@@ -13,7 +13,7 @@
 #include "app/reports/pdf_colors.h"
 #include "app/reports/pdf_grid.h"
 #include "app/reports/pdf_page_footer.h"
-#include "app/reports/pdf_page_header.h"
+#include "app/reports/landscape_report.h"
 #include "app/reports/pdf_text.h"
 #include "app/services/masking.h"
 #include "app/util/run_on_worker.h"
@@ -263,19 +263,7 @@ std::shared_ptr<const Document> inventoryDocument(const QDateTime& generated, Re
                 record = services::maskRow(record);
         }
     }
-    Section pages;
-    pages.pageSize = QPageSize(QPageSize::Letter);
-    pages.orientation = QPageLayout::Landscape;
-    pages.margins = QMarginsF(32, 28, 32, 28);
-    const BlockPtr header = pdfPageHeader(options.title, generated);
-    pages.header = [header](const PageNumber&) { return header; };
-    pages.footer = pageFooter;
-    pages.body = InventoryLayout(sections, options).body();
-    auto document = std::make_shared<Document>();
-    document->title = options.title;
-    document->creator = pdfAppLabel();
-    document->sections.push_back(std::move(pages));
-    return document;
+    return landscapeReport(options.title, options.title, generated, pageFooter, InventoryLayout(sections, options).body());
 }
 
 QCoro::Task<QByteArray> buildInventoryReport(std::shared_ptr<const PdfFonts> fonts, QDateTime generated,

@@ -6,7 +6,7 @@
 #include "app/reports/pdf_colors.h"
 #include "app/reports/pdf_grid.h"
 #include "app/reports/pdf_page_footer.h"
-#include "app/reports/pdf_page_header.h"
+#include "app/reports/landscape_report.h"
 #include "app/reports/pdf_text.h"
 #include "app/services/masking.h"
 #include "app/services/trust_store.h"
@@ -148,19 +148,7 @@ std::shared_ptr<const Document> nfaReportDocument(const QDateTime& now, bool mas
     else
         body.push_back(nfaTable(rows, now, mask));
 
-    Section pages;
-    pages.pageSize = QPageSize(QPageSize::Letter);
-    pages.orientation = QPageLayout::Landscape;
-    pages.margins = QMarginsF(32, 28, 32, 28);
-    const BlockPtr header = pdfPageHeader(title, now);
-    pages.header = [header](const PageNumber&) { return header; };
-    pages.footer = pageFooter;
-    pages.body = std::move(body);
-    auto document = std::make_shared<Document>();
-    document->title = title;
-    document->creator = pdfAppLabel();
-    document->sections.push_back(std::move(pages));
-    return document;
+    return landscapeReport(title, title, now, pageFooter, std::move(body));
 }
 
 QCoro::Task<QByteArray> buildNfaReport(std::shared_ptr<const PdfFonts> fonts, QDateTime now, bool mask,
