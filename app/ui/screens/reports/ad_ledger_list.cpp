@@ -1,10 +1,13 @@
 #include "app/ui/screens/reports/ad_ledger_list.h"
 
 #include "app/ui/format.h"
+#include "app/ui/screens/reports/ledger_entry_delegate.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/progress_circle.h"
 
 #include <QLabel>
+#include <QListView>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -60,26 +63,33 @@ QString ledgerEntrySubtitle(const reports::LedgerRow& row)
     return lines.join(u'\n');
 }
 
-AdLedgerList::AdLedgerList(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this))
+AdLedgerList::AdLedgerList(QWidget* parent)
+    : QWidget(parent), layout_(new QVBoxLayout(this)), status_(new ProgressCircle(36, 3)), view_(new QListView),
+      model_(new QStandardItemModel(this))
 {
     setObjectName(QStringLiteral("ad-ledger-list"));
     layout_->setContentsMargins(0, 8, 0, 8);
     layout_->setSpacing(10);
-    layout_->addWidget(new ProgressCircle(36, 3), 0, Qt::AlignHCenter);
-}
-
-void AdLedgerList::clear()
-{
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    layout_->addWidget(status_, 0, Qt::AlignHCenter);
+    view_->setObjectName(QStringLiteral("ad-ledger-entries"));
+    view_->setModel(model_);
+    view_->setItemDelegate(new LedgerEntryDelegate(view_));
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setSelectionMode(QAbstractItemView::NoSelection);
+    view_->setFocusPolicy(Qt::NoFocus);
+    view_->viewport()->setAutoFillBackground(false);
+    view_->hide();
+    layout_->addWidget(view_);
 }
 
 void AdLedgerList::showLine(const QString& text)
 {
-    clear();
-    layout_->addWidget(wrappedLabel(text, TextStyle::bodyMedium));
+    layout_->removeWidget(status_);
+    delete status_;
+    status_ = wrappedLabel(text, TextStyle::bodyMedium);
+    layout_->insertWidget(0, status_);
 }
 
 void AdLedgerList::showUnreadable()
@@ -93,21 +103,38 @@ void AdLedgerList::showRows(const std::vector<reports::LedgerRow>& rows)
         showLine(emptySentence);
         return;
     }
-    clear();
-    layout_->addWidget(wrappedLabel(QString::number(rows.size()) + (rows.size() == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries")),
-                                    TextStyle::titleSmall));
+    showLine(QString::number(rows.size()) + (rows.size() == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries")));
+    setTextStyle(status_, TextStyle::titleSmall);
+    int height = 0;
+    QStyleOptionViewItem option;
+    option.font = view_->font();
     for (const reports::LedgerRow& row : rows) {
-        auto* entry = new QWidget;
-        entry->setObjectName(QStringLiteral("ad-ledger-entry"));
-        auto* lines = new QVBoxLayout(entry);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(2);
-        lines->addWidget(wrappedLabel(ledgerEntryTitle(row), TextStyle::bodyLarge));
-        QLabel* subtitle = wrappedLabel(ledgerEntrySubtitle(row), TextStyle::bodySmall);
-        subtitle->setProperty("role", QStringLiteral("muted"));
-        lines->addWidget(subtitle);
-        layout_->addWidget(entry);
+        auto* item = new QStandardItem(ledgerEntryTitle(row));
+        item->setData(ledgerEntrySubtitle(row), LedgerEntryDelegate::subtitleRole);
+        item->setToolTip(item->text() + u'\n' + item->data(LedgerEntryDelegate::subtitleRole).toString());
+        item->setEditable(false);
+        model_->appendRow(item);
+        height += view_->itemDelegate()->sizeHint(option, item->index()).height();
     }
+    // As tall as its entries: the page's scroll area scrolls them with everything above.
+    view_->setFixedHeight(height);
+    view_->show();
+}
+
+QString AdLedgerList::line() const
+{
+    const auto* label = qobject_cast<const QLabel*>(status_);
+    return label ? label->text() : QString();
+}
+
+QStringList AdLedgerList::entries() const
+{
+    QStringList texts;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const QModelIndex index = model_->index(row, 0);
+        texts << index.data(Qt::DisplayRole).toString() << index.data(LedgerEntryDelegate::subtitleRole).toString();
+    }
+    return texts;
 }
 
 } // namespace ui

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class QListView;
+class QStandardItemModel;
 class QVBoxLayout;
 
 namespace ui {
@@ -17,8 +19,9 @@ QString ledgerEntryTitle(const reports::LedgerRow& row);
 QString ledgerEntrySubtitle(const reports::LedgerRow& row);
 
 // The list area of the ledger page: a progress circle while the rows are read, then the count
-// and one compact entry per row, "No firearms recorded yet." when there are none, or one line
-// saying the records could not be read.
+// and one compact entry per row (a list view as tall as its entries, so the page scrolls as
+// one), "No firearms recorded yet." when there are none, or one line saying the records could
+// not be read.
 class AdLedgerList : public QWidget {
     Q_OBJECT
 public:
@@ -30,11 +33,18 @@ public:
     void showRows(const std::vector<reports::LedgerRow>& rows);
     void showUnreadable();
 
+    // The line shown (the count above the entries, or the sentence); empty while reading.
+    QString line() const;
+    // The entries shown: title and subtitle of each.
+    QStringList entries() const;
+
 private:
-    void clear();
     void showLine(const QString& text);
 
     QVBoxLayout* layout_;
+    QWidget* status_;
+    QListView* view_;
+    QStandardItemModel* model_;
 };
 
 } // namespace ui

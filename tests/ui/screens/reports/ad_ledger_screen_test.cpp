@@ -37,11 +37,8 @@ protected:
     QStringList listTexts(AdLedgerScreen* screen)
     {
         auto* list = screen->findChild<ui::AdLedgerList*>();
-        (void)QTest::qWaitFor([&] { return !list->findChildren<QLabel*>().isEmpty(); }, 10000);
-        QStringList texts;
-        for (const QLabel* label : list->findChildren<QLabel*>())
-            texts << label->text();
-        return texts;
+        (void)QTest::qWaitFor([&] { return !list->line().isEmpty(); }, 10000);
+        return QStringList{list->line()} + list->entries();
     }
     void saveSample()
     {
