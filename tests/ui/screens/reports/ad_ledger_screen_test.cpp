@@ -7,6 +7,7 @@
 #include "app/services/csv/csv_bytes.h"
 #include "app/services/csv/csv_codec.h"
 #include "app/ui/screens/reports/ad_ledger_list.h"
+#include "support/collection_fixture.h"
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/pdf_read_back.h"
@@ -172,6 +173,29 @@ TEST_F(AdLedgerScreenTest, aFailedFirstLoadSaysSoInTheListAndTheButtonsStayUsabl
     EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 5000));
     button(screen, "ad-save-csv")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return snacks.message() == AdLedgerScreen::csvFailureSentence; }, 5000));
+}
+
+TEST_F(AdLedgerScreenTest, aDateBeyondTheRangeOfDatesEndsEachActionInItsSentence)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}});
+    runOn(*state.db(), [](data::Connection& c) {
+        c.exec(QStringLiteral("UPDATE firearms SET purchase_date = '+280000-01-01T12:00:00.000Z'"));
+    });
+    auto* screen = open<AdLedgerScreen>();
+    EXPECT_EQ(listTexts(screen), QStringList{ui::AdLedgerList::unreadableSentence});
+    const struct {
+        const char* button;
+        QString sentence;
+    } cases[] = {{"ad-create-pdf", AdLedgerScreen::pdfFailureSentence}, {"ad-save-csv", AdLedgerScreen::csvFailureSentence}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        snacks.clear();
+        button(screen, c.button)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snacks.hasMessage(); }, 5000));
+        EXPECT_EQ(snacks.message(), c.sentence);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 5000));
+        EXPECT_EQ(shownDialog(), nullptr);
+    }
 }
 
 #endif // Q_OS_WIN

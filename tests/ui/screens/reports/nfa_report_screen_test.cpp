@@ -2,6 +2,7 @@
 
 #include "app/services/trust_store.h"
 #include "app/ui/widgets/busy_button.h"
+#include "support/collection_fixture.h"
 #include "support/pdf_read_back.h"
 #include "ui/screens/reports/report_screen_fixture.h"
 
@@ -113,4 +114,15 @@ TEST_F(NfaReportScreenTest, aFailureSaysTheSentenceAndFreesTheButton)
     EXPECT_EQ(snacks.message(), NfaReportScreen::failureSentence);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 5000));
     EXPECT_TRUE(create(screen)->isEnabled());
+}
+
+TEST_F(NfaReportScreenTest, aStoredValueThatCannotBeReadEndsInTheSentence)
+{
+    save(models::suppressorKind(), {{"make", "SilencerCo"}, {"model", "Omega"}});
+    runOn(*state.db(), [](data::Connection& c) { c.exec(QStringLiteral("UPDATE suppressors SET nfa_submitted_date = 'soon'")); });
+    auto* screen = open<NfaReportScreen>();
+    create(screen)->click();
+    EXPECT_EQ(awaitOutput(), nullptr);
+    EXPECT_EQ(snacks.message(), NfaReportScreen::failureSentence);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 5000));
 }
