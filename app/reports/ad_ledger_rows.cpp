@@ -1,5 +1,6 @@
 #include "app/reports/ad_ledger_rows.h"
 
+#include "app/models/record_helpers.h"
 #include "app/reports/pdf_text.h"
 
 #include <algorithm>
@@ -10,17 +11,12 @@ namespace {
 
 QString textOf(const data::Record& record, const char* key)
 {
-    return record.value(QString::fromLatin1(key)).toString().trimmed();
+    return recordText(record, QString::fromLatin1(key));
 }
 
 QString joined(const QStringList& parts, const QString& separator)
 {
-    QStringList kept;
-    for (const QString& part : parts) {
-        if (!part.isEmpty())
-            kept.append(part);
-    }
-    return kept.join(separator);
+    return models::join(std::vector<data::Value>(parts.begin(), parts.end()), separator);
 }
 
 const QString partSeparator = QStringLiteral("; ");

@@ -46,7 +46,7 @@ constexpr std::size_t daysPendingColumn = 8;
 
 QString textValue(const data::Record& record, const char* key)
 {
-    return record.value(QString::fromLatin1(key)).toString().trimmed();
+    return recordText(record, QString::fromLatin1(key));
 }
 
 QString dateCell(const data::Record& record, const char* key)

@@ -9,11 +9,6 @@ namespace reports {
 
 namespace {
 
-QString textValue(const data::Record& record, const QString& key)
-{
-    return record.value(key).toString().trimmed();
-}
-
 const QStringList& paperworkKeys()
 {
     static const QStringList keys{QStringLiteral("nfaFormType"),      QStringLiteral("nfaFilingMethod"),
@@ -27,7 +22,7 @@ const QString noStatus = QStringLiteral("No status");
 
 QString statusKey(const data::Record& record)
 {
-    const QString status = textValue(record, QStringLiteral("nfaStatus"));
+    const QString status = recordText(record, QStringLiteral("nfaStatus"));
     return status.isEmpty() ? noStatus : status;
 }
 
@@ -44,7 +39,7 @@ bool isNfaReportItem(const models::ItemKind& kind, const data::Record& record)
     if (models::nfaStatusOf(kind, record) != models::NfaStatus::none)
         return true;
     return std::any_of(paperworkKeys().begin(), paperworkKeys().end(),
-                       [&record](const QString& key) { return !textValue(record, key).isEmpty(); });
+                       [&record](const QString& key) { return !recordText(record, key).isEmpty(); });
 }
 
 std::vector<NfaReportRow> nfaReportRows(const KindRecords& records)
@@ -78,9 +73,9 @@ QString nfaOwnerText(const data::Record& record)
         return name.isEmpty() ? label : label + QStringLiteral(": ") + name;
     };
     if (registeredTo == data::Value(QStringLiteral("Trust")))
-        return labelled(QStringLiteral("Trust"), textValue(record, QStringLiteral("trustName")));
+        return labelled(QStringLiteral("Trust"), recordText(record, QStringLiteral("trustName")));
     if (registeredTo == data::Value(QStringLiteral("Corporation")))
-        return labelled(QStringLiteral("Corporation"), textValue(record, QStringLiteral("nfaOwnerName")));
+        return labelled(QStringLiteral("Corporation"), recordText(record, QStringLiteral("nfaOwnerName")));
     return QStringLiteral("Individual");
 }
 

@@ -1,5 +1,6 @@
 #include "app/ui/screens/reports/ad_ledger_list.h"
 
+#include "app/models/record_helpers.h"
 #include "app/ui/format.h"
 #include "app/ui/screens/reports/ledger_entry_delegate.h"
 #include "app/ui/theme.h"
@@ -13,16 +14,6 @@
 namespace ui {
 
 namespace {
-
-QString joinedNonEmpty(const QStringList& parts, const QString& separator)
-{
-    QStringList kept;
-    for (const QString& part : parts) {
-        if (!part.isEmpty())
-            kept.append(part);
-    }
-    return kept.join(separator);
-}
 
 QString dateOrDash(const std::optional<QDateTime>& date)
 {
@@ -42,7 +33,7 @@ QLabel* wrappedLabel(const QString& text, TextStyle style)
 
 QString ledgerEntryTitle(const reports::LedgerRow& row)
 {
-    return joinedNonEmpty({row.manufacturer, row.model}, QStringLiteral(" "));
+    return models::join({row.manufacturer, row.model});
 }
 
 QString ledgerEntrySubtitle(const reports::LedgerRow& row)
