@@ -30,7 +30,8 @@ void addReportHeading(QVBoxLayout* column, const QString& heading, const QString
 // A switch row: an optional icon, the title, the line under it and the switch on the right.
 QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString& line, const QString& objectName,
                         std::optional<Icon> icon = std::nullopt);
-// Enter that no control of the page takes presses the button while it is enabled.
+// Enter that no control of the page takes presses the focused push button, or else the given
+// button, while it is enabled.
 void pressOnEnter(Page* page, QPushButton* button);
 // "Create report" with the PDF icon; Enter anywhere on the page presses it while it is enabled.
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName);

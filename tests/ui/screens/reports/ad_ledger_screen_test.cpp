@@ -143,7 +143,9 @@ TEST_F(AdLedgerScreenTest, aCancelledDialogOrAShareShowsNoSavedMessage)
     for (const char* name : {"ad-save-csv", "ad-share-csv"}) {
         SCOPED_TRACE(name);
         snacks.clear();
-        button(screen, name)->click();
+        // Enter on a focused button presses that button, not the page's default.
+        button(screen, name)->setFocus();
+        QTest::keyClick(button(screen, name), Qt::Key_Return);
         QFileDialog* dialog = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog()) != nullptr; }, 10000));
         if (QByteArray(name) == "ad-save-csv") {
