@@ -72,6 +72,8 @@ TEST_F(AdLedgerScreenTest, theListShowsEveryRecordOnceOldestFirst)
                                QStringLiteral("SilencerCo Omega"),
                                QStringLiteral("In: -")};
     EXPECT_EQ(texts, expected);
+    for (const QLabel* label : screen->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("C&R setting"))) << label->text().toStdString();
     // Read once: a record saved now does not show until the page is opened again.
     save(models::firearmKind(), {{"make", "Later"}, {"model", "One"}});
     QTest::qWait(50);
@@ -98,6 +100,14 @@ TEST_F(AdLedgerScreenTest, createPdfOpensTheFullLedgerWithTheCurioRelicTitle)
     await(state.setCrLicense(true));
     auto* screen = open<AdLedgerScreen>();
     EXPECT_TRUE(listTexts(screen).contains(QStringLiteral("S/N CP123456\nIn: Jan 9, 2015\nOut: - to Pat Buyer; ID DL D99")));
+    const auto columnsNote = [screen] {
+        for (const QLabel* label : screen->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("Columns: ")))
+                return label->text();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(columnsNote().contains(QStringLiteral("Disposed to (with DOB and ID - C&R setting is on). Archived items")));
     QTest::keyClick(screen, Qt::Key_Return);
     ui::PdfOutputScreen* output = awaitOutput();
     ASSERT_NE(output, nullptr) << snacks.message().toStdString();

@@ -65,6 +65,8 @@ TEST_F(NfaReportScreenTest, theKindsAndMaskChooseWhatTheReportHolds)
         ui::PdfOutputScreen* output = awaitOutput();
         ASSERT_NE(output, nullptr) << snacks.message().toStdString();
         EXPECT_TRUE(create(screen)->isBusy());
+        EXPECT_TRUE(option(screen, "mask-serials")->isEnabled());
+        EXPECT_TRUE(option(screen, "include-suppressor")->isEnabled());
         EXPECT_EQ(output->title(), QStringLiteral("NFA Report"));
         EXPECT_EQ(output->fileName(), QStringLiteral("Quelbrook-NFA-2026-03-05.pdf"));
         EXPECT_EQ(output->noticeId(), QString::fromLatin1(c.noticeId));
