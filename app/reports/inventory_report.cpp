@@ -11,7 +11,9 @@
 #include "app/reports/layout/table.h"
 #include "app/reports/layout/text.h"
 #include "app/reports/pdf_colors.h"
-#include "app/reports/pdf_page_header.h"
+#include "app/reports/pdf_grid.h"
+#include "app/reports/pdf_page_footer.h"
+#include "app/reports/landscape_report.h"
 #include "app/reports/pdf_text.h"
 #include "app/services/masking.h"
 #include "app/util/run_on_worker.h"
@@ -24,39 +26,17 @@ using namespace layout;
 
 namespace {
 
-const QString confidentiality = QStringLiteral(
-    "CONFIDENTIAL - This report contains sensitive data (serial numbers, NFA tax stamps, values and purchase "
-    "details). Store, print and share it securely.");
-
 constexpr double tableTextSize = 7.5;
-// No row of an inventory table grows taller than a page: a cell shows at most this many lines.
-constexpr int cellLineCap = 40;
 
 const TextStyle sectionHeadingStyle{12, true};
 const TextStyle subheadingStyle{10, true};
 const TextStyle noteStyle{9};
 const TextStyle greyNoteStyle{9, false, pdf_colors::darkGrey};
 
-TableStyle gridStyle(Qt::Alignment verticalAlign, bool fillWidth)
-{
-    TableStyle style;
-    style.fillWidth = fillWidth;
-    style.lineColor = pdf_colors::lightGrey;
-    style.lineWidth = 0.5;
-    style.headerFill = pdf_colors::paleGrey;
-    style.verticalAlign = verticalAlign;
-    return style;
-}
-
 BlockPtr pageFooter(const PageNumber& number)
 {
-    const TextStyle small{7.5, false, pdf_colors::darkGrey};
-    const QString pages = kProductName + QStringLiteral("  \u2022  Page ") + QString::number(number.page)
-                        + QStringLiteral(" of ") + QString::number(number.count);
-    return column({space(8), rule(0.5, pdf_colors::lightGrey), space(4),
-                   row({{text(confidentiality, TextStyle{7.5, true, pdf_colors::red}), Width::flex(1)},
-                        {text(pages, small, {Qt::AlignRight}), Width::content()}},
-                       Qt::AlignTop, 12)});
+    return pdfPageFooter(text(pdfConfidentialityNotice, TextStyle{7.5, true, pdf_colors::red}),
+                         kProductName + QStringLiteral("  \u2022  ") + pdfPageOf(number), 8, 4);
 }
 
 // A table of plain texts with fixed column widths, only as wide as its columns: the summary and
@@ -83,7 +63,7 @@ BlockPtr textTable(const std::vector<TextColumn>& columns, const std::vector<QSt
             line.push_back(text(row.value(qsizetype(i)), TextStyle{size}, {columns[i].alignRight ? Qt::AlignRight : Qt::AlignLeft}));
         cells.push_back(std::move(line));
     }
-    return table(std::move(widths), std::move(header), std::move(cells), gridStyle(Qt::AlignTop, false));
+    return table(std::move(widths), std::move(header), std::move(cells), pdfGridStyle(Qt::AlignTop, false));
 }
 
 class InventoryLayout {
@@ -218,12 +198,12 @@ private:
             }
             for (const InventoryColumn& column : columns) {
                 const std::optional<QString> value = column.value(record);
-                cells.push_back(value ? text(*value, cellStyle, {column.alignRight ? Qt::AlignRight : Qt::AlignLeft, cellLineCap})
+                cells.push_back(value ? text(*value, cellStyle, {column.alignRight ? Qt::AlignRight : Qt::AlignLeft, pdfCellLineCap})
                                       : empty);
             }
             rows.push_back(std::move(cells));
         }
-        return table(std::move(widths), std::move(header), std::move(rows), gridStyle(Qt::AlignVCenter, true));
+        return table(std::move(widths), std::move(header), std::move(rows), pdfGridStyle(Qt::AlignVCenter, true));
     }
 
     void addHistory(BlockList& blocks) const
@@ -283,19 +263,7 @@ std::shared_ptr<const Document> inventoryDocument(const QDateTime& generated, Re
                 record = services::maskRow(record);
         }
     }
-    Section pages;
-    pages.pageSize = QPageSize(QPageSize::Letter);
-    pages.orientation = QPageLayout::Landscape;
-    pages.margins = QMarginsF(32, 28, 32, 28);
-    const BlockPtr header = pdfPageHeader(options.title, generated);
-    pages.header = [header](const PageNumber&) { return header; };
-    pages.footer = pageFooter;
-    pages.body = InventoryLayout(sections, options).body();
-    auto document = std::make_shared<Document>();
-    document->title = options.title;
-    document->creator = pdfAppLabel();
-    document->sections.push_back(std::move(pages));
-    return document;
+    return landscapeReport(options.title, options.title, generated, pageFooter, InventoryLayout(sections, options).body());
 }
 
 QCoro::Task<QByteArray> buildInventoryReport(std::shared_ptr<const PdfFonts> fonts, QDateTime generated,

@@ -34,6 +34,11 @@ std::optional<QDateTime> pdfDateFromJson(const data::Value& value)
     return when;
 }
 
+QString recordText(const data::Record& record, const QString& key)
+{
+    return record.value(key).toString().trimmed();
+}
+
 QString pdfMoney(qint64 cents)
 {
     return ui::formatMoneyCents(cents);

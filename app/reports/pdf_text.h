@@ -16,6 +16,8 @@ QString pdfDate(const QDateTime& when);
 // A date read from a record map: a whole number is milliseconds since the epoch in local time;
 // any other value gives none. A number beyond ±8,640,000,000,000,000 throws std::range_error.
 std::optional<QDateTime> pdfDateFromJson(const data::Value& value);
+// The text form of the value under key, trimmed; empty when absent.
+QString recordText(const data::Record& record, const QString& key);
 // "$1,234.56", "-$0.05": integer arithmetic only.
 QString pdfMoney(qint64 cents);
 // "1,234,567", "-1,234".

@@ -31,6 +31,9 @@ enum class Icon : char16_t {
     info = 0xe88e,
     calendar = 0xe935,
     add = 0xe145,
+    gavel = 0xe90e,
+    save = 0xe161,
+    password = 0xf042,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

@@ -18,21 +18,6 @@
 
 namespace ui {
 
-namespace {
-
-Icon kindIcon(const QString& kindId)
-{
-    if (kindId == QLatin1String("firearm"))
-        return Icon::gpsFixed;
-    if (kindId == QLatin1String("suppressor"))
-        return Icon::blurLinear;
-    if (kindId == QLatin1String("bow"))
-        return Icon::navigation;
-    return Icon::build;
-}
-
-} // namespace
-
 CollectionReportScreen::CollectionReportScreen(QWidget* parent) : Page(parent)
 {
     setObjectName(QStringLiteral("collection-report-screen"));

@@ -21,7 +21,8 @@ namespace {
 
 constexpr int columnWidth = 640;
 
-// Enter that no control of the page took presses the button, while it is enabled.
+// Enter that no control of the page took presses the focused push button, or else the page's
+// button, while it is enabled.
 class EnterPresses : public QObject {
 public:
     EnterPresses(QPushButton* button, QObject* parent) : QObject(parent), button_(button) {}
@@ -31,19 +32,36 @@ protected:
     {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button_->isEnabled()) {
-                button_->click();
-                return true;
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // A push button with the focus is pressed itself; otherwise the page's button.
+                const auto* page = static_cast<QWidget*>(watched);
+                auto* focused = qobject_cast<QPushButton*>(page->focusWidget());
+                QPushButton* pressed = focused && focused->isEnabled() ? focused : button_.data();
+                if (pressed && pressed->isEnabled()) {
+                    pressed->click();
+                    return true;
+                }
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QPushButton* button_;
+    QPointer<QPushButton> button_;
 };
 
 } // namespace
+
+Icon kindIcon(const QString& kindId)
+{
+    if (kindId == QLatin1String("firearm"))
+        return Icon::gpsFixed;
+    if (kindId == QLatin1String("suppressor"))
+        return Icon::blurLinear;
+    if (kindId == QLatin1String("bow"))
+        return Icon::navigation;
+    return Icon::build;
+}
 
 QVBoxLayout* reportOptionsPage(Page* page, const QString& title)
 {
@@ -110,6 +128,11 @@ QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString
     return control;
 }
 
+void pressOnEnter(Page* page, QPushButton* button)
+{
+    page->installEventFilter(new EnterPresses(button, page));
+}
+
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName)
 {
     auto* button = new BusyButton(QStringLiteral("Create report"), "filled");
@@ -117,7 +140,7 @@ BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString
     button->setIcon(makeIcon(Icon::pictureAsPdf, currentTheme().scheme.onPrimary));
     column->addSpacing(8);
     column->addWidget(button);
-    page->installEventFilter(new EnterPresses(button, page));
+    pressOnEnter(page, button);
     return button;
 }
 

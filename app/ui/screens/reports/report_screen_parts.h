@@ -11,6 +11,7 @@
 #include <optional>
 
 class QCheckBox;
+class QPushButton;
 class QVBoxLayout;
 
 namespace ui {
@@ -19,6 +20,8 @@ class BusyButton;
 
 // The pieces every report options page is made of, so they all look and behave alike.
 
+// The icon of an item kind on the report pages.
+Icon kindIcon(const QString& kindId);
 // Fills the page with an app bar (its back button asks the navigator) over a scrolling column
 // and returns the column's layout.
 QVBoxLayout* reportOptionsPage(Page* page, const QString& title);
@@ -27,6 +30,9 @@ void addReportHeading(QVBoxLayout* column, const QString& heading, const QString
 // A switch row: an optional icon, the title, the line under it and the switch on the right.
 QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString& line, const QString& objectName,
                         std::optional<Icon> icon = std::nullopt);
+// Enter that no control of the page takes presses the focused push button, or else the given
+// button, while it is enabled.
+void pressOnEnter(Page* page, QPushButton* button);
 // "Create report" with the PDF icon; Enter anywhere on the page presses it while it is enabled.
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName);
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/data/app_database.h"
+#include "app/reports/ad_ledger_rows.h"
+#include "app/reports/layout/document.h"
+#include "app/reports/layout/pdf_fonts.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace reports {
+
+// The ledger rows of every firearm and suppressor that is not deleted, archived ones included.
+QCoro::Task<std::vector<LedgerRow>> readLedgerRows(data::AppDatabase& database, bool curioRelic);
+
+// The ledger on Letter landscape pages: the disclaimer in an amber box, the nine-column table
+// (its header row repeated on every page) and the number of entries; the disclaimer again at
+// the foot of every page beside "Page X of Y".
+std::shared_ptr<const layout::Document> adLedgerDocument(bool curioRelic, const QDateTime& now,
+                                                         const std::vector<LedgerRow>& rows);
+
+// The ledger as PDF bytes, laid out and written on a worker thread.
+QCoro::Task<QByteArray> buildAdLedgerPdf(bool curioRelic, std::shared_ptr<const layout::PdfFonts> fonts, QDateTime now,
+                                         std::vector<LedgerRow> rows);
+
+// "Quelbrook-AD-ledger-", the local date as YYYY-MM-DD, and the extension ("pdf" or "csv").
+QString adLedgerFileName(const QDateTime& now, const QString& extension);
+
+} // namespace reports

@@ -1,0 +1,144 @@
+#include "app/reports/ad_ledger_rows.h"
+
+#include "app/models/record_helpers.h"
+#include "app/reports/pdf_text.h"
+
+#include <algorithm>
+
+namespace reports {
+
+namespace {
+
+QString textOf(const data::Record& record, const char* key)
+{
+    return recordText(record, QString::fromLatin1(key));
+}
+
+QString joined(const QStringList& parts, const QString& separator)
+{
+    return models::join(std::vector<data::Value>(parts.begin(), parts.end()), separator);
+}
+
+const QString partSeparator = QStringLiteral("; ");
+
+QString fflText(const QString& name, const QString& number)
+{
+    const QString parts = joined({name, number}, QStringLiteral(" "));
+    return parts.isEmpty() ? QString() : QStringLiteral("FFL: ") + parts;
+}
+
+// A whole number is milliseconds since the epoch in local time, a date-time is taken as it is,
+// anything else is no date.
+std::optional<QDateTime> ledgerDate(const data::Value& value)
+{
+    if (const std::optional<data::DateTimeValue> dateTime = value.dateTime())
+        return dateTime->toQDateTime().toLocalTime();
+    return pdfDateFromJson(value);
+}
+
+QString manufacturerOf(const data::Record& record)
+{
+    QString manufacturer = textOf(record, "make");
+    if (textOf(record, "acquisitionMethod") == QLatin1String("Built (PMF)"))
+        manufacturer = manufacturer.isEmpty() ? QStringLiteral("PMF") : QStringLiteral("PMF (") + manufacturer + u')';
+    const QString importer = textOf(record, "importer");
+    if (!importer.isEmpty())
+        manufacturer += QStringLiteral(" / Imp: ") + importer;
+    return manufacturer;
+}
+
+QString serialOf(const data::Record& record)
+{
+    const QString extra = textOf(record, "extraSerials");
+    return joined({textOf(record, "serialNumber"), extra.isEmpty() ? QString() : QStringLiteral("also ") + extra},
+                  partSeparator);
+}
+
+QString disposedToOf(const data::Record& record, bool disposed, bool curioRelic)
+{
+    if (!disposed)
+        return {};
+    const QString name = textOf(record, "disposedToName");
+    QStringList parts{name, textOf(record, "disposedToAddress"),
+                      fflText(textOf(record, "disposedToFflName"), textOf(record, "disposedToFflNumber"))};
+    if (curioRelic) {
+        const QString dob = textOf(record, "disposedToDob");
+        if (!dob.isEmpty())
+            parts.append(QStringLiteral("DOB ") + dob);
+        const QString id = joined({textOf(record, "disposedToIdType"), textOf(record, "disposedToIdNumber")}, QStringLiteral(" "));
+        if (!id.isEmpty())
+            parts.append(QStringLiteral("ID ") + id);
+    }
+    const QString reason = textOf(record, "dispositionReason");
+    if (name.isEmpty() && !reason.isEmpty())
+        parts.append(u'(' + reason + u')');
+    return joined(parts, partSeparator);
+}
+
+LedgerRow ledgerRowOf(const models::ItemKind& kind, const data::Record& record, bool curioRelic)
+{
+    LedgerRow row;
+    row.manufacturer = manufacturerOf(record);
+    row.model = textOf(record, "model");
+    row.serial = serialOf(record);
+    row.type = &kind == &models::suppressorKind()
+                   ? joined({QStringLiteral("Suppressor"), textOf(record, "suppressorType")}, QStringLiteral(" - "))
+                   : textOf(record, "firearmType");
+    row.caliber = textOf(record, "caliber");
+    row.acquiredDate = ledgerDate(record.value(QStringLiteral("purchaseDate")));
+    row.acquiredFrom = joined({textOf(record, "purchasePlace"), textOf(record, "acquiredFromAddress"),
+                               fflText(textOf(record, "sourceFflName"), textOf(record, "sourceFflNumber"))},
+                              partSeparator);
+    row.disposedDate = ledgerDate(record.value(QStringLiteral("disposedDate")));
+    const bool disposed = record.value(QStringLiteral("archived")) == data::Value(true) || row.disposedDate
+                       || !textOf(record, "disposedToName").isEmpty();
+    row.disposedTo = disposedToOf(record, disposed, curioRelic);
+    return row;
+}
+
+bool comesBefore(const LedgerRow& a, const LedgerRow& b)
+{
+    if (a.acquiredDate && b.acquiredDate)
+        return *a.acquiredDate < *b.acquiredDate;
+    if (a.acquiredDate || b.acquiredDate)
+        return a.acquiredDate.has_value();
+    return QString::compare((a.manufacturer + a.model).toLower(), (b.manufacturer + b.model).toLower()) < 0;
+}
+
+} // namespace
+
+const QString adLedgerDisclaimer = QStringLiteral(
+    "Quelbrook is a personal record-keeping tool, not a compliance tool. Private collectors are not federally required "
+    "to keep an A&D bound book. Federal licensees, including Curio & Relic (FFL 03) collectors, are responsible for "
+    "their own records under 27 CFR 478.125, which must be bound or kept in an ATF-approved alternate format. Check "
+    "your state and local laws.");
+
+const models::KindList& adLedgerKinds()
+{
+    static const models::KindList kinds{&models::firearmKind(), &models::suppressorKind()};
+    return kinds;
+}
+
+QStringList adLedgerColumnTitles(bool curioRelic, LedgerTitles variant)
+{
+    QStringList titles{QStringLiteral("Manufacturer/Importer"), QStringLiteral("Model"),         QStringLiteral("Serial"),
+                       QStringLiteral("Type"),                  QStringLiteral("Caliber"),       QStringLiteral("Acquired date"),
+                       QStringLiteral("Acquired from"),         QStringLiteral("Disposed date"), QStringLiteral("Disposed to")};
+    if (curioRelic)
+        titles.back() = variant == LedgerTitles::csv ? QStringLiteral("Disposed to (incl. DOB / ID)")
+                                                     : QStringLiteral("Disposed to (DOB / ID)");
+    return titles;
+}
+
+std::vector<LedgerRow> buildLedgerRows(const KindRecords& records, bool curioRelic)
+{
+    std::vector<LedgerRow> rows;
+    for (const auto& [kind, list] : records) {
+        for (const data::Record& record : list)
+            rows.push_back(ledgerRowOf(*kind, record, curioRelic));
+    }
+    std::stable_sort(rows.begin(), rows.end(), comesBefore);
+    return rows;
+}
+
+} // namespace reports

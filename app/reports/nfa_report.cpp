@@ -1,0 +1,170 @@
+#include "app/reports/nfa_report.h"
+
+#include "app/reports/layout/boxes.h"
+#include "app/reports/layout/table.h"
+#include "app/reports/layout/text.h"
+#include "app/reports/pdf_colors.h"
+#include "app/reports/pdf_grid.h"
+#include "app/reports/pdf_page_footer.h"
+#include "app/reports/landscape_report.h"
+#include "app/reports/pdf_text.h"
+#include "app/services/masking.h"
+#include "app/services/trust_store.h"
+#include "app/ui/format.h"
+#include "app/util/run_on_worker.h"
+
+#include <QCoroFuture>
+
+namespace reports {
+
+using namespace layout;
+
+namespace {
+
+const QString title = QStringLiteral("NFA Report");
+const TextStyle cellStyle{7.5};
+const TextStyle greyNote{8.5, false, pdf_colors::darkGrey};
+
+struct NfaColumn {
+    QString title;
+    double flex;
+};
+
+const std::vector<NfaColumn>& columns()
+{
+    static const std::vector<NfaColumn> list{
+        {QStringLiteral("Item"), 3.0},      {QStringLiteral("Serial #"), 1.8},      {QStringLiteral("Form"), 1.0},
+        {QStringLiteral("Method"), 1.0},    {QStringLiteral("Owner / trust"), 2.2}, {QStringLiteral("Submitted"), 1.4},
+        {QStringLiteral("Approved"), 1.4},  {QStringLiteral("Status"), 1.3},        {QStringLiteral("Days pending"), 1.0},
+        {QStringLiteral("ATF Control #"), 1.8}, {QStringLiteral("Stamp #"), 1.6},
+    };
+    return list;
+}
+
+// The column of the days pending, the one right-aligned column.
+constexpr std::size_t daysPendingColumn = 8;
+
+QString textValue(const data::Record& record, const char* key)
+{
+    return recordText(record, QString::fromLatin1(key));
+}
+
+QString dateCell(const data::Record& record, const char* key)
+{
+    const std::optional<QDateTime> date = pdfDateFromJson(record.value(QString::fromLatin1(key)));
+    return date ? pdfDate(*date) : QString();
+}
+
+QString itemCell(const NfaReportRow& item, const data::Record& record)
+{
+    QString type;
+    if (item.kind == &models::suppressorKind()) {
+        type = textValue(record, "suppressorType");
+        if (type.isEmpty())
+            type = QStringLiteral("Suppressor");
+    } else {
+        type = textValue(record, "firearmType");
+    }
+    const QString name = item.kind->titleOf(record);
+    return type.isEmpty() ? name : name + u'\n' + type;
+}
+
+QStringList cellsOf(const NfaReportRow& item, const QDateTime& now, bool mask)
+{
+    const data::Record record = mask ? services::maskRow(item.row) : item.row;
+    const std::optional<qint64> days = nfaDaysPending(item.row, now);
+    return {itemCell(item, record),
+            textValue(record, "serialNumber"),
+            textValue(record, "nfaFormType"),
+            textValue(record, "nfaFilingMethod"),
+            nfaOwnerText(record),
+            dateCell(record, "nfaSubmittedDate"),
+            dateCell(record, "nfaApprovedDate"),
+            textValue(record, "nfaStatus"),
+            days ? pdfInt(*days) : QString(),
+            textValue(record, "taxStampNumber"),
+            textValue(record, "taxStampSerial")};
+}
+
+BlockPtr nfaTable(const std::vector<NfaReportRow>& rows, const QDateTime& now, bool mask)
+{
+    std::vector<TableColumn> widths;
+    TableRow header;
+    for (std::size_t i = 0; i < columns().size(); ++i) {
+        widths.push_back(TableColumn{Width::flex(columns()[i].flex), 3});
+        header.push_back(text(columns()[i].title, cellStyle.withBold(),
+                              {i == daysPendingColumn ? Qt::AlignRight : Qt::AlignHCenter}));
+    }
+    std::vector<TableRow> body;
+    body.reserve(rows.size());
+    for (const NfaReportRow& item : rows) {
+        const QStringList cells = cellsOf(item, now, mask);
+        TableRow line;
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            line.push_back(text(cells.at(i), cellStyle,
+                                {std::size_t(i) == daysPendingColumn ? Qt::AlignRight : Qt::AlignLeft, pdfCellLineCap}));
+        body.push_back(std::move(line));
+    }
+    return table(std::move(widths), std::move(header), std::move(body), pdfGridStyle());
+}
+
+BlockPtr pageFooter(const PageNumber& number)
+{
+    return pdfPageFooter(text(pdfConfidentialityNotice, TextStyle{7.5, true, pdf_colors::red}), pdfPageOf(number), 8, 4);
+}
+
+} // namespace
+
+QCoro::Task<KindRecords> gatherNfaRecords(data::AppDatabase& database, QSet<QString> kindIds)
+{
+    QCoro::Task<QMap<QString, QString>> naming = services::TrustStore(database).names();
+    const QMap<QString, QString> trustNames = co_await std::move(naming);
+    KindRecords records;
+    for (const models::TableItemKind* kind : nfaReportKinds()) {
+        if (!kindIds.contains(kind->id()))
+            continue;
+        QCoro::Task<data::RecordList> reading = kind->repo(database).getActive();
+        data::RecordList rows = co_await std::move(reading);
+        for (data::Record& row : rows)
+            row = services::withTrustName(row, trustNames);
+        records.emplace_back(kind, std::move(rows));
+    }
+    co_return records;
+}
+
+std::shared_ptr<const Document> nfaReportDocument(const QDateTime& now, bool mask, const std::vector<NfaReportRow>& rows)
+{
+    BlockList body{text(nfaReportSummary(rows), TextStyle{11, true}), space(2),
+                   text(QStringLiteral("Paperwork status as recorded by the owner. This is not an ATF record and the app does "
+                                       "not contact ATF. Keep your approved forms and stamps."),
+                        greyNote)};
+    if (mask)
+        body.push_back(text(QStringLiteral("Serial and tax stamp numbers are masked (last 4 characters shown)."), greyNote));
+    body.push_back(space(8));
+    if (rows.empty())
+        body.push_back(text(QStringLiteral("No NFA items recorded. Suppressors, SBRs, SBSs, machine guns and items with an "
+                                           "ATF Control # or NFA form are listed here."),
+                            TextStyle{9}));
+    else
+        body.push_back(nfaTable(rows, now, mask));
+
+    return landscapeReport(title, title, now, pageFooter, std::move(body));
+}
+
+QCoro::Task<QByteArray> buildNfaReport(std::shared_ptr<const PdfFonts> fonts, QDateTime now, bool mask,
+                                       std::vector<NfaReportRow> rows)
+{
+    // The future is made before it is awaited: a capturing lambda inside a co_await expression
+    // is destroyed twice by GCC 12.
+    QFuture<QByteArray> writing = runOnWorker([fonts, now, mask, rows = std::move(rows)] {
+        return writePdf(*nfaReportDocument(now, mask, rows), *fonts).bytes;
+    });
+    co_return co_await writing;
+}
+
+QString nfaReportFileName(const QDateTime& now)
+{
+    return QStringLiteral("Quelbrook-NFA-") + ui::fileDateStamp(now) + QStringLiteral(".pdf");
+}
+
+} // namespace reports

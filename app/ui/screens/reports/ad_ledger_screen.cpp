@@ -1,0 +1,234 @@
+#include "app/ui/screens/reports/ad_ledger_screen.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/reports/ad_ledger_csv.h"
+#include "app/reports/ad_ledger_report.h"
+#include "app/ui/buttons.h"
+#include "app/ui/export_file.h"
+#include "app/ui/icons.h"
+#include "app/ui/notices.h"
+#include "app/ui/screens/reports/ad_ledger_list.h"
+#include "app/ui/screens/reports/report_screen_parts.h"
+#include "app/ui/snack.h"
+#include "app/ui/theme.h"
+#include "app/util/errors.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+const QString noticeId = QStringLiteral("ad_ledger_disclaimer");
+
+QString columnsText(bool curioRelic)
+{
+    return QStringLiteral("Columns: Manufacturer/Importer (or PMF), Model, Serial, Type, Caliber, Acquired date, Acquired "
+                          "from, Disposed date, Disposed to")
+         + (curioRelic ? QStringLiteral(" (with DOB and ID - C&R setting is on)") : QString())
+         + QStringLiteral(". Archived items are included. Fill in the details under each item's Acquisition and "
+                          "Disposition sections.");
+}
+
+QFrame* disclaimerCard()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("ad-disclaimer-card"));
+    card->setStyleSheet(QStringLiteral("#ad-disclaimer-card { background: %1; border-radius: 12px; } "
+                                       "#ad-disclaimer-card QLabel { color: %2; }")
+                            .arg(scheme.tertiaryContainer.name(), scheme.onTertiaryContainer.name()));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 12, 12, 8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(iconLabel(Icon::gavel, 22, scheme.onTertiaryContainer), 0, Qt::AlignTop);
+    auto* text = new QLabel(reports::adLedgerDisclaimer);
+    text->setObjectName(QStringLiteral("ad-disclaimer"));
+    text->setWordWrap(true);
+    setTextStyle(text, TextStyle::bodyMedium);
+    row->addWidget(text, 1);
+    layout->addLayout(row);
+    layout->addWidget(new GotItButton(noticeId, scheme.onTertiaryContainer), 0, Qt::AlignRight);
+    return card;
+}
+
+QPushButton* actionButton(QPushButton* button, Icon icon, const QColor& color, const char* objectName)
+{
+    button->setIcon(makeIcon(icon, color));
+    button->setObjectName(QString::fromLatin1(objectName));
+    return button;
+}
+
+} // namespace
+
+AdLedgerScreen::AdLedgerScreen(QWidget* parent) : Page(parent)
+{
+    setObjectName(QStringLiteral("ad-ledger-screen"));
+    const ColorScheme& scheme = currentTheme().scheme;
+    QVBoxLayout* column = reportOptionsPage(this, QStringLiteral("A&D Ledger"));
+    addReportHeading(column, QStringLiteral("Acquisition & Disposition Ledger"),
+                     QStringLiteral("Acquisition & disposition record of every firearm, oldest first (PDF or CSV)."));
+    disclaimerCard_ = disclaimerCard();
+    column->addWidget(disclaimerCard_);
+    columnsNote_ = new QLabel(columnsText(false));
+    columnsNote_->setWordWrap(true);
+    columnsNote_->setProperty("role", QStringLiteral("muted"));
+    setTextStyle(columnsNote_, TextStyle::bodySmall);
+    column->addWidget(columnsNote_);
+
+    createPdf_ = actionButton(filledButton(QStringLiteral("Create PDF")), Icon::pictureAsPdf, scheme.onPrimary, "ad-create-pdf");
+    saveCsv_ = actionButton(outlinedButton(QStringLiteral("Save CSV")), Icon::save, scheme.primary, "ad-save-csv");
+    shareCsv_ = actionButton(outlinedButton(QStringLiteral("Share CSV")), Icon::share, scheme.primary, "ad-share-csv");
+    buttons_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    buttons_->setSpacing(8);
+    for (QPushButton* button : {createPdf_, saveCsv_, shareCsv_})
+        buttons_->addWidget(button);
+    buttons_->addStretch(1);
+    column->addSpacing(4);
+    column->addLayout(buttons_);
+    connect(createPdf_, &QPushButton::clicked, this, [this] { runDetached(createPdf()); });
+    connect(saveCsv_, &QPushButton::clicked, this, [this] { runDetached(saveCsv(false)); });
+    connect(shareCsv_, &QPushButton::clicked, this, [this] { runDetached(saveCsv(true)); });
+    pressOnEnter(this, createPdf_);
+
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("ad-ledger-progress"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(4);
+    progress_->hide();
+    column->addWidget(progress_);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    list_ = new AdLedgerList;
+    column->addWidget(list_);
+    column->addStretch(1);
+    setFocusProxy(createPdf_);
+}
+
+void AdLedgerScreen::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    followState();
+    runDetached(load());
+}
+
+void AdLedgerScreen::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    int needed = 2 * 24 + 2 * buttons_->spacing();
+    for (QPushButton* button : {createPdf_, saveCsv_, shareCsv_})
+        needed += button->sizeHint().width();
+    buttons_->setDirection(width() < needed ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void AdLedgerScreen::followState()
+{
+    AppState* state = AppState::of(this);
+    const auto update = [this, state] {
+        disclaimerCard_->setVisible(!noticeDismissed(this, noticeId));
+        columnsNote_->setText(columnsText(state && state->crLicense()));
+    };
+    if (state)
+        connect(state, &AppState::changed, this, update);
+    update();
+}
+
+void AdLedgerScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    for (QPushButton* button : {createPdf_, saveCsv_, shareCsv_})
+        button->setEnabled(!busy);
+    progress_->setVisible(busy);
+}
+
+QCoro::Task<> AdLedgerScreen::load()
+{
+    QPointer<AdLedgerScreen> self(this);
+    AppState* state = AppState::of(this);
+    try {
+        if (!state || !state->db())
+            throw StateError("The collection is not open");
+        QCoro::Task<std::vector<reports::LedgerRow>> reading = reports::readLedgerRows(*state->db(), state->crLicense());
+        const std::vector<reports::LedgerRow> rows = co_await std::move(reading);
+        if (self)
+            self->list_->showRows(rows);
+    } catch (...) {
+        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
+        if (self)
+            self->list_->showUnreadable();
+    }
+}
+
+QCoro::Task<> AdLedgerScreen::createPdf()
+{
+    if (busy_)
+        co_return;
+    QPointer<AdLedgerScreen> self(this);
+    setBusy(true);
+    AppState* state = AppState::of(this);
+    try {
+        if (!state || !state->db())
+            throw StateError("The collection is not open");
+        const bool curioRelic = state->crLicense();
+        QCoro::Task<std::vector<reports::LedgerRow>> reading = reports::readLedgerRows(*state->db(), curioRelic);
+        std::vector<reports::LedgerRow> rows = co_await std::move(reading);
+        QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
+        std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
+        const QDateTime now = state->clock()();
+        QCoro::Task<QByteArray> building = reports::buildAdLedgerPdf(curioRelic, fonts, now, std::move(rows));
+        const QByteArray bytes = co_await std::move(building);
+        if (!self)
+            co_return;
+        QCoro::Task<> showing = showFinishedPdf(
+            QPointer<Page>(self.data()), bytes, QStringLiteral("A&D Ledger"), reports::adLedgerFileName(now, QStringLiteral("pdf")),
+            QStringLiteral("This ledger contains full serial numbers and names. Only share it with people and services you trust."),
+            Notices::pdf(QStringLiteral("ad_ledger")));
+        co_await std::move(showing);
+    } catch (...) {
+        if (self)
+            showSnack(self, pdfFailureSentence);
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<> AdLedgerScreen::saveCsv(bool share)
+{
+    if (busy_)
+        co_return;
+    QPointer<AdLedgerScreen> self(this);
+    setBusy(true);
+    AppState* state = AppState::of(this);
+    try {
+        if (!state || !state->db())
+            throw StateError("The collection is not open");
+        const bool curioRelic = state->crLicense();
+        QCoro::Task<std::vector<reports::LedgerRow>> reading = reports::readLedgerRows(*state->db(), curioRelic);
+        const std::vector<reports::LedgerRow> rows = co_await std::move(reading);
+        const QByteArray bytes = reports::adLedgerCsv(rows, curioRelic).toUtf8();
+        const QString name = reports::adLedgerFileName(state->clock()(), QStringLiteral("csv"));
+        QCoro::Task<bool> saving = saveOrShareFile(*state, name, bytes, share);
+        const bool saved = co_await std::move(saving);
+        if (saved && !share && self)
+            showSnack(self, QStringLiteral("Saved ") + name);
+    } catch (...) {
+        if (self)
+            showSnack(self, csvFailureSentence);
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+} // namespace ui

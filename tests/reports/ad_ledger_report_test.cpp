@@ -1,0 +1,83 @@
+#include "app/reports/ad_ledger_report.h"
+
+#include "support/pdf_read_back.h"
+#include "support/wait_for.h"
+
+#include <gtest/gtest.h>
+
+using namespace reports;
+
+namespace {
+
+const QDateTime generated(QDate(2026, 3, 5), QTime(10, 0));
+
+LedgerRow row(const QString& make, std::optional<QDateTime> acquired = std::nullopt)
+{
+    LedgerRow line;
+    line.manufacturer = make;
+    line.model = QStringLiteral("M1");
+    line.serial = QStringLiteral("SN-") + make;
+    line.acquiredDate = acquired;
+    line.disposedTo = QStringLiteral("Pat Buyer");
+    return line;
+}
+
+class AdLedgerReport : public ::testing::Test {
+protected:
+    PdfReadBack build(std::vector<LedgerRow> rows, bool curioRelic = false)
+    {
+        return PdfReadBack(await(buildAdLedgerPdf(curioRelic, fonts, generated, std::move(rows))));
+    }
+    std::shared_ptr<const layout::PdfFonts> fonts = await(layout::PdfFonts::load());
+};
+
+} // namespace
+
+TEST_F(AdLedgerReport, showsTheDisclaimerTheRowsInFullAndTheCount)
+{
+    const PdfReadBack back = build({row(QStringLiteral("Colt"), QDateTime(QDate(2020, 6, 1), QTime(12, 0)))});
+    EXPECT_EQ(back.infoField(QStringLiteral("Title")), QStringLiteral("A&D Ledger"));
+    EXPECT_EQ(back.pageSizes().front(), QSizeF(792, 612));
+    const QString text = back.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("A&D Ledger - acquisitions & dispositions")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Quelbrook is a personal record-keeping tool, not a compliance tool.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1 entry. Details as recorded by the owner.")));
+    const QString line = back.lineWith(QStringLiteral("SN-Colt"));
+    EXPECT_TRUE(line.contains(QStringLiteral("Jun 1, 2020"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("Pat Buyer")));
+    EXPECT_TRUE(back.lineWith(QStringLiteral("Manufacturer/Importer")).endsWith(QStringLiteral("Disposed to")));
+    EXPECT_TRUE(build({row(QStringLiteral("Colt"))}, true).lineWith(QStringLiteral("Manufacturer/Importer")).endsWith(
+        QStringLiteral("Disposed to (DOB / ID)")));
+}
+
+TEST_F(AdLedgerReport, anEmptyLedgerSaysNoFirearmsAndCountsZeroEntries)
+{
+    const QString text = build({}).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("No firearms recorded.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("0 entries. Details as recorded by the owner.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Manufacturer/Importer")));
+}
+
+TEST_F(AdLedgerReport, aLongLedgerRepeatsItsHeaderAndFooterOnEveryPage)
+{
+    std::vector<LedgerRow> rows;
+    for (int i = 0; i < 150; ++i)
+        rows.push_back(row(QStringLiteral("Make%1").arg(i, 3, 10, QChar(u'0'))));
+    const PdfReadBack back = build(std::move(rows));
+    ASSERT_GE(back.pageCount(), 2);
+    for (int page = 1; page <= back.pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const QString text = back.text(page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Manufacturer/Importer")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(back.pageCount())));
+        EXPECT_TRUE(text.contains(QStringLiteral("ATF-approved alternate format")));
+    }
+    EXPECT_TRUE(back.text(back.pageCount()).contains(QStringLiteral("150 entries.")));
+}
+
+TEST(AdLedgerFileName, namesTheDateAndExtension)
+{
+    EXPECT_EQ(adLedgerFileName(generated, QStringLiteral("pdf")), QStringLiteral("Quelbrook-AD-ledger-2026-03-05.pdf"));
+    EXPECT_EQ(adLedgerFileName(generated, QStringLiteral("csv")), QStringLiteral("Quelbrook-AD-ledger-2026-03-05.csv"));
+}

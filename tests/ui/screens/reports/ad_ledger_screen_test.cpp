@@ -1,0 +1,213 @@
+#include <QtGlobal>
+
+#ifndef Q_OS_WIN
+
+#include "app/ui/screens/reports/ad_ledger_screen.h"
+
+#include "app/services/csv/csv_bytes.h"
+#include "app/services/csv/csv_codec.h"
+#include "app/ui/screens/reports/ad_ledger_list.h"
+#include "support/collection_fixture.h"
+#include "support/file_contents.h"
+#include "support/file_dialog_driver.h"
+#include "support/pdf_read_back.h"
+#include "support/temp_dir.h"
+#include "ui/screens/reports/report_screen_fixture.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+using ui::AdLedgerScreen;
+using namespace dialog_driver;
+
+namespace {
+
+qint64 ms(int year, int month, int day)
+{
+    return QDateTime(QDate(year, month, day), QTime(12, 0)).toMSecsSinceEpoch();
+}
+
+class AdLedgerScreenTest : public ReportScreenFixture {
+protected:
+    static QPushButton* button(AdLedgerScreen* screen, const char* name)
+    {
+        return screen->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    // The texts of the list area once it has been read.
+    QStringList listTexts(AdLedgerScreen* screen)
+    {
+        auto* list = screen->findChild<ui::AdLedgerList*>();
+        (void)QTest::qWaitFor([&] { return !list->line().isEmpty(); }, 10000);
+        return QStringList{list->line()} + list->entries();
+    }
+    void saveSample()
+    {
+        save(models::firearmKind(), {{"make", "=cmd|' /C calc'!A0"}, {"model", "Evil"}, {"serialNumber", "-X1"},
+                                     {"purchaseDate", ms(2021, 4, 2)}, {"purchasePlace", "+Shop"}});
+        save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "CP123456"},
+                                     {"purchaseDate", ms(2015, 1, 9)}, {"archived", true}, {"disposedToName", "Pat Buyer"},
+                                     {"disposedToIdType", "DL"}, {"disposedToIdNumber", "D99"}});
+        save(models::suppressorKind(), {{"make", "SilencerCo"}, {"model", "Omega"}});
+        const QString deleted = save(models::firearmKind(), {{"make", "Deleted"}, {"model", "Gun"}});
+        await(models::firearmKind().repo(*state.db()).softDelete(deleted));
+    }
+
+    TempDir temp;
+    LinuxPickerInPlace picker;
+};
+
+} // namespace
+
+TEST_F(AdLedgerScreenTest, theListShowsEveryRecordOnceOldestFirst)
+{
+    saveSample();
+    auto* screen = open<AdLedgerScreen>();
+    const QStringList texts = listTexts(screen);
+    const QStringList expected{QStringLiteral("3 entries"),
+                               QStringLiteral("Colt Python"),
+                               QStringLiteral("S/N CP123456\nIn: Jan 9, 2015\nOut: - to Pat Buyer"),
+                               QStringLiteral("=cmd|' /C calc'!A0 Evil"),
+                               QStringLiteral("S/N -X1\nIn: Apr 2, 2021 from +Shop"),
+                               QStringLiteral("SilencerCo Omega"),
+                               QStringLiteral("In: -")};
+    EXPECT_EQ(texts, expected);
+    for (const QLabel* label : screen->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("C&R setting"))) << label->text().toStdString();
+    // Read once: a record saved now does not show until the page is opened again.
+    save(models::firearmKind(), {{"make", "Later"}, {"model", "One"}});
+    QTest::qWait(50);
+    EXPECT_EQ(listTexts(screen), expected);
+}
+
+TEST_F(AdLedgerScreenTest, theDisclaimerCardGoesForGoodWithGotIt)
+{
+    auto* screen = open<AdLedgerScreen>();
+    EXPECT_EQ(listTexts(screen), QStringList{ui::AdLedgerList::emptySentence});
+    auto* card = screen->findChild<QWidget*>(QStringLiteral("ad-disclaimer-card"));
+    ASSERT_TRUE(card->isVisible());
+    screen->findChild<QPushButton*>(QStringLiteral("got-it-ad_ledger_disclaimer"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !card->isVisible(); }, 5000));
+    navigator.pop();
+    auto* again = open<AdLedgerScreen>();
+    QTest::qWait(10);
+    EXPECT_FALSE(again->findChild<QWidget*>(QStringLiteral("ad-disclaimer-card"))->isVisible());
+}
+
+TEST_F(AdLedgerScreenTest, createPdfOpensTheFullLedgerWithTheCurioRelicTitle)
+{
+    saveSample();
+    await(state.setCrLicense(true));
+    auto* screen = open<AdLedgerScreen>();
+    EXPECT_TRUE(listTexts(screen).contains(QStringLiteral("S/N CP123456\nIn: Jan 9, 2015\nOut: - to Pat Buyer; ID DL D99")));
+    const auto columnsNote = [screen] {
+        for (const QLabel* label : screen->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("Columns: ")))
+                return label->text();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(columnsNote().contains(QStringLiteral("Disposed to (with DOB and ID - C&R setting is on). Archived items")));
+    QTest::keyClick(screen, Qt::Key_Return);
+    ui::PdfOutputScreen* output = awaitOutput();
+    ASSERT_NE(output, nullptr) << snacks.message().toStdString();
+    EXPECT_FALSE(button(screen, "ad-save-csv")->isEnabled());
+    EXPECT_EQ(output->title(), QStringLiteral("A&D Ledger"));
+    EXPECT_EQ(output->fileName(), QStringLiteral("Quelbrook-AD-ledger-2026-03-05.pdf"));
+    EXPECT_EQ(output->noticeId(), QStringLiteral("pdf_ad_ledger"));
+    const PdfReadBack back(output->bytes());
+    EXPECT_TRUE(back.lineWith(QStringLiteral("Manufacturer/Importer")).endsWith(QStringLiteral("Disposed to (DOB / ID)")));
+    EXPECT_TRUE(back.text().contains(QStringLiteral("CP123456")));
+    EXPECT_TRUE(back.text().contains(QStringLiteral("3 entries.")));
+    navigator.pop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 5000));
+    EXPECT_TRUE(button(screen, "ad-create-pdf")->isEnabled());
+}
+
+TEST_F(AdLedgerScreenTest, saveCsvWritesTheGuardedLedgerAndSaysSaved)
+{
+    saveSample();
+    auto* screen = open<AdLedgerScreen>();
+    listTexts(screen);
+    const QString name = QStringLiteral("Quelbrook-AD-ledger-2026-03-05.csv");
+    button(screen, "ad-save-csv")->click();
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog()) != nullptr; }, 10000));
+    EXPECT_EQ(typedName(dialog), name);
+    choose(dialog, temp.dir.path(), name);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return snacks.hasMessage(); }, 10000));
+    EXPECT_EQ(snacks.message(), QStringLiteral("Saved ") + name);
+    const QByteArray bytes = file_contents::of(temp.path(name));
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const services::csv::CsvRows rows = services::csv::csvDecode(services::csv::decodeCsvBytes(bytes));
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows.at(1).last(), QStringLiteral("Disposed to"));
+    EXPECT_EQ(rows.at(2).mid(0, 3), (QStringList{"Colt", "Python", "CP123456"}));
+    EXPECT_EQ(rows.at(3), (QStringList{"'=cmd|' /C calc'!A0", "Evil", "'-X1", "", "", "2021-04-02", "'+Shop", "", ""}));
+    EXPECT_EQ(rows.at(4).mid(0, 4), (QStringList{"SilencerCo", "Omega", "", "Suppressor"}));
+}
+
+TEST_F(AdLedgerScreenTest, aCancelledDialogOrAShareShowsNoSavedMessage)
+{
+    auto* screen = open<AdLedgerScreen>();
+    for (const char* name : {"ad-save-csv", "ad-share-csv"}) {
+        SCOPED_TRACE(name);
+        snacks.clear();
+        // Enter on a focused button presses that button, not the page's default.
+        button(screen, name)->setFocus();
+        QTest::keyClick(button(screen, name), Qt::Key_Return);
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog()) != nullptr; }, 10000));
+        if (QByteArray(name) == "ad-save-csv") {
+            dialog->setDirectory(temp.dir.path());
+            press(dialog, QDialogButtonBox::Cancel);
+        } else {
+            choose(dialog, temp.dir.path(), typedName(dialog));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 10000));
+        EXPECT_FALSE(snacks.hasMessage()) << snacks.message().toStdString();
+    }
+    EXPECT_EQ(file_contents::entriesOf(temp.dir.path()), QStringList{QStringLiteral("Quelbrook-AD-ledger-2026-03-05.csv")});
+}
+
+TEST_F(AdLedgerScreenTest, aFailedFirstLoadSaysSoInTheListAndTheButtonsStayUsable)
+{
+    AppState closed{AppState::Options{store, scheduler->clock(), scheduler, 1000}};
+    auto* screen = new AdLedgerScreen;
+    AppState::provide(screen, &closed);
+    navigator.push(screen);
+    EXPECT_EQ(listTexts(screen), QStringList{ui::AdLedgerList::unreadableSentence});
+    for (const char* name : {"ad-create-pdf", "ad-save-csv", "ad-share-csv"})
+        EXPECT_TRUE(button(screen, name)->isEnabled()) << name;
+    button(screen, "ad-create-pdf")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return snacks.hasMessage(); }, 5000));
+    EXPECT_EQ(snacks.message(), AdLedgerScreen::pdfFailureSentence);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 5000));
+    button(screen, "ad-save-csv")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return snacks.message() == AdLedgerScreen::csvFailureSentence; }, 5000));
+}
+
+TEST_F(AdLedgerScreenTest, aDateBeyondTheRangeOfDatesEndsEachActionInItsSentence)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}});
+    runOn(*state.db(), [](data::Connection& c) {
+        c.exec(QStringLiteral("UPDATE firearms SET purchase_date = '+280000-01-01T12:00:00.000Z'"));
+    });
+    auto* screen = open<AdLedgerScreen>();
+    EXPECT_EQ(listTexts(screen), QStringList{ui::AdLedgerList::unreadableSentence});
+    const struct {
+        const char* button;
+        QString sentence;
+    } cases[] = {{"ad-create-pdf", AdLedgerScreen::pdfFailureSentence}, {"ad-save-csv", AdLedgerScreen::csvFailureSentence}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        snacks.clear();
+        button(screen, c.button)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snacks.hasMessage(); }, 5000));
+        EXPECT_EQ(snacks.message(), c.sentence);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 5000));
+        EXPECT_EQ(shownDialog(), nullptr);
+    }
+}
+
+#endif // Q_OS_WIN
