@@ -2,6 +2,7 @@
 
 #include "app/data/repository.h"
 #include "app/data/schema_queries.h"
+#include "app/models/home_layout.h"
 
 #include <QStringList>
 
@@ -216,16 +217,23 @@ void archeryHomeSections(Connection& c, bool converted)
         std::string id = "bow";
         for (int n = 2; idTaken(id); ++n)
             id = "bow-" + std::to_string(n);
-        std::optional<qint64> maxRow;
-        for (const Json& element : *sections)
-            if (element.is_object() && element.contains("row") && element["row"].is_number_integer())
-                maxRow = std::max(maxRow.value_or(element["row"].get<qint64>()), element["row"].get<qint64>());
+        // Rows outside the grid's bound are no usable cell: they neither count nor overflow.
+        std::optional<int> maxRow;
+        for (const Json& element : *sections) {
+            if (!element.is_object() || !element.contains("row") || !element["row"].is_number_integer())
+                continue;
+            const bool usable = element["row"].is_number_unsigned()
+                ? element["row"].get<std::uint64_t>() <= std::uint64_t(models::kHomeGridRowLimit)
+                : element["row"].get<std::int64_t>() >= 0 && element["row"].get<std::int64_t>() <= models::kHomeGridRowLimit;
+            if (usable)
+                maxRow = std::max(maxRow.value_or(0), element["row"].get<int>());
+        }
         Json section = Json::object();
         section["id"] = id;
         section["kind"] = "bow";
         section["width"] = 4;
         if (maxRow) {
-            section["row"] = *maxRow + 1;
+            section["row"] = std::min(*maxRow + 1, models::kHomeGridRowLimit);
             section["col"] = 0;
         }
         sections->push_back(section);

@@ -105,11 +105,13 @@ std::optional<QString> safeStoredFileName(const QString& name)
     if (segments.isEmpty())
         return std::nullopt;
     for (const QString& segment : segments) {
-        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+        const QString name = segment.trimmed();
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
             return std::nullopt;
     }
-    const QString last = segments.last();
-    if (last.startsWith(u'.') || last.contains(QLatin1String("..")))
+    // Trimmed like the whole text, so that the safe name of a safe name is that name.
+    const QString last = segments.last().trimmed();
+    if (last.isEmpty() || last.startsWith(u'.') || last.contains(QLatin1String("..")))
         return std::nullopt;
     for (const QChar c : kRefusedCharacters) {
         if (last.contains(c))

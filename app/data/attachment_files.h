@@ -41,8 +41,9 @@ QString dottedExtension(const QString& extension);
 bool isStorableExtension(const QString& dottedLowerExtension);
 
 // The bare, safe file name inside name, or none: trimmed, back-slashes read as slashes, empty
-// segments dropped; none when nothing is left, when a segment is "." or "..", or when the last
-// segment begins with a dot, holds "..", or holds any of : * ? " < > |.
+// segments dropped, the last segment trimmed again; none when nothing is left, when a segment is
+// "." or "..", or when the last segment begins with a dot, holds "..", or holds any of
+// : * ? " < > |. The safe name of a safe name is that name.
 std::optional<QString> safeStoredFileName(const QString& name);
 
 // The path of a stored file in the folder: the folder joined with the safe name, as long as that

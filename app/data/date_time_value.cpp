@@ -5,6 +5,8 @@
 #include <QHashFunctions>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace data {
 
 namespace {
@@ -18,6 +20,24 @@ qint64 floorDiv(qint64 a, qint64 b)
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
     return q;
+}
+
+// Years are counted astronomically, as ISO 8601 does: year 0 is 1 BC, year -1 is 2 BC.
+bool isLeapYear(qint64 year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int daysInMonth(qint64 year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+// QDate has no year 0: its year -1 is 1 BC.
+int qDateYear(qint64 year)
+{
+    return int(year <= 0 ? year - 1 : year);
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (valid for any year).
@@ -42,10 +62,14 @@ struct Civil {
     int microsecond;
 };
 
-Civil civilFromMicros(qint64 micros)
+// The calendar date and wall-clock time offsetSeconds ahead of the instant; the sum is taken
+// apart in days and the rest, so that it cannot overflow at either end of the range.
+Civil civilFromMicros(qint64 micros, int offsetSeconds = 0)
 {
-    const qint64 days = floorDiv(micros, microsPerDay);
-    qint64 rest = micros - days * microsPerDay;
+    qint64 days = micros / microsPerDay;
+    qint64 rest = micros % microsPerDay + qint64(offsetSeconds) * microsPerSecond;
+    days += floorDiv(rest, microsPerDay);
+    rest -= floorDiv(rest, microsPerDay) * microsPerDay;
     const qint64 z = days + 719468;
     const qint64 era = floorDiv(z, 146097);
     const qint64 doe = z - era * 146097;
@@ -106,6 +130,15 @@ int localOffsetSeconds(qint64 micros)
     throw FormatError("The text is not a date and time in ISO-8601 form.");
 }
 
+// The microseconds when they fit the type; a text naming an instant beyond its range is as
+// unreadable as any other, never a different instant.
+qint64 heldMicros(__int128 micros)
+{
+    if (micros < std::numeric_limits<qint64>::min() || micros > std::numeric_limits<qint64>::max())
+        throwFormat();
+    return qint64(micros);
+}
+
 } // namespace
 
 DateTimeValue DateTimeValue::utc(qint64 microsecondsSinceEpoch)
@@ -152,18 +185,18 @@ DateTimeValue DateTimeValue::parseIso(const QString& text)
     const int second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
     const QString fraction = m.captured(7).left(6).leftJustified(6, u'0');
     const int micro = fraction.toInt();
-    const QDate date(int(year), month, day);
-    if (year < -999999 || year > 999999 || !date.isValid() || hour > 23 || minute > 59 || second > 59)
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59
+        || second > 59)
         throwFormat();
 
     const bool hasZone = !m.captured(8).isEmpty();
     if (!hasZone) {
-        const QDateTime local(date, QTime(hour, minute, second), Qt::LocalTime);
+        const QDateTime local(QDate(qDateYear(year), month, day), QTime(hour, minute, second), Qt::LocalTime);
         if (!local.isValid())
             throwFormat();
-        return {local.toMSecsSinceEpoch() * 1000 + micro, Zone::Local};
+        return {heldMicros(__int128(local.toMSecsSinceEpoch()) * 1000 + micro), Zone::Local};
     }
-    qint64 micros = (daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second)
+    __int128 micros = __int128(daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second)
             * microsPerSecond + micro;
     if (!m.captured(9).isEmpty()) {
         const int offsetHours = m.captured(10).toInt();
@@ -171,7 +204,7 @@ DateTimeValue DateTimeValue::parseIso(const QString& text)
         const qint64 offset = (offsetHours * 3600 + offsetMinutes * 60) * microsPerSecond;
         micros += m.captured(9) == u"-" ? offset : -offset;
     }
-    return {micros, Zone::Utc};
+    return {heldMicros(micros), Zone::Utc};
 }
 
 DateTimeValue DateTimeValue::fromSql(const QString& text)
@@ -205,14 +238,13 @@ QString DateTimeValue::toSql() const
     if (isUtc() || offset % 60 != 0)
         return civilText(civilFromMicros(micros_), u'T') + u'Z';
     const int minutes = offset < 0 ? -offset / 60 : offset / 60;
-    return civilText(civilFromMicros(micros_ + qint64(offset) * microsPerSecond), u'T')
+    return civilText(civilFromMicros(micros_, offset), u'T')
         + (offset < 0 ? QStringLiteral(" -") : QStringLiteral(" +")) + two(minutes / 60) + u':' + two(minutes % 60);
 }
 
 QString DateTimeValue::toString() const
 {
-    const qint64 wallClock = micros_ + qint64(offsetFromUtc()) * microsPerSecond;
-    QString text = civilText(civilFromMicros(wallClock), u' ');
+    QString text = civilText(civilFromMicros(micros_, offsetFromUtc()), u' ');
     if (isUtc())
         text += u'Z';
     return text;

@@ -29,7 +29,9 @@ public:
     // ISO-8601 text: a year of four to six digits with an optional sign, month and day with
     // optional hyphens, optionally a blank or "T" and a time with optional fraction, optionally
     // a zone ("Z" or an offset). With a zone the value is that instant held in UTC, without one
-    // the local time it names. Throws FormatError when the text does not parse.
+    // the local time it names. Years count astronomically, as ISO 8601 does: 0000 is 1 BC and
+    // -0001 is 2 BC. Throws FormatError when the text does not parse or names an instant beyond
+    // the microseconds the type holds (about 292,000 years either side of 1970).
     static DateTimeValue parseIso(const QString& text);
 
     // The stored text form (see toSql) read back: a text that ends in a zone offset (a bare date

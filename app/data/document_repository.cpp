@@ -5,7 +5,7 @@
 #include "app/data/repository.h"
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
-#include "app/services/photo_privacy.h"
+#include "app/media/photo_privacy.h"
 #include "app/util/read_file.h"
 
 #include <QCoroFuture>
@@ -118,7 +118,7 @@ QCoro::Task<ItemDocument> DocumentRepository::addBytes(QString itemType, QString
     if (!isStorableExtension(ext))
         throw DocumentStoreException(kCannotStoreSentence);
     if (pictureExtensions().contains(ext)) {
-        services::CleanedPhoto cleaned = services::cleanPhotoBytes(bytes, ext);
+        media::CleanedPhoto cleaned = media::cleanPhotoBytes(bytes, ext);
         bytes = std::move(cleaned.bytes);
         ext = cleaned.extension;
     }

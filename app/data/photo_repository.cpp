@@ -5,7 +5,7 @@
 #include "app/data/repository.h"
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
-#include "app/services/photo_privacy.h"
+#include "app/media/photo_privacy.h"
 #include "app/util/read_file.h"
 
 #include <QCoroFuture>
@@ -87,7 +87,7 @@ QCoro::Task<Photo> PhotoRepository::addFromFile(QString itemType, QString itemId
 {
     const QString id = newId();
     const QByteArray bytes = readWholeFile(path);
-    const services::CleanedPhoto cleaned = services::cleanPhotoBytes(bytes, QFileInfo(path).suffix());
+    const media::CleanedPhoto cleaned = media::cleanPhotoBytes(bytes, QFileInfo(path).suffix());
     const QString fileName = id + cleaned.extension;
     writeAttachmentFile(folder_, fileName, cleaned.bytes);
 

@@ -29,7 +29,7 @@ public:
 
     const QString& folder() const { return folder_; }
 
-    // Cleans the picture at path (services::cleanPhotoBytes), writes it and inserts its row.
+    // Cleans the picture at path (media::cleanPhotoBytes), writes it and inserts its row.
     // Throws PhotoPrivacyException for a picture that cannot be cleaned, writing nothing; when
     // the insert fails the written file is removed again.
     QCoro::Task<Photo> addFromFile(QString itemType, QString itemId, QString path);

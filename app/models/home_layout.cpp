@@ -296,7 +296,8 @@ std::vector<PlacedTile> placeTiles(const std::vector<HomeSection>& sections)
         const int row = *section.row;
         const int col = *section.col;
         const bool validColumn = width >= kFullWidth ? col == 0 : (col == 0 || col == kHalfWidth);
-        if (!validColumn || !claims.isFree(row, col, width))
+        const bool validRow = row >= 0 && row <= kHomeGridRowLimit;
+        if (!validColumn || !validRow || !claims.isFree(row, col, width))
             continue;
         claims.claim(row, col, width);
         cells[i] = std::pair(row, col);
@@ -428,10 +429,10 @@ HomeLayout HomeLayout::moveTile(const QString& id, int row, int col) const
     if (!index)
         return base;
     const HomeSection moved = base.sections[*index];
-    const int width = moved.width;
+    const int width = placementWidth(moved);
     const int oldRow = *moved.row;
     const int oldCol = *moved.col;
-    const int targetRow = std::max(row, 0);
+    const int targetRow = std::clamp(row, 0, kHomeGridRowLimit);
     const int targetCol = width < kFullWidth && col >= kHalfWidth ? kHalfWidth : 0;
     if (targetRow == oldRow && targetCol == oldCol)
         return base;
@@ -444,7 +445,7 @@ HomeLayout HomeLayout::moveTile(const QString& id, int row, int col) const
     std::vector<size_t> overlapped;
     for (size_t i = 0; i < others.size(); ++i) {
         const HomeSection& other = others[i];
-        if (*other.row == targetRow && *other.col < targetCol + width && targetCol < *other.col + other.width)
+        if (*other.row == targetRow && *other.col < targetCol + width && targetCol < *other.col + placementWidth(other))
             overlapped.push_back(i);
     }
 
@@ -453,7 +454,7 @@ HomeLayout HomeLayout::moveTile(const QString& id, int row, int col) const
     } else if (width >= kFullWidth) {
         for (const size_t i : overlapped)
             others[i] = others[i].at(oldRow, *others[i].col); // the two rows swap
-    } else if (overlapped.size() == 1 && others[overlapped.front()].width == width) {
+    } else if (overlapped.size() == 1 && placementWidth(others[overlapped.front()]) == width) {
         others[overlapped.front()] = others[overlapped.front()].at(oldRow, oldCol); // the two half tiles swap
     } else {
         for (HomeSection& other : others) {
@@ -485,7 +486,7 @@ std::optional<HomeLayout> HomeLayout::stepTile(const QString& id, int direction)
             targetCol = col == kHalfWidth ? 0 : kHalfWidth;
         }
     } else {
-        targetRow = row + direction;
+        targetRow = row + std::clamp(direction, -1, 1);
     }
     if (targetRow < 0)
         return std::nullopt;

@@ -67,6 +67,10 @@ public:
     bool operator==(const HomeSection& other) const;
 };
 
+// Stored rows run from 0 to this bound; a tile stored further down has an unusable cell and flows
+// into place like a tile without one. A grid this long is far beyond any collection's.
+inline constexpr int kHomeGridRowLimit = 9999;
+
 // A section with the cell placeTiles gave it.
 struct PlacedTile {
     HomeSection section;
@@ -74,8 +78,9 @@ struct PlacedTile {
     int col = 0;
 };
 
-// One placed tile per section, in list order: first the sections whose stored cell is valid and
-// free, in list order; then the others flowing from the top left, never going back.
+// One placed tile per section, in list order: first the sections whose stored cell is valid (a row
+// up to kHomeGridRowLimit, a column the width allows) and free, in list order; then the others
+// flowing from the top left, never going back.
 std::vector<PlacedTile> placeTiles(const std::vector<HomeSection>& sections);
 
 class HomeLayout {

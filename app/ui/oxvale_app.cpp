@@ -40,6 +40,18 @@ void discard(QWidget* widget)
     widget->deleteLater();
 }
 
+// The first control of the page that takes the keyboard; none when it has none.
+QWidget* firstField(QWidget* page)
+{
+    if (!page)
+        return nullptr;
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(page))
+            return child;
+    }
+    return nullptr;
+}
+
 bool isActivity(QEvent::Type type)
 {
     switch (type) {
@@ -212,7 +224,8 @@ void OxvaleApp::setLocked(bool locked)
 {
     if (locked) {
         if (!lockScreen_) {
-            QWidget* focus = QApplication::focusWidget();
+            // The window's own focus widget: a lock may come while another window is active.
+            QWidget* focus = window()->focusWidget();
             if (focus && navigator_ && navigator_->isAncestorOf(focus))
                 focusBeforeLock_ = focus;
             // No menu or other window of the application stays usable over the lock.
@@ -250,8 +263,8 @@ void OxvaleApp::setLocked(bool locked)
         navigator_->setEnabled(true);
         navigator_->show();
         activityStack_->setCurrentWidget(navigator_);
-        if (focusBeforeLock_)
-            focusBeforeLock_->setFocus();
+        if (QWidget* focus = focusBeforeLock_ ? focusBeforeLock_.data() : firstField(navigator_->currentPage()))
+            focus->setFocus();
         focusBeforeLock_.clear();
     }
     messenger_->setVisible(messenger_->hasMessage());

@@ -165,6 +165,13 @@ TEST_F(ArcheryConversion, conversionWithoutBowTile_appendsOneBelowTheLastRow)
     const Case cases[] = {
         {R"([{"id":"f","kind":"firearm","row":0},{"id":"s","kind":"suppressor","row":2},{"id":"a","kind":"ammo","row":1}])",
          R"([{"id":"f","kind":"firearm","row":0},{"id":"s","kind":"suppressor","row":2},{"id":"a","kind":"ammo","row":1},{"id":"bow","kind":"bow","width":4,"row":3,"col":0}])"},
+        // Rows beyond the grid are no usable cell: the new row follows the last usable one.
+        {R"([{"id":"f","kind":"firearm","row":9223372036854775807},{"id":"s","kind":"suppressor","row":18446744073709551615},{"id":"a","kind":"ammo","row":4}])",
+         R"([{"id":"f","kind":"firearm","row":9223372036854775807},{"id":"s","kind":"suppressor","row":18446744073709551615},{"id":"a","kind":"ammo","row":4},{"id":"bow","kind":"bow","width":4,"row":5,"col":0}])"},
+        {R"([{"id":"f","kind":"firearm","row":-3},{"id":"a","kind":"ammo","row":9999}])",
+         R"([{"id":"f","kind":"firearm","row":-3},{"id":"a","kind":"ammo","row":9999},{"id":"bow","kind":"bow","width":4,"row":9999,"col":0}])"},
+        {R"([{"id":"f","kind":"firearm","row":10000}])",
+         R"([{"id":"f","kind":"firearm","row":10000},{"id":"bow","kind":"bow","width":4}])"},
         {R"([{"id":"bow","kind":"firearm"},{"id":"bow-2","kind":"ammo"},"note"])",
          R"([{"id":"bow","kind":"firearm"},{"id":"bow-2","kind":"ammo"},"note",{"id":"bow-3","kind":"bow","width":4}])"},
     };

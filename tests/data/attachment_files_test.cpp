@@ -64,9 +64,19 @@ TEST(AttachmentFilesTest, safeStoredFileName_keepsOnlyABareSafeName)
         {"/", std::nullopt},
         {"", std::nullopt},
         {"   ", std::nullopt},
+        {" a/ b.jpg", QStringLiteral("b.jpg")},
+        {"a\\\tb.jpg\n", QStringLiteral("b.jpg")},
+        {"a/ /", std::nullopt},
+        {"a/ .. /b.jpg", std::nullopt},
+        {"a/ .b.jpg", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(safeStoredFileName(QString::fromUtf8(c.input)), c.expected) << c.input;
+    for (const Case& c : cases) {
+        const std::optional<QString> safe = safeStoredFileName(QString::fromUtf8(c.input));
+        EXPECT_EQ(safe, c.expected) << c.input;
+        if (safe) {
+            EXPECT_EQ(safeStoredFileName(*safe), safe) << c.input << ": a repaired name stays repaired";
+        }
+    }
 }
 
 TEST(AttachmentFilesTest, extensionLists_haveTheirEntriesInOrder)

@@ -113,8 +113,10 @@ TEST_F(DatabaseWorkerTest, liveQuery_runsAgainAfterAWriteToItsTable_notToAnother
     EXPECT_EQ(updated.count(), 1);
     EXPECT_EQ(runs, 1);
 
+    // The write is awaited in an event loop, where the re-run may already deliver its signal:
+    // count the signals the spy holds instead of waiting for one still to come.
     write("guns", "g");
-    ASSERT_TRUE(updated.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&updated] { return updated.count() == 2; }, 5000));
     EXPECT_EQ(query.value(), 1);
     EXPECT_EQ(runs, 2);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace data;
 
 namespace {
@@ -110,8 +112,54 @@ TEST(DateTimeValue, storedBareDate_readsAsLocalMidnight)
 
 TEST(DateTimeValue, unreadableText_failsWithFormatError)
 {
-    for (const char* text : {"", "yesterday", "2024-13-01", "2024-02-30T10:00:00Z", "2024-03-01T25:00:00Z"})
+    for (const char* text : {"", "yesterday", "2024-13-01", "2024-02-30T10:00:00Z", "2024-03-01T24:00:00Z",
+                             "2024-03-01T25:00:00Z"})
         EXPECT_THROW(DateTimeValue::fromSql(QString::fromUtf8(text)), FormatError) << text;
+}
+
+TEST(DateTimeValue, instantsBeyondTheRange_areUnreadableNeverAnotherDate)
+{
+    TimeZoneGuard zone("America/New_York");
+    for (const char* text : {"300000-01-01T00:00:00.000Z", "-300000-01-01T00:00:00.000Z", "+999999-12-31T23:59:59Z",
+                             "-999999-01-01T00:00:00 -05:00", "300000-01-01T00:00:00", "+300000-01-01",
+                             "+294247-01-10T04:00:54.775808Z"})
+        EXPECT_THROW(DateTimeValue::fromSql(QString::fromUtf8(text)), FormatError) << text;
+}
+
+TEST(DateTimeValue, yearZero_isOneBeforeChristAndReadsBackAsWritten)
+{
+    TimeZoneGuard zone("UTC");
+    // 0000-03-01T00:00:00Z: year 0 is a leap year, so it has a 29 February.
+    const DateTimeValue yearZero = DateTimeValue::fromSql(QStringLiteral("0000-03-01T00:00:00Z"));
+    EXPECT_EQ(DateTimeValue::fromSql(QStringLiteral("0000-02-29T00:00:00Z")).microsecondsSinceEpoch(),
+              yearZero.microsecondsSinceEpoch() - 86400LL * 1000000);
+    EXPECT_EQ(yearZero.toSql(), QStringLiteral("0000-03-01T00:00:00.000Z"));
+    EXPECT_EQ(yearZero.toLocal().toQDateTime().date(), QDate(-1, 3, 1)) << "QDate counts 1 BC as -1";
+    for (const char* zoned : {"-0001-03-01T00:00:00Z", "0000-03-01T00:00:00Z", "+000001-03-01T00:00:00Z"}) {
+        QString bare = QString::fromUtf8(zoned);
+        bare.chop(1);
+        EXPECT_EQ(DateTimeValue::parseIso(QString::fromUtf8(zoned)).microsecondsSinceEpoch(),
+                  DateTimeValue::parseIso(bare).microsecondsSinceEpoch())
+            << zoned << ": with and without a zone it is the same year";
+    }
+}
+
+TEST(DateTimeValue, everyValueAtTheEndsOfTheRange_readsBackAsWritten)
+{
+    const qint64 ends[] = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min() + 1,
+                           std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() - 999,
+                           -62167219200000000, -62167219200000001}; // 0000-01-01T00:00:00Z and a microsecond before
+    for (const char* zoneName : {"UTC", "Asia/Kathmandu", "America/St_Johns", "Pacific/Kiritimati"}) {
+        TimeZoneGuard zone(zoneName);
+        for (const qint64 micros : ends) {
+            for (const DateTimeValue value : {DateTimeValue::utc(micros), DateTimeValue::local(micros)}) {
+                // Local mean time of old dates is written in the UTC form: the same instant.
+                const QString stored = value.toSql();
+                EXPECT_EQ(DateTimeValue::fromSql(stored).microsecondsSinceEpoch(), micros)
+                    << zoneName << " " << stored.toStdString();
+            }
+        }
+    }
 }
 
 TEST(DateTimeValue, parseIso_zoneGivesUtcAndNoZoneGivesLocal)

@@ -3,7 +3,7 @@
 #include "app/data/attachment_files.h"
 #include "app/data/statement.h"
 #include "app/data/table_writes.h"
-#include "app/services/photo_privacy.h"
+#include "app/media/photo_privacy.h"
 #include "support/attachment_store_test.h"
 #include "support/picture_bytes.h"
 
@@ -39,7 +39,7 @@ protected:
             await(store.addFromFile(QStringLiteral("firearm"), QStringLiteral("f1"), path, QStringLiteral("x")));
         } catch (const data::DocumentStoreException& refusal) {
             return refusal.sentence();
-        } catch (const services::PhotoPrivacyException& refusal) {
+        } catch (const media::PhotoPrivacyException& refusal) {
             return refusal.sentence();
         }
         return {};

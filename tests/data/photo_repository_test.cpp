@@ -2,7 +2,7 @@
 
 #include "app/data/statement.h"
 #include "app/data/table_writes.h"
-#include "app/services/photo_privacy.h"
+#include "app/media/photo_privacy.h"
 #include "support/attachment_store_test.h"
 #include "support/picture_bytes.h"
 
@@ -75,7 +75,7 @@ TEST_F(PhotoRepositoryTest, add_storesACleanedFileNamedByTheIdAndTheFirstBecomes
 
     QFile file(store.fileFor(first));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(services::jpegHasMarker(file.readAll())) << "no camera details on disk";
+    EXPECT_FALSE(media::jpegHasMarker(file.readAll())) << "no camera details on disk";
     EXPECT_EQ(ids(list()), (QStringList{first.id(), second.id()}));
 }
 
@@ -87,7 +87,7 @@ TEST_F(PhotoRepositoryTest, aPdfOrUnreadablePicture_isRefusedAndWritesNothing)
     } cases[] = {{"scan.pdf", QByteArray("%PDF-1.4")}, {"broken.jpg", QByteArray("not a picture")}};
     for (const Case& c : cases) {
         EXPECT_THROW(await(store.addFromFile(kFirearm, QStringLiteral("f1"), picked(QString::fromLatin1(c.name), c.bytes))),
-                     services::PhotoPrivacyException)
+                     media::PhotoPrivacyException)
             << c.name;
     }
     EXPECT_TRUE(folderEntries().isEmpty());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using models::HomeLayout;
 using models::HomeSection;
 
@@ -152,6 +154,10 @@ TEST(HomeLayoutTest, placeTiles_tableOfCases)
         {"explicit cells first", {tile("a", 4), tile("b", 4, 0, 0)}, "a@1,0 b@0,0"},
         {"a half tile after a full one", {tile("a", 4), tile("b", 2), tile("c", 4)}, "a@0,0 b@1,0 c@2,0"},
         {"only one of row and col", {tile("a", 2, 2, std::nullopt), tile("b", 2)}, "a@0,0 b@0,2"},
+        {"the last usable row keeps its cell", {tile("a", 4, models::kHomeGridRowLimit, 0)}, "a@9999,0"},
+        {"rows beyond the grid flow",
+         {tile("a", 2, INT_MAX, 0), tile("b", 2, models::kHomeGridRowLimit + 1, 2), tile("c", 4, 1, 0)},
+         "a@0,0 b@0,2 c@1,0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(placed(c.sections), QString::fromLatin1(c.expected)) << c.name;
@@ -164,6 +170,16 @@ TEST(HomeLayoutTest, normalizedAndRowCount_renumberRowsWithoutGaps)
     EXPECT_EQ(cells(layout.normalized()), QStringLiteral("a@0,0 b@1,0"));
     EXPECT_EQ(layout.normalized().rowCount(), 2);
     EXPECT_EQ(HomeLayout{}.rowCount(), 0);
+}
+
+TEST(HomeLayoutTest, storedRowsBeyondTheGrid_countAsNoCellAndNeverOverflow)
+{
+    const HomeLayout layout = HomeLayout::decode(QStringLiteral(
+        R"({"sections":[{"id":"a","kind":"firearm","width":4,"row":2147483647,"col":0},)"
+        R"({"id":"b","kind":"bow","width":2,"row":2147483646,"col":2}]})"));
+    ASSERT_EQ(layout.sections.size(), 2u);
+    EXPECT_EQ(layout.rowCount(), 2);
+    EXPECT_EQ(cells(layout.normalized()), QStringLiteral("a@0,0 b@1,0"));
 }
 
 TEST(HomeLayoutTest, moveTile_tableOfCases)
@@ -183,6 +199,7 @@ TEST(HomeLayoutTest, moveTile_tableOfCases)
         {"unknown id", "zz", 0, 0, "a@0,0 b@0,2 c@1,0 d@2,0 e@2,2"},
         {"negative row is row 0", "d", -5, 0, "d@0,0 b@0,2 c@1,0 a@2,0 e@2,2"},
         {"below the last row", "c", 9, 0, "a@0,0 b@0,2 d@1,0 e@1,2 c@2,0"},
+        {"the largest row is below the last row", "c", INT_MAX, 0, "a@0,0 b@0,2 d@1,0 e@1,2 c@2,0"},
     };
     for (const Case& c : cases) {
         HomeLayout start = grid();
@@ -216,6 +233,8 @@ TEST(HomeLayoutTest, stepTile_tableOfCases)
         {"lone right half of the last row forward", HomeLayout{{tile("a", 4, 0, 0), tile("b", 2, 1, 2)}}, "b", 1,
          "a@0,0 b@1,0"},
         {"unknown id", start, "zz", 1, nullptr},
+        {"a larger step forward is one step", start, "c", INT_MAX, "a@0,0 b@0,2 d@1,0 e@1,2 c@2,0"},
+        {"a larger step back is one step", start, "c", INT_MIN, "c@0,0 a@1,0 b@1,2 d@2,0 e@2,2"},
     };
     for (const Case& c : cases) {
         const std::optional<HomeLayout> stepped = c.layout.stepTile(QString::fromLatin1(c.id), c.direction);

@@ -237,6 +237,36 @@ TEST_F(RoundLogServiceTest, delete_returnsStockAndNeverGoesBelowZero)
     EXPECT_EQ(quantity(box), 100);
 }
 
+TEST_F(RoundLogServiceTest, deleteOfAnEntryFromStock_returnsOrExpendsItsRoundsAsChosen)
+{
+    struct Case {
+        RoundLogStock stock;
+        qint64 quantityAfter;
+        size_t historyRowsAdded;
+    } cases[] = {
+        {RoundLogStock::expended, 70, 0},
+        {RoundLogStock::returnToStock, 100, 1},
+    };
+    for (const Case& c : cases) {
+        const QString gun = firearm(0);
+        const QString box = lot(100);
+        const QString id = add(gun, box, 30);
+        ASSERT_EQ(quantity(box), 70);
+        const size_t rowsBefore = history(box).size();
+
+        remove(id, c.stock);
+
+        const std::vector<data::AmmoChange> changes = history(box);
+        EXPECT_EQ(quantity(box), c.quantityAfter) << int(c.stock);
+        ASSERT_EQ(changes.size(), rowsBefore + c.historyRowsAdded) << int(c.stock);
+        if (c.historyRowsAdded == 1) {
+            EXPECT_EQ(changes.back().delta(), 30);
+        }
+        EXPECT_EQ(roundCount(gun), 0) << int(c.stock);
+        EXPECT_TRUE(entry(id).deleted()) << int(c.stock);
+    }
+}
+
 TEST_F(RoundLogServiceTest, lastUsedDate_onlyMovesToALaterDay)
 {
     const qint64 stored = on(kDay).toMSecsSinceEpoch();
@@ -374,6 +404,24 @@ TEST_F(RoundLogServiceTest, typedAmmunition_isLoggedWithOrWithoutStock)
     EXPECT_EQ(history(box).size(), 2u);
     EXPECT_EQ(entry(stocked).lotId(), box);
     EXPECT_EQ(roundCount(gun), 40);
+}
+
+TEST_F(RoundLogServiceTest, typedAmmunitionWithExactlyTheRoundsFired_makesAnEmptyLot)
+{
+    const QString gun = firearm(0);
+    const Record typed{{"caliber", "9mm"}, {"brand", "Federal"}};
+    const QString id =
+        await(service().addNewAmmo(true, typed, gun, models::firearmKind(), QString(), 20, on(kDay), 20)).id;
+    const data::RecordList lots = await(repo(models::ammoKind()).getActive());
+    ASSERT_EQ(lots.size(), 1u);
+    const QString box = lots.front().value("id").toString();
+    EXPECT_EQ(quantity(box), 0);
+    const std::vector<data::AmmoChange> changes = history(box);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes.front().delta(), 20);
+    EXPECT_EQ(changes.back().delta(), -20);
+    EXPECT_EQ(entry(id).lotId(), box);
+    EXPECT_EQ(roundCount(gun), 20);
 }
 
 TEST_F(RoundLogServiceTest, listFor_givesNewestDayFirst)

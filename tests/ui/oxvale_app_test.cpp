@@ -16,6 +16,7 @@
 #include "support/memory_key_value_store.h"
 
 #include <QCoroTask>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -182,6 +183,58 @@ TEST_F(OxvaleAppTest, lockedMeansLocked_pageShortcutsDoNothingAndTypedTextSurviv
     EXPECT_EQ(edit->text(), QStringLiteral("Serial 12-AB"));
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saves, 2);
+}
+
+TEST_F(OxvaleAppTest, unlock_givesTheKeyboardBackToTheControlThatHadIt)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(QStringLiteral("Serial"), page);
+    auto* first = new QLineEdit(page);
+    auto* second = new QLineEdit(page);
+    layout->addWidget(label);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    root->navigator()->push(page);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    struct Case {
+        const char* name;
+        QLineEdit* focused; // nullptr: no control has the keyboard when the lock comes
+        bool windowActive;
+        QLineEdit* expected;
+    } cases[] = {
+        {"the second field", second, true, second},
+        {"the first field", first, true, first},
+        {"no control: the page's first field", nullptr, true, first},
+        {"the second field of a window in the background", second, false, second},
+    };
+    for (const Case& c : cases) {
+        if (c.focused)
+            c.focused->setFocus();
+        else if (QWidget* focus = window->focusWidget())
+            focus->clearFocus();
+        QWidget other;
+        if (!c.windowActive) {
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << c.name;
+        }
+        state->lock();
+        ASSERT_EQ(root->screen(), Screen::locked) << c.name;
+        if (!c.windowActive) {
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << c.name;
+        }
+        typeAndEnter(QStringLiteral("2468"));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked)) << c.name;
+        settle();
+        EXPECT_EQ(window->focusWidget(), c.expected) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), c.expected) << c.name;
+    }
 }
 
 TEST_F(OxvaleAppTest, snackMessages_stayHiddenWhileLocked)

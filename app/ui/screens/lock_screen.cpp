@@ -96,8 +96,9 @@ QCoro::Task<> LockScreen::submit(QString text)
     }
     switch (result->check) {
     case security::PinCheck::ok:
+        // The screen is on its way out; the keyboard goes back to where it was before the lock.
         setMessage(std::nullopt);
-        break;
+        co_return;
     case security::PinCheck::wrong:
         setMessage(QStringLiteral("Wrong PIN"));
         break;

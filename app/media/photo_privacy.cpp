@@ -1,6 +1,4 @@
-#include "app/services/photo_privacy.h"
-
-#include "app/data/attachment_files.h"
+#include "app/media/photo_privacy.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -10,11 +8,13 @@
 
 #include <vector>
 
-namespace services {
+namespace media {
 
 namespace {
 
 constexpr int kJpegQuality = 90;
+// The most a decoded picture may take: a 100-megapixel photo at four bytes a pixel fits.
+constexpr int kDecodeLimitMegabytes = 512;
 
 constexpr int kStartOfScan = 0xDA;
 constexpr int kEndOfImage = 0xD9;
@@ -37,8 +37,7 @@ struct JpegSeg {
     int marker = 0;
     // The bytes after the two length bytes up to the end of the segment.
     QByteArray payload;
-    // The length bytes and the payload; for a start of scan or end of image every byte after the
-    // marker byte.
+    // The length bytes and the payload; for a start of scan also the entropy-coded data after it.
     QByteArray segmentBytes;
 };
 
@@ -57,11 +56,41 @@ bool startsWithAscii(const QByteArray& bytes, const char* prefix)
     return bytes.size() >= 4 && bytes.startsWith(prefix);
 }
 
-std::vector<JpegSeg> jpegSegments(const QByteArray& bytes)
+// Where the entropy-coded data of a scan that starts at position ends: at the fill bytes before
+// the first marker that is neither a stuffed zero nor a restart marker, or at the end.
+qsizetype scanDataEnd(const QByteArray& bytes, qsizetype position)
 {
+    const qsizetype size = bytes.size();
+    while (position < size) {
+        if (byteAt(bytes, position) != 0xFF) {
+            ++position;
+            continue;
+        }
+        qsizetype next = position + 1;
+        while (next < size && byteAt(bytes, next) == 0xFF)
+            ++next;
+        if (next >= size)
+            return size;
+        const int marker = byteAt(bytes, next);
+        if (marker != 0x00 && (marker < 0xD0 || marker > 0xD7))
+            return position;
+        position = next + 1;
+    }
+    return size;
+}
+
+// The segments of a JPEG up to its first end of image, each scan with its entropy-coded data.
+struct JpegWalk {
     std::vector<JpegSeg> segments;
+    // A segment's length reaches beyond the last byte.
+    bool runsPastEnd = false;
+};
+
+JpegWalk walkJpeg(const QByteArray& bytes)
+{
+    JpegWalk walk;
     if (!isJpeg(bytes))
-        return segments;
+        return walk;
     const qsizetype size = bytes.size();
     qsizetype position = 2;
     while (position < size && byteAt(bytes, position) == 0xFF) {
@@ -71,27 +100,40 @@ std::vector<JpegSeg> jpegSegments(const QByteArray& bytes)
             break;
         const int marker = byteAt(bytes, position);
         const qsizetype next = position + 1;
+        if (marker == 0x00)
+            break; // a stuffed zero belongs in scan data; here it starts no segment
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            segments.push_back({marker, {}, {}});
+            walk.segments.push_back({marker, {}, {}});
             position = next;
             continue;
         }
-        if (marker == kEndOfImage || marker == kStartOfScan) {
-            segments.push_back({marker, {}, bytes.mid(next)});
+        if (marker == kEndOfImage) {
+            walk.segments.push_back({marker, {}, {}}); // what follows is no part of this picture
             break;
         }
-        if (size - next < 2)
+        if (size - next < 2) {
+            walk.runsPastEnd = true;
             break;
+        }
         const qsizetype length = (byteAt(bytes, next) << 8) | byteAt(bytes, next + 1);
         if (length < 2)
             break;
-        const qsizetype end = next + length;
-        if (end > size)
+        qsizetype end = next + length;
+        if (end > size) {
+            walk.runsPastEnd = true;
             break;
-        segments.push_back({marker, bytes.mid(next + 2, length - 2), bytes.mid(next, length)});
+        }
+        if (marker == kStartOfScan)
+            end = scanDataEnd(bytes, end);
+        walk.segments.push_back({marker, bytes.mid(next + 2, length - 2), bytes.mid(next, end - next)});
         position = end;
     }
-    return segments;
+    return walk;
+}
+
+std::vector<JpegSeg> jpegSegments(const QByteArray& bytes)
+{
+    return walkJpeg(bytes).segments;
 }
 
 // Reads of the TIFF data of an EXIF block in its byte order; none past the end.
@@ -185,25 +227,69 @@ QImage decode(const QByteArray& bytes)
     input.setData(bytes);
     input.open(QIODevice::ReadOnly);
     QImageReader reader(&input);
+    reader.setAllocationLimit(kDecodeLimitMegabytes);
     reader.setAutoTransform(true); // turns and mirrors the pixels by the EXIF orientation
     return reader.read();
 }
 
-// A PNG cut off before its end: its whole chunks followed by an end chunk. Qt's PNG reader
-// refuses a file without "IEND" even when every pixel is there.
+// One chunk of a PNG file: its type and every byte of it, length and checksum included.
+struct PngChunk {
+    QByteArray type;
+    QByteArray bytes;
+};
+
+// The chunks of a PNG up to "IEND".
+struct PngWalk {
+    std::vector<PngChunk> chunks;
+    bool reachedEnd = false;
+    // A chunk's length reaches beyond the last byte, or a chunk is cut inside its header.
+    bool runsPastEnd = false;
+};
+
+PngWalk walkPng(const QByteArray& bytes)
+{
+    PngWalk walk;
+    if (!bytes.startsWith(kPngSignature))
+        return walk;
+    const qint64 size = bytes.size();
+    qint64 position = kPngSignature.size();
+    const TiffReader bigEndian(bytes, false);
+    while (position < size) {
+        if (size - position < 12) {
+            walk.runsPastEnd = true;
+            break;
+        }
+        const qint64 end = position + 12 + qint64(*bigEndian.u32(position));
+        if (end > size) {
+            walk.runsPastEnd = true;
+            break;
+        }
+        walk.chunks.push_back({bytes.mid(position + 4, 4), bytes.mid(position, end - position)});
+        if (walk.chunks.back().type == "IEND") {
+            walk.reachedEnd = true;
+            break;
+        }
+        position = end;
+    }
+    return walk;
+}
+
+// The picture's structure, as far as it is walked here, claims bytes beyond its end. Such a file
+// is refused before any decoder sees it: decoders allocate what a damaged length declares.
+bool structureRunsPastEnd(const QByteArray& bytes)
+{
+    return (isJpeg(bytes) && walkJpeg(bytes).runsPastEnd) || walkPng(bytes).runsPastEnd;
+}
+
+// A PNG that ends after a whole chunk but before "IEND": its chunks followed by an end chunk. Qt's
+// PNG reader refuses a file without "IEND" even when every pixel is there.
 QByteArray pngWithEnd(const QByteArray& bytes)
 {
     static const QByteArray end("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-    const qint64 size = bytes.size();
-    qint64 position = 8;
-    const TiffReader bigEndian(bytes, false);
-    while (size - position >= 12) {
-        const qint64 next = position + 12 + qint64(*bigEndian.u32(position));
-        if (next > size)
-            break;
-        position = next;
-    }
-    return bytes.left(position) + end;
+    QByteArray out = kPngSignature;
+    for (const PngChunk& chunk : walkPng(bytes).chunks)
+        out += chunk.bytes;
+    return out + end;
 }
 
 CleanedPhoto reencode(const QByteArray& bytes, bool keepTransparency)
@@ -249,21 +335,21 @@ std::optional<int> jpegExifOrientation(const QByteArray& bytes)
 
 std::optional<QByteArray> stripJpegMetadata(const QByteArray& bytes)
 {
-    if (!isJpeg(bytes))
+    const JpegWalk walk = walkJpeg(bytes);
+    if (!isJpeg(bytes) || walk.runsPastEnd)
         return std::nullopt;
     QByteArray out("\xFF\xD8", 2);
-    for (const JpegSeg& segment : jpegSegments(bytes)) {
-        if (segment.marker == kStartOfScan) {
-            out.append(char(0xFF)).append(char(kStartOfScan)).append(segment.segmentBytes);
-            return out;
-        }
+    bool scanned = false;
+    for (const JpegSeg& segment : walk.segments) {
         if (segment.marker == kApp1 || segment.marker == kApp13 || segment.marker == kComment)
             continue;
         out.append(char(0xFF)).append(char(segment.marker)).append(segment.segmentBytes);
+        scanned = scanned || segment.marker == kStartOfScan;
         if (segment.marker == kEndOfImage)
             return out;
     }
-    return std::nullopt;
+    // A scan cut short still shows what it holds.
+    return scanned ? std::optional(out) : std::nullopt;
 }
 
 bool jpegHasMarker(const QByteArray& bytes)
@@ -277,34 +363,29 @@ bool jpegHasMarker(const QByteArray& bytes)
 
 std::optional<QByteArray> stripPngMetadata(const QByteArray& bytes)
 {
-    static const QList<QByteArray> removed{"eXIf", "tEXt", "zTXt", "iTXt"};
-    if (bytes.size() < 20 || !bytes.startsWith(kPngSignature))
+    static const QList<QByteArray> removed{"eXIf", "tEXt", "zTXt", "iTXt", "tIME"};
+    if (bytes.size() < 20)
+        return std::nullopt;
+    const PngWalk walk = walkPng(bytes);
+    if (!walk.reachedEnd)
         return std::nullopt;
     QByteArray out = kPngSignature;
-    const qint64 size = bytes.size();
-    qint64 position = 8;
-    const TiffReader bigEndian(bytes, false);
-    while (size - position >= 12) {
-        const qint64 end = position + 12 + qint64(*bigEndian.u32(position));
-        if (end > size)
-            return std::nullopt;
-        const QByteArray type = bytes.mid(position + 4, 4);
-        if (!removed.contains(type))
-            out.append(bytes.mid(position, end - position));
-        if (type == "IEND")
-            return out;
-        position = end;
+    for (const PngChunk& chunk : walk.chunks) {
+        if (!removed.contains(chunk.type))
+            out += chunk.bytes;
     }
-    return std::nullopt;
+    return out;
 }
 
 CleanedPhoto cleanPhotoBytes(const QByteArray& bytes, const QString& extension)
 {
     if (bytes.isEmpty())
         throw PhotoPrivacyException(kCameraDetailsSentence);
-    const QString ext = data::dottedExtension(extension);
+    const QString ext = extension.startsWith(u'.') ? extension.toLower() : u'.' + extension.toLower();
     if (ext == QLatin1String(".pdf") || startsWithAscii(bytes, "%PDF"))
         throw PhotoPrivacyException(kPdfIsNotAPhotoSentence);
+    if (structureRunsPastEnd(bytes))
+        throw PhotoPrivacyException(kCameraDetailsSentence);
 
     if (isJpeg(bytes)) {
         const std::optional<int> orientation = jpegExifOrientation(bytes);
@@ -323,4 +404,4 @@ CleanedPhoto cleanPhotoBytes(const QByteArray& bytes, const QString& extension)
     return reencode(bytes, ext == QLatin1String(".png"));
 }
 
-} // namespace services
+} // namespace media

@@ -1,4 +1,4 @@
-#include "app/services/photo_privacy.h"
+#include "app/media/photo_privacy.h"
 
 #include "support/picture_bytes.h"
 
@@ -9,13 +9,13 @@
 #include <QImageReader>
 
 using namespace picture_bytes;
-using services::cleanPhotoBytes;
-using services::CleanedPhoto;
-using services::jpegExifOrientation;
-using services::jpegHasMarker;
-using services::PhotoPrivacyException;
-using services::stripJpegMetadata;
-using services::stripPngMetadata;
+using media::cleanPhotoBytes;
+using media::CleanedPhoto;
+using media::jpegExifOrientation;
+using media::jpegHasMarker;
+using media::PhotoPrivacyException;
+using media::stripJpegMetadata;
+using media::stripPngMetadata;
 
 namespace {
 
@@ -57,7 +57,7 @@ QString refusalOf(const QByteArray& bytes, const QString& extension)
 TEST(PhotoPrivacyTest, jpegWithOrientationOne_losesExifXmpPhotoshopAndCommentAndKeepsEveryOtherByte)
 {
     const JpegParts parts = splitJpeg(plainJpeg());
-    const QByteArray icc = segment(0xE2, kIccPayload);
+    const QByteArray icc = segment(0xE2, kIccPayload) + segment(0xEE, QByteArray("Adobe\0\x64\0\0\0\0\x01", 12));
     const QByteArray input = parts.head + segment(0xE1, exifPayload(1)) + segment(0xE1, kXmpPayload)
         + segment(0xED, kPhotoshopPayload) + segment(0xFE, kCommentPayload) + icc + parts.rest;
 
@@ -146,13 +146,86 @@ TEST(PhotoPrivacyTest, stripJpegMetadata_givesNothingForBytesThatAreNoWholeJpeg)
         EXPECT_EQ(stripJpegMetadata(c.bytes), std::nullopt) << c.name;
 }
 
-TEST(PhotoPrivacyTest, stripJpegMetadata_keepsFillBytesRestartMarkersAndTrailingBytesAfterTheImage)
+TEST(PhotoPrivacyTest, stripJpegMetadata_keepsRestartMarkersAndDropsFillBytesAndEverythingAfterTheImage)
 {
     const QByteArray eoiOnly = QByteArray("\xFF\xD8\xFF\xFF\xD0", 5) + segment(0xFE, "note") + QByteArray("\xFF\xD9trailer", 9);
-    EXPECT_EQ(stripJpegMetadata(eoiOnly), QByteArray("\xFF\xD8\xFF\xD0\xFF\xD9trailer", 13));
+    EXPECT_EQ(stripJpegMetadata(eoiOnly), QByteArray("\xFF\xD8\xFF\xD0\xFF\xD9", 6));
 
     const QByteArray withTrailer = plainJpeg() + "after the end";
-    EXPECT_EQ(stripJpegMetadata(withTrailer), withTrailer);
+    EXPECT_EQ(stripJpegMetadata(withTrailer), plainJpeg());
+}
+
+TEST(PhotoPrivacyTest, jpegCameraDetailsOutsideTheHeader_areRemovedAndTheScanKeptByteForByte)
+{
+    const QByteArray jpeg = plainJpeg();
+    ASSERT_TRUE(jpeg.endsWith("\xFF\xD9"));
+    const QByteArray scan = jpeg.chopped(2);
+    const QByteArray gps = segment(0xE1, exifPayload(1) + "GPS 51.5N 0.12W");
+    const QByteArray secondPicture = QByteArray("\xFF\xD8", 2) + gps + splitJpeg(jpeg).rest;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a second picture after the end marker", jpeg + secondPicture},
+        {"a comment after the scan data", scan + segment(0xFE, "owner: J. Doe") + "\xFF\xD9"},
+        {"an EXIF block after the scan data", scan + gps + "\xFF\xD9"},
+        {"fill bytes and a comment after the scan data", scan + "\xFF\xFF" + segment(0xFE, "owner: J. Doe") + "\xFF\xD9"},
+    };
+    for (const Case& c : cases) {
+        const CleanedPhoto cleaned = cleanPhotoBytes(c.bytes, "jpg");
+        EXPECT_EQ(cleaned.bytes, jpeg) << c.name;
+        EXPECT_FALSE(cleaned.bytes.contains("GPS")) << c.name;
+        EXPECT_FALSE(cleaned.bytes.contains("J. Doe")) << c.name;
+        EXPECT_EQ(cleanPhotoBytes(cleaned.bytes, "jpg").bytes, cleaned.bytes) << c.name << ": cleaning twice";
+    }
+}
+
+TEST(PhotoPrivacyTest, cleaningACleanedPicture_changesNothing)
+{
+    const QByteArray scan = plainJpeg().chopped(2);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a stuffed zero where a segment should start, after a comment",
+         scan + segment(0xFE, "owner: J. Doe") + QByteArray("\xFF\x00\x00\x04" "ab\xFF\xD9", 8)},
+        {"a restart marker after a comment", scan + segment(0xFE, "owner: J. Doe") + QByteArray("\xFF\xD0\xFF\xD9", 4)},
+        {"a scan header and then an EXIF block in its data",
+         QByteArray::fromBase64("/9j/2gAQSkZJRoUAAQEBAGAAYAAA/+EAIkV4/9j/4AABARIAAwAB6wABcXQuZ3VpLhBK////////////////////"
+                                "/////////////////////////////////////////////wAATU0AKgAAAQEBAQAAAAAAAAECAwQFBgdpZgAATU0A"
+                                "KgBIAAgAAQESAAMAAQABAAYAAAAAAAD/////////////////////////////RgAGAABJRgAA")},
+    };
+    for (const Case& c : cases) {
+        const CleanedPhoto cleaned = cleanPhotoBytes(c.bytes, "jpg");
+        EXPECT_FALSE(cleaned.bytes.contains("J. Doe")) << c.name;
+        EXPECT_EQ(stripJpegMetadata(cleaned.bytes), cleaned.bytes) << c.name;
+        EXPECT_EQ(cleanPhotoBytes(cleaned.bytes, "jpg").bytes, cleaned.bytes) << c.name;
+    }
+}
+
+TEST(PhotoPrivacyTest, picturesWhoseStructureRunsPastTheirEnd_areRefusedBeforeDecoding)
+{
+    const QString camera = QStringLiteral(
+        "This picture still has camera details this app cannot remove. Save it as a JPEG or PNG and try again.");
+    const QByteArray png = encoded(twoColourImage(), "png");
+    const QByteArray iend = png.right(12);
+    const QByteArray jpeg = plainJpeg();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a text chunk of 1.9 GB in 41 bytes",
+         QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000008000000080203000000b96156187376672574455874")},
+        // Every pixel is there: without the check the picture was decoded from its whole chunks.
+        {"a whole picture, then a chunk past the end", png.chopped(12) + u32be(1u << 30) + "tEXtComment"},
+        {"a whole picture, then a chunk cut in its header", png.chopped(12) + QByteArray("\0\0", 2)},
+        {"a jpeg segment past the end", splitJpeg(jpeg).head + QByteArray("\xFF\xE2\x7F\xFF", 4) + "colour"},
+        {"a jpeg cut after a marker", splitJpeg(jpeg).head + QByteArray("\xFF\xE2", 2)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(refusalOf(c.bytes, "png"), camera) << c.name;
+        EXPECT_EQ(refusalOf(c.bytes, "jpg"), camera) << c.name;
+    }
 }
 
 TEST(PhotoPrivacyTest, pngWithTextAndExifChunks_losesExactlyThoseChunks)
@@ -160,6 +233,7 @@ TEST(PhotoPrivacyTest, pngWithTextAndExifChunks_losesExactlyThoseChunks)
     const QImage image = twoColourImage(QSize(6, 4), true);
     const QByteArray kept = chunk("gAMA", u32be(45455));
     const QByteArray input = pngWith(image, chunk("tEXt", QByteArray("Comment\0camera secret", 21)) + kept
+                                                + chunk("tIME", QByteArray::fromHex("07e8030509070a"))
                                                 + chunk("eXIf", exifPayload(6).mid(6))
                                                 + chunk("zTXt", QByteArray("Author\0\0x", 9))
                                                 + chunk("iTXt", QByteArray("XML\0\0\0\0\0secret", 14)));
@@ -168,6 +242,7 @@ TEST(PhotoPrivacyTest, pngWithTextAndExifChunks_losesExactlyThoseChunks)
 
     EXPECT_EQ(cleaned.extension, QStringLiteral(".png"));
     EXPECT_EQ(cleaned.bytes, pngWith(image, kept));
+    EXPECT_EQ(cleanPhotoBytes(input + "after the end", "png").bytes, cleaned.bytes);
 }
 
 TEST(PhotoPrivacyTest, stripPngMetadata_givesNothingForBytesThatAreNoWholePng)
