@@ -5,6 +5,7 @@
 #include "app/guarded_application.h"
 #include "app/platform/linux_host.h"
 #include "app/platform/native_log.h"
+#include "app/reports/estate/packet_workspace.h"
 #include "app/ui/fonts.h"
 #include "app/ui/licenses.h"
 #include "app/ui/oxvale_app.h"
@@ -57,6 +58,8 @@ int runApplication(int argc, char** argv)
         if (!ui::registerAppFonts())
             std::fprintf(stderr, "Font assets could not be loaded\n");
         registerFontLicenses();
+        // Work folders of estate packets that a crash left behind hold unencrypted copies.
+        reports::estate::removeLeftoverWorkspaces();
 
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Quelbrook"));
