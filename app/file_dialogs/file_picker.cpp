@@ -29,4 +29,11 @@ QCoro::Task<std::optional<QUrl>> FilePicker::saveFile(QByteArray bytes, QString 
     co_return co_await std::move(saving);
 }
 
+QCoro::Task<std::optional<QString>> FilePicker::saveFilePath(QString fileName)
+{
+    const std::shared_ptr<FilePickerPlatform> platform = FilePickerPlatform::instance();
+    QCoro::Task<std::optional<QString>> choosing = platform->saveFilePath(std::move(fileName));
+    co_return co_await std::move(choosing);
+}
+
 } // namespace file_dialogs

@@ -16,6 +16,9 @@ public:
     static QCoro::Task<QList<PlatformFilePtr>> pickFiles();
     // The save dialog titled "Save File"; the saved file's address or none.
     static QCoro::Task<std::optional<QUrl>> saveFile(QByteArray bytes, QString fileName);
+    // The save dialog titled "Save File" for a file the caller copies itself: the chosen path or
+    // none; nothing is written.
+    static QCoro::Task<std::optional<QString>> saveFilePath(QString fileName);
 };
 
 } // namespace file_dialogs

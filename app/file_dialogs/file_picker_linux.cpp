@@ -150,4 +150,10 @@ QCoro::Task<std::optional<QUrl>> FilePickerLinux::saveFile(QByteArray bytes, QSt
     co_return QUrl::fromLocalFile(*path);
 }
 
+QCoro::Task<std::optional<QString>> FilePickerLinux::saveFilePath(QString fileName)
+{
+    QCoro::Task<std::optional<QString>> choosing = savePath(OpenSaveFileArgs::forSave(std::move(fileName)));
+    co_return co_await std::move(choosing);
+}
+
 } // namespace file_dialogs

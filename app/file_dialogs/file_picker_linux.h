@@ -25,6 +25,7 @@ public:
     // Writes through a temporary file renamed into place, so a failed write leaves a file that was
     // there untouched; a write failure throws FileSystemError.
     QCoro::Task<std::optional<QUrl>> saveFile(QByteArray bytes, QString fileName) override;
+    QCoro::Task<std::optional<QString>> saveFilePath(QString fileName) override;
 
 private:
     SaveFileFactory openTarget_;

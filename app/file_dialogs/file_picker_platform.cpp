@@ -19,6 +19,12 @@ std::shared_ptr<FilePickerPlatform>& current()
 
 } // namespace
 
+QCoro::Task<std::optional<QString>> FilePickerPlatform::saveFilePath(QString)
+{
+    throw StateError("This host cannot choose where to save a file");
+    co_return std::nullopt;
+}
+
 std::shared_ptr<FilePickerPlatform> FilePickerPlatform::instance()
 {
     const std::lock_guard lock(instanceMutex);

@@ -29,6 +29,10 @@ public:
     // Asks where to save, suggesting the name, and writes the bytes there; the saved file's
     // address, or none when cancelled (nothing is written then).
     virtual QCoro::Task<std::optional<QUrl>> saveFile(QByteArray bytes, QString fileName) = 0;
+    // Asks where to save, suggesting the name, and writes nothing: the chosen path, or none when
+    // cancelled. For a file already on disk that the caller copies there itself. A host without
+    // such a dialog throws StateError.
+    virtual QCoro::Task<std::optional<QString>> saveFilePath(QString fileName);
 
     // The registered implementation; until one is registered, the default that implements nothing.
     static std::shared_ptr<FilePickerPlatform> instance();
