@@ -64,6 +64,7 @@ EstatePacketScreen::EstatePacketScreen(std::shared_ptr<reports::estate::PacketWo
     column->addStretch(1);
     connect(saveButton, &QPushButton::clicked, this, [this] { runDetached(save()); });
     connect(shareButton, &QPushButton::clicked, this, [this] { runDetached(share()); });
+    pressOnEnter(this, saveButton);
     setFocusProxy(saveButton);
 }
 

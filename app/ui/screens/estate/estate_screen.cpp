@@ -128,6 +128,7 @@ EstateScreen::EstateScreen(QWidget* parent) : Page(parent)
     create_->setIcon(makeIcon(Icon::pictureAsPdf, currentTheme().scheme.onPrimary));
     fields->addWidget(create_);
     connect(create_, &QPushButton::clicked, this, [this] { runDetached(report()); });
+    pressOnEnter(this, create_);
     QLabel* small = addText(fields,
                             QStringLiteral("The packet is one ZIP file. It keeps the heir summary and a full sheet for every "
                                            "item still in the collection, then places pictures and readable PDF pages after "

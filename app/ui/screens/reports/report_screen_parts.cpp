@@ -117,8 +117,13 @@ BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString
     button->setIcon(makeIcon(Icon::pictureAsPdf, currentTheme().scheme.onPrimary));
     column->addSpacing(8);
     column->addWidget(button);
-    page->installEventFilter(new EnterPresses(button, page));
+    pressOnEnter(page, button);
     return button;
+}
+
+void pressOnEnter(QWidget* page, QPushButton* button)
+{
+    page->installEventFilter(new EnterPresses(button, page));
 }
 
 QCoro::Task<> showFinishedPdf(QPointer<Page> page, QByteArray bytes, QString title, QString fileName,

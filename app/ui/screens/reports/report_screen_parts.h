@@ -11,6 +11,7 @@
 #include <optional>
 
 class QCheckBox;
+class QPushButton;
 class QVBoxLayout;
 
 namespace ui {
@@ -29,6 +30,9 @@ QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString
                         std::optional<Icon> icon = std::nullopt);
 // "Create report" with the PDF icon; Enter anywhere on the page presses it while it is enabled.
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName);
+
+// Enter that no control of the page took presses the button, while it is enabled.
+void pressOnEnter(QWidget* page, QPushButton* button);
 
 // Pushes the output screen for the finished PDF on the page's navigator and completes when the
 // user has left it. Throws StateError when the page is in no navigator.

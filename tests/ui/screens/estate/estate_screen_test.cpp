@@ -101,7 +101,7 @@ TEST_F(EstateScreenTest, opensWithTheStoredDetailsOrEmptyFields)
             await(data::SettingsRepository(*state.db()).write(models::kEstateInfoKey, *c.stored));
         EstateScreen* screen = openLoaded();
         EXPECT_EQ(field(screen, "executorName")->text(), c.executor);
-        EXPECT_TRUE(field(screen, "executorName")->hasFocus());
+        EXPECT_EQ(screen->focusWidget(), field(screen, "executorName"));
         navigator.pop();
     }
 }
