@@ -28,6 +28,7 @@ enum class Icon : char16_t {
     blurLinear = 0xe3a2,
     navigation = 0xe55d,
     build = 0xe869,
+    check = 0xe5ca,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

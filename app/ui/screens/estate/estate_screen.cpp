@@ -117,7 +117,7 @@ EstateScreen::EstateScreen(QWidget* parent) : Page(parent)
     fields->addSpacing(8);
     auto* saveButton = outlinedButton(QStringLiteral("Save details"));
     saveButton->setObjectName(QStringLiteral("estate-save"));
-    saveButton->setText(QStringLiteral("\u2713  Save details"));
+    saveButton->setIcon(makeIcon(Icon::check, currentTheme().scheme.primary));
     fields->addWidget(saveButton, 0, Qt::AlignLeft);
     connect(saveButton, &QPushButton::clicked, this, [this] { runDetached(save()); });
     notary_ = addSwitchRow(fields, QStringLiteral("Include notary block"),
