@@ -72,6 +72,17 @@ TEST_F(EstateGathering, readsActiveItemsWithTrustsLinksAndStoredFilePaths)
     EXPECT_EQ(gun->attachments[1].title, "Tax stamp - stamp.pdf");
 
     EXPECT_EQ(find(gathered, "Ruger LCP")->trust(), "");
+
+    // A stored name from a backup or CSV file that would lead out of the folder reads as a
+    // missing file, never as the file it names.
+    const QString documentId = gun->sourceFiles[1].id;
+    runOn(fixture.db, [documentId](data::Connection& connection) {
+        connection.exec(QStringLiteral("UPDATE documents SET file_name = '../../../etc/passwd' WHERE id = '%1'").arg(documentId));
+    });
+    const services::GatheredEstate again = await(services::gatherEstate(fixture.db, photos, documents));
+    const QString path = find(again, "Colt 1911")->sourceFiles[1].path;
+    EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(path).absoluteFilePath().startsWith(QFileInfo(folder).absoluteFilePath())) << path.toStdString();
     EXPECT_EQ(find(gathered, "Scope")->linkedTitle, QStringLiteral("Old Gun"));
     EXPECT_EQ(find(gathered, "Sling")->linkedTitle, QStringLiteral("Colt 1911"));
 }
