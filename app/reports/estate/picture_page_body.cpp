@@ -1,6 +1,8 @@
 #include "app/reports/estate/picture_page_body.h"
 
+#include "app/reports/estate/picture_preparation.h"
 #include "app/reports/layout/picture.h"
+#include "app/reports/layout/text.h"
 
 #include <QFile>
 
@@ -9,9 +11,16 @@ namespace reports::estate {
 void PicturePageBody::paint(layout::Canvas& canvas, const QRectF& rect) const
 {
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
-        throw layout::PictureError("A picture of the document could not be read");
-    layout::Picture(file.readAll(), rect.size(), layout::Picture::Fit::contain).paint(canvas, rect);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    try {
+        layout::Picture(bytes, rect.size(), layout::Picture::Fit::contain).paint(canvas, rect);
+    } catch (const layout::PictureError&) {
+        // A stored JPEG that is already upright is placed without decoding it first; one that
+        // turns out to be damaged gets a sentence on its page instead of stopping the report.
+        const layout::Text sentence(kPictureUnreadableMessage, layout::TextStyle{9});
+        const double height = sentence.measure(canvas.context(), rect.width());
+        sentence.paint(canvas, QRectF(rect.left(), rect.top(), rect.width(), height));
+    }
 }
 
 void PicturePageBody::flow(layout::Flow& flow) const

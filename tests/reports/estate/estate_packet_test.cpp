@@ -197,6 +197,19 @@ TEST_F(EstatePacketBuild, withoutItemsHoldsTheReportAndTheManifestOnly)
     EXPECT_TRUE(packet.problems.isEmpty());
 }
 
+TEST_F(EstatePacketBuild, aDamagedUprightJpegGetsASentenceOnItsPageAndTheBuildGoesOn)
+{
+    const QByteArray damaged = jpeg(1).left(40);
+    EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}, {"model", "1911"}},
+                           {stored("p1", "Photo", "Front", "Front", ".jpg", damaged)})};
+    const EstatePacket packet = build(items);
+    const std::vector<ReadZipEntry> entries = readZip(packet.path);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].bytes, damaged);
+    const QString report = flat(PdfReadBack(entries[0].bytes).text());
+    EXPECT_TRUE(report.contains("The picture could not be read. The stored file is in the packet.")) << report.toStdString();
+}
+
 TEST_F(EstatePacketBuild, cancellingStopsBeforeTheNextFile)
 {
     EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}},
