@@ -35,7 +35,8 @@ QCoro::Task<bool> confirmDialog(QWidget* context, QString title, QString text, Q
     scroll->setWidgetResizable(true);
     scroll->setWidget(body);
     scroll->setMaximumHeight(320);
-    scroll->setMinimumWidth(360);
+    scroll->setMinimumWidth(240);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(scroll);
     auto* actions = new QHBoxLayout;

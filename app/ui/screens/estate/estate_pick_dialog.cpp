@@ -77,7 +77,9 @@ EstatePickList::EstatePickList(const reports::estate::EstateItems& items, QWidge
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(list);
-    scroll->setFixedWidth(420);
+    scroll->setMinimumWidth(240);
+    scroll->setMaximumWidth(420);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumHeight(std::min(360, list->sizeHint().height()));
     layout->addWidget(scroll, 1);
 
