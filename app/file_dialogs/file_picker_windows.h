@@ -42,6 +42,7 @@ public:
     QCoro::Task<QList<PlatformFilePtr>> pickFiles() override;
     // Writes through a temporary file renamed into place; a write failure throws FileSystemError.
     QCoro::Task<std::optional<QUrl>> saveFile(QByteArray bytes, QString fileName) override;
+    QCoro::Task<std::optional<QString>> saveFilePath(QString fileName) override;
 
 private:
     static QCoro::Task<QList<PlatformFilePtr>> pickFilesInternal(OpenSaveFileArgs args);

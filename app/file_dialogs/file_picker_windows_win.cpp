@@ -143,6 +143,15 @@ QCoro::Task<std::optional<QUrl>> FilePickerWindows::saveFile(QByteArray bytes, Q
     co_return QUrl::fromLocalFile(QDir::fromNativeSeparators(*path));
 }
 
+QCoro::Task<std::optional<QString>> FilePickerWindows::saveFilePath(QString fileName)
+{
+    QFuture<std::optional<QString>> choosing = callSaveFile(OpenSaveFileArgs::forSave(std::move(fileName)));
+    const std::optional<QString> path = co_await choosing;
+    if (!path)
+        co_return std::nullopt;
+    co_return QDir::fromNativeSeparators(*path);
+}
+
 QCoro::Task<QList<PlatformFilePtr>> FilePickerWindows::pickFilesInternal(OpenSaveFileArgs args)
 {
     QFuture<std::optional<QStringList>> picking = callPickFiles(std::move(args));
