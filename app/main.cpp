@@ -2,6 +2,7 @@
 
 #include "app/diagnostics.h"
 #include "app/guarded_application.h"
+#include "app/reports/estate/packet_workspace.h"
 #include "app/ui/fonts.h"
 #include "app/ui/licenses.h"
 #ifdef Q_OS_WIN
@@ -50,5 +51,7 @@ std::unique_ptr<QApplication> startApplicationModule(int& argc, char** argv)
     if (!ui::registerAppFonts())
         std::fprintf(stderr, "Font assets could not be loaded\n");
     registerFontLicenses();
+    // Work folders of estate packets that a crash left behind hold unencrypted copies.
+    reports::estate::removeLeftoverWorkspaces();
     return application;
 }

@@ -1,6 +1,7 @@
 // Side-by-side measurements of the costs the program adds on top of the libraries it uses.
 // Prints ratios; run it from a Release or RelWithDebInfo build.
 
+#include "bench/estate_packet_bench.h"
 #include "bench/inventory_pdf_bench.h"
 #include "bench/csv_import_bench.h"
 #include "bench/backup_bench.h"
@@ -266,6 +267,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string_view(argv[1]) == inventoryPdfChildArgument)
         return inventoryPdfChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == estatePacketChildArgument)
+        return estatePacketChild(argc, argv);
     QCoreApplication application(argc, argv);
     databaseRatios();
     derivationRatio();
@@ -277,5 +280,6 @@ int main(int argc, char** argv)
                           ? qEnvironmentVariableIntValue("QUELBROOK_BENCH_BACKUP_FILES")
                           : 100;
     backupThroughput(files);
+    estatePacketBench(argv[0]);
     return 0;
 }

@@ -34,6 +34,7 @@ enum class Icon : char16_t {
     gavel = 0xe90e,
     save = 0xe161,
     password = 0xf042,
+    check = 0xe5ca,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

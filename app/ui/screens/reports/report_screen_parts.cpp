@@ -144,6 +144,11 @@ BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString
     return button;
 }
 
+void pressOnEnter(QWidget* page, QPushButton* button)
+{
+    page->installEventFilter(new EnterPresses(button, page));
+}
+
 QCoro::Task<> showFinishedPdf(QPointer<Page> page, QByteArray bytes, QString title, QString fileName,
                               std::optional<QString> warning, std::optional<QString> noticeKey)
 {

@@ -36,6 +36,9 @@ void pressOnEnter(Page* page, QPushButton* button);
 // "Create report" with the PDF icon; Enter anywhere on the page presses it while it is enabled.
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName);
 
+// Enter that no control of the page took presses the button, while it is enabled.
+void pressOnEnter(QWidget* page, QPushButton* button);
+
 // Pushes the output screen for the finished PDF on the page's navigator and completes when the
 // user has left it. Throws StateError when the page is in no navigator.
 QCoro::Task<> showFinishedPdf(QPointer<Page> page, QByteArray bytes, QString title, QString fileName,

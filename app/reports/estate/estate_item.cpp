@@ -1,0 +1,189 @@
+#include "app/reports/estate/estate_item.h"
+
+#include "app/models/record_helpers.h"
+#include "app/reports/pdf_text.h"
+#include "app/services/item_links.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <map>
+
+namespace reports::estate {
+
+using models::FieldSpec;
+using models::FieldType;
+
+QString EstateItem::t(const QString& key) const
+{
+    return row.value(key).text().value_or(QString()).trimmed();
+}
+
+QString EstateItem::trust() const
+{
+    return models::isTrustOwned(row) ? t(QStringLiteral("trustName")) : QString();
+}
+
+QString EstateItem::title() const
+{
+    return kind->titleOf(row);
+}
+
+QString EstateItem::key() const
+{
+    return kind->id() + u':' + row.value(QStringLiteral("id")).toString();
+}
+
+namespace {
+
+std::optional<QString> linkKeyOf(const data::Record& row)
+{
+    return services::linkValue(row.value(QStringLiteral("linkedItemType")), row.value(QStringLiteral("linkedItemId")));
+}
+
+} // namespace
+
+EstateItems estateItemsWithLinks(const EstateItems& items)
+{
+    QMap<QString, QString> titles;
+    QMap<QString, QStringList> linked;
+    for (const EstateItem& item : items)
+        titles.insert(item.key(), item.title());
+    for (const EstateItem& item : items) {
+        if (const auto key = linkKeyOf(item.row))
+            linked[*key].append(item.title());
+    }
+    EstateItems result;
+    result.reserve(items.size());
+    for (const EstateItem& item : items) {
+        EstateItem copy = item;
+        copy.linkedItems = linked.value(item.key());
+        copy.linkedTitle.reset();
+        if (models::isLinked(item.row)) {
+            const auto key = linkKeyOf(item.row);
+            const QString previous = item.linkedTitle.value_or(QString()).trimmed();
+            if (key && titles.contains(*key))
+                copy.linkedTitle = titles.value(*key);
+            else if (!previous.isEmpty())
+                copy.linkedTitle = previous;
+        }
+        result.push_back(std::move(copy));
+    }
+    return result;
+}
+
+std::vector<HeirGroup> groupByHeir(const EstateItems& items)
+{
+    // std::map orders QString keys by plain code-unit comparison.
+    std::map<QString, HeirGroup> named;
+    HeirGroup unnamed{kNoHeirAssigned, {}};
+    for (const EstateItem& item : items) {
+        const QString heir = item.t(QStringLiteral("heirName"));
+        if (heir.isEmpty()) {
+            unnamed.items.push_back(item);
+            continue;
+        }
+        auto [entry, added] = named.try_emplace(heir.toLower(), HeirGroup{heir, {}});
+        entry->second.items.push_back(item);
+    }
+    std::vector<HeirGroup> groups;
+    for (auto& [key, group] : named)
+        groups.push_back(std::move(group));
+    if (!unnamed.items.empty())
+        groups.push_back(std::move(unnamed));
+    return groups;
+}
+
+namespace {
+
+std::optional<QString> nonEmpty(QString text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> textValue(const data::Value& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return nonEmpty(value.toString());
+}
+
+} // namespace
+
+std::optional<QString> estateValue(const FieldSpec& spec, const data::Record& row)
+{
+    const data::Value v = row.value(spec.key);
+    switch (spec.type) {
+    case FieldType::text:
+    case FieldType::multiline:
+    case FieldType::choiceOrOther:
+        return textValue(v);
+    case FieldType::choice: {
+        auto text = textValue(v);
+        if (!text && spec.key == QLatin1String("linkStatus") && models::isLinked(row))
+            return spec.noneLabel;
+        return text;
+    }
+    case FieldType::integer:
+        if (const auto n = v.integer())
+            return pdfInt(*n);
+        return std::nullopt;
+    case FieldType::money:
+        if (const auto n = v.integer())
+            return pdfMoney(*n);
+        return std::nullopt;
+    case FieldType::date:
+        if (const auto d = v.dateTime())
+            return pdfDate(d->toQDateTime());
+        if (v.isInt()) {
+            if (const auto d = pdfDateFromJson(v))
+                return pdfDate(*d);
+        }
+        return std::nullopt;
+    case FieldType::year:
+        if (const auto n = v.integer())
+            return QString::number(*n);
+        return std::nullopt;
+    case FieldType::boolean:
+        if (v.boolean().value_or(false))
+            return QStringLiteral("Yes");
+        return std::nullopt;
+    case FieldType::condition:
+        return nonEmpty(row.value(QStringLiteral("condition")).text().value_or(QString()));
+    case FieldType::itemLink:
+    case FieldType::trustLink:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::vector<EstateLine> estateFullLines(const EstateItem& item)
+{
+    std::vector<EstateLine> lines;
+    for (const FieldSpec* spec : item.kind->fields()) {
+        if (spec->key == QLatin1String("cleaningIntervalDays"))
+            continue;
+        if (spec->type == FieldType::itemLink) {
+            if (models::isLinked(item.row)) {
+                const QString title = item.linkedTitle.value_or(QString()).trimmed();
+                lines.push_back({spec->label, title.isEmpty() ? QStringLiteral("Item not in this collection") : title});
+            }
+            continue;
+        }
+        if (spec->type == FieldType::trustLink) {
+            if (!item.trust().isEmpty())
+                lines.push_back({spec->label, item.trust()});
+            continue;
+        }
+        if (!spec->inForm && spec->key != QLatin1String("archived") && spec->key != QLatin1String("archivedAt"))
+            continue;
+        if (const auto value = estateValue(*spec, item.row))
+            lines.push_back({spec->labelOf(item.row), *value});
+    }
+    return lines;
+}
+
+} // namespace reports::estate

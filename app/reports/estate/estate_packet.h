@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/models/estate_info.h"
+#include "app/reports/estate/estate_item.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+namespace reports::estate {
+
+// What the packet is built from.
+struct PacketRequest {
+    QString dateStamp;     // the local date as YYYY-MM-DD
+    QDateTime generatedAt; // the local time of building
+    models::EstateInfo info;
+    EstateItems items; // the picked items, their stored files still on disk
+};
+
+// The finished packet: the ZIP file in the work folder and the files that could not be shown.
+struct EstatePacket {
+    QString path;
+    QStringList problems;
+};
+
+// Turns the items, with their pictures and placed lines, into the report's PDF bytes.
+using ReportRenderer = std::function<QCoro::Task<QByteArray>(EstateItems)>;
+
+// Progress of a build: how many stored files are placed out of how many, and whether to stop.
+struct PacketProgress {
+    std::function<void(int done, int total)> report;
+    std::function<bool()> cancelled;
+};
+
+// The user stopped the build.
+class PacketCancelled : public std::runtime_error {
+public:
+    PacketCancelled() : std::runtime_error("The estate packet was cancelled") {}
+};
+
+inline const QString kUnsafePacketPath = QStringLiteral("Refusing an unsafe packet path.");
+inline const QString kPacketNotWritten = QStringLiteral("The estate packet could not be written.");
+
+// A failure of the build meant for the user's eyes, such as an unsafe entry path.
+class PacketError : public std::runtime_error {
+public:
+    explicit PacketError(const QString& sentence) : std::runtime_error(sentence.toStdString()) {}
+};
+
+// The name of the report inside the packet.
+QString packetReportName(const QString& dateStamp);
+
+// Builds the packet in workFolder (a PacketWorkspace's folder): places each stored file one at a
+// time (pictures and PDF pages prepared into files there), renders the report, writes the
+// manifest and the ZIP "packet.zip", then removes the prepared files. Stored files are read
+// from disk and never changed. Throws PacketCancelled, PacketError, or what the report, the
+// file system or the ZIP writer throws; the caller removes the work folder then.
+QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportRenderer renderReport, QString workFolder,
+                                            PacketProgress progress);
+
+} // namespace reports::estate

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/reports/estate/estate_item.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace reports::estate {
+
+// The title an item's folder and manifest entry take: the kind's title, else its singular name.
+QString packetItemTitle(const EstateItem& item);
+
+// The text of "manifest.txt": what the packet holds, item by item with each stored file's fate,
+// then the files that could not be shown. Lines joined by "\n", none after the last.
+QString packetManifest(const QString& executorName, const QDateTime& generatedAt, const EstateItems& items,
+                       const QString& reportName, const EstateItems& reportItems, const QStringList& problems);
+
+} // namespace reports::estate

@@ -1,0 +1,37 @@
+#include "app/reports/estate/packet_workspace.h"
+
+#include "app/util/file_system_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace reports::estate {
+
+PacketWorkspace::PacketWorkspace() : dir_(QDir::temp().filePath(kWorkspacePrefix + QStringLiteral("XXXXXX")))
+{
+    if (!dir_.isValid())
+        throw FileSystemError("The work folder of the estate packet could not be made");
+    QFile marker(dir_.filePath(kWorkspaceMarker));
+    if (!marker.open(QIODevice::WriteOnly) || marker.write("building") != 8 || !marker.flush())
+        throw FileSystemError("The work folder of the estate packet could not be marked");
+}
+
+int removeLeftoverWorkspaces()
+{
+    int removed = 0;
+    const QFileInfoList folders = QDir::temp().entryInfoList({kWorkspacePrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& folder : folders) {
+        if (folder.isSymLink() || folder.ownerId() != uint(getuid()))
+            continue;
+        if (!QFileInfo(QDir(folder.filePath()).filePath(kWorkspaceMarker)).isFile())
+            continue;
+        if (QDir(folder.filePath()).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace reports::estate

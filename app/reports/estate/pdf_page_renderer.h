@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace reports::estate {
+
+// The pages of a stored PDF drawn as PNG files, in page order, or the sentence saying why there
+// are none.
+struct EstatePdfRender {
+    QStringList pages;              // PNG files
+    std::optional<QString> message; // set when there are no pages
+    bool truncated = false;         // the PDF had more than maxPages pages
+};
+
+inline constexpr int kMaxPdfPages = 100;
+inline constexpr int kPdfRenderDpi = 144;
+
+// Draws the PDF at path page by page at 144 dots per inch into PNG files named
+// filePrefix + "-" + page number + ".png" in outputFolder, at most maxPages pages. Between pages
+// it lets the event loop run and calls betweenPages, which may throw to stop. A file that cannot
+// be read gives a message; a page that cannot be written to the folder throws FileSystemError.
+QCoro::Task<EstatePdfRender> renderPdfPages(QString path, QString outputFolder, QString filePrefix,
+                                            std::function<void()> betweenPages = {}, int maxPages = kMaxPdfPages);
+
+} // namespace reports::estate

@@ -1,0 +1,329 @@
+#include "app/ui/screens/estate/estate_screen.h"
+
+#include "app/app_state.h"
+#include "app/data/settings_repository.h"
+#include "app/diagnostics.h"
+#include "app/reports/estate/estate_packet.h"
+#include "app/reports/estate/estate_report.h"
+#include "app/reports/estate/estate_texts.h"
+#include "app/reports/estate/packet_workspace.h"
+#include "app/services/estate/estate_gathering.h"
+#include "app/ui/buttons.h"
+#include "app/ui/format.h"
+#include "app/ui/icons.h"
+#include "app/ui/modal.h"
+#include "app/ui/screens/estate/estate_packet_screen.h"
+#include "app/ui/screens/estate/estate_pick_dialog.h"
+#include "app/ui/screens/estate/packet_progress.h"
+#include "app/ui/screens/reports/report_screen_parts.h"
+#include "app/ui/snack.h"
+#include "app/ui/theme.h"
+#include "app/ui/widgets/busy_button.h"
+#include "app/ui/widgets/confirm_dialog.h"
+#include "app/util/errors.h"
+
+#include <QCheckBox>
+#include <QCoroFuture>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+using reports::estate::EstateItems;
+
+namespace {
+
+const QString paperworkKey = QStringLiteral("paperworkLocation");
+
+QLabel* addText(QVBoxLayout* column, const QString& text, TextStyle style)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    setTextStyle(label, style);
+    column->addWidget(label);
+    return label;
+}
+
+QLineEdit* addLine(QVBoxLayout* column, const QString& key, const QString& label, const QString& hint)
+{
+    addText(column, label, TextStyle::labelLarge);
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("estate-") + key);
+    field->setPlaceholderText(hint);
+    field->setAccessibleName(label);
+    column->addWidget(field);
+    return field;
+}
+
+// A plain-text field that grows from one line to three.
+class GrowingText : public QPlainTextEdit {
+public:
+    GrowingText()
+    {
+        setTabChangesFocus(true);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { updateGeometry(); });
+    }
+    QSize sizeHint() const override
+    {
+        const int lines = std::clamp(int(document()->blockCount()), 1, 3);
+        const int line = fontMetrics().lineSpacing();
+        return {QPlainTextEdit::sizeHint().width(), lines * line + 2 * int(document()->documentMargin()) + 8};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
+EstateScreen::EstateScreen(QWidget* parent) : Page(parent)
+{
+    setObjectName(QStringLiteral("estate-screen"));
+    QVBoxLayout* column = reportOptionsPage(this, QStringLiteral("Estate"));
+    addText(column, QStringLiteral("Plan who receives each item. Set the heir on each item (Heir section of its edit form), "
+                                   "add your executor and where things are kept here, then create the Estate Report to keep "
+                                   "with your will."),
+            TextStyle::bodyMedium);
+    addText(column, reports::estate::kEstateAnnexText, TextStyle::bodyMedium);
+    addText(column, reports::estate::kEstateScopeText, TextStyle::bodyMedium);
+
+    form_ = new QWidget;
+    auto* fields = new QVBoxLayout(form_);
+    fields->setContentsMargins(0, 8, 0, 0);
+    fields->setSpacing(6);
+    addText(fields, QStringLiteral("Executor"), TextStyle::titleSmall);
+    lines_.insert(QStringLiteral("executorName"),
+                  addLine(fields, QStringLiteral("executorName"), QStringLiteral("Executor name"),
+                          QStringLiteral("Who handles your estate")));
+    lines_.insert(QStringLiteral("executorContact"), addLine(fields, QStringLiteral("executorContact"),
+                                                             QStringLiteral("Executor contact"), QStringLiteral("Phone or email")));
+    fields->addSpacing(8);
+    addText(fields, QStringLiteral("Where things are kept"), TextStyle::titleSmall);
+    lines_.insert(QStringLiteral("keysLocation"), addLine(fields, QStringLiteral("keysLocation"), QStringLiteral("Keys"),
+                                                          QStringLiteral("e.g. Hook inside the closet door")));
+    lines_.insert(QStringLiteral("safeCodesLocation"),
+                  addLine(fields, QStringLiteral("safeCodesLocation"), QStringLiteral("Safe codes"),
+                          QStringLiteral("Where the code is written down, e.g. with my attorney")));
+    QLabel* note = addText(fields, QStringLiteral("Location only \u2013 never type the code itself."), TextStyle::bodySmall);
+    note->setProperty("role", QStringLiteral("muted"));
+    addText(fields, QStringLiteral("Paperwork"), TextStyle::labelLarge);
+    paperwork_ = new GrowingText;
+    paperwork_->setObjectName(QStringLiteral("estate-") + paperworkKey);
+    paperwork_->setPlaceholderText(QStringLiteral("Tax stamps, receipts, will, e.g. Top drawer of the desk"));
+    paperwork_->setAccessibleName(QStringLiteral("Paperwork"));
+    fields->addWidget(paperwork_);
+    fields->addSpacing(8);
+    auto* saveButton = outlinedButton(QStringLiteral("Save details"));
+    saveButton->setObjectName(QStringLiteral("estate-save"));
+    saveButton->setIcon(makeIcon(Icon::check, currentTheme().scheme.primary));
+    fields->addWidget(saveButton, 0, Qt::AlignLeft);
+    connect(saveButton, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    notary_ = addSwitchRow(fields, QStringLiteral("Include notary block"),
+                           QStringLiteral("Uses the same notary block as a bill of sale. This packet is not a will."),
+                           QStringLiteral("estate-notary"));
+    create_ = new BusyButton(QStringLiteral("Create estate packet"), "filled");
+    create_->setObjectName(QStringLiteral("estate-report"));
+    create_->setIcon(makeIcon(Icon::pictureAsPdf, currentTheme().scheme.onPrimary));
+    fields->addWidget(create_);
+    connect(create_, &QPushButton::clicked, this, [this] { runDetached(report()); });
+    pressOnEnter(this, create_);
+    QLabel* small = addText(fields,
+                            QStringLiteral("The packet is one ZIP file. It keeps the heir summary and a full sheet for every "
+                                           "item still in the collection, then places pictures and readable PDF pages after "
+                                           "that item. Word files are included unchanged and are not opened. Archived items "
+                                           "stay off the report. You confirm before it is saved. It is not uploaded."),
+                            TextStyle::bodySmall);
+    small->setProperty("role", QStringLiteral("muted"));
+    column->addWidget(form_);
+    column->addStretch(1);
+    form_->setVisible(false);
+    setFocusProxy(lines_.value(QStringLiteral("executorName")));
+}
+
+void EstateScreen::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (!loadStarted_) {
+        loadStarted_ = true;
+        runDetached(load());
+    }
+}
+
+QString EstateScreen::text(const QString& key) const
+{
+    if (key == paperworkKey)
+        return paperwork_->toPlainText();
+    return lines_.value(key)->text();
+}
+
+models::EstateInfo EstateScreen::current() const
+{
+    models::EstateInfo typed{text(QStringLiteral("executorName")), text(QStringLiteral("executorContact")),
+                             text(QStringLiteral("keysLocation")), text(QStringLiteral("safeCodesLocation")),
+                             text(paperworkKey)};
+    return models::EstateInfo::decode(typed.encode());
+}
+
+QCoro::Task<> EstateScreen::load()
+{
+    QPointer<EstateScreen> self(this);
+    AppState* state = AppState::of(this);
+    if (!state || !state->db())
+        throw StateError("The collection is not open");
+    QCoro::Task<std::optional<QString>> reading = data::SettingsRepository(*state->db()).read(models::kEstateInfoKey);
+    const models::EstateInfo info = models::EstateInfo::decode(co_await std::move(reading));
+    if (!self)
+        co_return;
+    self->lines_.value(QStringLiteral("executorName"))->setText(info.executorName);
+    self->lines_.value(QStringLiteral("executorContact"))->setText(info.executorContact);
+    self->lines_.value(QStringLiteral("keysLocation"))->setText(info.keysLocation);
+    self->lines_.value(QStringLiteral("safeCodesLocation"))->setText(info.safeCodesLocation);
+    self->paperwork_->setPlainText(info.paperworkLocation);
+    self->saved_ = info;
+    self->loaded_ = true;
+    self->form_->setVisible(true);
+    self->lines_.value(QStringLiteral("executorName"))->setFocus();
+}
+
+QCoro::Task<> EstateScreen::save()
+{
+    QPointer<EstateScreen> self(this);
+    AppState* state = AppState::of(this);
+    if (!state || !state->db())
+        throw StateError("The collection is not open");
+    const models::EstateInfo info = current();
+    QCoro::Task<> writing = data::SettingsRepository(*state->db()).write(models::kEstateInfoKey, info.encode());
+    co_await std::move(writing);
+    if (!self)
+        co_return;
+    self->saved_ = info;
+    showSnack(self, savedSentence);
+}
+
+void EstateScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    create_->setBusy(busy);
+}
+
+QCoro::Task<> EstateScreen::report()
+{
+    if (busy_)
+        co_return;
+    QPointer<EstateScreen> self(this);
+    QCoro::Task<bool> asking = confirmDialog(this, QStringLiteral("Create estate packet?"), reports::estate::kEstatePacketText,
+                                             QStringLiteral("Cancel"), QStringLiteral("Create packet"),
+                                             QStringLiteral("estate-confirm"));
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !self)
+        co_return;
+    self->setBusy(true);
+    std::shared_ptr<reports::estate::PacketWorkspace> workspace;
+    QPointer<PacketProgress> progress;
+    std::optional<QFuture<QVariant>> progressShown;
+    try {
+        AppState* state = AppState::of(self);
+        if (!state || !state->db() || !state->photos() || !state->documents())
+            throw StateError("The collection is not open");
+        if (self->current().encode() != self->saved_.encode()) {
+            QCoro::Task<> saving = self->save();
+            co_await std::move(saving);
+        }
+        QCoro::Task<services::GatheredEstate> gathering =
+            services::gatherEstate(*state->db(), *state->photos(), *state->documents());
+        const services::GatheredEstate gathered = co_await std::move(gathering);
+        if (!self)
+            co_return;
+        QCoro::Task<std::optional<QSet<QString>>> picking = pickEstateItems(self, gathered.items);
+        const std::optional<QSet<QString>> picked = co_await std::move(picking);
+        if (!picked || !self) {
+            if (self)
+                self->setBusy(false);
+            co_return;
+        }
+        EstateItems chosen;
+        QSet<QString> trustIds;
+        for (const reports::estate::EstateItem& item : gathered.items) {
+            if (!picked->contains(item.key()))
+                continue;
+            chosen.push_back(item);
+            if (!item.trust().isEmpty())
+                trustIds.insert(item.row.value(QStringLiteral("trustId")).toString());
+        }
+        data::RecordList trusts;
+        for (const data::Record& trust : gathered.trusts) {
+            if (trustIds.contains(trust.value(QStringLiteral("id")).toString()))
+                trusts.push_back(trust);
+        }
+        const QDateTime now = state->clock()();
+        QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loadingFonts = reports::layout::PdfFonts::load();
+        const std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loadingFonts);
+        const models::EstateInfo info = self->current();
+        workspace = std::make_shared<reports::estate::PacketWorkspace>();
+
+        auto* panel = new PacketProgress;
+        progress = panel;
+        progressShown = showAppDialog(self, panel);
+        const QFuture<QVariant> shown = *progressShown;
+        reports::estate::PacketProgress watching{
+            [progress](int done, int total) {
+                if (progress)
+                    progress->setProgress(done, total);
+            },
+            [progress, shown] { return !progress || shown.isFinished() || progress->cancelRequested(); }};
+        QPointer<QCheckBox> notary = self->notary_;
+        reports::estate::ReportRenderer render = [fonts, now, info, trusts, notary](EstateItems items) {
+            return reports::estate::buildEstateReport(
+                fonts, reports::estate::EstateReportInput{now, notary && notary->isChecked(), info, std::move(items), trusts});
+        };
+        QCoro::Task<reports::estate::EstatePacket> building = reports::estate::buildEstatePacket(
+            reports::estate::PacketRequest{fileDateStamp(now), now, info, std::move(chosen)}, render, workspace->path(),
+            watching);
+        const reports::estate::EstatePacket packet = co_await std::move(building);
+        if (progress && !shown.isFinished()) {
+            if (ModalPanel* modal = ModalPanel::of(progress))
+                modal->close();
+        }
+        if (!self)
+            co_return;
+        if (!packet.problems.isEmpty()) {
+            QCoro::Task<bool> keeping = confirmDialog(
+                self, QStringLiteral("Some files could not be shown"),
+                packet.problems.join(u'\n')
+                    + QStringLiteral("\n\nThe original file is in the packet when it could be read. Save the packet, or "
+                                     "discard it. Nothing in your collection was changed."),
+                QStringLiteral("Don't save"), QStringLiteral("Save packet"), QStringLiteral("estate-problems"));
+            const bool keep = co_await std::move(keeping);
+            if (!keep || !self) {
+                if (self)
+                    self->setBusy(false);
+                co_return;
+            }
+        }
+        Navigator* navigator = Navigator::of(self);
+        if (!navigator)
+            throw StateError("The estate page is in no navigator");
+        auto* page = new EstatePacketScreen(std::move(workspace), packet.path,
+                                            QStringLiteral("Quelbrook-estate-") + fileDateStamp(now) + QStringLiteral(".zip"),
+                                            packet.problems);
+        QFuture<QVariant> leaving = navigator->push(page);
+        co_await leaving;
+    } catch (const reports::estate::PacketCancelled&) {
+        // Cancelled by the user: nothing is saved and nothing is said.
+    } catch (...) {
+        if (self)
+            showSnack(self, notCreatedSentence);
+    }
+    if (progress && progressShown && !progressShown->isFinished()) {
+        if (ModalPanel* modal = ModalPanel::of(progress))
+            modal->close();
+    }
+    // A packet that was not handed to its page goes with its work folder here.
+    workspace.reset();
+    if (self)
+        self->setBusy(false);
+}
+
+} // namespace ui

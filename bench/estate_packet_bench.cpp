@@ -1,0 +1,92 @@
+#include "bench/estate_packet_bench.h"
+
+#include "app/reports/estate/estate_packet.h"
+#include "app/reports/estate/estate_report.h"
+#include "app/reports/estate/packet_workspace.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int fileMegabytes = 16;
+
+// A stored document of that many megabytes of noise, written a megabyte at a time.
+QString writeNoise(const QString& path, int megabytes, quint32 seed)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QRandomGenerator random(seed);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < megabytes; ++i) {
+        random.fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
+        file.write(chunk);
+    }
+    return path;
+}
+
+} // namespace
+
+int estatePacketChild(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const int totalMegabytes = argc > 2 ? std::atoi(argv[2]) : 256;
+    QTemporaryDir stored;
+    reports::estate::EstateItems items;
+    for (int i = 0; i * fileMegabytes < totalMegabytes; ++i) {
+        reports::estate::EstateItem item;
+        item.kind = &models::firearmKind();
+        item.row = data::Record{{"id", QStringLiteral("f%1").arg(i)}, {"make", "Make"}, {"model", QString::number(i)},
+                                {"heirName", i % 2 ? "Anna" : "Bob"}};
+        const QString id = QStringLiteral("d%1").arg(i);
+        item.sourceFiles.push_back({id, "Document", "Scan", "scan.docx", ".docx",
+                                    writeNoise(stored.filePath(id), fileMegabytes, quint32(i + 1))});
+        items.push_back(std::move(item));
+    }
+    const auto fonts = QCoro::waitFor(reports::layout::PdfFonts::load());
+    const QDateTime now = QDateTime::currentDateTime();
+    reports::estate::ReportRenderer render = [fonts, now](reports::estate::EstateItems reportItems) {
+        return reports::estate::buildEstateReport(fonts, {now, false, {}, std::move(reportItems), {}});
+    };
+    reports::estate::PacketWorkspace workspace;
+    QElapsedTimer timer;
+    timer.start();
+    const reports::estate::EstatePacket packet = QCoro::waitFor(
+        reports::estate::buildEstatePacket({"2026-03-05", now, {}, items}, render, workspace.path(), {}));
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%.3f %ld %lld\n", seconds, usage.ru_maxrss, QFileInfo(packet.path).size());
+    return 0;
+}
+
+void estatePacketBench(const char* program)
+{
+    const QStringList sizes = qEnvironmentVariable("QB_ESTATE_BENCH_MB", QStringLiteral("256,1024")).split(u',');
+    std::printf("Estate packet peak memory by total attachment size (goal: does not grow with the attachments)\n");
+    for (const QString& size : sizes) {
+        QProcess child;
+        child.start(QString::fromLocal8Bit(program), {QString::fromLatin1(estatePacketChildArgument), size.trimmed()});
+        if (!child.waitForFinished(1800000) || child.exitCode() != 0) {
+            std::printf("  %s MB: the measuring child failed: %s\n", qPrintable(size), child.readAllStandardError().constData());
+            continue;
+        }
+        const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+        if (figures.size() < 3)
+            continue;
+        std::printf("  %5s MB of attachments: peak memory of the child %.0f MB; %.1f s; packet %.0f MB\n", qPrintable(size),
+                    figures[1].toDouble() / 1024, figures[0].toDouble(), figures[2].toDouble() / 1e6);
+    }
+}

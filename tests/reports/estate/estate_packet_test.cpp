@@ -1,0 +1,300 @@
+#include "app/reports/estate/estate_packet.h"
+
+#include "app/reports/estate/estate_report.h"
+#include "app/reports/estate/packet_names.h"
+#include "app/reports/estate/packet_workspace.h"
+#include "app/reports/estate/pdf_page_renderer.h"
+
+#include "packet_zip_reader.h"
+#include "support/pdf_read_back.h"
+#include "support/picture_bytes.h"
+#include "support/sample_pdf.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "support/wait_for.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace reports::estate;
+using data::Record;
+
+namespace {
+
+const QDateTime built(QDate(2026, 3, 5), QTime(10, 30, 16));
+
+class EstatePacketBuild : public ::testing::Test {
+protected:
+    // A stored file of the collection.
+    EstateSourceFile stored(const QString& id, const QString& kindLabel, const QString& title, const QString& originalName,
+                            const QString& extension, const QByteArray& bytes)
+    {
+        const QString path = files.path(id + extension);
+        if (!bytes.isNull()) {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        return EstateSourceFile{id, kindLabel, title, originalName, extension, path};
+    }
+    EstateItem item(const models::TableItemKind& kind, Record row, std::vector<EstateSourceFile> sources = {})
+    {
+        EstateItem made;
+        made.kind = &kind;
+        made.row = std::move(row);
+        made.sourceFiles = std::move(sources);
+        return made;
+    }
+    EstatePacket build(EstateItems items)
+    {
+        PacketRequest request{"2026-03-05", built, models::EstateInfo{"Jo Executor"}, std::move(items)};
+        auto fonts = await(reports::layout::PdfFonts::load());
+        ReportRenderer render = [fonts](EstateItems reportItems) {
+            return buildEstateReport(fonts, EstateReportInput{built, false, {}, std::move(reportItems), {}});
+        };
+        PacketProgress progress{[this](int done, int total) { steps << QStringLiteral("%1/%2").arg(done).arg(total); }, {}};
+        return await(buildEstatePacket(std::move(request), render, workspace.path(), progress));
+    }
+
+    TempDir files;
+    PacketWorkspace workspace;
+    QStringList steps;
+};
+
+QByteArray jpeg(int orientation)
+{
+    using namespace picture_bytes;
+    const JpegParts parts = splitJpeg(encoded(twoColourImage(QSize(40, 20)), "jpeg", 95));
+    return parts.head + segment(0xE1, exifPayload(orientation)) + parts.rest;
+}
+
+QString flat(QString text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.replace(blanks, QStringLiteral(" "));
+}
+
+} // namespace
+
+TEST_F(EstatePacketBuild, placesEveryKindOfStoredFileAndWritesTheZipInOrder)
+{
+    const QByteArray rotated = jpeg(6);
+    const QByteArray upright = jpeg(1);
+    const QByteArray png = picture_bytes::encoded(picture_bytes::twoColourImage(), "png");
+    const QByteArray onePage = samplePdf(1);
+    const EstateSourceFile front = stored("p1", "Photo", "Front", "Front", ".jpg", rotated);
+    EstateItems items{
+        item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}, {"model", "1911"}, {"heirName", "Anna Smith"}},
+             {front, stored("p2", "Photo", "Photo", "Photo", ".jpg", upright), front,
+              stored("d1", "Document", "Tax stamp", "stamp.PDF", ".pdf", onePage),
+              stored("d2", "Document", "Will", "will.docx", ".docx", "PK word"),
+              stored("d3", "Document", "Fake", "fake.PDF", ".pdf", "no header here"),
+              stored("d4", "Document", "Locked", "locked.pdf", ".pdf", "%PDF-1.4\ntrailer << /Encrypt 3 0 R >>"),
+              stored("d5", "Document", "Broken", "broken.pdf", ".pdf", "%PDF-1.4\nnothing else"),
+              stored("d6", "Document", "Gone", "gone.pdf", ".pdf", QByteArray())}),
+        item(models::bowKind(), Record{{"id", "b1"}, {"heirName", "anna smith "}},
+             {stored("d7", "Document", "Scan", "scan.png", ".png", "no header here"),
+              stored("d8", "Document", "Manual", "manual.pdf", ".pdf", samplePdf(2)),
+              stored("p3", "Photo", "Top", "Top", ".png", png)}),
+        item(models::accessoryKind(), Record{{"id", "a1"}, {"name", "Sling / strap"}}),
+    };
+    const EstatePacket packet = build(items);
+
+    EXPECT_EQ(packet.problems,
+              (QStringList{"Fake - fake.PDF: unreadable PDF", "Locked - locked.pdf: password-protected PDF",
+                           "Broken - broken.pdf: This PDF could not be read. The original file is in the packet.",
+                           "Gone - gone.pdf: the stored file could not be read",
+                           "Scan - scan.png: The picture could not be read. The stored file is in the packet."}));
+    EXPECT_EQ(steps.first(), "0/12");
+    EXPECT_EQ(steps.last(), "12/12");
+
+    const std::vector<ReadZipEntry> entries = readZip(packet.path);
+    QStringList names;
+    for (const ReadZipEntry& entry : entries) {
+        names << entry.name;
+        EXPECT_EQ(entry.compression, ZIP_CM_DEFLATE) << entry.name.toStdString();
+        EXPECT_EQ(entry.mode, 0100644u) << entry.name.toStdString();
+        EXPECT_EQ(entry.modified, built) << entry.name.toStdString();
+        for (const QChar c : entry.name)
+            EXPECT_LT(c.unicode(), 128);
+    }
+    const QString colt = QStringLiteral("files/01-Anna-Smith/01-Colt-1911/");
+    const QString bow = QStringLiteral("files/01-Anna-Smith/02-Untitled-Bow/");
+    EXPECT_EQ(names, (QStringList{"Quelbrook-estate-2026-03-05.pdf", "manifest.txt",
+                                  colt + "01-" + hash8("p1") + "-Front.jpg", colt + "02-" + hash8("p2") + "-Photo.jpg",
+                                  colt + "04-" + hash8("d1") + "-stamp.PDF", colt + "05-" + hash8("d2") + "-will.docx",
+                                  colt + "06-" + hash8("d3") + "-fake.PDF", colt + "07-" + hash8("d4") + "-locked.pdf",
+                                  colt + "08-" + hash8("d5") + "-broken.pdf", bow + "01-" + hash8("d7") + "-scan.png",
+                                  bow + "02-" + hash8("d8") + "-manual.pdf", bow + "03-" + hash8("p3") + "-Top.png"}));
+    // Stored files go in unchanged, also the one turned upright for the report.
+    EXPECT_EQ(entries[2].bytes, rotated);
+    EXPECT_EQ(entries[4].bytes, onePage);
+
+    const QString manifest = QString::fromUtf8(entries[1].bytes);
+    EXPECT_TRUE(manifest.startsWith("Quelbrook estate packet\nGenerated 2026-03-05T10:30:16.000\n"
+                                    "Report file: Quelbrook-estate-2026-03-05.pdf\nExecutor: Jo Executor\n"));
+    const QStringList expectedLines{
+        "1. Firearm: Colt 1911",
+        "   Heir: Anna Smith",
+        "   Front \u2014 placed after this sheet. Original file: " + colt + "01-" + hash8("p1") + "-Front.jpg.",
+        "   Photo \u2014 placed after this sheet. Original file: " + colt + "02-" + hash8("p2") + "-Photo.jpg.",
+        "   Front \u2014 same file as " + colt + "01-" + hash8("p1") + "-Front.jpg.",
+        "   Tax stamp - stamp.PDF \u2014 1 PDF page placed after this sheet. Original file: " + colt + "04-" + hash8("d1") + "-stamp.PDF.",
+        "   Will - will.docx \u2014 not opened or converted. The original file is in the packet: " + colt + "05-" + hash8("d2") + "-will.docx.",
+        "   Fake - fake.PDF \u2014 not a readable PDF, so its pages were not placed in the report. Original file: " + colt + "06-" + hash8("d3") + "-fake.PDF.",
+        "   Locked - locked.pdf \u2014 password-protected, so its pages were not placed in the report. Original file: " + colt + "07-" + hash8("d4") + "-locked.pdf.",
+        "   Broken - broken.pdf \u2014 This PDF could not be read. The original file is in the packet. Original file: " + colt + "08-" + hash8("d5") + "-broken.pdf.",
+        "   Gone - gone.pdf \u2014 the stored file could not be read. The item is still in the report.",
+        "",
+        "2. Bow: Untitled Bow",
+        "   Heir: anna smith",
+        "   Scan - scan.png \u2014 The picture could not be read. The stored file is in the packet. Original file: " + bow + "01-" + hash8("d7") + "-scan.png.",
+        "   Manual - manual.pdf \u2014 2 PDF pages placed after this sheet. Original file: " + bow + "02-" + hash8("d8") + "-manual.pdf.",
+        "   Top \u2014 placed after this sheet. Original file: " + bow + "03-" + hash8("p3") + "-Top.png.",
+        "",
+        "3. Accessory: Sling / strap",
+        "   Heir: No heir assigned",
+        "   No pictures or documents.",
+        "",
+        "Files that could not be shown:",
+    };
+    EXPECT_TRUE(manifest.contains(expectedLines.join(u'\n'))) << manifest.toStdString();
+
+    // The report: sheets and picture pages (2 photos and 1 page for the Colt; 2 pages and 1 photo
+    // for the bow), all footers counting the whole document.
+    const PdfReadBack report(entries[0].bytes);
+    EXPECT_EQ(report.imageCount(), 6);
+    const int pages = report.pageCount();
+    int picturePages = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = flat(report.text(page));
+        if (text.contains("Page-sized copy."))
+            ++picturePages;
+        else
+            EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages))) << page;
+    }
+    EXPECT_EQ(picturePages, 6);
+    const QString all = flat(report.text());
+    EXPECT_TRUE(all.contains("Manual - manual.pdf \u2014 page 2 of 2"));
+    EXPECT_TRUE(all.contains("Heir: Anna Smith - 2 items"));
+
+    // Only the packet is left in the work folder.
+    EXPECT_EQ(QDir(workspace.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{"marker", "packet.zip"}));
+}
+
+TEST_F(EstatePacketBuild, withoutItemsHoldsTheReportAndTheManifestOnly)
+{
+    const EstatePacket packet = build({});
+    const std::vector<ReadZipEntry> entries = readZip(packet.path);
+    ASSERT_EQ(entries.size(), 2u);
+    const QString manifest = QString::fromUtf8(entries[1].bytes);
+    EXPECT_TRUE(manifest.endsWith("No items were in the report. Archived items stay off it.\n"
+                                  "Every attached file that could be shown was placed in the report."));
+    EXPECT_TRUE(packet.problems.isEmpty());
+}
+
+TEST_F(EstatePacketBuild, aDamagedUprightJpegGetsASentenceOnItsPageAndTheBuildGoesOn)
+{
+    const QByteArray damaged = jpeg(1).left(40);
+    EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}, {"model", "1911"}},
+                           {stored("p1", "Photo", "Front", "Front", ".jpg", damaged)})};
+    const EstatePacket packet = build(items);
+    const std::vector<ReadZipEntry> entries = readZip(packet.path);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].bytes, damaged);
+    const QString report = flat(PdfReadBack(entries[0].bytes).text());
+    EXPECT_TRUE(report.contains("The picture could not be read. The stored file is in the packet.")) << report.toStdString();
+}
+
+TEST_F(EstatePacketBuild, cancellingStopsBeforeTheNextFile)
+{
+    EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}},
+                           {stored("p1", "Photo", "a", "a", ".jpg", jpeg(1)), stored("p2", "Photo", "b", "b", ".jpg", jpeg(1))})};
+    int placed = 0;
+    PacketProgress progress{[&placed](int done, int) { placed = done; }, [&placed] { return placed >= 1; }};
+    ReportRenderer render = [](EstateItems) -> QCoro::Task<QByteArray> { co_return QByteArray("%PDF-1.4"); };
+    EXPECT_THROW(await(buildEstatePacket(PacketRequest{"2026-03-05", built, {}, items}, render, workspace.path(), progress)),
+                 PacketCancelled);
+    EXPECT_EQ(placed, 1);
+    EXPECT_FALSE(QFile::exists(workspace.filePath("packet.zip")));
+}
+
+TEST(PdfPageRenderer, drawsAtMostTheCapOfPagesAt144Dpi)
+{
+    struct Case {
+        int pages;
+        int cap;
+        int drawn;
+        bool truncated;
+    };
+    const Case cases[] = {{1, 100, 1, false}, {3, 3, 3, false}, {4, 3, 3, true}, {101, 100, 100, true}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const QString path = dir.path("in.pdf");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(samplePdf(c.pages));
+        file.close();
+        const EstatePdfRender render = await(renderPdfPages(path, dir.path(""), "p", {}, c.cap));
+        EXPECT_EQ(render.pages.size(), c.drawn) << c.pages;
+        EXPECT_EQ(render.truncated, c.truncated) << c.pages;
+        EXPECT_FALSE(render.message);
+        EXPECT_EQ(QImage(render.pages.first()).size(), QSize(1224, 1584));
+    }
+    EXPECT_EQ(kMaxPdfPages, 100);
+}
+
+TEST(PdfPageRenderer, namesWhyNoPageWasDrawn)
+{
+    struct Case {
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"plain text", "This is not a readable PDF. The stored file is in the packet."},
+        {"%PDF-1.4 /Encrypt 1 0 R",
+         "This PDF is password-protected, so its pages were not placed in the report. The original file is in the packet."},
+        {"%PDF-1.4 broken", "This PDF could not be read. The original file is in the packet."},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        QFile file(dir.path("in.pdf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        const EstatePdfRender render = await(renderPdfPages(dir.path("in.pdf"), dir.path(""), "p"));
+        EXPECT_TRUE(render.pages.isEmpty());
+        EXPECT_EQ(render.message, c.message);
+    }
+}
+
+TEST(PacketWorkspaceTest, isPrivateMarkedAndLeftoversAreRemovedAtStart)
+{
+    TempDir temp;
+    ScopedEnv tmp("TMPDIR", temp.path("").toUtf8());
+    QDir().mkpath(temp.path("qb-estate-packet-other"));
+    QString path;
+    {
+        PacketWorkspace workspace;
+        path = workspace.path();
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith("qb-estate-packet-"));
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
+        QFile marker(workspace.filePath("marker"));
+        ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+        EXPECT_EQ(marker.readAll(), "building");
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // A crash leaves a marked folder behind; an unmarked one of the same prefix is not ours.
+    QDir().mkpath(temp.path("qb-estate-packet-crash"));
+    QFile leftover(temp.path("qb-estate-packet-crash/marker"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    EXPECT_EQ(removeLeftoverWorkspaces(), 1);
+    EXPECT_FALSE(QFileInfo::exists(temp.path("qb-estate-packet-crash")));
+    EXPECT_TRUE(QFileInfo::exists(temp.path("qb-estate-packet-other")));
+}

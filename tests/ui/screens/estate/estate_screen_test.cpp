@@ -1,0 +1,254 @@
+#include "app/ui/screens/estate/estate_screen.h"
+
+#include "app/data/document_repository.h"
+#include "app/data/settings_repository.h"
+#include "app/file_dialogs/file_picker_linux.h"
+#include "app/ui/screens/estate/estate_packet_screen.h"
+#include "app/ui/screens/estate/estate_pick_dialog.h"
+#include "app/ui/screens/estate/packet_progress.h"
+#include "app/ui/widgets/busy_button.h"
+
+#include "reports/estate/packet_zip_reader.h"
+#include "support/file_contents.h"
+#include "support/file_dialog_driver.h"
+#include "support/picture_bytes.h"
+#include "support/sample_pdf.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "ui/screens/reports/report_screen_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using ui::EstatePacketScreen;
+using ui::EstateScreen;
+
+namespace {
+
+template <class W = QWidget>
+W* shown(const QString& name)
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == name && widget->isVisible())
+            if (auto* cast = qobject_cast<W*>(widget))
+                return cast;
+    }
+    return nullptr;
+}
+
+template <class W = QWidget>
+W* awaitShown(const QString& name)
+{
+    W* found = nullptr;
+    (void)QTest::qWaitFor([&] { return (found = shown<W>(name)) != nullptr; }, 20000);
+    return found;
+}
+
+void press(const QString& name)
+{
+    auto* button = awaitShown<QPushButton>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    button->click();
+}
+
+class EstateScreenTest : public ReportScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ReportScreenFixture::SetUp();
+        ASSERT_TRUE(QDir().mkpath(temp.path("tmp")));
+    }
+    EstateScreen* openLoaded()
+    {
+        auto* screen = open<EstateScreen>();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }, 5000));
+        return screen;
+    }
+    QLineEdit* field(EstateScreen* screen, const char* key)
+    {
+        return screen->findChild<QLineEdit*>(QStringLiteral("estate-") + QString::fromUtf8(key));
+    }
+    std::optional<QString> stored() { return await(data::SettingsRepository(*state.db()).read(models::kEstateInfoKey)); }
+    void waitIdle(EstateScreen* screen) { EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 20000)); }
+    QStringList workFolders() { return QDir(temp.path("tmp")).entryList({"qb-estate-packet-*"}, QDir::Dirs); }
+
+    TempDir temp;
+    ScopedEnv tmpdir{"TMPDIR", temp.path("tmp").toUtf8()};
+    dialog_driver::LinuxPickerInPlace picker;
+};
+
+} // namespace
+
+TEST_F(EstateScreenTest, opensWithTheStoredDetailsOrEmptyFields)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> stored;
+        QString executor;
+    };
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, ""},
+        {"damaged text", QStringLiteral("{not json"), ""},
+        {"stored record", QStringLiteral("{\"executorName\":\"Jo Doe\",\"paperworkLocation\":\"Desk\"}"), "Jo Doe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            await(data::SettingsRepository(*state.db()).write(models::kEstateInfoKey, *c.stored));
+        EstateScreen* screen = openLoaded();
+        EXPECT_EQ(field(screen, "executorName")->text(), c.executor);
+        EXPECT_EQ(screen->focusWidget(), field(screen, "executorName"));
+        navigator.pop();
+    }
+}
+
+TEST_F(EstateScreenTest, savingStoresTrimmedValuesAndSaysSo)
+{
+    EstateScreen* screen = openLoaded();
+    field(screen, "executorName")->setText(QStringLiteral("  Jo Doe  "));
+    screen->findChild<QPlainTextEdit*>(QStringLiteral("estate-paperworkLocation"))->setPlainText(QStringLiteral("Desk\n"));
+    screen->findChild<QPushButton*>(QStringLiteral("estate-save"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return snacks.hasMessage(); }, 5000));
+    EXPECT_EQ(snacks.message(), EstateScreen::savedSentence);
+    const models::EstateInfo info = models::EstateInfo::decode(stored());
+    EXPECT_EQ(info.executorName, QStringLiteral("Jo Doe"));
+    EXPECT_EQ(info.paperworkLocation, QStringLiteral("Desk"));
+    EXPECT_EQ(field(screen, "executorName")->text(), QStringLiteral("  Jo Doe  "));
+}
+
+TEST_F(EstateScreenTest, cancellingTheConfirmationOrThePickWritesNothingButUnsavedEditsAreSavedFirst)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
+    EstateScreen* screen = openLoaded();
+    field(screen, "executorName")->setText(QStringLiteral("Jo"));
+    screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
+    press(QStringLiteral("estate-confirm-no"));
+    waitIdle(screen);
+    EXPECT_EQ(stored(), std::nullopt);
+    EXPECT_FALSE(snacks.hasMessage());
+
+    // Enter confirms; the edits are saved before the items are gathered.
+    screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
+    ASSERT_NE(awaitShown(QStringLiteral("estate-confirm")), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    press(QStringLiteral("estate-pick-cancel"));
+    waitIdle(screen);
+    EXPECT_EQ(snacks.message(), EstateScreen::savedSentence);
+    EXPECT_EQ(models::EstateInfo::decode(stored()).executorName, QStringLiteral("Jo"));
+    EXPECT_TRUE(screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->isEnabled());
+    EXPECT_EQ(qobject_cast<EstatePacketScreen*>(navigator.currentPage()), nullptr);
+    EXPECT_TRUE(workFolders().isEmpty());
+}
+
+TEST(EstatePickList, aCategoryIsCheckedExactlyWhenAllItsItemsAre)
+{
+    reports::estate::EstateItems items;
+    for (const char* id : {"f1", "f2"}) {
+        reports::estate::EstateItem item;
+        item.kind = &models::firearmKind();
+        item.row = data::Record{{"id", id}, {"make", id}, {"model", "M"}};
+        items.push_back(item);
+    }
+    reports::estate::EstateItem bow;
+    bow.kind = &models::bowKind();
+    bow.row = data::Record{{"id", "b1"}};
+    items.push_back(bow);
+    ui::EstatePickList list(items);
+    auto* firearms = list.findChild<QCheckBox*>(QStringLiteral("estate-pick-kind-firearm"));
+    auto* first = list.findChild<QCheckBox*>(QStringLiteral("estate-pick-firearm:f1"));
+    ASSERT_TRUE(firearms && first);
+    EXPECT_EQ(list.findChild<QCheckBox*>(QStringLiteral("estate-pick-kind-suppressor")), nullptr);
+    EXPECT_TRUE(firearms->isChecked());
+    EXPECT_FALSE(firearms->isTristate());
+    first->click();
+    EXPECT_FALSE(firearms->isChecked());
+    EXPECT_EQ(list.picked(), (QSet<QString>{"firearm:f2", "bow:b1"}));
+    firearms->click();
+    EXPECT_TRUE(first->isChecked());
+    EXPECT_EQ(list.picked().size(), 3);
+    list.findChild<QCheckBox*>(QStringLiteral("estate-pick-kind-bow"))->click();
+    firearms->click();
+    EXPECT_TRUE(list.picked().isEmpty());
+}
+
+TEST_F(EstateScreenTest, continuingWithNothingCheckedMakesAPacketWithoutItemsThatSavesThroughTheDialog)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
+    EstateScreen* screen = openLoaded();
+    screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
+    press(QStringLiteral("estate-confirm-yes"));
+    awaitShown<QCheckBox>(QStringLiteral("estate-pick-kind-firearm"))->click();
+    press(QStringLiteral("estate-pick-continue"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<EstatePacketScreen*>(navigator.currentPage()) != nullptr; }, 20000));
+    auto* packet = qobject_cast<EstatePacketScreen*>(navigator.currentPage());
+    EXPECT_EQ(packet->fileName(), QStringLiteral("Quelbrook-estate-2026-03-05.zip"));
+    const QString packetPath = packet->packetPath();
+    const std::vector<ReadZipEntry> entries = readZip(packetPath);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(QString::fromUtf8(entries[1].bytes).contains("No items were in the report."));
+    EXPECT_EQ(workFolders().size(), 1);
+
+    // Save packet: the dialog suggests the name, the copy lands where chosen.
+    packet->findChild<QPushButton*>(QStringLiteral("estate-packet-save"))->click();
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = dialog_driver::shownDialog()) != nullptr; }, 5000));
+    EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("Quelbrook-estate-2026-03-05.zip"));
+    EXPECT_EQ(state.autoLockHolds(), 1);
+    dialog_driver::choose(dialog, temp.path(""), QStringLiteral("packet.zip"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return snacks.message() == EstatePacketScreen::savedSentence; }, 5000));
+    EXPECT_EQ(file_contents::of(temp.path("packet.zip")), file_contents::of(packetPath));
+    EXPECT_EQ(state.autoLockHolds(), 0);
+
+    // Leaving the packet page removes its work folder and the packet in it.
+    navigator.pop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 5000));
+    waitIdle(screen);
+}
+
+TEST_F(EstateScreenTest, cancellingDuringTheBuildLeavesNoWorkFolderAndShowsNothing)
+{
+    const QString id = save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
+    const QString manual = temp.path("manual.pdf");
+    {
+        QFile file(manual);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(samplePdf(60));
+    }
+    await(state.documents()->addFromFile("firearm", id, manual, "Manual"));
+    EstateScreen* screen = openLoaded();
+    screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
+    press(QStringLiteral("estate-confirm-yes"));
+    press(QStringLiteral("estate-pick-continue"));
+    ASSERT_NE(awaitShown(QStringLiteral("estate-progress")), nullptr);
+    EXPECT_EQ(workFolders().size(), 1);
+    press(QStringLiteral("estate-progress-cancel"));
+    waitIdle(screen);
+    EXPECT_EQ(qobject_cast<EstatePacketScreen*>(navigator.currentPage()), nullptr);
+    EXPECT_FALSE(snacks.hasMessage());
+    EXPECT_TRUE(workFolders().isEmpty());
+    EXPECT_EQ(shown(QStringLiteral("estate-progress")), nullptr);
+}
+
+TEST_F(EstateScreenTest, problemsAreShownBeforeThePacketAndDontSaveDropsIt)
+{
+    const QString id = save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
+    const QString scan = temp.path("scan.pdf");
+    {
+        QFile file(scan);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 /Encrypt 1 0 R");
+    }
+    await(state.documents()->addFromFile("firearm", id, scan, "Scan"));
+    EstateScreen* screen = openLoaded();
+    screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
+    press(QStringLiteral("estate-confirm-yes"));
+    press(QStringLiteral("estate-pick-continue"));
+    press(QStringLiteral("estate-problems-no"));
+    waitIdle(screen);
+    EXPECT_EQ(qobject_cast<EstatePacketScreen*>(navigator.currentPage()), nullptr);
+    EXPECT_TRUE(workFolders().isEmpty());
+}
