@@ -31,6 +31,18 @@ enum class Icon : char16_t {
     info = 0xe88e,
     calendar = 0xe935,
     add = 0xe145,
+    addCircleOutline = 0xe148,
+    edit = 0xe3c9,
+    checkCircleOutline = 0xe92d,
+    fileCopy = 0xe173,
+    functions = 0xe24a,
+    errorOutline = 0xe001,
+    checkBoxOutlineBlank = 0xe835,
+    autoAwesome = 0xe65f,
+    arrowDownward = 0xe5db,
+    done = 0xe876,
+    description = 0xe873,
+    inventory = 0xe1a1,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

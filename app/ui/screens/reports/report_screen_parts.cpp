@@ -2,6 +2,7 @@
 
 #include "app/diagnostics.h"
 #include "app/ui/centred_column.h"
+#include "app/ui/enter_presses.h"
 #include "app/ui/screens/reports/pdf_output_screen.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
@@ -12,7 +13,6 @@
 #include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -20,28 +20,6 @@ namespace ui {
 namespace {
 
 constexpr int columnWidth = 640;
-
-// Enter that no control of the page took presses the button, while it is enabled.
-class EnterPresses : public QObject {
-public:
-    EnterPresses(QPushButton* button, QObject* parent) : QObject(parent), button_(button) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button_->isEnabled()) {
-                button_->click();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPushButton* button_;
-};
 
 } // namespace
 
@@ -117,7 +95,7 @@ BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString
     button->setIcon(makeIcon(Icon::pictureAsPdf, currentTheme().scheme.onPrimary));
     column->addSpacing(8);
     column->addWidget(button);
-    page->installEventFilter(new EnterPresses(button, page));
+    pressOnEnter(page, button);
     return button;
 }
 

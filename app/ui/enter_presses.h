@@ -1,0 +1,11 @@
+#pragma once
+
+class QPushButton;
+class QWidget;
+
+namespace ui {
+
+// Enter that no control of the page took presses the button, while it is enabled.
+void pressOnEnter(QWidget* page, QPushButton* button);
+
+} // namespace ui
