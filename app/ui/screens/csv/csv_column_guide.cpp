@@ -69,6 +69,7 @@ void showCsvColumnGuide(QWidget* context, const models::ItemKind& kind)
     buttons->addStretch(1);
     QPushButton* close = textButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("csv-guide-close"));
+    close->setAutoDefault(true);
     buttons->addWidget(close);
     layout->addLayout(buttons);
     QObject::connect(close, &QPushButton::clicked, content, [content] {

@@ -27,6 +27,7 @@ QPushButton* choiceButton(QWidget* sheet, Icon icon, const QString& title, const
 {
     auto* button = new QPushButton;
     applyButtonVariant(button, "text");
+    button->setAutoDefault(true);
     button->setObjectName(QStringLiteral("deliver-") + choice);
     button->setAccessibleName(title);
     button->setMinimumHeight(line.isEmpty() ? 48 : 64);
@@ -42,6 +43,7 @@ QPushButton* choiceButton(QWidget* sheet, Icon icon, const QString& title, const
     if (!line.isEmpty()) {
         auto* lineLabel = new QLabel(line, button);
         lineLabel->setProperty("role", QStringLiteral("muted"));
+        lineLabel->setWordWrap(true);
         setTextStyle(lineLabel, TextStyle::bodyMedium);
         texts->addWidget(lineLabel);
     }

@@ -287,7 +287,9 @@ void CsvImportScreen::buildColumns(QVBoxLayout* column)
         choice->setObjectName(QStringLiteral("column-field-%1").arg(position));
         choice->setAccessibleName(header);
         choice->setItems(choices);
-        choice->setFixedWidth(200);
+        choice->setMinimumWidth(120);
+        choice->setMaximumWidth(220);
+        choice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(choice, &AppDropdown::picked, this, [this, position](const QVariant& value) {
             setMapping(position, value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
         });

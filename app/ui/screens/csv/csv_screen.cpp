@@ -8,6 +8,7 @@
 #include "app/services/csv/csv_file.h"
 #include "app/services/trust_store.h"
 #include "app/ui/buttons.h"
+#include "app/ui/flow_layout.h"
 #include "app/ui/screens/csv/csv_column_guide.h"
 #include "app/ui/screens/csv/csv_delivery.h"
 #include "app/ui/screens/csv/csv_import_screen.h"
@@ -64,6 +65,7 @@ QPushButton* exportEntry(const models::TableItemKind& kind)
     const ColorScheme& scheme = currentTheme().scheme;
     auto* button = new QPushButton;
     applyButtonVariant(button, "text");
+    button->setAutoDefault(true);
     button->setObjectName(QStringLiteral("export-") + kind.id());
     const QString text = QStringLiteral("Export ") + kind.plural();
     button->setAccessibleName(text);
@@ -141,8 +143,8 @@ CsvScreen::CsvScreen(QWidget* parent) : Page(parent), kind_(&models::firearmKind
     connect(kindChoice_, &AppDropdown::picked, this,
             [this](const QVariant& id) { setKind(&models::kindById(id.toString())); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    auto* buttonRow = new QWidget;
+    auto* buttons = new FlowLayout(buttonRow);
     import_ = filledButton(QString());
     import_->setObjectName(QStringLiteral("csv-import"));
     QPushButton* blank = outlinedButton(QStringLiteral("Blank template"));
@@ -152,8 +154,10 @@ CsvScreen::CsvScreen(QWidget* parent) : Page(parent), kind_(&models::firearmKind
     buttons->addWidget(import_);
     buttons->addWidget(blank);
     buttons->addWidget(guide);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    column->addWidget(buttonRow);
+    // Enter presses the focused button, as Space does.
+    for (QPushButton* button : {import_, blank, guide})
+        button->setAutoDefault(true);
     connect(import_, &QPushButton::clicked, this, [this] { runDetached(importFile()); });
     connect(blank, &QPushButton::clicked, this, [this] { runDetached(saveTemplate()); });
     connect(guide, &QPushButton::clicked, this, [this] { showCsvColumnGuide(this, *kind_); });

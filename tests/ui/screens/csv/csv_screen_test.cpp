@@ -121,7 +121,9 @@ TEST_F(CsvScreenTest, dismissingTheSheetWritesAndSaysNothing)
 {
     save(models::suppressorKind(), {{"make", "SilencerCo"}, {"model", "Omega"}});
     auto* screen = openScreen();
-    control(screen, QStringLiteral("export-suppressor"))->click();
+    QPushButton* entry = control(screen, QStringLiteral("export-suppressor"));
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_Return);
     ui::ModalPanel* sheet = awaitPanel();
     ASSERT_NE(sheet, nullptr);
     EXPECT_NE(sheet->findChild<QLabel*>(QStringLiteral("delivery-file-name")), nullptr);
