@@ -245,7 +245,7 @@ TEST_F(CsvImportScreenTest, cancellingTheImportKeepsNothingAndSaysNothing)
     auto* screen = openImport({"Make", "Model", "Serial Number"}, gunRows(800));
     importButton(screen)->click();
     EXPECT_TRUE(screen->isBusy());
-    EXPECT_FALSE(control<QWidget>(screen, QStringLiteral("import-progress"))->isHidden());
+    EXPECT_TRUE(control<QWidget>(screen, QStringLiteral("import-progress"))->isVisible());
     control(screen, QStringLiteral("import-cancel"))->click();
     (void)QTest::qWaitFor([&] { return !screen->isBusy(); }, 20000);
     EXPECT_FALSE(screen->isBusy());
@@ -267,4 +267,22 @@ TEST_F(CsvImportScreenTest, aLargeFileIsPlannedOffTheUiThreadAndTheLastChangeWin
     EXPECT_EQ(screen->plan().rows.size(), size_t(CsvImportScreen::quickPlanRows + 500));
     EXPECT_TRUE(screen->plan().rows.front().values.value(QStringLiteral("make")).toString().isEmpty());
     EXPECT_TRUE(screen->plan().rows.front().values.value(QStringLiteral("model")).toString().isEmpty());
+}
+
+TEST_F(CsvImportScreenTest, aRowTheDatabaseRefusesStopsTheImportKeepingTheRowsBeforeIt)
+{
+    await(state.db()->run([](data::Connection& c) {
+        c.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON firearms WHEN NEW.make = 'Boom' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }));
+    auto* screen = openImport({"Make", "Model"}, {{"Colt", "Python"}, {"Boom", "Stick"}, {"Ruger", "LCR"}});
+    importButton(screen)->click();
+    EXPECT_EQ(awaitSnack(), QStringLiteral("Import failed. Nothing more was saved."));
+    EXPECT_EQ(navigator.currentPage(), screen);
+    EXPECT_FALSE(screen->isBusy());
+    EXPECT_FALSE(control<QWidget>(screen, QStringLiteral("import-progress"))->isVisible());
+    EXPECT_EQ(screen->plan().toWrite(), 3);
+    const data::RecordList saved = await(models::firearmKind().repo(*state.db()).getAll());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front().value(QStringLiteral("make")).toString(), QStringLiteral("Colt"));
 }
