@@ -28,9 +28,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -567,6 +569,14 @@ QCoro::Task<> CsvImportScreen::apply()
     }
     if (Navigator* navigator = Navigator::of(self))
         navigator->pop(QStringLiteral("Imported %1 %2.").arg(written).arg(written == 1 ? QStringLiteral("row") : QStringLiteral("rows")));
+}
+
+void CsvImportScreen::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (std::exchange(focusedOnce_, true))
+        return;
+    QTimer::singleShot(0, importButton_, [button = importButton_] { button->setFocus(Qt::OtherFocusReason); });
 }
 
 } // namespace ui

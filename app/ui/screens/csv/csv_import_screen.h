@@ -69,6 +69,10 @@ public:
     // Writes the plan and closes with the summary; a failure keeps the screen and says so.
     QCoro::Task<> apply();
 
+protected:
+    // The keyboard starts on the import button.
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Filter {
         std::optional<services::csv::ImportAction> action;
@@ -103,6 +107,7 @@ private:
     Filter filter_;
     bool planning_ = false;
     bool busy_ = false;
+    bool focusedOnce_ = false;
     int generation_ = 0;
     std::shared_ptr<services::csv::ImportProgress> progress_;
 

@@ -232,6 +232,8 @@ TEST_F(CsvImportScreenTest, theImportClosesWithItsSummaryInTheRightNumber)
             rows.append({QStringLiteral("Make"), QStringLiteral("M%1-%2").arg(c.rows).arg(i)});
         auto* screen = openImport({"Make", "Model"}, rows);
         EXPECT_EQ(importButton(screen)->label(), QStringLiteral("Import %1").arg(c.rows));
+        (void)QTest::qWaitFor([&] { return importButton(screen)->hasFocus(); }, 2000);
+        EXPECT_TRUE(importButton(screen)->hasFocus());
         await(screen->apply());
         ASSERT_TRUE(closing.isFinished());
         EXPECT_EQ(closing.result().toString(), QString::fromLatin1(c.summary));

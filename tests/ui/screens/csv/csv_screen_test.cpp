@@ -134,9 +134,12 @@ TEST_F(CsvScreenTest, dismissingTheSheetWritesAndSaysNothing)
     EXPECT_EQ(navigator.currentPage(), screen);
 }
 
-TEST_F(CsvScreenTest, theTemplateAndTheGuideFollowTheChosenKind)
+TEST_F(CsvScreenTest, theKeyboardStartsOnTheFirstExportAndTheTemplateAndGuideFollowTheChosenKind)
 {
     auto* screen = openScreen();
+    QPushButton* firstExport = control(screen, QStringLiteral("export-firearm"));
+    (void)QTest::qWaitFor([&] { return firstExport->hasFocus(); }, 2000);
+    EXPECT_TRUE(firstExport->hasFocus());
     EXPECT_EQ(control(screen, QStringLiteral("csv-import"))->text(), QStringLiteral("Import Firearms CSV…"));
     chooseKind(screen, models::ammoKind());
     EXPECT_EQ(&screen->importKind(), &models::ammoKind());
