@@ -72,7 +72,7 @@ QLabel* colouredLine(const QString& text, const QColor& colour)
 
 // One row of the preview: the action's icon, the row and its title, the label and messages, and
 // the marks of guessed and filled values.
-QWidget* previewEntry(const models::ItemKind& kind, const ImportRow& row)
+QWidget* previewEntry(const QString& recordTitle, const ImportRow& row)
 {
     const ImportActionLook look = importActionLook(row.action);
     auto* entry = new QWidget;
@@ -85,7 +85,7 @@ QWidget* previewEntry(const models::ItemKind& kind, const ImportRow& row)
     texts->setSpacing(0);
     QString title = QStringLiteral("Row %1").arg(row.rowNumber);
     if (row.action != ImportAction::skipped && row.action != ImportAction::blank)
-        title += QStringLiteral(": ") + kind.titleOf(row.values);
+        title += QStringLiteral(": ") + recordTitle;
     auto* titleLabel = new ElidedLabel(title, entry);
     setTextStyle(titleLabel, TextStyle::bodyMedium);
     texts->addWidget(titleLabel);
@@ -473,6 +473,25 @@ void CsvImportScreen::refreshMatchNotes()
     notMatchedLine_->setText(QStringLiteral("Not matched yet (required for new items): ") + missing.join(QStringLiteral(", ")));
 }
 
+QString CsvImportScreen::titleOf(const ImportRow& row) const
+{
+    // An update row holds only the changed fields: the title comes from the record it changes.
+    if (row.action == ImportAction::update && row.id) {
+        if (existingById_.isEmpty()) {
+            for (qsizetype index = 0; index < qsizetype(existing_->size()); ++index)
+                existingById_.insert((*existing_)[index].value(QStringLiteral("id")).toString(), index);
+        }
+        const auto found = existingById_.constFind(*row.id);
+        if (found != existingById_.constEnd()) {
+            data::Record changed = (*existing_)[*found];
+            for (const auto& [key, value] : row.values)
+                changed.set(key, value);
+            return kind_.titleOf(changed);
+        }
+    }
+    return kind_.titleOf(row.values);
+}
+
 bool CsvImportScreen::passes(const ImportRow& row) const
 {
     if (filter_.action)
@@ -495,7 +514,7 @@ void CsvImportScreen::refreshPreview()
         if (!passes(row))
             continue;
         if (shown < previewLimit)
-            list->addWidget(previewEntry(kind_, row));
+            list->addWidget(previewEntry(titleOf(row), row));
         ++shown;
     }
     previewColumn_->insertWidget(previewColumn_->indexOf(moreRows_), previewRows_);

@@ -9,6 +9,7 @@
 #include "app/util/clock.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -90,6 +91,8 @@ private:
     void refreshButton();
     void setBusy(bool busy);
     bool passes(const services::csv::ImportRow& row) const;
+    // The title of the record the row would write.
+    QString titleOf(const services::csv::ImportRow& row) const;
 
     const models::TableItemKind& kind_;
     QString fileName_;
@@ -97,6 +100,8 @@ private:
     services::csv::CsvRows rows_;
     std::shared_ptr<const data::RecordList> existing_;
     Clock clock_;
+    // Positions in existing_ by record id, made when an update row is first shown.
+    mutable QHash<QString, qsizetype> existingById_;
 
     services::csv::ColumnMapping mapping_;
     QSet<int> fillDown_;

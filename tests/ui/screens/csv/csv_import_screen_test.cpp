@@ -288,3 +288,26 @@ TEST_F(CsvImportScreenTest, aRowTheDatabaseRefusesStopsTheImportKeepingTheRowsBe
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved.front().value(QStringLiteral("make")).toString(), QStringLiteral("Colt"));
 }
+
+TEST_F(CsvImportScreenTest, previewTitlesNameTheRecordEachRowWrites)
+{
+    const QString colt = save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "AB1"}});
+    auto* screen = openImport({"ID", "Make", "Model", "Notes"},
+                              {{colt, "Colt", "Python", "Cleaned"}, {"", "Ruger", "LCR", ""}, {"", "", "", ""}});
+    const struct {
+        int rowNumber;
+        ImportAction action;
+        const char* title;
+    } cases[] = {
+        {2, ImportAction::update, "Row 2: Colt Python"},
+        {3, ImportAction::create, "Row 3: Ruger LCR"},
+        {4, ImportAction::blank, "Row 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rowNumber);
+        EXPECT_EQ(screen->plan().rows.at(c.rowNumber - 2).action, c.action);
+        QWidget* entry = control<QWidget>(screen, QStringLiteral("import-row-%1").arg(c.rowNumber));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->findChildren<QLabel*>().at(1)->text(), QString::fromLatin1(c.title));
+    }
+}
