@@ -418,8 +418,13 @@ void CsvImportScreen::refreshColumns()
 
 void CsvImportScreen::refreshChips()
 {
+    // A chip's own tap rebuilds the row: the old chips leave now and are deleted once the tap is over.
     while (QLayoutItem* item = chipRow_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         delete item;
     }
     const auto addChip = [this](const QString& text, const QString& name, bool selected, std::optional<Icon> icon,
