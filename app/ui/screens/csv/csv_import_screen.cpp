@@ -12,6 +12,7 @@
 #include "app/ui/enter_presses.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/screens/csv/import_action_look.h"
+#include "app/ui/screens/csv/import_preview_entry.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
@@ -41,9 +42,6 @@ using services::csv::ImportRow;
 
 namespace {
 
-const QString inferredTip = QStringLiteral("Type inferred from the caliber");
-const QString filledTip = QStringLiteral("Blank cells filled from the row above");
-
 QString fieldLabel(const models::ItemKind& kind, const QString& key)
 {
     for (const models::FieldSpec* field : kind.csvFields()) {
@@ -68,52 +66,6 @@ QLabel* colouredLine(const QString& text, const QColor& colour)
     QLabel* label = textLine(text, TextStyle::bodyMedium);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     return label;
-}
-
-// One row of the preview: the action's icon, the row and its title, the label and messages, and
-// the marks of guessed and filled values.
-QWidget* previewEntry(const QString& recordTitle, const ImportRow& row)
-{
-    const ImportActionLook look = importActionLook(row.action);
-    auto* entry = new QWidget;
-    entry->setObjectName(QStringLiteral("import-row-%1").arg(row.rowNumber));
-    auto* layout = new QHBoxLayout(entry);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(12);
-    layout->addWidget(iconLabel(look.icon, 20, look.color, entry), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    QString title = QStringLiteral("Row %1").arg(row.rowNumber);
-    if (row.action != ImportAction::skipped && row.action != ImportAction::blank)
-        title += QStringLiteral(": ") + recordTitle;
-    auto* titleLabel = new ElidedLabel(title, entry);
-    setTextStyle(titleLabel, TextStyle::bodyMedium);
-    texts->addWidget(titleLabel);
-    QStringList details = row.messages;
-    if (row.action != ImportAction::blank)
-        details.prepend(look.label);
-    if (!details.isEmpty()) {
-        QLabel* detail = textLine(details.join(QStringLiteral(" • ")), TextStyle::bodySmall, row.action != ImportAction::error);
-        detail->setObjectName(QStringLiteral("import-row-detail"));
-        if (row.action == ImportAction::error)
-            detail->setStyleSheet(QStringLiteral("color: %1;").arg(look.color.name()));
-        texts->addWidget(detail);
-    }
-    layout->addLayout(texts, 1);
-    const QColor muted = currentTheme().scheme.onSurfaceVariant;
-    if (!row.inferred.isEmpty()) {
-        QLabel* mark = iconLabel(Icon::autoAwesome, 16, muted, entry);
-        mark->setObjectName(QStringLiteral("import-row-inferred"));
-        mark->setToolTip(inferredTip);
-        layout->addWidget(mark, 0, Qt::AlignTop);
-    }
-    if (!row.filledFromAbove.isEmpty()) {
-        QLabel* mark = iconLabel(Icon::arrowDownward, 16, muted, entry);
-        mark->setObjectName(QStringLiteral("import-row-filled"));
-        mark->setToolTip(filledTip);
-        layout->addWidget(mark, 0, Qt::AlignTop);
-    }
-    return entry;
 }
 
 } // namespace
