@@ -1,6 +1,7 @@
 #include "app/ui/screens/csv/csv_screen.h"
 
 #include "app/services/csv/csv_codec.h"
+#include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "ui/screens/csv/csv_screen_fixture.h"
 
@@ -182,4 +183,33 @@ TEST_F(CsvScreenTest, aPickedFileOpensThePreviewAndTheImportEndsInItsSummary)
     const data::RecordList saved = await(models::firearmKind().repo(*state.db()).getAll());
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved.front().value(QStringLiteral("serialNumber")).toString(), QStringLiteral("AB1"));
+}
+
+TEST_F(CsvScreenTest, aPickedFileOpensThePreviewOfTheChosenKindWithItsTextDecoded)
+{
+    const struct {
+        const models::TableItemKind* kind;
+        QByteArray bytes;
+        const char* title;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {&models::firearmKind(), "\xEF\xBB\xBFMake,Model\r\nCaf\xC3\xA9,Mod\xC3\xA8le\r\n", "Import Firearms", "make", "Café"},
+        {&models::accessoryKind(), "Name,Notes\r\nCaf\xE9 \x93sling\x94,\x80 5\r\n", "Import Accessories", "name",
+         "Café “sling”"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto* screen = openScreen();
+        chooseKind(screen, *c.kind);
+        control(screen, QStringLiteral("csv-import"))->click();
+        pick(QStringLiteral("file.csv"), c.bytes);
+        (void)QTest::qWaitFor([&] { return qobject_cast<CsvImportScreen*>(navigator.currentPage()) != nullptr; }, 10000);
+        auto* preview = qobject_cast<CsvImportScreen*>(navigator.currentPage());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->findChild<ui::AppBar*>()->title(), QString::fromLatin1(c.title));
+        ASSERT_EQ(preview->plan().rows.size(), 1u);
+        EXPECT_EQ(preview->plan().rows.front().values.value(QString::fromLatin1(c.key)).toString(), QString::fromUtf8(c.value));
+        navigator.popToFirst();
+    }
 }
