@@ -311,3 +311,33 @@ TEST_F(CsvImportScreenTest, previewTitlesNameTheRecordEachRowWrites)
         EXPECT_EQ(entry->findChildren<QLabel*>().at(1)->text(), QString::fromLatin1(c.title));
     }
 }
+
+TEST_F(CsvImportScreenTest, theMatchNotesNameWhatIsMissingAndAnOlderOpticsFile)
+{
+    const struct {
+        const models::TableItemKind* kind;
+        QStringList headers;
+        bool optics;
+        const char* notMatched; // empty: the line is hidden
+    } cases[] = {
+        {&models::accessoryKind(), {"Make", "Model"}, true, ""},
+        {&models::accessoryKind(), {"Notes"}, false, "Not matched yet (required for new items): Name"},
+        {&models::accessoryKind(), {"Name", "Make"}, false, ""},
+        {&models::ammoKind(), {"Brand"}, false, "Not matched yet (required for new items): Caliber"},
+        {&models::suppressorKind(), {"Model"}, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headers.join(',').toStdString() + " " + c.kind->id().toStdString());
+        services::csv::CsvRow row;
+        for (const QString& header : c.headers)
+            row.append(header + QStringLiteral(" value"));
+        auto* screen = openImport(c.headers, {row}, *c.kind);
+        EXPECT_EQ(control<QLabel>(screen, QStringLiteral("import-legacy-optics"))->isVisible(), c.optics);
+        auto* line = control<QLabel>(screen, QStringLiteral("import-not-matched"));
+        EXPECT_EQ(line->isVisible(), *c.notMatched != '\0');
+        if (*c.notMatched) {
+            EXPECT_EQ(line->text(), QString::fromLatin1(c.notMatched));
+        }
+        navigator.popToFirst();
+    }
+}
