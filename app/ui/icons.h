@@ -35,6 +35,18 @@ enum class Icon : char16_t {
     save = 0xe161,
     password = 0xf042,
     check = 0xe5ca,
+    addCircleOutline = 0xe148,
+    edit = 0xe3c9,
+    checkCircleOutline = 0xe92d,
+    fileCopy = 0xe173,
+    functions = 0xe24a,
+    errorOutline = 0xe001,
+    checkBoxOutlineBlank = 0xe835,
+    autoAwesome = 0xe65f,
+    arrowDownward = 0xe5db,
+    done = 0xe876,
+    description = 0xe873,
+    inventory = 0xe1a1,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

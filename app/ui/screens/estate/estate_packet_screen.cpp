@@ -1,3 +1,4 @@
+#include "app/ui/enter_presses.h"
 #include "app/ui/screens/estate/estate_packet_screen.h"
 
 #include "app/app_state.h"

@@ -1,3 +1,4 @@
+#include "app/ui/enter_presses.h"
 #include "app/ui/screens/reports/ad_ledger_screen.h"
 
 #include "app/app_state.h"

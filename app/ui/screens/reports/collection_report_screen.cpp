@@ -4,6 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/reports/collection_report.h"
 #include "app/ui/notices.h"
+#include "app/ui/kind_icon.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"

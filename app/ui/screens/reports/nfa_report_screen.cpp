@@ -5,6 +5,7 @@
 #include "app/reports/layout/pdf_fonts.h"
 #include "app/reports/nfa_report.h"
 #include "app/ui/notices.h"
+#include "app/ui/kind_icon.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"

@@ -2,6 +2,7 @@
 
 #include "app/diagnostics.h"
 #include "app/ui/centred_column.h"
+#include "app/ui/enter_presses.h"
 #include "app/ui/screens/reports/pdf_output_screen.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
@@ -12,7 +13,6 @@
 #include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -21,47 +21,7 @@ namespace {
 
 constexpr int columnWidth = 640;
 
-// Enter that no control of the page took presses the focused push button, or else the page's
-// button, while it is enabled.
-class EnterPresses : public QObject {
-public:
-    EnterPresses(QPushButton* button, QObject* parent) : QObject(parent), button_(button) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                // A push button with the focus is pressed itself; otherwise the page's button.
-                const auto* page = static_cast<QWidget*>(watched);
-                auto* focused = qobject_cast<QPushButton*>(page->focusWidget());
-                QPushButton* pressed = focused && focused->isEnabled() ? focused : button_.data();
-                if (pressed && pressed->isEnabled()) {
-                    pressed->click();
-                    return true;
-                }
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<QPushButton> button_;
-};
-
 } // namespace
-
-Icon kindIcon(const QString& kindId)
-{
-    if (kindId == QLatin1String("firearm"))
-        return Icon::gpsFixed;
-    if (kindId == QLatin1String("suppressor"))
-        return Icon::blurLinear;
-    if (kindId == QLatin1String("bow"))
-        return Icon::navigation;
-    return Icon::build;
-}
 
 QVBoxLayout* reportOptionsPage(Page* page, const QString& title)
 {
@@ -128,11 +88,6 @@ QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString
     return control;
 }
 
-void pressOnEnter(Page* page, QPushButton* button)
-{
-    page->installEventFilter(new EnterPresses(button, page));
-}
-
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName)
 {
     auto* button = new BusyButton(QStringLiteral("Create report"), "filled");
@@ -142,11 +97,6 @@ BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString
     column->addWidget(button);
     pressOnEnter(page, button);
     return button;
-}
-
-void pressOnEnter(QWidget* page, QPushButton* button)
-{
-    page->installEventFilter(new EnterPresses(button, page));
 }
 
 QCoro::Task<> showFinishedPdf(QPointer<Page> page, QByteArray bytes, QString title, QString fileName,

@@ -20,8 +20,6 @@ class BusyButton;
 
 // The pieces every report options page is made of, so they all look and behave alike.
 
-// The icon of an item kind on the report pages.
-Icon kindIcon(const QString& kindId);
 // Fills the page with an app bar (its back button asks the navigator) over a scrolling column
 // and returns the column's layout.
 QVBoxLayout* reportOptionsPage(Page* page, const QString& title);
@@ -30,14 +28,8 @@ void addReportHeading(QVBoxLayout* column, const QString& heading, const QString
 // A switch row: an optional icon, the title, the line under it and the switch on the right.
 QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString& line, const QString& objectName,
                         std::optional<Icon> icon = std::nullopt);
-// Enter that no control of the page takes presses the focused push button, or else the given
-// button, while it is enabled.
-void pressOnEnter(Page* page, QPushButton* button);
 // "Create report" with the PDF icon; Enter anywhere on the page presses it while it is enabled.
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName);
-
-// Enter that no control of the page took presses the button, while it is enabled.
-void pressOnEnter(QWidget* page, QPushButton* button);
 
 // Pushes the output screen for the finished PDF on the page's navigator and completes when the
 // user has left it. Throws StateError when the page is in no navigator.

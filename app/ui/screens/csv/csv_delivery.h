@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace ui {
+
+// Offers a finished CSV file in a bottom sheet ("Save to a folder…" or "Share / send to…") and
+// hands it over; says "Saved " and the name after a save, and one sentence when it failed.
+// Dismissing the sheet writes nothing and says nothing.
+QCoro::Task<> deliverCsvFile(QPointer<QWidget> screen, QString fileName, QString text);
+
+} // namespace ui

@@ -1,0 +1,215 @@
+#include "app/ui/screens/csv/csv_screen.h"
+
+#include "app/services/csv/csv_codec.h"
+#include "app/ui/widgets/app_bar.h"
+#include "app/ui/widgets/app_dropdown.h"
+#include "ui/screens/csv/csv_screen_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+using ui::CsvImportScreen;
+using ui::CsvScreen;
+
+namespace {
+
+class CsvScreenTest : public CsvScreenFixture {
+protected:
+    CsvScreen* openScreen() { return open<CsvScreen>(); }
+    void chooseKind(CsvScreen* screen, const models::TableItemKind& kind)
+    {
+        auto* choice = control<ui::AppDropdown>(screen, QStringLiteral("csv-import-kind"));
+        const auto& items = choice->items();
+        for (int index = 0; index < items.size(); ++index) {
+            if (items.at(index).value == kind.id())
+                choice->pickIndex(index);
+        }
+    }
+    // Presses the button, takes "Save to a folder…" on the sheet and saves into the folder under
+    // the name the dialog suggests; gives that name.
+    QString saveThroughSheet(QPushButton* button)
+    {
+        button->click();
+        ui::ModalPanel* sheet = awaitPanel();
+        EXPECT_NE(sheet, nullptr);
+        if (!sheet)
+            return {};
+        control(sheet->content(), QStringLiteral("deliver-save"))->click();
+        QFileDialog* dialog = awaitDialog();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return {};
+        const QString name = dialog_driver::typedName(dialog);
+        dialog_driver::choose(dialog, folder.dir.path(), name);
+        return name;
+    }
+};
+
+} // namespace
+
+TEST_F(CsvScreenTest, aRefusedFileSaysWhyAndOpensNoImport)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool removedAfterPicking;
+        const char* message;
+    } cases[] = {
+        {"big.csv", QByteArray(5 * 1024 * 1024 + 1, 'x'), false, "That file is too big for a CSV import (over 5 MB)."},
+        {"header.csv", "Make,Model\r\n", false, "The file needs a header row and at least one data row."},
+        {"empty.csv", "", false, "The file needs a header row and at least one data row."},
+        {"gone.csv", "Make,Model\r\nColt,Python\r\n", true, "Could not read that file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        snacks.clear();
+        auto* screen = openScreen();
+        control(screen, QStringLiteral("csv-import"))->click();
+        pick(QString::fromLatin1(c.name), c.bytes);
+        if (c.removedAfterPicking)
+            QFile::remove(folder.path(QString::fromLatin1(c.name)));
+        EXPECT_EQ(awaitSnack(), QString::fromUtf8(c.message));
+        EXPECT_EQ(navigator.currentPage(), screen);
+        EXPECT_FALSE(screen->isBusy());
+        navigator.pop();
+    }
+}
+
+TEST_F(CsvScreenTest, exportSavesTheKindsRecordsUnderTheDatedNameMaskedOnRequest)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "AB12345678"}});
+    save(models::firearmKind(), {{"make", "Mauser"}, {"model", "K98"}, {"archived", true}});
+    const struct {
+        bool mask;
+        const char* fileName;
+        const char* serialShown;
+    } cases[] = {
+        {false, "Quelbrook-firearm-2026-03-05.csv", "AB12345678"},
+        {true, "Quelbrook-firearm-2026-03-05-masked.csv", "****5678"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        snacks.clear();
+        auto* screen = openScreen();
+        control<QCheckBox>(screen, QStringLiteral("csv-mask"))->setChecked(c.mask);
+        EXPECT_EQ(saveThroughSheet(control(screen, QStringLiteral("export-firearm"))), QString::fromLatin1(c.fileName));
+        EXPECT_EQ(awaitSnack(), QStringLiteral("Saved ") + QString::fromLatin1(c.fileName));
+        const QByteArray bytes = file_contents::of(folder.path(QString::fromLatin1(c.fileName)));
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        const services::csv::CsvRows rows = services::csv::csvDecode(QString::fromUtf8(bytes.mid(3)));
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows[0].first(), QStringLiteral("ID"));
+        const QString all = QString::fromUtf8(bytes);
+        EXPECT_TRUE(all.contains(QStringLiteral("Colt")));
+        EXPECT_TRUE(all.contains(QStringLiteral("Mauser")));
+        EXPECT_TRUE(all.contains(QString::fromLatin1(c.serialShown)));
+        EXPECT_EQ(c.mask, !all.contains(QStringLiteral("AB12345678")));
+        navigator.pop();
+    }
+}
+
+TEST_F(CsvScreenTest, aKindWithOnlyDeletedRecordsHasNothingToExport)
+{
+    const QString bow = save(models::bowKind(), {{"make", "Hoyt"}, {"model", "Carbon"}});
+    await(models::bowKind().repo(*state.db()).softDelete(bow));
+    auto* screen = openScreen();
+    control(screen, QStringLiteral("export-bow"))->click();
+    EXPECT_EQ(awaitSnack(), QStringLiteral("No archery to export."));
+    EXPECT_EQ(navigator.findChild<ui::ModalPanel*>(), nullptr);
+}
+
+TEST_F(CsvScreenTest, dismissingTheSheetWritesAndSaysNothing)
+{
+    save(models::suppressorKind(), {{"make", "SilencerCo"}, {"model", "Omega"}});
+    auto* screen = openScreen();
+    QPushButton* entry = control(screen, QStringLiteral("export-suppressor"));
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_Return);
+    ui::ModalPanel* sheet = awaitPanel();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(sheet->findChild<QLabel*>(QStringLiteral("delivery-file-name")), nullptr);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QTest::qWait(100);
+    EXPECT_EQ(dialog_driver::shownDialog(), nullptr);
+    EXPECT_FALSE(snacks.hasMessage());
+    EXPECT_EQ(navigator.currentPage(), screen);
+}
+
+TEST_F(CsvScreenTest, theKeyboardStartsOnTheFirstExportAndTheTemplateAndGuideFollowTheChosenKind)
+{
+    auto* screen = openScreen();
+    QPushButton* firstExport = control(screen, QStringLiteral("export-firearm"));
+    (void)QTest::qWaitFor([&] { return firstExport->hasFocus(); }, 2000);
+    EXPECT_TRUE(firstExport->hasFocus());
+    EXPECT_EQ(control(screen, QStringLiteral("csv-import"))->text(), QStringLiteral("Import Firearms CSV…"));
+    chooseKind(screen, models::ammoKind());
+    EXPECT_EQ(&screen->importKind(), &models::ammoKind());
+    EXPECT_EQ(control(screen, QStringLiteral("csv-import"))->text(), QStringLiteral("Import Ammunition CSV…"));
+    EXPECT_EQ(saveThroughSheet(control(screen, QStringLiteral("csv-template"))), QStringLiteral("template-ammo.csv"));
+    EXPECT_EQ(awaitSnack(), QStringLiteral("Saved template-ammo.csv"));
+    const QByteArray bytes = file_contents::of(folder.path(QStringLiteral("template-ammo.csv")));
+    const services::csv::CsvRows rows = services::csv::csvDecode(QString::fromUtf8(bytes.mid(3)));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_FALSE(rows[0].contains(QStringLiteral("ID")));
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("Caliber")));
+
+    control(screen, QStringLiteral("csv-guide"))->click();
+    ui::ModalPanel* guide = awaitPanel();
+    ASSERT_NE(guide, nullptr);
+    QStringList texts;
+    for (const QLabel* label : guide->content()->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ammunition columns")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ID")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Caliber")));
+    control(guide->content(), QStringLiteral("csv-guide-close"))->click();
+    (void)QTest::qWaitFor([&] { return navigator.findChild<ui::ModalPanel*>() == nullptr; }, 2000);
+    EXPECT_EQ(navigator.findChild<ui::ModalPanel*>(), nullptr);
+}
+
+TEST_F(CsvScreenTest, aPickedFileOpensThePreviewAndTheImportEndsInItsSummary)
+{
+    auto* screen = openScreen();
+    control(screen, QStringLiteral("csv-import"))->click();
+    pick(QStringLiteral("guns.csv"), "Make,Model,Serial Number\r\nColt,Python,AB1\r\n");
+    (void)QTest::qWaitFor([&] { return qobject_cast<CsvImportScreen*>(navigator.currentPage()) != nullptr; }, 10000);
+    auto* preview = qobject_cast<CsvImportScreen*>(navigator.currentPage());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(control<QLabel>(preview, QStringLiteral("import-file-name"))->text(), QStringLiteral("guns.csv"));
+    EXPECT_EQ(preview->plan().toWrite(), 1);
+    QTest::keyClick(preview, Qt::Key_Return);
+    EXPECT_EQ(awaitSnack(), QStringLiteral("Imported 1 row."));
+    EXPECT_EQ(navigator.currentPage(), screen);
+    const data::RecordList saved = await(models::firearmKind().repo(*state.db()).getAll());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front().value(QStringLiteral("serialNumber")).toString(), QStringLiteral("AB1"));
+}
+
+TEST_F(CsvScreenTest, aPickedFileOpensThePreviewOfTheChosenKindWithItsTextDecoded)
+{
+    const struct {
+        const models::TableItemKind* kind;
+        QByteArray bytes;
+        const char* title;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {&models::firearmKind(), "\xEF\xBB\xBFMake,Model\r\nCaf\xC3\xA9,Mod\xC3\xA8le\r\n", "Import Firearms", "make", "Café"},
+        {&models::accessoryKind(), "Name,Notes\r\nCaf\xE9 \x93sling\x94,\x80 5\r\n", "Import Accessories", "name",
+         "Café “sling”"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto* screen = openScreen();
+        chooseKind(screen, *c.kind);
+        control(screen, QStringLiteral("csv-import"))->click();
+        pick(QStringLiteral("file.csv"), c.bytes);
+        (void)QTest::qWaitFor([&] { return qobject_cast<CsvImportScreen*>(navigator.currentPage()) != nullptr; }, 10000);
+        auto* preview = qobject_cast<CsvImportScreen*>(navigator.currentPage());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->findChild<ui::AppBar*>()->title(), QString::fromLatin1(c.title));
+        ASSERT_EQ(preview->plan().rows.size(), 1u);
+        EXPECT_EQ(preview->plan().rows.front().values.value(QString::fromLatin1(c.key)).toString(), QString::fromUtf8(c.value));
+        navigator.popToFirst();
+    }
+}
