@@ -1,14 +1,6 @@
 #include "app/reports/layout/pdf_outline.h"
 
-// Only the std::shared_ptr forms of the qpdf interface are used.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
-#include <stdexcept>
+#include "app/reports/layout/qpdf_outline.h"
 
 namespace reports::layout {
 
@@ -16,46 +8,12 @@ QByteArray addOutline(const QByteArray& pdf, const std::vector<OutlineEntry>& en
 {
     if (entries.empty())
         return pdf;
-    try {
-        QPDF document;
-        document.processMemoryFile("document.pdf", pdf.constData(), std::size_t(pdf.size()));
-        const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(document).getAllPages();
-        QPDFObjectHandle outlines = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-        std::vector<QPDFObjectHandle> items;
-        for (const OutlineEntry& entry : entries) {
-            if (entry.pageIndex < 0 || std::size_t(entry.pageIndex) >= pages.size())
-                throw std::runtime_error("An outline entry points past the last page");
-            QPDFPageObjectHelper page = pages[std::size_t(entry.pageIndex)];
-            const double pageTop = page.getMediaBox().getArrayAsRectangle().ury;
-            QPDFObjectHandle item = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(entry.title.toStdString()));
-            item.replaceKey("/Parent", outlines);
-            item.replaceKey("/Dest", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                         page.getObjectHandle(), QPDFObjectHandle::newName("/XYZ"),
-                                         QPDFObjectHandle::newNull(),
-                                         QPDFObjectHandle::newReal(pageTop - entry.top, 2),
-                                         QPDFObjectHandle::newNull()}));
-            if (!items.empty()) {
-                item.replaceKey("/Prev", items.back());
-                items.back().replaceKey("/Next", item);
-            }
-            items.push_back(item);
-        }
-        outlines.replaceKey("/First", items.front());
-        outlines.replaceKey("/Last", items.back());
-        outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(qint64(items.size())));
-        document.getRoot().replaceKey("/Outlines", outlines);
-        QPDFWriter writer(document);
-        writer.setOutputMemory();
-        writer.write();
-        const std::shared_ptr<Buffer> output = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(output->getBuffer()), qsizetype(output->getSize()));
-    } catch (const std::runtime_error&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw std::runtime_error(std::string("The document outline could not be added: ") + error.what());
-    }
+    std::vector<qpdf::Entry> plain;
+    plain.reserve(entries.size());
+    for (const OutlineEntry& entry : entries)
+        plain.push_back({entry.title.toStdString(), entry.pageIndex, entry.top});
+    const std::string written = qpdf::addOutline(pdf.toStdString(), plain);
+    return QByteArray(written.data(), qsizetype(written.size()));
 }
 
 } // namespace reports::layout

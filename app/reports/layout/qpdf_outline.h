@@ -1,0 +1,21 @@
+#pragma once
+
+// The qpdf side of the document outline, in plain C++ types only: the qpdf headers build as
+// C++17 under clang 14, which cannot read them as C++20.
+
+#include <string>
+#include <vector>
+
+namespace reports::layout::qpdf {
+
+struct Entry {
+    std::string title; // UTF-8
+    int pageIndex = 0; // from 0
+    double top = 0;    // points from the top of the page
+};
+
+// The PDF with an outline of the entries in order; throws std::runtime_error for bytes that are
+// no PDF or an entry past the last page.
+std::string addOutline(const std::string& pdf, const std::vector<Entry>& entries);
+
+} // namespace reports::layout::qpdf
