@@ -1,7 +1,7 @@
 #include "app/services/backup/backup_transfer.h"
 
 #include "app/file_dialogs/file_picker.h"
-#include "app/services/backup/stream_copy.h"
+#include "app/util/stream_copy.h"
 
 #include "app/util/run_on_worker.h"
 
@@ -16,14 +16,9 @@ QCoro::Task<bool> saveBackupFileFromPath(QString fileName, QString file)
     const std::optional<QString> chosen = co_await std::move(choosing);
     if (!chosen)
         co_return false;
-    const QFileInfo source(file);
-    const QFileInfo target(*chosen);
-    const bool same = target.exists() && source.canonicalFilePath() == target.canonicalFilePath();
-    if (!same) {
-        // The chosen file may be one the user asked to replace: it stays whole until the copy is.
-        QFuture<void> copying = runOnWorker([file, target = *chosen] { streamCopyFileSafely(file, target); });
-        co_await copying;
-    }
+    // The chosen file may be one the user asked to replace: it stays whole until the copy is.
+    QFuture<void> copying = runOnWorker([file, target = *chosen] { ::streamCopyFile(file, target); });
+    co_await copying;
     co_return true;
 }
 

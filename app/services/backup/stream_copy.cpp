@@ -6,7 +6,6 @@
 
 #include <QCoroFuture>
 #include <QFile>
-#include <QSaveFile>
 
 #include <filesystem>
 
@@ -52,19 +51,6 @@ void streamCopyFileNow(const QString& source, const QString& destination)
         QFile::remove(destination);
         throw;
     }
-}
-
-void streamCopyFileSafely(const QString& source, const QString& destination)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw FileSystemError("The file could not be opened.");
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        throw FileSystemError("The copy could not be created.");
-    copyContent(in, out);
-    if (!out.commit())
-        throw FileSystemError("The copy could not be completed.");
 }
 
 QCoro::Task<> streamCopyFile(QString source, QString destination)

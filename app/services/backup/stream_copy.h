@@ -12,11 +12,6 @@ void streamCopyFileNow(const QString& source, const QString& destination);
 // The same on a worker thread.
 QCoro::Task<> streamCopyFile(QString source, QString destination);
 
-// Copies the source's content in chunks to the destination through a temporary file beside it,
-// flushed and renamed into place: a failure leaves an earlier file there as it was. Throws
-// FileSystemError.
-void streamCopyFileSafely(const QString& source, const QString& destination);
-
 // Renames the file over the target in one step, replacing a file there. Throws FileSystemError.
 void replaceByRename(const QString& from, const QString& to);
 
