@@ -1,5 +1,6 @@
 #include "app/main.h"
 
+#include "app/app_version.h"
 #include "app/diagnostics.h"
 #include "app/guarded_application.h"
 #include "app/reports/estate/packet_workspace.h"
@@ -37,9 +38,9 @@ void registerFontLicenses()
 std::unique_ptr<QApplication> startApplicationModule(int& argc, char** argv)
 {
     auto application = std::make_unique<GuardedApplication>(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quelbrook"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quelbrook"));
-    QApplication::setApplicationVersion(QStringLiteral("1.16.2"));
+    QApplication::setApplicationName(kProductName);
+    QApplication::setApplicationDisplayName(kProductName);
+    QApplication::setApplicationVersion(kAppVersion);
     QApplication::setOrganizationDomain(QStringLiteral("com.oxvale"));
     QApplication::setDesktopFileName(QStringLiteral("com.oxvale.Quelbrook"));
     DiagnosticLog::install();

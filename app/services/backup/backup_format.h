@@ -13,7 +13,6 @@ namespace backupFormat {
 
 inline constexpr int formatVersion = 1;
 inline constexpr char appName[] = "Quelbrook";
-inline constexpr char appVersion[] = "1.16.2";
 inline constexpr char normalProfile[] = "normal";
 inline constexpr char fileExtension[] = "oxbackup";
 // Beside a file while it is written: the work file's suffix.

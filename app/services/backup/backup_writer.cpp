@@ -1,5 +1,7 @@
 #include "app/services/backup/backup_writer.h"
 
+#include "app/app_version.h"
+
 #include "app/data/database_error.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
@@ -52,7 +54,7 @@ void writeMeta(SqliteFile& file, const BackupSnapshot& snapshot, const std::opti
     const std::pair<QString, QString> rows[] = {
         {metaKey::format, QString::number(formatVersion)},
         {metaKey::app, QString::fromLatin1(appName)},
-        {metaKey::appVersion, QString::fromLatin1(backupFormat::appVersion)},
+        {metaKey::appVersion, kAppVersion},
         {metaKey::schemaVersion, QString::number(snapshot.schemaVersion)},
         {metaKey::createdAt, utcStamp()},
         {metaKey::photoCount, QString::number(snapshot.files.size())},
