@@ -186,7 +186,9 @@ QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::AppDatabase& databas
         const int repaired = data::repairStoredAttachmentPathsOn(connection);
         return std::pair(repaired, referencedAttachmentNames(connection));
     });
-    const auto [repaired, names] = co_await reading;
+    const std::pair<int, QSet<QString>> read = co_await reading;
+    const int repaired = read.first;
+    const QSet<QString> names = read.second;
     const QString stagingPath = opened.stagingPath;
     QFuture<int> restoring = runOnWorker([names, stagingPath, photosDir] {
         if (!platform::ensurePrivateFolder(photosDir))
