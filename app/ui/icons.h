@@ -47,6 +47,21 @@ enum class Icon : char16_t {
     done = 0xe876,
     description = 0xe873,
     inventory = 0xe1a1,
+    settings = 0xe8b8,
+    notifications = 0xe7f4,
+    dashboard = 0xe871,
+    assignment = 0xe85d,
+    cloudDone = 0xe2bf,
+    cloudOff = 0xe2c1,
+    backup = 0xe864,
+    chevronRight = 0xe5cc,
+    warning = 0xe002,
+    archive = 0xe149,
+    tableChart = 0xe265,
+    list = 0xe896,
+    receipt = 0xe8b0,
+    book = 0xe865,
+    folder = 0xe2c7,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

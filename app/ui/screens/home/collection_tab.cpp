@@ -1,0 +1,23 @@
+#include "app/ui/screens/home/collection_tab.h"
+
+#include "app/ui/screens/home/backup_banner.h"
+
+#include <QVBoxLayout>
+
+namespace ui {
+
+CollectionTab::CollectionTab(AppState& state, QWidget* parent)
+    : QScrollArea(parent), banner_(new BackupBanner(state))
+{
+    setObjectName(QStringLiteral("home-collection"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto* canvas = new QWidget;
+    auto* column = new QVBoxLayout(canvas);
+    column->setContentsMargins(16, 12, 16, 88);
+    column->addWidget(banner_);
+    column->addStretch(1);
+    setWidget(canvas);
+}
+
+} // namespace ui
