@@ -3,6 +3,7 @@
 #include "app/ui/screens/home/backup_banner.h"
 #include "app/ui/screens/home/home_destinations.h"
 #include "app/ui/screens/home/kind_chooser.h"
+#include "app/ui/screens/items/item_form_screen.h"
 #include "app/ui/widgets/app_bar.h"
 #include "ui/screens/home/home_fixture.h"
 
@@ -11,7 +12,19 @@
 
 namespace {
 
-class HomeScreenTest : public HomeFixture {};
+class HomeScreenTest : public HomeFixture {
+protected:
+    // The item form on top, once its loads have finished (they outlive a closed form).
+    ui::ItemFormScreen* awaitForm()
+    {
+        ui::ItemFormScreen* form = nullptr;
+        (void)QTest::qWaitFor([&] {
+            form = qobject_cast<ui::ItemFormScreen*>(navigator->currentPage());
+            return form && form->isLoaded();
+        }, 10000);
+        return form;
+    }
+};
 
 TEST_F(HomeScreenTest, aWideWindowHasTheRailAndANarrowOneTheBottomBar)
 {
@@ -61,7 +74,7 @@ TEST_F(HomeScreenTest, theChooserOpensTheFormForEachKind)
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->text(), QStringLiteral("Add ") + kind->singular().toLower());
         row->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 2; }, 5000));
+        ASSERT_NE(awaitForm(), nullptr);
         auto* bar = navigator->currentPage()->findChild<ui::AppBar*>();
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->title().toLower(), QStringLiteral("new ") + kind->singular().toLower());
@@ -140,7 +153,7 @@ TEST_F(HomeScreenTest, enterOnTheHomePageRunsAdd)
     EXPECT_EQ(openPanel()->content()->objectName(), QStringLiteral("add-chooser"));
     // The first row has the keyboard, and Enter takes it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 2; }, 5000));
+    ASSERT_NE(awaitForm(), nullptr);
     EXPECT_EQ(navigator->currentPage()->findChild<ui::AppBar*>()->title().toLower(),
               QStringLiteral("new ") + models::allKinds().front()->singular().toLower());
 }
