@@ -12,6 +12,7 @@ CollectionTab::CollectionTab(AppState& state, QWidget* parent)
     setObjectName(QStringLiteral("home-collection"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* canvas = new QWidget;
     auto* column = new QVBoxLayout(canvas);
     column->setContentsMargins(16, 12, 16, 88);

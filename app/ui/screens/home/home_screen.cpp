@@ -7,6 +7,7 @@
 #include "app/ui/enter_presses.h"
 #include "app/ui/format.h"
 #include "app/ui/modal.h"
+#include "app/ui/screens/home/admin_screen.h"
 #include "app/ui/screens/home/collection_tab.h"
 #include "app/ui/screens/home/home_destinations.h"
 #include "app/ui/screens/home/home_tabs.h"
@@ -67,7 +68,7 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
     connect(collection, &CollectionTab::editingChanged, this, &HomeScreen::setGridEditing);
     contents_->addWidget(collection);
     contents_->addWidget(new QWidget);
-    contents_->addWidget(new QWidget);
+    contents_->addWidget(new AdminScreen);
 
     add_->setObjectName(QStringLiteral("home-add"));
     add_->setIcon(makeIcon(Icon::add, currentTheme().scheme.onPrimary));
