@@ -12,6 +12,7 @@
 #include "app/ui/screens/home/home_destinations.h"
 #include "app/ui/screens/home/home_tabs.h"
 #include "app/ui/screens/home/kind_chooser.h"
+#include "app/ui/screens/home/notifications_screen.h"
 #include "app/ui/screens/items/open_new_item_form.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
@@ -67,7 +68,9 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
     auto* collection = new CollectionTab(state_);
     connect(collection, &CollectionTab::editingChanged, this, &HomeScreen::setGridEditing);
     contents_->addWidget(collection);
-    contents_->addWidget(new QWidget);
+    auto* notifications = new NotificationsScreen(state_);
+    connect(notifications, &NotificationsScreen::attentionCounted, destinations_, &HomeDestinations::setBadge);
+    contents_->addWidget(notifications);
     contents_->addWidget(new AdminScreen);
 
     add_->setObjectName(QStringLiteral("home-add"));
