@@ -12,6 +12,7 @@
 #include "app/ui/screens/home/home_destinations.h"
 #include "app/ui/screens/home/home_tabs.h"
 #include "app/ui/screens/home/kind_chooser.h"
+#include "app/ui/screens/home/leave_for_tab.h"
 #include "app/ui/screens/home/notifications_screen.h"
 #include "app/ui/screens/items/open_new_item_form.h"
 #include "app/ui/theme.h"
@@ -144,11 +145,8 @@ void HomeScreen::takePendingTab()
     const std::optional<int> tab = state_.takePendingTab();
     if (!tab)
         return;
-    QTimer::singleShot(0, this, [this, index = *tab] {
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->popToFirst();
-        selectTab(index);
-    });
+    // After this turn of the event loop, so the request never runs inside a notification.
+    QTimer::singleShot(0, this, [this, index = *tab] { runDetached(leaveForTab(this, &state_, index)); });
 }
 
 void HomeScreen::setGridEditing(bool editing)

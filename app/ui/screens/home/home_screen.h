@@ -35,8 +35,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Takes AppState's pending tab when locked or unlocked; after this turn of the event loop it
-    // closes the pages above the home page and selects that tab.
+    // Takes AppState's pending tab when locked or unlocked and brings the home page to the front
+    // for it through the pages' own questions (leaveForTab).
     void takePendingTab();
     void setGridEditing(bool editing);
     void updateLayout();
