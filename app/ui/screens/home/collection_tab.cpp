@@ -1,6 +1,7 @@
 #include "app/ui/screens/home/collection_tab.h"
 
 #include "app/ui/screens/home/backup_banner.h"
+#include "app/ui/screens/home/home_grid.h"
 
 #include <QVBoxLayout>
 
@@ -15,8 +16,10 @@ CollectionTab::CollectionTab(AppState& state, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* canvas = new QWidget;
     auto* column = new QVBoxLayout(canvas);
-    column->setContentsMargins(16, 12, 16, 88);
+    column->setContentsMargins(12, 12, 12, 96);
     column->addWidget(banner_);
+    column->addSpacing(8);
+    column->addWidget(new HomeGrid(state));
     column->addStretch(1);
     setWidget(canvas);
 }
