@@ -86,7 +86,12 @@ BackupBanner::BackupBanner(AppState& state, QWidget* parent)
     cardMessage_->setWordWrap(true);
     setTextStyle(cardMessage_, TextStyle::bodyMedium);
     texts->addWidget(cardMessage_);
-    cardLine->addLayout(texts, 1);
+    auto* body = new QBoxLayout(QBoxLayout::LeftToRight);
+    body->addLayout(texts, 1);
+    auto* buttons = new QHBoxLayout;
+    body->addLayout(buttons);
+    cardLine->addLayout(body, 1);
+    cardBody_ = body;
     auto* later = textButton(QStringLiteral("Later"));
     later->setObjectName(QStringLiteral("backup-later"));
     connect(later, &QPushButton::clicked, this, [this] {
@@ -100,13 +105,21 @@ BackupBanner::BackupBanner(AppState& state, QWidget* parent)
         if (openBackup_)
             openBackup_();
     });
-    cardLine->addWidget(later, 0, Qt::AlignVCenter);
-    cardLine->addWidget(now, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    buttons->addWidget(later, 0, Qt::AlignVCenter);
+    buttons->addWidget(now, 0, Qt::AlignVCenter);
     column->addWidget(card_);
 
     setBackupOpener({});
     connect(&state_, &AppState::changed, this, &BackupBanner::refresh);
     refresh();
+}
+
+void BackupBanner::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // On a narrow window the buttons go under the message.
+    cardBody_->setDirection(width() < narrowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 bool BackupBanner::showsCard() const

@@ -5,6 +5,7 @@
 #include <functional>
 
 class AppState;
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -26,7 +27,11 @@ public:
     // screen is connected.
     void setBackupOpener(std::function<void()> open);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    static constexpr int narrowWidth = 600;
     void refresh();
 
     AppState& state_;
@@ -35,6 +40,7 @@ private:
     QLabel* rowText_;
     QWidget* card_;
     QLabel* cardMessage_;
+    QBoxLayout* cardBody_ = nullptr;
     std::function<void()> openBackup_;
 };
 

@@ -79,6 +79,7 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
     add_->setToolTip(QStringLiteral("Add (Ctrl+N)"));
     add_->setMinimumHeight(48);
     connect(add_, &QPushButton::clicked, this, &HomeScreen::addAnything);
+    body_->installEventFilter(this);
     pressOnEnter(this, add_);
 
     connect(destinations_, &HomeDestinations::chosen, this, &HomeScreen::selectTab);
@@ -125,6 +126,13 @@ void HomeScreen::resizeEvent(QResizeEvent* event)
     Page::resizeEvent(event);
     updateLayout();
     placeAddButton();
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == body_ && event->type() == QEvent::Resize)
+        placeAddButton();
+    return Page::eventFilter(watched, event);
 }
 
 void HomeScreen::showEvent(QShowEvent* event)
