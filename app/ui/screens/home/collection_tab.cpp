@@ -1,5 +1,6 @@
 #include "app/ui/screens/home/collection_tab.h"
 
+#include "app/app_state.h"
 #include "app/ui/screens/home/backup_banner.h"
 #include "app/ui/screens/home/home_grid.h"
 
@@ -19,7 +20,7 @@ CollectionTab::CollectionTab(AppState& state, QWidget* parent)
     column->setContentsMargins(12, 12, 12, 96);
     column->addWidget(banner_);
     column->addSpacing(8);
-    column->addWidget(new HomeGrid(state));
+    column->addWidget(new HomeGrid(state.db()));
     column->addStretch(1);
     setWidget(canvas);
 }

@@ -1,6 +1,5 @@
 #include "app/ui/screens/home/home_grid.h"
 
-#include "app/app_state.h"
 #include "app/data/settings_repository.h"
 #include "app/ui/format.h"
 #include "app/ui/kind_icon.h"
@@ -61,8 +60,8 @@ QRect HomeGrid::cellRect(const models::PlacedTile& tile, int width, int rowHeigh
     return QRect(int(tile.col * (colWidth + gap)), tile.row * (rowHeight + gap), tileWidth, rowHeight);
 }
 
-HomeGrid::HomeGrid(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state),
+HomeGrid::HomeGrid(data::AppDatabase* database, QWidget* parent)
+    : QWidget(parent), database_(database),
       empty_(new QLabel(QStringLiteral("No sections on the home screen. Your items are all still here - tap Edit "
                                        "home, then a + spot to add a section."),
                         this))
@@ -71,9 +70,9 @@ HomeGrid::HomeGrid(AppState& state, QWidget* parent)
     empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->hide();
-    if (!state_.db())
+    if (!database_)
         return;
-    stored_ = data::SettingsRepository(*state_.db()).watchHomeLayout();
+    stored_ = data::SettingsRepository(*database_).watchHomeLayout();
     connect(stored_.get(), &data::LiveQueryBase::updated, this, &HomeGrid::showLayout);
 }
 
@@ -84,7 +83,7 @@ std::optional<int> HomeGrid::countOf(const QString& sectionId) const
     for (const models::PlacedTile& tile : placed_) {
         if (tile.section.id != sectionId)
             continue;
-        const auto list = kindLists_.value(tile.section.kindId);
+        const data::LiveQuery<data::RecordList>* list = kindLists_.value(tile.section.kindId);
         if (!list || !list->value())
             return std::nullopt;
         return int(std::count_if(list->value()->begin(), list->value()->end(),
@@ -101,14 +100,14 @@ void HomeGrid::showLayout()
     tiles_.clear();
     counts_.clear();
     // One live list per kind in use; a kind no tile shows any more is let go.
-    QMap<QString, std::shared_ptr<data::LiveQuery<data::RecordList>>> lists;
+    QMap<QString, data::LiveQuery<data::RecordList>*> lists;
     for (const models::PlacedTile& tile : placed_) {
         const QString& kindId = tile.section.kindId;
         if (!lists.contains(kindId)) {
-            auto list = kindLists_.value(kindId);
+            data::LiveQuery<data::RecordList>* list = kindLists_.take(kindId);
             if (!list) {
-                list = std::shared_ptr<data::LiveQuery<data::RecordList>>(tile.section.kind().repo(*state_.db()).watchAll());
-                connect(list.get(), &data::LiveQueryBase::updated, this, &HomeGrid::updateCounts);
+                list = tile.section.kind().repo(*database_).watchAll(this).release();
+                connect(list, &data::LiveQueryBase::updated, this, &HomeGrid::updateCounts);
             }
             lists.insert(kindId, list);
         }
@@ -119,6 +118,8 @@ void HomeGrid::showLayout()
         tiles_.insert(tile.section.id, widget);
         counts_.insert(tile.section.id, count);
     }
+    for (data::LiveQuery<data::RecordList>* unused : std::as_const(kindLists_))
+        delete unused;
     kindLists_ = lists;
     empty_->setVisible(placed_.empty());
     updateCounts();

@@ -9,14 +9,16 @@
 
 #include <memory>
 
-class AppState;
+namespace data {
+class AppDatabase;
+}
 class QLabel;
 
 namespace ui {
 
 // The tiles of the home layout on a grid of four columns, each tile counting the active items of
 // its kind that match it. The stored layout and each kind's active items are followed live; the
-// tiles of one kind share that kind's one list.
+// tiles of one kind share that kind's one list (a child of the grid).
 class HomeGrid : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +27,7 @@ public:
     static constexpr int baseRowHeight = 96;
     static constexpr int largestRowHeight = 200;
 
-    explicit HomeGrid(AppState& state, QWidget* parent = nullptr);
+    explicit HomeGrid(data::AppDatabase* database, QWidget* parent = nullptr);
     ~HomeGrid() override;
 
     // The height of a row for the text scale: 96 at 1, never below 96 nor above 200.
@@ -49,9 +51,9 @@ private:
     void updateCounts();
     void placeTiles();
 
-    AppState& state_;
+    data::AppDatabase* database_;
     std::unique_ptr<data::LiveQuery<models::HomeLayout>> stored_;
-    QMap<QString, std::shared_ptr<data::LiveQuery<data::RecordList>>> kindLists_;
+    QMap<QString, data::LiveQuery<data::RecordList>*> kindLists_;
     models::HomeLayout layout_;
     std::vector<models::PlacedTile> placed_;
     QMap<QString, QWidget*> tiles_;
