@@ -19,7 +19,6 @@ namespace ui {
 
 namespace {
 
-constexpr int columnWidth = 640;
 
 // Enter that no control of the page took presses the button, while it is enabled.
 class EnterPresses : public QObject {
@@ -61,7 +60,7 @@ QVBoxLayout* reportOptionsPage(Page* page, const QString& title)
     });
     auto* body = new QWidget(page);
     layout->addWidget(body, 1);
-    QVBoxLayout* column = centredColumn(body, columnWidth, false);
+    QVBoxLayout* column = centredColumn(body, optionsColumnWidth, false);
     column->setSpacing(8);
     return column;
 }
