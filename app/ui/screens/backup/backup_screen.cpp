@@ -110,7 +110,7 @@ BackupScreen::BackupScreen(QWidget* parent) : Page(parent), app_(nullptr)
         column->addWidget(row);
         actions_.append(row);
     };
-    addAction(QStringLiteral("Create backup"), QStringLiteral("Encrypt, then save the file"),
+    addAction(QStringLiteral("Create backup"), QStringLiteral("Encrypt, then save or share the file"),
               QStringLiteral("create-backup"), &BackupScreen::backup);
     addAction(QStringLiteral("Open a backup"), QStringLiteral("Merge records, repair missing photos, or replace the collection"),
               QStringLiteral("open-backup"), &BackupScreen::restore);
