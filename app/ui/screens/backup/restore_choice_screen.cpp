@@ -119,6 +119,14 @@ RestoreChoiceScreen::RestoreChoiceScreen(services::OpenedBackup opened, QWidget*
     replace_->setObjectName(QStringLiteral("replace-collection"));
     replace_->setStyleSheet(QStringLiteral("color: %1; border-color: %1;").arg(currentTheme().scheme.error.name()));
     bar->addWidget(replace_);
+    cancelReplace_ = textButton(QStringLiteral("Cancel"));
+    cancelReplace_->setObjectName(QStringLiteral("replace-cancel"));
+    cancelReplace_->hide();
+    bar->addWidget(cancelReplace_, 0, Qt::AlignRight);
+    connect(cancelReplace_, &QPushButton::clicked, this, [this] {
+        if (replaceCancel_)
+            replaceCancel_->request();
+    });
     static_cast<QVBoxLayout*>(layout())->addWidget(bottomBar_);
     column_->addStretch(1);
     connect(saveMerge_, &QPushButton::clicked, this, [this] { runDetached(merge()); });
@@ -431,15 +439,25 @@ QCoro::Task<> RestoreChoiceScreen::replace()
     if (!co_await std::move(asking) || !self)
         co_return;
     setBusy(true);
+    replaceCancel_ = std::make_shared<services::BackupCancel>();
+    cancelReplace_->show();
+    const auto copyWritten = [self] {
+        if (self)
+            self->cancelReplace_->hide();
+    };
     try {
-        QCoro::Task<> replacing = app->replaceEntireCollection(opened_);
-        co_await std::move(replacing);
-        if (self) {
+        QCoro::Task<bool> replacing = app->replaceEntireCollection(opened_, replaceCancel_, copyWritten);
+        const bool replaced = co_await std::move(replacing);
+        if (self && !replaced) {
+            self->cancelReplace_->hide();
+            self->setBusy(false);
+        } else if (self) {
             showSnack(self, QStringLiteral("Collection replaced. A safety copy is on this device."));
             self->close(true);
         }
     } catch (...) {
         if (self) {
+            self->cancelReplace_->hide();
             self->setBusy(false);
             showSnack(self, QStringLiteral("Replace failed. Your existing data was not changed."));
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/backup/backup_cancel.h"
 #include "app/services/backup/backup_merge_apply.h"
 #include "app/services/backup/opened_backup.h"
 #include "app/ui/navigator.h"
@@ -61,6 +62,9 @@ private:
     QWidget* bottomBar_;
     QPushButton* saveMerge_;
     QPushButton* replace_;
+    // Shown while the safety copy of a replace is written; stops it.
+    QPushButton* cancelReplace_;
+    services::BackupCancelPtr replaceCancel_;
 };
 
 } // namespace ui
