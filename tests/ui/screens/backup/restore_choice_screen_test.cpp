@@ -133,6 +133,25 @@ TEST_F(RestoreChoiceScreenTest, saveMergeWaitsForEveryChoiceAndChooseAllCoversOn
     EXPECT_TRUE(names[1].endsWith(":1") && names[2].endsWith(":1")) << "kept deleted on this device";
 }
 
+TEST_F(RestoreChoiceScreenTest, aMergeSavedWithAPictureThatCouldNotBePlacedSaysSoAndCloses)
+{
+    const data::Row photo = fullRow(state.db()->photos(), QStringLiteral("ph-new"));
+    runOn(*state.db(), [photo](data::Connection& connection) { data::insertRow(connection, photo); });
+    exec(QStringLiteral("UPDATE photos SET file_name = 'blocked.jpg', deleted = 0"));
+    const TableMap backup = liveTables();
+    exec(QStringLiteral("DELETE FROM photos"));
+    QFile file(staging.filePath(QStringLiteral("blocked.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("picture bytes");
+    file.close();
+    ASSERT_TRUE(QDir().mkpath(QDir(state.photosDir()).filePath(QStringLiteral("blocked.jpg"))));
+    openWith(backup);
+    click(QStringLiteral("save-merge"));
+    EXPECT_TRUE(closedWithTrue());
+    EXPECT_EQ(awaitMessage(), QStringLiteral("The merge was saved, but some pictures could not be put in place."));
+    EXPECT_EQ(liveTables()["photos"].rows.size(), 1u) << "the rows of the merge are kept";
+}
+
 TEST_F(RestoreChoiceScreenTest, aPlainNumberIdLeavesOnlyTheMessage)
 {
     TableMap backup = liveTables();
