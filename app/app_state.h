@@ -156,8 +156,13 @@ public:
                                                                       services::BackupProgressCallback onProgress,
                                                                       services::BackupCancelPtr cancel = {});
     // Writes the safety copy of the collection; an older one stays whole until the new one is.
-    QCoro::Task<> writeSafetyCopy();
-    QCoro::Task<> replaceEntireCollection(services::OpenedBackup opened);
+    // False when cancelled: the older copy stays and nothing of the new one is left.
+    QCoro::Task<bool> writeSafetyCopy(services::BackupCancelPtr cancel = {});
+    // Writes the safety copy, then puts the whole backup in place of the collection. False when
+    // cancelled while the safety copy was written: nothing has changed then. Once the copy is
+    // written, safetyCopyWritten is called and the cancel is no longer heard.
+    QCoro::Task<bool> replaceEntireCollection(services::OpenedBackup opened, services::BackupCancelPtr cancel = {},
+                                              std::function<void()> safetyCopyWritten = {});
     QCoro::Task<> recoverSafetyCopy();
     QCoro::Task<services::PhotoRepairResult> repairMissingPhotos(services::OpenedBackup opened);
     void clearImageCache();

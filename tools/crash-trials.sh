@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Crash trials: runs a backup write and a replace of a collection in a child process, kills it
+# Crash trials: runs a backup write, a replace and a merge of a collection in a child process, kills it
 # with SIGKILL at a random moment, then starts the collection as the application would and checks
-# it (integrity, rows and file contents as before or as the backup, a whole safety copy).
+# it (integrity, rows and file contents as before or as the backup or merged, a whole safety copy).
 # Usage: tools/crash-trials.sh [RUNS] [BUILD_DIR]   (default 20 runs of each, ./build)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,7 +18,7 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # One uninterrupted run of each mode: it must be sound, and its length bounds the random kill.
 declare -A span
-for mode in backup replace; do
+for mode in backup replace merge; do
   rm -rf "$work/trial"; cp -a "$work/template" "$work/trial"
   start=$(now_ms)
   "$driver" "$mode" "$work/trial" 2>/dev/null
@@ -29,7 +29,7 @@ done
 failures=0
 declare -A outcomes
 for run in $(seq 1 "$runs"); do
-  for mode in backup replace; do
+  for mode in backup replace merge; do
     rm -rf "$work/trial"; cp -a "$work/template" "$work/trial"
     delay=$(( RANDOM * 32768 + RANDOM ))
     delay=$(( delay % span[$mode] ))
@@ -49,5 +49,5 @@ for run in $(seq 1 "$runs"); do
   done
 done
 for outcome in "${!outcomes[@]}"; do echo "  $outcome: ${outcomes[$outcome]}"; done
-echo "crash-trials: $((runs * 2)) runs, $failures unsound"
+echo "crash-trials: $((runs * 3)) runs, $failures unsound"
 [ "$failures" -eq 0 ]

@@ -3,9 +3,12 @@
 //                                  and the fingerprints of the collection before and after that
 //   crash_trial backup TRIAL       writes a backup of the collection (killed at random by the script)
 //   crash_trial replace TRIAL      replaces the collection by the backup behind a safety copy
+//   crash_trial merge TRIAL        merges the backup into the collection, every difference taken from it
 //   crash_trial check TRIAL MODE   starts the collection as the application would and checks it
 // A trial folder is a copy of the template folder. "check" prints one line and exits 0 when sound.
+#include "app/services/backup/backup_merge_apply.h"
 #include "app/services/backup/backup_reader.h"
+#include "app/services/backup/backup_snapshot.h"
 #include "app/services/backup/opened_backup.h"
 #include "support/wait_for.h"
 #include "trial_collection.h"
@@ -53,6 +56,18 @@ void copyTree(const QString& from, const QString& to)
     }
 }
 
+// Merges the trial's backup into the collection, choosing the backup for every difference.
+void mergeBackup(AppState& state, const QString& folder)
+{
+    const services::OpenedBackup opened = *await(state.openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}));
+    const services::BackupSnapshot live = await(services::takeSnapshot(*state.db(), state.photosDir()));
+    const services::BackupMergePlan plan = services::planBackupMerge(opened.tables, live.tables);
+    services::MergeChoices choices;
+    for (const services::BackupConflict& conflict : plan.conflicts)
+        choices.insert(services::mergeChoiceKey(conflict), services::MergeChoice::incoming);
+    await(services::applyBackupMerge(choices, *state.db(), state.photosDir(), plan, opened.stagingPath));
+}
+
 void prepare(const QString& folder)
 {
     QDir(folder).removeRecursively();
@@ -76,6 +91,13 @@ void prepare(const QString& folder)
         auto replaced = openTrialCollection(scratch);
         await(replaced->replaceEntireCollection(*await(replaced->openBackupFile(path(scratch, "in.oxbackup"), trialPassword, {}))));
         writeText(path(folder, "after.fp"), fingerprintOf(*replaced));
+    }
+    QDir(scratch).removeRecursively();
+    copyTree(folder, scratch);
+    {
+        auto merged = openTrialCollection(scratch);
+        mergeBackup(*merged, scratch);
+        writeText(path(folder, "merged.fp"), fingerprintOf(*merged));
     }
     QDir(scratch).removeRecursively();
 }
@@ -116,6 +138,12 @@ QString check(const QString& folder, const QString& mode, QString& found)
         }
         return {};
     }
+    if (mode == QLatin1String("merge")) {
+        found = now == before ? QStringLiteral("as before") : QStringLiteral("merged");
+        if (now == before || now == readText(path(folder, "merged.fp")))
+            return {};
+        return QStringLiteral("the collection is neither as before nor merged");
+    }
     const QString safety = QDir(dataDir).filePath(QStringLiteral("safety/safety-before-replace.oxbackup"));
     const std::optional<QString> safetyPassword =
         await(state->store().read(QStringLiteral("safety_backup_password_v1")));
@@ -142,7 +170,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
-        std::fputs("usage: crash_trial prepare|backup|replace|check FOLDER [MODE]\n", stderr);
+        std::fputs("usage: crash_trial prepare|backup|replace|merge|check FOLDER [MODE]\n", stderr);
         return 2;
     }
     const QString command = arguments.at(1);
@@ -156,6 +184,9 @@ int main(int argc, char** argv)
         } else if (command == QLatin1String("replace")) {
             auto state = openTrialCollection(folder);
             await(state->replaceEntireCollection(*await(state->openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}))));
+        } else if (command == QLatin1String("merge")) {
+            auto state = openTrialCollection(folder);
+            mergeBackup(*state, folder);
         } else if (command == QLatin1String("check") && arguments.size() > 3) {
             QString state;
             const QString fault = check(folder, arguments.at(3), state);
