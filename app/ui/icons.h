@@ -31,6 +31,11 @@ enum class Icon : char16_t {
     info = 0xe88e,
     calendar = 0xe935,
     add = 0xe145,
+    gavel = 0xe90e,
+    edit = 0xe3c9,
+    chevronRight = 0xe5cc,
+    contentCopy = 0xe14d,
+    accountBalance = 0xe84f,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.
