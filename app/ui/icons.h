@@ -36,6 +36,7 @@ enum class Icon : char16_t {
     chevronRight = 0xe5cc,
     contentCopy = 0xe14d,
     accountBalance = 0xe84f,
+    search = 0xe8b6,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.
