@@ -14,6 +14,7 @@
 #include "app/ui/screens/settings/about_dialog.h"
 #include "app/ui/screens/settings/cleaning_interval_dialog.h"
 #include "app/ui/screens/startup_notice_screen.h"
+#include "app/ui/screens/trusts/trusts_screen.h"
 #include "app/ui/screens/windows_lock_settings.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
@@ -193,7 +194,7 @@ SettingsScreen::SettingsScreen(AppState& state, QWidget* parent) : Page(parent),
     ListTile* trusts = addTile(column, QStringLiteral("Trusts"),
                                QStringLiteral("Gun trusts: exact name, date, trustees and the trust document."),
                                QStringLiteral("settings-trusts"));
-    trusts->setEnabled(false);
+    connect(trusts, &QAbstractButton::clicked, this, [this] { push(this, new TrustsScreen(state_)); });
     ListTile* estate =
         addTile(column, QStringLiteral("Estate"),
                 QStringLiteral("Executor, where keys, safe codes and paperwork are kept, and the Estate Report."),
