@@ -31,6 +31,11 @@ ListTile::ListTile(const QString& title, const QString& subtitle, std::optional<
     title_ = new QLabel(title, this);
     title_->setWordWrap(true);
     setTextStyle(title_, TextStyle::bodyLarge);
+    warning_ = new QLabel(this);
+    warning_->setWordWrap(true);
+    warning_->setProperty("role", QStringLiteral("error"));
+    setTextStyle(warning_, TextStyle::titleSmall);
+    warning_->hide();
     subtitle_ = new QLabel(subtitle, this);
     subtitle_->setWordWrap(true);
     subtitle_->setProperty("role", QStringLiteral("muted"));
@@ -41,7 +46,7 @@ ListTile::ListTile(const QString& title, const QString& subtitle, std::optional<
     note_->setProperty("role", QStringLiteral("muted"));
     setTextStyle(note_, TextStyle::bodySmall);
     note_->hide();
-    for (QLabel* label : {title_, subtitle_, note_}) {
+    for (QLabel* label : {title_, warning_, subtitle_, note_}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(label);
     }
@@ -62,6 +67,12 @@ void ListTile::setSubtitle(const QString& subtitle)
 {
     subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
+}
+
+void ListTile::setWarning(const QString& warning)
+{
+    warning_->setText(warning);
+    warning_->setVisible(!warning.isEmpty());
 }
 
 void ListTile::setNote(const QString& note)

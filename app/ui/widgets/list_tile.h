@@ -23,6 +23,8 @@ public:
     QString title() const;
     QString subtitle() const;
     void setSubtitle(const QString& subtitle);
+    // A line between the title and the subtitle, in the error colour; none hides it.
+    void setWarning(const QString& warning);
     // Lines under the subtitle in the muted style, each on its own line; none hides them.
     void setNote(const QString& note);
     // A widget (a switch, a symbol) at the row's end.
@@ -36,6 +38,7 @@ protected:
 private:
     QHBoxLayout* row_;
     QLabel* title_;
+    QLabel* warning_;
     QLabel* subtitle_;
     QLabel* note_;
 };
