@@ -50,5 +50,6 @@ std::unique_ptr<QApplication> startApplicationModule(int& argc, char** argv)
     if (!ui::registerAppFonts())
         std::fprintf(stderr, "Font assets could not be loaded\n");
     registerFontLicenses();
+    ui::registerLibraryLicenses();
     return application;
 }

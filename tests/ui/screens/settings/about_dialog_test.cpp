@@ -14,11 +14,9 @@ class AboutDialogTest : public SecondaryScreenFixture {};
 
 TEST_F(AboutDialogTest, namesTheVersionAndLeadsToTheRegisteredLicences)
 {
-    // The licences main() registers are not registered in the test program; one of the font's stands in.
+    // main() registers these; the test program registers them once here.
     static const bool registered = [] {
-        ui::LicenseRegistry::addSource([] {
-            return QList<ui::LicenseEntry>{{QStringLiteral("Playfair Display"), QStringLiteral(":/assets/fonts/OFL-PlayfairDisplay.txt")}};
-        });
+        ui::registerLibraryLicenses();
         return true;
     }();
     (void)registered;
@@ -36,7 +34,13 @@ TEST_F(AboutDialogTest, namesTheVersionAndLeadsToTheRegisteredLicences)
     ASSERT_FALSE(ui::LicenseRegistry::entries().isEmpty());
     for (const ui::LicenseEntry& entry : ui::LicenseRegistry::entries())
         EXPECT_NE(page->findChild<QLabel*>(QStringLiteral("license-") + entry.package), nullptr) << qPrintable(entry.package);
-    EXPECT_FALSE(ui::LicenseRegistry::entries().first().text().isEmpty());
+    QStringList libraries;
+    for (const ui::LicenseEntry& entry : ui::LicenseRegistry::entries()) {
+        libraries << entry.package;
+        EXPECT_TRUE(entry.text().contains(QStringLiteral("License"))) << qPrintable(entry.package);
+    }
+    for (const char* library : {"Qt", "QCoro", "QtKeychain", "OpenSSL", "libzip", "qpdf"})
+        EXPECT_TRUE(libraries.contains(QString::fromLatin1(library))) << library;
 }
 
 } // namespace
