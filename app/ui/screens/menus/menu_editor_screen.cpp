@@ -102,6 +102,8 @@ MenuEditorScreen::MenuEditorScreen(AppState& state, QWidget* parent) : Page(pare
         remove->setEnabled(false);
         bodyLayout->addWidget(remove, 0, Qt::AlignLeft);
         connect(header, &QAbstractButton::toggled, body, &QWidget::setVisible);
+        if (!focusProxy())
+            setFocusProxy(header);
         listLayout->addWidget(header);
         listLayout->addWidget(body);
         sections_.push_back({kind, body, fields, remove, {}});
