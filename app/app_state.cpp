@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 
 #include "app/data/db_open.h"
+#include "app/data/jurisdictions.h"
 #include "app/platform/data_folder.h"
 #include "app/platform/host_capabilities.h"
 #include "app/platform/local_notifier.h"
@@ -145,11 +146,9 @@ QCoro::Task<> AppState::readPreferences()
     crLicense_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::crLicense));
     co_await loadDismissedNotices();
     co_await loadStartupNotice();
-    // The home jurisdiction is kept only when the jurisdiction table knows its code; that table
-    // comes with the item model. Until it is wired here, no home jurisdiction is in force and the
-    // stored text is left as it is.
-    (void)co_await read(preferenceKeys::homeState);
-    homeState_.reset();
+    // A stored code the jurisdiction table does not know counts as none; the stored text stays.
+    const auto homeText = co_await read(preferenceKeys::homeState);
+    homeState_ = homeText && data::jurisdictionByCode(*homeText) ? homeText : std::nullopt;
 }
 
 QCoro::Task<> AppState::openDatabase()

@@ -47,6 +47,10 @@ enum class Icon : char16_t {
     done = 0xe876,
     description = 0xe873,
     inventory = 0xe1a1,
+    chevronRight = 0xe5cc,
+    contentCopy = 0xe14d,
+    accountBalance = 0xe84f,
+    search = 0xe8b6,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

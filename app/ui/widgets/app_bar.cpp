@@ -42,4 +42,9 @@ QString AppBar::title() const
     return title_->text();
 }
 
+void AppBar::setTitle(const QString& title)
+{
+    title_->setText(title);
+}
+
 } // namespace ui

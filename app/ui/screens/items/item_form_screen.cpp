@@ -11,6 +11,7 @@
 #include "app/ui/screens/items/item_form_editor.h"
 #include "app/ui/screens/items/item_form_record.h"
 #include "app/ui/screens/items/section_card.h"
+#include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/app_dropdown.h"
@@ -21,6 +22,7 @@
 #include "app/util/lenient_int.h"
 
 #include <QCheckBox>
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -320,6 +322,17 @@ void ItemFormScreen::textChanged(const QString& key, const QString& text)
     values_.texts.insert(key, text);
     markDirty();
     refresh();
+}
+
+QCoro::Task<> ItemFormScreen::addTrust(QString key)
+{
+    QPointer<ItemFormScreen> self(this);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    const QVariant id = co_await navigator->push(new TrustEditScreen(state_, std::nullopt, true));
+    if (self && id.isValid() && !id.toString().isEmpty())
+        self->choose(key, id);
 }
 
 void ItemFormScreen::choose(const QString& key, const QVariant& value)
