@@ -72,10 +72,22 @@ AppState::AppState(Options options)
 AppState::~AppState()
 {
     idleTimer_.reset();
-    // Work started without being awaited (the attachment purge) may still hold a database; its
+    closeDatabase();
+}
+
+void AppState::closeDatabase()
+{
+    itemCountSubscriptions_.clear();
+    countsByKind_.clear();
+    reminderSubscription_.reset();
+    cleaning_.reset();
+    photos_.reset();
+    documents_.reset();
+    // Work started without being awaited (the attachment purge) may still hold the database; its
     // file is let go now, and that work's later steps fail quietly.
-    for (const auto& database : databases_)
-        database->worker().close();
+    if (database_)
+        database_->worker().close();
+    database_.reset();
 }
 
 AppState* AppState::of(const QWidget* widget)
@@ -154,6 +166,9 @@ QCoro::Task<> AppState::readPreferences()
 
 QCoro::Task<> AppState::openDatabase()
 {
+    // A database left open by an earlier run (which failed at a later step) holds the file's
+    // exclusive lock: a new connection could not read it.
+    closeDatabase();
     const QString file = QDir(*dataDir_).filePath(databaseFileName);
     const bool exists = QFileInfo::exists(file);
     const QString key = co_await keys_.obtainKey(exists);
@@ -162,14 +177,14 @@ QCoro::Task<> AppState::openDatabase()
         throw std::runtime_error("The database file could not be created.");
     // The first statement opens the file, applies and proves the key, and creates or upgrades
     // the schema. A failed open closes this worker and its connection when it goes out of scope.
-    auto database = std::make_unique<data::AppDatabase>(data::openEncryptedExecutor(file, key));
+    auto database = std::make_shared<data::AppDatabase>(data::openEncryptedExecutor(file, key));
     QFuture<void> opening = database->run([](data::Connection& connection) {
         data::Statement select = connection.prepare(QStringLiteral("SELECT 1"));
         while (select.step()) {
         }
     });
     co_await opening;
-    databases_.push_back(std::move(database));
+    database_ = std::move(database);
 }
 
 QCoro::Task<> AppState::init()
@@ -214,6 +229,7 @@ QCoro::Task<> AppState::init()
 
 QCoro::Task<> AppState::startFresh()
 {
+    closeDatabase();
     const QString folder = platform::ensureDataFolder();
     const QString suffix = QStringLiteral(".unreadable-") + QString::number(clock_().toMSecsSinceEpoch());
     for (const QString& name : unreadableNames) {

@@ -87,7 +87,7 @@ public:
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     bool keyMissing() const { return keyMissing_; }
     // The open database; none until init has opened it.
-    data::AppDatabase* db() const { return databases_.empty() ? nullptr : databases_.back().get(); }
+    data::AppDatabase* db() const { return database_.get(); }
     const std::optional<QString>& dataDir() const { return dataDir_; }
     // The folder of the attachment files: "photos" in the data folder. Throws StateError while
     // the data folder is not known.
@@ -226,6 +226,9 @@ private:
     QCoro::Task<> storeDays(int days, int fewest, int& field, const char* key);
     QCoro::Task<> remove(const char* key);
     QCoro::Task<> readPreferences();
+    // Closes the open database (and everything made over it) so that its file can be opened
+    // again or moved; work still holding it fails quietly.
+    void closeDatabase();
     QCoro::Task<> openDatabase();
     // The photo and document stores, the repair of stored attachment paths (failure ignored), the
     // purge of attachments of deleted records (started, not awaited) and the sweep of copies
@@ -253,9 +256,9 @@ private:
     AppStatus status_ = AppStatus::loading;
     std::optional<QString> errorMessage_;
     bool keyMissing_ = false;
-    // Every database opened by a run of init stays open for the process; the last one is used.
-    // Shared so that work started without being awaited (the attachment purge) keeps it alive.
-    std::vector<std::shared_ptr<data::AppDatabase>> databases_;
+    // The open database. Shared so that work started without being awaited (the attachment
+    // purge) keeps it alive; its file is let go when init runs again and at the end.
+    std::shared_ptr<data::AppDatabase> database_;
     std::shared_ptr<data::PhotoRepository> photos_;
     std::shared_ptr<data::DocumentRepository> documents_;
     std::optional<QString> dataDir_;

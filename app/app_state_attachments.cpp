@@ -53,7 +53,7 @@ QCoro::Task<> AppState::openAttachmentStores()
     } catch (...) {
         // A name left unrepaired resolves to a missing file; start-up goes on.
     }
-    QCoro::Task<> purge = purgeAttachments(databases_.back(), photos_, documents_);
+    QCoro::Task<> purge = purgeAttachments(database_, photos_, documents_);
 
     sweepOpenCopies();
     if (QCoreApplication* application = QCoreApplication::instance())

@@ -1,11 +1,13 @@
 #include "app/app_state.h"
 
 #include "app/data/db_open.h"
+#include "app/data/statement.h"
 #include "app/security/database_key_manager.h"
 #include "support/data_home.h"
 #include "support/file_contents.h"
 #include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"
+#include "support/wait_for.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -157,6 +159,23 @@ TEST_F(AppStateInitTest, failedOpen_releasesTheFileSoTryAgainCanOpenIt)
     store->values.insert(QStringLiteral("db_key_v1"), goodKey);
     QCoro::waitFor(state->init());
     EXPECT_EQ(state->status(), AppStatus::needsPinSetup);
+}
+
+TEST_F(AppStateInitTest, tryAgainAfterAFailureOnceTheDatabaseWasOpen_opensItAgain)
+{
+    // The PIN read is the last step of start-up: the database is open when it fails.
+    store->failNextReadOf.insert(QString::fromLatin1(security::PinService::hashKey));
+    auto state = makeState();
+    await(state->init());
+    ASSERT_EQ(state->status(), AppStatus::error);
+
+    await(state->init());
+    EXPECT_EQ(state->status(), AppStatus::needsPinSetup) << state->errorMessage().value_or(QString()).toStdString();
+    ASSERT_NE(state->db(), nullptr);
+    EXPECT_NO_THROW(await(state->db()->run([](data::Connection& connection) {
+        data::Statement select = connection.prepare(QStringLiteral("SELECT count(*) FROM firearms"));
+        select.step();
+    })));
 }
 
 TEST_F(AppStateInitTest, malformedStoredKey_showsGeneralSentence)
