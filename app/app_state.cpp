@@ -11,6 +11,7 @@
 #include "app/services/cleaning_service.h"
 #include "app/services/reminders.h"
 #include "app/util/errors.h"
+#include "app/util/file_system_error.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -174,7 +175,7 @@ QCoro::Task<> AppState::openDatabase()
     const QString key = co_await keys_.obtainKey(exists);
     // SQLite gives its journals the database file's permissions: start the file private.
     if (!exists && !platform::ensurePrivateFile(file))
-        throw std::runtime_error("The database file could not be created.");
+        throw FileSystemError("The database file could not be created.");
     // The first statement opens the file, applies and proves the key, and creates or upgrades
     // the schema. A failed open closes this worker and its connection when it goes out of scope.
     auto database = std::make_shared<data::AppDatabase>(data::openEncryptedExecutor(file, key));
@@ -235,7 +236,7 @@ QCoro::Task<> AppState::startFresh()
     for (const QString& name : unreadableNames) {
         const QString path = QDir(folder).filePath(name);
         if (QFileInfo::exists(path) && !QDir().rename(path, path + suffix))
-            throw std::runtime_error("The unreadable data could not be moved aside.");
+            throw FileSystemError("The unreadable data could not be moved aside.");
     }
     co_await keys_.forgetKey();
     co_await init();

@@ -1,6 +1,7 @@
 // AppState: the device preferences kept in the secure key store.
 #include "app/app_state.h"
 
+#include "app/diagnostics.h"
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
 
@@ -25,6 +26,7 @@ QCoro::Task<> AppState::loadDismissedNotices()
             }
         }
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("reading the dismissed notices"));
         notices.clear();
     }
     dismissedNotices_ = notices;

@@ -34,5 +34,10 @@ public:
     static QString typeName(const std::exception& error);
 };
 
+// Records the exception being handled, from inside a catch block that deliberately goes on
+// without it, as an entry whose text ends with "[passed over: what]". A failure that the user is
+// not told about still leaves this trace.
+QFuture<void> recordSwallowedFailure(const QString& what);
+
 // Runs a task nobody awaits; an error it ends in goes to the diagnostic log.
 void runDetached(QCoro::Task<> task);

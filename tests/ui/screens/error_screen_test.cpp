@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "support/data_home.h"
 #include "support/memory_key_value_store.h"
+#include "support/wait_for.h"
 
 #include <QFile>
 #include <QLabel>
@@ -57,6 +58,18 @@ TEST_F(ErrorScreenTest, missingKey_offersAFreshStartThatLeadsToPinSetup)
     fresh->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return state.status() == AppStatus::needsPinSetup; }, 10000));
     EXPECT_FALSE(QDir(home.appFolder()).entryList({QStringLiteral("collection.db.unreadable-*")}).isEmpty());
+}
+
+TEST_F(ErrorScreenTest, freshStartThatFails_saysSoUnderTheButtons)
+{
+    existingDatabaseWithoutKey();
+    await(state.init());
+    ASSERT_EQ(state.status(), AppStatus::error);
+    ui::ErrorScreen screen(state);
+    store->failing = true; // forgetting the old key fails
+    buttonWithText(screen, QStringLiteral("Start a new empty collection"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&screen] { return showsText(screen, QStringLiteral("Could not finish this action.")); },
+                                10000));
 }
 
 TEST_F(ErrorScreenTest, otherFailure_offersOnlyTryAgain_whichRunsInitAgain)

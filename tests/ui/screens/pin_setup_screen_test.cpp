@@ -75,6 +75,7 @@ TEST_F(PinSetupScreenTest, failedStore_freesTheSecondStepForAnotherTry)
     enter(QStringLiteral("2468"));
     store->failing = true;
     EXPECT_TASK_THROW(screen.submit(QStringLiteral("2468")), security::KeyStoreError);
+    EXPECT_EQ(screen.pinField()->errorText(), std::optional(QStringLiteral("Could not finish this action.")));
     EXPECT_FALSE(screen.isBusy());
     EXPECT_TRUE(screen.isConfirming());
     EXPECT_TRUE(screen.submitButton()->isEnabled());
