@@ -47,7 +47,7 @@ protected:
 TEST_F(ErrorScreenTest, missingKey_offersAFreshStartThatLeadsToPinSetup)
 {
     existingDatabaseWithoutKey();
-    QCoro::waitFor(state.init());
+    await(state.init());
     ASSERT_EQ(state.status(), AppStatus::error);
     ui::ErrorScreen screen(state);
     EXPECT_TRUE(showsText(screen, QStringLiteral("Something went wrong")));
@@ -75,7 +75,7 @@ TEST_F(ErrorScreenTest, freshStartThatFails_saysSoUnderTheButtons)
 TEST_F(ErrorScreenTest, otherFailure_offersOnlyTryAgain_whichRunsInitAgain)
 {
     store->failing = true;
-    QCoro::waitFor(state.init());
+    await(state.init());
     ui::ErrorScreen screen(state);
     EXPECT_EQ(buttonWithText(screen, QStringLiteral("Start a new empty collection")), nullptr);
     EXPECT_FALSE(showsText(screen, QStringLiteral("The unreadable data is moved aside, not deleted.")));

@@ -67,7 +67,7 @@ TEST_F(PinSetupScreenTest, samePinTwice_storesItAndUnlocks)
     enter(QStringLiteral("12345678"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return state.status() == AppStatus::unlocked; }, 10000));
     EXPECT_TRUE(store->values.value(QStringLiteral("pin_hash_v1")).startsWith(QStringLiteral("1000$")));
-    EXPECT_EQ(QCoro::waitFor(state.pins().verify(QStringLiteral("12345678"))).check, security::PinCheck::ok);
+    EXPECT_EQ(await(state.pins().verify(QStringLiteral("12345678"))).check, security::PinCheck::ok);
 }
 
 TEST_F(PinSetupScreenTest, failedStore_freesTheSecondStepForAnotherTry)
@@ -80,7 +80,7 @@ TEST_F(PinSetupScreenTest, failedStore_freesTheSecondStepForAnotherTry)
     EXPECT_TRUE(screen.isConfirming());
     EXPECT_TRUE(screen.submitButton()->isEnabled());
     store->failing = false;
-    QCoro::waitFor(screen.submit(QStringLiteral("2468")));
+    await(screen.submit(QStringLiteral("2468")));
     EXPECT_EQ(state.status(), AppStatus::unlocked);
 }
 
