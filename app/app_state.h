@@ -129,7 +129,7 @@ public:
     // The notification service, made at first use; opening a cleaning reminder asks for the
     // notifications tab.
     services::ReminderNotifications& reminders();
-    // The number of active records of all item kinds, from their live lists.
+    // The number of active records of all item kinds, from a live count of each kind.
     int itemCount() const { return itemCount_; }
     // Switching on first asks for notifications and answers false, changing nothing, when they
     // cannot be used on this computer.
@@ -242,7 +242,7 @@ private:
     // (Re)subscribes the cleaning reminders to the cleaning status: one second after the last
     // change they are planned again (or cancelled while switched off).
     void watchReminders();
-    // (Re)subscribes the item count to the live lists of every kind.
+    // (Re)subscribes the item count to the live count of every kind.
     void watchItemCount();
     // Schedules or cancels the backup reminder from the current settings.
     QCoro::Task<> planBackupNotification();
@@ -289,7 +289,7 @@ private:
     std::unique_ptr<services::CleaningService> cleaning_;
     std::unique_ptr<services::CleaningWatch> reminderSubscription_;
     std::unique_ptr<ScheduledCall> reminderDebounce_;
-    std::vector<std::unique_ptr<data::LiveQuery<data::RecordList>>> itemCountSubscriptions_;
+    std::vector<std::unique_ptr<data::LiveQuery<int>>> itemCountSubscriptions_;
     QHash<QString, int> countsByKind_;
     int itemCount_ = 0;
 };

@@ -106,10 +106,10 @@ void AppState::watchItemCount()
     itemCountSubscriptions_.clear();
     countsByKind_.clear();
     for (const models::TableItemKind* kind : models::allKinds()) {
-        itemCountSubscriptions_.push_back(kind->repo(*db(), clock_).watchAll());
-        data::LiveQuery<data::RecordList>* query = itemCountSubscriptions_.back().get();
+        itemCountSubscriptions_.push_back(kind->repo(*db(), clock_).watchActiveCount());
+        data::LiveQuery<int>* query = itemCountSubscriptions_.back().get();
         connect(query, &data::LiveQueryBase::updated, this, [this, query, id = kind->id()] {
-            countsByKind_.insert(id, int(query->value()->size()));
+            countsByKind_.insert(id, *query->value());
             int sum = 0;
             for (const int count : std::as_const(countsByKind_))
                 sum += count;

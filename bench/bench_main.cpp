@@ -6,6 +6,7 @@
 #include "app/data/transaction.h"
 #include "app/security/database_key_manager.h"
 #include "app/security/pbkdf2.h"
+#include "bench/live_count.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -263,5 +264,6 @@ int main(int argc, char** argv)
     databaseRatios();
     derivationRatio();
     workerOverhead();
+    liveCountTimes();
     return 0;
 }

@@ -63,33 +63,46 @@ Record::Record(std::initializer_list<Entry> entries)
         set(key, value);
 }
 
+const Value* Record::find(const QString& key) const
+{
+    const auto at = positions_.constFind(key);
+    return at == positions_.cend() ? nullptr : &entries_[size_t(*at)].second;
+}
+
 bool Record::contains(const QString& key) const
 {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
+    return find(key) != nullptr;
 }
 
 Value Record::value(const QString& key) const
 {
-    for (const auto& [k, v] : entries_)
-        if (k == key)
-            return v;
-    return {};
+    const Value* found = find(key);
+    return found ? *found : Value();
 }
 
 void Record::set(const QString& key, Value value)
 {
-    for (auto& entry : entries_) {
-        if (entry.first == key) {
-            entry.second = std::move(value);
-            return;
-        }
+    const auto at = positions_.constFind(key);
+    if (at != positions_.cend()) {
+        entries_[size_t(*at)].second = std::move(value);
+        return;
     }
+    positions_.insert(key, qsizetype(entries_.size()));
     entries_.emplace_back(key, std::move(value));
 }
 
 void Record::remove(const QString& key)
 {
-    std::erase_if(entries_, [&](const Entry& e) { return e.first == key; });
+    const auto at = positions_.constFind(key);
+    if (at == positions_.cend())
+        return;
+    const qsizetype removed = *at;
+    positions_.erase(at);
+    entries_.erase(entries_.begin() + removed);
+    for (auto& position : positions_) {
+        if (position > removed)
+            --position;
+    }
 }
 
 QStringList Record::keys() const
@@ -106,7 +119,8 @@ bool Record::operator==(const Record& other) const
     if (entries_.size() != other.entries_.size())
         return false;
     return std::all_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return other.contains(e.first) && other.value(e.first) == e.second;
+        const Value* theirs = other.find(e.first);
+        return theirs && *theirs == e.second;
     });
 }
 

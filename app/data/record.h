@@ -2,6 +2,7 @@
 
 #include "app/data/date_time_value.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,7 @@ private:
 };
 
 // A record as a map from field key to value that keeps its keys in the order they were first set.
+// Keys are indexed: reading or setting one key costs the same for a record of 5 keys or 90.
 class Record {
 public:
     using Entry = std::pair<QString, Value>;
@@ -79,7 +81,11 @@ public:
     bool operator==(const Record& other) const;
 
 private:
+    const Value* find(const QString& key) const;
+
     std::vector<Entry> entries_;
+    // The position of each key in entries_.
+    QHash<QString, qsizetype> positions_;
 };
 
 } // namespace data

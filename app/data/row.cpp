@@ -141,14 +141,11 @@ std::optional<DateTimeValue> Row::optionalDateTime(const QString& key) const
 
 Row Row::read(const TableDeclaration& table, const Statement& statement, const QString& prefix)
 {
-    QHash<QString, int> indexByName;
-    for (int i = statement.columnCount() - 1; i >= 0; --i)
-        indexByName.insert(statement.columnName(i), i);
     const QString keyPrefix = prefix.isEmpty() ? QString() : prefix + u'.';
     std::vector<Value> fields;
     fields.reserve(table.columns().size());
     for (const Column& column : table.columns()) {
-        const int index = indexByName.value(keyPrefix + column.sqlName, -1);
+        const int index = statement.columnIndex(keyPrefix.isEmpty() ? column.sqlName : keyPrefix + column.sqlName);
         if (index < 0 || statement.isNull(index)) {
             if (!column.nullable)
                 throw NullValueError(fieldMessage(table, column, QStringLiteral("is NULL in the stored row.")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -41,6 +42,8 @@ public:
 
     int columnCount() const;
     QString columnName(int column) const;
+    // The first column of the result with that name, or -1. The names are read once per statement.
+    int columnIndex(const QString& name) const;
     bool isNull(int column) const;
     StoredType storedType(int column) const;
     double real(int column) const;
@@ -56,6 +59,7 @@ private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
     bool done_ = false;
+    mutable std::optional<QHash<QString, int>> columnIndexes_;
 };
 
 } // namespace data

@@ -27,3 +27,22 @@ TEST(Value, wholeNumber_readsNumbersAndNumericTextOnly)
 }
 
 } // namespace
+
+TEST(Record, keysKeepTheirFirstPlaceAndEveryLookupFollowsARemoval)
+{
+    data::Record record{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}};
+    record.remove(QStringLiteral("b"));
+    record.remove(QStringLiteral("absent"));
+    EXPECT_EQ(record.keys(), (QStringList{"a", "c", "d"}));
+    EXPECT_FALSE(record.contains(QStringLiteral("b")));
+    EXPECT_EQ(record.value(QStringLiteral("c")), data::Value(3));
+    EXPECT_EQ(record.value(QStringLiteral("d")), data::Value(4));
+
+    record.set(QStringLiteral("c"), 30);
+    record.set(QStringLiteral("b"), 20);
+    EXPECT_EQ(record.keys(), (QStringList{"a", "c", "d", "b"}));
+    EXPECT_EQ(record.value(QStringLiteral("c")), data::Value(30));
+    EXPECT_EQ(record.value(QStringLiteral("b")), data::Value(20));
+    EXPECT_EQ(record, (data::Record{{"b", 20}, {"a", 1}, {"d", 4}, {"c", 30}}));
+    EXPECT_NE(record, (data::Record{{"b", 20}, {"a", 1}, {"d", 4}, {"e", 30}}));
+}
