@@ -2,7 +2,9 @@
 
 #include "app/data/attachment_files.h"
 #include "app/util/file_system_error.h"
+#include "app/util/run_on_worker.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,12 +43,17 @@ QCoro::Task<ExternalCopy> copyForExternalOpen(QString file, QString extension)
     if (!isStorableExtension(dotted))
         throw DocumentStoreException(kNotOpenedSentence);
 
-    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(kExternalCopyPrefix + QStringLiteral("XXXXXX")));
-    if (!folder.isValid())
-        throw FileSystemError(folder.errorString().toStdString());
-    const QString target = folder.filePath(QStringLiteral("document") + dotted);
-    copyPrivately(file, target); // a failure leaves nothing: the folder removes itself
-    folder.setAutoRemove(false);
+    // A copy of a large document takes long enough to freeze the window: not on the UI thread.
+    QFuture<QString> copying = runOnWorker([file, dotted] {
+        QTemporaryDir folder(QDir(QDir::tempPath()).filePath(kExternalCopyPrefix + QStringLiteral("XXXXXX")));
+        if (!folder.isValid())
+            throw FileSystemError(folder.errorString().toStdString());
+        const QString target = folder.filePath(QStringLiteral("document") + dotted);
+        copyPrivately(file, target); // a failure leaves nothing: the folder removes itself
+        folder.setAutoRemove(false);
+        return target;
+    });
+    const QString target = co_await copying;
     co_return ExternalCopy{target};
 }
 
