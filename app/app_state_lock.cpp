@@ -67,10 +67,15 @@ void AppState::holdLockUntilResume()
 
 void AppState::noteActivity()
 {
-    idleTimer_.reset();
-    if (!idleLockActive_ || idleLockMinutes_ <= 0 || status_ != AppStatus::unlocked)
+    if (!idleLockActive_ || idleLockMinutes_ <= 0 || status_ != AppStatus::unlocked) {
+        idleTimer_.reset();
         return;
-    idleTimer_ = scheduler_->schedule(std::chrono::minutes(idleLockMinutes_), [this] { idleExpired(); });
+    }
+    // One timer, started again on every input event.
+    if (idleTimer_)
+        idleTimer_->restart(std::chrono::minutes(idleLockMinutes_));
+    else
+        idleTimer_ = scheduler_->schedule(std::chrono::minutes(idleLockMinutes_), [this] { idleExpired(); });
 }
 
 void AppState::idleExpired()

@@ -44,6 +44,22 @@ TEST_F(AppStateLockTest, idleLock_locksAfterTheFullPeriodWithoutActivity)
     EXPECT_FALSE(state.idleTimerRunning());
 }
 
+TEST_F(AppStateLockTest, inputEvents_restartTheOneIdleTimerInsteadOfMakingNewOnes)
+{
+    unlockWithIdleLock();
+    const int before = scheduler->scheduled;
+    for (int event = 0; event < 100; ++event) {
+        scheduler->advance(1s);
+        state.noteActivity();
+    }
+    EXPECT_LE(scheduler->scheduled - before, 1);
+    EXPECT_EQ(scheduler->pending(), 1);
+    scheduler->advance(10min - 1s);
+    EXPECT_EQ(state.status(), AppStatus::unlocked);
+    scheduler->advance(1s);
+    EXPECT_EQ(state.status(), AppStatus::locked);
+}
+
 TEST_F(AppStateLockTest, idleLock_runsOnlyWhenTheHostTracksActivity)
 {
     await(state.setInitialPin(QStringLiteral("1357")));
