@@ -63,10 +63,25 @@ Record::Record(std::initializer_list<Entry> entries)
         set(key, value);
 }
 
+Record::Record(std::vector<Entry> entries, std::shared_ptr<const QHash<QString, int>> positions)
+    : entries_(std::move(entries)), positions_(std::move(positions))
+{
+}
+
 const Value* Record::find(const QString& key) const
 {
-    const auto at = positions_.constFind(key);
-    return at == positions_.cend() ? nullptr : &entries_[size_t(*at)].second;
+    size_t from = 0;
+    if (positions_) {
+        const auto at = positions_->constFind(key);
+        if (at != positions_->cend())
+            return &entries_[size_t(*at)].second;
+        from = size_t(positions_->size());
+    }
+    for (size_t i = from; i < entries_.size(); ++i) {
+        if (entries_[i].first == key)
+            return &entries_[i].second;
+    }
+    return nullptr;
 }
 
 bool Record::contains(const QString& key) const
@@ -82,27 +97,19 @@ Value Record::value(const QString& key) const
 
 void Record::set(const QString& key, Value value)
 {
-    const auto at = positions_.constFind(key);
-    if (at != positions_.cend()) {
-        entries_[size_t(*at)].second = std::move(value);
+    if (Value* found = find(key)) {
+        *found = std::move(value);
         return;
     }
-    positions_.insert(key, qsizetype(entries_.size()));
     entries_.emplace_back(key, std::move(value));
 }
 
 void Record::remove(const QString& key)
 {
-    const auto at = positions_.constFind(key);
-    if (at == positions_.cend())
-        return;
-    const qsizetype removed = *at;
-    positions_.erase(at);
-    entries_.erase(entries_.begin() + removed);
-    for (auto& position : positions_) {
-        if (position > removed)
-            --position;
-    }
+    // The places after the removed key move: the record goes on without its index.
+    if (find(key))
+        positions_.reset();
+    std::erase_if(entries_, [&](const Entry& e) { return e.first == key; });
 }
 
 QStringList Record::keys() const

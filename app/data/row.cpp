@@ -159,16 +159,17 @@ Row Row::read(const TableDeclaration& table, const Statement& statement, const Q
 
 Record Row::toJson() const
 {
-    Record json;
+    std::vector<Record::Entry> entries;
     const auto& columns = table_->columns();
+    entries.reserve(columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
         const Value& field = fields_[i];
         if (const auto dateTime = field.dateTime())
-            json.set(columns[i].key, dateTime->millisecondsSinceEpoch());
+            entries.emplace_back(columns[i].key, dateTime->millisecondsSinceEpoch());
         else
-            json.set(columns[i].key, field);
+            entries.emplace_back(columns[i].key, field);
     }
-    return json;
+    return Record(std::move(entries), table_->keyPositions());
 }
 
 Row Row::fromJson(const TableDeclaration& table, const Record& json)
