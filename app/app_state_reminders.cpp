@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 
 #include "app/models/item_kind.h"
-#include "app/platform/freedesktop_notifier.h"
+#include "app/platform/notifier_factory.h"
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
 #include "app/services/backup_reminder.h"
@@ -41,7 +41,7 @@ services::ReminderNotifications& AppState::reminders()
     if (!reminders_) {
         std::shared_ptr<platform::LocalNotifier> notifier = notifier_;
         if (!notifier)
-            notifier = std::make_shared<platform::FreedesktopNotifier>(QDBusConnection::sessionBus(), clock_, scheduler_);
+            notifier = platform::makeNotifier(clock_, scheduler_);
         QPointer<AppState> state(this);
         reminders_ = std::make_shared<services::ReminderNotifications>(
             [state] {

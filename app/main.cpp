@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/guarded_application.h"
-#include "app/platform/linux_host.h"
+#include "app/platform/host_factory.h"
 #include "app/platform/native_log.h"
 #include "app/ui/fonts.h"
 #include "app/ui/licenses.h"
@@ -67,7 +67,7 @@ int runApplication(int argc, char** argv)
         runDetached(state.init());
         auto* root = new ui::OxvaleApp(state);
         window.setCentralWidget(root);
-        platform::LinuxHost host(&window);
+        const std::unique_ptr<QObject> host = platform::makeHost(&window);
 
         window.show();
         const int code = application.exec();
