@@ -66,13 +66,14 @@ AppState::AppState(Options options)
       scheduler_(options.scheduler ? std::move(options.scheduler) : timerScheduler()),
       pins_(*store_, options.pinIterations, clock_),
       keys_(*store_),
+      autoLock_(scheduler_, [this] { return status_ == AppStatus::unlocked; }, [this] { lock(); }),
       notifier_(std::move(options.notifier))
 {
 }
 
 AppState::~AppState()
 {
-    idleTimer_.reset();
+    autoLock_.stopIdleTimer();
     closeDatabase();
 }
 

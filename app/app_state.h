@@ -6,6 +6,7 @@
 #include "app/security/database_key_manager.h"
 #include "app/security/key_value_store.h"
 #include "app/security/pin_service.h"
+#include "app/state/auto_lock.h"
 #include "app/util/clock.h"
 #include "app/util/scheduler.h"
 
@@ -158,36 +159,32 @@ public:
     QCoro::Task<> setThemeMode(ThemeMode mode);
 
     // --- Lock, idle timer and window events -------------------------------------------------
-    bool lockOnMinimize() const { return lockOnMinimize_; }
-    bool lockOnSessionLock() const { return lockOnSessionLock_; }
-    int idleLockMinutes() const { return idleLockMinutes_; }
+    bool lockOnMinimize() const { return autoLock_.lockOnMinimize(); }
+    bool lockOnSessionLock() const { return autoLock_.lockOnSessionLock(); }
+    int idleLockMinutes() const { return autoLock_.idleMinutes(); }
     bool biometricsEnabled() const { return biometricsEnabled_; }
     bool biometricsAvailable() const { return biometricsAvailable_; }
-    int autoLockHolds() const { return autoLockHolds_; }
-    bool lockHeldUntilResume() const { return lockHeldUntilResume_; }
-    bool idleLockActive() const { return idleLockActive_; }
-    void setIdleLockActive(bool on) { idleLockActive_ = on; }
-    bool idleTimerRunning() const { return idleTimer_ != nullptr; }
+    int autoLockHolds() const { return autoLock_.holds(); }
+    bool lockHeldUntilResume() const { return autoLock_.heldUntilResume(); }
+    bool idleLockActive() const { return autoLock_.idleActive(); }
+    void setIdleLockActive(bool on) { autoLock_.setIdleActive(on); }
+    bool idleTimerRunning() const { return autoLock_.idleTimerRunning(); }
 
     QCoro::Task<> loadLockSettings();
     void lock();
-    void onLeftApp();
-    void onResumed();
-    void onMinimized();
-    void onSessionLocked();
-    void holdLockUntilResume();
+    void onLeftApp() { autoLock_.onLeftApp(); }
+    void onResumed() { autoLock_.onResumed(); }
+    void onMinimized() { autoLock_.onMinimized(); }
+    void onSessionLocked() { autoLock_.onSessionLocked(); }
+    void holdLockUntilResume() { autoLock_.holdUntilResume(); }
     // Restarts the idle period; called on every pointer and key event and after every unlock.
-    void noteActivity();
+    void noteActivity() { autoLock_.noteActivity(); }
 
     // Runs action with the automatic lock held off; the hold ends whether it succeeds or fails.
     template <class T>
     QCoro::Task<T> withoutAutoLock(std::function<QCoro::Task<T>()> action)
     {
-        ++autoLockHolds_;
-        struct Release {
-            AppState* state;
-            ~Release() { --state->autoLockHolds_; }
-        } release{this};
+        const AutoLock::Hold hold = autoLock_.hold();
         QCoro::Task<T> running = action();
         co_return co_await running;
     }
@@ -235,7 +232,6 @@ private:
     // made for opening documents outside (now and at exit).
     QCoro::Task<> openAttachmentStores();
     void sweepOpenCopies();
-    void idleExpired();
     // Starts the notification service without waiting and watches the cleaning status and the
     // item counts.
     void startReminders();
@@ -273,13 +269,7 @@ private:
     ThemeMode themeMode_ = ThemeMode::dark;
     bool biometricsAvailable_ = false;
     bool biometricsEnabled_ = false;
-    int autoLockHolds_ = 0;
-    bool lockHeldUntilResume_ = false;
-    bool lockOnMinimize_ = true;
-    bool lockOnSessionLock_ = true;
-    int idleLockMinutes_ = 10;
-    std::unique_ptr<ScheduledCall> idleTimer_;
-    bool idleLockActive_ = false;
+    AutoLock autoLock_;
     QSet<QString> dismissedNotices_;
     std::optional<int> startupNoticeVersion_;
     std::optional<QDateTime> startupNoticeAckAt_;
