@@ -185,6 +185,11 @@ QFuture<void> DiagnosticLog::record(std::exception_ptr error, const QString& sta
     }
 }
 
+void DiagnosticLog::finishWrites()
+{
+    writeQueue().waitForDone();
+}
+
 void DiagnosticLog::install()
 {
     static bool installed = false;

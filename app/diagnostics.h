@@ -20,6 +20,10 @@ public:
     // The error held by the pointer; "unknown error" when it holds no std::exception.
     static QFuture<void> record(std::exception_ptr error, const QString& stack);
 
+    // Waits until every queued entry is written. Called before the process ends, so that no write
+    // runs while the program's globals are torn down.
+    static void finishWrites();
+
     // Routes the error reports the toolkit and the runtime make (fatal Qt messages, exceptions
     // that end the process) to record. Once per process; later calls do nothing.
     static void install();

@@ -73,6 +73,7 @@ int runApplication(int argc, char** argv)
         const int code = application.exec();
         // The window and the root view go before AppState does.
         delete window.takeCentralWidget();
+        DiagnosticLog::finishWrites();
         return code;
     } catch (...) {
         try {
