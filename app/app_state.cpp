@@ -66,6 +66,7 @@ AppState::AppState(Options options)
       scheduler_(options.scheduler ? std::move(options.scheduler) : timerScheduler()),
       pins_(*store_, options.pinIterations, clock_),
       keys_(*store_),
+      preferences_(store_, [this] { notifyListeners(); }),
       autoLock_(scheduler_, [this] { return status_ == AppStatus::unlocked; }, [this] { lock(); }),
       notifier_(std::move(options.notifier))
 {
@@ -109,17 +110,17 @@ void AppState::provide(QWidget* widget, AppState* state)
 
 QCoro::Task<std::optional<QString>> AppState::read(const char* key)
 {
-    co_return co_await store_->read(QString::fromLatin1(key));
+    return preferences_.read(key);
 }
 
 QCoro::Task<> AppState::write(const char* key, QString value)
 {
-    co_await store_->write(QString::fromLatin1(key), std::move(value));
+    return preferences_.write(key, std::move(value));
 }
 
 QCoro::Task<> AppState::remove(const char* key)
 {
-    co_await store_->remove(QString::fromLatin1(key));
+    return preferences_.remove(key);
 }
 
 QString AppState::photosDir() const
@@ -143,10 +144,7 @@ std::optional<int> AppState::takePendingTab()
 
 QCoro::Task<> AppState::readPreferences()
 {
-        const auto themeText = co_await read(preferenceKeys::theme);
-    themeMode_ = themeText == QLatin1String("light")    ? ThemeMode::light
-                 : themeText == QLatin1String("system") ? ThemeMode::system
-                                                         : ThemeMode::dark;
+    co_await preferences_.load();
     biometricsEnabled_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::biometrics));
     co_await loadLockSettings();
     cleaningRemindersEnabled_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::cleanReminders));
@@ -156,14 +154,7 @@ QCoro::Task<> AppState::readPreferences()
     lastBackup_ = backupAt.isValid() ? std::optional(backupAt.toLocalTime()) : std::nullopt;
     backupReminderDays_ = preferenceValues::wholeNumber(co_await read(preferenceKeys::backupDays)).value_or(30);
     backupNotify_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::backupNotify));
-    crLicense_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::crLicense));
-    co_await loadDismissedNotices();
     co_await loadStartupNotice();
-    // The home jurisdiction is kept only when the jurisdiction table knows its code; that table
-    // comes with the item model. Until it is wired here, no home jurisdiction is in force and the
-    // stored text is left as it is.
-    (void)co_await read(preferenceKeys::homeState);
-    homeState_.reset();
 }
 
 QCoro::Task<> AppState::openDatabase()

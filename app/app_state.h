@@ -7,6 +7,7 @@
 #include "app/security/key_value_store.h"
 #include "app/security/pin_service.h"
 #include "app/state/auto_lock.h"
+#include "app/state/device_preferences.h"
 #include "app/util/clock.h"
 #include "app/util/scheduler.h"
 
@@ -44,8 +45,6 @@ class TrustStore;
 // What fills the window, in this order.
 enum class AppStatus { loading, needsPinSetup, locked, unlocked, error };
 QString toString(AppStatus status); // "AppStatus." and the value's name
-
-enum class ThemeMode { light, system, dark };
 
 // The one root state object: the status that decides what the window shows, the device
 // preferences from the secure key store, the open database and the lock. It lives for the whole
@@ -142,21 +141,21 @@ public:
     QCoro::Task<> setBackupReminderDays(int days);
 
     // --- Device preferences ------------------------------------------------------------------
-    ThemeMode themeMode() const { return themeMode_; }
-    bool crLicense() const { return crLicense_; }
-    const std::optional<QString>& homeState() const { return homeState_; }
-    const QSet<QString>& dismissedNotices() const { return dismissedNotices_; }
+    ThemeMode themeMode() const { return preferences_.themeMode(); }
+    bool crLicense() const { return preferences_.crLicense(); }
+    const std::optional<QString>& homeState() const { return preferences_.homeState(); }
+    const QSet<QString>& dismissedNotices() const { return preferences_.dismissedNotices(); }
 
-    QCoro::Task<> loadDismissedNotices();
-    QCoro::Task<> dismissNotice(QString id);
-    bool isNoticeDismissed(const QString& id) const { return dismissedNotices_.contains(id); }
-    QCoro::Task<> resetDismissedNotices();
-    QCoro::Task<std::optional<QMap<QString, QString>>> loadSavedSeller();
-    QCoro::Task<> saveSeller(QMap<QString, QString> seller);
-    QCoro::Task<> forgetSeller();
-    QCoro::Task<> setHomeState(std::optional<QString> code);
-    QCoro::Task<> setCrLicense(bool on);
-    QCoro::Task<> setThemeMode(ThemeMode mode);
+    QCoro::Task<> loadDismissedNotices() { return preferences_.loadDismissedNotices(); }
+    QCoro::Task<> dismissNotice(QString id) { return preferences_.dismissNotice(std::move(id)); }
+    bool isNoticeDismissed(const QString& id) const { return dismissedNotices().contains(id); }
+    QCoro::Task<> resetDismissedNotices() { return preferences_.resetDismissedNotices(); }
+    QCoro::Task<std::optional<QMap<QString, QString>>> loadSavedSeller() { return preferences_.loadSavedSeller(); }
+    QCoro::Task<> saveSeller(QMap<QString, QString> seller) { return preferences_.saveSeller(std::move(seller)); }
+    QCoro::Task<> forgetSeller() { return preferences_.forgetSeller(); }
+    QCoro::Task<> setHomeState(std::optional<QString> code) { return preferences_.setHomeState(std::move(code)); }
+    QCoro::Task<> setCrLicense(bool on) { return preferences_.setCrLicense(on); }
+    QCoro::Task<> setThemeMode(ThemeMode mode) { return preferences_.setThemeMode(mode); }
 
     // --- Lock, idle timer and window events -------------------------------------------------
     bool lockOnMinimize() const { return autoLock_.lockOnMinimize(); }
@@ -258,19 +257,16 @@ private:
     std::shared_ptr<data::PhotoRepository> photos_;
     std::shared_ptr<data::DocumentRepository> documents_;
     std::optional<QString> dataDir_;
-    bool crLicense_ = false;
     bool cleaningRemindersEnabled_ = false;
     int defaultCleaningDays_ = 30;
     std::optional<QDateTime> lastBackup_;
     int backupReminderDays_ = 30;
     bool backupNotify_ = false;
-    std::optional<QString> homeState_;
     std::optional<int> pendingTab_;
-    ThemeMode themeMode_ = ThemeMode::dark;
     bool biometricsAvailable_ = false;
     bool biometricsEnabled_ = false;
+    DevicePreferences preferences_;
     AutoLock autoLock_;
-    QSet<QString> dismissedNotices_;
     std::optional<int> startupNoticeVersion_;
     std::optional<QDateTime> startupNoticeAckAt_;
     std::shared_ptr<platform::LocalNotifier> notifier_;
