@@ -68,7 +68,7 @@ AppState::AppState(Options options)
       keys_(*store_),
       preferences_(store_, [this] { notifyListeners(); }),
       autoLock_(scheduler_, [this] { return status_ == AppStatus::unlocked; }, [this] { lock(); }),
-      notifier_(std::move(options.notifier))
+      reminderWiring_(clock_, scheduler_, std::move(options.notifier), [this] { requestTab(); })
 {
 }
 
@@ -80,9 +80,7 @@ AppState::~AppState()
 
 void AppState::closeDatabase()
 {
-    itemCountSubscriptions_.clear();
-    countsByKind_.clear();
-    reminderSubscription_.reset();
+    reminderWiring_.stopFollowing();
     cleaning_.reset();
     photos_.reset();
     documents_.reset();

@@ -8,6 +8,7 @@
 #include "app/security/pin_service.h"
 #include "app/state/auto_lock.h"
 #include "app/state/device_preferences.h"
+#include "app/state/reminder_wiring.h"
 #include "app/util/clock.h"
 #include "app/util/scheduler.h"
 
@@ -130,7 +131,7 @@ public:
     // notifications tab.
     services::ReminderNotifications& reminders();
     // The number of active records of all item kinds, from a live count of each kind.
-    int itemCount() const { return itemCount_; }
+    int itemCount() const { return reminderWiring_.itemCount(); }
     // Switching on first asks for notifications and answers false, changing nothing, when they
     // cannot be used on this computer.
     QCoro::Task<bool> setRemindersEnabled(bool on);
@@ -269,13 +270,6 @@ private:
     AutoLock autoLock_;
     std::optional<int> startupNoticeVersion_;
     std::optional<QDateTime> startupNoticeAckAt_;
-    std::shared_ptr<platform::LocalNotifier> notifier_;
-    // Shared so that reminder work started without being awaited keeps the service alive.
-    std::shared_ptr<services::ReminderNotifications> reminders_;
     std::unique_ptr<services::CleaningService> cleaning_;
-    std::unique_ptr<services::CleaningWatch> reminderSubscription_;
-    std::unique_ptr<ScheduledCall> reminderDebounce_;
-    std::vector<std::unique_ptr<data::LiveQuery<int>>> itemCountSubscriptions_;
-    QHash<QString, int> countsByKind_;
-    int itemCount_ = 0;
+    ReminderWiring reminderWiring_;
 };
