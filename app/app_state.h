@@ -47,9 +47,11 @@ class TrustStore;
 enum class AppStatus { loading, needsPinSetup, locked, unlocked, error };
 QString toString(AppStatus status); // "AppStatus." and the value's name
 
-// The one root state object: the status that decides what the window shows, the device
-// preferences from the secure key store, the open database and the lock. It lives for the whole
-// process; every change that screens must see ends in one changed() signal.
+// The one root state object: the status that decides what the window shows, the start-up, the
+// open database and the reminder settings. Its other jobs are parts it composes (in app/state):
+// the device preferences (DevicePreferences), the idle timer and window-event locks with their
+// holds (AutoLock) and the reminder wiring (ReminderWiring). It lives for the whole process;
+// every change that screens must see ends in one changed() signal.
 class AppState : public QObject {
     Q_OBJECT
 public:
