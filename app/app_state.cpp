@@ -201,7 +201,9 @@ QCoro::Task<> AppState::init()
         startReminders();
         // Wired by the backup issue: start the clean-up of old export files without waiting.
 
-        status_ = co_await pins_.hasPin() ? AppStatus::locked : AppStatus::needsPinSetup;
+        QCoro::Task<bool> asking = pins_.hasPin();
+        const bool hasPin = co_await asking;
+        status_ = hasPin ? AppStatus::locked : AppStatus::needsPinSetup;
     } catch (const security::MissingDatabaseKeyError&) {
         keyMissing_ = true;
         status_ = AppStatus::error;
