@@ -68,7 +68,7 @@ QString AppState::safetyFile() const
 
 QCoro::Task<> AppState::cleanOldExports(std::chrono::milliseconds maxAge)
 {
-    if (lockHeldUntilResume_)
+    if (lockHeldUntilResume())
         co_return;
     try {
         const std::optional<QDateTime> cutOff =
@@ -208,7 +208,7 @@ QCoro::Task<> AppState::markBackupSaved()
 
 services::BackupStatus AppState::backupState() const
 {
-    return services::backupStatus(backupReminderDays_, itemCount_, lastBackup_, clock_());
+    return services::backupStatus(backupReminderDays_, itemCount(), lastBackup_, clock_());
 }
 
 data::AppDatabase* AppState::openDb() const

@@ -11,6 +11,7 @@
 #include "app/data/transaction.h"
 #include "app/security/database_key_manager.h"
 #include "app/security/pbkdf2.h"
+#include "bench/live_count.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -281,5 +282,6 @@ int main(int argc, char** argv)
                           : 100;
     backupThroughput(files);
     estatePacketBench(argv[0]);
+    liveCountTimes();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/ui/external_link.h"
 
 #include "app/app_state.h"
+#include "app/diagnostics.h"
 #include "app/ui/snack.h"
 
 #include <QDesktopServices>
@@ -39,6 +40,7 @@ QCoro::Task<> openExternalLink(QWidget* context, QString url)
         else
             co_await attempt();
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("opening a link"));
         opened = false;
     }
     if (!opened)
