@@ -37,6 +37,11 @@ QToolButton* AppBar::addAction(const QIcon& icon, const QString& toolTip, const 
     return button;
 }
 
+void AppBar::setTitle(const QString& title)
+{
+    title_->setText(title);
+}
+
 QString AppBar::title() const
 {
     return title_->text();

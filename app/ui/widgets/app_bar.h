@@ -16,6 +16,7 @@ class AppBar : public QFrame {
 public:
     explicit AppBar(const QString& title, QWidget* parent = nullptr);
     QString title() const;
+    void setTitle(const QString& title);
     QToolButton* backButton() const { return back_; }
     // An icon button at the bar's right end, after those added before.
     QToolButton* addAction(const QIcon& icon, const QString& toolTip, const QString& objectName);
