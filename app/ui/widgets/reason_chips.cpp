@@ -2,8 +2,8 @@
 
 #include "app/models/field_catalogue.h"
 #include "app/ui/chip.h"
+#include "app/ui/widgets/flow_layout.h"
 
-#include <QGridLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -11,7 +11,6 @@ namespace ui {
 
 namespace {
 
-constexpr int chipsPerLine = 4;
 const QString otherLabel = QStringLiteral("Other");
 
 } // namespace
@@ -28,24 +27,20 @@ ReasonChips::ReasonChips(std::optional<QString> value, QWidget* parent) : QWidge
     other_ = value_ && !reasons().contains(*value_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
-    int index = 0;
+    auto* chipsBox = new QWidget;
+    auto* flow = new FlowLayout(chipsBox);
     for (const QString& reason : reasons()) {
         auto* chip = new Chip(reason);
         chip->setObjectName(QStringLiteral("reason-") + reason);
         connect(chip, &Chip::clicked, this, [this, reason] { chooseReason(reason); });
-        grid->addWidget(chip, index / chipsPerLine, index % chipsPerLine);
+        flow->addWidget(chip);
         chips_.push_back(chip);
-        ++index;
     }
     otherChip_ = new Chip(otherLabel);
     otherChip_->setObjectName(QStringLiteral("reason-Other"));
     connect(otherChip_, &Chip::clicked, this, &ReasonChips::chooseOther);
-    grid->addWidget(otherChip_, index / chipsPerLine, index % chipsPerLine);
-    grid->setColumnStretch(chipsPerLine, 1);
-    column->addLayout(grid);
+    flow->addWidget(otherChip_);
+    column->addWidget(chipsBox);
 
     otherField_ = new QLineEdit;
     otherField_->setObjectName(QStringLiteral("archive-other-reason"));

@@ -73,6 +73,7 @@ ItemDetailScreen::ItemDetailScreen(AppState& state, const models::TableItemKind&
     scroll_ = new QScrollArea;
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(scroll_, 1);
 
     data::AppDatabase& db = *state_.db();
