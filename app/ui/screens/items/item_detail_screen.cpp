@@ -5,6 +5,7 @@
 #include "app/media/photo_privacy.h"
 #include "app/models/record_helpers.h"
 #include "app/services/item_links.h"
+#include "app/services/lot_merge.h"
 #include "app/services/trust_store.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
@@ -18,6 +19,7 @@
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/archive_banner.h"
 #include "app/ui/widgets/archive_sheet.h"
+#include "app/ui/widgets/merge_lot_card.h"
 #include "app/ui/widgets/progress_circle.h"
 
 #include <QCoroFuture>
@@ -35,6 +37,7 @@ namespace {
 
 const QString itemMissingText = QStringLiteral("This item no longer exists.");
 const QString photoFailedText = QStringLiteral("The photo could not be added. Please try again.");
+const QString mergeFailedText = QStringLiteral("The lots could not be merged. Please try again.");
 const QString cleaningFailedText = QStringLiteral("The cleaning could not be saved. Please try again.");
 constexpr int photoMaxWidth = 2560;
 
@@ -141,10 +144,18 @@ void ItemDetailScreen::rebuild()
     refreshMenu(record);
 
     const int scrolled = scroll_->verticalScrollBar()->value();
+    // The banner and the merge card keep what the user chose across redraws.
     if (banner_)
         banner_->setParent(nullptr);
+    if (mergeCard_)
+        mergeCard_->setParent(nullptr);
     QWidget* body = record ? buildBody(*record) : missingBody();
-    delete scroll_->takeWidget();
+    // The old body may hold the button whose click led here: it goes once that event is done.
+    if (QWidget* old = scroll_->takeWidget()) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     scroll_->setWidget(body);
     QTimer::singleShot(0, scroll_, [bar = QPointer<QScrollBar>(scroll_->verticalScrollBar()), scrolled] {
         if (bar)
@@ -189,8 +200,13 @@ void ItemDetailScreen::refreshMenu(const std::optional<data::Record>& record)
     if (kind_.id() == models::accessoryKind().id())
         entries.push_back({"item-duplicate", Icon::contentCopy, "Duplicate", run(&ItemDetailScreen::duplicate)});
     if (isAmmo && !archived)
-        // The merge card arrives with the lot-merge work; until then the entry is shown disabled.
-        entries.push_back({"item-merge-into", Icon::mergeType, "Merge into…", {}, false});
+        entries.push_back({"item-merge-into", Icon::mergeType, "Merge into…",
+                           [this] {
+                               showMergeCard_ = true;
+                               confirmingDelete_ = false;
+                               rebuild();
+                           },
+                           !busy_});
     if (kind_.hasPhotos())
         entries.push_back({"item-photo", Icon::addAPhoto, "Add photo", run(&ItemDetailScreen::addPhotos), !addingPhotos_});
     if (kind_.id() == models::firearmKind().id())
@@ -199,6 +215,7 @@ void ItemDetailScreen::refreshMenu(const std::optional<data::Record>& record)
     entries.push_back({"item-delete", Icon::deleteForever, "Delete…",
                        [this] {
                            confirmingDelete_ = true;
+                           showMergeCard_ = false;
                            rebuild();
                        },
                        !busy_, true});
@@ -461,6 +478,48 @@ QCoro::Task<> ItemDetailScreen::addAccessory()
     NewItemOptions options;
     options.prefill = data::Record{{QStringLiteral("linkedItemType"), kind_.id()}, {QStringLiteral("linkedItemId"), id_}};
     co_await openNewItemForm(this, models::accessoryKind(), std::move(options));
+}
+
+QCoro::Task<> ItemDetailScreen::mergeInto(data::Record target)
+{
+    if (busy_)
+        co_return;
+    QPointer<ItemDetailScreen> self = this;
+    QPointer<SnackHost> messenger = messengerOf(this);
+    QPointer<Navigator> navigator = Navigator::of(this);
+    AppState* state = &state_;
+    data::AppDatabase* db = state_.db();
+    const QString sourceId = id_;
+    const QString targetId = target.value(QStringLiteral("id")).toString();
+    showMergeCard_ = false;
+    setBusy(true);
+    services::LotMergeUndo undo;
+    try {
+        undo = co_await services::mergeLotInto(*db, sourceId, targetId);
+    } catch (...) {
+        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
+        if (self) {
+            self->setBusy(false);
+            showSnack(self, mergeFailedText);
+        }
+        co_return;
+    }
+    if (!self || !navigator || navigator->currentPage() != self)
+        co_return;
+    navigator->pop();
+    navigator->push(new ItemDetailScreen(*state, models::ammoKind(), targetId));
+    QTimer::singleShot(0, messenger, [messenger, undo, db] {
+        showSnackOn(messenger, undo.message(), QStringLiteral("Undo"), [messenger, undo, db] {
+            runDetached([](QPointer<SnackHost> at, data::AppDatabase* database, services::LotMergeUndo taken) -> QCoro::Task<> {
+                try {
+                    co_await services::undoLotMerge(*database, taken);
+                } catch (...) {
+                    DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
+                    showSnackOn(at, actionFailedMessage);
+                }
+            }(messenger, db, undo));
+        });
+    });
 }
 
 } // namespace ui

@@ -28,6 +28,7 @@ namespace ui {
 class ActionsMenuButton;
 class AppBar;
 class ArchiveBanner;
+class MergeLotCard;
 struct DetailFieldRow;
 
 // The page of one item of any kind. It follows the record live and is the place of every
@@ -63,6 +64,7 @@ public:
     QCoro::Task<> edit();
     QCoro::Task<> duplicate();
     QCoro::Task<> addAccessory();
+    QCoro::Task<> mergeInto(data::Record target);
 
 private:
     void rebuild();
@@ -73,6 +75,7 @@ private:
     // The entries of the body, each its own piece.
     QWidget* deleteCard(const data::Record& record);
     QWidget* lostBanner(const data::Record& record);
+    QWidget* mergeCard(const data::Record& record);
     QWidget* archiveBanner(const data::Record& record);
     QWidget* photoStrip();
     QWidget* trustBadge(const data::Record& record);
@@ -102,6 +105,7 @@ private:
 
     bool busy_ = false;
     bool confirmingDelete_ = false;
+    bool showMergeCard_ = false;
     bool markingCleaned_ = false;
     bool addingPhotos_ = false;
     std::optional<services::UndoSnapshot> archiveUndo_;
@@ -115,6 +119,7 @@ private:
     ActionsMenuButton* menu_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QPointer<ArchiveBanner> banner_;
+    QPointer<MergeLotCard> mergeCard_;
 };
 
 } // namespace ui

@@ -13,6 +13,7 @@
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/archive_banner.h"
+#include "app/ui/widgets/merge_lot_card.h"
 #include "app/ui/widgets/photo_thumb.h"
 
 #include <QCheckBox>
@@ -112,6 +113,13 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
     column->setContentsMargins(16, 16, 16, 32);
     if (confirmingDelete_)
         column->addWidget(deleteCard(record));
+    if (showMergeCard_ && isAmmo && !archived) {
+        column->addWidget(mergeCard(record));
+        mergeCard_->show();
+    } else if (mergeCard_) {
+        mergeCard_->deleteLater();
+        mergeCard_.clear();
+    }
     if (archived && models::isLostOrStolen(record) && !state_.isNoticeDismissed(QStringLiteral("lost_") + id_))
         column->addWidget(lostBanner(record));
     if (archived) {
@@ -166,6 +174,22 @@ QWidget* ItemDetailScreen::deleteCard(const data::Record& record)
     connect(confirm, &QPushButton::clicked, this, [this] { runDetached(deleteItem()); });
     QTimer::singleShot(0, cancel, [cancel] { cancel->setFocus(); });
     return card;
+}
+
+QWidget* ItemDetailScreen::mergeCard(const data::Record& record)
+{
+    if (mergeCard_) {
+        mergeCard_->setRow(record);
+        return mergeCard_;
+    }
+    mergeCard_ = new MergeLotCard(*state_.db(), record);
+    connect(mergeCard_, &MergeLotCard::cancelled, this, [this] {
+        showMergeCard_ = false;
+        rebuild();
+    });
+    connect(mergeCard_, &MergeLotCard::mergeRequested, this,
+            [this](const data::Record& target) { runDetached(mergeInto(target)); });
+    return mergeCard_;
 }
 
 QWidget* ItemDetailScreen::lostBanner(const data::Record&)

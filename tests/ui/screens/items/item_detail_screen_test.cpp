@@ -267,7 +267,7 @@ TEST_F(ItemDetailScreenTest, menuEntriesFollowTheKindAndTheRecord)
         {&models::suppressorKind(), false, {"item-archive", "item-clean", "item-photo", "item-delete"}},
         {&models::bowKind(), false, {"item-archive", "item-photo", "item-delete"}},
         {&accessoryKind(), false, {"item-archive", "item-duplicate", "item-photo", "item-delete"}},
-        {&ammoKind(), false, {"item-archive", "item-merge-into(off)", "item-delete"}},
+        {&ammoKind(), false, {"item-archive", "item-merge-into", "item-delete"}},
         {&ammoKind(), true, {"item-restore", "item-delete"}},
     };
     for (const Case& c : cases) {
