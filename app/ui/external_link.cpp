@@ -23,6 +23,11 @@ void setLinkOpener(LinkOpener replacement)
     opener() = std::move(replacement);
 }
 
+bool openWithSystem(const QUrl& address)
+{
+    return opener()(address);
+}
+
 QCoro::Task<> openExternalLink(QWidget* context, QString url)
 {
     AppState* state = AppState::of(context);

@@ -52,6 +52,7 @@ enum class Icon : char16_t {
     localOffer = 0xe54e,
     moveDown = 0xe258,
     gavel = 0xe90e,
+    image = 0xe3f4,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

@@ -19,6 +19,7 @@
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/archive_banner.h"
 #include "app/ui/widgets/archive_sheet.h"
+#include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/merge_lot_card.h"
 #include "app/ui/widgets/progress_circle.h"
 
@@ -144,11 +145,15 @@ void ItemDetailScreen::rebuild()
     refreshMenu(record);
 
     const int scrolled = scroll_->verticalScrollBar()->value();
-    // The banner and the merge card keep what the user chose across redraws.
-    if (banner_)
-        banner_->setParent(nullptr);
-    if (mergeCard_)
-        mergeCard_->setParent(nullptr);
+    // The banner, the merge card and the documents card keep what the user chose across
+    // redraws: they wait on the page, hidden, until the new body takes them.
+    for (QWidget* kept : {static_cast<QWidget*>(banner_), static_cast<QWidget*>(mergeCard_),
+                          static_cast<QWidget*>(documents_)}) {
+        if (kept) {
+            kept->hide();
+            kept->setParent(this);
+        }
+    }
     QWidget* body = record ? buildBody(*record) : missingBody();
     // The old body may hold the button whose click led here: it goes once that event is done.
     if (QWidget* old = scroll_->takeWidget()) {

@@ -28,6 +28,7 @@ namespace ui {
 class ActionsMenuButton;
 class AppBar;
 class ArchiveBanner;
+class DocumentsSection;
 class MergeLotCard;
 struct DetailFieldRow;
 
@@ -120,6 +121,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QPointer<ArchiveBanner> banner_;
     QPointer<MergeLotCard> mergeCard_;
+    QPointer<DocumentsSection> documents_;
 };
 
 } // namespace ui

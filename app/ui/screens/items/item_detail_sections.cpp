@@ -13,6 +13,7 @@
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/archive_banner.h"
+#include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/merge_lot_card.h"
 #include "app/ui/widgets/photo_thumb.h"
 
@@ -43,6 +44,14 @@ QFrame* tintedCard(const QString& name, const QColor& background, const QColor& 
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; } QFrame#%1 QLabel { color: %3; }")
                             .arg(name, background.name(), text.name()));
     return card;
+}
+
+// Takes a widget off the page at once; it is deleted once the event under way is done.
+void discard(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
 }
 
 QLabel* wrapped(const QString& text, TextStyle style = TextStyle::bodyMedium)
@@ -117,7 +126,7 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
         column->addWidget(mergeCard(record));
         mergeCard_->show();
     } else if (mergeCard_) {
-        mergeCard_->deleteLater();
+        discard(mergeCard_);
         mergeCard_.clear();
     }
     if (archived && models::isLostOrStolen(record) && !state_.isNoticeDismissed(QStringLiteral("lost_") + id_))
@@ -126,8 +135,10 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
         column->addWidget(archiveBanner(record));
         banner_->show();
     }
-    else
+    else if (banner_) {
+        discard(banner_);
         banner_.clear();
+    }
     if (kind_.hasPhotos())
         column->addWidget(photoStrip());
     if (models::isTrustOwned(record))
@@ -143,6 +154,10 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
         column->addWidget(linkedSection(archived));
     if (kind_.tracksCleaning() && !archived)
         column->addWidget(cleaningSection());
+    if (!documents_)
+        documents_ = new DocumentsSection(state_, kind_.id(), id_);
+    column->addWidget(documents_);
+    documents_->show();
     column->addWidget(footer(record));
     column->addStretch(1);
     return body;
