@@ -6,6 +6,8 @@
 #include <QCache>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -62,6 +64,8 @@ int decodeCachePixels(double logicalSize, double devicePixelRatio)
 PhotoThumb::PhotoThumb(const QString& file, int size, QWidget* parent) : QLabel(parent)
 {
     setFixedSize(size, size);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
     setAlignment(Qt::AlignCenter);
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const int edge = decodeCachePixels(size, ratio);
@@ -86,6 +90,24 @@ PhotoThumb::PhotoThumb(const QString& file, int size, QWidget* parent) : QLabel(
     painter.end();
     rounded.setDevicePixelRatio(ratio);
     setPixmap(rounded);
+}
+
+} // namespace ui
+
+namespace ui {
+
+void PhotoThumb::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void PhotoThumb::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        emit clicked();
+    else
+        QLabel::keyPressEvent(event);
 }
 
 } // namespace ui

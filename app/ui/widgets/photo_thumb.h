@@ -19,6 +19,13 @@ public:
 
     bool decoded() const { return decoded_; }
 
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool decoded_ = false;
 };

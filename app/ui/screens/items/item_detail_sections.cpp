@@ -11,6 +11,7 @@
 #include "app/ui/notices.h"
 #include "app/ui/screens/items/detail_field_rows.h"
 #include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/screens/photos/photo_viewer_screen.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/archive_banner.h"
 #include "app/ui/widgets/documents_section.h"
@@ -252,6 +253,11 @@ QWidget* ItemDetailScreen::photoStrip()
     for (const data::Photo& photo : photos) {
         auto* thumb = new PhotoThumb(state_.photos()->fileFor(photo), thumbSize);
         thumb->setObjectName(QStringLiteral("photo-") + photo.id());
+        const QString photoId = photo.id();
+        connect(thumb, &PhotoThumb::clicked, this, [this, photoId] {
+            if (Navigator* navigator = Navigator::of(this))
+                navigator->push(new PhotoViewerScreen(state_, kind_.id(), id_, photoId));
+        });
         QStringList badges;
         if (photo.isCover())
             badges << QStringLiteral("★ Cover");
