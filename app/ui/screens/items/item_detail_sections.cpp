@@ -17,6 +17,7 @@
 #include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/merge_lot_card.h"
 #include "app/ui/widgets/photo_thumb.h"
+#include "app/ui/widgets/progress_circle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -282,6 +283,11 @@ QWidget* ItemDetailScreen::photoStrip()
     add->setEnabled(!addingPhotos_);
     connect(add, &QToolButton::clicked, this, [this] { runDetached(addPhotos()); });
     row->addWidget(add);
+    if (addingPhotos_) {
+        auto* progress = new ProgressCircle(32, 3);
+        progress->setObjectName(QStringLiteral("adding-photos"));
+        row->addWidget(progress);
+    }
     row->addStretch(1);
     strip->setWidget(inner);
     return strip;
