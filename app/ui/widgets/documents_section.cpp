@@ -15,7 +15,9 @@
 #include "app/ui/format.h"
 #include "app/ui/icons.h"
 #include "app/ui/pick_media.h"
+#include "app/ui/navigator.h"
 #include "app/ui/question_dialog.h"
+#include "app/ui/screens/photos/picture_screen.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/flow_layout.h"
@@ -430,6 +432,11 @@ QCoro::Task<> DocumentsSection::open(data::ItemDocument document)
     const QString file = state_.documents()->fileFor(document);
     if (!QFileInfo::exists(file)) {
         showSnack(this, QStringLiteral("The file for this document is missing."));
+        co_return;
+    }
+    if (isShownPicture(document.fileName())) {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->push(new PictureScreen(shownLabel(document), file));
         co_return;
     }
     co_await openOutside(document, file);

@@ -5,9 +5,11 @@
 #include "app/ui/external_link.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/widgets/documents_section.h"
+#include "app/ui/widgets/zoom_view.h"
 #include "support/temp_dir.h"
 
 #include <QDropEvent>
+#include <QImage>
 #include <QFile>
 #include <QMimeData>
 #include <QToolButton>
@@ -153,6 +155,25 @@ TEST_F(DocumentsSectionTest, theLabelToStoreFollowsTheChosenChip)
     EXPECT_EQ(section->labelToStore(), QStringLiteral("Form 4"));
     find<QPushButton>("document-cancel")->click();
     EXPECT_EQ(section->labelToStore(), QStringLiteral("Document"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentsSectionTest, aPictureDocumentOpensInsideTheProgram)
+{
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    ASSERT_TRUE(picture.save(files.path("stamp.png")));
+    drop({QUrl::fromLocalFile(files.path("stamp.png"))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored().size() == 1; }, 5000));
+    bool called = false;
+    ui::setLinkOpener([&](const QUrl&) { return called = true; });
+    runDetached(section->open(stored().at(0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage()->objectName() == "picture-screen"; }, 5000));
+    EXPECT_TRUE(navigator->currentPage()->findChild<ui::ZoomView*>()->decoded());
+    EXPECT_FALSE(called);
 }
 
 } // namespace
