@@ -15,6 +15,7 @@ ZoomView::ZoomView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("zoom-view"));
     setMinimumSize(120, 120);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void ZoomView::setFile(const QString& file)

@@ -52,6 +52,7 @@ PhotoViewerScreen::PhotoViewerScreen(AppState& state, QString itemType, QString 
     delete_->setIcon(makeIcon(Icon::deleteForever, Qt::white));
     for (QToolButton* button : {cover_, serial_, delete_})
         bar_->layout()->addWidget(button);
+    bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(bar_);
     connect(bar_, &AppBar::backRequested, this, [this] {
         if (Navigator* navigator = Navigator::of(this); navigator && navigator->currentPage() == this)
@@ -73,6 +74,7 @@ PhotoViewerScreen::PhotoViewerScreen(AppState& state, QString itemType, QString 
     labels_ = new QLabel;
     labels_->setObjectName(QStringLiteral("photo-labels"));
     labels_->setAlignment(Qt::AlignCenter);
+    labels_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(labels_);
 
     connect(previous_, &QToolButton::clicked, this, [this] { step(-1); });
