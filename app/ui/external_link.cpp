@@ -24,6 +24,11 @@ void setLinkOpener(LinkOpener replacement)
     opener() = std::move(replacement);
 }
 
+bool openWithSystem(const QUrl& address)
+{
+    return opener()(address);
+}
+
 QCoro::Task<> openExternalLink(QWidget* context, QString url)
 {
     AppState* state = AppState::of(context);

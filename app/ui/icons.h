@@ -51,6 +51,22 @@ enum class Icon : char16_t {
     contentCopy = 0xe14d,
     accountBalance = 0xe84f,
     search = 0xe8b6,
+    moreVert = 0xe5d4,
+    archive = 0xe149,
+    unarchive = 0xe169,
+    deleteForever = 0xe872,
+    mergeType = 0xe252,
+    addAPhoto = 0xe439,
+    receipt = 0xe8b0,
+    checkCircle = 0xe86c,
+    warning = 0xe002,
+    link = 0xe157,
+    star = 0xe838,
+    starBorder = 0xe83a,
+    brokenImage = 0xe3ad,
+    localOffer = 0xe54e,
+    moveDown = 0xe258,
+    image = 0xe3f4,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.
