@@ -1,6 +1,7 @@
 // The entries of the item page's body, top to bottom.
 #include "app/app_state.h"
 #include "app/diagnostics.h"
+#include "app/models/nfa_status.h"
 #include "app/models/record_helpers.h"
 #include "app/services/cleaning_status.h"
 #include "app/services/item_links.h"
@@ -16,6 +17,7 @@
 #include "app/ui/widgets/archive_banner.h"
 #include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/merge_lot_card.h"
+#include "app/ui/widgets/nfa_card.h"
 #include "app/ui/widgets/photo_thumb.h"
 #include "app/ui/widgets/progress_circle.h"
 
@@ -112,6 +114,18 @@ QPushButton* denseRow(const QString& name, std::optional<Icon> icon, const QStri
     return row;
 }
 
+// Whether the record falls under the National Firearms Act; a stored value of the wrong type
+// counts as outside it, so the page still shows.
+bool underNfa(const models::ItemKind& kind, const data::Record& record)
+{
+    try {
+        return models::nfaStatusOf(kind, record) != models::NfaStatus::none;
+    } catch (const std::exception&) {
+        recordSwallowedFailure(QStringLiteral("reading the item's NFA status"));
+        return false;
+    }
+}
+
 } // namespace
 
 QWidget* ItemDetailScreen::buildBody(const data::Record& record)
@@ -145,6 +159,8 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
         column->addWidget(photoStrip());
     if (models::isTrustOwned(record))
         column->addWidget(trustBadge(record), 0, Qt::AlignLeft);
+    if (underNfa(kind_, record))
+        column->addWidget(new NfaNoticeCard(NfaNoticeCard::itemMessage(), NfaNoticeCard::itemNoticeId(), body));
     if (isAmmo)
         column->addWidget(countRow(record));
     if (isAmmo && !archived)

@@ -7,6 +7,7 @@
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/archive_banner.h"
 #include "app/ui/widgets/archive_sheet.h"
+#include "app/ui/widgets/nfa_card.h"
 #include "app/ui/widgets/reason_chips.h"
 
 #include <QAction>
@@ -298,6 +299,28 @@ TEST_F(ItemDetailScreenTest, ammoShowsCountFavouriteAndLowStockByState)
         EXPECT_EQ(find<QWidget>("favorite-toggle") != nullptr, c.favouriteShown);
         EXPECT_EQ(find<QWidget>("low-stock") != nullptr, c.lowShown);
         EXPECT_FALSE(find<QWidget>("field-row-quantity"));
+        navigator->pop();
+    }
+}
+
+TEST_F(ItemDetailScreenTest, theNfaCardShowsOnItemsUnderTheActOnly)
+{
+    struct Case {
+        const models::TableItemKind& kind;
+        Record record;
+        bool cardShown;
+    };
+    const Case cases[] = {
+        {models::suppressorKind(), Record{{"make", "SilencerCo"}}, true},
+        {firearmKind(), Record{{"make", "Colt"}, {"firearmType", "Machine gun"}}, true},
+        {firearmKind(), Record{{"make", "Colt"}, {"taxStampNumber", "123"}}, true},
+        {firearmKind(), Record{{"make", "Colt"}, {"firearmType", "Rifle"}}, false},
+        {ammoKind(), Record{{"caliber", "9mm"}, {"quantity", 10}}, false},
+    };
+    for (const Case& c : cases) {
+        page(c.kind, put(c.kind, c.record));
+        auto* card = find<QWidget>("nfa-card-" + ui::NfaNoticeCard::itemNoticeId());
+        EXPECT_EQ(card != nullptr && card->isVisible(), c.cardShown) << c.kind.id().toStdString();
         navigator->pop();
     }
 }
