@@ -1,9 +1,11 @@
 // Crash-trial driver.
 //   crash_trial prepare TEMPLATE   makes a collection, a backup of another one to replace it with,
-//                                  and the fingerprints of the collection before and after that
+//                                  a CSV file to import, and the fingerprints of the collection
+//                                  before and after a replace or merge
 //   crash_trial backup TRIAL       writes a backup of the collection (killed at random by the script)
 //   crash_trial replace TRIAL      replaces the collection by the backup behind a safety copy
 //   crash_trial merge TRIAL        merges the backup into the collection, every difference taken from it
+//   crash_trial import TRIAL       imports the template's CSV file of new firearms into the collection
 //   crash_trial check TRIAL MODE   starts the collection as the application would and checks it
 // A trial folder is a copy of the template folder. "check" prints one line and exits 0 when sound.
 #include "app/services/backup/backup_merge_apply.h"
@@ -12,6 +14,7 @@
 #include "app/services/backup/opened_backup.h"
 #include "support/wait_for.h"
 #include "trial_collection.h"
+#include "trial_import.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,6 +86,7 @@ void prepare(const QString& folder)
     fillTrialCollection(*live, QStringLiteral("a-"), 40, 100 * 1024);
     writeText(path(folder, "before.fp"), fingerprintOf(*live));
     live.reset();
+    writeTrialImportFile(path(folder, "import.csv"));
 
     const QString scratch = path(folder, "../scratch-trial");
     QDir(scratch).removeRecursively();
@@ -144,6 +148,16 @@ QString check(const QString& folder, const QString& mode, QString& found)
             return {};
         return QStringLiteral("the collection is neither as before nor merged");
     }
+    if (mode == QLatin1String("import")) {
+        bool imported = false;
+        const QString fault = checkTrialImport(*state, imported);
+        if (!fault.isEmpty())
+            return fault;
+        found = imported ? QStringLiteral("imported") : QStringLiteral("as before");
+        if ((imported ? fingerprintOf(*state, kImportedIdPrefix) : now) != before)
+            return QStringLiteral("the rows that were there before the import changed");
+        return {};
+    }
     const QString safety = QDir(dataDir).filePath(QStringLiteral("safety/safety-before-replace.oxbackup"));
     const std::optional<QString> safetyPassword =
         await(state->store().read(QStringLiteral("safety_backup_password_v1")));
@@ -170,7 +184,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
-        std::fputs("usage: crash_trial prepare|backup|replace|merge|check FOLDER [MODE]\n", stderr);
+        std::fputs("usage: crash_trial prepare|backup|replace|merge|import|check FOLDER [MODE]\n", stderr);
         return 2;
     }
     const QString command = arguments.at(1);
@@ -187,6 +201,9 @@ int main(int argc, char** argv)
         } else if (command == QLatin1String("merge")) {
             auto state = openTrialCollection(folder);
             mergeBackup(*state, folder);
+        } else if (command == QLatin1String("import")) {
+            auto state = openTrialCollection(folder);
+            applyTrialImport(*state, path(folder, "import.csv"));
         } else if (command == QLatin1String("check") && arguments.size() > 3) {
             QString state;
             const QString fault = check(folder, arguments.at(3), state);
