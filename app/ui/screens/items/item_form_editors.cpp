@@ -89,7 +89,7 @@ void ItemFormScreen::Editor::setText(const QString& text)
 ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field)
 {
     Editor editor;
-    editor.spec = &field;
+    editor.fieldSpec = &field;
     editor.wrap = new QWidget;
     editor.wrap->setObjectName(QStringLiteral("field-") + field.key);
     auto* row = new QHBoxLayout(editor.wrap);

@@ -198,7 +198,7 @@ void ItemFormScreen::refresh()
     const bool crLicense = state_.crLicense();
     QHash<FieldSection, bool> sectionShown;
     for (Editor& editor : editors_) {
-        const models::FieldSpec& field = *editor.spec;
+        const models::FieldSpec& field = *editor.fieldSpec;
         const bool shown = isShown(field, raw, crLicense);
         editor.wrap->setVisible(shown);
         if (shown)
@@ -252,7 +252,7 @@ void ItemFormScreen::refresh()
 
 void ItemFormScreen::refreshMenus(Editor& editor, const data::Record& raw)
 {
-    const models::FieldSpec& field = *editor.spec;
+    const models::FieldSpec& field = *editor.fieldSpec;
     const QString key = field.key;
     const QVariant current = values_.choices.contains(key) ? QVariant(values_.choices.value(key)) : QVariant();
     QList<AppDropdownItem> items;
@@ -345,7 +345,7 @@ void ItemFormScreen::choose(const QString& key, const QVariant& value)
     refresh();
     for (Editor& editor : editors_) {
         // Once the menu has given the keyboard back.
-        if (editor.spec->key == key && editor.other && value.toString() == kOtherChoice && editor.other->text().isEmpty())
+        if (editor.fieldSpec->key == key && editor.other && value.toString() == kOtherChoice && editor.other->text().isEmpty())
             QTimer::singleShot(0, editor.other, [other = editor.other] { other->setFocus(); });
     }
 }
@@ -385,7 +385,7 @@ void ItemFormScreen::fillHeirDetails(const QString& name)
     };
     for (const auto& [key, remembered] : fills) {
         for (Editor& editor : editors_) {
-            if (editor.spec->key == key && editor.text().trimmed().isEmpty() && remembered && !remembered->isEmpty())
+            if (editor.fieldSpec->key == key && editor.text().trimmed().isEmpty() && remembered && !remembered->isEmpty())
                 editor.setText(*remembered);
         }
     }
@@ -397,7 +397,7 @@ bool ItemFormScreen::validate()
     const bool crLicense = state_.crLicense();
     bool valid = true;
     for (Editor& editor : editors_) {
-        const models::FieldSpec& field = *editor.spec;
+        const models::FieldSpec& field = *editor.fieldSpec;
         const bool shown = isShown(field, raw, crLicense);
         const models::FieldSpec resolved = field.labeledFor(raw);
         std::optional<QString> message;
