@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 
 #include "app/data/db_open.h"
+#include "app/data/jurisdictions.h"
 #include "app/platform/data_folder.h"
 #include "app/platform/host_capabilities.h"
 #include "app/platform/local_notifier.h"
@@ -11,6 +12,7 @@
 #include "app/services/cleaning_service.h"
 #include "app/services/reminders.h"
 #include "app/util/errors.h"
+#include "app/util/file_system_error.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -65,17 +67,29 @@ AppState::AppState(Options options)
       scheduler_(options.scheduler ? std::move(options.scheduler) : timerScheduler()),
       pins_(*store_, options.pinIterations, clock_),
       keys_(*store_),
-      notifier_(std::move(options.notifier))
+      preferences_(store_, [this] { notifyListeners(); }),
+      autoLock_(scheduler_, [this] { return status_ == AppStatus::unlocked; }, [this] { lock(); }),
+      reminderWiring_(clock_, scheduler_, std::move(options.notifier), [this] { requestTab(); })
 {
 }
 
 AppState::~AppState()
 {
-    idleTimer_.reset();
-    // Work started without being awaited (the attachment purge) may still hold a database; its
+    autoLock_.stopIdleTimer();
+    closeDatabase();
+}
+
+void AppState::closeDatabase()
+{
+    reminderWiring_.stopFollowing();
+    cleaning_.reset();
+    photos_.reset();
+    documents_.reset();
+    // Work started without being awaited (the attachment purge) may still hold the database; its
     // file is let go now, and that work's later steps fail quietly.
-    for (const auto& database : databases_)
-        database->worker().close();
+    if (database_)
+        database_->worker().close();
+    database_.reset();
 }
 
 AppState* AppState::of(const QWidget* widget)
@@ -95,17 +109,17 @@ void AppState::provide(QWidget* widget, AppState* state)
 
 QCoro::Task<std::optional<QString>> AppState::read(const char* key)
 {
-    co_return co_await store_->read(QString::fromLatin1(key));
+    return preferences_.read(key);
 }
 
 QCoro::Task<> AppState::write(const char* key, QString value)
 {
-    co_await store_->write(QString::fromLatin1(key), std::move(value));
+    return preferences_.write(key, std::move(value));
 }
 
 QCoro::Task<> AppState::remove(const char* key)
 {
-    co_await store_->remove(QString::fromLatin1(key));
+    return preferences_.remove(key);
 }
 
 QString AppState::photosDir() const
@@ -129,10 +143,7 @@ std::optional<int> AppState::takePendingTab()
 
 QCoro::Task<> AppState::readPreferences()
 {
-        const auto themeText = co_await read(preferenceKeys::theme);
-    themeMode_ = themeText == QLatin1String("light")    ? ThemeMode::light
-                 : themeText == QLatin1String("system") ? ThemeMode::system
-                                                         : ThemeMode::dark;
+    co_await preferences_.load();
     biometricsEnabled_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::biometrics));
     co_await loadLockSettings();
     cleaningRemindersEnabled_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::cleanReminders));
@@ -142,34 +153,30 @@ QCoro::Task<> AppState::readPreferences()
     lastBackup_ = backupAt.isValid() ? std::optional(backupAt.toLocalTime()) : std::nullopt;
     backupReminderDays_ = preferenceValues::wholeNumber(co_await read(preferenceKeys::backupDays)).value_or(30);
     backupNotify_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::backupNotify));
-    crLicense_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::crLicense));
-    co_await loadDismissedNotices();
     co_await loadStartupNotice();
-    // The home jurisdiction is kept only when the jurisdiction table knows its code; that table
-    // comes with the item model. Until it is wired here, no home jurisdiction is in force and the
-    // stored text is left as it is.
-    (void)co_await read(preferenceKeys::homeState);
-    homeState_.reset();
 }
 
 QCoro::Task<> AppState::openDatabase()
 {
+    // A database left open by an earlier run (which failed at a later step) holds the file's
+    // exclusive lock: a new connection could not read it.
+    closeDatabase();
     const QString file = QDir(*dataDir_).filePath(databaseFileName);
     const bool exists = QFileInfo::exists(file);
     const QString key = co_await keys_.obtainKey(exists);
     // SQLite gives its journals the database file's permissions: start the file private.
     if (!exists && !platform::ensurePrivateFile(file))
-        throw std::runtime_error("The database file could not be created.");
+        throw FileSystemError("The database file could not be created.");
     // The first statement opens the file, applies and proves the key, and creates or upgrades
     // the schema. A failed open closes this worker and its connection when it goes out of scope.
-    auto database = std::make_unique<data::AppDatabase>(data::openEncryptedExecutor(file, key));
+    auto database = std::make_shared<data::AppDatabase>(data::openEncryptedExecutor(file, key));
     QFuture<void> opening = database->run([](data::Connection& connection) {
         data::Statement select = connection.prepare(QStringLiteral("SELECT 1"));
         while (select.step()) {
         }
     });
     co_await opening;
-    databases_.push_back(std::move(database));
+    database_ = std::move(database);
 }
 
 QCoro::Task<> AppState::init()
@@ -196,7 +203,9 @@ QCoro::Task<> AppState::init()
         finishInterruptedInstalls();
         QCoro::Task<> cleaning = cleanOldExports();
 
-        status_ = co_await pins_.hasPin() ? AppStatus::locked : AppStatus::needsPinSetup;
+        QCoro::Task<bool> asking = pins_.hasPin();
+        const bool hasPin = co_await asking;
+        status_ = hasPin ? AppStatus::locked : AppStatus::needsPinSetup;
     } catch (const security::MissingDatabaseKeyError&) {
         keyMissing_ = true;
         status_ = AppStatus::error;
@@ -215,12 +224,13 @@ QCoro::Task<> AppState::init()
 
 QCoro::Task<> AppState::startFresh()
 {
+    closeDatabase();
     const QString folder = platform::ensureDataFolder();
     const QString suffix = QStringLiteral(".unreadable-") + QString::number(clock_().toMSecsSinceEpoch());
     for (const QString& name : unreadableNames) {
         const QString path = QDir(folder).filePath(name);
         if (QFileInfo::exists(path) && !QDir().rename(path, path + suffix))
-            throw std::runtime_error("The unreadable data could not be moved aside.");
+            throw FileSystemError("The unreadable data could not be moved aside.");
     }
     co_await keys_.forgetKey();
     co_await init();

@@ -8,6 +8,9 @@
 #include "app/security/pin_service.h"
 #include "app/services/backup/backup_cancel.h"
 #include "app/services/backup/backup_progress.h"
+#include "app/state/auto_lock.h"
+#include "app/state/device_preferences.h"
+#include "app/state/reminder_wiring.h"
 #include "app/util/clock.h"
 #include "app/util/scheduler.h"
 
@@ -50,11 +53,11 @@ class TrustStore;
 enum class AppStatus { loading, needsPinSetup, locked, unlocked, error };
 QString toString(AppStatus status); // "AppStatus." and the value's name
 
-enum class ThemeMode { light, system, dark };
-
-// The one root state object: the status that decides what the window shows, the device
-// preferences from the secure key store, the open database and the lock. It lives for the whole
-// process; every change that screens must see ends in one changed() signal.
+// The one root state object: the status that decides what the window shows, the start-up, the
+// open database and the reminder settings. Its other jobs are parts it composes (in app/state):
+// the device preferences (DevicePreferences), the idle timer and window-event locks with their
+// holds (AutoLock) and the reminder wiring (ReminderWiring). It lives for the whole process;
+// every change that screens must see ends in one changed() signal.
 class AppState : public QObject {
     Q_OBJECT
 public:
@@ -93,7 +96,7 @@ public:
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     bool keyMissing() const { return keyMissing_; }
     // The open database; none until init has opened it.
-    data::AppDatabase* db() const { return databases_.empty() ? nullptr : databases_.back().get(); }
+    data::AppDatabase* db() const { return database_.get(); }
     const std::optional<QString>& dataDir() const { return dataDir_; }
     // The folder of the attachment files: "photos" in the data folder. Throws StateError while
     // the data folder is not known.
@@ -135,8 +138,8 @@ public:
     // The notification service, made at first use; opening a cleaning reminder asks for the
     // notifications tab.
     services::ReminderNotifications& reminders();
-    // The number of active records of all item kinds, from their live lists.
-    int itemCount() const { return itemCount_; }
+    // The number of active records of all item kinds, from a live count of each kind.
+    int itemCount() const { return reminderWiring_.itemCount(); }
     // Switching on first asks for notifications and answers false, changing nothing, when they
     // cannot be used on this computer.
     QCoro::Task<bool> setRemindersEnabled(bool on);
@@ -156,8 +159,13 @@ public:
                                                                       services::BackupProgressCallback onProgress,
                                                                       services::BackupCancelPtr cancel = {});
     // Writes the safety copy of the collection; an older one stays whole until the new one is.
-    QCoro::Task<> writeSafetyCopy();
-    QCoro::Task<> replaceEntireCollection(services::OpenedBackup opened);
+    // False when cancelled: the older copy stays and nothing of the new one is left.
+    QCoro::Task<bool> writeSafetyCopy(services::BackupCancelPtr cancel = {});
+    // Writes the safety copy, then puts the whole backup in place of the collection. False when
+    // cancelled while the safety copy was written: nothing has changed then. Once the copy is
+    // written, safetyCopyWritten is called and the cancel is no longer heard.
+    QCoro::Task<bool> replaceEntireCollection(services::OpenedBackup opened, services::BackupCancelPtr cancel = {},
+                                              std::function<void()> safetyCopyWritten = {});
     QCoro::Task<> recoverSafetyCopy();
     QCoro::Task<services::PhotoRepairResult> repairMissingPhotos(services::OpenedBackup opened);
     void clearImageCache();
@@ -165,53 +173,49 @@ public:
     services::BackupStatus backupState() const;
 
     // --- Device preferences ------------------------------------------------------------------
-    ThemeMode themeMode() const { return themeMode_; }
-    bool crLicense() const { return crLicense_; }
-    const std::optional<QString>& homeState() const { return homeState_; }
-    const QSet<QString>& dismissedNotices() const { return dismissedNotices_; }
+    ThemeMode themeMode() const { return preferences_.themeMode(); }
+    bool crLicense() const { return preferences_.crLicense(); }
+    const std::optional<QString>& homeState() const { return preferences_.homeState(); }
+    const QSet<QString>& dismissedNotices() const { return preferences_.dismissedNotices(); }
 
-    QCoro::Task<> loadDismissedNotices();
-    QCoro::Task<> dismissNotice(QString id);
-    bool isNoticeDismissed(const QString& id) const { return dismissedNotices_.contains(id); }
-    QCoro::Task<> resetDismissedNotices();
-    QCoro::Task<std::optional<QMap<QString, QString>>> loadSavedSeller();
-    QCoro::Task<> saveSeller(QMap<QString, QString> seller);
-    QCoro::Task<> forgetSeller();
-    QCoro::Task<> setHomeState(std::optional<QString> code);
-    QCoro::Task<> setCrLicense(bool on);
-    QCoro::Task<> setThemeMode(ThemeMode mode);
+    QCoro::Task<> loadDismissedNotices() { return preferences_.loadDismissedNotices(); }
+    QCoro::Task<> dismissNotice(QString id) { return preferences_.dismissNotice(std::move(id)); }
+    bool isNoticeDismissed(const QString& id) const { return dismissedNotices().contains(id); }
+    QCoro::Task<> resetDismissedNotices() { return preferences_.resetDismissedNotices(); }
+    QCoro::Task<std::optional<QMap<QString, QString>>> loadSavedSeller() { return preferences_.loadSavedSeller(); }
+    QCoro::Task<> saveSeller(QMap<QString, QString> seller) { return preferences_.saveSeller(std::move(seller)); }
+    QCoro::Task<> forgetSeller() { return preferences_.forgetSeller(); }
+    QCoro::Task<> setHomeState(std::optional<QString> code) { return preferences_.setHomeState(std::move(code)); }
+    QCoro::Task<> setCrLicense(bool on) { return preferences_.setCrLicense(on); }
+    QCoro::Task<> setThemeMode(ThemeMode mode) { return preferences_.setThemeMode(mode); }
 
     // --- Lock, idle timer and window events -------------------------------------------------
-    bool lockOnMinimize() const { return lockOnMinimize_; }
-    bool lockOnSessionLock() const { return lockOnSessionLock_; }
-    int idleLockMinutes() const { return idleLockMinutes_; }
+    bool lockOnMinimize() const { return autoLock_.lockOnMinimize(); }
+    bool lockOnSessionLock() const { return autoLock_.lockOnSessionLock(); }
+    int idleLockMinutes() const { return autoLock_.idleMinutes(); }
     bool biometricsEnabled() const { return biometricsEnabled_; }
     bool biometricsAvailable() const { return biometricsAvailable_; }
-    int autoLockHolds() const { return autoLockHolds_; }
-    bool lockHeldUntilResume() const { return lockHeldUntilResume_; }
-    bool idleLockActive() const { return idleLockActive_; }
-    void setIdleLockActive(bool on) { idleLockActive_ = on; }
-    bool idleTimerRunning() const { return idleTimer_ != nullptr; }
+    int autoLockHolds() const { return autoLock_.holds(); }
+    bool lockHeldUntilResume() const { return autoLock_.heldUntilResume(); }
+    bool idleLockActive() const { return autoLock_.idleActive(); }
+    void setIdleLockActive(bool on) { autoLock_.setIdleActive(on); }
+    bool idleTimerRunning() const { return autoLock_.idleTimerRunning(); }
 
     QCoro::Task<> loadLockSettings();
     void lock();
-    void onLeftApp();
-    void onResumed();
-    void onMinimized();
-    void onSessionLocked();
-    void holdLockUntilResume();
+    void onLeftApp() { autoLock_.onLeftApp(); }
+    void onResumed() { autoLock_.onResumed(); }
+    void onMinimized() { autoLock_.onMinimized(); }
+    void onSessionLocked() { autoLock_.onSessionLocked(); }
+    void holdLockUntilResume() { autoLock_.holdUntilResume(); }
     // Restarts the idle period; called on every pointer and key event and after every unlock.
-    void noteActivity();
+    void noteActivity() { autoLock_.noteActivity(); }
 
     // Runs action with the automatic lock held off; the hold ends whether it succeeds or fails.
     template <class T>
     QCoro::Task<T> withoutAutoLock(std::function<QCoro::Task<T>()> action)
     {
-        ++autoLockHolds_;
-        struct Release {
-            AppState* state;
-            ~Release() { --state->autoLockHolds_; }
-        } release{this};
+        const AutoLock::Hold hold = autoLock_.hold();
         QCoro::Task<T> running = action();
         co_return co_await running;
     }
@@ -250,20 +254,22 @@ private:
     QCoro::Task<> storeDays(int days, int fewest, int& field, const char* key);
     QCoro::Task<> remove(const char* key);
     QCoro::Task<> readPreferences();
+    // Closes the open database (and everything made over it) so that its file can be opened
+    // again or moved; work still holding it fails quietly.
+    void closeDatabase();
     QCoro::Task<> openDatabase();
     // The photo and document stores, the repair of stored attachment paths (failure ignored), the
     // purge of attachments of deleted records (started, not awaited) and the sweep of copies
     // made for opening documents outside (now and at exit).
     QCoro::Task<> openAttachmentStores();
     void sweepOpenCopies();
-    void idleExpired();
     // Starts the notification service without waiting and watches the cleaning status and the
     // item counts.
     void startReminders();
     // (Re)subscribes the cleaning reminders to the cleaning status: one second after the last
     // change they are planned again (or cancelled while switched off).
     void watchReminders();
-    // (Re)subscribes the item count to the live lists of every kind.
+    // (Re)subscribes the item count to the live count of every kind.
     void watchItemCount();
     // Deletes export files older than maxAge (all for zero) and any restore staging, unless the
     // share hold is in force; failures end it silently.
@@ -287,40 +293,24 @@ private:
     AppStatus status_ = AppStatus::loading;
     std::optional<QString> errorMessage_;
     bool keyMissing_ = false;
-    // Every database opened by a run of init stays open for the process; the last one is used.
-    // Shared so that work started without being awaited (the attachment purge) keeps it alive.
-    std::vector<std::shared_ptr<data::AppDatabase>> databases_;
+    // The open database. Shared so that work started without being awaited (the attachment
+    // purge) keeps it alive; its file is let go when init runs again and at the end.
+    std::shared_ptr<data::AppDatabase> database_;
     std::shared_ptr<data::PhotoRepository> photos_;
     std::shared_ptr<data::DocumentRepository> documents_;
     std::optional<QString> dataDir_;
-    bool crLicense_ = false;
     bool cleaningRemindersEnabled_ = false;
     int defaultCleaningDays_ = 30;
     std::optional<QDateTime> lastBackup_;
     int backupReminderDays_ = 30;
     bool backupNotify_ = false;
-    std::optional<QString> homeState_;
     std::optional<int> pendingTab_;
-    ThemeMode themeMode_ = ThemeMode::dark;
     bool biometricsAvailable_ = false;
     bool biometricsEnabled_ = false;
-    int autoLockHolds_ = 0;
-    bool lockHeldUntilResume_ = false;
-    bool lockOnMinimize_ = true;
-    bool lockOnSessionLock_ = true;
-    int idleLockMinutes_ = 10;
-    std::unique_ptr<ScheduledCall> idleTimer_;
-    bool idleLockActive_ = false;
-    QSet<QString> dismissedNotices_;
+    DevicePreferences preferences_;
+    AutoLock autoLock_;
     std::optional<int> startupNoticeVersion_;
     std::optional<QDateTime> startupNoticeAckAt_;
-    std::shared_ptr<platform::LocalNotifier> notifier_;
-    // Shared so that reminder work started without being awaited keeps the service alive.
-    std::shared_ptr<services::ReminderNotifications> reminders_;
     std::unique_ptr<services::CleaningService> cleaning_;
-    std::unique_ptr<services::CleaningWatch> reminderSubscription_;
-    std::unique_ptr<ScheduledCall> reminderDebounce_;
-    std::vector<std::unique_ptr<data::LiveQuery<data::RecordList>>> itemCountSubscriptions_;
-    QHash<QString, int> countsByKind_;
-    int itemCount_ = 0;
+    ReminderWiring reminderWiring_;
 };

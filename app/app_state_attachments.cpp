@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 
 #include "app/data/attachment_files.h"
+#include "app/diagnostics.h"
 #include "app/data/document_repository.h"
 #include "app/data/external_copy.h"
 #include "app/data/photo_repository.h"
@@ -23,6 +24,7 @@ QCoro::Task<> purgeAttachments(std::shared_ptr<data::AppDatabase> database,
         QCoro::Task<> purging = actions.purgeDeletedAttachments();
         co_await purging;
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("removing the attachments of deleted records"));
     }
 }
 
@@ -52,8 +54,9 @@ QCoro::Task<> AppState::openAttachmentStores()
         co_await repairing;
     } catch (...) {
         // A name left unrepaired resolves to a missing file; start-up goes on.
+        recordSwallowedFailure(QStringLiteral("repairing stored attachment names"));
     }
-    QCoro::Task<> purge = purgeAttachments(databases_.back(), photos_, documents_);
+    QCoro::Task<> purge = purgeAttachments(database_, photos_, documents_);
 
     sweepOpenCopies();
     if (QCoreApplication* application = QCoreApplication::instance())

@@ -68,7 +68,7 @@ QString AppState::safetyFile() const
 
 QCoro::Task<> AppState::cleanOldExports(std::chrono::milliseconds maxAge)
 {
-    if (lockHeldUntilResume_)
+    if (lockHeldUntilResume())
         co_return;
     try {
         const std::optional<QDateTime> cutOff =
@@ -130,7 +130,7 @@ QCoro::Task<QString> AppState::safetyPassword()
     co_return password;
 }
 
-QCoro::Task<> AppState::writeSafetyCopy()
+QCoro::Task<bool> AppState::writeSafetyCopy(services::BackupCancelPtr cancel)
 {
     const QString password = co_await safetyPassword();
     const QString final = safetyFile();
@@ -142,20 +142,27 @@ QCoro::Task<> AppState::writeSafetyCopy()
     QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(*openDb(), photosDir());
     services::BackupSnapshot snapshot = co_await std::move(snapshotting);
     QCoro::Task<std::optional<QString>> writing =
-        services::writeBackup(std::move(snapshot), password, part, available);
-    co_await std::move(writing);
+        services::writeBackup(std::move(snapshot), password, part, available, {}, std::move(cancel));
+    if (!co_await std::move(writing))
+        co_return false;
     // One rename replaces the older copy: at every moment one whole safety copy is on disk.
     services::replaceByRename(part, final);
+    co_return true;
 }
 
-QCoro::Task<> AppState::replaceEntireCollection(services::OpenedBackup opened)
+QCoro::Task<bool> AppState::replaceEntireCollection(services::OpenedBackup opened, services::BackupCancelPtr cancel,
+                                                    std::function<void()> safetyCopyWritten)
 {
-    QCoro::Task<> saving = writeSafetyCopy();
-    co_await std::move(saving);
+    QCoro::Task<bool> saving = writeSafetyCopy(std::move(cancel));
+    if (!co_await std::move(saving))
+        co_return false;
+    if (safetyCopyWritten)
+        safetyCopyWritten();
     QCoro::Task<> applying = services::applyBackup(*openDb(), std::move(opened), photosDir());
     co_await std::move(applying);
     clearImageCache();
     notifyListeners();
+    co_return true;
 }
 
 QCoro::Task<> AppState::recoverSafetyCopy()
@@ -201,7 +208,7 @@ QCoro::Task<> AppState::markBackupSaved()
 
 services::BackupStatus AppState::backupState() const
 {
-    return services::backupStatus(backupReminderDays_, itemCount_, lastBackup_, clock_());
+    return services::backupStatus(backupReminderDays_, itemCount(), lastBackup_, clock_());
 }
 
 data::AppDatabase* AppState::openDb() const

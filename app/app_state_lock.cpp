@@ -1,4 +1,4 @@
-// AppState: the lock, the idle timer and the lock preferences.
+// AppState: locking and unlocking, and the stored lock preferences of its AutoLock.
 #include "app/app_state.h"
 
 #include "app/platform/host_capabilities.h"
@@ -22,10 +22,10 @@ bool isIdleLockChoice(int minutes)
 
 QCoro::Task<> AppState::loadLockSettings()
 {
-    lockOnMinimize_ = !preferenceValues::isFlagOff(co_await read(preferenceKeys::lockMinimize));
-    lockOnSessionLock_ = !preferenceValues::isFlagOff(co_await read(preferenceKeys::lockSession));
+    autoLock_.setLockOnMinimize(!preferenceValues::isFlagOff(co_await read(preferenceKeys::lockMinimize)));
+    autoLock_.setLockOnSessionLock(!preferenceValues::isFlagOff(co_await read(preferenceKeys::lockSession)));
     const std::optional<int> minutes = preferenceValues::wholeNumber(co_await read(preferenceKeys::idleLockMinutes));
-    idleLockMinutes_ = minutes && isIdleLockChoice(*minutes) ? *minutes : 10;
+    autoLock_.setIdleMinutes(minutes && isIdleLockChoice(*minutes) ? *minutes : 10);
 }
 
 void AppState::lock()
@@ -33,55 +33,8 @@ void AppState::lock()
     if (status_ != AppStatus::unlocked)
         return;
     status_ = AppStatus::locked;
-    idleTimer_.reset();
+    autoLock_.stopIdleTimer();
     notifyListeners();
-}
-
-void AppState::onLeftApp()
-{
-    if (autoLockHolds_ < 1 && !lockHeldUntilResume_)
-        lock();
-}
-
-void AppState::onResumed()
-{
-    lockHeldUntilResume_ = false;
-}
-
-void AppState::onMinimized()
-{
-    if (lockOnMinimize_)
-        lock();
-}
-
-void AppState::onSessionLocked()
-{
-    if (lockOnSessionLock_)
-        lock();
-}
-
-void AppState::holdLockUntilResume()
-{
-    lockHeldUntilResume_ = true;
-}
-
-void AppState::noteActivity()
-{
-    idleTimer_.reset();
-    if (!idleLockActive_ || idleLockMinutes_ <= 0 || status_ != AppStatus::unlocked)
-        return;
-    idleTimer_ = scheduler_->schedule(std::chrono::minutes(idleLockMinutes_), [this] { idleExpired(); });
-}
-
-void AppState::idleExpired()
-{
-    idleTimer_.reset();
-    if (status_ != AppStatus::unlocked)
-        return;
-    if (autoLockHolds_ < 1)
-        lock();
-    else
-        noteActivity();
 }
 
 QCoro::Task<security::PinResult> AppState::unlockWithPin(QString pin)
@@ -143,22 +96,22 @@ QCoro::Task<bool> AppState::setBiometricsEnabled(bool on)
 
 QCoro::Task<> AppState::setIdleLockMinutes(int minutes)
 {
-    idleLockMinutes_ = isIdleLockChoice(minutes) ? minutes : 10;
-    co_await write(preferenceKeys::idleLockMinutes, QString::number(idleLockMinutes_));
+    autoLock_.setIdleMinutes(isIdleLockChoice(minutes) ? minutes : 10);
+    co_await write(preferenceKeys::idleLockMinutes, QString::number(autoLock_.idleMinutes()));
     noteActivity();
     notifyListeners();
 }
 
 QCoro::Task<> AppState::setLockOnMinimize(bool on)
 {
-    lockOnMinimize_ = on;
+    autoLock_.setLockOnMinimize(on);
     co_await write(preferenceKeys::lockMinimize, preferenceValues::flagText(on));
     notifyListeners();
 }
 
 QCoro::Task<> AppState::setLockOnSessionLock(bool on)
 {
-    lockOnSessionLock_ = on;
+    autoLock_.setLockOnSessionLock(on);
     co_await write(preferenceKeys::lockSession, preferenceValues::flagText(on));
     notifyListeners();
 }

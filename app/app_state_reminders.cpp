@@ -1,56 +1,25 @@
-// AppState: the cleaning and backup reminders, the item counts that drive the backup reminder,
-// and the reminder preferences.
+// AppState: the reminder preferences, and what its ReminderWiring is handed from them.
 #include "app/app_state.h"
 
-#include "app/models/item_kind.h"
-#include "app/platform/freedesktop_notifier.h"
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
 #include "app/services/backup_reminder.h"
 #include "app/services/cleaning_service.h"
-#include "app/services/reminder_plan.h"
 #include "app/services/reminders.h"
 #include "app/services/round_log_service.h"
 #include "app/util/errors.h"
 
-#include <QPointer>
-
 #include <algorithm>
-
-using namespace std::chrono_literals;
 
 namespace {
 
-// The wait after the last change of the cleaning status before the reminders are planned again.
-constexpr auto kReminderDebounce = 1s;
 constexpr int kMostDays = 3650;
-
-// Runs one operation of the notification service without being awaited. The task holds the
-// service, so it may outlive the AppState that started it.
-QCoro::Task<> detached(std::shared_ptr<services::ReminderNotifications> reminders,
-                       std::function<QCoro::Task<>(services::ReminderNotifications&)> operation)
-{
-    QCoro::Task<> running = operation(*reminders);
-    co_await running;
-}
 
 } // namespace
 
 services::ReminderNotifications& AppState::reminders()
 {
-    if (!reminders_) {
-        std::shared_ptr<platform::LocalNotifier> notifier = notifier_;
-        if (!notifier)
-            notifier = std::make_shared<platform::FreedesktopNotifier>(QDBusConnection::sessionBus(), clock_, scheduler_);
-        QPointer<AppState> state(this);
-        reminders_ = std::make_shared<services::ReminderNotifications>(
-            [state] {
-                if (state)
-                    state->requestTab();
-            },
-            std::move(notifier));
-    }
-    return *reminders_;
+    return reminderWiring_.notifications();
 }
 
 services::CleaningService& AppState::cleaning()
@@ -72,72 +41,33 @@ services::RoundLogService AppState::roundLogs() const
 
 void AppState::startReminders()
 {
-    reminders();
-    QCoro::Task<> initializing =
-        detached(reminders_, [](services::ReminderNotifications& service) { return service.init(); });
+    reminderWiring_.startNotifications();
     watchReminders();
     watchItemCount();
 }
 
 void AppState::watchReminders()
 {
-    reminderSubscription_.reset();
-    reminderSubscription_ = cleaning().watchAll(defaultCleaningDays_);
-    services::CleaningWatch* watch = reminderSubscription_.get();
-    connect(watch, &services::CleaningWatch::updated, this, [this, watch] {
-        // A subscription replaced since then no longer counts; its timer already running does.
-        std::vector<services::CleaningEntry> entries = *watch->value();
-        reminderDebounce_ = scheduler_->schedule(kReminderDebounce, [this, entries = std::move(entries)] {
-            if (cleaningRemindersEnabled_) {
-                std::vector<services::ReminderPlan> plans = services::planReminders(entries, clock_());
-                QCoro::Task<> scheduling = detached(reminders_, [plans = std::move(plans)](services::ReminderNotifications& service) {
-                    return service.schedule(plans);
-                });
-            } else {
-                QCoro::Task<> cancelling =
-                    detached(reminders_, [](services::ReminderNotifications& service) { return service.cancelAll(); });
-            }
-        });
-    });
+    reminderWiring_.followCleaning(cleaning(), defaultCleaningDays_, [this] { return cleaningRemindersEnabled_; });
 }
 
 void AppState::watchItemCount()
 {
-    itemCountSubscriptions_.clear();
-    countsByKind_.clear();
-    for (const models::TableItemKind* kind : models::allKinds()) {
-        itemCountSubscriptions_.push_back(kind->repo(*db(), clock_).watchAll());
-        data::LiveQuery<data::RecordList>* query = itemCountSubscriptions_.back().get();
-        connect(query, &data::LiveQueryBase::updated, this, [this, query, id = kind->id()] {
-            countsByKind_.insert(id, int(query->value()->size()));
-            int sum = 0;
-            for (const int count : std::as_const(countsByKind_))
-                sum += count;
-            if (sum == itemCount_)
-                return;
-            itemCount_ = sum;
-            notifyListeners();
-            QCoro::Task<> planning = planBackupNotification();
-        });
-    }
+    reminderWiring_.countItems(*db(), [this](int) {
+        notifyListeners();
+        QCoro::Task<> planning = planBackupNotification();
+    });
 }
 
 QCoro::Task<> AppState::planBackupNotification()
 {
-    reminders();
-    const std::shared_ptr<services::ReminderNotifications> service = reminders_;
     const std::optional<QDateTime> time =
-        backupNotify_ ? services::nextBackupNotification(backupReminderDays_, itemCount_, lastBackup_, clock_())
+        backupNotify_ ? services::nextBackupNotification(backupReminderDays_, itemCount(), lastBackup_, clock_())
                       : std::nullopt;
-    if (time) {
-        const QString body = lastBackup_ ? services::ReminderNotifications::backupOverdueBody
-                                         : services::ReminderNotifications::neverBackedUpBody;
-        QCoro::Task<> scheduling = service->scheduleBackupReminder(*time, body);
-        co_await scheduling;
-    } else {
-        QCoro::Task<> cancelling = service->cancelBackupReminder();
-        co_await cancelling;
-    }
+    const QString body = lastBackup_ ? services::ReminderNotifications::backupOverdueBody
+                                     : services::ReminderNotifications::neverBackedUpBody;
+    QCoro::Task<> planning = reminderWiring_.planBackup(time, body);
+    co_await planning;
 }
 
 QCoro::Task<bool> AppState::storeReminderSwitch(bool on, bool& field, const char* key)

@@ -185,6 +185,11 @@ QFuture<void> DiagnosticLog::record(std::exception_ptr error, const QString& sta
     }
 }
 
+void DiagnosticLog::finishWrites()
+{
+    writeQueue().waitForDone();
+}
+
 void DiagnosticLog::install()
 {
     static bool installed = false;
@@ -212,6 +217,23 @@ QString DiagnosticLog::currentStack()
 QString DiagnosticLog::typeName(const std::exception& error)
 {
     return readableTypeName(typeid(error).name());
+}
+
+QFuture<void> recordSwallowedFailure(const QString& what)
+{
+    const QString passedOver = QStringLiteral("[passed over: %1]").arg(what);
+    const QString stack = DiagnosticLog::currentStack();
+    try {
+        if (const std::exception_ptr error = std::current_exception())
+            std::rethrow_exception(error);
+    } catch (const std::exception& error) {
+        return DiagnosticLog::record(DiagnosticLog::typeName(error),
+                                     QString::fromUtf8(error.what()) + u' ' + passedOver, stack);
+    } catch (...) {
+        const QString type = currentExceptionTypeName();
+        return DiagnosticLog::record(type.isEmpty() ? QStringLiteral("unknown error") : type, passedOver, stack);
+    }
+    return DiagnosticLog::record(QStringLiteral("unknown error"), passedOver, stack);
 }
 
 namespace {

@@ -20,6 +20,10 @@ public:
     // The error held by the pointer; "unknown error" when it holds no std::exception.
     static QFuture<void> record(std::exception_ptr error, const QString& stack);
 
+    // Waits until every queued entry is written. Called before the process ends, so that no write
+    // runs while the program's globals are torn down.
+    static void finishWrites();
+
     // Routes the error reports the toolkit and the runtime make (fatal Qt messages, exceptions
     // that end the process) to record. Once per process; later calls do nothing.
     static void install();
@@ -33,6 +37,11 @@ public:
     // The type name of an exception object, demangled.
     static QString typeName(const std::exception& error);
 };
+
+// Records the exception being handled, from inside a catch block that deliberately goes on
+// without it, as an entry whose text ends with "[passed over: what]". A failure that the user is
+// not told about still leaves this trace.
+QFuture<void> recordSwallowedFailure(const QString& what);
 
 // Runs a task nobody awaits; an error it ends in goes to the diagnostic log.
 void runDetached(QCoro::Task<> task);

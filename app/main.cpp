@@ -52,6 +52,7 @@ std::unique_ptr<QApplication> startApplicationModule(int& argc, char** argv)
     if (!ui::registerAppFonts())
         std::fprintf(stderr, "Font assets could not be loaded\n");
     registerFontLicenses();
+    ui::registerLibraryLicenses();
     // Work folders of estate packets that a crash left behind hold unencrypted copies.
     reports::estate::removeLeftoverWorkspaces();
     return application;

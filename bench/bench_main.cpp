@@ -12,6 +12,7 @@
 #include "app/data/transaction.h"
 #include "app/security/database_key_manager.h"
 #include "app/security/pbkdf2.h"
+#include "bench/live_count.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -284,6 +285,7 @@ int main(int argc, char** argv)
                           : 100;
     backupThroughput(files);
     estatePacketBench(argv[0]);
+    liveCountTimes();
     homeGridBench(argv[0]);
     return 0;
 }

@@ -23,5 +23,10 @@ set_target_properties(sqlite3mc PROPERTIES
   AUTOMOC OFF
   C_VISIBILITY_PRESET hidden
   POSITION_INDEPENDENT_CODE ON)
+# The fuzz targets hand the application's own SQLite handles to SQLite calls, so in that build the
+# library's one copy of SQLite is visible to them.
+if(QUELBROOK_FUZZ)
+  set_target_properties(sqlite3mc PROPERTIES C_VISIBILITY_PRESET default)
+endif()
 find_package(Threads REQUIRED)
 target_link_libraries(sqlite3mc PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)

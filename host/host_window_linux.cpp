@@ -2,7 +2,7 @@
 
 #include "app/app_view.h"
 #include "app/diagnostics.h"
-#include "app/platform/linux_host.h"
+#include "app/platform/host_factory.h"
 #include "host/program_icon.h"
 
 namespace host {
@@ -28,7 +28,7 @@ bool HostWindow::create(const QString& title, QPoint origin, QSize size, std::ve
         return false;
     setCentralWidget(view_->widget());
     DiagnosticLog::setView(this);
-    host_ = std::make_unique<platform::LinuxHost>(this);
+    host_ = platform::makeHost(this);
     return true;
 }
 

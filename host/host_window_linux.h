@@ -7,9 +7,6 @@
 #include <vector>
 
 class AppView;
-namespace platform {
-class LinuxHost;
-} // namespace platform
 
 namespace host {
 
@@ -30,7 +27,7 @@ public:
 private:
     std::unique_ptr<AppView> view_;
     // Declared after the view: the channel closes before the view goes.
-    std::unique_ptr<platform::LinuxHost> host_;
+    std::unique_ptr<QObject> host_;
 };
 
 } // namespace host

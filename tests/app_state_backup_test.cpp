@@ -188,6 +188,34 @@ TEST_F(AppStateBackupTest, replacingKeepsASafetyCopyOfTheCollectionBeforeThatRec
     EXPECT_EQ(store->values.value(safetyKey), stored);
 }
 
+TEST_F(AppStateBackupTest, aReplaceCancelledWhileTheSafetyCopyIsWrittenChangesNothing)
+{
+    auto state = started();
+    addTrust(*state, QStringLiteral("one"));
+    const QString file = *await(state->createBackup(password, {}));
+    await(state->writeSafetyCopy());
+    const QString safety = home.appFile(QStringLiteral("safety"));
+    const QByteArray olderCopy = [&] {
+        QFile copy(QDir(safety).filePath(QStringLiteral("safety-before-replace.oxbackup")));
+        return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(olderCopy.isEmpty());
+    addTrust(*state, QStringLiteral("two"));
+
+    auto cancel = std::make_shared<BackupCancel>();
+    cancel->request();
+    bool copyWritten = false;
+    const bool replaced = await(state->replaceEntireCollection(*await(state->openBackupFile(file, password, {})), cancel,
+                                                               [&] { copyWritten = true; }));
+    EXPECT_FALSE(replaced);
+    EXPECT_FALSE(copyWritten);
+    EXPECT_EQ(trustIds(*state), (QStringList{"one", "two"}));
+    EXPECT_EQ(QDir(safety).entryList(QDir::Files | QDir::Hidden), QStringList{"safety-before-replace.oxbackup"});
+    QFile copy(QDir(safety).filePath(QStringLiteral("safety-before-replace.oxbackup")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), olderCopy) << "the older safety copy stays whole";
+}
+
 TEST_F(AppStateBackupTest, recoveringWithoutASafetyCopyChangesNothing)
 {
     const QString sentence = QStringLiteral("No safety copy from a previous replace was found on this device.");

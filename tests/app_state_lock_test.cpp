@@ -26,8 +26,8 @@ protected:
     void unlockWithIdleLock(int minutes = 10)
     {
         state.setIdleLockActive(true);
-        QCoro::waitFor(state.setIdleLockMinutes(minutes));
-        QCoro::waitFor(state.setInitialPin(QStringLiteral("1357")));
+        await(state.setIdleLockMinutes(minutes));
+        await(state.setInitialPin(QStringLiteral("1357")));
         ASSERT_EQ(state.status(), AppStatus::unlocked);
     }
 };
@@ -44,9 +44,25 @@ TEST_F(AppStateLockTest, idleLock_locksAfterTheFullPeriodWithoutActivity)
     EXPECT_FALSE(state.idleTimerRunning());
 }
 
+TEST_F(AppStateLockTest, inputEvents_restartTheOneIdleTimerInsteadOfMakingNewOnes)
+{
+    unlockWithIdleLock();
+    const int before = scheduler->scheduled;
+    for (int event = 0; event < 100; ++event) {
+        scheduler->advance(1s);
+        state.noteActivity();
+    }
+    EXPECT_LE(scheduler->scheduled - before, 1);
+    EXPECT_EQ(scheduler->pending(), 1);
+    scheduler->advance(10min - 1s);
+    EXPECT_EQ(state.status(), AppStatus::unlocked);
+    scheduler->advance(1s);
+    EXPECT_EQ(state.status(), AppStatus::locked);
+}
+
 TEST_F(AppStateLockTest, idleLock_runsOnlyWhenTheHostTracksActivity)
 {
-    QCoro::waitFor(state.setInitialPin(QStringLiteral("1357")));
+    await(state.setInitialPin(QStringLiteral("1357")));
     scheduler->advance(60min);
     EXPECT_EQ(state.status(), AppStatus::unlocked);
 }
@@ -54,12 +70,12 @@ TEST_F(AppStateLockTest, idleLock_runsOnlyWhenTheHostTracksActivity)
 TEST_F(AppStateLockTest, idleLockOff_stopsTheTimerAtOnce_andFiveRestartsIt)
 {
     unlockWithIdleLock();
-    QCoro::waitFor(state.setIdleLockMinutes(0));
+    await(state.setIdleLockMinutes(0));
     EXPECT_FALSE(state.idleTimerRunning());
     scheduler->advance(120min);
     EXPECT_EQ(state.status(), AppStatus::unlocked);
 
-    QCoro::waitFor(state.setIdleLockMinutes(5));
+    await(state.setIdleLockMinutes(5));
     scheduler->advance(4min);
     EXPECT_EQ(state.status(), AppStatus::unlocked);
     scheduler->advance(1min);
@@ -73,7 +89,7 @@ TEST_F(AppStateLockTest, setIdleLockMinutes_storesOnlyAllowedChoices)
         int kept;
     } cases[] = {{7, 10}, {5, 5}, {30, 30}, {0, 0}, {-1, 10}, {60, 10}};
     for (const auto& c : cases) {
-        QCoro::waitFor(state.setIdleLockMinutes(c.given));
+        await(state.setIdleLockMinutes(c.given));
         EXPECT_EQ(state.idleLockMinutes(), c.kept) << c.given;
         EXPECT_EQ(store->values.value(QStringLiteral("pref_idle_lock_minutes")), QString::number(c.kept)) << c.given;
     }
@@ -89,7 +105,7 @@ TEST_F(AppStateLockTest, idleExpiryDuringAHold_startsANewPeriodInstead)
     scheduler->advance(10min);
     EXPECT_EQ(state.status(), AppStatus::unlocked) << "the hold postpones the idle lock";
     release.finish();
-    QCoro::waitFor(std::move(held));
+    await(std::move(held));
     EXPECT_EQ(state.autoLockHolds(), 0);
     scheduler->advance(10min);
     EXPECT_EQ(state.status(), AppStatus::locked) << "locks when the period after the hold runs out";
@@ -103,7 +119,7 @@ TEST_F(AppStateLockTest, withoutAutoLock_releasesTheHoldWhenTheActionFails)
     });
     EXPECT_TASK_THROW(std::move(failing), std::runtime_error);
     EXPECT_EQ(state.autoLockHolds(), 0);
-    const int value = QCoro::waitFor(state.withoutAutoLock<int>([]() -> QCoro::Task<int> { co_return 42; }));
+    const int value = await(state.withoutAutoLock<int>([]() -> QCoro::Task<int> { co_return 42; }));
     EXPECT_EQ(value, 42);
 }
 
@@ -127,9 +143,9 @@ TEST_F(AppStateLockTest, windowEvents_lockWhenTheirPreferenceIsOn_evenDuringAHol
     };
     for (const auto& c : cases) {
         AppState s{AppState::Options{store, scheduler->clock(), scheduler, 1000}};
-        QCoro::waitFor(s.setLockOnMinimize(c.minimized ? c.preference : true));
-        QCoro::waitFor(s.setLockOnSessionLock(c.minimized ? true : c.preference));
-        QCoro::waitFor(s.setInitialPin(QStringLiteral("1357")));
+        await(s.setLockOnMinimize(c.minimized ? c.preference : true));
+        await(s.setLockOnSessionLock(c.minimized ? true : c.preference));
+        await(s.setInitialPin(QStringLiteral("1357")));
         QPromise<void> release;
         release.start();
         std::optional<QCoro::Task<>> held;
@@ -142,7 +158,7 @@ TEST_F(AppStateLockTest, windowEvents_lockWhenTheirPreferenceIsOn_evenDuringAHol
         EXPECT_EQ(s.status(), c.after) << c.what;
         release.finish();
         if (held)
-            QCoro::waitFor(std::move(*held));
+            await(std::move(*held));
     }
 }
 
@@ -161,13 +177,13 @@ TEST_F(AppStateLockTest, wrongPin_leavesLockedWithoutTimer_rightPinUnlocksAndSta
     unlockWithIdleLock();
     state.lock();
     QSignalSpy changed(&state, &AppState::changed);
-    const auto wrong = QCoro::waitFor(state.unlockWithPin(QStringLiteral("0000")));
+    const auto wrong = await(state.unlockWithPin(QStringLiteral("0000")));
     EXPECT_EQ(wrong.check, security::PinCheck::wrong);
     EXPECT_EQ(state.status(), AppStatus::locked);
     EXPECT_FALSE(state.idleTimerRunning());
     EXPECT_EQ(changed.count(), 0);
 
-    const auto right = QCoro::waitFor(state.unlockWithPin(QStringLiteral("1357")));
+    const auto right = await(state.unlockWithPin(QStringLiteral("1357")));
     EXPECT_EQ(right.check, security::PinCheck::ok);
     EXPECT_EQ(state.status(), AppStatus::unlocked);
     EXPECT_TRUE(state.idleTimerRunning());
@@ -184,7 +200,7 @@ TEST_F(AppStateLockTest, activityWhileLocked_startsNoTimer)
 
 TEST_F(AppStateLockTest, leavingTheApp_locksOnlyWithoutHolds)
 {
-    QCoro::waitFor(state.setInitialPin(QStringLiteral("1357")));
+    await(state.setInitialPin(QStringLiteral("1357")));
     state.holdLockUntilResume();
     state.onLeftApp();
     EXPECT_EQ(state.status(), AppStatus::unlocked);
@@ -196,8 +212,8 @@ TEST_F(AppStateLockTest, leavingTheApp_locksOnlyWithoutHolds)
 
 TEST_F(AppStateLockTest, biometrics_areNotOfferedOnThisHost)
 {
-    EXPECT_FALSE(QCoro::waitFor(state.setBiometricsEnabled(true)));
-    EXPECT_FALSE(QCoro::waitFor(state.unlockWithBiometrics()));
+    EXPECT_FALSE(await(state.setBiometricsEnabled(true)));
+    EXPECT_FALSE(await(state.unlockWithBiometrics()));
     EXPECT_FALSE(state.biometricsEnabled());
     EXPECT_FALSE(store->values.contains(QStringLiteral("pref_biometrics")));
 }
@@ -205,8 +221,8 @@ TEST_F(AppStateLockTest, biometrics_areNotOfferedOnThisHost)
 TEST_F(AppStateLockTest, lockSetters_storeOneOrZeroAndNotify)
 {
     QSignalSpy changed(&state, &AppState::changed);
-    QCoro::waitFor(state.setLockOnMinimize(false));
-    QCoro::waitFor(state.setLockOnSessionLock(false));
+    await(state.setLockOnMinimize(false));
+    await(state.setLockOnSessionLock(false));
     EXPECT_EQ(store->values.value(QStringLiteral("pref_lock_minimize")), QStringLiteral("0"));
     EXPECT_EQ(store->values.value(QStringLiteral("pref_lock_session")), QStringLiteral("0"));
     EXPECT_EQ(changed.count(), 2);

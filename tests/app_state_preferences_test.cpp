@@ -34,7 +34,7 @@ TEST_F(AppStatePreferencesTest, loadDismissedNotices_readsOnlyJsonLists)
         store->values.remove(noticesKey);
         if (c.stored)
             store->values.insert(noticesKey, *c.stored);
-        QCoro::waitFor(state.loadDismissedNotices());
+        await(state.loadDismissedNotices());
         EXPECT_EQ(state.dismissedNotices(), c.loaded) << qPrintable(c.stored.value_or(QStringLiteral("(none)")));
     }
 }
@@ -43,19 +43,19 @@ TEST_F(AppStatePreferencesTest, loadDismissedNotices_treatsAStoreFailureAsNone)
 {
     store->values.insert(noticesKey, QStringLiteral("[\"a\"]"));
     store->failing = true;
-    QCoro::waitFor(state.loadDismissedNotices());
+    await(state.loadDismissedNotices());
     EXPECT_TRUE(state.dismissedNotices().isEmpty());
 }
 
 TEST_F(AppStatePreferencesTest, dismissNotice_storesTheSortedIdsOnceAndNotifies)
 {
     QSignalSpy changed(&state, &AppState::changed);
-    QCoro::waitFor(state.dismissNotice(QStringLiteral("b")));
-    QCoro::waitFor(state.dismissNotice(QStringLiteral("a")));
+    await(state.dismissNotice(QStringLiteral("b")));
+    await(state.dismissNotice(QStringLiteral("a")));
     EXPECT_EQ(store->values.value(noticesKey), QStringLiteral("[\"a\",\"b\"]"));
     EXPECT_EQ(changed.count(), 2);
     store->values.insert(noticesKey, QStringLiteral("sentinel"));
-    QCoro::waitFor(state.dismissNotice(QStringLiteral("a")));
+    await(state.dismissNotice(QStringLiteral("a")));
     EXPECT_EQ(store->values.value(noticesKey), QStringLiteral("sentinel")) << "a second dismissal writes nothing";
     EXPECT_EQ(changed.count(), 2);
     EXPECT_TRUE(state.isNoticeDismissed(QStringLiteral("a")));
@@ -63,10 +63,10 @@ TEST_F(AppStatePreferencesTest, dismissNotice_storesTheSortedIdsOnceAndNotifies)
 
 TEST_F(AppStatePreferencesTest, resetDismissedNotices_removesTheKey)
 {
-    QCoro::waitFor(state.dismissNotice(QStringLiteral("laws_disclaimer")));
-    QCoro::waitFor(state.resetDismissedNotices());
+    await(state.dismissNotice(QStringLiteral("laws_disclaimer")));
+    await(state.resetDismissedNotices());
     EXPECT_FALSE(store->values.contains(noticesKey));
-    QCoro::waitFor(state.loadDismissedNotices());
+    await(state.loadDismissedNotices());
     EXPECT_TRUE(state.dismissedNotices().isEmpty());
 }
 
@@ -75,27 +75,27 @@ TEST_F(AppStatePreferencesTest, savedSeller_roundTripsAndRejectsOtherShapes)
     reports::PartyInfo seller{QStringLiteral("Ann Lee"), QStringLiteral("1 Main St"), QStringLiteral("1970-01-01"),
                               QStringLiteral("Driver licence"), QStringLiteral("D123"), QStringLiteral("TX"),
                               QStringLiteral("555")};
-    QCoro::waitFor(state.saveSeller(seller.toMap()));
-    const auto loaded = QCoro::waitFor(state.loadSavedSeller());
+    await(state.saveSeller(seller.toMap()));
+    const auto loaded = await(state.loadSavedSeller());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(reports::PartyInfo::fromMap(*loaded), seller);
 
     for (const QString& stored : {QStringLiteral("{\"name\":3}"), QStringLiteral("[\"a\"]"), QStringLiteral("{")}) {
         store->values.insert(QStringLiteral("bos_seller_v1"), stored);
-        EXPECT_FALSE(QCoro::waitFor(state.loadSavedSeller())) << qPrintable(stored);
+        EXPECT_FALSE(await(state.loadSavedSeller())) << qPrintable(stored);
     }
-    QCoro::waitFor(state.forgetSeller());
+    await(state.forgetSeller());
     EXPECT_FALSE(store->values.contains(QStringLiteral("bos_seller_v1")));
-    EXPECT_FALSE(QCoro::waitFor(state.loadSavedSeller()));
+    EXPECT_FALSE(await(state.loadSavedSeller()));
 }
 
 TEST_F(AppStatePreferencesTest, setHomeState_storesAnyCodeAndRemovesForNone)
 {
     QSignalSpy changed(&state, &AppState::changed);
-    QCoro::waitFor(state.setHomeState(QStringLiteral("ZZ")));
+    await(state.setHomeState(QStringLiteral("ZZ")));
     EXPECT_EQ(store->values.value(QStringLiteral("pref_home_state")), QStringLiteral("ZZ"));
     EXPECT_EQ(state.homeState(), QStringLiteral("ZZ"));
-    QCoro::waitFor(state.setHomeState(std::nullopt));
+    await(state.setHomeState(std::nullopt));
     EXPECT_FALSE(store->values.contains(QStringLiteral("pref_home_state")));
     EXPECT_EQ(state.homeState(), std::nullopt);
     EXPECT_EQ(changed.count(), 2);
@@ -108,7 +108,7 @@ TEST_F(AppStatePreferencesTest, setThemeMode_notifiesBeforeTheWriteAndStoresTheN
         const char* stored;
     } cases[] = {{ThemeMode::system, "system"}, {ThemeMode::light, "light"}, {ThemeMode::dark, "dark"}};
     for (const auto& c : cases) {
-        QCoro::waitFor(state.setThemeMode(c.mode));
+        await(state.setThemeMode(c.mode));
         EXPECT_EQ(store->values.value(QStringLiteral("pref_theme")), QLatin1String(c.stored));
     }
     store->failing = true;
@@ -120,9 +120,9 @@ TEST_F(AppStatePreferencesTest, setThemeMode_notifiesBeforeTheWriteAndStoresTheN
 
 TEST_F(AppStatePreferencesTest, setCrLicense_storesOneOrZero)
 {
-    QCoro::waitFor(state.setCrLicense(true));
+    await(state.setCrLicense(true));
     EXPECT_EQ(store->values.value(QStringLiteral("pref_cr_license")), QStringLiteral("1"));
-    QCoro::waitFor(state.setCrLicense(false));
+    await(state.setCrLicense(false));
     EXPECT_EQ(store->values.value(QStringLiteral("pref_cr_license")), QStringLiteral("0"));
     EXPECT_FALSE(state.crLicense());
 }

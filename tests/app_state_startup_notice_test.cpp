@@ -30,7 +30,7 @@ TEST_F(AppStateStartupNoticeTest, noticeIsDueUntilVersionOneIsStored)
         store->values.remove(QStringLiteral("pref_startup_notice_version"));
         if (c.stored)
             store->values.insert(QStringLiteral("pref_startup_notice_version"), *c.stored);
-        QCoro::waitFor(state.loadStartupNotice());
+        await(state.loadStartupNotice());
         EXPECT_EQ(state.needsStartupNotice(), c.due) << qPrintable(c.stored.value_or(QStringLiteral("(none)")));
     }
 }
@@ -39,7 +39,7 @@ TEST_F(AppStateStartupNoticeTest, acknowledge_storesVersionAndUtcTimeThenNotifie
 {
     scheduler->now = QDateTime(QDate(2025, 3, 1), QTime(13, 5, 9, 123), Qt::UTC);
     QSignalSpy changed(&state, &AppState::changed);
-    QCoro::waitFor(state.acknowledgeStartupNotice());
+    await(state.acknowledgeStartupNotice());
     EXPECT_EQ(store->values.value(QStringLiteral("pref_startup_notice_version")), QStringLiteral("1"));
     EXPECT_EQ(store->values.value(QStringLiteral("pref_startup_notice_ack_at")), QStringLiteral("2025-03-01T13:05:09.123Z"));
     EXPECT_FALSE(state.needsStartupNotice());

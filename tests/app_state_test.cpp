@@ -1,11 +1,13 @@
 #include "app/app_state.h"
 
 #include "app/data/db_open.h"
+#include "app/data/statement.h"
 #include "app/security/database_key_manager.h"
 #include "support/data_home.h"
 #include "support/file_contents.h"
 #include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"
+#include "support/wait_for.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -40,7 +42,7 @@ protected:
 TEST_F(AppStateInitTest, firstRun_generatesKeyCreatesPrivateDatabaseAndAsksForPin)
 {
     auto state = makeState();
-    QCoro::waitFor(state->init());
+    await(state->init());
 
     EXPECT_EQ(state->status(), AppStatus::needsPinSetup);
     ASSERT_TRUE(store->values.contains(QStringLiteral("db_key_v1")));
@@ -68,11 +70,11 @@ TEST_F(AppStateInitTest, storedPin_endsLocked)
 {
     {
         auto first = makeState();
-        QCoro::waitFor(first->init());
-        QCoro::waitFor(first->setInitialPin(QStringLiteral("2468")));
+        await(first->init());
+        await(first->setInitialPin(QStringLiteral("2468")));
     }
     auto state = makeState();
-    QCoro::waitFor(state->init());
+    await(state->init());
     EXPECT_EQ(state->status(), AppStatus::locked);
 }
 
@@ -81,7 +83,7 @@ TEST_F(AppStateInitTest, init_notifiesLoadingFirstAndTheOutcomeLast)
     auto state = makeState();
     QList<AppStatus> seen;
     QObject::connect(state.get(), &AppState::changed, [&] { seen << state->status(); });
-    QCoro::waitFor(state->init());
+    await(state->init());
     EXPECT_EQ(seen, (QList<AppStatus>{AppStatus::loading, AppStatus::needsPinSetup}));
 }
 
@@ -90,7 +92,7 @@ TEST_F(AppStateInitTest, databaseWithoutKey_showsMissingKeySentenceAndOffersFres
     QDir().mkpath(home.appFolder());
     file_contents::put(home.appFile(QStringLiteral("collection.db")), QByteArray(4096, '\x5a'));
     auto state = makeState();
-    QCoro::waitFor(state->init());
+    await(state->init());
 
     EXPECT_EQ(state->status(), AppStatus::error);
     EXPECT_TRUE(state->keyMissing());
@@ -109,9 +111,9 @@ TEST_F(AppStateInitTest, startFresh_movesDatabaseItsJournalsAndPhotosAsideWithOn
     store->values.insert(QStringLiteral("pin_hash_v1"), QStringLiteral("1$AAAA$AAAA"));
 
     auto state = makeState();
-    QCoro::waitFor(state->init());
+    await(state->init());
     ASSERT_TRUE(state->keyMissing());
-    QCoro::waitFor(state->startFresh());
+    await(state->startFresh());
 
     const QString stamp = QStringLiteral(".unreadable-") + QString::number(scheduler->now.toMSecsSinceEpoch());
     for (const QString& name : names + QStringList{QStringLiteral("photos")})
@@ -128,13 +130,13 @@ TEST_F(AppStateInitTest, keyThatDoesNotOpenTheFile_showsGeneralSentenceAgainOnTr
 {
     {
         auto first = makeState();
-        QCoro::waitFor(first->init());
+        await(first->init());
         ASSERT_EQ(first->status(), AppStatus::needsPinSetup);
     }
     store->values.insert(QStringLiteral("db_key_v1"), security::DatabaseKeyManager::generateHexKey());
     auto state = makeState();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QCoro::waitFor(state->init());
+        await(state->init());
         EXPECT_EQ(state->status(), AppStatus::error);
         EXPECT_FALSE(state->keyMissing());
         EXPECT_EQ(state->errorMessage(), openFailedSentence);
@@ -146,24 +148,41 @@ TEST_F(AppStateInitTest, failedOpen_releasesTheFileSoTryAgainCanOpenIt)
 {
     {
         auto first = makeState();
-        QCoro::waitFor(first->init());
+        await(first->init());
     }
     const QString goodKey = store->values.value(QStringLiteral("db_key_v1"));
     store->values.insert(QStringLiteral("db_key_v1"), security::DatabaseKeyManager::generateHexKey());
     auto state = makeState();
-    QCoro::waitFor(state->init());
+    await(state->init());
     ASSERT_EQ(state->status(), AppStatus::error);
     // The failed run's connection is gone, so nothing holds the file when the right key is back.
     store->values.insert(QStringLiteral("db_key_v1"), goodKey);
-    QCoro::waitFor(state->init());
+    await(state->init());
     EXPECT_EQ(state->status(), AppStatus::needsPinSetup);
+}
+
+TEST_F(AppStateInitTest, tryAgainAfterAFailureOnceTheDatabaseWasOpen_opensItAgain)
+{
+    // The PIN read is the last step of start-up: the database is open when it fails.
+    store->failNextReadOf.insert(QString::fromLatin1(security::PinService::hashKey));
+    auto state = makeState();
+    await(state->init());
+    ASSERT_EQ(state->status(), AppStatus::error);
+
+    await(state->init());
+    EXPECT_EQ(state->status(), AppStatus::needsPinSetup) << state->errorMessage().value_or(QString()).toStdString();
+    ASSERT_NE(state->db(), nullptr);
+    EXPECT_NO_THROW(await(state->db()->run([](data::Connection& connection) {
+        data::Statement select = connection.prepare(QStringLiteral("SELECT count(*) FROM firearms"));
+        select.step();
+    })));
 }
 
 TEST_F(AppStateInitTest, malformedStoredKey_showsGeneralSentence)
 {
     store->values.insert(QStringLiteral("db_key_v1"), QString());
     auto state = makeState();
-    QCoro::waitFor(state->init());
+    await(state->init());
     EXPECT_EQ(state->status(), AppStatus::error);
     EXPECT_EQ(state->errorMessage(), openFailedSentence);
 }
@@ -172,7 +191,7 @@ TEST_F(AppStateInitTest, keyStoreFailure_showsGeneralSentence)
 {
     store->failing = true;
     auto state = makeState();
-    QCoro::waitFor(state->init());
+    await(state->init());
     EXPECT_EQ(state->status(), AppStatus::error);
     EXPECT_FALSE(state->keyMissing());
     EXPECT_EQ(state->errorMessage(), openFailedSentence);
@@ -215,7 +234,7 @@ TEST_F(AppStateInitTest, init_readsEachPreferenceWithItsDefault)
         if (c.stored)
             store->values.insert(QString::fromLatin1(c.key), *c.stored);
         auto state = makeState();
-        QCoro::waitFor(state->init());
+        await(state->init());
         EXPECT_TRUE(c.check(*state)) << c.key << ": " << c.what;
         // Each run starts a new database; remove it so the next run is a first run again.
         state.reset();
@@ -238,7 +257,7 @@ TEST_F(AppStateInitTest, photosDir_isThePhotosFolderOfTheDataFolderOnceKnown)
 {
     auto state = makeState();
     EXPECT_THROW(state->photosDir(), StateError);
-    QCoro::waitFor(state->init());
+    await(state->init());
     EXPECT_EQ(state->photosDir(), home.appFile(QStringLiteral("photos")));
 }
 

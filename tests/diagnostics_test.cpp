@@ -4,6 +4,7 @@
 #include "support/data_home.h"
 
 #include <QFile>
+#include <functional>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -164,6 +165,28 @@ TEST_F(DiagnosticLogTest, exceptionPointer_recordsTheDemangledTypeAndText)
     }
     DiagnosticLog::record(error, QString()).waitForFinished();
     EXPECT_EQ(logLines()[1], QStringLiteral("ArgumentError: Database key must be 64 hex characters."));
+}
+
+TEST_F(DiagnosticLogTest, swallowedFailure_recordsTheErrorAndWhatWasPassedOver)
+{
+    struct Case {
+        std::function<void()> fail;
+        QString typeLine;
+    };
+    const Case cases[] = {
+        {[] { throw StateError("The database is closed."); },
+         QStringLiteral("StateError: The database is closed. [passed over: reading a setting]")},
+        {[] { throw 42; }, QStringLiteral("int: [passed over: reading a setting]")},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(home.appFile(QStringLiteral("logs/diagnostic.log")));
+        try {
+            c.fail();
+        } catch (...) {
+            recordSwallowedFailure(QStringLiteral("reading a setting")).waitForFinished();
+        }
+        EXPECT_EQ(logLines().value(1), c.typeLine);
+    }
 }
 
 TEST_F(DiagnosticLogTest, runDetached_recordsTheErrorATaskEndsIn)

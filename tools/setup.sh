@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the missing Debian packages, configures and builds. Shared by run.sh and test.sh.
+# QUELBROOK_BUILD_DIR and QUELBROOK_BUILD_TYPE choose the build; QUELBROOK_CMAKE_ARGS adds options
+# to a first configure; QUELBROOK_CONFIGURE_ONLY=1 stops before building.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUELBROOK_BUILD_DIR:-$root/build}"
@@ -19,6 +21,9 @@ if ((${#missing[@]})); then
 fi
 
 if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${QUELBROOK_BUILD_TYPE:-RelWithDebInfo}"
+  # shellcheck disable=SC2086 # the extra options are words
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${QUELBROOK_BUILD_TYPE:-RelWithDebInfo}" \
+    ${QUELBROOK_CMAKE_ARGS:-}
 fi
+[[ "${QUELBROOK_CONFIGURE_ONLY:-0}" == 1 ]] && exit 0
 cmake --build "$build"

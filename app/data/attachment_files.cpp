@@ -3,6 +3,7 @@
 #include "app/data/statement.h"
 #include "app/data/transaction.h"
 #include "app/platform/private_files.h"
+#include "app/util/file_system_error.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
@@ -54,11 +55,6 @@ void applyRenames(Connection& connection, const QString& sql, const std::vector<
 }
 
 } // namespace
-
-DocumentStoreException::DocumentStoreException(const QString& sentence)
-    : std::runtime_error(sentence.toStdString()), sentence_(sentence)
-{
-}
 
 const QStringList& refusedProgramExtensions()
 {
@@ -147,13 +143,13 @@ QString attachmentFileFor(const QString& folder, const QString& storedName, cons
 void writeAttachmentFile(const QString& folder, const QString& fileName, const QByteArray& bytes)
 {
     if (!platform::ensurePrivateFolder(folder))
-        throw std::runtime_error("The attachment folder could not be created.");
+        throw FileSystemError("The attachment folder could not be created.");
     const QString path = QDir(folder).filePath(fileName);
     if (!isInsideAttachmentFolder(folder, path))
         throw std::runtime_error("An attachment name must be a plain file name.");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()).toStdString());
+        throw FileSystemError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()).toStdString());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -166,7 +162,7 @@ void removeAttachmentFile(const QString& folder, const QString& path)
         return;
     QFile removable(path);
     if (!removable.remove() && QFileInfo::exists(path))
-        throw std::runtime_error(
+        throw FileSystemError(
             QStringLiteral("Could not delete %1: %2").arg(path, removable.errorString()).toStdString());
 }
 

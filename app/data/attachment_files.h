@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/app_database.h"
+#include "app/util/user_error.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -17,13 +18,9 @@
 namespace data {
 
 // A document that may not be stored or opened, with the sentence shown to the user.
-class DocumentStoreException : public std::runtime_error {
+class DocumentStoreException : public UserError {
 public:
-    explicit DocumentStoreException(const QString& sentence);
-    const QString& sentence() const { return sentence_; }
-
-private:
-    QString sentence_;
+    using UserError::UserError;
 };
 
 inline const QString kCannotStoreSentence =

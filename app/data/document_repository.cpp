@@ -7,6 +7,7 @@
 #include "app/data/transaction.h"
 #include "app/media/photo_privacy.h"
 #include "app/util/read_file.h"
+#include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -100,11 +101,11 @@ DocumentList DocumentRepository::listOn(Connection& connection, const QString& i
 QCoro::Task<ItemDocument> DocumentRepository::addFromFile(QString itemType, QString itemId, QString path,
                                                           QString label, std::optional<QString> originalName)
 {
-    const QByteArray bytes = readWholeFile(path);
     const QFileInfo info(path);
     const QString extension = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
     const std::optional<QString> picked = originalName ? originalName : std::optional(info.fileName());
-    QCoro::Task<ItemDocument> adding = addBytes(itemType, itemId, bytes, extension, label, std::nullopt, picked);
+    QCoro::Task<ItemDocument> adding = add(itemType, itemId, [path] { return readWholeFile(path); }, extension, label,
+                                           std::nullopt, picked);
     co_return co_await adding;
 }
 
@@ -113,27 +114,48 @@ QCoro::Task<ItemDocument> DocumentRepository::addBytes(QString itemType, QString
                                                        std::optional<QString> linkedTo,
                                                        std::optional<QString> originalName)
 {
-    const QString id = newId();
-    QString ext = storedExtension(extension);
-    if (!isStorableExtension(ext))
-        throw DocumentStoreException(kCannotStoreSentence);
-    if (pictureExtensions().contains(ext)) {
-        media::CleanedPhoto cleaned = media::cleanPhotoBytes(bytes, ext);
-        bytes = std::move(cleaned.bytes);
-        ext = cleaned.extension;
-    }
-    const QString fileName = id + ext;
-    writeAttachmentFile(folder_, fileName, bytes);
+    return add(std::move(itemType), std::move(itemId), [bytes] { return bytes; }, std::move(extension),
+               std::move(label), std::move(linkedTo), std::move(originalName));
+}
 
+QCoro::Task<ItemDocument> DocumentRepository::add(QString itemType, QString itemId, std::function<QByteArray()> read,
+                                                  QString extension, QString label, std::optional<QString> linkedTo,
+                                                  std::optional<QString> originalName)
+{
+    const QString id = newId();
+    const QString storable = storedExtension(extension);
+    if (!isStorableExtension(storable))
+        throw DocumentStoreException(kCannotStoreSentence);
+    const QString folder = folder_;
     const DateTimeValue stamp = now();
-    const ItemDocument row(std::vector<Value>{id, stamp, stamp, false, itemType, itemId, fileName, label.trimmed(),
-                                              mimeFor(ext), Value(originalName), Value(linkedTo), Value(), false});
-    QFuture<void> future = database_->run([row](Connection& connection) { insertRow(connection, row); });
+    AppDatabase* database = database_;
+    // Reading, cleaning a picture and writing take long enough to freeze the window: not on the UI thread.
+    struct Stored {
+        QString fileName;
+        QString extension;
+    };
+    QFuture<Stored> storing = runOnWorker([id, folder, read = std::move(read), storable] {
+        QByteArray bytes = read();
+        QString ext = storable;
+        if (pictureExtensions().contains(ext)) {
+            media::CleanedPhoto cleaned = media::cleanPhotoBytes(bytes, ext);
+            bytes = std::move(cleaned.bytes);
+            ext = cleaned.extension;
+        }
+        writeAttachmentFile(folder, id + ext, bytes);
+        return Stored{id + ext, ext};
+    });
+    const Stored stored = co_await storing;
+
+    const ItemDocument row(std::vector<Value>{id, stamp, stamp, false, itemType, itemId, stored.fileName,
+                                              label.trimmed(), mimeFor(stored.extension), Value(originalName),
+                                              Value(linkedTo), Value(), false});
+    QFuture<void> future = database->run([row](Connection& connection) { insertRow(connection, row); });
     try {
         co_await future;
     } catch (...) {
         // No file without its row.
-        QFile::remove(QDir(folder_).filePath(fileName));
+        QFile::remove(QDir(folder).filePath(stored.fileName));
         throw;
     }
     co_return row;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -68,6 +69,10 @@ public:
 
 private:
     DateTimeValue now() const;
+    // addBytes over bytes that read() gives on a worker thread.
+    QCoro::Task<ItemDocument> add(QString itemType, QString itemId, std::function<QByteArray()> read,
+                                  QString extension, QString label, std::optional<QString> linkedTo,
+                                  std::optional<QString> originalName);
 
     AppDatabase* database_;
     QString folder_;

@@ -1,7 +1,10 @@
 #include "app/data/external_copy.h"
 
 #include "app/data/attachment_files.h"
+#include "app/util/file_system_error.h"
+#include "app/util/run_on_worker.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,19 +20,19 @@ void copyPrivately(const QString& from, const QString& to)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Could not read %1: %2").arg(from, source.errorString()).toStdString());
+        throw FileSystemError(QStringLiteral("Could not read %1: %2").arg(from, source.errorString()).toStdString());
     QFile target(to);
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, kCopyPermissions))
-        throw std::runtime_error(QStringLiteral("Could not create %1: %2").arg(to, target.errorString()).toStdString());
+        throw FileSystemError(QStringLiteral("Could not create %1: %2").arg(to, target.errorString()).toStdString());
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 20);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-            throw std::runtime_error(QStringLiteral("Could not read %1").arg(from).toStdString());
+            throw FileSystemError(QStringLiteral("Could not read %1").arg(from).toStdString());
         if (target.write(chunk) != chunk.size())
-            throw std::runtime_error(QStringLiteral("Could not write %1").arg(to).toStdString());
+            throw FileSystemError(QStringLiteral("Could not write %1").arg(to).toStdString());
     }
     if (!target.flush())
-        throw std::runtime_error(QStringLiteral("Could not write %1").arg(to).toStdString());
+        throw FileSystemError(QStringLiteral("Could not write %1").arg(to).toStdString());
 }
 
 } // namespace
@@ -40,12 +43,17 @@ QCoro::Task<ExternalCopy> copyForExternalOpen(QString file, QString extension)
     if (!isStorableExtension(dotted))
         throw DocumentStoreException(kNotOpenedSentence);
 
-    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(kExternalCopyPrefix + QStringLiteral("XXXXXX")));
-    if (!folder.isValid())
-        throw std::runtime_error(folder.errorString().toStdString());
-    const QString target = folder.filePath(QStringLiteral("document") + dotted);
-    copyPrivately(file, target); // a failure leaves nothing: the folder removes itself
-    folder.setAutoRemove(false);
+    // A copy of a large document takes long enough to freeze the window: not on the UI thread.
+    QFuture<QString> copying = runOnWorker([file, dotted] {
+        QTemporaryDir folder(QDir(QDir::tempPath()).filePath(kExternalCopyPrefix + QStringLiteral("XXXXXX")));
+        if (!folder.isValid())
+            throw FileSystemError(folder.errorString().toStdString());
+        const QString target = folder.filePath(QStringLiteral("document") + dotted);
+        copyPrivately(file, target); // a failure leaves nothing: the folder removes itself
+        folder.setAutoRemove(false);
+        return target;
+    });
+    const QString target = co_await copying;
     co_return ExternalCopy{target};
 }
 

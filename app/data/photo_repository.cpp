@@ -7,6 +7,7 @@
 #include "app/data/transaction.h"
 #include "app/media/photo_privacy.h"
 #include "app/util/read_file.h"
+#include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -86,13 +87,19 @@ PhotoList PhotoRepository::listOn(Connection& connection, const QString& itemTyp
 QCoro::Task<Photo> PhotoRepository::addFromFile(QString itemType, QString itemId, QString path)
 {
     const QString id = newId();
-    const QByteArray bytes = readWholeFile(path);
-    const media::CleanedPhoto cleaned = media::cleanPhotoBytes(bytes, QFileInfo(path).suffix());
-    const QString fileName = id + cleaned.extension;
-    writeAttachmentFile(folder_, fileName, cleaned.bytes);
-
+    const QString folder = folder_;
     const DateTimeValue stamp = now();
-    QFuture<PhotoList> future = database_->run([=](Connection& connection) {
+    AppDatabase* database = database_;
+    // Reading, cleaning and writing a picture takes a tenth of a second or more: not on the UI thread.
+    QFuture<QString> storing = runOnWorker([id, folder, path] {
+        const media::CleanedPhoto cleaned = media::cleanPhotoBytes(readWholeFile(path), QFileInfo(path).suffix());
+        const QString fileName = id + cleaned.extension;
+        writeAttachmentFile(folder, fileName, cleaned.bytes);
+        return fileName;
+    });
+    const QString fileName = co_await storing;
+
+    QFuture<PhotoList> future = database->run([=](Connection& connection) {
         const bool first = listOn(connection, itemType, itemId).empty();
         const Photo row(std::vector<Value>{id, stamp, stamp, false, itemType, itemId, fileName, first, false, Value(),
                                            false});
@@ -104,7 +111,7 @@ QCoro::Task<Photo> PhotoRepository::addFromFile(QString itemType, QString itemId
         added = co_await future;
     } catch (...) {
         // No file without its row.
-        QFile::remove(QDir(folder_).filePath(fileName));
+        QFile::remove(QDir(folder).filePath(fileName));
         throw;
     }
     co_return added->front();

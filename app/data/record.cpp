@@ -63,32 +63,52 @@ Record::Record(std::initializer_list<Entry> entries)
         set(key, value);
 }
 
+Record::Record(std::vector<Entry> entries, std::shared_ptr<const QHash<QString, int>> positions)
+    : entries_(std::move(entries)), positions_(std::move(positions))
+{
+}
+
+const Value* Record::find(const QString& key) const
+{
+    size_t from = 0;
+    if (positions_) {
+        const auto at = positions_->constFind(key);
+        if (at != positions_->cend())
+            return &entries_[size_t(*at)].second;
+        from = size_t(positions_->size());
+    }
+    for (size_t i = from; i < entries_.size(); ++i) {
+        if (entries_[i].first == key)
+            return &entries_[i].second;
+    }
+    return nullptr;
+}
+
 bool Record::contains(const QString& key) const
 {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key; });
+    return find(key) != nullptr;
 }
 
 Value Record::value(const QString& key) const
 {
-    for (const auto& [k, v] : entries_)
-        if (k == key)
-            return v;
-    return {};
+    const Value* found = find(key);
+    return found ? *found : Value();
 }
 
 void Record::set(const QString& key, Value value)
 {
-    for (auto& entry : entries_) {
-        if (entry.first == key) {
-            entry.second = std::move(value);
-            return;
-        }
+    if (Value* found = find(key)) {
+        *found = std::move(value);
+        return;
     }
     entries_.emplace_back(key, std::move(value));
 }
 
 void Record::remove(const QString& key)
 {
+    // The places after the removed key move: the record goes on without its index.
+    if (find(key))
+        positions_.reset();
     std::erase_if(entries_, [&](const Entry& e) { return e.first == key; });
 }
 
@@ -106,7 +126,8 @@ bool Record::operator==(const Record& other) const
     if (entries_.size() != other.entries_.size())
         return false;
     return std::all_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return other.contains(e.first) && other.value(e.first) == e.second;
+        const Value* theirs = other.find(e.first);
+        return theirs && *theirs == e.second;
     });
 }
 

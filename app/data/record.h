@@ -2,9 +2,11 @@
 
 #include "app/data/date_time_value.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -53,12 +55,17 @@ private:
 };
 
 // A record as a map from field key to value that keeps its keys in the order they were first set.
+// A record read from a table shares the table's index of its keys, so reading or setting one of
+// them costs the same for 5 keys or 90; other keys are searched one by one, which is what the
+// few keys of a record made in code need.
 class Record {
 public:
     using Entry = std::pair<QString, Value>;
 
     Record() = default;
     Record(std::initializer_list<Entry> entries);
+    // The entries, with distinct keys, whose first ones sit where the positions say.
+    Record(std::vector<Entry> entries, std::shared_ptr<const QHash<QString, int>> positions);
 
     bool contains(const QString& key) const;
     // The value under key; empty when the key is absent.
@@ -79,7 +86,12 @@ public:
     bool operator==(const Record& other) const;
 
 private:
+    const Value* find(const QString& key) const;
+    Value* find(const QString& key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
+
     std::vector<Entry> entries_;
+    // The places of the first keys of entries_ (none: no index); later keys follow them.
+    std::shared_ptr<const QHash<QString, int>> positions_;
 };
 
 } // namespace data

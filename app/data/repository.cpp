@@ -171,9 +171,6 @@ RecordList SyncRepository::watchQuery(Connection& connection) const
                                 QStringLiteral("WHERE \"deleted\" = 0 ORDER BY julianday(\"updated_at\") DESC")));
 }
 
-// The coroutines below build their job and its future as named locals before awaiting: a
-// temporary holding a capture inside a co_await expression is not reliably destroyed once.
-
 QCoro::Task<RecordList> SyncRepository::getAll() const
 {
     QFuture<RecordList> future =
@@ -213,6 +210,23 @@ std::unique_ptr<LiveQuery<RecordList>> SyncRepository::watchArchived(QObject* pa
     return std::make_unique<LiveQuery<RecordList>>(
         database_->worker(), QSet<QString>{table_->sqlName()},
         [self = *this](Connection& connection) { return withArchived(self.watchQuery(connection), true); }, parent);
+}
+
+int SyncRepository::activeCountOn(Connection& connection) const
+{
+    QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE \"deleted\" = 0").arg(quoteIdentifier(table_->sqlName()));
+    if (table_->columnByKey(QStringLiteral("archived")))
+        sql += QStringLiteral(" AND coalesce(\"archived\", 0) = 0");
+    Statement count = connection.prepare(sql);
+    count.step();
+    return int(count.int64(0));
+}
+
+std::unique_ptr<LiveQuery<int>> SyncRepository::watchActiveCount(QObject* parent) const
+{
+    return std::make_unique<LiveQuery<int>>(
+        database_->worker(), QSet<QString>{table_->sqlName()},
+        [self = *this](Connection& connection) { return self.activeCountOn(connection); }, parent);
 }
 
 std::unique_ptr<LiveQuery<std::optional<Record>>> SyncRepository::watchOne(QString id, QObject* parent) const

@@ -81,6 +81,10 @@ public:
     // Live lists of the rows not deleted, newest update first: those not archived, or archived.
     std::unique_ptr<LiveQuery<RecordList>> watchAll(QObject* parent = nullptr) const;
     std::unique_ptr<LiveQuery<RecordList>> watchArchived(QObject* parent = nullptr) const;
+    // The number of rows neither deleted nor archived, counted by the database; live, it is
+    // counted again after every write to the table.
+    int activeCountOn(Connection& connection) const;
+    std::unique_ptr<LiveQuery<int>> watchActiveCount(QObject* parent = nullptr) const;
     // The live row with that id while it is not deleted; none otherwise.
     std::unique_ptr<LiveQuery<std::optional<Record>>> watchOne(QString id, QObject* parent = nullptr) const;
 

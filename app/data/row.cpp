@@ -141,14 +141,11 @@ std::optional<DateTimeValue> Row::optionalDateTime(const QString& key) const
 
 Row Row::read(const TableDeclaration& table, const Statement& statement, const QString& prefix)
 {
-    QHash<QString, int> indexByName;
-    for (int i = statement.columnCount() - 1; i >= 0; --i)
-        indexByName.insert(statement.columnName(i), i);
     const QString keyPrefix = prefix.isEmpty() ? QString() : prefix + u'.';
     std::vector<Value> fields;
     fields.reserve(table.columns().size());
     for (const Column& column : table.columns()) {
-        const int index = indexByName.value(keyPrefix + column.sqlName, -1);
+        const int index = statement.columnIndex(keyPrefix.isEmpty() ? column.sqlName : keyPrefix + column.sqlName);
         if (index < 0 || statement.isNull(index)) {
             if (!column.nullable)
                 throw NullValueError(fieldMessage(table, column, QStringLiteral("is NULL in the stored row.")));
@@ -162,16 +159,17 @@ Row Row::read(const TableDeclaration& table, const Statement& statement, const Q
 
 Record Row::toJson() const
 {
-    Record json;
+    std::vector<Record::Entry> entries;
     const auto& columns = table_->columns();
+    entries.reserve(columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
         const Value& field = fields_[i];
         if (const auto dateTime = field.dateTime())
-            json.set(columns[i].key, dateTime->millisecondsSinceEpoch());
+            entries.emplace_back(columns[i].key, dateTime->millisecondsSinceEpoch());
         else
-            json.set(columns[i].key, field);
+            entries.emplace_back(columns[i].key, field);
     }
-    return json;
+    return Record(std::move(entries), table_->keyPositions());
 }
 
 Row Row::fromJson(const TableDeclaration& table, const Record& json)

@@ -42,25 +42,11 @@ QCoro::Task<> SettingsRepository::write(QString key, QString value) const
     co_await future;
 }
 
-std::unique_ptr<LiveQuery<std::optional<QString>>> SettingsRepository::watch(QObject* parent) const
+std::unique_ptr<LiveQuery<std::optional<QString>>> SettingsRepository::watch(QString key, QObject* parent) const
 {
     return std::make_unique<LiveQuery<std::optional<QString>>>(
         database_->worker(), QSet<QString>{appSettingsTable().sqlName()},
-        [](Connection& connection) { return readOn(connection, models::kHomeLayoutKey); }, parent);
-}
-
-std::unique_ptr<LiveQuery<models::HomeLayout>> SettingsRepository::watchHomeLayout(QObject* parent) const
-{
-    return std::make_unique<LiveQuery<models::HomeLayout>>(
-        database_->worker(), QSet<QString>{appSettingsTable().sqlName()},
-        [](Connection& connection) { return models::HomeLayout::decode(readOn(connection, models::kHomeLayoutKey)); },
-        parent);
-}
-
-QCoro::Task<> SettingsRepository::saveHomeLayout(models::HomeLayout layout) const
-{
-    QCoro::Task<> writing = write(models::kHomeLayoutKey, layout.normalized().encode());
-    co_await writing;
+        [key](Connection& connection) { return readOn(connection, key); }, parent);
 }
 
 } // namespace data

@@ -2,7 +2,6 @@
 
 #include "app/data/app_database.h"
 #include "app/data/live_query.h"
-#include "app/models/home_layout.h"
 #include "app/util/clock.h"
 
 #include <QCoroTask>
@@ -25,13 +24,9 @@ public:
     // Stores the value under the key with the current time in UTC, in one upsert.
     QCoro::Task<> write(QString key, QString value) const;
 
-    // The live value of "home_layout": none while the row is absent; again after every write to
-    // app_settings.
-    std::unique_ptr<LiveQuery<std::optional<QString>>> watch(QObject* parent = nullptr) const;
-    // The same, decoded (a missing or unreadable value gives the standard layout).
-    std::unique_ptr<LiveQuery<models::HomeLayout>> watchHomeLayout(QObject* parent = nullptr) const;
-    // Stores the layout normalized and encoded under "home_layout".
-    QCoro::Task<> saveHomeLayout(models::HomeLayout layout) const;
+    // The live value under the key: none while the row is absent; again after every write to
+    // app_settings. What a value means is for its reader (the home layout decodes its own).
+    std::unique_ptr<LiveQuery<std::optional<QString>>> watch(QString key, QObject* parent = nullptr) const;
 
     // The value under the key, on the worker's connection.
     static std::optional<QString> readOn(Connection& connection, const QString& key);

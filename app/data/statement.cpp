@@ -26,7 +26,8 @@ Statement::Statement(Connection& home, sqlite3_stmt* stmt, sqlite3* db, QString 
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), done_(other.done_), home_(other.home_), sql_(std::move(other.sql_))
+    : db_(other.db_), stmt_(other.stmt_), done_(other.done_), home_(other.home_), sql_(std::move(other.sql_)),
+      columnIndexes_(std::move(other.columnIndexes_))
 {
     other.stmt_ = nullptr;
 }
@@ -124,6 +125,17 @@ int Statement::columnCount() const
 QString Statement::columnName(int column) const
 {
     return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
+int Statement::columnIndex(const QString& name) const
+{
+    if (!columnIndexes_) {
+        columnIndexes_.emplace();
+        // From the last column down, so that a name the result repeats maps to its first column.
+        for (int i = columnCount() - 1; i >= 0; --i)
+            columnIndexes_->insert(columnName(i), i);
+    }
+    return columnIndexes_->value(name, -1);
 }
 
 bool Statement::isNull(int column) const

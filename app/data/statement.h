@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -47,6 +48,8 @@ public:
 
     int columnCount() const;
     QString columnName(int column) const;
+    // The first column of the result with that name, or -1. The names are read once per statement.
+    int columnIndex(const QString& name) const;
     bool isNull(int column) const;
     StoredType storedType(int column) const;
     double real(int column) const;
@@ -68,6 +71,7 @@ private:
     bool done_ = false;
     Connection* home_ = nullptr;
     QString sql_;
+    mutable std::optional<QHash<QString, int>> columnIndexes_;
 };
 
 } // namespace data

@@ -21,9 +21,9 @@ TableDeclaration::TableDeclaration(Names names, std::initializer_list<ColumnGrou
     for (Column& column : own)
         columns_.push_back(std::move(column));
     for (int i = 0; i < int(columns_.size()); ++i) {
-        if (byKey_.contains(columns_[i].key) || bySqlName_.contains(columns_[i].sqlName))
+        if (byKey_->contains(columns_[i].key) || bySqlName_.contains(columns_[i].sqlName))
             throw StateError("A table declares a column twice.");
-        byKey_.insert(columns_[i].key, i);
+        byKey_->insert(columns_[i].key, i);
         bySqlName_.insert(columns_[i].sqlName, i);
     }
 }
@@ -49,7 +49,7 @@ const Column& TableDeclaration::column(const QString& key) const
 
 int TableDeclaration::indexOfKey(const QString& key) const
 {
-    return byKey_.value(key, -1);
+    return byKey_->value(key, -1);
 }
 
 int TableDeclaration::indexOfSqlName(const QString& sqlName) const

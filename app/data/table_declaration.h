@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace data {
@@ -39,6 +40,8 @@ public:
     int columnCount() const { return int(columns_.size()); }
 
     // The column under a camel-case key or a SQL name; nullptr when the table has none.
+    // The position of each column by its key, shared with every record read from the table.
+    std::shared_ptr<const QHash<QString, int>> keyPositions() const { return byKey_; }
     const Column* columnByKey(const QString& key) const;
     const Column* columnBySqlName(const QString& sqlName) const;
     // The column under a key; throws ArgumentError when the table has none.
@@ -63,7 +66,7 @@ private:
     Names names_;
     std::vector<ColumnGroup> groups_;
     std::vector<Column> columns_;
-    QHash<QString, int> byKey_;
+    std::shared_ptr<QHash<QString, int>> byKey_ = std::make_shared<QHash<QString, int>>();
     QHash<QString, int> bySqlName_;
 };
 

@@ -3,8 +3,7 @@
 namespace file_dialogs {
 
 // Each call keeps the implementation it started with alive until it has completed, even when
-// another one is registered meanwhile. (Tasks are made before they are awaited: GCC 12 may destroy
-// temporaries of a full-expression holding co_await twice.)
+// another one is registered meanwhile.
 
 QCoro::Task<PlatformFilePtr> FilePicker::pickFile(FileType type, std::optional<QStringList> allowedExtensions,
                                                   std::optional<QString> dialogTitle)

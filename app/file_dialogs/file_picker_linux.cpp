@@ -39,9 +39,6 @@ QFileDialog* newDialog(const QString& title, const QList<FileTypeFilter>& filter
     return dialog;
 }
 
-// Tasks and futures are made before they are awaited: GCC 12 may destroy temporaries of a
-// full-expression holding co_await twice.
-
 // Shows the dialog without blocking the window and completes when it is gone: with the files
 // chosen, or an empty list when it was cancelled or destroyed while open.
 QCoro::Task<QStringList> chosenFiles(QFileDialog* dialog)

@@ -18,7 +18,6 @@ constexpr qint64 chunkSize = 64 * 1024;
 
 QCoro::Task<QByteArray> readBytes(QString path)
 {
-    // Made before it is awaited: GCC 12 may destroy temporaries of a co_await full-expression twice.
     QFuture<QByteArray> reading = runOnWorker([path] { return readWholeFile(path); });
     co_return co_await reading;
 }

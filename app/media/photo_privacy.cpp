@@ -317,11 +317,6 @@ CleanedPhoto reencode(const QByteArray& bytes, bool keepTransparency)
 
 } // namespace
 
-PhotoPrivacyException::PhotoPrivacyException(const QString& sentence)
-    : std::runtime_error(sentence.toStdString()), sentence_(sentence)
-{
-}
-
 std::optional<int> jpegExifOrientation(const QByteArray& bytes)
 {
     for (const JpegSeg& segment : jpegSegments(bytes)) {

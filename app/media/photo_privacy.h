@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/util/user_error.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,13 +21,9 @@ struct CleanedPhoto {
 };
 
 // A picture that cannot be stored, with the sentence shown to the user.
-class PhotoPrivacyException : public std::runtime_error {
+class PhotoPrivacyException : public UserError {
 public:
-    explicit PhotoPrivacyException(const QString& sentence);
-    const QString& sentence() const { return sentence_; }
-
-private:
-    QString sentence_;
+    using UserError::UserError;
 };
 
 inline const QString kPdfIsNotAPhotoSentence = QStringLiteral("A PDF is not a photo. Attach it as a PDF file.");

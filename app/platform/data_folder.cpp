@@ -1,6 +1,7 @@
 #include "app/platform/data_folder.h"
 
 #include "app/platform/private_files.h"
+#include "app/util/file_system_error.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -21,7 +22,7 @@ QString ensureDataFolder()
 {
     const QString folder = dataFolder();
     if (folder.isEmpty() || !ensurePrivateFolder(folder))
-        throw std::runtime_error("The application data folder could not be created.");
+        throw FileSystemError("The application data folder could not be created.");
     return folder;
 }
 

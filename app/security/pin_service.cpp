@@ -71,8 +71,6 @@ QCoro::Task<bool> PinService::hasPin()
 
 QCoro::Task<QByteArray> PinService::derive(QString pin, QByteArray salt, int iterations)
 {
-    // The future is kept in a named local: g++ 12 destroys temporaries of a co_await
-    // full-expression twice.
     QFuture<QByteArray> derived =
         runOnWorker([password = pin.toUtf8(), salt, iterations] { return pbkdf2Sha256(password, salt, iterations); });
     QByteArray key = co_await derived;

@@ -96,10 +96,16 @@ QCoro::Task<> ItemActions::saveAll(const models::TableItemKind& kind, data::Reco
 QCoro::Task<UndoSnapshot> ItemActions::archive(const models::TableItemKind& kind, QStringList ids,
                                                std::optional<QString> reason, std::optional<QString> notes)
 {
-    QCoro::Task<data::RecordList> reading = rows(kind, ids);
+    return archiveWith(*this, kind, std::move(ids), std::move(reason), std::move(notes));
+}
+
+QCoro::Task<UndoSnapshot> ItemActions::archiveWith(ItemActions self, const models::TableItemKind& kind, QStringList ids,
+                                                   std::optional<QString> reason, std::optional<QString> notes)
+{
+    QCoro::Task<data::RecordList> reading = self.rows(kind, ids);
     data::RecordList before = co_await reading;
     const bool hasNotes = kind.hasField(QStringLiteral("dispositionNotes"));
-    const QDateTime now = clock_();
+    const QDateTime now = self.clock_();
     const qint64 disposedDate = localNoonMilliseconds(now);
 
     data::RecordList maps;
@@ -113,17 +119,23 @@ QCoro::Task<UndoSnapshot> ItemActions::archive(const models::TableItemKind& kind
             map.set(QStringLiteral("disposedDate"), disposedDate);
         maps.push_back(std::move(map));
     }
-    QCoro::Task<> saving = saveAll(kind, maps);
+    QCoro::Task<> saving = self.saveAll(kind, maps);
     co_await saving;
     co_return UndoSnapshot{&kind, std::move(before)};
 }
 
 QCoro::Task<UndoSnapshot> ItemActions::softDeleteMany(const models::TableItemKind& kind, QStringList ids)
 {
-    QCoro::Task<data::RecordList> reading = rows(kind, ids);
+    return softDeleteManyWith(*this, kind, std::move(ids));
+}
+
+QCoro::Task<UndoSnapshot> ItemActions::softDeleteManyWith(ItemActions self, const models::TableItemKind& kind,
+                                                          QStringList ids)
+{
+    QCoro::Task<data::RecordList> reading = self.rows(kind, ids);
     data::RecordList before = co_await reading;
     UndoSnapshot snapshot{&kind, std::move(before)};
-    QFuture<void> future = database_->run([repo = repoOf(kind), found = snapshot.ids()](data::Connection& connection) {
+    QFuture<void> future = self.database_->run([repo = self.repoOf(kind), found = snapshot.ids()](data::Connection& connection) {
         data::inTransaction(connection, [&] {
             for (const QString& id : found)
                 repo.softDeleteOn(connection, id);
@@ -135,10 +147,16 @@ QCoro::Task<UndoSnapshot> ItemActions::softDeleteMany(const models::TableItemKin
 
 QCoro::Task<UndoSnapshot> ItemActions::setType(const models::TableItemKind& kind, QStringList ids, QString type)
 {
+    return setTypeWith(*this, kind, std::move(ids), std::move(type));
+}
+
+QCoro::Task<UndoSnapshot> ItemActions::setTypeWith(ItemActions self, const models::TableItemKind& kind, QStringList ids,
+                                                   QString type)
+{
     const models::FieldSpec* field = models::typeFieldOf(kind);
     if (!field)
         throw ArgumentError((kind.plural() + QStringLiteral(" have no type list")).toStdString());
-    QCoro::Task<data::RecordList> reading = rows(kind, ids);
+    QCoro::Task<data::RecordList> reading = self.rows(kind, ids);
     data::RecordList before = co_await reading;
     const QString trimmed = type.trimmed();
     const data::Value value = trimmed.isEmpty() ? data::Value() : data::Value(trimmed);
@@ -146,7 +164,7 @@ QCoro::Task<UndoSnapshot> ItemActions::setType(const models::TableItemKind& kind
     data::RecordList maps;
     for (const data::Record& row : before)
         maps.push_back(data::Record{{keys::id, row.value(keys::id)}, {field->key, value}});
-    QCoro::Task<> saving = saveAll(kind, maps);
+    QCoro::Task<> saving = self.saveAll(kind, maps);
     co_await saving;
     co_return UndoSnapshot{&kind, std::move(before)};
 }
@@ -189,19 +207,24 @@ QCoro::Task<> ItemActions::undoDelete(UndoSnapshot snapshot)
 
 QCoro::Task<> ItemActions::finalizeDelete(UndoSnapshot snapshot)
 {
-    const data::SyncRepository repo = repoOf(*snapshot.kind);
+    return finalizeDeleteWith(*this, std::move(snapshot));
+}
+
+QCoro::Task<> ItemActions::finalizeDeleteWith(ItemActions self, UndoSnapshot snapshot)
+{
+    const data::SyncRepository repo = self.repoOf(*snapshot.kind);
     const QString itemType = snapshot.kind->id();
     for (const QString& id : snapshot.ids()) {
         QCoro::Task<std::optional<data::Record>> reading = repo.getOne(id);
         const std::optional<data::Record> record = co_await reading;
         if (record && !data::isDeletedRow(*record))
             continue; // restored meanwhile: its attachments stay
-        if (photos_) {
-            QCoro::Task<> removing = photos_->deleteAllFor(itemType, id);
+        if (self.photos_) {
+            QCoro::Task<> removing = self.photos_->deleteAllFor(itemType, id);
             co_await removing;
         }
-        if (documents_) {
-            QCoro::Task<> removing = documents_->deleteAllFor(itemType, id);
+        if (self.documents_) {
+            QCoro::Task<> removing = self.documents_->deleteAllFor(itemType, id);
             co_await removing;
         }
     }
@@ -209,51 +232,56 @@ QCoro::Task<> ItemActions::finalizeDelete(UndoSnapshot snapshot)
 
 QCoro::Task<> ItemActions::purgeDeletedAttachments()
 {
+    return purgeDeletedAttachmentsWith(*this);
+}
+
+QCoro::Task<> ItemActions::purgeDeletedAttachmentsWith(ItemActions self)
+{
     for (const models::TableItemKind* kind : models::allKinds()) {
-        const data::SyncRepository repo = repoOf(*kind);
+        const data::SyncRepository repo = self.repoOf(*kind);
         QCoro::Task<data::RecordList> reading = repo.getAllIncludingDeleted();
         const data::RecordList records = co_await reading;
         const QSet<QString> ids = deletedIds(records);
         if (ids.isEmpty())
             continue;
         const QString itemType = kind->id();
-        if (photos_) {
-            QFuture<data::PhotoList> selecting = database_->run(
+        if (self.photos_) {
+            QFuture<data::PhotoList> selecting = self.database_->run(
                 [itemType](data::Connection& connection) { return livePhotosOfType(connection, itemType); });
             const data::PhotoList photos = co_await selecting;
             for (const data::Photo& photo : photos) {
                 if (!ids.contains(photo.itemId()))
                     continue;
-                QCoro::Task<> removing = photos_->remove(photo);
+                QCoro::Task<> removing = self.photos_->remove(photo);
                 co_await removing;
             }
         }
-        if (documents_) {
-            QFuture<data::DocumentList> selecting = database_->run(
+        if (self.documents_) {
+            QFuture<data::DocumentList> selecting = self.database_->run(
                 [itemType](data::Connection& connection) { return liveDocumentsOfType(connection, itemType); });
             const data::DocumentList documents = co_await selecting;
             for (const data::ItemDocument& document : documents) {
                 if (!ids.contains(document.itemId()))
                     continue;
-                QCoro::Task<> removing = documents_->remove(document);
+                QCoro::Task<> removing = self.documents_->remove(document);
                 co_await removing;
             }
         }
     }
 
-    const data::SyncRepository trusts(*database_, data::trustsTable(), &data::GunTrust::fromJson, clock_);
+    const data::SyncRepository trusts(*self.database_, data::trustsTable(), &data::GunTrust::fromJson, self.clock_);
     QCoro::Task<data::RecordList> reading = trusts.getAllIncludingDeleted();
     const data::RecordList trustRecords = co_await reading;
     const QSet<QString> deletedTrusts = deletedIds(trustRecords);
-    if (deletedTrusts.isEmpty() || !documents_)
+    if (deletedTrusts.isEmpty() || !self.documents_)
         co_return;
-    QFuture<data::DocumentList> selecting = database_->run(
+    QFuture<data::DocumentList> selecting = self.database_->run(
         [](data::Connection& connection) { return liveDocumentsOfType(connection, kTrustItemType); });
     const data::DocumentList documents = co_await selecting;
     for (const data::ItemDocument& document : documents) {
         if (!deletedTrusts.contains(document.itemId()))
             continue;
-        QCoro::Task<> removing = documents_->remove(document);
+        QCoro::Task<> removing = self.documents_->remove(document);
         co_await removing;
     }
 }

@@ -30,6 +30,8 @@ struct UndoSnapshot {
 // user can take back, and the clean-up of the attachment files of deleted records. Every action
 // that writes several records writes them in one transaction; a failure rolls all of it back.
 // A short-lived object over the open database and the two attachment stores (either may be absent).
+// Each action's task holds its own copy of this object, so it may be kept and awaited after the
+// ItemActions that made it is gone.
 class ItemActions {
 public:
     ItemActions(data::AppDatabase& database, data::PhotoRepository* photos, data::DocumentRepository* documents,
@@ -58,6 +60,16 @@ public:
     QCoro::Task<> purgeDeletedAttachments();
 
 private:
+    // The bodies of the actions that suspend more than once, over a copy of the object.
+    static QCoro::Task<UndoSnapshot> archiveWith(ItemActions self, const models::TableItemKind& kind, QStringList ids,
+                                                 std::optional<QString> reason, std::optional<QString> notes);
+    static QCoro::Task<UndoSnapshot> softDeleteManyWith(ItemActions self, const models::TableItemKind& kind,
+                                                        QStringList ids);
+    static QCoro::Task<UndoSnapshot> setTypeWith(ItemActions self, const models::TableItemKind& kind, QStringList ids,
+                                                 QString type);
+    static QCoro::Task<> finalizeDeleteWith(ItemActions self, UndoSnapshot snapshot);
+    static QCoro::Task<> purgeDeletedAttachmentsWith(ItemActions self);
+
     data::SyncRepository repoOf(const models::TableItemKind& kind) const;
     QCoro::Task<data::RecordList> rows(const models::TableItemKind& kind, QStringList ids) const;
     // Saves each map in order, in one transaction.

@@ -1,5 +1,7 @@
 #include "app/services/reminders.h"
 
+#include "app/diagnostics.h"
+
 namespace services {
 
 const platform::NotificationChannel ReminderNotifications::cleaningChannel{
@@ -45,6 +47,7 @@ QCoro::Task<> ReminderNotifications::init()
         if (launchedWith == cleaningPayload && onCleaningTap_)
             onCleaningTap_();
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("starting the notification service"));
         ready_ = false;
     }
 }
@@ -73,6 +76,7 @@ QCoro::Task<> ReminderNotifications::schedule(std::vector<ReminderPlan> plans)
             co_await scheduling;
         } catch (...) {
             // This one reminder is skipped; its id stays used up.
+            recordSwallowedFailure(QStringLiteral("scheduling a cleaning reminder"));
         }
         ++id;
     }
@@ -93,6 +97,7 @@ QCoro::Task<> ReminderNotifications::cancelAll()
         }
     } catch (...) {
         // The rest stays pending.
+        recordSwallowedFailure(QStringLiteral("cancelling the cleaning reminders"));
     }
 }
 
@@ -111,6 +116,7 @@ QCoro::Task<> ReminderNotifications::scheduleBackupReminder(QDateTime time, QStr
         co_await scheduling;
     } catch (...) {
         // No backup reminder this time.
+        recordSwallowedFailure(QStringLiteral("scheduling the backup reminder"));
     }
 }
 
@@ -122,7 +128,7 @@ QCoro::Task<> ReminderNotifications::cancelBackupReminder()
         QCoro::Task<> cancelling = notifier_->cancel(backupReminderId);
         co_await cancelling;
     } catch (...) {
-        // Nothing to add.
+        recordSwallowedFailure(QStringLiteral("cancelling the backup reminder"));
     }
 }
 

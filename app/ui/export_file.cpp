@@ -8,8 +8,6 @@ namespace ui {
 QCoro::Task<bool> saveOrShareFile(AppState& app, QString fileName, QByteArray bytes, bool share)
 {
     Q_UNUSED(share)
-    // The task is made before it is awaited: GCC 12 may destroy temporaries of a full-expression
-    // holding co_await twice.
     QCoro::Task<std::optional<QUrl>> saving = app.withoutAutoLock<std::optional<QUrl>>(
         [fileName, bytes] { return file_dialogs::FilePicker::saveFile(bytes, fileName); });
     const std::optional<QUrl> saved = co_await std::move(saving);

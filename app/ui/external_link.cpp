@@ -1,6 +1,7 @@
 #include "app/ui/external_link.h"
 
 #include "app/app_state.h"
+#include "app/diagnostics.h"
 #include "app/ui/snack.h"
 
 #include <QDesktopServices>
@@ -23,6 +24,11 @@ void setLinkOpener(LinkOpener replacement)
     opener() = std::move(replacement);
 }
 
+bool openWithSystem(const QUrl& address)
+{
+    return opener()(address);
+}
+
 QCoro::Task<> openExternalLink(QWidget* context, QString url)
 {
     AppState* state = AppState::of(context);
@@ -39,6 +45,7 @@ QCoro::Task<> openExternalLink(QWidget* context, QString url)
         else
             co_await attempt();
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("opening a link"));
         opened = false;
     }
     if (!opened)

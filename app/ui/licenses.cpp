@@ -1,6 +1,8 @@
 #include "app/ui/licenses.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace ui {
 
@@ -33,6 +35,17 @@ QList<LicenseEntry> LicenseRegistry::entries()
     for (const Source& source : sources())
         all += source();
     return all;
+}
+
+void registerLibraryLicenses()
+{
+    LicenseRegistry::addSource([] {
+        const QDir folder(QStringLiteral(":/assets/licenses"));
+        QList<LicenseEntry> entries;
+        for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+            entries.append({file.completeBaseName(), file.filePath()});
+        return entries;
+    });
 }
 
 } // namespace ui

@@ -24,4 +24,8 @@ public:
     static QList<LicenseEntry> entries();
 };
 
+// Registers the licences of the libraries the program ships, one per file of the assets'
+// licence folder, named after the file.
+void registerLibraryLicenses();
+
 } // namespace ui

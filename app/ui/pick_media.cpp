@@ -19,9 +19,6 @@ std::optional<PickedMediaFile> pickedFrom(const file_dialogs::PlatformFilePtr& f
     return PickedMediaFile{*path, file->name()};
 }
 
-// Tasks are made before they are awaited: GCC 12 may destroy temporaries of a full-expression
-// holding co_await twice.
-
 QCoro::Task<QList<PickedMediaFile>> pickSeveral()
 {
     QCoro::Task<QList<file_dialogs::PlatformFilePtr>> picking = file_dialogs::FilePicker::pickFiles();

@@ -8,6 +8,9 @@
 class ScheduledCall {
 public:
     virtual ~ScheduledCall() = default;
+    // Waits again from now for the delay, then runs the call once, also when it has run already.
+    // Costs no more than moving the time, so it may be called on every input event.
+    virtual void restart(std::chrono::milliseconds delay) = 0;
 };
 
 // Runs a callback once after a delay, on the thread that scheduled it. The application uses

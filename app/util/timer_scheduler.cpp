@@ -13,6 +13,8 @@ public:
         timer_->start(delay);
     }
 
+    void restart(std::chrono::milliseconds delay) override { timer_->start(delay); }
+
     // The handle may be dropped by its own callback, while the timer is still delivering it.
     ~TimerCall() override
     {

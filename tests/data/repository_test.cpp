@@ -261,6 +261,30 @@ TEST_F(RepositoryTest, liveQueries_followSavesArchiveAndDelete)
     EXPECT_TRUE(await(accessories().getOne(first)).has_value());
 }
 
+TEST_F(RepositoryTest, liveActiveCount_countsWhatTheLiveListHoldsForEveryKind)
+{
+    for (const models::TableItemKind* kind : models::allKinds()) {
+        SCOPED_TRACE(kind->id().toStdString());
+        const SyncRepository repo = repoOf(*kind);
+        // Every kind's required fields among them; the others are left out.
+        const auto enough = [](const QString& name) {
+            return Record{{"name", name}, {"make", "A"}, {"model", "B"}, {"caliber", "9mm"}, {"brand", "C"}, {"quantity", 5}};
+        };
+        auto count = repo.watchActiveCount();
+        waitUntil(*count, [](int n) { return n == 0; });
+        const QString kept = await(repo.save(enough(QStringLiteral("Kept"))));
+        const QString archived = await(repo.save(enough(QStringLiteral("Archived"))));
+        const QString deleted = await(repo.save(enough(QStringLiteral("Deleted"))));
+        waitUntil(*count, [](int n) { return n == 3; });
+
+        await(repo.save(Record{{"id", archived}, {"archived", true}}));
+        await(repo.softDelete(deleted));
+        waitUntil(*count, [](int n) { return n == 1; });
+        EXPECT_EQ(await(repo.getActive()).size(), 1u);
+        EXPECT_EQ(await(repo.getActive()).front().value("id"), Value(kept));
+    }
+}
+
 TEST_F(RepositoryTest, watchAll_ordersByInstantAcrossAnOffsetChange)
 {
     // The hour after clocks go back: the later update has the smaller local text.

@@ -44,39 +44,13 @@ TEST(SettingsRepositoryTest, writingAKeyTwice_leavesOneRowWithTheSecondValueAndT
               QStringLiteral("{\"keysLocation\":\"Desk\"}"));
 }
 
-TEST(SettingsRepositoryTest, watchHomeLayout_givesTheStandardLayoutAtOnceAndThenTheSavedOneNormalized)
+TEST(SettingsRepositoryTest, watch_followsTheValueOfItsKeyOnly)
 {
     CollectionFixture fixture;
     const SettingsRepository settings(fixture.db);
-    auto layouts = settings.watchHomeLayout();
-    auto raw = settings.watch();
-    EXPECT_EQ(waitUntil(*layouts, [](const models::HomeLayout&) { return true; }), models::HomeLayout::standard());
-    EXPECT_EQ(waitUntil(*raw, [](const std::optional<QString>&) { return true; }), std::nullopt);
-
-    models::HomeSection pistols;
-    pistols.id = QStringLiteral("pistols");
-    pistols.kindId = QStringLiteral("firearm");
-    pistols.type = QStringLiteral("Pistol");
-    pistols.width = 2;
-    pistols.row = 7;
-    pistols.col = 2;
-    await(settings.saveHomeLayout(models::HomeLayout{{pistols}}));
-
-    const QString expected = QStringLiteral(
-        "{\"version\":2,\"sections\":[{\"id\":\"pistols\",\"kind\":\"firearm\",\"type\":\"Pistol\",\"width\":2,"
-        "\"row\":0,\"col\":2}]}");
-    EXPECT_EQ(waitUntil(*raw, [](const std::optional<QString>& v) { return v.has_value(); }), expected);
-    const models::HomeLayout& saved =
-        waitUntil(*layouts, [](const models::HomeLayout& layout) { return layout.sections.size() == 1; });
-    EXPECT_EQ(saved.encode(), expected) << "stored rows renumbered from 0, key order kept";
-}
-
-TEST(SettingsRepositoryTest, anUnreadableStoredLayout_decodesToTheStandardLayout)
-{
-    CollectionFixture fixture;
-    const SettingsRepository settings(fixture.db);
-    await(settings.write(models::kHomeLayoutKey, QStringLiteral("{not json")));
-    auto layouts = settings.watchHomeLayout();
-    EXPECT_EQ(waitUntil(*layouts, [](const models::HomeLayout&) { return true; }).encode(),
-              models::HomeLayout::standard().encode());
+    auto watched = settings.watch(QStringLiteral("estate_info"));
+    EXPECT_EQ(waitUntil(*watched, [](const std::optional<QString>&) { return true; }), std::nullopt);
+    await(settings.write(QStringLiteral("other"), QStringLiteral("x")));
+    await(settings.write(QStringLiteral("estate_info"), QStringLiteral("{}")));
+    EXPECT_EQ(waitUntil(*watched, [](const std::optional<QString>& v) { return v.has_value(); }), QStringLiteral("{}"));
 }

@@ -32,7 +32,7 @@ protected:
     const std::vector<CleaningEntry>& nextList(CleaningWatch& watch, P predicate)
     {
         while (!watch.value() || !predicate(*watch.value()))
-            QCoro::waitFor(qCoro(&watch, &CleaningWatch::updated));
+            awaitSignal(qCoro(&watch, &CleaningWatch::updated));
         return *watch.value();
     }
 

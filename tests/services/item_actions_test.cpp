@@ -14,6 +14,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <new>
+
 using data::Record;
 using services::ItemActions;
 using services::UndoSnapshot;
@@ -251,4 +256,64 @@ TEST_F(ItemActionsTest, purge_leavesNoLiveAttachmentOfADeletedItemOrTrust)
     EXPECT_FALSE(documentLive(deletedDocument));
     EXPECT_TRUE(documentLive(liveTrustDocument));
     EXPECT_FALSE(documentLive(deletedTrustDocument));
+}
+
+namespace {
+
+template <class T>
+QCoro::Task<> withoutResult(QCoro::Task<T> task)
+{
+    co_await task;
+}
+
+// An action started on an ItemActions that is gone, its place overwritten, before the task
+// resumes: what a caller meets who keeps `state.actions().archive(…)` in a local and awaits it
+// later.
+struct OutlivedActionCase {
+    const char* name;
+    std::function<QCoro::Task<>(ItemActions&, QString itemId)> start;
+    std::function<void(const Record& item, bool photoLive)> expect;
+};
+
+} // namespace
+
+TEST_F(ItemActionsTest, aTaskKeptInALocal_finishesAfterItsItemActionsIsGone)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    const OutlivedActionCase cases[] = {
+        {"archive",
+         [&](ItemActions& made, QString id) { return withoutResult(made.archive(kind, {id}, QStringLiteral("Sold"))); },
+         [](const Record& item, bool) { EXPECT_EQ(item.value("archived"), data::Value(true)); }},
+        {"softDeleteMany", [&](ItemActions& made, QString id) { return withoutResult(made.softDeleteMany(kind, {id})); },
+         [](const Record& item, bool) { EXPECT_EQ(item.value("deleted"), data::Value(true)); }},
+        {"setType",
+         [&](ItemActions& made, QString id) { return withoutResult(made.setType(kind, {id}, QStringLiteral("Rifle"))); },
+         [](const Record& item, bool) { EXPECT_EQ(item.value("firearmType"), data::Value("Rifle")); }},
+        {"finalizeDelete",
+         [&](ItemActions& made, QString id) {
+             await(repo(kind).softDelete(id));
+             return made.finalizeDelete(UndoSnapshot{&kind, {stored(kind, id)}});
+         },
+         [](const Record&, bool photoLive) { EXPECT_FALSE(photoLive); }},
+        {"purgeDeletedAttachments",
+         [&](ItemActions& made, QString id) {
+             await(repo(kind).softDelete(id));
+             return made.purgeDeletedAttachments();
+         },
+         [](const Record&, bool photoLive) { EXPECT_FALSE(photoLive); }},
+    };
+    for (const OutlivedActionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = firearm(Record{});
+        const data::Photo photo = photoOf(id);
+
+        alignas(ItemActions) std::array<std::byte, sizeof(ItemActions)> place;
+        ItemActions* made = new (place.data()) ItemActions(fixture.db, &photos, &documents, clock());
+        QCoro::Task<> task = c.start(*made, id);
+        made->~ItemActions();
+        place.fill(std::byte{0xA5});
+        await(std::move(task));
+
+        c.expect(stored(kind, id), photoLive(photo));
+    }
 }

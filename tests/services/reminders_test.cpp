@@ -1,5 +1,8 @@
 #include "app/services/reminders.h"
 
+#include "app/diagnostics.h"
+#include "support/data_home.h"
+#include "support/file_contents.h"
 #include "support/notification_bus_test.h"
 
 #include <QSignalSpy>
@@ -122,6 +125,7 @@ TEST_F(ReminderNotificationsTest, backupReminder_isReplacedAndCancelled)
 
 TEST_F(ReminderNotificationsTest, absentService_leavesNotReadyAndFailsNothing)
 {
+    DataHome home;
     server.reset();
     EXPECT_FALSE(await(reminders->requestPermission()));
     EXPECT_FALSE(reminders->ready());
@@ -130,6 +134,10 @@ TEST_F(ReminderNotificationsTest, absentService_leavesNotReadyAndFailsNothing)
     await(reminders->cancelAll());
     await(reminders->cancelBackupReminder());
     EXPECT_TRUE(pending().empty());
+    DiagnosticLog::record(QStringLiteral("Marker"), QString(), QString()).waitForFinished();
+    EXPECT_TRUE(file_contents::of(home.appFile(QStringLiteral("logs/diagnostic.log")))
+                    .contains("[passed over: starting the notification service]"))
+        << "the failure leaves a trace";
 
     // A later attempt finds the service.
     server = std::make_unique<NotificationServer>(address);

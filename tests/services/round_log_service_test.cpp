@@ -88,7 +88,7 @@ QString sentenceOf(F f)
     try {
         f();
     } catch (const RoundLogException& error) {
-        return error.message();
+        return error.sentence();
     }
     return QStringLiteral("(no failure)");
 }

@@ -26,6 +26,6 @@ template <class T, class P>
 const T& waitUntil(data::LiveQuery<T>& query, P predicate)
 {
     while (!query.value() || !predicate(*query.value()))
-        QCoro::waitFor(qCoro(&query, &data::LiveQueryBase::updated));
+        awaitSignal(qCoro(&query, &data::LiveQueryBase::updated));
     return *query.value();
 }

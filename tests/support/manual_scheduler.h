@@ -23,9 +23,10 @@ public:
     std::unique_ptr<ScheduledCall> schedule(std::chrono::milliseconds delay,
                                             std::function<void()> callback) override
     {
+        ++scheduled;
         auto entry = std::make_shared<Entry>(Entry{now.addMSecs(delay.count()), std::move(callback), false});
         entries_.push_back(entry);
-        return std::make_unique<Handle>(entry);
+        return std::make_unique<Handle>(this, entry);
     }
 
     // Moves time forward, running every call that falls due on the way, earliest first.
@@ -47,6 +48,9 @@ public:
         now = end;
     }
 
+    // The calls made through schedule (restarts not counted).
+    int scheduled = 0;
+
     int pending()
     {
         std::erase_if(entries_, [](const auto& entry) { return entry->cancelled; });
@@ -60,13 +64,18 @@ private:
         bool cancelled;
     };
     struct Handle : ScheduledCall {
-        explicit Handle(std::weak_ptr<Entry> e) : entry(std::move(e)) {}
-        ~Handle() override
+        Handle(ManualScheduler* s, std::shared_ptr<Entry> e) : scheduler(s), entry(std::move(e)) {}
+        ~Handle() override { entry->cancelled = true; }
+        void restart(std::chrono::milliseconds delay) override
         {
-            if (auto e = entry.lock())
-                e->cancelled = true;
+            entry->due = scheduler->now.addMSecs(delay.count());
+            if (entry->cancelled) {
+                entry->cancelled = false;
+                scheduler->entries_.push_back(entry);
+            }
         }
-        std::weak_ptr<Entry> entry;
+        ManualScheduler* scheduler;
+        std::shared_ptr<Entry> entry;
     };
     std::list<std::shared_ptr<Entry>> entries_;
 };

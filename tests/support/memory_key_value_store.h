@@ -3,6 +3,7 @@
 #include "app/security/key_value_store.h"
 
 #include <QHash>
+#include <QSet>
 
 // An in-memory key store for tests of the logic above the real one. It can be told to fail.
 class MemoryKeyValueStore : public security::KeyValueStore {
@@ -10,6 +11,8 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
         failIfAsked();
+        if (failNextReadOf.remove(key))
+            throw security::KeyStoreError("The secure key store is not available.");
         if (!values.contains(key))
             co_return std::nullopt;
         co_return values.value(key);
@@ -29,6 +32,8 @@ public:
 
     QHash<QString, QString> values;
     bool failing = false;
+    // Keys whose next read fails, once each.
+    QSet<QString> failNextReadOf;
 
 private:
     void failIfAsked() const

@@ -9,7 +9,7 @@
 #include <optional>
 
 // Runs an event loop until the task is done; returns its result or rethrows its exception.
-// (QCoro::waitFor never returns when the task throws.) Call it unqualified: await(task).
+// (QCoro's own waitFor never returns when the task throws.) Call it unqualified: await(task).
 template <class T>
 T await(QCoro::Task<T>&& task)
 {
@@ -44,4 +44,11 @@ template <class T>
 T await(QFuture<T> future)
 {
     return await([](QFuture<T> f) -> QCoro::Task<T> { co_return co_await f; }(std::move(future)));
+}
+
+// Runs an event loop until the awaitable (a signal through qCoro, say) completes.
+template <class Awaitable>
+void awaitSignal(Awaitable awaitable)
+{
+    await([](Awaitable signal) -> QCoro::Task<> { co_await signal; }(std::move(awaitable)));
 }

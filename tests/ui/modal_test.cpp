@@ -3,6 +3,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/widgets/ask_for_pin.h"
 #include "app/ui/widgets/pin_field.h"
+#include "support/wait_for.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -73,7 +74,7 @@ TEST_F(ModalTest, askForPin_returnsTheTypedTextOrNone)
             QTest::keyClick(field->lineEdit(), Qt::Key_Return);
         else
             button(QString::fromLatin1(c.action))->click();
-        EXPECT_EQ(QCoro::waitFor(std::move(asked)), c.answer) << c.typed << " " << c.action;
+        EXPECT_EQ(await(std::move(asked)), c.answer) << c.typed << " " << c.action;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -43,7 +43,7 @@ TEST(NavigatorTest, firstPage_isNeverPopped)
     ui::Navigator navigator(home);
     navigator.pop();
     EXPECT_EQ(navigator.currentPage(), home);
-    EXPECT_FALSE(QCoro::waitFor(navigator.maybePop()));
+    EXPECT_FALSE(await(navigator.maybePop()));
 }
 
 TEST(NavigatorTest, backRequest_asksThePageWhichMayRefuse)
@@ -51,11 +51,11 @@ TEST(NavigatorTest, backRequest_asksThePageWhichMayRefuse)
     ui::Navigator navigator(new QWidget);
     auto* page = new RefusingPage;
     QFuture<QVariant> result = navigator.push(page);
-    EXPECT_FALSE(QCoro::waitFor(navigator.maybePop()));
+    EXPECT_FALSE(await(navigator.maybePop()));
     EXPECT_EQ(page->asked, 1);
     EXPECT_EQ(navigator.currentPage(), page);
     page->answer = true;
-    EXPECT_TRUE(QCoro::waitFor(navigator.maybePop()));
+    EXPECT_TRUE(await(navigator.maybePop()));
     EXPECT_FALSE(result.result().isValid()) << "a page left by a back request gives none";
 }
 

@@ -4,6 +4,7 @@
 #include "app/ui/external_link.h"
 #include "app/ui/snack.h"
 #include "support/memory_key_value_store.h"
+#include "support/wait_for.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST_F(NoticeWidgetsTest, linkNobodyOpens_saysSoAndHoldsTheIdleLockMeanwhile)
         holdsSeen = state.autoLockHolds();
         return false;
     });
-    QCoro::waitFor(ui::openExternalLink(&screen, QStringLiteral("https://www.atf.gov/")));
+    await(ui::openExternalLink(&screen, QStringLiteral("https://www.atf.gov/")));
     EXPECT_EQ(holdsSeen, 1);
     EXPECT_EQ(state.autoLockHolds(), 0);
     EXPECT_EQ(host.message(), QStringLiteral("No web browser found to open https://www.atf.gov/"));
@@ -62,12 +63,12 @@ TEST_F(NoticeWidgetsTest, linkNobodyOpens_saysSoAndHoldsTheIdleLockMeanwhile)
     bool opened = false;
     ui::setLinkOpener([&](const QUrl&) { return opened = true; });
     host.clear();
-    QCoro::waitFor(ui::openExternalLink(&screen, QStringLiteral("https://www.atf.gov/")));
+    await(ui::openExternalLink(&screen, QStringLiteral("https://www.atf.gov/")));
     EXPECT_TRUE(opened);
     EXPECT_FALSE(host.hasMessage());
 
     opened = false;
-    QCoro::waitFor(ui::openExternalLink(&screen, QStringLiteral("not a link")));
+    await(ui::openExternalLink(&screen, QStringLiteral("not a link")));
     EXPECT_FALSE(opened);
     EXPECT_EQ(host.message(), QStringLiteral("No web browser found to open not a link"));
     ui::rootMessenger() = nullptr;

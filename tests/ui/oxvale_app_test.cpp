@@ -14,6 +14,7 @@
 #include "support/data_home.h"
 #include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"
+#include "support/wait_for.h"
 
 #include <QCoroTask>
 #include <QLabel>
@@ -60,7 +61,7 @@ protected:
         layout->addWidget(root);
         window->resize(1000, 700);
         window->show();
-        QCoro::waitFor(state->init());
+        await(state->init());
     }
 
     ui::PinField* visiblePinField() const
@@ -103,7 +104,7 @@ TEST_F(OxvaleAppTest, firstStart_asksForAPinThenShowsTheNoticeThenHome)
     ui::OxvaleApp view(*state, new ui::SystemColorScheme(QPalette(), nullptr));
     EXPECT_EQ(view.screen(), Screen::loading) << "before init has finished";
     root = &view;
-    QCoro::waitFor(state->init());
+    await(state->init());
     EXPECT_EQ(view.screen(), Screen::pinSetup);
     EXPECT_EQ(view.navigator(), nullptr);
 
@@ -252,7 +253,7 @@ TEST_F(OxvaleAppTest, idleLock_firesAfterTheChosenMinutes)
 {
     start();
     setUpPinAndAcknowledge(QStringLiteral("2468"));
-    QCoro::waitFor(state->setIdleLockMinutes(5));
+    await(state->setIdleLockMinutes(5));
     scheduler->advance(4min);
     EXPECT_EQ(root->screen(), Screen::unlocked);
     QTest::mouseMove(root->navigator()->currentPage());
@@ -268,10 +269,10 @@ TEST_F(OxvaleAppTest, minimizedWindowEvent_locksWhenTheOptionIsOn)
     start();
     setUpPinAndAcknowledge(QStringLiteral("2468"));
     platform::MethodChannel channel(platform::windowEventsChannel);
-    QCoro::waitFor(state->setLockOnMinimize(false));
+    await(state->setLockOnMinimize(false));
     channel.invokeMethod(QStringLiteral("minimized"));
     EXPECT_EQ(root->screen(), Screen::unlocked);
-    QCoro::waitFor(state->setLockOnMinimize(true));
+    await(state->setLockOnMinimize(true));
     channel.invokeMethod(QStringLiteral("minimized"));
     EXPECT_EQ(root->screen(), Screen::locked);
 }
@@ -293,10 +294,10 @@ TEST_F(OxvaleAppTest, themeMode_followsTheSetting)
 {
     start();
     EXPECT_EQ(root->brightness(), ui::Brightness::dark);
-    QCoro::waitFor(state->setThemeMode(ThemeMode::light));
+    await(state->setThemeMode(ThemeMode::light));
     EXPECT_EQ(root->brightness(), ui::Brightness::light);
     EXPECT_EQ(ui::currentTheme().brightness, ui::Brightness::light);
-    QCoro::waitFor(state->setThemeMode(ThemeMode::dark));
+    await(state->setThemeMode(ThemeMode::dark));
     EXPECT_EQ(ui::currentTheme().brightness, ui::Brightness::dark);
 }
 
@@ -316,7 +317,7 @@ TEST_F(OxvaleAppTest, realKeyStore_firstPinThenLockScreen)
     typeAndEnter(QStringLiteral("97531"));
     ASSERT_TRUE(waitForScreen(Screen::unlocked));
     for (const char* key : {"db_key_v1", "pin_hash_v1", "pref_startup_notice_version", "pref_startup_notice_ack_at"})
-        QCoro::waitFor(real->remove(QString::fromLatin1(key)));
+        await(real->remove(QString::fromLatin1(key)));
 }
 
 } // namespace

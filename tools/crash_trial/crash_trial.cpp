@@ -1,14 +1,20 @@
 // Crash-trial driver.
 //   crash_trial prepare TEMPLATE   makes a collection, a backup of another one to replace it with,
-//                                  and the fingerprints of the collection before and after that
+//                                  a CSV file to import, and the fingerprints of the collection
+//                                  before and after a replace or merge
 //   crash_trial backup TRIAL       writes a backup of the collection (killed at random by the script)
 //   crash_trial replace TRIAL      replaces the collection by the backup behind a safety copy
+//   crash_trial merge TRIAL        merges the backup into the collection, every difference taken from it
+//   crash_trial import TRIAL       imports the template's CSV file of new firearms into the collection
 //   crash_trial check TRIAL MODE   starts the collection as the application would and checks it
 // A trial folder is a copy of the template folder. "check" prints one line and exits 0 when sound.
+#include "app/services/backup/backup_merge_apply.h"
 #include "app/services/backup/backup_reader.h"
+#include "app/services/backup/backup_snapshot.h"
 #include "app/services/backup/opened_backup.h"
 #include "support/wait_for.h"
 #include "trial_collection.h"
+#include "trial_import.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,6 +59,18 @@ void copyTree(const QString& from, const QString& to)
     }
 }
 
+// Merges the trial's backup into the collection, choosing the backup for every difference.
+void mergeBackup(AppState& state, const QString& folder)
+{
+    const services::OpenedBackup opened = *await(state.openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}));
+    const services::BackupSnapshot live = await(services::takeSnapshot(*state.db(), state.photosDir()));
+    const services::BackupMergePlan plan = services::planBackupMerge(opened.tables, live.tables);
+    services::MergeChoices choices;
+    for (const services::BackupConflict& conflict : plan.conflicts)
+        choices.insert(services::mergeChoiceKey(conflict), services::MergeChoice::incoming);
+    await(services::applyBackupMerge(choices, *state.db(), state.photosDir(), plan, opened.stagingPath));
+}
+
 void prepare(const QString& folder)
 {
     QDir(folder).removeRecursively();
@@ -68,6 +86,7 @@ void prepare(const QString& folder)
     fillTrialCollection(*live, QStringLiteral("a-"), 40, 100 * 1024);
     writeText(path(folder, "before.fp"), fingerprintOf(*live));
     live.reset();
+    writeTrialImportFile(path(folder, "import.csv"));
 
     const QString scratch = path(folder, "../scratch-trial");
     QDir(scratch).removeRecursively();
@@ -76,6 +95,13 @@ void prepare(const QString& folder)
         auto replaced = openTrialCollection(scratch);
         await(replaced->replaceEntireCollection(*await(replaced->openBackupFile(path(scratch, "in.oxbackup"), trialPassword, {}))));
         writeText(path(folder, "after.fp"), fingerprintOf(*replaced));
+    }
+    QDir(scratch).removeRecursively();
+    copyTree(folder, scratch);
+    {
+        auto merged = openTrialCollection(scratch);
+        mergeBackup(*merged, scratch);
+        writeText(path(folder, "merged.fp"), fingerprintOf(*merged));
     }
     QDir(scratch).removeRecursively();
 }
@@ -116,6 +142,22 @@ QString check(const QString& folder, const QString& mode, QString& found)
         }
         return {};
     }
+    if (mode == QLatin1String("merge")) {
+        found = now == before ? QStringLiteral("as before") : QStringLiteral("merged");
+        if (now == before || now == readText(path(folder, "merged.fp")))
+            return {};
+        return QStringLiteral("the collection is neither as before nor merged");
+    }
+    if (mode == QLatin1String("import")) {
+        bool imported = false;
+        const QString fault = checkTrialImport(*state, imported);
+        if (!fault.isEmpty())
+            return fault;
+        found = imported ? QStringLiteral("imported") : QStringLiteral("as before");
+        if ((imported ? fingerprintOf(*state, kImportedIdPrefix) : now) != before)
+            return QStringLiteral("the rows that were there before the import changed");
+        return {};
+    }
     const QString safety = QDir(dataDir).filePath(QStringLiteral("safety/safety-before-replace.oxbackup"));
     const std::optional<QString> safetyPassword =
         await(state->store().read(QStringLiteral("safety_backup_password_v1")));
@@ -142,7 +184,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
-        std::fputs("usage: crash_trial prepare|backup|replace|check FOLDER [MODE]\n", stderr);
+        std::fputs("usage: crash_trial prepare|backup|replace|merge|import|check FOLDER [MODE]\n", stderr);
         return 2;
     }
     const QString command = arguments.at(1);
@@ -156,6 +198,12 @@ int main(int argc, char** argv)
         } else if (command == QLatin1String("replace")) {
             auto state = openTrialCollection(folder);
             await(state->replaceEntireCollection(*await(state->openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}))));
+        } else if (command == QLatin1String("merge")) {
+            auto state = openTrialCollection(folder);
+            mergeBackup(*state, folder);
+        } else if (command == QLatin1String("import")) {
+            auto state = openTrialCollection(folder);
+            applyTrialImport(*state, path(folder, "import.csv"));
         } else if (command == QLatin1String("check") && arguments.size() > 3) {
             QString state;
             const QString fault = check(folder, arguments.at(3), state);

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <vector>
+
 namespace {
 
 QString fingerprint(const services::TableMap& tables, const QString& filesFolder)
@@ -88,10 +90,21 @@ void fillTrialCollection(AppState& state, const QString& prefix, int items, int 
     }
 }
 
-QString fingerprintOf(AppState& state)
+QString fingerprintOf(AppState& state, const QString& leftOutIdPrefix)
 {
-    const services::TableMap tables = await(state.db()->run(
+    services::TableMap tables = await(state.db()->run(
         [](data::Connection& connection) { return services::readSnapshotTables(connection).tables; }));
+    if (!leftOutIdPrefix.isEmpty()) {
+        for (services::TableRows& table : tables) {
+            const qsizetype idColumn = table.columns.indexOf(QStringLiteral("id"));
+            if (idColumn < 0)
+                continue;
+            std::erase_if(table.rows, [&](const std::vector<services::SqlValue>& row) {
+                const auto* id = std::get_if<QString>(&row[std::size_t(idColumn)]);
+                return id && id->startsWith(leftOutIdPrefix);
+            });
+        }
+    }
     return fingerprint(tables, state.photosDir());
 }
 

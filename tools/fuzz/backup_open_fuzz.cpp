@@ -2,13 +2,8 @@
 // backup file (keying skipped) and goes through the untrusted-connection guards, the meta checks,
 // the table reading and the extraction of stored files into a staging folder.
 //
-// Built with clang's -fsanitize=fuzzer,address,undefined from these sources, instrumented:
-//   app/services/backup/{backup_content,backup_format,sqlite_file,table_rows,opened_backup,
-//   staging_folder}.cpp, app/data/statement.cpp, app/platform/private_files.cpp,
-//   app/util/flush_to_disk.cpp, app/util/flush_to_disk_linux.cpp
-// and the SQLite3 Multiple Ciphers amalgamation (build/deps/sqlite3/sqlite3.c), linked against
-// the application library for the rest (safeStoredFileName, the free-space check, Qt). Sources
-// holding coroutines stay in the library: clang 14 cannot instrument them.
+// Built by tools/fuzz.sh against the instrumented application library, whose one copy of SQLite
+// also serves the deserialising here.
 #include "app/data/database_error.h"
 #include "app/services/backup/backup_content.h"
 #include "app/services/backup/backup_exception.h"

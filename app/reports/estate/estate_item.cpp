@@ -113,18 +113,18 @@ std::optional<QString> textValue(const data::Value& value)
 
 } // namespace
 
-std::optional<QString> estateValue(const FieldSpec& spec, const data::Record& row)
+std::optional<QString> estateValue(const FieldSpec& fieldSpec, const data::Record& row)
 {
-    const data::Value v = row.value(spec.key);
-    switch (spec.type) {
+    const data::Value v = row.value(fieldSpec.key);
+    switch (fieldSpec.type) {
     case FieldType::text:
     case FieldType::multiline:
     case FieldType::choiceOrOther:
         return textValue(v);
     case FieldType::choice: {
         auto text = textValue(v);
-        if (!text && spec.key == QLatin1String("linkStatus") && models::isLinked(row))
-            return spec.noneLabel;
+        if (!text && fieldSpec.key == QLatin1String("linkStatus") && models::isLinked(row))
+            return fieldSpec.noneLabel;
         return text;
     }
     case FieldType::integer:
@@ -163,25 +163,25 @@ std::optional<QString> estateValue(const FieldSpec& spec, const data::Record& ro
 std::vector<EstateLine> estateFullLines(const EstateItem& item)
 {
     std::vector<EstateLine> lines;
-    for (const FieldSpec* spec : item.kind->fields()) {
-        if (spec->key == QLatin1String("cleaningIntervalDays"))
+    for (const FieldSpec* fieldSpec : item.kind->fields()) {
+        if (fieldSpec->key == QLatin1String("cleaningIntervalDays"))
             continue;
-        if (spec->type == FieldType::itemLink) {
+        if (fieldSpec->type == FieldType::itemLink) {
             if (models::isLinked(item.row)) {
                 const QString title = item.linkedTitle.value_or(QString()).trimmed();
-                lines.push_back({spec->label, title.isEmpty() ? QStringLiteral("Item not in this collection") : title});
+                lines.push_back({fieldSpec->label, title.isEmpty() ? QStringLiteral("Item not in this collection") : title});
             }
             continue;
         }
-        if (spec->type == FieldType::trustLink) {
+        if (fieldSpec->type == FieldType::trustLink) {
             if (!item.trust().isEmpty())
-                lines.push_back({spec->label, item.trust()});
+                lines.push_back({fieldSpec->label, item.trust()});
             continue;
         }
-        if (!spec->inForm && spec->key != QLatin1String("archived") && spec->key != QLatin1String("archivedAt"))
+        if (!fieldSpec->inForm && fieldSpec->key != QLatin1String("archived") && fieldSpec->key != QLatin1String("archivedAt"))
             continue;
-        if (const auto value = estateValue(*spec, item.row))
-            lines.push_back({spec->labelOf(item.row), *value});
+        if (const auto value = estateValue(*fieldSpec, item.row))
+            lines.push_back({fieldSpec->labelOf(item.row), *value});
     }
     return lines;
 }

@@ -87,6 +87,6 @@ struct EstateLine {
 std::vector<EstateLine> estateFullLines(const EstateItem& item);
 
 // One stored value as printed text; none when there is nothing to print.
-std::optional<QString> estateValue(const models::FieldSpec& spec, const data::Record& row);
+std::optional<QString> estateValue(const models::FieldSpec& fieldSpec, const data::Record& row);
 
 } // namespace reports::estate

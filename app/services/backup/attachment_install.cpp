@@ -32,7 +32,7 @@ QString incomingFileFor(const QString& target)
     return file.dir().filePath(u'.' + file.fileName() + incomingSuffix);
 }
 
-void installAttachmentFileNow(const QString& source, const QString& target, const InstallMoves& moves)
+QString stageIncomingFile(const QString& source, const QString& target, const InstallMoves& moves)
 {
     const QFileInfo targetInfo(target);
     if (!platform::ensurePrivateFolder(targetInfo.absolutePath()))
@@ -43,7 +43,11 @@ void installAttachmentFileNow(const QString& source, const QString& target, cons
     QFile::remove(unfinished);
     streamCopyFileNow(source, unfinished);
     moves.rename(unfinished, incoming);
+    return incoming;
+}
 
+void moveIncomingIntoPlace(const QString& incoming, const QString& target, const InstallMoves& moves)
+{
     constexpr int waits[] = {50, 100};
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
@@ -54,13 +58,19 @@ void installAttachmentFileNow(const QString& source, const QString& target, cons
                 moves.wait(waits[attempt]);
         }
     }
+    streamCopyFileNow(incoming, target);
+    QFile::remove(incoming);
+}
+
+void installAttachmentFileNow(const QString& source, const QString& target, const InstallMoves& moves)
+{
+    const QString incoming = stageIncomingFile(source, target, moves);
     try {
-        streamCopyFileNow(incoming, target);
+        moveIncomingIntoPlace(incoming, target, moves);
     } catch (...) {
         QFile::remove(incoming);
         throw;
     }
-    QFile::remove(incoming);
 }
 
 QCoro::Task<> installAttachmentFile(QString source, QString target)

@@ -10,21 +10,28 @@
 
 namespace services {
 
-QCoro::Task<bool> saveBackupFileFromPath(QString fileName, QString file)
+QCoro::Task<BackupSaveOutcome> saveBackupFileFromPath(QString fileName, QString file)
 {
     QCoro::Task<std::optional<QString>> choosing = file_dialogs::FilePicker::saveFilePath(std::move(fileName));
     const std::optional<QString> chosen = co_await std::move(choosing);
     if (!chosen)
-        co_return false;
-    // The chosen file may be one the user asked to replace: it stays whole until the copy is.
-    QFuture<void> copying = runOnWorker([file, target = *chosen] { ::streamCopyFile(file, target); });
-    co_await copying;
-    co_return true;
+        co_return BackupSaveOutcome::cancelled;
+    const QFileInfo source(file);
+    const QFileInfo target(*chosen);
+    const bool same = target.exists() && source.canonicalFilePath() == target.canonicalFilePath();
+    if (same)
+        co_return BackupSaveOutcome::keptInPlace;
+    {
+        // The chosen file may be one the user asked to replace: it stays whole until the copy is.
+        QFuture<void> copying = runOnWorker([file, target = *chosen] { ::streamCopyFile(file, target); });
+        co_await copying;
+    }
+    co_return BackupSaveOutcome::copied;
 }
 
-QCoro::Task<bool> shareBackupFileFromPath(QString file)
+QCoro::Task<BackupSaveOutcome> shareBackupFileFromPath(QString file)
 {
-    QCoro::Task<bool> saving = saveBackupFileFromPath(QFileInfo(file).fileName(), file);
+    QCoro::Task<BackupSaveOutcome> saving = saveBackupFileFromPath(QFileInfo(file).fileName(), file);
     co_return co_await std::move(saving);
 }
 

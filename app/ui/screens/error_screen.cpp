@@ -6,8 +6,10 @@
 #include "app/ui/buttons.h"
 #include "app/ui/screens/lock_scaffold.h"
 #include "app/ui/theme.h"
+#include "app/util/user_error.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,12 +39,33 @@ ErrorScreen::ErrorScreen(AppState& state, QWidget* parent) : QWidget(parent)
     if (state.keyMissing()) {
         auto* fresh = outlinedButton(QStringLiteral("Start a new empty collection"));
         scaffold->addControl(fresh, 8);
-        connect(fresh, &QPushButton::clicked, this, [&state] { runDetached(state.startFresh()); });
+        connect(fresh, &QPushButton::clicked, this, [this, &state] { runDetached(startFresh(state)); });
         auto* note = new QLabel(QStringLiteral("The unreadable data is moved aside, not deleted."));
         note->setWordWrap(true);
         note->setAlignment(Qt::AlignCenter);
         setTextStyle(note, TextStyle::bodySmall);
         scaffold->addControl(note, 8);
+        failure_ = new QLabel;
+        failure_->setObjectName(QStringLiteral("actionFailure"));
+        failure_->setWordWrap(true);
+        failure_->setAlignment(Qt::AlignCenter);
+        failure_->hide();
+        scaffold->addControl(failure_, 8);
+    }
+}
+
+QCoro::Task<> ErrorScreen::startFresh(AppState& state)
+{
+    QPointer<ErrorScreen> self = this;
+    try {
+        QCoro::Task<> starting = state.startFresh();
+        co_await starting;
+    } catch (...) {
+        if (self) {
+            self->failure_->setText(sentenceFor(std::current_exception()));
+            self->failure_->show();
+        }
+        throw;
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QWidget>
 
 class AppState;
+class QLabel;
 
 namespace ui {
 
@@ -12,6 +14,12 @@ class ErrorScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ErrorScreen(AppState& state, QWidget* parent = nullptr);
+
+private:
+    // Starts a new empty collection; a failure is said under the buttons (and logged).
+    QCoro::Task<> startFresh(AppState& state);
+
+    QLabel* failure_ = nullptr;
 };
 
 } // namespace ui

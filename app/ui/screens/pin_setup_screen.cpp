@@ -7,6 +7,7 @@
 #include "app/ui/theme.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/ui/widgets/pin_field.h"
+#include "app/util/user_error.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -81,9 +82,10 @@ QCoro::Task<> PinSetupScreen::submit(QString text)
     try {
         co_await state_.setInitialPin(text);
     } catch (...) {
-        // The user stays on the second step and can submit again; the error travels on to the
-        // diagnostic log.
+        // The user stays on the second step, reads why and can submit again; the error travels
+        // on to the diagnostic log.
         if (self) {
+            field_->setErrorText(sentenceFor(std::current_exception()));
             busy_ = false;
             field_->setEnabled(true);
             button_->setBusy(false);

@@ -27,6 +27,7 @@ QWidget* settingsRow(Icon icon, const QString& title, const QString& subtitle, Q
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* titleLabel = new QLabel(title, row);
+    titleLabel->setWordWrap(true);
     setTextStyle(titleLabel, TextStyle::bodyLarge);
     auto* subtitleLabel = new QLabel(subtitle, row);
     subtitleLabel->setProperty("role", QStringLiteral("muted"));

@@ -37,14 +37,14 @@ QToolButton* AppBar::addAction(const QIcon& icon, const QString& toolTip, const 
     return button;
 }
 
-QString AppBar::title() const
-{
-    return title_->text();
-}
-
 void AppBar::setTitle(const QString& title)
 {
     title_->setText(title);
+}
+
+QString AppBar::title() const
+{
+    return title_->text();
 }
 
 } // namespace ui

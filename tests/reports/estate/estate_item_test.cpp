@@ -155,9 +155,9 @@ TEST(EstateValue, printsEachFieldTypeByItsRule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const models::FieldSpec* spec = models::findField(*c.fields, QString::fromUtf8(c.key));
-        ASSERT_NE(spec, nullptr);
-        EXPECT_EQ(estateValue(*spec, c.row), c.value);
+        const models::FieldSpec* fieldSpec = models::findField(*c.fields, QString::fromUtf8(c.key));
+        ASSERT_NE(fieldSpec, nullptr);
+        EXPECT_EQ(estateValue(*fieldSpec, c.row), c.value);
     }
 }
 

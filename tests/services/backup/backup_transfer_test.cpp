@@ -30,28 +30,28 @@ protected:
 
 TEST_F(BackupTransferTest, savingStreamsTheFileWhereTheUserChoseUnderTheSuggestedName)
 {
-    QCoro::Task<bool> saving = saveBackupFileFromPath(QStringLiteral("Quelbrook-backup-2026-12-31-2359.oxbackup"), backup);
+    QCoro::Task<BackupSaveOutcome> saving = saveBackupFileFromPath(QStringLiteral("Quelbrook-backup-2026-12-31-2359.oxbackup"), backup);
     QFileDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(typedName(dialog), QStringLiteral("Quelbrook-backup-2026-12-31-2359.oxbackup"));
     choose(dialog, chosen.path(), QStringLiteral("kept.oxbackup"));
-    EXPECT_TRUE(await(std::move(saving)));
+    EXPECT_EQ(await(std::move(saving)), BackupSaveOutcome::copied);
     EXPECT_EQ(BackupCollection::readFile(chosen.filePath(QStringLiteral("kept.oxbackup"))), content);
 }
 
 TEST_F(BackupTransferTest, cancellingSavesNothingAndChoosingTheFileItselfKeepsIt)
 {
-    QCoro::Task<bool> cancelled = saveBackupFileFromPath(QStringLiteral("x.oxbackup"), backup);
+    QCoro::Task<BackupSaveOutcome> cancelled = saveBackupFileFromPath(QStringLiteral("x.oxbackup"), backup);
     press(shownDialog(), QDialogButtonBox::Cancel);
-    EXPECT_FALSE(await(std::move(cancelled)));
+    EXPECT_EQ(await(std::move(cancelled)), BackupSaveOutcome::cancelled);
     EXPECT_TRUE(QDir(chosen.path()).isEmpty());
 
-    QCoro::Task<bool> itself = shareBackupFileFromPath(backup);
+    QCoro::Task<BackupSaveOutcome> itself = shareBackupFileFromPath(backup);
     QFileDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     answerReplaceQuestionWith(dialog, QMessageBox::Yes);
     choose(dialog, outgoing.path(), QFileInfo(backup).fileName());
-    EXPECT_TRUE(await(std::move(itself)));
+    EXPECT_EQ(await(std::move(itself)), BackupSaveOutcome::keptInPlace);
     EXPECT_EQ(BackupCollection::readFile(backup), content);
 }
 
@@ -60,7 +60,7 @@ TEST_F(BackupTransferTest, aFailedSaveLeavesTheFileItWasToReplaceAsItWas)
     const QString chosenFile = chosen.filePath(QStringLiteral("older.oxbackup"));
     BackupCollection::writeFile(chosenFile, "an older backup");
     QFile::remove(backup); // the copy cannot be read
-    QCoro::Task<bool> saving = saveBackupFileFromPath(QStringLiteral("older.oxbackup"), backup);
+    QCoro::Task<BackupSaveOutcome> saving = saveBackupFileFromPath(QStringLiteral("older.oxbackup"), backup);
     QFileDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     answerReplaceQuestionWith(dialog, QMessageBox::Yes);

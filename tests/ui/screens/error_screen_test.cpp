@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "support/data_home.h"
 #include "support/memory_key_value_store.h"
+#include "support/wait_for.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,7 +49,7 @@ protected:
 TEST_F(ErrorScreenTest, missingKey_offersAFreshStartThatLeadsToPinSetup)
 {
     existingDatabaseWithoutKey();
-    QCoro::waitFor(state.init());
+    await(state.init());
     ASSERT_EQ(state.status(), AppStatus::error);
     ui::ErrorScreen screen(state);
     EXPECT_TRUE(showsText(screen, QStringLiteral("Something went wrong")));
@@ -61,10 +62,22 @@ TEST_F(ErrorScreenTest, missingKey_offersAFreshStartThatLeadsToPinSetup)
     EXPECT_FALSE(QDir(home.appFolder()).entryList({QStringLiteral("collection.db.unreadable-*")}).isEmpty());
 }
 
+TEST_F(ErrorScreenTest, freshStartThatFails_saysSoUnderTheButtons)
+{
+    existingDatabaseWithoutKey();
+    await(state.init());
+    ASSERT_EQ(state.status(), AppStatus::error);
+    ui::ErrorScreen screen(state);
+    store->failing = true; // forgetting the old key fails
+    buttonWithText(screen, QStringLiteral("Start a new empty collection"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&screen] { return showsText(screen, QStringLiteral("Could not finish this action.")); },
+                                10000));
+}
+
 TEST_F(ErrorScreenTest, otherFailure_offersOnlyTryAgain_whichRunsInitAgain)
 {
     store->failing = true;
-    QCoro::waitFor(state.init());
+    await(state.init());
     ui::ErrorScreen screen(state);
     EXPECT_EQ(buttonWithText(screen, QStringLiteral("Start a new empty collection")), nullptr);
     EXPECT_FALSE(showsText(screen, QStringLiteral("The unreadable data is moved aside, not deleted.")));

@@ -6,6 +6,7 @@
 #include "support/data_home.h"
 #include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"
+#include "support/wait_for.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -28,7 +29,7 @@ protected:
 
     void SetUp() override
     {
-        QCoro::waitFor(state.setInitialPin(QStringLiteral("2468")));
+        await(state.setInitialPin(QStringLiteral("2468")));
         state.lock();
         screen = std::make_unique<ui::LockScreen>(state);
         screen->resize(800, 600);
@@ -85,7 +86,7 @@ TEST(LockScreenBusyTest, secondSubmitWhileChecking_isIgnored)
 {
     auto store = std::make_shared<GatedStore>();
     AppState state{AppState::Options{store, systemClock(), nullptr, 1000}};
-    QCoro::waitFor(state.setInitialPin(QStringLiteral("2468")));
+    await(state.setInitialPin(QStringLiteral("2468")));
     state.lock();
     ui::LockScreen screen(state);
     screen.show();
@@ -97,7 +98,7 @@ TEST(LockScreenBusyTest, secondSubmitWhileChecking_isIgnored)
     EXPECT_FALSE(screen.pinField()->lineEdit()->isEnabled());
     EXPECT_FALSE(screen.unlockButton()->isEnabled());
     QTest::keyClick(screen.pinField()->lineEdit(), Qt::Key_Return);
-    QCoro::waitFor(screen.submit(QStringLiteral("1111")));
+    await(screen.submit(QStringLiteral("1111")));
     store->gate.finish();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.isBusy(); }, 10000));
     EXPECT_EQ(store->values.value(QStringLiteral("pin_fail_count")), QStringLiteral("1"));

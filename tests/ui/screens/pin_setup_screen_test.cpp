@@ -67,7 +67,7 @@ TEST_F(PinSetupScreenTest, samePinTwice_storesItAndUnlocks)
     enter(QStringLiteral("12345678"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return state.status() == AppStatus::unlocked; }, 10000));
     EXPECT_TRUE(store->values.value(QStringLiteral("pin_hash_v1")).startsWith(QStringLiteral("1000$")));
-    EXPECT_EQ(QCoro::waitFor(state.pins().verify(QStringLiteral("12345678"))).check, security::PinCheck::ok);
+    EXPECT_EQ(await(state.pins().verify(QStringLiteral("12345678"))).check, security::PinCheck::ok);
 }
 
 TEST_F(PinSetupScreenTest, failedStore_freesTheSecondStepForAnotherTry)
@@ -75,11 +75,12 @@ TEST_F(PinSetupScreenTest, failedStore_freesTheSecondStepForAnotherTry)
     enter(QStringLiteral("2468"));
     store->failing = true;
     EXPECT_TASK_THROW(screen.submit(QStringLiteral("2468")), security::KeyStoreError);
+    EXPECT_EQ(screen.pinField()->errorText(), std::optional(QStringLiteral("Could not finish this action.")));
     EXPECT_FALSE(screen.isBusy());
     EXPECT_TRUE(screen.isConfirming());
     EXPECT_TRUE(screen.submitButton()->isEnabled());
     store->failing = false;
-    QCoro::waitFor(screen.submit(QStringLiteral("2468")));
+    await(screen.submit(QStringLiteral("2468")));
     EXPECT_EQ(state.status(), AppStatus::unlocked);
 }
 

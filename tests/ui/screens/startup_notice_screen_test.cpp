@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "support/memory_key_value_store.h"
+#include "support/wait_for.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -34,14 +35,14 @@ TEST(StartupNoticeScreenTest, backRequest_isRefused_aboutPageCanBeLeft)
     AppState state{AppState::Options{store, systemClock(), nullptr, 1000}};
     ui::Navigator navigator(new QWidget);
     navigator.push(new ui::StartupNoticeScreen(state));
-    EXPECT_FALSE(QCoro::waitFor(navigator.maybePop()));
+    EXPECT_FALSE(await(navigator.maybePop()));
     EXPECT_EQ(navigator.depth(), 2);
 
     ui::Navigator other(new QWidget);
     auto* about = new ui::StartupNoticeAboutScreen;
     other.push(about);
     EXPECT_NE(about->findChild<ui::StartupNoticeBody*>(QStringLiteral("startup-notice-about-body")), nullptr);
-    EXPECT_TRUE(QCoro::waitFor(other.maybePop()));
+    EXPECT_TRUE(await(other.maybePop()));
     EXPECT_EQ(other.depth(), 1);
 }
 

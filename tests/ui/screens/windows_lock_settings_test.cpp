@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "support/memory_key_value_store.h"
+#include "support/wait_for.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,7 +54,7 @@ TEST_F(WindowsLockSettingsTest, controls_takeEffectAtOnce)
     EXPECT_FALSE(state.lockOnSessionLock());
     EXPECT_EQ(store->values.value(QStringLiteral("pref_lock_minimize")), QStringLiteral("0"));
     EXPECT_EQ(store->values.value(QStringLiteral("pref_idle_lock_minutes")), QStringLiteral("0"));
-    QCoro::waitFor(state.setLockOnMinimize(true));
+    await(state.setLockOnMinimize(true));
     EXPECT_TRUE(minimize->isChecked()) << "redraws on every change of AppState";
 }
 

@@ -10,7 +10,7 @@
 #include "app/ui/chip.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/enter_presses.h"
-#include "app/ui/flow_layout.h"
+#include "app/ui/widgets/flow_layout.h"
 #include "app/ui/screens/csv/import_action_look.h"
 #include "app/ui/screens/csv/import_preview_entry.h"
 #include "app/ui/screens/reports/report_screen_parts.h"

@@ -8,7 +8,7 @@
 #include "app/services/csv/csv_file.h"
 #include "app/services/trust_store.h"
 #include "app/ui/buttons.h"
-#include "app/ui/flow_layout.h"
+#include "app/ui/widgets/flow_layout.h"
 #include "app/ui/screens/csv/csv_column_guide.h"
 #include "app/ui/screens/csv/csv_delivery.h"
 #include "app/ui/screens/csv/csv_import_screen.h"

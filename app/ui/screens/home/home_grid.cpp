@@ -1,6 +1,6 @@
 #include "app/ui/screens/home/home_grid.h"
 
-#include "app/data/settings_repository.h"
+#include "app/models/home_layout_store.h"
 #include "app/ui/format.h"
 #include "app/ui/kind_icon.h"
 #include "app/ui/theme.h"
@@ -72,7 +72,7 @@ HomeGrid::HomeGrid(data::AppDatabase* database, QWidget* parent)
     empty_->hide();
     if (!database_)
         return;
-    stored_ = data::SettingsRepository(*database_).watchHomeLayout();
+    stored_ = models::watchHomeLayout(*database_);
     connect(stored_.get(), &data::LiveQueryBase::updated, this, &HomeGrid::showLayout);
 }
 

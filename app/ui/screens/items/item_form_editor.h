@@ -13,7 +13,7 @@ namespace ui {
 
 // The widgets of one field of the item form; only those of its editor's kind are set.
 struct ItemFormScreen::Editor {
-    const models::FieldSpec* spec = nullptr;
+    const models::FieldSpec* fieldSpec = nullptr;
     QWidget* wrap = nullptr;        // the editor with its missing mark
     QWidget* column = nullptr;      // the editor and its note, beside the mark's bar
     QFrame* missingBar = nullptr;

@@ -89,7 +89,7 @@ void ItemFormScreen::Editor::setText(const QString& text)
 ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field)
 {
     Editor editor;
-    editor.spec = &field;
+    editor.fieldSpec = &field;
     editor.wrap = new QWidget;
     editor.wrap->setObjectName(QStringLiteral("field-") + field.key);
     auto* row = new QHBoxLayout(editor.wrap);
@@ -285,12 +285,11 @@ void ItemFormScreen::addTrustPicker(Editor& editor, const models::FieldSpec& fie
     editor.newTrust = textButton(QStringLiteral("New trust"));
     editor.newTrust->setIcon(makeIcon(Icon::add, currentTheme().scheme.primary));
     editor.newTrust->setObjectName(QStringLiteral("new-trust"));
-    // Trusts are made on their own page, which this form cannot open yet.
-    editor.newTrust->setEnabled(false);
     rowLayout->addWidget(editor.newTrust, 0, Qt::AlignBottom);
     editor.column->layout()->addWidget(row);
     connect(editor.dropdown, &AppDropdown::picked, this,
             [this, key = field.key](const QVariant& value) { choose(key, value); });
+    connect(editor.newTrust, &QPushButton::clicked, this, [this, key = field.key] { runDetached(addTrust(key)); });
     trustQuery_ = state_.trusts().watchAll(this);
     connect(trustQuery_.get(), &data::LiveQueryBase::updated, this, [this] {
         trusts_ = trustQuery_->value().value_or(data::RecordList());

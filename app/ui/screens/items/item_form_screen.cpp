@@ -11,6 +11,7 @@
 #include "app/ui/screens/items/item_form_editor.h"
 #include "app/ui/screens/items/item_form_record.h"
 #include "app/ui/screens/items/section_card.h"
+#include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/app_dropdown.h"
@@ -21,6 +22,7 @@
 #include "app/util/lenient_int.h"
 
 #include <QCheckBox>
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -196,7 +198,7 @@ void ItemFormScreen::refresh()
     const bool crLicense = state_.crLicense();
     QHash<FieldSection, bool> sectionShown;
     for (Editor& editor : editors_) {
-        const models::FieldSpec& field = *editor.spec;
+        const models::FieldSpec& field = *editor.fieldSpec;
         const bool shown = isShown(field, raw, crLicense);
         editor.wrap->setVisible(shown);
         if (shown)
@@ -250,7 +252,7 @@ void ItemFormScreen::refresh()
 
 void ItemFormScreen::refreshMenus(Editor& editor, const data::Record& raw)
 {
-    const models::FieldSpec& field = *editor.spec;
+    const models::FieldSpec& field = *editor.fieldSpec;
     const QString key = field.key;
     const QVariant current = values_.choices.contains(key) ? QVariant(values_.choices.value(key)) : QVariant();
     QList<AppDropdownItem> items;
@@ -322,6 +324,17 @@ void ItemFormScreen::textChanged(const QString& key, const QString& text)
     refresh();
 }
 
+QCoro::Task<> ItemFormScreen::addTrust(QString key)
+{
+    QPointer<ItemFormScreen> self(this);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    const QVariant id = co_await navigator->push(new TrustEditScreen(state_, std::nullopt, true));
+    if (self && id.isValid() && !id.toString().isEmpty())
+        self->choose(key, id);
+}
+
 void ItemFormScreen::choose(const QString& key, const QVariant& value)
 {
     if (value.isValid())
@@ -332,7 +345,7 @@ void ItemFormScreen::choose(const QString& key, const QVariant& value)
     refresh();
     for (Editor& editor : editors_) {
         // Once the menu has given the keyboard back.
-        if (editor.spec->key == key && editor.other && value.toString() == kOtherChoice && editor.other->text().isEmpty())
+        if (editor.fieldSpec->key == key && editor.other && value.toString() == kOtherChoice && editor.other->text().isEmpty())
             QTimer::singleShot(0, editor.other, [other = editor.other] { other->setFocus(); });
     }
 }
@@ -372,7 +385,7 @@ void ItemFormScreen::fillHeirDetails(const QString& name)
     };
     for (const auto& [key, remembered] : fills) {
         for (Editor& editor : editors_) {
-            if (editor.spec->key == key && editor.text().trimmed().isEmpty() && remembered && !remembered->isEmpty())
+            if (editor.fieldSpec->key == key && editor.text().trimmed().isEmpty() && remembered && !remembered->isEmpty())
                 editor.setText(*remembered);
         }
     }
@@ -384,7 +397,7 @@ bool ItemFormScreen::validate()
     const bool crLicense = state_.crLicense();
     bool valid = true;
     for (Editor& editor : editors_) {
-        const models::FieldSpec& field = *editor.spec;
+        const models::FieldSpec& field = *editor.fieldSpec;
         const bool shown = isShown(field, raw, crLicense);
         const models::FieldSpec resolved = field.labeledFor(raw);
         std::optional<QString> message;

@@ -78,6 +78,8 @@ private:
     QList<AppDropdownItem> choiceOrOtherItems(const models::FieldSpec& field) const;
     void textChanged(const QString& key, const QString& text);
     void choose(const QString& key, const QVariant& value);
+    // Opens the page of a new trust and, when it is saved, chooses it in the trust field.
+    QCoro::Task<> addTrust(QString key);
     void markDirty();
     bool validate();
     void expandAfterFailure();

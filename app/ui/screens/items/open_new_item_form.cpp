@@ -4,6 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/services/item_actions.h"
 #include "app/ui/navigator.h"
+#include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/items/item_form_screen.h"
 #include "app/ui/snack.h"
 
@@ -51,7 +52,9 @@ QCoro::Task<> openNewItemForm(QWidget* context, const models::TableItemKind& kin
         const QString id = result.toString();
         if (options.onSaved)
             co_await options.onSaved(id);
-        // The new item's page opens from here once the item pages exist.
+        if (opener && state)
+            if (Navigator* at = Navigator::of(opener))
+                at->push(new ItemDetailScreen(*state, kind, id));
     }
 }
 

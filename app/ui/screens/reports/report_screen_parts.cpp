@@ -19,7 +19,6 @@ namespace ui {
 
 namespace {
 
-constexpr int columnWidth = 640;
 
 } // namespace
 
@@ -39,7 +38,7 @@ QVBoxLayout* reportOptionsPage(Page* page, const QString& title)
     });
     auto* body = new QWidget(page);
     layout->addWidget(body, 1);
-    QVBoxLayout* column = centredColumn(body, columnWidth, false);
+    QVBoxLayout* column = centredColumn(body, optionsColumnWidth, false);
     column->setSpacing(8);
     return column;
 }

@@ -20,6 +20,9 @@ class BusyButton;
 
 // The pieces every report options page is made of, so they all look and behave alike.
 
+// The widest the column of an options page grows.
+inline constexpr int optionsColumnWidth = 640;
+
 // Fills the page with an app bar (its back button asks the navigator) over a scrolling column
 // and returns the column's layout.
 QVBoxLayout* reportOptionsPage(Page* page, const QString& title);

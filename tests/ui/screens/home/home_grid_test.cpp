@@ -1,6 +1,6 @@
 #include "app/ui/screens/home/home_grid.h"
 
-#include "app/data/settings_repository.h"
+#include "app/models/home_layout_store.h"
 #include "ui/screens/home/home_fixture.h"
 
 #include <QLabel>
@@ -68,7 +68,7 @@ TEST_F(HomeGridTest, tilesCountTheirItemsLive)
     bows.id = QStringLiteral("bow-1");
     bows.kindId = QStringLiteral("bow");
     layout.sections = {all, nines, bows};
-    await(data::SettingsRepository(*state.db()).saveHomeLayout(layout));
+    await(models::saveHomeLayout(*state.db(), layout));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->layout().sections.size() == 3 && shownCount("bow-1") == "0"; }, 5000));
 
     struct Step {

@@ -85,8 +85,8 @@ TEST(ItemFormValidate, givesTheFirstMessageThatApplies)
     const Clock clock = fixedClock(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
     const auto field = [](const QString& key) {
         for (const models::TableItemKind* kind : models::allKinds()) {
-            if (const models::FieldSpec* spec = models::findField(kind->fields(), key))
-                return *spec;
+            if (const models::FieldSpec* fieldSpec = models::findField(kind->fields(), key))
+                return *fieldSpec;
         }
         return models::FieldSpec{};
     };

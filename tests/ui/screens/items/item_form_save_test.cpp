@@ -1,5 +1,7 @@
 #include "item_form_fixture.h"
 
+#include "app/ui/screens/items/item_detail_screen.h"
+
 #include "app/data/ammo_history.h"
 #include "app/data/statement.h"
 #include "app/ui/screens/items/open_new_item_form.h"
@@ -33,7 +35,11 @@ TEST_F(ItemFormSave, aNewFirearmIsStoredAndItsIdGivenToTheOpener)
     pick(dropdown("firearmType"), "Revolver");
     find<QPushButton>("save-item")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return savedId.has_value(); }, 10000));
-    EXPECT_EQ(navigator->depth(), 1);
+    // The form is gone and the new item's page stands in its place.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 2; }, 5000));
+    auto* detail = qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->itemId(), *savedId);
     const std::optional<Record> stored = await(firearmKind().repo(db()).getOne(*savedId));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value("make"), data::Value("Colt"));

@@ -3,6 +3,7 @@
 #include "app/data/settings_repository.h"
 #include "app/models/record_helpers.h"
 #include "app/services/hidden_menu_values.h"
+#include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/screens/items/section_card.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/field_frame.h"
@@ -63,7 +64,25 @@ TEST_F(ItemFormScreenTest, aNewFirearmShowsItsMainFieldsInOrderAndEveryCardClose
         EXPECT_FALSE(card(name)->isExpanded()) << name;
     }
     EXPECT_EQ(find<QPushButton>("save-item")->text(), QStringLiteral("✓  Save firearm"));
-    EXPECT_TRUE(find<QWidget>("new-trust") && !find<QWidget>("new-trust")->isEnabled());
+    EXPECT_TRUE(find<QWidget>("new-trust") && find<QWidget>("new-trust")->isEnabled());
+}
+
+TEST_F(ItemFormScreenTest, newTrustOpensTheTrustPageAndChoosesTheSavedTrust)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "M16"}, {"registeredTo", "Trust"}});
+    auto* form = open(firearmKind(), {}, std::nullopt, *await(firearmKind().repo(db()).getOne(id)));
+    find<QPushButton>("new-trust")->click();
+    ui::TrustEditScreen* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        page = qobject_cast<ui::TrustEditScreen*>(navigator->currentPage());
+        return page && page->isLoaded();
+    }, 5000));
+    auto* name = page->findChild<QLineEdit*>(QStringLiteral("trust-name"));
+    QTest::keyClicks(name, QStringLiteral("Family Trust"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage() == form; }, 5000)) << "the first save closes the page";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find<ui::AppDropdown>("trust-picker")->shownText() == QStringLiteral("Family Trust"); }, 5000))
+        << qPrintable(find<ui::AppDropdown>("trust-picker")->shownText());
 }
 
 TEST_F(ItemFormScreenTest, editingOpensTheCardsThatHoldStoredValues)

@@ -107,11 +107,16 @@ TEST_F(FreedesktopNotifierTest, waitingRequests_lookAtTheWallClockAtLeastEveryMi
 {
     // Hands out one call at a time and remembers its delay.
     struct RecordingScheduler : Scheduler {
+        struct Call : ScheduledCall {
+            explicit Call(RecordingScheduler& s) : scheduler(&s) {}
+            void restart(std::chrono::milliseconds delay) override { scheduler->lastDelay = delay; }
+            RecordingScheduler* scheduler;
+        };
         std::unique_ptr<ScheduledCall> schedule(std::chrono::milliseconds delay, std::function<void()> callback) override
         {
             lastDelay = delay;
             next = std::move(callback);
-            return std::make_unique<ScheduledCall>();
+            return std::make_unique<Call>(*this);
         }
         std::chrono::milliseconds lastDelay{-1};
         std::function<void()> next;

@@ -1,6 +1,7 @@
-// AppState: the device preferences kept in the secure key store.
-#include "app/app_state.h"
+#include "app/state/device_preferences.h"
 
+#include "app/data/jurisdictions.h"
+#include "app/diagnostics.h"
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
 
@@ -11,8 +12,40 @@
 
 #include <nlohmann/json.hpp>
 
+DevicePreferences::DevicePreferences(std::shared_ptr<security::KeyValueStore> store, std::function<void()> changed)
+    : store_(std::move(store)), changed_(std::move(changed))
+{
+}
 
-QCoro::Task<> AppState::loadDismissedNotices()
+QCoro::Task<std::optional<QString>> DevicePreferences::read(const char* key) const
+{
+    co_return co_await store_->read(QString::fromLatin1(key));
+}
+
+QCoro::Task<> DevicePreferences::write(const char* key, QString value) const
+{
+    co_await store_->write(QString::fromLatin1(key), std::move(value));
+}
+
+QCoro::Task<> DevicePreferences::remove(const char* key) const
+{
+    co_await store_->remove(QString::fromLatin1(key));
+}
+
+QCoro::Task<> DevicePreferences::load()
+{
+    const auto themeText = co_await read(preferenceKeys::theme);
+    themeMode_ = themeText == QLatin1String("light")    ? ThemeMode::light
+                 : themeText == QLatin1String("system") ? ThemeMode::system
+                                                         : ThemeMode::dark;
+    crLicense_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::crLicense));
+    co_await loadDismissedNotices();
+    // A stored code the jurisdiction table does not know counts as none; the stored text stays.
+    const auto homeText = co_await read(preferenceKeys::homeState);
+    homeState_ = homeText && data::jurisdictionByCode(*homeText) ? homeText : std::nullopt;
+}
+
+QCoro::Task<> DevicePreferences::loadDismissedNotices()
 {
     QSet<QString> notices;
     try {
@@ -25,31 +58,32 @@ QCoro::Task<> AppState::loadDismissedNotices()
             }
         }
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("reading the dismissed notices"));
         notices.clear();
     }
     dismissedNotices_ = notices;
 }
 
-QCoro::Task<> AppState::dismissNotice(QString id)
+QCoro::Task<> DevicePreferences::dismissNotice(QString id)
 {
     if (dismissedNotices_.contains(id))
         co_return;
     dismissedNotices_.insert(id);
-    notifyListeners();
+    changed_();
     QStringList sorted(dismissedNotices_.cbegin(), dismissedNotices_.cend());
     sorted.sort();
     co_await write(preferenceKeys::dismissedNotices, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sorted))
                                                            .toJson(QJsonDocument::Compact)));
 }
 
-QCoro::Task<> AppState::resetDismissedNotices()
+QCoro::Task<> DevicePreferences::resetDismissedNotices()
 {
     dismissedNotices_.clear();
-    notifyListeners();
+    changed_();
     co_await remove(preferenceKeys::dismissedNotices);
 }
 
-QCoro::Task<std::optional<QMap<QString, QString>>> AppState::loadSavedSeller()
+QCoro::Task<std::optional<QMap<QString, QString>>> DevicePreferences::loadSavedSeller() const
 {
     const auto stored = co_await read(preferenceKeys::savedSeller);
     if (!stored)
@@ -68,7 +102,7 @@ QCoro::Task<std::optional<QMap<QString, QString>>> AppState::loadSavedSeller()
     co_return seller;
 }
 
-QCoro::Task<> AppState::saveSeller(QMap<QString, QString> seller)
+QCoro::Task<> DevicePreferences::saveSeller(QMap<QString, QString> seller) const
 {
     QJsonObject object;
     for (auto it = seller.cbegin(); it != seller.cend(); ++it)
@@ -76,32 +110,32 @@ QCoro::Task<> AppState::saveSeller(QMap<QString, QString> seller)
     co_await write(preferenceKeys::savedSeller, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
-QCoro::Task<> AppState::forgetSeller()
+QCoro::Task<> DevicePreferences::forgetSeller() const
 {
     co_await remove(preferenceKeys::savedSeller);
 }
 
-QCoro::Task<> AppState::setHomeState(std::optional<QString> code)
+QCoro::Task<> DevicePreferences::setHomeState(std::optional<QString> code)
 {
     homeState_ = code;
     if (code)
         co_await write(preferenceKeys::homeState, *code);
     else
         co_await remove(preferenceKeys::homeState);
-    notifyListeners();
+    changed_();
 }
 
-QCoro::Task<> AppState::setCrLicense(bool on)
+QCoro::Task<> DevicePreferences::setCrLicense(bool on)
 {
     crLicense_ = on;
     co_await write(preferenceKeys::crLicense, preferenceValues::flagText(on));
-    notifyListeners();
+    changed_();
 }
 
-QCoro::Task<> AppState::setThemeMode(ThemeMode mode)
+QCoro::Task<> DevicePreferences::setThemeMode(ThemeMode mode)
 {
     themeMode_ = mode;
-    notifyListeners();
+    changed_();
     co_await write(preferenceKeys::theme, mode == ThemeMode::light    ? QStringLiteral("light")
                           : mode == ThemeMode::system ? QStringLiteral("system")
                                                       : QStringLiteral("dark"));

@@ -5,8 +5,7 @@
 
 namespace ui {
 
-// Lays its widgets out in rows from left to right, starting a new row when the next one does not
-// fit the width (a wrapping row of chips).
+// Lays its items out left to right and wraps them onto further lines when the width runs out.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8);
@@ -18,14 +17,14 @@ public:
     QLayoutItem* takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
     QSize minimumSize() const override;
     QSize sizeHint() const override { return minimumSize(); }
     void setGeometry(const QRect& rect) override;
 
 private:
-    // Places the items (when place is set) and gives the height they need.
-    int arrange(const QRect& rect, bool place) const;
+    // Places the items in rect (or only measures); gives the height used.
+    int place(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> items_;
     int gap_;

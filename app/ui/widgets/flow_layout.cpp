@@ -1,8 +1,6 @@
-#include "app/ui/flow_layout.h"
+#include "app/ui/widgets/flow_layout.h"
 
 #include <QWidget>
-
-#include <algorithm>
 
 namespace ui {
 
@@ -24,7 +22,9 @@ void FlowLayout::addItem(QLayoutItem* item)
 
 QLayoutItem* FlowLayout::takeAt(int index)
 {
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    if (index < 0 || index >= items_.size())
+        return nullptr;
+    return items_.takeAt(index);
 }
 
 QSize FlowLayout::minimumSize() const
@@ -39,31 +39,30 @@ QSize FlowLayout::minimumSize() const
 void FlowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
-    arrange(rect, true);
+    place(rect, true);
 }
 
-int FlowLayout::arrange(const QRect& rect, bool place) const
+int FlowLayout::place(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     int x = area.x();
     int y = area.y();
-    int rowHeight = 0;
+    int lineHeight = 0;
     for (QLayoutItem* item : items_) {
         if (item->widget() && item->widget()->isHidden())
             continue;
         const QSize hint = item->sizeHint();
         if (x > area.x() && x + hint.width() > area.right() + 1) {
             x = area.x();
-            y += rowHeight + gap_;
-            rowHeight = 0;
+            y += lineHeight + gap_;
+            lineHeight = 0;
         }
-        if (place)
+        if (apply)
             item->setGeometry(QRect(QPoint(x, y), hint));
         x += hint.width() + gap_;
-        rowHeight = std::max(rowHeight, hint.height());
+        lineHeight = std::max(lineHeight, hint.height());
     }
-    const QMargins margins = contentsMargins();
-    return y + rowHeight - rect.y() + margins.bottom();
+    return y + lineHeight - rect.y() + contentsMargins().bottom();
 }
 
 } // namespace ui

@@ -1,0 +1,225 @@
+#include "app/services/backup/backup_merge_apply.h"
+
+#include "app/data/app_database.h"
+#include "app/data/attachment_files.h"
+#include "app/data/transaction.h"
+#include "app/platform/private_files.h"
+#include "app/services/backup/backup_apply.h"
+#include "app/services/backup/backup_exception.h"
+#include "app/services/backup/backup_format.h"
+#include "app/services/backup/referenced_files.h"
+#include "app/util/file_system_error.h"
+#include "app/util/run_on_worker.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace services {
+
+namespace {
+
+const QString fileNameColumn = QStringLiteral("file_name");
+const QString homeLayoutKey = QStringLiteral("home_layout");
+
+bool carriesFiles(const QString& table)
+{
+    return table == QLatin1String("photos") || table == QLatin1String("documents");
+}
+
+// False when the row names a file whose name has no safe form.
+bool fileNameIsSafe(const MergeRow& row)
+{
+    const std::optional<SqlValue> value = row.value(fileNameColumn);
+    if (!value || std::holds_alternative<std::monostate>(*value))
+        return true;
+    const QString text = mergeText(value);
+    return text.isEmpty() || data::safeStoredFileName(text).has_value();
+}
+
+std::optional<QString> safeFileName(const MergeRow& row)
+{
+    const std::optional<SqlValue> value = row.value(fileNameColumn);
+    if (!value || !std::holds_alternative<QString>(*value) || std::get<QString>(*value).isEmpty())
+        return std::nullopt;
+    return data::safeStoredFileName(std::get<QString>(*value));
+}
+
+std::vector<MergeWrite> writeList(const BackupMergePlan& plan, const MergeChoices& choices)
+{
+    std::vector<MergeWrite> writes = plan.writes;
+    for (const BackupConflict& conflict : plan.conflicts) {
+        if (choices.value(mergeChoiceKey(conflict)) == MergeChoice::incoming)
+            writes.push_back({true, conflict.table, conflict.incoming});
+    }
+    return writes;
+}
+
+void addOnce(QStringList& names, const QString& name)
+{
+    if (!names.contains(name))
+        names.append(name);
+}
+
+// The files the written rows name, in first-seen order.
+QStringList filesOfWrites(const std::vector<MergeWrite>& writes)
+{
+    QStringList names;
+    for (const MergeWrite& write : writes) {
+        if (carriesFiles(write.table) && !rowIsDeleted(write.row)) {
+            if (const std::optional<QString> name = safeFileName(write.row))
+                addOnce(names, *name);
+        }
+        if (write.table == QLatin1String("app_settings") &&
+            mergeText(write.row.value(QStringLiteral("key"))) == homeLayoutKey) {
+            const std::optional<SqlValue> value = write.row.value(QStringLiteral("value"));
+            if (value && std::holds_alternative<QString>(*value)) {
+                for (const QString& name : homeTilePictures(std::get<QString>(*value)))
+                    addOnce(names, name);
+            }
+        }
+    }
+    return names;
+}
+
+// The names the collection refers to whose file here is missing or empty.
+QStringList missingLocalAttachments(data::Connection& connection, const QString& photosDir)
+{
+    QStringList missing;
+    for (const QString& name : referencedAttachmentNames(connection)) {
+        const QFileInfo file(QDir(photosDir).filePath(name));
+        if (!file.isFile() || file.size() == 0)
+            missing.append(name);
+    }
+    missing.sort();
+    return missing;
+}
+
+void writeRow(data::Connection& connection, const MergeWrite& write)
+{
+    MergeRow row = write.row;
+    if (carriesFiles(write.table)) {
+        if (const std::optional<QString> name = safeFileName(row))
+            row.values[std::size_t(row.columns.indexOf(fileNameColumn))] = *name;
+    }
+    if (write.replace) {
+        const QString keyColumn = mergeKeyColumn(write.table);
+        data::Statement remove = connection.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                                        .arg(backupFormat::quoted(write.table),
+                                                             backupFormat::quoted(keyColumn)));
+        bindValue(remove, 1, row.value(keyColumn).value_or(SqlValue{}));
+        remove.run();
+    }
+    data::Statement insert = connection.prepare(insertStatement(write.table, row.columns));
+    for (std::size_t column = 0; column < row.values.size(); ++column)
+        bindValue(insert, int(column) + 1, row.values[column]);
+    insert.run();
+}
+
+void removeStaged(const QStringList& staged)
+{
+    for (const QString& incoming : staged)
+        QFile::remove(incoming);
+}
+
+// The target of an incoming file: its name without the leading "." and the ".incoming".
+QString targetOf(const QString& incoming)
+{
+    const QFileInfo file(incoming);
+    const QString name = file.fileName();
+    return file.dir().filePath(name.mid(1, name.size() - 1 - int(qstrlen(".incoming"))));
+}
+
+} // namespace
+
+QString mergeChoiceKey(const BackupConflict& conflict)
+{
+    return conflict.table + QChar(0x1F) + conflict.id;
+}
+
+void validateBackupMerge(const BackupMergePlan& plan, const MergeChoices& choices)
+{
+    for (const BackupConflict& conflict : plan.conflicts) {
+        if (!choices.contains(mergeChoiceKey(conflict)))
+            throw BackupException(QStringLiteral("Choose what to keep for every difference before saving the merge."));
+    }
+    const QString unsafe = QStringLiteral("A backup attachment has an unsafe file name, so nothing was changed.");
+    for (const MergeWrite& write : plan.writes) {
+        if (!fileNameIsSafe(write.row))
+            throw BackupException(unsafe);
+    }
+    for (const BackupConflict& conflict : plan.conflicts) {
+        if (choices.value(mergeChoiceKey(conflict)) == MergeChoice::incoming && !fileNameIsSafe(conflict.incoming))
+            throw BackupException(unsafe);
+    }
+}
+
+QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDatabase& database, QString photosDir,
+                                           BackupMergePlan plan, QString stagingPath, InstallMoves moves)
+{
+    validateBackupMerge(plan, choices);
+    std::vector<MergeWrite> writes = writeList(plan, choices);
+    if (!platform::ensurePrivateFolder(photosDir))
+        throw FileSystemError("The attachment folder could not be created.");
+    QStringList needed = filesOfWrites(writes);
+    QFuture<QStringList> findingMissing = database.run(
+        [photosDir](data::Connection& connection) { return missingLocalAttachments(connection, photosDir); });
+    for (const QString& name : co_await findingMissing)
+        addOnce(needed, name);
+
+    auto staged = std::make_shared<QStringList>();
+    try {
+        QFuture<void> staging = runOnWorker([needed, stagingPath, photosDir, moves, staged] {
+            for (const QString& name : needed) {
+                const QFileInfo source(QDir(stagingPath).filePath(name));
+                if (!source.isFile() || source.isSymLink())
+                    continue;
+                staged->append(incomingFileFor(QDir(photosDir).filePath(name)));
+                stageIncomingFile(source.filePath(), QDir(photosDir).filePath(name), moves);
+            }
+        });
+        co_await staging;
+        QFuture<void> writing = database.run([writes = std::move(writes)](data::Connection& connection) {
+            data::inTransaction(connection, [&] {
+                for (const MergeWrite& write : writes)
+                    writeRow(connection, write);
+            });
+        });
+        co_await writing;
+    } catch (const BackupException&) {
+        removeStaged(*staged);
+        throw;
+    } catch (...) {
+        removeStaged(*staged);
+        throw BackupException(QStringLiteral("The merge was not saved. This collection was not changed."));
+    }
+
+    const QStringList incoming = *staged;
+    QFuture<int> moving = runOnWorker([incoming, moves] {
+        int notPlaced = 0;
+        for (const QString& file : incoming) {
+            try {
+                moveIncomingIntoPlace(file, targetOf(file), moves);
+            } catch (const std::exception&) {
+                ++notPlaced;
+            }
+        }
+        return notPlaced;
+    });
+    MergeOutcome outcome{co_await moving};
+
+    QFuture<void> finishing = database.run([](data::Connection& connection) {
+        try {
+            data::repairStoredAttachmentPathsOn(connection);
+        } catch (const std::exception&) {
+            // Repaired again at the next start.
+        }
+        for (const data::TableDeclaration* table : data::AppDatabase::allTables())
+            connection.markUpdated(table->sqlName());
+    });
+    co_await finishing;
+    co_return outcome;
+}
+
+} // namespace services

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/services/backup/attachment_install.h"
+#include "app/services/backup/backup_merge_plan.h"
+
+#include <QCoroTask>
+#include <QHash>
+
+namespace data {
+class AppDatabase;
+}
+
+namespace services {
+
+// Which side of a conflict the merge keeps.
+enum class MergeChoice { local, incoming };
+
+// Choice key (see mergeChoiceKey) to the user's choice; a conflict without an entry has none yet.
+using MergeChoices = QHash<QString, MergeChoice>;
+
+// The conflict's table, the unit separator U+001F and its id.
+QString mergeChoiceKey(const BackupConflict& conflict);
+
+// What a saved merge could not finish.
+struct MergeOutcome {
+    // Files that stayed beside their place under their incoming names; the next start puts them
+    // in place.
+    int filesNotPlaced = 0;
+};
+
+// Refuses, with the sentence shown to the user, a plan with a conflict not yet chosen or a row to
+// be written whose file name is unsafe.
+void validateBackupMerge(const BackupMergePlan& plan, const MergeChoices& choices);
+
+// Writes the merge: the records only in the backup and the conflicts chosen for the backup, in
+// one transaction, with the files they need (and files the collection lacks) copied from the
+// staging folder first and moved into place after the commit. A failure up to the commit leaves
+// the collection and the photos folder as they were and throws BackupException; once committed
+// the merge is saved, and a file that cannot be moved is counted in the outcome.
+QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDatabase& database, QString photosDir,
+                                           BackupMergePlan plan, QString stagingPath,
+                                           InstallMoves moves = InstallMoves::standard());
+
+} // namespace services

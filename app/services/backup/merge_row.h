@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/services/backup/table_rows.h"
+
+namespace services {
+
+// One record as a merge sees it: its table's column names and its values in that order.
+struct MergeRow {
+    QStringList columns;
+    std::vector<SqlValue> values;
+
+    // The value of the column; none when the row has no such column.
+    std::optional<SqlValue> value(const QString& column) const;
+    bool operator==(const MergeRow&) const = default;
+};
+
+// The record at the index of the table's rows.
+MergeRow mergeRowAt(const TableRows& table, std::size_t index);
+
+// The text by which merge values are compared and shown: "" for NULL, whole numbers as their
+// decimal text whatever their type, other reals as their shortest text that reads back the same,
+// texts trimmed. Throws std::domain_error for an infinite real.
+QString mergeText(const std::optional<SqlValue>& value);
+
+} // namespace services

@@ -1,0 +1,122 @@
+#include "app/state/reminder_wiring.h"
+
+#include "app/models/item_kind.h"
+#include "app/platform/notifier_factory.h"
+#include "app/services/cleaning_service.h"
+#include "app/services/cleaning_watch.h"
+#include "app/services/reminders.h"
+
+#include <QPointer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The wait after the last change of the cleaning status before the reminders are planned again.
+constexpr auto kReminderDebounce = 1s;
+
+QCoro::Task<> runHolding(std::shared_ptr<services::ReminderNotifications> notifications,
+                         std::function<QCoro::Task<>(services::ReminderNotifications&)> operation)
+{
+    QCoro::Task<> running = operation(*notifications);
+    co_await running;
+}
+
+} // namespace
+
+ReminderWiring::ReminderWiring(Clock clock, std::shared_ptr<Scheduler> scheduler,
+                               std::shared_ptr<platform::LocalNotifier> notifier, std::function<void()> openTab,
+                               QObject* parent)
+    : QObject(parent), clock_(std::move(clock)), scheduler_(std::move(scheduler)), notifier_(std::move(notifier)),
+      openTab_(std::move(openTab))
+{
+}
+
+ReminderWiring::~ReminderWiring() = default;
+
+services::ReminderNotifications& ReminderWiring::notifications()
+{
+    if (!notifications_) {
+        std::shared_ptr<platform::LocalNotifier> notifier = notifier_ ? notifier_ : platform::makeNotifier(clock_, scheduler_);
+        QPointer<ReminderWiring> self(this);
+        notifications_ = std::make_shared<services::ReminderNotifications>(
+            [self] {
+                if (self && self->openTab_)
+                    self->openTab_();
+            },
+            std::move(notifier));
+    }
+    return *notifications_;
+}
+
+void ReminderWiring::detached(std::function<QCoro::Task<>(services::ReminderNotifications&)> operation)
+{
+    notifications();
+    QCoro::Task<> running = runHolding(notifications_, std::move(operation));
+}
+
+void ReminderWiring::startNotifications()
+{
+    detached([](services::ReminderNotifications& service) { return service.init(); });
+}
+
+void ReminderWiring::followCleaning(services::CleaningService& cleaning, int defaultDays, std::function<bool()> enabled)
+{
+    cleaningSubscription_.reset();
+    cleaningSubscription_ = cleaning.watchAll(defaultDays);
+    services::CleaningWatch* watch = cleaningSubscription_.get();
+    connect(watch, &services::CleaningWatch::updated, this, [this, watch, enabled] {
+        // A subscription replaced since then no longer counts; its timer already running does.
+        std::vector<services::CleaningEntry> entries = *watch->value();
+        cleaningDebounce_ = scheduler_->schedule(kReminderDebounce, [this, enabled, entries = std::move(entries)] {
+            if (enabled()) {
+                std::vector<services::ReminderPlan> plans = services::planReminders(entries, clock_());
+                detached([plans = std::move(plans)](services::ReminderNotifications& service) {
+                    return service.schedule(plans);
+                });
+            } else {
+                detached([](services::ReminderNotifications& service) { return service.cancelAll(); });
+            }
+        });
+    });
+}
+
+void ReminderWiring::countItems(data::AppDatabase& database, std::function<void(int)> onChange)
+{
+    countSubscriptions_.clear();
+    countsByKind_.clear();
+    for (const models::TableItemKind* kind : models::allKinds()) {
+        countSubscriptions_.push_back(kind->repo(database, clock_).watchActiveCount());
+        data::LiveQuery<int>* query = countSubscriptions_.back().get();
+        connect(query, &data::LiveQueryBase::updated, this, [this, query, onChange, id = kind->id()] {
+            countsByKind_.insert(id, *query->value());
+            int sum = 0;
+            for (const int count : std::as_const(countsByKind_))
+                sum += count;
+            if (sum == itemCount_)
+                return;
+            itemCount_ = sum;
+            onChange(sum);
+        });
+    }
+}
+
+void ReminderWiring::stopFollowing()
+{
+    countSubscriptions_.clear();
+    countsByKind_.clear();
+    cleaningSubscription_.reset();
+}
+
+QCoro::Task<> ReminderWiring::planBackup(std::optional<QDateTime> time, QString body)
+{
+    notifications();
+    const std::shared_ptr<services::ReminderNotifications> service = notifications_;
+    if (time) {
+        QCoro::Task<> scheduling = service->scheduleBackupReminder(*time, body);
+        co_await scheduling;
+    } else {
+        QCoro::Task<> cancelling = service->cancelBackupReminder();
+        co_await cancelling;
+    }
+}

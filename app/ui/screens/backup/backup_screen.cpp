@@ -1,0 +1,514 @@
+#include "app/ui/screens/backup/backup_screen.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/file_dialogs/file_picker.h"
+#include "app/platform/export_folder.h"
+#include "app/services/backup/backup_exception.h"
+#include "app/services/backup/backup_transfer.h"
+#include "app/services/backup/opened_backup.h"
+#include "app/services/backup/staging_folder.h"
+#include "app/services/backup/stream_copy.h"
+#include "app/ui/buttons.h"
+#include "app/ui/format.h"
+#include "app/ui/modal.h"
+#include "app/ui/question_dialog.h"
+#include "app/ui/screens/backup/backup_action_row.h"
+#include "app/ui/screens/backup/backup_password_dialog.h"
+#include "app/ui/screens/backup/restore_choice_screen.h"
+#include "app/ui/screens/reports/report_screen_parts.h"
+#include "app/ui/snack.h"
+#include "app/ui/theme.h"
+#include "app/ui/widgets/app_dropdown.h"
+#include "app/util/run_on_worker.h"
+
+#include <QCheckBox>
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+constexpr int reminderChoices[] = {0, 7, 14, 30, 60, 90, 180};
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1048576.0, 'f', 1);
+}
+
+QLabel* wrappedText(const QString& text, TextStyle style)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    setTextStyle(label, style);
+    return label;
+}
+
+// Copies the picked file into the private export folder on a worker thread; throws when it
+// cannot be read or written.
+QCoro::Task<> copyPickedFile(file_dialogs::PlatformFilePtr picked, QString destination)
+{
+    QFuture<void> copying = runOnWorker([picked, destination] {
+        QSaveFile out(destination);
+        if (!out.open(QIODevice::WriteOnly))
+            throw std::runtime_error("the copy could not be created");
+        for (const QByteArray& chunk : picked->readAsByteStream()) {
+            if (out.write(chunk) != chunk.size())
+                throw std::runtime_error("the copy could not be written");
+        }
+        if (!out.commit())
+            throw std::runtime_error("the copy could not be written");
+    });
+    co_await copying;
+}
+
+} // namespace
+
+void deleteQuietly(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        services::removeFolderTree(path);
+    else if (info.exists() || info.isSymLink())
+        QFile::remove(path);
+}
+
+BackupScreen::BackupScreen(QWidget* parent) : Page(parent), app_(nullptr)
+{
+    setObjectName(QStringLiteral("backup-screen"));
+    QVBoxLayout* column = reportOptionsPage(this, QStringLiteral("Backup & restore"));
+    bar_ = new QProgressBar;
+    bar_->setObjectName(QStringLiteral("backup-progress"));
+    bar_->setTextVisible(false);
+    bar_->setMaximumHeight(6);
+    bar_->hide();
+    column->addWidget(bar_);
+    column->addWidget(wrappedText(
+        QStringLiteral("A backup is a single password-protected file (.oxbackup) containing all your items, photos and "
+                       "cleaning history. Keep it somewhere other than this computer. It does not include your PIN, "
+                       "reminder settings or saved seller details."),
+        TextStyle::bodyMedium));
+    lastBackup_ = new QLabel;
+    lastBackup_->setObjectName(QStringLiteral("last-backup"));
+    setTextStyle(lastBackup_, TextStyle::bodyLarge);
+    column->addWidget(lastBackup_);
+
+    const auto addAction = [&](const QString& title, const QString& line, const QString& name, auto action) {
+        auto* row = new BackupActionRow(title, line, name);
+        connect(row, &QAbstractButton::clicked, this, [this, action] { runDetached((this->*action)()); });
+        column->addWidget(row);
+        actions_.append(row);
+    };
+    addAction(QStringLiteral("Create backup"), QStringLiteral("Encrypt, then save or share the file"),
+              QStringLiteral("create-backup"), &BackupScreen::backup);
+    addAction(QStringLiteral("Open a backup"), QStringLiteral("Merge records, repair missing photos, or replace the collection"),
+              QStringLiteral("open-backup"), &BackupScreen::restore);
+    addAction(QStringLiteral("Recover safety copy"), QStringLiteral("Puts back the collection saved before the last replace"),
+              QStringLiteral("recover-safety-copy"), &BackupScreen::recover);
+
+    busyLabel_ = new QLabel;
+    busyLabel_->setObjectName(QStringLiteral("backup-busy-label"));
+    busyLabel_->hide();
+    column->addWidget(busyLabel_);
+    cancelButton_ = textButton(QStringLiteral("Cancel"));
+    cancelButton_->setObjectName(QStringLiteral("backup-cancel"));
+    cancelButton_->hide();
+    connect(cancelButton_, &QPushButton::clicked, this, &BackupScreen::cancelWork);
+    column->addWidget(cancelButton_, 0, Qt::AlignLeft);
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    auto* heading = new QLabel(QStringLiteral("Backup reminder"));
+    setTextStyle(heading, TextStyle::titleMedium);
+    column->addWidget(heading);
+    auto* reminderRow = new QHBoxLayout;
+    auto* reminderTexts = new QVBoxLayout;
+    reminderTexts->addWidget(wrappedText(QStringLiteral("Remind me after"), TextStyle::bodyLarge));
+    QLabel* reminderLine = wrappedText(QStringLiteral("Shows a reminder on the home screen when this long has passed since "
+                                                      "the last backup (or right away if you have never saved one)."),
+                                       TextStyle::bodyMedium);
+    reminderLine->setProperty("role", QStringLiteral("muted"));
+    reminderTexts->addWidget(reminderLine);
+    reminderRow->addLayout(reminderTexts, 1);
+    reminder_ = new AppDropdown(QStringLiteral("Remind me after"), true);
+    reminder_->setObjectName(QStringLiteral("backup-reminder-days"));
+    reminder_->setMinimumWidth(120);
+    QList<AppDropdownItem> entries;
+    for (const int days : reminderChoices)
+        entries.append({days, days == 0 ? QStringLiteral("Off") : QStringLiteral("%1 days").arg(days)});
+    reminder_->setItems(entries);
+    reminderRow->addWidget(reminder_, 0, Qt::AlignVCenter);
+    column->addLayout(reminderRow);
+    connect(reminder_, &AppDropdown::picked, this, [this](const QVariant& value) {
+        if (app_)
+            runDetached(app_->setBackupReminderDays(value.toInt()));
+    });
+    notify_ = addSwitchRow(column, QStringLiteral("Also send a notification"),
+                           QStringLiteral("A private notification on this computer when a backup is due. Nothing is "
+                                          "sent anywhere."),
+                           QStringLiteral("backup-notify"));
+    connect(notify_, &QCheckBox::clicked, this, [this](bool on) {
+        runDetached([](QPointer<BackupScreen> self, bool on) -> QCoro::Task<> {
+            if (!self || !self->app_)
+                co_return;
+            QCoro::Task<bool> setting = self->app_->setBackupNotify(on);
+            const bool allowed = co_await std::move(setting);
+            if (!self)
+                co_return;
+            if (!allowed)
+                showSnack(self, QStringLiteral("Notifications could not be turned on for this computer."));
+            self->refresh();
+        }(this, on));
+    });
+    column->addStretch(1);
+    setFocusProxy(actions_.first());
+}
+
+void BackupScreen::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (!app_) {
+        app_ = AppState::of(this);
+        if (app_)
+            connect(app_, &AppState::changed, this, &BackupScreen::refresh);
+    }
+    refresh();
+}
+
+void BackupScreen::refresh()
+{
+    if (!app_)
+        return;
+    const std::optional<QDateTime>& last = app_->lastBackup();
+    lastBackup_->setText(QStringLiteral("Last backup: ") + (last ? formatDate(*last) : QStringLiteral("Never")));
+    const int days = app_->backupReminderDays();
+    const bool offered = std::find(std::begin(reminderChoices), std::end(reminderChoices), days) != std::end(reminderChoices);
+    reminder_->setValue(offered ? days : 30);
+    notify_->setChecked(app_->backupNotify());
+    notify_->setEnabled(days != 0);
+}
+
+void BackupScreen::setBusy(std::optional<QString> text)
+{
+    busyText_ = std::move(text);
+    const bool busy = busyText_.has_value();
+    for (QAbstractButton* action : actions_)
+        action->setEnabled(!busy);
+    bar_->setVisible(busy);
+    busyLabel_->setVisible(busy);
+    cancelButton_->setVisible(busy && cancel_);
+    if (!busy) {
+        progress_.reset();
+        cancel_.reset();
+    }
+    showProgress(progress_.value_or(services::BackupProgress{}));
+}
+
+void BackupScreen::showProgress(const services::BackupProgress& progress)
+{
+    const std::optional<double> fraction = progress_ ? progress.fraction() : std::nullopt;
+    if (fraction) {
+        bar_->setRange(0, 1000);
+        bar_->setValue(int(*fraction * 1000));
+    } else {
+        bar_->setRange(0, 0);
+    }
+    busyLabel_->setText(busyLabel());
+}
+
+QString BackupScreen::busyLabel() const
+{
+    if (!busyText_)
+        return {};
+    if (progress_ && progress_->total > 0)
+        return *busyText_ + QStringLiteral(" (%1/%2 files, %3 / %4 MB)")
+                                .arg(progress_->done)
+                                .arg(progress_->total)
+                                .arg(megabytes(progress_->bytesDone), megabytes(progress_->bytesTotal));
+    return *busyText_;
+}
+
+services::BackupProgressCallback BackupScreen::progressCallback()
+{
+    QPointer<BackupScreen> self(this);
+    return [self](const services::BackupProgress& progress) {
+        if (!self)
+            return;
+        self->progress_ = progress;
+        self->showProgress(progress);
+    };
+}
+
+services::BackupCancelPtr BackupScreen::startCancellable()
+{
+    cancel_ = std::make_shared<services::BackupCancel>();
+    cancelButton_->setVisible(busyText_.has_value());
+    return cancel_;
+}
+
+void BackupScreen::cancelWork()
+{
+    if (cancel_)
+        cancel_->request();
+}
+
+QCoro::Task<> BackupScreen::backup()
+{
+    if (busyText_ || !app_)
+        co_return;
+    QPointer<BackupScreen> self(this);
+    AppState* app = app_;
+    QCoro::Task<std::optional<QString>> asking = askBackupPassword(this, true);
+    const std::optional<QString> password = co_await std::move(asking);
+    if (!password || !self)
+        co_return;
+    setBusy(QStringLiteral("Creating encrypted backup…"));
+    services::BackupCancelPtr cancel = startCancellable();
+    std::optional<QString> file;
+    try {
+        QCoro::Task<std::optional<QString>> creating = app->createBackup(*password, progressCallback(), cancel);
+        file = co_await std::move(creating);
+    } catch (const services::BackupException& error) {
+        if (self) {
+            showSnack(self, error.message());
+            self->setBusy(std::nullopt);
+        }
+        co_return;
+    } catch (...) {
+        if (self) {
+            showSnack(self, QStringLiteral("Could not create the backup."));
+            self->setBusy(std::nullopt);
+        }
+        co_return;
+    }
+    if (!self) {
+        if (file)
+            deleteQuietly(*file);
+        co_return;
+    }
+    setBusy(std::nullopt);
+    if (!file)
+        co_return;
+    QCoro::Task<> offering = offerBackup(*file);
+    co_await std::move(offering);
+}
+
+namespace {
+
+enum class OfferAnswer { save = 1, share = 2 };
+
+// The sheet that offers the finished backup: its name and size, then saving or sending it on.
+QWidget* offerSheet(const QString& fileName, qint64 size)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("backup-ready-sheet"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* ready = new QLabel(QStringLiteral("Backup ready"));
+    setTextStyle(ready, TextStyle::titleMedium);
+    layout->addWidget(ready);
+    auto* details = new QLabel(fileName + QStringLiteral(" • ") + megabytes(size) + QStringLiteral(" MB"));
+    details->setProperty("role", QStringLiteral("muted"));
+    layout->addWidget(details);
+    const auto addRow = [&](const QString& title, const QString& line, const QString& name, OfferAnswer answer) {
+        auto* row = new BackupActionRow(title, line, name);
+        QObject::connect(row, &QAbstractButton::clicked, content, [content, answer] {
+            if (ModalPanel* panel = ModalPanel::of(content))
+                panel->close(int(answer));
+        });
+        layout->addWidget(row);
+        return row;
+    };
+    BackupActionRow* save = addRow(QStringLiteral("Save to a folder…"),
+                               QStringLiteral("Pick any folder, such as another drive, a USB stick or a folder your cloud "
+                                              "storage keeps in sync."),
+                               QStringLiteral("backup-save"), OfferAnswer::save);
+    addRow(QStringLiteral("Share / send to…"), QStringLiteral("Save a copy to send on, for example by email."),
+           QStringLiteral("backup-share"), OfferAnswer::share);
+    content->setFocusProxy(save);
+    return content;
+}
+
+} // namespace
+
+QCoro::Task<> BackupScreen::offerBackup(QString file)
+{
+    QPointer<BackupScreen> self(this);
+    AppState* app = app_;
+    auto* sheet = offerSheet(QFileInfo(file).fileName(), QFileInfo(file).size());
+    QFuture<QVariant> offering = showBottomSheet(this, sheet);
+    sheet->setFocus();
+    const QVariant answer = co_await offering;
+    if (!answer.isValid()) {
+        deleteQuietly(file);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const bool share = answer.toInt() == int(OfferAnswer::share);
+    setBusy(share ? QStringLiteral("Opening the share sheet…") : QStringLiteral("Saving backup to folder…"));
+    try {
+        if (share)
+            app->holdLockUntilResume();
+        QCoro::Task<services::BackupSaveOutcome> saving =
+            app->withoutAutoLock<services::BackupSaveOutcome>([file, share]() {
+                return share ? services::shareBackupFileFromPath(file)
+                             : services::saveBackupFileFromPath(QFileInfo(file).fileName(), file);
+            });
+        const services::BackupSaveOutcome outcome = co_await std::move(saving);
+        if (outcome != services::BackupSaveOutcome::cancelled) {
+            QCoro::Task<> marking = app->markBackupSaved();
+            co_await std::move(marking);
+            if (outcome == services::BackupSaveOutcome::copied && !share)
+                deleteQuietly(file);
+            if (self && !share)
+                showSnack(self, QStringLiteral("Backup saved"));
+        }
+    } catch (...) {
+        if (self)
+            showSnack(self, QStringLiteral("Could not save or share the backup file."));
+    }
+    if (self)
+        self->setBusy(std::nullopt);
+}
+
+QCoro::Task<> BackupScreen::restore()
+{
+    if (busyText_ || !app_)
+        co_return;
+    QPointer<BackupScreen> self(this);
+    AppState* app = app_;
+    QCoro::Task<bool> asking = askQuestion(
+        this, QStringLiteral("Open a backup?"),
+        QStringLiteral("You can merge the backup into this collection, or replace the entire collection. Nothing changes "
+                       "until you confirm on the next screen."),
+        QStringLiteral("Cancel"), QStringLiteral("Choose backup file"));
+    if (!co_await std::move(asking) || !self)
+        co_return;
+    QCoro::Task<file_dialogs::PlatformFilePtr> picking =
+        app->withoutAutoLock<file_dialogs::PlatformFilePtr>([]() {
+            return file_dialogs::FilePicker::pickFile(file_dialogs::FileType::any, std::nullopt, std::nullopt);
+        });
+    const file_dialogs::PlatformFilePtr picked = co_await std::move(picking);
+    if (!picked || !self)
+        co_return;
+
+    std::optional<QString> copy;
+    QString path = picked->path().value_or(QString());
+    try {
+        if (path.isEmpty() || !QFileInfo::exists(path)) {
+            copy = QDir(platform::exportDir()).filePath(restoreInputName);
+            setBusy(QStringLiteral("Reading backup file…"));
+            try {
+                QDir().mkpath(platform::exportDir());
+                QCoro::Task<> copying = copyPickedFile(picked, *copy);
+                co_await std::move(copying);
+            } catch (...) {
+                deleteQuietly(*copy);
+                if (self) {
+                    self->setBusy(std::nullopt);
+                    showSnack(self, QStringLiteral("Could not read that file."));
+                }
+                co_return;
+            }
+            if (!self) {
+                deleteQuietly(*copy);
+                co_return;
+            }
+            setBusy(std::nullopt);
+            path = *copy;
+        }
+
+        std::optional<services::OpenedBackup> opened;
+        while (!opened && self) {
+            QCoro::Task<std::optional<QString>> askingPassword = askBackupPassword(self, false);
+            const std::optional<QString> password = co_await std::move(askingPassword);
+            if (!password || !self)
+                break;
+            self->setBusy(QStringLiteral("Decrypting…"));
+            services::BackupCancelPtr cancel = self->startCancellable();
+            try {
+                QCoro::Task<std::optional<services::OpenedBackup>> opening =
+                    app->openBackupFile(path, *password, self->progressCallback(), cancel);
+                opened = co_await std::move(opening);
+                if (self)
+                    self->setBusy(std::nullopt);
+                if (!opened)
+                    break; // cancelled
+            } catch (const services::BackupException& error) {
+                if (!self)
+                    break;
+                showSnack(self, error.message());
+                self->setBusy(std::nullopt);
+                if (!error.message().toLower().contains(QStringLiteral("password")))
+                    break;
+            } catch (...) {
+                if (!self)
+                    break;
+                showSnack(self, QStringLiteral("That file could not be opened as a backup."));
+                self->setBusy(std::nullopt);
+                break;
+            }
+        }
+        if (opened && self) {
+            Navigator* navigator = Navigator::of(self);
+            if (navigator) {
+                QFuture<QVariant> choosing = navigator->push(new RestoreChoiceScreen(*opened));
+                co_await choosing;
+            }
+        }
+        if (opened)
+            deleteQuietly(opened->stagingPath);
+    } catch (...) {
+        if (self) {
+            self->setBusy(std::nullopt);
+            showSnack(self, QStringLiteral("That file could not be opened as a backup."));
+        }
+    }
+    if (copy)
+        deleteQuietly(*copy);
+}
+
+QCoro::Task<> BackupScreen::recover()
+{
+    if (busyText_ || !app_)
+        co_return;
+    QPointer<BackupScreen> self(this);
+    AppState* app = app_;
+    QCoro::Task<bool> asking = askQuestion(
+        this, QStringLiteral("Recover the safety copy?"),
+        QStringLiteral("This puts back the collection saved before the last replace. Everything added or changed since "
+                       "then will be gone from the app."),
+        QStringLiteral("Cancel"), QStringLiteral("Recover"));
+    if (!co_await std::move(asking) || !self)
+        co_return;
+    setBusy(QStringLiteral("Restoring the safety copy…"));
+    try {
+        QCoro::Task<> recovering = app->recoverSafetyCopy();
+        co_await std::move(recovering);
+        if (self)
+            showSnack(self, QStringLiteral("The collection from before the last replace is back."));
+    } catch (const services::BackupException& error) {
+        if (self)
+            showSnack(self, error.message());
+    } catch (...) {
+        if (self)
+            showSnack(self, QStringLiteral("The safety copy could not be restored."));
+    }
+    if (self)
+        self->setBusy(std::nullopt);
+}
+
+} // namespace ui

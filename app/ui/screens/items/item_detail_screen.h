@@ -1,0 +1,127 @@
+#pragma once
+
+#include "app/data/live_query.h"
+#include "app/data/photo_repository.h"
+#include "app/data/record.h"
+#include "app/data/repository.h"
+#include "app/data/tables/cleaning_logs.h"
+#include "app/models/item_kind.h"
+#include "app/services/cleaning_service.h"
+#include "app/services/item_actions.h"
+#include "app/ui/navigator.h"
+
+#include <QMap>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppState;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace ui {
+
+class ActionsMenuButton;
+class AppBar;
+class ArchiveBanner;
+class DocumentsSection;
+class MergeLotCard;
+struct DetailFieldRow;
+
+// The page of one item of any kind. It follows the record live and is the place of every
+// single-item action: edit, archive and restore, mark cleaned, duplicate, merge a lot, add
+// photos and delete.
+class ItemDetailScreen : public Page {
+    Q_OBJECT
+public:
+    ItemDetailScreen(AppState& state, const models::TableItemKind& kind, QString id, QWidget* parent = nullptr);
+    ~ItemDetailScreen() override;
+
+    const QString& itemId() const { return id_; }
+    const models::TableItemKind& kind() const { return kind_; }
+    // The record as shown: the delivered one with its trust's name; none while missing.
+    std::optional<data::Record> displayed() const;
+    bool isBusy() const { return busy_; }
+    // Whether the first delivery of the record has arrived.
+    bool isLoaded() const;
+    bool offersArchiveUndo() const { return archiveUndo_.has_value(); }
+    bool offersCleanedUndo() const { return cleanedUndo_.has_value(); }
+    ActionsMenuButton* actionsMenu() const { return menu_; }
+
+    QCoro::Task<> deleteItem();
+    QCoro::Task<> archive();
+    QCoro::Task<> undoArchive();
+    QCoro::Task<> restore();
+    QCoro::Task<> saveReason(std::optional<QString> reason);
+    QCoro::Task<> markCleaned();
+    QCoro::Task<> undoCleaned();
+    QCoro::Task<> setFavorite(bool value);
+    QCoro::Task<> dismissLostBanner();
+    QCoro::Task<> addPhotos();
+    QCoro::Task<> edit();
+    QCoro::Task<> duplicate();
+    QCoro::Task<> addAccessory();
+    QCoro::Task<> mergeInto(data::Record target);
+
+private:
+    void rebuild();
+    void refreshMenu(const std::optional<data::Record>& record);
+    QWidget* buildBody(const data::Record& record);
+    QWidget* missingBody() const;
+
+    // The entries of the body, each its own piece.
+    QWidget* deleteCard(const data::Record& record);
+    QWidget* lostBanner(const data::Record& record);
+    QWidget* mergeCard(const data::Record& record);
+    QWidget* archiveBanner(const data::Record& record);
+    QWidget* photoStrip();
+    QWidget* trustBadge(const data::Record& record);
+    QWidget* countRow(const data::Record& record);
+    QWidget* favouriteSwitch(const data::Record& record);
+    QWidget* lowStockCard();
+    void addFieldRows(QVBoxLayout* column, const data::Record& record);
+    QWidget* linkRow(const DetailFieldRow& row, const data::Record& record);
+    QWidget* linkedSection(bool archived);
+    QWidget* cleaningSection();
+    QWidget* footer(const data::Record& record);
+    void lookUpLinkTitle(const data::Record& record);
+
+    void openPage(const models::TableItemKind& kind, const QString& id);
+    void setBusy(bool busy);
+
+    AppState& state_;
+    const models::TableItemKind& kind_;
+    QString id_;
+
+    std::unique_ptr<data::LiveQuery<std::optional<data::Record>>> row_;
+    std::unique_ptr<data::LiveQuery<data::PhotoList>> photos_;
+    std::unique_ptr<data::LiveQuery<data::RecordList>> linked_;
+    std::unique_ptr<data::LiveQuery<std::vector<data::CleaningLog>>> history_;
+    std::unique_ptr<data::LiveQuery<data::RecordList>> trusts_;
+    QMap<QString, QString> trustNames_;
+
+    bool busy_ = false;
+    bool confirmingDelete_ = false;
+    bool showMergeCard_ = false;
+    bool markingCleaned_ = false;
+    bool addingPhotos_ = false;
+    std::optional<services::UndoSnapshot> archiveUndo_;
+    std::optional<services::MarkCleanedResult> cleanedUndo_;
+    // The linked item's title of an accessory's link row, kept while a new lookup runs.
+    std::optional<QString> linkTitle_;
+    QString linkTitleFor_;
+
+    AppBar* appBar_ = nullptr;
+    QPushButton* editButton_ = nullptr;
+    ActionsMenuButton* menu_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QPointer<ArchiveBanner> banner_;
+    QPointer<MergeLotCard> mergeCard_;
+    QPointer<DocumentsSection> documents_;
+};
+
+} // namespace ui

@@ -1,0 +1,544 @@
+// The entries of the item page's body, top to bottom.
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/models/nfa_status.h"
+#include "app/models/record_helpers.h"
+#include "app/services/cleaning_status.h"
+#include "app/services/item_links.h"
+#include "app/ui/buttons.h"
+#include "app/ui/centred_column.h"
+#include "app/ui/format.h"
+#include "app/ui/icons.h"
+#include "app/ui/notices.h"
+#include "app/ui/screens/items/detail_field_rows.h"
+#include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/screens/photos/photo_viewer_screen.h"
+#include "app/ui/theme.h"
+#include "app/ui/widgets/archive_banner.h"
+#include "app/ui/widgets/documents_section.h"
+#include "app/ui/widgets/merge_lot_card.h"
+#include "app/ui/widgets/nfa_card.h"
+#include "app/ui/widgets/photo_thumb.h"
+#include "app/ui/widgets/progress_circle.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+constexpr int columnWidth = 720;
+constexpr int thumbSize = 132;
+constexpr int stripHeight = 148;
+constexpr int historyRows = 10;
+const QString missingLinkText = QStringLiteral("Item no longer in the app");
+
+// A card in a container colour with its text colour.
+QFrame* tintedCard(const QString& name, const QColor& background, const QColor& text)
+{
+    auto* card = new QFrame;
+    card->setObjectName(name);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; } QFrame#%1 QLabel { color: %3; }")
+                            .arg(name, background.name(), text.name()));
+    return card;
+}
+
+// Takes a widget off the page at once; it is deleted once the event under way is done.
+void discard(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+QLabel* wrapped(const QString& text, TextStyle style = TextStyle::bodyMedium)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    setTextStyle(label, style);
+    return label;
+}
+
+// A section heading: a rule, then the title in the primary colour.
+QWidget* sectionHeading(const QString& title, QWidget* trailing = nullptr)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 8, 0, 0);
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    auto* row = new QHBoxLayout;
+    QLabel* label = wrapped(title, TextStyle::titleMedium);
+    label->setProperty("role", QStringLiteral("accent"));
+    row->addWidget(label, 1);
+    if (trailing)
+        row->addWidget(trailing);
+    column->addLayout(row);
+    return box;
+}
+
+// A dense row: an optional icon, a title and a subtitle, and an optional chevron.
+QPushButton* denseRow(const QString& name, std::optional<Icon> icon, const QString& title, const QString& subtitle,
+                      bool opens)
+{
+    auto* row = new QPushButton;
+    row->setObjectName(name);
+    row->setFlat(true);
+    row->setEnabled(opens);
+    row->setCursor(opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    row->setFocusPolicy(opens ? Qt::StrongFocus : Qt::NoFocus);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 4, 8, 4);
+    const ColorScheme& scheme = currentTheme().scheme;
+    if (icon)
+        layout->addWidget(iconLabel(*icon, 20, scheme.onSurfaceVariant));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(wrapped(title, TextStyle::bodyLarge));
+    if (!subtitle.isEmpty()) {
+        QLabel* sub = wrapped(subtitle, TextStyle::bodySmall);
+        sub->setProperty("role", QStringLiteral("muted"));
+        texts->addWidget(sub);
+    }
+    layout->addLayout(texts, 1);
+    if (opens)
+        layout->addWidget(iconLabel(Icon::chevronRight, 20, scheme.onSurfaceVariant));
+    row->setMinimumHeight(layout->sizeHint().height());
+    return row;
+}
+
+// Whether the record falls under the National Firearms Act; a stored value of the wrong type
+// counts as outside it, so the page still shows.
+bool underNfa(const models::ItemKind& kind, const data::Record& record)
+{
+    try {
+        return models::nfaStatusOf(kind, record) != models::NfaStatus::none;
+    } catch (const std::exception&) {
+        recordSwallowedFailure(QStringLiteral("reading the item's NFA status"));
+        return false;
+    }
+}
+
+} // namespace
+
+QWidget* ItemDetailScreen::buildBody(const data::Record& record)
+{
+    const bool archived = data::isArchivedRow(record);
+    const bool isAmmo = kind_.id() == models::ammoKind().id();
+    auto* body = new QWidget;
+    QVBoxLayout* column = centredColumn(body, columnWidth, false);
+    column->setSpacing(12);
+    column->setContentsMargins(16, 16, 16, 32);
+    if (confirmingDelete_)
+        column->addWidget(deleteCard(record));
+    if (showMergeCard_ && isAmmo && !archived) {
+        column->addWidget(mergeCard(record));
+        mergeCard_->show();
+    } else if (mergeCard_) {
+        discard(mergeCard_);
+        mergeCard_.clear();
+    }
+    if (archived && models::isLostOrStolen(record) && !state_.isNoticeDismissed(QStringLiteral("lost_") + id_))
+        column->addWidget(lostBanner(record));
+    if (archived) {
+        column->addWidget(archiveBanner(record));
+        banner_->show();
+    }
+    else if (banner_) {
+        discard(banner_);
+        banner_.clear();
+    }
+    if (kind_.hasPhotos())
+        column->addWidget(photoStrip());
+    if (models::isTrustOwned(record))
+        column->addWidget(trustBadge(record), 0, Qt::AlignLeft);
+    if (underNfa(kind_, record))
+        column->addWidget(new NfaNoticeCard(NfaNoticeCard::itemMessage(), NfaNoticeCard::itemNoticeId(), body));
+    if (isAmmo)
+        column->addWidget(countRow(record));
+    if (isAmmo && !archived)
+        column->addWidget(favouriteSwitch(record));
+    if (isAmmo && models::isLowStock(record))
+        column->addWidget(lowStockCard());
+    addFieldRows(column, record);
+    if (linked_)
+        column->addWidget(linkedSection(archived));
+    if (kind_.tracksCleaning() && !archived)
+        column->addWidget(cleaningSection());
+    if (!documents_)
+        documents_ = new DocumentsSection(state_, kind_.id(), id_);
+    column->addWidget(documents_);
+    documents_->show();
+    column->addWidget(footer(record));
+    column->addStretch(1);
+    return body;
+}
+
+QWidget* ItemDetailScreen::deleteCard(const data::Record& record)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    QFrame* card = tintedCard(QStringLiteral("confirm-delete-item"), scheme.errorContainer, scheme.onErrorContainer);
+    auto* column = new QVBoxLayout(card);
+    column->addWidget(wrapped(QStringLiteral("Delete \"") + kind_.titleOf(record) +
+                              QStringLiteral("\"? Its photos and documents go too. This cannot be undone. (To keep a "
+                                             "record of a sale, use Archive instead.)")));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* cancel = textButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel-delete"));
+    QPushButton* confirm = filledButton(QStringLiteral("Delete ") + kind_.singular().toLower());
+    confirm->setObjectName(QStringLiteral("confirm-delete"));
+    confirm->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(scheme.error.name(), scheme.onError.name()));
+    confirm->setEnabled(!busy_);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        confirmingDelete_ = false;
+        rebuild();
+    });
+    connect(confirm, &QPushButton::clicked, this, [this] { runDetached(deleteItem()); });
+    QTimer::singleShot(0, cancel, [cancel] { cancel->setFocus(); });
+    return card;
+}
+
+QWidget* ItemDetailScreen::mergeCard(const data::Record& record)
+{
+    if (mergeCard_) {
+        mergeCard_->setRow(record);
+        return mergeCard_;
+    }
+    mergeCard_ = new MergeLotCard(*state_.db(), record);
+    connect(mergeCard_, &MergeLotCard::cancelled, this, [this] {
+        showMergeCard_ = false;
+        rebuild();
+    });
+    connect(mergeCard_, &MergeLotCard::mergeRequested, this,
+            [this](const data::Record& target) { runDetached(mergeInto(target)); });
+    return mergeCard_;
+}
+
+QWidget* ItemDetailScreen::lostBanner(const data::Record&)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    QFrame* card = tintedCard(QStringLiteral("lost-banner"), scheme.errorContainer, scheme.onErrorContainer);
+    auto* column = new QVBoxLayout(card);
+    column->addWidget(wrapped(QStringLiteral("Attention: For your protection, we recommend adding the incident or "
+                                             "police report number and any applicable details to this item’s record")));
+    QPushButton* dismiss = textButton(QStringLiteral("Dismiss"));
+    dismiss->setObjectName(QStringLiteral("dismiss-lost"));
+    column->addWidget(dismiss, 0, Qt::AlignRight);
+    connect(dismiss, &QPushButton::clicked, this, [this] { runDetached(dismissLostBanner()); });
+    return card;
+}
+
+QWidget* ItemDetailScreen::archiveBanner(const data::Record& record)
+{
+    if (!banner_) {
+        banner_ = new ArchiveBanner(record);
+        connect(banner_, &ArchiveBanner::saveReasonRequested, this,
+                [this](const std::optional<QString>& reason) { runDetached(saveReason(reason)); });
+        connect(banner_, &ArchiveBanner::restoreRequested, this, [this] { runDetached(restore()); });
+        connect(banner_, &ArchiveBanner::undoRequested, this, [this] { runDetached(undoArchive()); });
+    } else {
+        banner_->setRow(record);
+    }
+    banner_->setUndoOffered(archiveUndo_.has_value());
+    return banner_;
+}
+
+QWidget* ItemDetailScreen::photoStrip()
+{
+    auto* strip = new QScrollArea;
+    strip->setObjectName(QStringLiteral("photo-strip"));
+    strip->setFixedHeight(stripHeight + 16);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(true);
+    auto* inner = new QWidget;
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const data::PhotoList photos = photos_ && photos_->value() ? *photos_->value() : data::PhotoList{};
+    for (const data::Photo& photo : photos) {
+        auto* thumb = new PhotoThumb(state_.photos()->fileFor(photo), thumbSize);
+        thumb->setObjectName(QStringLiteral("photo-") + photo.id());
+        const QString photoId = photo.id();
+        connect(thumb, &PhotoThumb::clicked, this, [this, photoId] {
+            if (Navigator* navigator = Navigator::of(this))
+                navigator->push(new PhotoViewerScreen(state_, kind_.id(), id_, photoId));
+        });
+        QStringList badges;
+        if (photo.isCover())
+            badges << QStringLiteral("★ Cover");
+        if (photo.isSerial())
+            badges << QStringLiteral("# Serial");
+        if (!badges.isEmpty()) {
+            auto* badge = new QLabel(badges.join(QStringLiteral("  ")), thumb);
+            badge->setStyleSheet(QStringLiteral("background: rgba(0,0,0,166); color: white; border-radius: 6px; "
+                                                "padding: 2px 4px; font-size: 11px;"));
+            badge->adjustSize();
+            badge->move(4, thumbSize - badge->height() - 4);
+        }
+        row->addWidget(thumb);
+    }
+    auto* add = new QToolButton;
+    add->setObjectName(QStringLiteral("add-photo-tile"));
+    add->setFixedSize(thumbSize, thumbSize);
+    add->setText(QStringLiteral("Add photo"));
+    add->setIcon(makeIcon(Icon::addAPhoto, currentTheme().scheme.primary));
+    add->setIconSize(QSize(32, 32));
+    add->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    add->setEnabled(!addingPhotos_);
+    connect(add, &QToolButton::clicked, this, [this] { runDetached(addPhotos()); });
+    row->addWidget(add);
+    if (addingPhotos_) {
+        auto* progress = new ProgressCircle(32, 3);
+        progress->setObjectName(QStringLiteral("adding-photos"));
+        row->addWidget(progress);
+    }
+    row->addStretch(1);
+    strip->setWidget(inner);
+    return strip;
+}
+
+QWidget* ItemDetailScreen::trustBadge(const data::Record& record)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    const std::optional<QString> name = record.value(QStringLiteral("trustName")).text();
+    auto* badge = new QFrame;
+    badge->setObjectName(QStringLiteral("trust-badge"));
+    badge->setStyleSheet(QStringLiteral("QFrame#trust-badge { background: %1; border-radius: 14px; } QLabel { color: %2; }")
+                             .arg(scheme.primary.name(), scheme.onPrimary.name()));
+    auto* row = new QHBoxLayout(badge);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->addWidget(iconLabel(Icon::accountBalance, 16, scheme.onPrimary));
+    auto* word = new QLabel(QStringLiteral("<b>Trust</b>"));
+    row->addWidget(word);
+    if (name && !name->isEmpty()) {
+        auto* label = new QLabel(*name);
+        label->setObjectName(QStringLiteral("trust-badge-name"));
+        row->addWidget(label);
+    }
+    // The trust's own page belongs to the trust screens; until they exist the badge opens nothing.
+    return badge;
+}
+
+QWidget* ItemDetailScreen::countRow(const data::Record& record)
+{
+    // The count control and its adjust panel come with the ammunition count work; the row shows
+    // the count and stays disabled until then.
+    auto* row = new QFrame;
+    row->setObjectName(QStringLiteral("ammo-count-row"));
+    row->setEnabled(false);
+    auto* layout = new QHBoxLayout(row);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(wrapped(capitalized(models::ammoUnit(record)) + QStringLiteral(" on hand"), TextStyle::titleMedium));
+    texts->addWidget(wrapped(QStringLiteral("Tap - or + to subtract or add, or the number to set it"), TextStyle::bodySmall));
+    layout->addLayout(texts, 1);
+    auto* count = new QLabel(formatInt(data::quantityOf(record)));
+    count->setObjectName(QStringLiteral("ammo-count"));
+    setTextStyle(count, TextStyle::headlineMedium);
+    layout->addWidget(count);
+    return row;
+}
+
+QWidget* ItemDetailScreen::favouriteSwitch(const data::Record& record)
+{
+    const bool favourite = models::isFavoriteLot(record);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->addWidget(iconLabel(favourite ? Icon::star : Icon::starBorder, 20, currentTheme().scheme.primary));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(wrapped(QStringLiteral("Mark as favorite"), TextStyle::bodyLarge));
+    texts->addWidget(wrapped(QStringLiteral("Shows a star on the ammo list"), TextStyle::bodySmall));
+    layout->addLayout(texts, 1);
+    auto* toggle = new QCheckBox;
+    toggle->setObjectName(QStringLiteral("favorite-toggle"));
+    toggle->setAccessibleName(QStringLiteral("Mark as favorite"));
+    toggle->setChecked(favourite);
+    layout->addWidget(toggle);
+    connect(toggle, &QCheckBox::toggled, this, [this](bool on) { runDetached(setFavorite(on)); });
+    return row;
+}
+
+QWidget* ItemDetailScreen::lowStockCard()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    QFrame* card = tintedCard(QStringLiteral("low-stock"), scheme.errorContainer, scheme.onErrorContainer);
+    auto* row = new QHBoxLayout(card);
+    row->addWidget(iconLabel(Icon::warning, 20, scheme.onErrorContainer));
+    row->addWidget(wrapped(QStringLiteral("Low stock"), TextStyle::titleSmall), 1);
+    return card;
+}
+
+void ItemDetailScreen::addFieldRows(QVBoxLayout* column, const data::Record& record)
+{
+    for (const DetailFieldSection& section : detailFieldRows(kind_, record)) {
+        if (section.section != models::FieldSection::main)
+            column->addWidget(sectionHeading(models::sectionTitle(section.section)));
+        for (const DetailFieldRow& row : section.rows) {
+            if (row.isLink) {
+                column->addWidget(linkRow(row, record));
+                continue;
+            }
+            auto* box = new QWidget;
+            box->setObjectName(QStringLiteral("field-row-") + row.key);
+            auto* layout = new QVBoxLayout(box);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(2);
+            QLabel* label = wrapped(row.label, TextStyle::labelLarge);
+            label->setProperty("role", QStringLiteral("muted"));
+            QLabel* value = wrapped(row.value, TextStyle::bodyLarge);
+            value->setObjectName(QStringLiteral("field-value-") + row.key);
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            if (row.monospace) {
+                QFont mono = value->font();
+                mono.setFamily(QStringLiteral("monospace"));
+                mono.setStyleHint(QFont::Monospace);
+                value->setFont(mono);
+            }
+            layout->addWidget(label);
+            layout->addWidget(value);
+            column->addWidget(box);
+        }
+    }
+}
+
+QWidget* ItemDetailScreen::linkRow(const DetailFieldRow& row, const data::Record& record)
+{
+    lookUpLinkTitle(record);
+    const QString kindId = record.value(QStringLiteral("linkedItemType")).toString();
+    const QString itemId = record.value(QStringLiteral("linkedItemId")).toString();
+    const models::TableItemKind* target = nullptr;
+    for (const models::TableItemKind* candidate : models::linkTargetKinds()) {
+        if (candidate->id() == kindId)
+            target = candidate;
+    }
+    const bool opens = linkTitle_.has_value() && target != nullptr;
+    const QString name = QStringLiteral("link-") + services::linkValue(kindId, itemId).value_or(QString());
+    QPushButton* button = denseRow(name, std::nullopt, row.label,
+                                   linkTitle_.value_or(missingLinkText) + u'\n' + services::linkStatusText(record), opens);
+    if (opens)
+        connect(button, &QPushButton::clicked, this, [this, target, itemId] { openPage(*target, itemId); });
+    return button;
+}
+
+void ItemDetailScreen::lookUpLinkTitle(const data::Record& record)
+{
+    const QString key = record.value(QStringLiteral("linkedItemType")).toString() + u':' +
+                        record.value(QStringLiteral("linkedItemId")).toString() + u':' +
+                        record.value(QStringLiteral("updatedAt")).toString();
+    if (key == linkTitleFor_)
+        return;
+    linkTitleFor_ = key;
+    QCoro::connect(services::linkedItemTitle(*state_.db(), record), this, [this, key](std::optional<QString> title) {
+        if (key != linkTitleFor_ || title == linkTitle_)
+            return;
+        linkTitle_ = title;
+        rebuild();
+    });
+}
+
+QWidget* ItemDetailScreen::linkedSection(bool archived)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("linked-section"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    QPushButton* add = nullptr;
+    if (!archived) {
+        add = textButton(QStringLiteral("Add accessory"));
+        add->setObjectName(QStringLiteral("add-linked-accessory"));
+        add->setIcon(makeIcon(Icon::add, currentTheme().scheme.primary));
+        connect(add, &QPushButton::clicked, this, [this] { runDetached(addAccessory()); });
+    }
+    column->addWidget(sectionHeading(QStringLiteral("Linked accessories"), add));
+    const data::RecordList accessories = linked_->value().value_or(data::RecordList{});
+    if (accessories.empty())
+        column->addWidget(denseRow(QStringLiteral("linked-none"), std::nullopt,
+                                   QStringLiteral("None yet. Accessories linked to this item are listed here and "
+                                                  "printed on its item sheet."),
+                                   {}, false));
+    for (const data::Record& accessory : accessories) {
+        QStringList parts;
+        const std::optional<qint64> quantity = accessory.value(QStringLiteral("quantity")).integer();
+        if (quantity && *quantity != 1)
+            parts << QStringLiteral("Qty ") + QString::number(*quantity);
+        parts << services::linkStatusText(accessory);
+        const bool separate =
+            accessory.value(QStringLiteral("linkStatus")).toString() == QStringLiteral("Stored separately");
+        const QString id = accessory.value(QStringLiteral("id")).toString();
+        QPushButton* row = denseRow(QStringLiteral("linked-") + id, separate ? Icon::moveDown : Icon::link,
+                                    models::accessoryKind().titleOf(accessory), parts.join(QStringLiteral(" • ")), true);
+        connect(row, &QPushButton::clicked, this, [this, id] { openPage(models::accessoryKind(), id); });
+        column->addWidget(row);
+    }
+    return box;
+}
+
+QWidget* ItemDetailScreen::cleaningSection()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("cleaning-section"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    QPushButton* mark = filledButton(QStringLiteral("Cleaned today"));
+    mark->setObjectName(QStringLiteral("mark-cleaned"));
+    mark->setIcon(makeIcon(Icon::check, currentTheme().scheme.onPrimary));
+    mark->setEnabled(!markingCleaned_);
+    connect(mark, &QPushButton::clicked, this, [this] { runDetached(markCleaned()); });
+    column->addWidget(sectionHeading(QStringLiteral("Cleaning"), mark));
+    if (cleanedUndo_) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(iconLabel(Icon::checkCircle, 16, currentTheme().scheme.primary));
+        row->addWidget(wrapped(QStringLiteral("Logged as cleaned today.")), 1);
+        QPushButton* undo = textButton(QStringLiteral("Undo"));
+        undo->setObjectName(QStringLiteral("undo-cleaned"));
+        connect(undo, &QPushButton::clicked, this, [this] { runDetached(undoCleaned()); });
+        row->addWidget(undo);
+        column->addLayout(row);
+    }
+    const std::vector<data::CleaningLog> history =
+        history_ && history_->value() ? *history_->value() : std::vector<data::CleaningLog>{};
+    if (history.empty())
+        column->addWidget(denseRow(QStringLiteral("cleaning-none"), std::nullopt,
+                                   QStringLiteral("No cleanings logged in the app yet."), {}, false));
+    const QDateTime today = QDateTime::currentDateTime();
+    for (size_t i = 0; i < history.size() && i < size_t(historyRows); ++i) {
+        const QDateTime cleaned = history[i].cleanedAt().toLocal().toQDateTime();
+        column->addWidget(denseRow(QStringLiteral("cleaning-") + history[i].id(), Icon::check, formatDate(cleaned),
+                                   QString::number(services::calendarDaysBetween(cleaned, today)) +
+                                       QStringLiteral(" days ago"),
+                                   false));
+    }
+    return box;
+}
+
+QWidget* ItemDetailScreen::footer(const data::Record& record)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 8, 0, 0);
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    const std::optional<QDateTime> added = dateFromJson(record.value(QStringLiteral("createdAt")));
+    const std::optional<QDateTime> updated = dateFromJson(record.value(QStringLiteral("updatedAt")));
+    QLabel* line = wrapped(QStringLiteral("Added ") + (added ? formatDate(*added) : QString()) +
+                               QStringLiteral(" • Updated ") + (updated ? formatDate(*updated) : QString()),
+                           TextStyle::bodySmall);
+    line->setObjectName(QStringLiteral("added-updated"));
+    line->setProperty("role", QStringLiteral("muted"));
+    column->addWidget(line);
+    return box;
+}
+
+} // namespace ui

@@ -1,0 +1,308 @@
+#include "app/ui/screens/picker/item_picker_screen.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/models/item_kind.h"
+#include "app/ui/buttons.h"
+#include "app/ui/format.h"
+#include "app/ui/icons.h"
+#include "app/ui/theme.h"
+#include "app/ui/widgets/app_bar.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+constexpr int kindRole = Qt::UserRole + 2;
+constexpr int rowRole = Qt::UserRole + 3;
+constexpr int subtitleRole = Qt::UserRole + 4;
+
+// A row: the title over the subtitle; headings in the accent colour.
+class PickerRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString subtitle = index.data(subtitleRole).toString();
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        const ColorScheme& scheme = currentTheme().scheme;
+        if (!index.data(rowRole).isValid()) {
+            painter->save();
+            painter->setPen(scheme.primary);
+            QFont font = base.font;
+            font.setBold(true);
+            painter->setFont(font);
+            painter->drawText(option.rect.adjusted(16, 0, -16, 0), Qt::AlignLeft | Qt::AlignBottom, base.text);
+            painter->restore();
+            return;
+        }
+        base.text.clear();
+        QStyle* style = base.widget ? base.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &base, base.widget).adjusted(4, 6, -4, -6);
+        painter->save();
+        painter->setPen(scheme.onSurface);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
+        painter->setPen(scheme.onSurfaceVariant);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignBottom, subtitle);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(index.data(rowRole).isValid() ? 56 : 40);
+        return size;
+    }
+};
+
+QString rowTitle(const models::ItemKind& kind, const data::Record& record)
+{
+    const QString title = kind.titleOf(record).trimmed();
+    return title.isEmpty() ? QStringLiteral("Untitled ") + kind.singular() : title;
+}
+
+QString rowSubtitle(const models::ItemKind& kind, const data::Record& record)
+{
+    QStringList parts;
+    const QString subtitle = kind.subtitleOf(record);
+    if (!subtitle.isEmpty())
+        parts << subtitle;
+    if (record.value(QStringLiteral("archived")).boolean().value_or(false))
+        parts << QStringLiteral("Archived");
+    return parts.join(QStringLiteral(" • "));
+}
+
+} // namespace
+
+ItemPickerScreen::ItemPickerScreen(QString title, std::vector<const models::ItemKind*> kinds,
+                                   std::function<QString(int)> doneLabel, QWidget* parent)
+    : Page(parent), title_(std::move(title)), kinds_(std::move(kinds)), doneLabel_(std::move(doneLabel))
+{
+    setObjectName(QStringLiteral("item-picker-screen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    bar_ = new AppBar(title_, this);
+    cancelSelect_ = new QToolButton;
+    cancelSelect_->setObjectName(QStringLiteral("picker-cancel-select"));
+    cancelSelect_->setIcon(makeIcon(Icon::close, currentTheme().scheme.onSurface));
+    cancelSelect_->setToolTip(QStringLiteral("Stop selecting"));
+    cancelSelect_->setAccessibleName(QStringLiteral("Stop selecting"));
+    cancelSelect_->setAutoRaise(true);
+    bar_->layout()->addWidget(cancelSelect_);
+    select_ = textButton(QStringLiteral("Select"));
+    select_->setObjectName(QStringLiteral("picker-select"));
+    bar_->layout()->addWidget(select_);
+    layout->addWidget(bar_);
+    connect(bar_, &AppBar::backRequested, this, [this] {
+        if (Navigator* navigator = Navigator::of(this))
+            runDetached([](QPointer<Navigator> n) -> QCoro::Task<> {
+                if (n)
+                    co_await n->maybePop();
+            }(navigator));
+    });
+    connect(cancelSelect_, &QToolButton::clicked, this, &ItemPickerScreen::stopSelecting);
+    connect(select_, &QPushButton::clicked, this, [this] { startSelecting(std::nullopt); });
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("picker-search"));
+    search_->setPlaceholderText(QStringLiteral("Search items"));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(makeIcon(Icon::search, currentTheme().scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    column->addWidget(search_);
+    list_ = new QListWidget;
+    list_->setObjectName(QStringLiteral("picker-list"));
+    list_->setItemDelegate(new PickerRowDelegate(list_));
+    list_->setIconSize(QSize(24, 24));
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    column->addWidget(list_, 1);
+    empty_ = new QLabel;
+    empty_->setObjectName(QStringLiteral("picker-empty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setProperty("role", QStringLiteral("muted"));
+    column->addWidget(empty_, 1);
+    done_ = filledButton(QString());
+    done_->setObjectName(QStringLiteral("picker-done"));
+    done_->setIcon(makeIcon(Icon::pictureAsPdf, currentTheme().scheme.onPrimary));
+    column->addWidget(done_);
+    layout->addWidget(body, 1);
+
+    connect(search_, &QLineEdit::textChanged, this, &ItemPickerScreen::redraw);
+    connect(search_, &QLineEdit::returnPressed, this, [this] {
+        if (selecting_ && done_->isEnabled())
+            finish();
+        else if (list_->count() > 0)
+            list_->setFocus();
+    });
+    connect(list_, &QListWidget::itemClicked, this, &ItemPickerScreen::activate);
+    connect(list_, &QListWidget::itemActivated, this, &ItemPickerScreen::activate);
+    connect(done_, &QPushButton::clicked, this, &ItemPickerScreen::finish);
+    setFocusProxy(search_);
+    redraw();
+    QTimer::singleShot(0, this, [this] { runDetached(load()); });
+}
+
+QCoro::Task<bool> ItemPickerScreen::mayLeave()
+{
+    if (selecting_) {
+        stopSelecting();
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> ItemPickerScreen::load()
+{
+    QPointer<ItemPickerScreen> self(this);
+    AppState* state = AppState::of(this);
+    if (!state || !state->db())
+        co_return;
+    std::vector<data::RecordList> rows;
+    for (const models::ItemKind* kind : kinds_) {
+        const data::SyncRepository repo = kind->repo(*state->db());
+        data::RecordList records = co_await repo.getAll();
+        if (!self)
+            co_return;
+        std::stable_sort(records.begin(), records.end(), [kind](const data::Record& a, const data::Record& b) {
+            return kind->titleOf(a).toLower() < kind->titleOf(b).toLower();
+        });
+        rows.push_back(std::move(records));
+    }
+    rows_ = std::move(rows);
+    loaded_ = true;
+    redraw();
+}
+
+void ItemPickerScreen::redraw()
+{
+    const int count = int(selection_.size());
+    bar_->setTitle(selecting_ ? QString::number(count) + QStringLiteral(" selected") : title_);
+    bar_->backButton()->setVisible(!selecting_);
+    cancelSelect_->setVisible(selecting_);
+    select_->setVisible(!selecting_);
+    done_->setVisible(selecting_);
+    done_->setText(doneLabel_ ? doneLabel_(count) : QString());
+    done_->setEnabled(count > 0);
+
+    const int scroll = list_->verticalScrollBar() ? list_->verticalScrollBar()->value() : 0;
+    const QString current = list_->currentItem() ? list_->currentItem()->data(keyRole).toString() : QString();
+    list_->clear();
+    if (!loaded_) {
+        empty_->setText(QStringLiteral("Loading…"));
+        empty_->show();
+        list_->hide();
+        return;
+    }
+    const QString query = search_->text().trimmed();
+    for (int k = 0; k < int(kinds_.size()); ++k) {
+        const models::ItemKind& kind = *kinds_[k];
+        bool headed = false;
+        for (int r = 0; r < int(rows_[k].size()); ++r) {
+            const data::Record& record = rows_[k][r];
+            const QString subtitle = rowSubtitle(kind, record);
+            if (!matchesWords(kind.titleOf(record) + QLatin1Char(' ') + kind.subtitleOf(record), query))
+                continue;
+            if (!headed) {
+                auto* heading = new QListWidgetItem(kind.plural(), list_);
+                heading->setFlags(Qt::NoItemFlags);
+                headed = true;
+            }
+            auto* item = new QListWidgetItem(rowTitle(kind, record), list_);
+            item->setData(keyRole, QStringLiteral("pick-") + kind.id() + QLatin1Char('-') +
+                                       record.value(QStringLiteral("id")).toString());
+            item->setData(kindRole, k);
+            item->setData(rowRole, r);
+            item->setData(subtitleRole, subtitle);
+            const bool selected = std::find(selection_.begin(), selection_.end(), Position{k, r}) != selection_.end();
+            if (selecting_) {
+                item->setData(Qt::CheckStateRole, selected ? Qt::Checked : Qt::Unchecked);
+                if (selected)
+                    item->setBackground(currentTheme().scheme.secondaryContainer);
+            } else {
+                item->setIcon(makeIcon(Icon::chevronRight, currentTheme().scheme.onSurfaceVariant));
+            }
+            if (item->data(keyRole).toString() == current)
+                list_->setCurrentItem(item);
+        }
+    }
+    const bool none = list_->count() == 0;
+    empty_->setText(query.isEmpty() ? QStringLiteral("No items yet") : QStringLiteral("No matches"));
+    empty_->setVisible(none);
+    list_->setVisible(!none);
+    list_->verticalScrollBar()->setValue(scroll);
+}
+
+void ItemPickerScreen::toggle(Position position)
+{
+    const auto found = std::find(selection_.begin(), selection_.end(), position);
+    if (found != selection_.end())
+        selection_.erase(found);
+    else
+        selection_.push_back(position);
+    redraw();
+}
+
+void ItemPickerScreen::startSelecting(std::optional<Position> first)
+{
+    selecting_ = true;
+    selection_.clear();
+    if (first)
+        selection_.push_back(*first);
+    redraw();
+}
+
+void ItemPickerScreen::stopSelecting()
+{
+    selecting_ = false;
+    selection_.clear();
+    redraw();
+}
+
+void ItemPickerScreen::activate(QListWidgetItem* item)
+{
+    if (!item || !item->data(rowRole).isValid())
+        return;
+    const Position position{item->data(kindRole).toInt(), item->data(rowRole).toInt()};
+    if (selecting_) {
+        toggle(position);
+        return;
+    }
+    QList<PickedItem> picked{{kinds_[position.first], rows_[position.first][position.second]}};
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->pop(QVariant::fromValue(picked));
+}
+
+void ItemPickerScreen::finish()
+{
+    if (!selecting_ || selection_.empty())
+        return;
+    QList<PickedItem> picked;
+    for (const Position& position : selection_)
+        picked.append({kinds_[position.first], rows_[position.first][position.second]});
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->pop(QVariant::fromValue(picked));
+}
+
+} // namespace ui

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/data/repository.h"
+#include "app/ui/navigator.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMetaType>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QToolButton;
+
+namespace models {
+class ItemKind;
+}
+
+namespace ui {
+
+class AppBar;
+
+// One chosen item: its kind and the record the picker loaded.
+struct PickedItem {
+    const models::ItemKind* kind = nullptr;
+    data::Record record;
+};
+
+// Lets the user choose one item, or several, among the saved items of the given kinds, with a
+// word search. The push completes with a QList<PickedItem>, or with none when left with Back.
+class ItemPickerScreen : public Page {
+    Q_OBJECT
+public:
+    // The role of a row's stable key, "pick-" + kind id + "-" + record id.
+    static constexpr int keyRole = Qt::UserRole + 1;
+
+    ItemPickerScreen(QString title, std::vector<const models::ItemKind*> kinds, std::function<QString(int)> doneLabel,
+                     QWidget* parent = nullptr);
+
+    // Back while selecting ends the selection instead of leaving.
+    QCoro::Task<bool> mayLeave() override;
+
+    bool isLoaded() const { return loaded_; }
+    bool isSelecting() const { return selecting_; }
+
+private:
+    using Position = std::pair<int, int>; // kind, row of the loaded list
+
+    QCoro::Task<> load();
+    void redraw();
+    void toggle(Position position);
+    void startSelecting(std::optional<Position> first);
+    void stopSelecting();
+    void activate(QListWidgetItem* item);
+    void finish();
+
+    QString title_;
+    std::vector<const models::ItemKind*> kinds_;
+    std::function<QString(int)> doneLabel_;
+    AppBar* bar_;
+    QToolButton* cancelSelect_;
+    QPushButton* select_;
+    QLineEdit* search_;
+    QListWidget* list_;
+    QLabel* empty_;
+    QPushButton* done_;
+    std::vector<data::RecordList> rows_;
+    std::vector<Position> selection_;
+    bool loaded_ = false;
+    bool selecting_ = false;
+};
+
+} // namespace ui
+
+Q_DECLARE_METATYPE(ui::PickedItem)

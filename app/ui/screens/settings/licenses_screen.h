@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/ui/navigator.h"
+
+namespace ui {
+
+// The licences of the software the application ships, one section per registered entry.
+class LicensesScreen : public Page {
+    Q_OBJECT
+public:
+    explicit LicensesScreen(QWidget* parent = nullptr);
+};
+
+} // namespace ui

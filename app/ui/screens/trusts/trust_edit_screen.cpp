@@ -1,0 +1,395 @@
+#include "app/ui/screens/trusts/trust_edit_screen.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/models/item_kind.h"
+#include "app/services/trust_store.h"
+#include "app/ui/action_failure.h"
+#include "app/ui/buttons.h"
+#include "app/ui/format.h"
+#include "app/ui/icons.h"
+#include "app/ui/question_dialog.h"
+#include "app/ui/snack.h"
+#include "app/ui/theme.h"
+#include "app/ui/widgets/app_bar.h"
+#include "app/ui/widgets/date_field.h"
+#include "app/ui/widgets/list_tile.h"
+#include "app/ui/centred_column.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+constexpr int columnWidth = 640;
+
+QLabel* fieldLabel(const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    setTextStyle(label, TextStyle::bodyMedium);
+    return label;
+}
+
+} // namespace
+
+TrustEditScreen::TrustEditScreen(AppState& state, std::optional<QString> trustId, bool returnId, QWidget* parent)
+    : Page(parent), state_(state), id_(std::move(trustId)), returnId_(returnId)
+{
+    setObjectName(QStringLiteral("trust-edit-screen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    bar_ = new AppBar(QString(), this);
+    delete_ = bar_->addAction(makeIcon(Icon::close, currentTheme().scheme.onSurface), QStringLiteral("Delete trust"),
+                              QStringLiteral("delete-trust"));
+    delete_->setIcon(QIcon());
+    delete_->setText(QStringLiteral("Delete"));
+    delete_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    save_ = textButton(QStringLiteral("Save"));
+    save_->setObjectName(QStringLiteral("save-trust"));
+    bar_->layout()->addWidget(save_);
+    layout->addWidget(bar_);
+    connect(bar_, &AppBar::backRequested, this, [this] {
+        if (Navigator* navigator = Navigator::of(this))
+            runDetached([](QPointer<Navigator> n) -> QCoro::Task<> {
+                if (n)
+                    co_await n->maybePop();
+            }(navigator));
+    });
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    connect(delete_, &QToolButton::clicked, this, [this] { runDetached(remove()); });
+
+    progress_ = new QProgressBar;
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setMaximumHeight(4);
+    layout->addWidget(progress_);
+    auto* body = new QWidget;
+    layout->addWidget(body, 1);
+    QVBoxLayout* column = centredColumn(body, columnWidth, false);
+    column->setSpacing(8);
+    form_ = new QWidget;
+    form_->hide();
+    auto* form = new QVBoxLayout(form_);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(8);
+    column->addWidget(form_);
+    column->addStretch(1);
+
+    name_ = new QLineEdit;
+    name_->setObjectName(QStringLiteral("trust-name"));
+    name_->setPlaceholderText(QStringLiteral("As written on the trust"));
+    form->addWidget(fieldLabel(QStringLiteral("Exact trust name *"), name_));
+    form->addWidget(name_);
+    nameError_ = new QLabel;
+    nameError_->setProperty("role", QStringLiteral("error"));
+    nameError_->hide();
+    form->addWidget(nameError_);
+    date_ = new DateTextField(QStringLiteral("Trust date"), std::nullopt);
+    date_->setObjectName(QStringLiteral("trust-date"));
+    form->addWidget(date_);
+    form->addWidget(listHeading(QStringLiteral("Trustees / responsible persons")));
+    trusteeRows_ = new QVBoxLayout;
+    form->addLayout(trusteeRows_);
+    QPushButton* addName = textButton(QStringLiteral("Add a name"));
+    addName->setObjectName(QStringLiteral("add-trustee"));
+    form->addWidget(addName, 0, Qt::AlignLeft);
+    notes_ = new QPlainTextEdit;
+    notes_->setObjectName(QStringLiteral("trust-notes"));
+    notes_->setTabChangesFocus(true);
+    notes_->setMinimumHeight(notes_->fontMetrics().lineSpacing() * 2 + 24);
+    notes_->setMaximumHeight(notes_->fontMetrics().lineSpacing() * 6 + 24);
+    form->addWidget(fieldLabel(QStringLiteral("Notes"), notes_));
+    form->addWidget(notes_);
+    afterSaving_ = new QLabel(QStringLiteral("After saving you can attach the trust document."));
+    afterSaving_->setProperty("role", QStringLiteral("muted"));
+    form->addWidget(afterSaving_);
+    // The trust's documents go above this part once the documents section is on this page.
+    registered_ = new QWidget;
+    auto* registered = new QVBoxLayout(registered_);
+    registered->setContentsMargins(0, 0, 0, 0);
+    registered->addWidget(listDivider());
+    registered->addWidget(listHeading(QStringLiteral("Registered to this trust")));
+    itemRows_ = new QVBoxLayout;
+    registered->addLayout(itemRows_);
+    form->addWidget(registered_);
+
+    connect(name_, &QLineEdit::textEdited, this, &TrustEditScreen::markDirty);
+    connect(notes_, &QPlainTextEdit::textChanged, this, &TrustEditScreen::markDirty);
+    connect(date_, &DateTextField::dateChanged, this, [this](const std::optional<QDateTime>& date) {
+        trustDate_ = date;
+        markDirty();
+    });
+    connect(addName, &QPushButton::clicked, this, [this] {
+        addTrustee(QString());
+        markDirty();
+        trustees_.back()->setFocus();
+    });
+    // Enter in a one-line field saves.
+    connect(name_, &QLineEdit::returnPressed, save_, &QPushButton::click);
+    setFocusProxy(name_);
+    showState();
+    runDetached(load());
+}
+
+void TrustEditScreen::addTrustee(const QString& name)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* field = new QLineEdit(name);
+    field->setPlaceholderText(QStringLiteral("Name"));
+    field->setAccessibleName(QStringLiteral("Name"));
+    line->addWidget(field, 1);
+    auto* removeButton = new QToolButton;
+    removeButton->setIcon(makeIcon(Icon::close, currentTheme().scheme.onSurfaceVariant));
+    removeButton->setToolTip(QStringLiteral("Remove"));
+    removeButton->setAccessibleName(QStringLiteral("Remove"));
+    removeButton->setAutoRaise(true);
+    line->addWidget(removeButton);
+    trusteeRows_->addWidget(row);
+    trustees_.push_back(field);
+    connect(field, &QLineEdit::textEdited, this, &TrustEditScreen::markDirty);
+    connect(field, &QLineEdit::returnPressed, save_, &QPushButton::click);
+    connect(removeButton, &QToolButton::clicked, this, [this, row, field] {
+        trustees_.erase(std::find(trustees_.begin(), trustees_.end(), field));
+        row->deleteLater();
+        row->hide();
+        markDirty();
+        showState();
+    });
+    showState();
+}
+
+void TrustEditScreen::markDirty()
+{
+    if (loaded_)
+        dirty_ = true;
+}
+
+void TrustEditScreen::showState()
+{
+    bar_->setTitle(id_ ? QStringLiteral("Trust") : QStringLiteral("New trust"));
+    delete_->setVisible(id_.has_value());
+    delete_->setEnabled(!saving_);
+    save_->setEnabled(loaded_ && !saving_);
+    progress_->setVisible(!loaded_);
+    form_->setVisible(loaded_);
+    afterSaving_->setVisible(!id_);
+    registered_->setVisible(id_.has_value());
+    for (std::size_t i = 0; i < trustees_.size(); ++i) {
+        trustees_[i]->setObjectName(QStringLiteral("trustee-") + QString::number(i));
+        trustees_[i]->parentWidget()->findChild<QToolButton*>()->setVisible(trustees_.size() >= 2);
+    }
+}
+
+data::Record TrustEditScreen::record() const
+{
+    data::Record trust;
+    if (id_)
+        trust.set(QStringLiteral("id"), *id_);
+    trust.set(QStringLiteral("name"), name_->text().trimmed());
+    trust.set(QStringLiteral("trustDate"), trustDate_ ? data::Value(trustDate_->toMSecsSinceEpoch()) : data::Value());
+    QStringList names;
+    for (const QLineEdit* field : trustees_) {
+        const QString name = field->text().trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    trust.set(QStringLiteral("trustees"), names.isEmpty() ? data::Value() : data::Value(names.join(QLatin1Char('\n'))));
+    const QString notes = notes_->toPlainText().trimmed();
+    trust.set(QStringLiteral("notes"), notes.isEmpty() ? data::Value() : data::Value(notes));
+    return trust;
+}
+
+QCoro::Task<> TrustEditScreen::load()
+{
+    QPointer<TrustEditScreen> self(this);
+    if (id_ && state_.db()) {
+        const services::TrustStore store = state_.trusts();
+        std::optional<data::Record> row;
+        try {
+            row = co_await store.repo().getOne(*id_);
+        } catch (const std::exception& error) {
+            DiagnosticLog::record(error, DiagnosticLog::currentStack());
+        }
+        if (!self)
+            co_return;
+        if (row) {
+            name_->setText(row->value(QStringLiteral("name")).toString());
+            notes_->setPlainText(row->value(QStringLiteral("notes")).toString());
+            trustDate_ = dateFromJson(row->value(QStringLiteral("trustDate")));
+            date_->setValue(trustDate_);
+            for (const QString& name : services::trusteesOf(*row))
+                addTrustee(name);
+        }
+        co_await loadItems();
+        if (!self)
+            co_return;
+    }
+    if (trustees_.empty())
+        addTrustee(QString());
+    loaded_ = true;
+    dirty_ = false;
+    showState();
+    name_->setFocus();
+}
+
+QCoro::Task<> TrustEditScreen::loadItems()
+{
+    QPointer<TrustEditScreen> self(this);
+    if (!id_ || !state_.db())
+        co_return;
+    const QString id = *id_;
+    std::vector<std::pair<const models::ItemKind*, data::Record>> items;
+    for (const models::TableItemKind* kind : services::trustKinds()) {
+        const data::SyncRepository repo = kind->repo(*state_.db());
+        const data::RecordList rows = co_await repo.getAll();
+        if (!self)
+            co_return;
+        for (const data::Record& row : rows) {
+            if (row.value(QStringLiteral("registeredTo")).toString() == QLatin1String("Trust") &&
+                row.value(QStringLiteral("trustId")).toString() == id)
+                items.emplace_back(kind, row);
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return a.first->titleOf(a.second).toLower() < b.first->titleOf(b.second).toLower();
+    });
+    items_ = std::move(items);
+    showItems();
+}
+
+void TrustEditScreen::showItems()
+{
+    while (QLayoutItem* item = itemRows_->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (items_.empty()) {
+        auto* none = new QLabel(QStringLiteral("None yet. Set \"Registered to\" to Trust on a firearm or suppressor."));
+        none->setWordWrap(true);
+        none->setProperty("role", QStringLiteral("muted"));
+        itemRows_->addWidget(none);
+        return;
+    }
+    for (const auto& [kind, row] : items_) {
+        const bool archived = row.value(QStringLiteral("archived")).boolean().value_or(false);
+        auto* tile = new ListTile(kind->titleOf(row), archived ? QStringLiteral("Archived") : QString());
+        tile->setObjectName(QStringLiteral("trust-item-") + row.value(QStringLiteral("id")).toString());
+        // The item's page opens from here once the item pages are part of this program.
+        tile->setFocusPolicy(Qt::NoFocus);
+        itemRows_->addWidget(tile);
+    }
+}
+
+QCoro::Task<> TrustEditScreen::save()
+{
+    if (saving_ || !loaded_)
+        co_return;
+    if (name_->text().trimmed().isEmpty()) {
+        nameError_->setText(QStringLiteral("Enter the trust name"));
+        nameError_->show();
+        name_->setFocus();
+        co_return;
+    }
+    nameError_->hide();
+    QPointer<TrustEditScreen> self(this);
+    const QPointer<SnackHost> messenger = messengerOf(this);
+    saving_ = true;
+    showState();
+    std::optional<QString> saved;
+    try {
+        const services::TrustStore store = state_.trusts();
+        saved = co_await store.save(record());
+    } catch (const std::exception& error) {
+        DiagnosticLog::record(error, DiagnosticLog::currentStack());
+    }
+    if (!self)
+        co_return;
+    saving_ = false;
+    if (!saved) {
+        // What was typed stays; the user can try again.
+        showState();
+        showSnackOn(messenger, actionFailedSentence);
+        co_return;
+    }
+    const std::optional<QString> before = id_;
+    dirty_ = false;
+    id_ = saved;
+    showState();
+    if (!before && !returnId_) {
+        showSnackOn(messenger, QStringLiteral("Trust saved. You can attach its document below."));
+        co_await loadItems();
+        co_return;
+    }
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->pop(*id_);
+}
+
+QCoro::Task<> TrustEditScreen::remove()
+{
+    if (!id_ || saving_)
+        co_return;
+    QPointer<TrustEditScreen> self(this);
+    QPointer<SnackHost> messenger = messengerOf(this);
+    const QString id = *id_;
+    const services::TrustStore store = state_.trusts();
+    saving_ = true;
+    showState();
+    bool removed = false;
+    try {
+        co_await store.remove(id);
+        removed = true;
+    } catch (const std::exception& error) {
+        DiagnosticLog::record(error, DiagnosticLog::currentStack());
+    }
+    if (!removed) {
+        showSnackOn(messenger, actionFailedSentence);
+        if (self) {
+            self->saving_ = false;
+            self->showState();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    dirty_ = false;
+    QPointer<AppState> state(&state_);
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->pop();
+    showSnackOn(messenger ? messenger : rootMessenger(), QStringLiteral("Trust deleted"), QStringLiteral("Undo"), [state, id] {
+        if (!state || !state->db())
+            return;
+        runDetached([](services::TrustStore store, QString id) -> QCoro::Task<> { co_await store.restore(id); }(
+            state->trusts(), id));
+    });
+}
+
+QCoro::Task<bool> TrustEditScreen::mayLeave()
+{
+    if (!dirty_)
+        co_return true;
+    QPointer<TrustEditScreen> self(this);
+    const bool discard = co_await askQuestion(this, QStringLiteral("Discard changes?"), QString(),
+                                              QStringLiteral("Keep editing"), QStringLiteral("Discard"));
+    if (!self || !discard)
+        co_return false;
+    dirty_ = false;
+    co_return true;
+}
+
+} // namespace ui

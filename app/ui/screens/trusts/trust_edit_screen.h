@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/data/repository.h"
+#include "app/ui/navigator.h"
+
+#include <QCoroTask>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class AppState;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace models {
+class ItemKind;
+}
+
+namespace ui {
+
+class AppBar;
+class DateTextField;
+
+// Creates or edits one trust: its exact name, date, trustees and notes; lists the items
+// registered to it and deletes it with undo. With returnId (the item form's "New trust") the
+// first save closes the page and hands back the new id; otherwise a new trust stays open after
+// its first save so that its document can be attached.
+class TrustEditScreen : public Page {
+    Q_OBJECT
+public:
+    TrustEditScreen(AppState& state, std::optional<QString> trustId, bool returnId, QWidget* parent = nullptr);
+
+    QCoro::Task<bool> mayLeave() override;
+
+    bool isLoaded() const { return loaded_; }
+    bool isDirty() const { return dirty_; }
+    const std::optional<QString>& trustId() const { return id_; }
+
+    // The record the page saves: every key it edits, with none for an emptied field.
+    data::Record record() const;
+
+private:
+    QCoro::Task<> load();
+    QCoro::Task<> loadItems();
+    QCoro::Task<> save();
+    QCoro::Task<> remove();
+    void addTrustee(const QString& name);
+    void markDirty();
+    void showState();
+    void showItems();
+
+    AppState& state_;
+    std::optional<QString> id_;
+    bool returnId_;
+    AppBar* bar_;
+    QToolButton* delete_;
+    QPushButton* save_;
+    QProgressBar* progress_;
+    QWidget* form_;
+    QLineEdit* name_;
+    QLabel* nameError_;
+    DateTextField* date_;
+    std::optional<QDateTime> trustDate_;
+    QVBoxLayout* trusteeRows_;
+    std::vector<QLineEdit*> trustees_;
+    QPlainTextEdit* notes_;
+    QLabel* afterSaving_;
+    QWidget* registered_;
+    QVBoxLayout* itemRows_;
+    std::vector<std::pair<const models::ItemKind*, data::Record>> items_;
+    bool loaded_ = false;
+    bool dirty_ = false;
+    bool saving_ = false;
+};
+
+} // namespace ui

@@ -1,0 +1,80 @@
+#include "app/ui/widgets/nfa_card.h"
+
+#include "app/diagnostics.h"
+#include "app/ui/buttons.h"
+#include "app/ui/external_link.h"
+#include "app/ui/icons.h"
+#include "app/ui/notices.h"
+#include "app/ui/theme.h"
+#include "app/ui/widgets/flow_layout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+const QString agencySite = QStringLiteral("https://www.atf.gov");
+
+} // namespace
+
+const QString& NfaNoticeCard::itemMessage()
+{
+    static const QString text = QStringLiteral(
+        "Confirm current guidance: ATF guidance effective October 9, 2026 says ATF will not enforce the NFA "
+        "prior-approval and registration requirements for suppressors, short-barreled rifles and shotguns, and "
+        "\"any other weapons\" (Form 4 stays available voluntarily). Machine guns remain fully regulated. This policy "
+        "may change and is subject to litigation, and state or local law may still restrict these items. Keep your "
+        "tax stamp records.");
+    return text;
+}
+
+const QString& NfaNoticeCard::itemNoticeId()
+{
+    static const QString id = QStringLiteral("nfa_item");
+    return id;
+}
+
+NfaNoticeCard::NfaNoticeCard(const QString& message, const QString& noticeId, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("nfa-card-") + noticeId);
+    if (noticeDismissed(parent, noticeId)) {
+        hide();
+        return;
+    }
+    const ColorScheme& scheme = currentTheme().scheme;
+    setStyleSheet(QStringLiteral("QFrame#nfa-card-%1 { background: %2; border-radius: 12px; } QLabel { color: %3; }")
+                      .arg(noticeId, scheme.errorContainer.name(), scheme.onErrorContainer.name()));
+    auto* column = new QVBoxLayout(this);
+    auto* text = new QLabel(message);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* linksBox = new QWidget;
+    auto* links = new FlowLayout(linksBox);
+    const struct {
+        const char* label;
+        const char* path;
+    } pages[] = {
+        {"ATF NFA guidance", "/firearms/update-to-nfa-transfer-guidance"},
+        {"ATF: NFA overview", "/rules-and-regulations/laws-alcohol-tobacco-firearms-and-explosives/national-firearms-act"},
+    };
+    for (const auto& page : pages) {
+        QPushButton* link = outlinedButton(QString::fromUtf8(page.label));
+        link->setIcon(makeIcon(Icon::openInNew, scheme.onErrorContainer));
+        const QString url = agencySite + QString::fromUtf8(page.path);
+        connect(link, &QPushButton::clicked, this, [this, url] { runDetached(openExternalLink(this, url)); });
+        links->addWidget(link);
+    }
+    // The laws screen is its own page, not yet here: the button stays disabled until it is.
+    QPushButton* laws = outlinedButton(QStringLiteral("Laws & Resources"));
+    laws->setIcon(makeIcon(Icon::gavel, scheme.onErrorContainer));
+    laws->setEnabled(false);
+    links->addWidget(laws);
+    column->addWidget(linksBox);
+    column->addWidget(new GotItButton(noticeId, scheme.onErrorContainer), 0, Qt::AlignRight);
+}
+
+} // namespace ui

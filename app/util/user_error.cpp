@@ -1,0 +1,15 @@
+#include "app/util/user_error.h"
+
+UserError::UserError(const QString& sentence) : std::runtime_error(sentence.toStdString()), sentence_(sentence) {}
+
+QString sentenceFor(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const UserError& userError) {
+        return userError.sentence();
+    } catch (...) {
+    }
+    return kCouldNotFinishSentence;
+}

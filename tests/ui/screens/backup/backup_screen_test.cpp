@@ -1,0 +1,200 @@
+#include <QtGlobal>
+
+#ifndef Q_OS_WIN
+
+#include "app/ui/screens/backup/backup_screen.h"
+
+#include "app/platform/export_folder.h"
+#include "app/ui/screens/backup/restore_choice_screen.h"
+#include "app/ui/widgets/app_dropdown.h"
+#include "ui/screens/backup/backup_screen_fixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace dialog_driver;
+using ui::BackupScreen;
+
+namespace {
+
+const QString password = QStringLiteral("correct horse");
+
+class BackupScreenTest : public BackupScreenFixture {
+protected:
+    BackupScreen* open()
+    {
+        auto* screen = new BackupScreen;
+        navigator.push(screen);
+        return screen;
+    }
+    // The folder where a new backup waits until it is saved: "exports" in the data folder.
+    QString outgoingDir() const { return QDir(*state.dataDir()).filePath(QStringLiteral("exports")); }
+    QStringList outgoing() const { return QDir(outgoingDir()).entryList({QStringLiteral("*.oxbackup")}, QDir::Files); }
+    // Creates a backup through the page up to the ready sheet.
+    void createUpToTheSheet()
+    {
+        click(QStringLiteral("create-backup"));
+        EXPECT_EQ(answerPassword(password, password), QString());
+        ASSERT_NE(awaitShown(QStringLiteral("backup-ready-sheet"), 60000), nullptr);
+    }
+    QFileDialog* awaitFileDialog()
+    {
+        (void)QTest::qWaitFor([] { return shownDialog() != nullptr; }, 20000);
+        return shownDialog();
+    }
+    // A backup of this collection saved in the folder; its path.
+    QString savedBackupIn(const QString& folder)
+    {
+        createUpToTheSheet();
+        click(QStringLiteral("backup-save"));
+        QFileDialog* dialog = awaitFileDialog();
+        EXPECT_NE(dialog, nullptr);
+        choose(dialog, folder, QStringLiteral("mine.oxbackup"));
+        EXPECT_EQ(awaitMessage(), QStringLiteral("Backup saved"));
+        return QDir(folder).filePath(QStringLiteral("mine.oxbackup"));
+    }
+    void pickInOpenDialog(const QString& file)
+    {
+        click(QStringLiteral("question-confirm"));
+        QFileDialog* dialog = awaitFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        choose(dialog, QFileInfo(file).path(), QFileInfo(file).fileName());
+    }
+    QTemporaryDir chosen;
+};
+
+} // namespace
+
+TEST_F(BackupScreenTest, thePasswordDialogRefusesShortOrUnmatchedPasswordsAndCancelWritesNothing)
+{
+    open();
+    click(QStringLiteral("create-backup"));
+    struct Case {
+        QString password;
+        QString repeat;
+        QString error;
+    };
+    const Case cases[] = {
+        {"short", "short", "Use at least 8 characters"},
+        {"long enough", "long enougH", "Passwords do not match"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answerPassword(c.password, c.repeat), c.error);
+    click(QStringLiteral("backup-password-cancel"));
+    QTest::qWait(200);
+    EXPECT_TRUE(outgoing().isEmpty());
+    EXPECT_FALSE(state.lastBackup().has_value());
+}
+
+TEST_F(BackupScreenTest, aSavedBackupIsCopiedWhereChosenAndMarkedOnlyThen)
+{
+    auto* screen = open();
+    createUpToTheSheet();
+    click(QStringLiteral("backup-save"));
+    QFileDialog* dialog = awaitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    press(dialog, QDialogButtonBox::Cancel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->busyText(); }, 10000));
+    EXPECT_FALSE(state.lastBackup().has_value()) << "a cancelled save is no backup";
+    EXPECT_EQ(outgoing().size(), 1) << "the backup waits for the next clean-up";
+
+    const QString saved = savedBackupIn(chosen.path());
+    EXPECT_GT(QFileInfo(saved).size(), 0);
+    EXPECT_TRUE(state.lastBackup().has_value());
+    EXPECT_TRUE(outgoing().isEmpty()) << "the outgoing copy is removed after a complete copy";
+}
+
+TEST_F(BackupScreenTest, savingTheBackupOntoItselfKeepsIt)
+{
+    open();
+    createUpToTheSheet();
+    const QStringList files = outgoing();
+    ASSERT_EQ(files.size(), 1);
+    click(QStringLiteral("backup-share"));
+    QFileDialog* dialog = awaitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    answerReplaceQuestionWith(dialog, QMessageBox::Yes);
+    choose(dialog, outgoingDir(), files.first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.lastBackup().has_value(); }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(outgoing(), files);
+    EXPECT_GT(QFileInfo(QDir(outgoingDir()).filePath(files.first())).size(), 0);
+}
+
+TEST_F(BackupScreenTest, aWrongPasswordAsksAgainAndClosingTheChoiceScreenRemovesTheStaging)
+{
+    auto* screen = open();
+    const QString saved = savedBackupIn(chosen.path());
+    click(QStringLiteral("open-backup"));
+    pickInOpenDialog(saved);
+    EXPECT_EQ(answerPassword(QStringLiteral("wrong one")), QString());
+    const QString wrong = awaitMessage();
+    EXPECT_TRUE(wrong.toLower().contains(QStringLiteral("password"))) << wrong.toStdString();
+    EXPECT_EQ(answerPassword(password), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::RestoreChoiceScreen*>(navigator.currentPage()); }, 60000));
+    const QString staging = QDir(*state.dataDir()).filePath(QStringLiteral("restore-staging"));
+    EXPECT_TRUE(QFileInfo(staging).isDir());
+    navigator.pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(staging); }, 10000));
+    EXPECT_EQ(navigator.currentPage(), screen);
+    EXPECT_FALSE(screen->busyText());
+}
+
+TEST_F(BackupScreenTest, cancellingThePasswordEndsTheOpenAndAFileThatIsNoBackupSaysSo)
+{
+    auto* screen = open();
+    const QString notBackup = chosen.filePath(QStringLiteral("notes.oxbackup"));
+    {
+        QFile file(notBackup);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'n'));
+    }
+    click(QStringLiteral("open-backup"));
+    pickInOpenDialog(notBackup);
+    ASSERT_NE(awaitShown(QStringLiteral("backup-password")), nullptr);
+    click(QStringLiteral("backup-password-cancel"));
+    QTest::qWait(200);
+    EXPECT_FALSE(snacks.hasMessage());
+
+    click(QStringLiteral("open-backup"));
+    pickInOpenDialog(notBackup);
+    EXPECT_EQ(answerPassword(password), QString());
+    EXPECT_FALSE(awaitMessage().isEmpty());
+    // A file that does not open reads like a wrong password: the page may ask again.
+    if (awaitShown(QStringLiteral("backup-password"), 1000))
+        click(QStringLiteral("backup-password-cancel"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->busyText(); }, 5000));
+    EXPECT_EQ(navigator.findChild<ui::RestoreChoiceScreen*>(), nullptr);
+}
+
+TEST_F(BackupScreenTest, recoverAsksFirstAndSaysWhenThereIsNoSafetyCopy)
+{
+    open();
+    click(QStringLiteral("recover-safety-copy"));
+    click(QStringLiteral("question-decline"));
+    QTest::qWait(200);
+    EXPECT_FALSE(snacks.hasMessage());
+    click(QStringLiteral("recover-safety-copy"));
+    click(QStringLiteral("question-confirm"));
+    EXPECT_EQ(awaitMessage(), QStringLiteral("No safety copy from a previous replace was found on this device."));
+}
+
+TEST_F(BackupScreenTest, theReminderShowsThirtyDaysForAnIntervalItDoesNotOfferAndOffDisablesTheNotification)
+{
+    await(state.setBackupReminderDays(45));
+    auto* screen = open();
+    auto* days = awaitShown<ui::AppDropdown>(QStringLiteral("backup-reminder-days"));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->shownText(), QStringLiteral("30 days"));
+    EXPECT_EQ(state.backupReminderDays(), 45) << "showing changes nothing";
+    auto* notify = screen->findChild<QCheckBox*>(QStringLiteral("backup-notify"));
+    EXPECT_TRUE(notify->isEnabled());
+    days->pickIndex(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.backupReminderDays() == 0; }, 5000));
+    EXPECT_FALSE(notify->isEnabled());
+    EXPECT_EQ(days->shownText(), QStringLiteral("Off"));
+}
+
+#endif

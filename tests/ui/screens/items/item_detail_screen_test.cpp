@@ -1,0 +1,372 @@
+#include "item_form_fixture.h"
+
+#include "app/ui/action_failure.h"
+#include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/screens/items/open_new_item_form.h"
+#include "app/ui/widgets/actions_menu.h"
+#include "app/ui/widgets/app_bar.h"
+#include "app/ui/widgets/archive_banner.h"
+#include "app/ui/widgets/archive_sheet.h"
+#include "app/ui/widgets/nfa_card.h"
+#include "app/ui/widgets/reason_chips.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace {
+
+using data::Record;
+using models::accessoryKind;
+using models::ammoKind;
+using models::firearmKind;
+
+class ItemDetailScreenTest : public ItemFormFixture {
+protected:
+    // The widget on the page on top, else anywhere in the window (sheets and snack messages).
+    template <class T = QWidget>
+    T* find(const QString& name = {}) const
+    {
+        if (QWidget* top = navigator->currentPage())
+            if (T* found = top->findChild<T*>(name))
+                return found;
+        return ItemFormFixture::find<T>(name);
+    }
+    // Saves the record with every required field it lacks filled in.
+    QString put(const models::TableItemKind& kind, Record record)
+    {
+        for (const models::FieldSpec* field : kind.fields())
+            if (field->required && !record.contains(field->key))
+                record.set(field->key, field->type == models::FieldType::integer ? data::Value(1) : data::Value("X"));
+        return ItemFormFixture::put(kind, record);
+    }
+    ui::ItemFormScreen* formOnTop() const { return qobject_cast<ui::ItemFormScreen*>(navigator->currentPage()); }
+    ui::ItemDetailScreen* page(const models::TableItemKind& kind, const QString& id)
+    {
+        auto* screen = new ui::ItemDetailScreen(*state, kind, id);
+        navigator->push(screen);
+        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 10000));
+        QCoreApplication::processEvents();
+        return screen;
+    }
+    QString shownText(const QString& name) const
+    {
+        auto* label = find<QLabel>(name);
+        return label ? label->text() : QString();
+    }
+    QAction* entry(ui::ItemDetailScreen* screen, const QString& id) const
+    {
+        return screen->actionsMenu()->actionsMenu()->findChild<QAction*>(id);
+    }
+    QStringList entryIds(ui::ItemDetailScreen* screen) const
+    {
+        QStringList ids;
+        for (QAction* action : screen->actionsMenu()->actionsMenu()->actions())
+            ids << action->objectName() + (action->isEnabled() ? "" : "(off)");
+        return ids;
+    }
+    Record one(const models::TableItemKind& kind, const QString& id)
+    {
+        return *await(kind.repo(db()).getOne(id));
+    }
+    // Archives through the sheet as a user would: the reason chip, details, "Archive item".
+    void archiveWith(ui::ItemDetailScreen* screen, const QString& reason, const QString& details)
+    {
+        runDetached(screen->archive());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return find<ui::ArchiveSheet>("archive-sheet") != nullptr; }, 5000));
+        find<QToolButton>("reason-" + reason)->click();
+        if (auto* field = find<QPlainTextEdit>("archive-details"))
+            field->setPlainText(details);
+        find<QPushButton>("archive-confirm")->click();
+    }
+};
+
+TEST_F(ItemDetailScreenTest, opensByIdShowsItsFieldsAndFollowsEdits)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "SN-1234"}});
+    auto* screen = page(firearmKind(), id);
+    EXPECT_EQ(find<ui::AppBar>()->title(), QStringLiteral("Colt Python"));
+    EXPECT_EQ(shownText("field-value-serialNumber"), QStringLiteral("SN-1234"));
+    EXPECT_EQ(find<QLabel>("field-value-serialNumber")->font().family(), QStringLiteral("monospace"));
+
+    ItemFormFixture::put(firearmKind(), Record{{"id", id}, {"model", "King Cobra"}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find<ui::AppBar>()->title() == QStringLiteral("Colt King Cobra"); }, 5000));
+    EXPECT_EQ(screen->displayed()->value("model").toString(), QStringLiteral("King Cobra"));
+}
+
+TEST_F(ItemDetailScreenTest, aSaveInTheEditFormIsFollowedByThePage)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
+    page(firearmKind(), id);
+    find<QPushButton>("edit-item")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return formOnTop() != nullptr; }, 5000));
+    auto* form = formOnTop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isLoaded(); }, 10000));
+    QLineEdit* model = suggestBox("model");
+    model->setText("Anaconda");
+    emit model->textEdited("Anaconda");
+    clickSave(form);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find<ui::AppBar>() && navigator->depth() == 2 &&
+                                             qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto* shown = qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage());
+        return shown && shown->displayed() && shown->displayed()->value("model").toString() == "Anaconda";
+    }, 5000));
+}
+
+TEST_F(ItemDetailScreenTest, aNewItemSavedThroughTheFormOpensItsPage)
+{
+    runDetached(ui::openNewItemForm(firstPage, firearmKind()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return formOnTop() != nullptr; }, 5000));
+    auto* form = formOnTop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isLoaded(); }, 10000));
+    for (const char* key : {"make", "model"}) {
+        suggestBox(key)->setText("X");
+        emit suggestBox(key)->textEdited("X");
+    }
+    clickSave(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage()); }, 5000));
+    auto* shown = qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage());
+    EXPECT_EQ(shown->itemId(), all(firearmKind()).at(0).value("id").toString());
+}
+
+TEST_F(ItemDetailScreenTest, aMissingOrDeletedIdShowsThatTheItemIsGone)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}});
+    auto* screen = page(firearmKind(), "no-such-id");
+    EXPECT_EQ(shownText("item-missing"), QStringLiteral("This item no longer exists."));
+    EXPECT_FALSE(screen->actionsMenu()->isVisible());
+    navigator->pop();
+
+    auto* other = page(firearmKind(), id);
+    await(firearmKind().repo(db()).softDelete(id));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return shownText("item-missing") == "This item no longer exists."; }, 5000));
+    EXPECT_FALSE(other->displayed());
+}
+
+TEST_F(ItemDetailScreenTest, deleteAsksThenRemovesTheRecordAndClosesThePage)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
+    auto* screen = page(firearmKind(), id);
+    entry(screen, "item-delete")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(find<QWidget>("confirm-delete-item"));
+    EXPECT_EQ(find<QPushButton>("confirm-delete")->text(), QStringLiteral("Delete firearm"));
+    find<QPushButton>("confirm-delete")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 5000));
+    EXPECT_TRUE(all(firearmKind()).empty());
+}
+
+TEST_F(ItemDetailScreenTest, aFailedDeleteSaysSoAndLeavesDeleteUsable)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}});
+    auto* screen = page(firearmKind(), id);
+    await(db().run([](data::Connection& connection) {
+        connection.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON firearms BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }));
+    entry(screen, "item-delete")->trigger();
+    QCoreApplication::processEvents();
+    find<QPushButton>("confirm-delete")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return snacks->message() == ui::actionFailedSentence; }, 5000));
+    EXPECT_EQ(navigator->currentPage(), screen);
+    EXPECT_FALSE(screen->isBusy());
+    EXPECT_TRUE(entry(screen, "item-delete")->isEnabled());
+}
+
+TEST_F(ItemDetailScreenTest, archiveWithDetailsJoinsTheNotesAndBothUndosRestore)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"dispositionNotes", "Old note"}});
+    auto* screen = page(firearmKind(), id);
+    archiveWith(screen, "Sold", "To Joe");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<ui::ArchiveBanner>("archive-banner") != nullptr; }, 5000));
+    Record stored = one(firearmKind(), id);
+    EXPECT_EQ(stored.value("dispositionReason").toString(), QStringLiteral("Sold"));
+    EXPECT_EQ(stored.value("dispositionNotes").toString(), QStringLiteral("Old note\nTo Joe"));
+    EXPECT_EQ(snacks->message(), QStringLiteral("Archived"));
+    ASSERT_TRUE(screen->offersArchiveUndo());
+
+    find<QPushButton>("undo-archive")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find<ui::ArchiveBanner>("archive-banner") == nullptr; }, 5000));
+    EXPECT_FALSE(data::isArchivedRow(one(firearmKind(), id)));
+    EXPECT_EQ(one(firearmKind(), id).value("dispositionNotes").toString(), QStringLiteral("Old note"));
+
+    archiveWith(screen, "Stolen", "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<ui::ArchiveBanner>("archive-banner") != nullptr; }, 5000));
+    EXPECT_EQ(one(firearmKind(), id).value("dispositionNotes").toString(), QStringLiteral("Old note"));
+    QPushButton* snackUndo = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == "Undo" && button->objectName() != "undo-archive" && button->isVisible())
+            snackUndo = button;
+    ASSERT_TRUE(snackUndo);
+    snackUndo->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !data::isArchivedRow(one(firearmKind(), id)); }, 5000));
+    EXPECT_FALSE(screen->offersArchiveUndo());
+}
+
+TEST_F(ItemDetailScreenTest, theBannerSavesAReasonAndRestores)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"archived", true}, {"dispositionReason", "Sold"}});
+    auto* screen = page(firearmKind(), id);
+    ASSERT_TRUE(find<ui::ArchiveBanner>("archive-banner"));
+    EXPECT_FALSE(find<QPushButton>("save-reason")->isVisible());
+    find<QToolButton>("reason-Traded")->click();
+    ASSERT_TRUE(find<QPushButton>("save-reason")->isVisible());
+    find<QPushButton>("save-reason")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !find<QPushButton>("save-reason")->isVisible(); }, 5000));
+    EXPECT_EQ(one(firearmKind(), id).value("dispositionReason").toString(), QStringLiteral("Traded"));
+    EXPECT_TRUE(find<ui::ArchiveBanner>("archive-banner")->isVisible());
+
+    find<QPushButton>("restore-item")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find<ui::ArchiveBanner>("archive-banner") == nullptr; }, 5000));
+    EXPECT_TRUE(entry(screen, "item-archive"));
+}
+
+TEST_F(ItemDetailScreenTest, theLostOrStolenBannerIsDismissedPerRecord)
+{
+    const QString stolen = put(firearmKind(), Record{{"make", "A"}, {"archived", true}, {"dispositionReason", " Stolen "}});
+    const QString lost = put(firearmKind(), Record{{"make", "B"}, {"archived", true}, {"dispositionReason", "lost"}});
+    page(firearmKind(), stolen);
+    ASSERT_TRUE(find<QWidget>("lost-banner"));
+    find<QPushButton>("dismiss-lost")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find<QWidget>("lost-banner") == nullptr; }, 5000));
+    navigator->pop();
+    page(firearmKind(), lost);
+    EXPECT_TRUE(find<QWidget>("lost-banner"));
+}
+
+TEST_F(ItemDetailScreenTest, markCleanedTwiceKeepsOnlyTheSecondUndo)
+{
+    const qint64 before = 1'600'000'000'000;
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"lastCleanedDate", before}});
+    auto* screen = page(firearmKind(), id);
+    find<QPushButton>("mark-cleaned")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->offersCleanedUndo() && find<QPushButton>("mark-cleaned")->isEnabled(); }, 5000));
+    const data::Value first = one(firearmKind(), id).value("lastCleanedDate");
+    find<QPushButton>("mark-cleaned")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QPushButton>("mark-cleaned")->isEnabled() &&
+                                             window->findChildren<QWidget*>(QRegularExpression("^cleaning-[0-9a-f]")).size() == 2; }, 5000));
+    find<QPushButton>("undo-cleaned")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChildren<QWidget*>(QRegularExpression("^cleaning-[0-9a-f]")).size() == 1; }, 5000));
+    EXPECT_EQ(one(firearmKind(), id).value("lastCleanedDate"), first);
+    EXPECT_FALSE(screen->offersCleanedUndo());
+    EXPECT_FALSE(find<QPushButton>("undo-cleaned"));
+}
+
+TEST_F(ItemDetailScreenTest, menuEntriesFollowTheKindAndTheRecord)
+{
+    struct Case {
+        const models::TableItemKind* kind;
+        bool archived;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {&firearmKind(), false, {"item-archive", "item-clean", "item-photo", "item-bill-of-sale(off)", "item-delete"}},
+        {&firearmKind(), true, {"item-restore", "item-photo", "item-bill-of-sale(off)", "item-delete"}},
+        {&models::suppressorKind(), false, {"item-archive", "item-clean", "item-photo", "item-delete"}},
+        {&models::bowKind(), false, {"item-archive", "item-photo", "item-delete"}},
+        {&accessoryKind(), false, {"item-archive", "item-duplicate", "item-photo", "item-delete"}},
+        {&ammoKind(), false, {"item-archive", "item-merge-into", "item-delete"}},
+        {&ammoKind(), true, {"item-restore", "item-delete"}},
+    };
+    for (const Case& c : cases) {
+        const QString id = put(*c.kind, Record{{"archived", c.archived}});
+        auto* screen = page(*c.kind, id);
+        EXPECT_EQ(entryIds(screen), c.entries) << c.kind->id().toStdString() << " archived " << c.archived;
+        auto* destructive = entry(screen, "item-delete");
+        EXPECT_TRUE(destructive->property("destructive").toBool());
+        navigator->pop();
+    }
+}
+
+TEST_F(ItemDetailScreenTest, ammoShowsCountFavouriteAndLowStockByState)
+{
+    struct Case {
+        Record lot;
+        bool favouriteShown;
+        bool lowShown;
+    };
+    const Case cases[] = {
+        {Record{{"caliber", "9mm"}, {"quantity", 10}, {"lowStockThreshold", 20}}, true, true},
+        {Record{{"caliber", "9mm"}, {"quantity", 50}, {"lowStockThreshold", 20}}, true, false},
+        {Record{{"caliber", "9mm"}, {"quantity", 5}, {"lowStockThreshold", 20}, {"archived", true}}, false, true},
+    };
+    for (const Case& c : cases) {
+        page(ammoKind(), put(ammoKind(), c.lot));
+        EXPECT_TRUE(find<QWidget>("ammo-count-row"));
+        EXPECT_EQ(find<QWidget>("favorite-toggle") != nullptr, c.favouriteShown);
+        EXPECT_EQ(find<QWidget>("low-stock") != nullptr, c.lowShown);
+        EXPECT_FALSE(find<QWidget>("field-row-quantity"));
+        navigator->pop();
+    }
+}
+
+TEST_F(ItemDetailScreenTest, theNfaCardShowsOnItemsUnderTheActOnly)
+{
+    struct Case {
+        const models::TableItemKind& kind;
+        Record record;
+        bool cardShown;
+    };
+    const Case cases[] = {
+        {models::suppressorKind(), Record{{"make", "SilencerCo"}}, true},
+        {firearmKind(), Record{{"make", "Colt"}, {"firearmType", "Machine gun"}}, true},
+        {firearmKind(), Record{{"make", "Colt"}, {"taxStampNumber", "123"}}, true},
+        {firearmKind(), Record{{"make", "Colt"}, {"firearmType", "Rifle"}}, false},
+        {ammoKind(), Record{{"caliber", "9mm"}, {"quantity", 10}}, false},
+    };
+    for (const Case& c : cases) {
+        page(c.kind, put(c.kind, c.record));
+        auto* card = find<QWidget>("nfa-card-" + ui::NfaNoticeCard::itemNoticeId());
+        EXPECT_EQ(card != nullptr && card->isVisible(), c.cardShown) << c.kind.id().toStdString();
+        navigator->pop();
+    }
+}
+
+TEST_F(ItemDetailScreenTest, theFavouriteSwitchSavesTheLot)
+{
+    const QString id = put(ammoKind(), Record{{"caliber", "9mm"}, {"quantity", 10}});
+    page(ammoKind(), id);
+    find<QCheckBox>("favorite-toggle")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return one(ammoKind(), id).value("favorite") == data::Value(true); }, 5000));
+}
+
+TEST_F(ItemDetailScreenTest, linkedAccessoriesAreListedAndTheLinkRowOpensTheirItem)
+{
+    const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
+    const QString apart = put(accessoryKind(), Record{{"make", "Aimpoint"}, {"linkedItemType", "firearm"},
+                                                    {"linkedItemId", gun}, {"linkStatus", "Stored separately"},
+                                                    {"quantity", 0}});
+    const QString with = put(accessoryKind(), Record{{"make", "bipod"}, {"linkedItemType", "firearm"}, {"linkedItemId", gun}});
+    put(accessoryKind(), Record{{"make", "Gone"}, {"linkedItemType", "firearm"}, {"linkedItemId", gun}, {"archived", true}});
+    page(firearmKind(), gun);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QWidget>("linked-" + with) && find<QWidget>("linked-" + apart); }, 5000));
+    EXPECT_LT(find<QWidget>("linked-" + with)->y(), find<QWidget>("linked-" + apart)->y());
+    EXPECT_EQ(window->findChildren<QWidget*>(QRegularExpression("^linked-[0-9a-f]")).size(), 2);
+
+    find<QPushButton>("linked-" + with)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QPushButton>("link-firearm:" + gun) &&
+                                             find<QPushButton>("link-firearm:" + gun)->isEnabled(); }, 5000));
+    find<QPushButton>("link-firearm:" + gun)->click();
+    auto* shown = qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->itemId(), gun);
+}
+
+TEST_F(ItemDetailScreenTest, aLinkToAnUnknownKindReadsAsGoneAndDoesNotOpen)
+{
+    const QString id = put(accessoryKind(), Record{{"make", "Sling"}, {"linkedItemType", "crossbow"}, {"linkedItemId", "x"}});
+    page(accessoryKind(), id);
+    QTest::qWait(50);
+    auto* row = find<QPushButton>("link-crossbow:x");
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->isEnabled());
+    bool saysGone = false;
+    for (QLabel* label : row->findChildren<QLabel*>())
+        saysGone = saysGone || label->text().startsWith("Item no longer in the app");
+    EXPECT_TRUE(saysGone);
+}
+
+} // namespace

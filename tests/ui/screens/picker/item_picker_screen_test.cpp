@@ -1,0 +1,160 @@
+#include "app/ui/screens/picker/item_picker_screen.h"
+
+#include "app/models/item_kind.h"
+#include "ui/screens/secondary_screen_fixture.h"
+
+#include <QCoroFuture>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+using ui::ItemPickerScreen;
+using ui::PickedItem;
+
+namespace {
+
+class ItemPickerScreenTest : public SecondaryScreenFixture {
+protected:
+    QString save(const models::ItemKind& kind, data::Record record)
+    {
+        return await(kind.repo(*state->db()).save(std::move(record)));
+    }
+    ItemPickerScreen* openPicker()
+    {
+        auto* screen = new ItemPickerScreen(QStringLiteral("Item Sheet: choose items"),
+                                            {&models::firearmKind(), &models::accessoryKind()},
+                                            [](int count) { return QStringLiteral("Create sheets (%1)").arg(count); });
+        result = navigator.push(screen);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }, 5000));
+        return screen;
+    }
+    QListWidget* list(ItemPickerScreen* screen) { return screen->findChild<QListWidget*>(QStringLiteral("picker-list")); }
+    // The row keys shown, in order, and the headings as "#" + text.
+    QStringList shown(ItemPickerScreen* screen)
+    {
+        QStringList rows;
+        QListWidget* widget = list(screen);
+        if (widget->isHidden())
+            return rows;
+        for (int i = 0; i < widget->count(); ++i) {
+            const QVariant key = widget->item(i)->data(ItemPickerScreen::keyRole);
+            rows << (key.isValid() ? key.toString() : QStringLiteral("#") + widget->item(i)->text());
+        }
+        return rows;
+    }
+    QListWidgetItem* row(ItemPickerScreen* screen, const QString& key)
+    {
+        QListWidget* widget = list(screen);
+        for (int i = 0; i < widget->count(); ++i)
+            if (widget->item(i)->data(ItemPickerScreen::keyRole).toString() == key)
+                return widget->item(i);
+        return nullptr;
+    }
+    void click(ItemPickerScreen* screen, const QString& key) { list(screen)->itemClicked(row(screen, key)); }
+    QList<PickedItem> picked()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.isFinished(); }, 5000));
+        return result.isFinished() ? result.result().value<QList<PickedItem>>() : QList<PickedItem>();
+    }
+
+    QFuture<QVariant> result;
+};
+
+TEST_F(ItemPickerScreenTest, everyWordOfTheSearchMustOccurInTitleAndSubtitle)
+{
+    const QString colt = save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}, {"caliber", ".357 Magnum"}});
+    const QString glock = save(models::firearmKind(), {{"make", "glock"}, {"model", "19"}, {"caliber", "9mm"}});
+    const QString old = save(models::firearmKind(), {{"make", "Beretta"}, {"model", "92"}, {"archived", true}});
+    const QString gone = save(models::firearmKind(), {{"make", "Gone"}, {"model", "X"}});
+    await(models::firearmKind().repo(*state->db()).softDelete(gone));
+    const QString sling = save(models::accessoryKind(), {{"category", "Sling"}, {"name", "Sling"}, {"make", "Magpul"}, {"model", "MS1"}});
+    auto* screen = openPicker();
+    const QString f = QStringLiteral("pick-firearm-"), a = QStringLiteral("pick-accessory-");
+    EXPECT_EQ(shown(screen), (QStringList{"#Firearms", f + old, f + colt, f + glock, "#Accessories", a + sling}))
+        << "kinds keep their order, rows sort by title ignoring case, deleted rows never appear";
+    EXPECT_TRUE(row(screen, f + old)->data(Qt::UserRole + 4).toString().endsWith(QStringLiteral("Archived")));
+    const struct {
+        const char* query;
+        QStringList rows;
+    } cases[] = {
+        {"python colt", {"#Firearms", f + colt}},
+        {"  PYTHON   357 ", {"#Firearms", f + colt}},
+        {"colt glock", {}},
+        {"magpul", {"#Accessories", a + sling}},
+        {"", {"#Firearms", f + old, f + colt, f + glock, "#Accessories", a + sling}},
+    };
+    auto* search = screen->findChild<QLineEdit*>(QStringLiteral("picker-search"));
+    for (const auto& c : cases) {
+        search->setText(QString::fromLatin1(c.query));
+        EXPECT_EQ(shown(screen), c.rows) << c.query;
+    }
+    search->setText(QStringLiteral("nothing like it"));
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("picker-empty"))->text(), QStringLiteral("No matches"));
+}
+
+TEST_F(ItemPickerScreenTest, anEmptyCollectionSaysSoAndATapPicksOneItem)
+{
+    auto* screen = openPicker();
+    EXPECT_TRUE(shown(screen).isEmpty());
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("picker-empty"))->text(), QStringLiteral("No items yet"));
+    navigator.pop();
+    const QString colt = save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}});
+    screen = openPicker();
+    click(screen, QStringLiteral("pick-firearm-") + colt);
+    const QList<PickedItem> chosen = picked();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0].kind, &models::firearmKind());
+    EXPECT_EQ(chosen[0].record.value(QStringLiteral("id")).toString(), colt);
+}
+
+TEST_F(ItemPickerScreenTest, selectionKeepsItsOrderAndBackEndsSelectingFirst)
+{
+    const QString a = save(models::firearmKind(), {{"make", "Aa"}, {"model", "1"}});
+    const QString b = save(models::firearmKind(), {{"make", "Bb"}, {"model", "2"}});
+    const QString c = save(models::firearmKind(), {{"make", "Cc"}, {"model", "3"}});
+    auto* screen = openPicker();
+    auto* done = screen->findChild<QPushButton*>(QStringLiteral("picker-done"));
+    screen->findChild<QPushButton*>(QStringLiteral("picker-select"))->click();
+    EXPECT_TRUE(screen->isSelecting());
+    EXPECT_FALSE(done->isEnabled());
+    const QString f = QStringLiteral("pick-firearm-");
+    for (const QString& id : {c, a, b})
+        click(screen, f + id);
+    click(screen, f + a); // untick, then tick again: it goes last
+    auto* search = screen->findChild<QLineEdit*>(QStringLiteral("picker-search"));
+    search->setText(QStringLiteral("Bb"));
+    EXPECT_EQ(done->text(), QStringLiteral("Create sheets (2)"));
+    search->setText(QString());
+    click(screen, f + a);
+    EXPECT_EQ(row(screen, f + a)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(done->text(), QStringLiteral("Create sheets (3)"));
+
+    // Back ends the selection, keeps the query and the page.
+    search->setText(QStringLiteral("c"));
+    await(navigator.maybePop());
+    EXPECT_FALSE(screen->isSelecting());
+    EXPECT_EQ(navigator.currentPage(), screen);
+    EXPECT_EQ(search->text(), QStringLiteral("c"));
+    screen->findChild<QPushButton*>(QStringLiteral("picker-select"))->click();
+    EXPECT_EQ(done->text(), QStringLiteral("Create sheets (0)")) << "a new selection starts empty";
+    search->setText(QString());
+    for (const QString& id : {c, a, b})
+        click(screen, f + id);
+    done->click();
+    QStringList ids;
+    for (const PickedItem& item : picked())
+        ids << item.record.value(QStringLiteral("id")).toString();
+    EXPECT_EQ(ids, (QStringList{c, a, b}));
+}
+
+TEST_F(ItemPickerScreenTest, backWhileNotSelectingLeavesWithoutAResult)
+{
+    auto* screen = openPicker();
+    QTest::keyClick(screen->findChild<QLineEdit*>(QStringLiteral("picker-search")), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.isFinished(); }, 5000));
+    EXPECT_FALSE(result.result().isValid());
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "app/ui/screens/trusts/trusts_screen.h"
+
+#include "app/services/trust_store.h"
+#include "app/ui/format.h"
+#include "app/ui/screens/trusts/trust_edit_screen.h"
+#include "app/ui/widgets/list_tile.h"
+#include "ui/screens/secondary_screen_fixture.h"
+
+#include <QCoroFuture>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using ui::ListTile;
+using ui::TrustEditScreen;
+using ui::TrustsScreen;
+
+namespace {
+
+class TrustsScreenTest : public SecondaryScreenFixture {
+protected:
+    QString saveTrust(data::Record trust) { return await(state->trusts().save(std::move(trust))); }
+    QString saveItem(const models::ItemKind& kind, data::Record record)
+    {
+        return await(kind.repo(*state->db()).save(std::move(record)));
+    }
+    TrustEditScreen* openEdit(std::optional<QString> id, bool returnId)
+    {
+        auto* screen = new TrustEditScreen(*state, std::move(id), returnId);
+        result = navigator.push(screen);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }, 5000));
+        return screen;
+    }
+    QLineEdit* field(QWidget* screen, const QString& name) { return screen->findChild<QLineEdit*>(name); }
+    void type(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+    std::optional<data::Record> stored(const QString& id) { return await(state->trusts().repo().getOne(id)); }
+
+    QFuture<QVariant> result;
+};
+
+TEST_F(TrustsScreenTest, tilesCountPeopleAndItemsInTheirOwnWords)
+{
+    const struct {
+        data::Record trust;
+        int items;
+        QString subtitle;
+    } cases[] = {
+        {{{"name", "Alpha Trust"}, {"trustees", "Ann"}}, 1, QStringLiteral("1 person • 1 item")},
+        {{{"name", "Beta Trust"}, {"trustees", "Ann\nBob"}, {"trustDate", QDateTime(QDate(2024, 2, 3), QTime(12, 0)).toMSecsSinceEpoch()}},
+         2, QStringLiteral("Dated ") + ui::formatDate(QDateTime(QDate(2024, 2, 3), QTime(12, 0))) + QStringLiteral(" • 2 people • 2 items")},
+        {{{"name", "Gamma Trust"}}, 0, QStringLiteral("0 items")},
+    };
+    QStringList ids;
+    for (const auto& c : cases) {
+        const QString id = saveTrust(c.trust);
+        ids << id;
+        for (int i = 0; i < c.items; ++i)
+            saveItem(models::suppressorKind(), {{"make", "SilencerCo"}, {"model", QString::number(i)}, {"registeredTo", "Trust"},
+                                                {"trustId", id}, {"archived", i == 1}});
+    }
+    auto* screen = open<TrustsScreen>(*state);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        ListTile* tile = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            tile = screen->findChild<ListTile*>(QStringLiteral("trust-") + ids[i]);
+            return tile && tile->subtitle() == cases[i].subtitle;
+        }, 5000)) << qPrintable(cases[i].subtitle) << " got " << qPrintable(tile ? tile->subtitle() : QString());
+    }
+    EXPECT_TRUE(screen->findChild<ListTile*>(QStringLiteral("no-trusts"))->isHidden());
+}
+
+TEST_F(TrustsScreenTest, aNewTrustFromTheListStaysOpenAfterItsFirstSave)
+{
+    auto* list = open<TrustsScreen>(*state);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->findChild<ListTile*>(QStringLiteral("no-trusts"))->isVisibleTo(list); }, 5000));
+    list->findChild<QPushButton*>(QStringLiteral("add-trust"))->click();
+    auto* edit = qobject_cast<TrustEditScreen*>(navigator.currentPage());
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isLoaded(); }, 5000));
+    auto* save = edit->findChild<QPushButton*>(QStringLiteral("save-trust"));
+    save->click();
+    EXPECT_FALSE(edit->trustId().has_value()) << "a blank name is refused";
+    type(field(edit, QStringLiteral("trust-name")), QStringLiteral("  Smith Family Trust "));
+    type(field(edit, QStringLiteral("trustee-0")), QStringLiteral("  "));
+    edit->findChild<QPushButton*>(QStringLiteral("add-trustee"))->click();
+    type(field(edit, QStringLiteral("trustee-1")), QStringLiteral(" Ann Smith "));
+    edit->findChild<QPushButton*>(QStringLiteral("add-trustee"))->click();
+    type(field(edit, QStringLiteral("trustee-2")), QStringLiteral("Bob"));
+    save->click();
+    EXPECT_EQ(awaitSnack(), QStringLiteral("Trust saved. You can attach its document below."));
+    ASSERT_TRUE(edit->trustId().has_value());
+    EXPECT_EQ(navigator.currentPage(), edit);
+    const std::optional<data::Record> row = stored(*edit->trustId());
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->value(QStringLiteral("name")).toString(), QStringLiteral("Smith Family Trust"));
+    EXPECT_EQ(row->value(QStringLiteral("trustees")).toString(), QStringLiteral("Ann Smith\nBob")) << "blank trustees are not stored";
+    EXPECT_TRUE(row->value(QStringLiteral("notes")).isNull());
+    save->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.currentPage() == list; }, 5000)) << "the second save closes the page";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->findChild<ListTile*>(QStringLiteral("trust-") + *row->value(QStringLiteral("id")).text()); }, 5000));
+}
+
+TEST_F(TrustsScreenTest, aNewTrustFromTheFormClosesAtItsFirstSaveWithItsId)
+{
+    auto* edit = openEdit(std::nullopt, true);
+    type(field(edit, QStringLiteral("trust-name")), QStringLiteral("Form Trust"));
+    QTest::keyClick(field(edit, QStringLiteral("trust-name")), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.isFinished(); }, 5000));
+    const QString id = result.result().toString();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(stored(id)->value(QStringLiteral("name")).toString(), QStringLiteral("Form Trust"));
+}
+
+TEST_F(TrustsScreenTest, deleteClosesAtOnceAndUndoBringsTheTrustBack)
+{
+    const QString id = saveTrust({{"name", "Doomed Trust"}, {"trustees", "Ann"}});
+    saveItem(models::firearmKind(), {{"make", "Colt"}, {"model", "M16"}, {"registeredTo", "Trust"}, {"trustId", id}});
+    auto* edit = openEdit(id, false);
+    EXPECT_EQ(field(edit, QStringLiteral("trustee-0"))->text(), QStringLiteral("Ann"));
+    EXPECT_NE(edit->findChild<ListTile*>(), nullptr) << "the item registered to the trust is listed";
+    edit->findChild<QToolButton*>(QStringLiteral("delete-trust"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.isFinished(); }, 5000));
+    EXPECT_FALSE(result.result().isValid());
+    EXPECT_EQ(awaitSnack(), QStringLiteral("Trust deleted"));
+    EXPECT_TRUE(stored(id)->value(QStringLiteral("deleted")).boolean().value_or(false));
+    auto* undo = snacks.findChild<QPushButton*>();
+    ASSERT_NE(undo, nullptr);
+    undo->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stored(id)->value(QStringLiteral("deleted")).boolean().value_or(true); }, 5000));
+    EXPECT_EQ(await(state->trusts().itemCount(id)), 1);
+}
+
+TEST_F(TrustsScreenTest, aDirtyFormAsksBeforeItIsLeft)
+{
+    const QString id = saveTrust({{"name", "Kept Trust"}});
+    auto* edit = openEdit(id, false);
+    EXPECT_FALSE(edit->findChild<QLineEdit*>(QStringLiteral("trustee-0"))->parentWidget()->findChild<QToolButton*>()->isVisibleTo(edit))
+        << "no remove button while there is one row";
+    type(field(edit, QStringLiteral("trust-name")), QStringLiteral("Changed"));
+    for (const bool discard : {false, true}) {
+        QTest::keyClick(field(edit, QStringLiteral("trust-name")), Qt::Key_Escape);
+        QWidget* dialog = awaitPanel(QStringLiteral("question-dialog"));
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>(discard ? QStringLiteral("question-confirm") : QStringLiteral("question-decline"))->click();
+        if (!discard) {
+            ASSERT_TRUE(awaitPanelGone(QStringLiteral("question-dialog")));
+            EXPECT_EQ(navigator.currentPage(), edit);
+            EXPECT_EQ(field(edit, QStringLiteral("trust-name"))->text(), QStringLiteral("Changed"));
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.isFinished(); }, 5000));
+    EXPECT_EQ(stored(id)->value(QStringLiteral("name")).toString(), QStringLiteral("Kept Trust"));
+}
+
+TEST_F(TrustsScreenTest, aFailedSaveKeepsWhatWasTypedAndEnablesSaveAgain)
+{
+    auto* edit = openEdit(std::nullopt, false);
+    type(field(edit, QStringLiteral("trust-name")), QStringLiteral("Unlucky Trust"));
+    await(state->db()->run([](data::Connection& connection) { connection.prepare(QStringLiteral("DROP TABLE trusts")).step(); }));
+    auto* save = edit->findChild<QPushButton*>(QStringLiteral("save-trust"));
+    save->click();
+    EXPECT_EQ(awaitSnack(), QStringLiteral("Could not finish this action."));
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(field(edit, QStringLiteral("trust-name"))->text(), QStringLiteral("Unlucky Trust"));
+    EXPECT_FALSE(edit->trustId().has_value());
+}
+
+} // namespace
