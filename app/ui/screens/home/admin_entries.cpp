@@ -1,8 +1,13 @@
 #include "app/ui/screens/home/admin_entries.h"
 
+#include "app/app_state.h"
 #include "app/ui/navigator.h"
+#include "app/ui/screens/ammo_log/ammo_log_screen.h"
+#include "app/ui/screens/archive/archive_screen.h"
+#include "app/ui/screens/backup/backup_screen.h"
 #include "app/ui/screens/csv/csv_screen.h"
 #include "app/ui/screens/estate/estate_screen.h"
+#include "app/ui/screens/menus/menu_editor_screen.h"
 #include "app/ui/screens/reports/ad_ledger_screen.h"
 #include "app/ui/screens/reports/archive_report_screen.h"
 #include "app/ui/screens/reports/collection_report_screen.h"
@@ -11,11 +16,14 @@
 #include <QCoroFuture>
 #include <QRegularExpression>
 
+#include <type_traits>
+
 namespace ui {
 
 namespace {
 
-// Pushes a new page of the screen and completes when it has been closed.
+// Pushes a new page of the screen (given the application state when it takes one) and completes
+// when it has been closed.
 template <class Screen>
 std::function<QCoro::Task<>(QWidget*)> push()
 {
@@ -23,7 +31,16 @@ std::function<QCoro::Task<>(QWidget*)> push()
         Navigator* navigator = Navigator::of(context);
         if (!navigator)
             co_return;
-        QFuture<QVariant> closed = navigator->push(new Screen);
+        QWidget* page = nullptr;
+        if constexpr (std::is_constructible_v<Screen, AppState&>) {
+            AppState* state = AppState::of(context);
+            if (!state)
+                co_return;
+            page = new Screen(*state);
+        } else {
+            page = new Screen;
+        }
+        QFuture<QVariant> closed = navigator->push(page);
         co_await closed;
     };
 }
@@ -53,7 +70,8 @@ const std::vector<AdminEntry>& adminReportEntries()
                         "ATF Control # and stamp #."),
          push<NfaReportScreen>()},
         {Icon::inventory, QStringLiteral("Ammo Log"),
-         QStringLiteral("Printable PDF of your ammo and arrow lots, with use and restock history."), {}},
+         QStringLiteral("Printable PDF of your ammo and arrow lots, with use and restock history."),
+         push<AmmoLogScreen>()},
         {Icon::description, QStringLiteral("Item Sheet"),
          QStringLiteral("PDF of one item - or several, each on its own pages - with photos, serial, linked accessories "
                         "and receipts, for police or insurance."),
@@ -68,7 +86,8 @@ const std::vector<AdminEntry>& adminRecordEntries()
 {
     static const std::vector<AdminEntry> entries{
         {Icon::archive, QStringLiteral("Archive"),
-         QStringLiteral("Items you sold, traded, gifted or lost - kept out of your lists, restorable."), {}},
+         QStringLiteral("Items you sold, traded, gifted or lost - kept out of your lists, restorable."),
+         push<ArchiveScreen>()},
         {Icon::book, QStringLiteral("A&D Ledger"),
          QStringLiteral("Acquisition & disposition record of every firearm, oldest first (PDF or CSV)."),
          push<AdLedgerScreen>()},
@@ -84,9 +103,9 @@ const std::vector<AdminEntry>& adminDataEntries()
         {Icon::tableChart, QStringLiteral("CSV Import & Export"),
          QStringLiteral("Move items to or from spreadsheet files, one per item type."), push<CsvScreen>()},
         {Icon::backup, QStringLiteral("Backup & Restore"),
-         QStringLiteral("Password-protected backup of all items and photos, or restore one."), {}},
+         QStringLiteral("Password-protected backup of all items and photos, or restore one."), push<BackupScreen>()},
         {Icon::list, QStringLiteral("Edit Item Drop Down Menus"),
-         QStringLiteral("Remove a menu choice. Saved items keep their values."), {}},
+         QStringLiteral("Remove a menu choice. Saved items keep their values."), push<MenuEditorScreen>()},
     };
     return entries;
 }

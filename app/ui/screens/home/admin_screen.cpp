@@ -3,85 +3,12 @@
 #include "app/diagnostics.h"
 #include "app/ui/screens/home/admin_entries.h"
 #include "app/ui/theme.h"
+#include "app/ui/widgets/list_tile.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QAbstractButton>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace ui {
-
-namespace {
-
-QLabel* passive(QLabel* label)
-{
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
-// A list tile that takes its height from its wrapped texts and shows hover and focus.
-class ListTile : public QAbstractButton {
-public:
-    using QAbstractButton::QAbstractButton;
-
-    QSize sizeHint() const override { return layout()->totalSizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!underMouse() && !hasFocus())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor shade = currentTheme().scheme.onSurface;
-        shade.setAlphaF(hasFocus() ? 0.12 : 0.08);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(shade);
-        painter.drawRoundedRect(rect(), 12, 12);
-    }
-};
-
-// A list tile: the entry's icon, its title over its subtitle, and a forward chevron.
-QAbstractButton* entryTile(const AdminEntry& entry)
-{
-    const ColorScheme& scheme = currentTheme().scheme;
-    auto* tile = new ListTile;
-    tile->setObjectName(entry.key());
-    tile->setAccessibleName(entry.title);
-    tile->setCursor(Qt::PointingHandCursor);
-    tile->setFocusPolicy(Qt::StrongFocus);
-    tile->setAttribute(Qt::WA_Hover);
-    tile->setEnabled(bool(entry.open));
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(16, 10, 12, 10);
-    row->setSpacing(16);
-    row->addWidget(passive(iconLabel(entry.icon, 24, scheme.primary)));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = passive(new QLabel(entry.title));
-    setTextStyle(title, TextStyle::titleMedium);
-    auto* subtitle = passive(new QLabel(entry.subtitle));
-    subtitle->setWordWrap(true);
-    setTextStyle(subtitle, TextStyle::bodyMedium);
-    texts->addWidget(title);
-    texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
-    row->addWidget(passive(iconLabel(Icon::chevronRight, 24, scheme.onSurfaceVariant)));
-    return tile;
-}
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color:%1;").arg(currentTheme().rule.name(QColor::HexArgb)));
-    return line;
-}
-
-} // namespace
 
 AdminScreen::AdminScreen(QWidget* parent) : QScrollArea(parent)
 {
@@ -91,7 +18,7 @@ AdminScreen::AdminScreen(QWidget* parent) : QScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* canvas = new QWidget;
     auto* column = new QVBoxLayout(canvas);
-    column->setContentsMargins(16, 12, 16, 32);
+    column->setContentsMargins(16, 0, 16, 32);
     column->setSpacing(4);
     const struct {
         QString heading;
@@ -104,17 +31,15 @@ AdminScreen::AdminScreen(QWidget* parent) : QScrollArea(parent)
     bool first = true;
     for (const auto& section : sections) {
         if (!first)
-            column->addWidget(divider());
+            column->addWidget(listDivider());
         first = false;
-        auto* heading = new QLabel(section.heading);
-        setTextStyle(heading, TextStyle::titleSmall);
-        heading->setContentsMargins(16, 12, 0, 4);
-        column->addWidget(heading);
+        column->addWidget(listHeading(section.heading));
         for (const AdminEntry& entry : section.entries) {
-            QAbstractButton* tile = entryTile(entry);
-            connect(tile, &QAbstractButton::clicked, this, [this, &entry] {
-                runDetached(openAdminEntry(this, entry));
-            });
+            auto* tile = new ListTile(entry.title, entry.subtitle, entry.icon);
+            tile->setObjectName(entry.key());
+            tile->setTrailing(iconLabel(Icon::chevronRight, 24, currentTheme().scheme.onSurfaceVariant));
+            tile->setEnabled(bool(entry.open));
+            connect(tile, &QAbstractButton::clicked, this, [this, &entry] { runDetached(openAdminEntry(this, entry)); });
             column->addWidget(tile);
         }
     }

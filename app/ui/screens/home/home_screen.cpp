@@ -7,7 +7,9 @@
 #include "app/ui/enter_presses.h"
 #include "app/ui/format.h"
 #include "app/ui/modal.h"
+#include "app/ui/screens/backup/backup_screen.h"
 #include "app/ui/screens/home/admin_screen.h"
+#include "app/ui/screens/home/backup_banner.h"
 #include "app/ui/screens/home/collection_tab.h"
 #include "app/ui/screens/home/home_destinations.h"
 #include "app/ui/screens/home/home_tabs.h"
@@ -15,6 +17,7 @@
 #include "app/ui/screens/home/leave_for_tab.h"
 #include "app/ui/screens/home/notifications_screen.h"
 #include "app/ui/screens/items/open_new_item_form.h"
+#include "app/ui/screens/settings/settings_screen.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/qa_banner.h"
@@ -63,10 +66,10 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
     bar_->backButton()->hide();
     QToolButton* settings = bar_->addAction(makeIcon(Icon::settings, currentTheme().scheme.onSurface),
                                             QStringLiteral("Settings (Ctrl+,)"), QStringLiteral("home-settings"));
-    // The settings page is not part of this build yet.
-    settings->setEnabled(false);
+    connect(settings, &QToolButton::clicked, this, &HomeScreen::openSettings);
 
     auto* collection = new CollectionTab(state_);
+    collection->banner()->setBackupOpener([this] { pushPage(new BackupScreen); });
     connect(collection, &CollectionTab::editingChanged, this, &HomeScreen::setGridEditing);
     contents_->addWidget(collection);
     auto* notifications = new NotificationsScreen(state_);
@@ -87,6 +90,7 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { selectTab(notificationsTab); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_3), [this] { selectTab(adminTab); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { addAnything(); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openSettings(); });
 
     connect(&state_, &AppState::changed, this, &HomeScreen::takePendingTab);
     updateLayout();
@@ -119,6 +123,19 @@ void HomeScreen::addAnything()
             co_return;
         co_await openNewItemForm(self, *kind);
     }(this));
+}
+
+void HomeScreen::openSettings()
+{
+    pushPage(new SettingsScreen(state_));
+}
+
+void HomeScreen::pushPage(QWidget* page)
+{
+    if (Navigator* navigator = Navigator::of(this))
+        (void)navigator->push(page);
+    else
+        delete page;
 }
 
 void HomeScreen::resizeEvent(QResizeEvent* event)

@@ -29,6 +29,7 @@ public:
     bool gridEditing() const { return gridEditing_; }
     // Runs the kind chooser when the Collection tab is shown and its grid is not being edited.
     void addAnything();
+    void openSettings();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +41,7 @@ private:
     // for it through the pages' own questions (leaveForTab).
     void takePendingTab();
     void setGridEditing(bool editing);
+    void pushPage(QWidget* page);
     void updateLayout();
     void updateAddButton();
     void placeAddButton();

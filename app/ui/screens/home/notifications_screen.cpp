@@ -7,7 +7,9 @@
 #include "app/services/cleaning_service.h"
 #include "app/ui/buttons.h"
 #include "app/ui/icons.h"
+#include "app/ui/navigator.h"
 #include "app/ui/screens/home/attention_rows.h"
+#include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/progress_circle.h"
@@ -43,12 +45,6 @@ QVBoxLayout* texts(const QString& title, const QString& subtitle)
 }
 
 } // namespace
-
-NotificationsScreen::ItemOpener& NotificationsScreen::itemOpener()
-{
-    static ItemOpener opener;
-    return opener;
-}
 
 NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
     : QScrollArea(parent), state_(state), canvas_(new QWidget)
@@ -196,10 +192,10 @@ void NotificationsScreen::addCleaningRow(const services::CleaningEntry& entry, c
     open->setToolTip(QStringLiteral("Open"));
     open->setAccessibleName(QStringLiteral("Open"));
     open->setAutoRaise(true);
-    open->setEnabled(bool(itemOpener()) && entry.kind);
+    open->setEnabled(entry.kind != nullptr);
     connect(open, &QToolButton::clicked, this, [this, kind = entry.kind, id = entry.id()] {
-        if (itemOpener() && kind)
-            itemOpener()(this, *kind, id);
+        if (kind)
+            openItem(*kind, id);
     });
     line->addWidget(open, 0, Qt::AlignVCenter);
     column_->addWidget(row);
@@ -211,7 +207,6 @@ void NotificationsScreen::addLowLotRow(const data::Record& lot)
     const QString id = lot.value(QStringLiteral("id")).toString();
     row->setObjectName(QStringLiteral("low-ammo-") + id);
     row->setFlat(true);
-    row->setEnabled(bool(itemOpener()));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 6, 8, 6);
     line->addWidget(iconLabel(Icon::warning, 24, currentTheme().scheme.error));
@@ -220,11 +215,14 @@ void NotificationsScreen::addLowLotRow(const data::Record& lot)
     for (QLabel* label : row->findChildren<QLabel*>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->setMinimumHeight(line->sizeHint().height());
-    connect(row, &QPushButton::clicked, this, [this, id] {
-        if (itemOpener())
-            itemOpener()(this, models::ammoKind(), id);
-    });
+    connect(row, &QPushButton::clicked, this, [this, id] { openItem(models::ammoKind(), id); });
     column_->addWidget(row);
+}
+
+void NotificationsScreen::openItem(const models::TableItemKind& kind, const QString& id)
+{
+    if (Navigator* navigator = Navigator::of(this))
+        (void)navigator->push(new ItemDetailScreen(state_, kind, id));
 }
 
 QCoro::Task<> NotificationsScreen::markCleaned(services::CleaningEntry entry)

@@ -37,10 +37,6 @@ public:
     explicit NotificationsScreen(AppState& state, QWidget* parent = nullptr);
     ~NotificationsScreen() override;
 
-    // What opens an item's detail page; the rows' open actions are disabled without it.
-    using ItemOpener = std::function<void(QWidget* context, const models::TableItemKind& kind, const QString& id)>;
-    static ItemOpener& itemOpener();
-
     bool hasPair() const;
     QCoro::Task<> markCleaned(services::CleaningEntry entry);
 
@@ -56,6 +52,8 @@ private:
     void addNote(const QString& text);
     void addCleaningRow(const services::CleaningEntry& entry, const QDateTime& today);
     void addLowLotRow(const data::Record& lot);
+    // Pushes the item's detail page.
+    void openItem(const models::TableItemKind& kind, const QString& id);
 
     AppState& state_;
     QWidget* canvas_;

@@ -1,6 +1,7 @@
 #include "app/ui/screens/home/admin_screen.h"
 
 #include "app/ui/screens/home/admin_entries.h"
+#include "app/ui/widgets/list_tile.h"
 #include "ui/screens/home/home_fixture.h"
 
 #include <QLabel>
@@ -21,15 +22,15 @@ TEST_F(AdminScreenTest, theTwelveEntriesShowInOrderAndOpenTheirScreens)
         {"Collection Report", "admin-collection-report", "ui::CollectionReportScreen"},
         {"Archive Report", "admin-archive-report", "ui::ArchiveReportScreen"},
         {"NFA Report", "admin-nfa-report", "ui::NfaReportScreen"},
-        {"Ammo Log", "admin-ammo-log", nullptr},
+        {"Ammo Log", "admin-ammo-log", "ui::AmmoLogScreen"},
         {"Item Sheet", "admin-item-sheet", nullptr},
         {"Bill of Sale", "admin-bill-of-sale", nullptr},
-        {"Archive", "admin-archive", nullptr},
+        {"Archive", "admin-archive", "ui::ArchiveScreen"},
         {"A&D Ledger", "admin-a-and-d-ledger", "ui::AdLedgerScreen"},
         {"Estate", "admin-estate", "ui::EstateScreen"},
         {"CSV Import & Export", "admin-csv-import-and-export", "ui::CsvScreen"},
-        {"Backup & Restore", "admin-backup-and-restore", nullptr},
-        {"Edit Item Drop Down Menus", "admin-edit-item-drop-down-menus", nullptr},
+        {"Backup & Restore", "admin-backup-and-restore", "ui::BackupScreen"},
+        {"Edit Item Drop Down Menus", "admin-edit-item-drop-down-menus", "ui::MenuEditorScreen"},
     };
     home->selectTab(2);
     auto* admin = find<ui::AdminScreen>(QStringLiteral("admin-screen"));
@@ -41,7 +42,9 @@ TEST_F(AdminScreenTest, theTwelveEntriesShowInOrderAndOpenTheirScreens)
         SCOPED_TRACE(c.title);
         QAbstractButton* tile = tiles[i];
         EXPECT_EQ(tile->objectName(), QString::fromUtf8(c.key));
-        EXPECT_EQ(tile->accessibleName(), QString::fromUtf8(c.title));
+        auto* listTile = qobject_cast<ui::ListTile*>(tile);
+        ASSERT_NE(listTile, nullptr);
+        EXPECT_EQ(listTile->title(), QString::fromUtf8(c.title));
         EXPECT_EQ(tile->isEnabled(), c.opens != nullptr);
         if (!c.opens)
             continue;
@@ -58,8 +61,10 @@ TEST_F(AdminScreenTest, theSectionsHaveTheirHeadingsAndEveryEntryASentence)
     home->selectTab(2);
     auto* admin = find<ui::AdminScreen>(QStringLiteral("admin-screen"));
     QStringList headings;
-    for (QLabel* label : admin->widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-        headings << label->text();
+    const QStringList names{"Reports & documents", "Records", "Data"};
+    for (QLabel* label : admin->widget()->findChildren<QLabel*>())
+        if (names.contains(label->text()))
+            headings << label->text();
     EXPECT_EQ(headings, (QStringList{"Reports & documents", "Records", "Data"}));
     const std::vector<ui::AdminEntry>* lists[] = {&ui::adminReportEntries(), &ui::adminRecordEntries(),
                                                   &ui::adminDataEntries()};

@@ -178,3 +178,42 @@ TEST_F(HomeScreenTest, theBackupBannerShowsTheLastBackupOrTheCard)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HomeScreenTest, theSettingsAndBackupPlacesOpenTheirPages)
+{
+    ui::BackupBanner::laterThisRun() = false;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* opens;
+    };
+    const Case cases[] = {
+        {"Ctrl+,", [&] { home->setFocus(); ctrl(Qt::Key_Comma); }, "ui::SettingsScreen"},
+        {"the settings button", [&] { find<QAbstractButton>(QStringLiteral("home-settings"))->click(); }, "ui::SettingsScreen"},
+        {"the backup row", [&] {
+             QWidget* row = find<QWidget>(QStringLiteral("backup-row"));
+             row->setFocus();
+             QTest::keyClick(row, Qt::Key_Return);
+         }, "ui::BackupScreen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 2; }, 5000));
+        EXPECT_STREQ(navigator->currentPage()->metaObject()->className(), c.opens);
+        navigator->popToFirst();
+        QApplication::processEvents();
+    }
+    // With an item and no backup the card's "Back up now" opens the same page.
+    save(*models::allKinds().front(), data::Record{{QStringLiteral("make"), QStringLiteral("Colt")}, {QStringLiteral("model"), QStringLiteral("1911")}});
+    auto* banner = find<ui::BackupBanner>(QStringLiteral("backup-banner"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->showsCard(); }, 5000));
+    find<QPushButton>(QStringLiteral("backup-now"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 2; }, 5000));
+    EXPECT_STREQ(navigator->currentPage()->metaObject()->className(), "ui::BackupScreen");
+    navigator->popToFirst();
+}
+
+} // namespace

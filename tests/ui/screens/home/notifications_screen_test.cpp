@@ -7,6 +7,7 @@
 #include "ui/screens/home/home_fixture.h"
 
 #include <QLabel>
+#include <QAbstractButton>
 #include <QPushButton>
 
 namespace {
@@ -108,6 +109,20 @@ TEST_F(NotificationsScreenTest, markCleanedRecordsOneCleaningAndTheBadgeDrops)
     auto history = state.cleaning().watchHistory(models::firearmKind().id(), id);
     EXPECT_EQ(waitUntil(*history, [](const auto& logs) { return !logs.empty(); }).size(), 1u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Nothing is due. Nice work.")); }, 5000));
+}
+
+TEST_F(NotificationsScreenTest, openShowsTheItemsPage)
+{
+    const QString id = firearm(QStringLiteral("A"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    auto* open = screen()->findChild<QAbstractButton*>(QStringLiteral("open-") + id);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->toolTip(), QStringLiteral("Open"));
+    open->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 2; }, 5000));
+    EXPECT_STREQ(navigator->currentPage()->metaObject()->className(), "ui::ItemDetailScreen");
+    navigator->popToFirst();
+    QTest::qWait(200);
 }
 
 TEST_F(NotificationsScreenTest, aChangedDefaultIntervalCountsAgain)
