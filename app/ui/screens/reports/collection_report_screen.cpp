@@ -3,10 +3,8 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/reports/collection_report.h"
-#include "app/ui/notices.h"
 #include "app/ui/kind_icon.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
-#include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/util/errors.h"
@@ -18,6 +16,28 @@
 #include <QVBoxLayout>
 
 namespace ui {
+
+namespace {
+
+QCoro::Task<std::optional<FinishedReport>> makeCollectionReport(AppState* state,
+                                                                reports::CollectionReportOptions options)
+{
+    if (!state || !state->db())
+        throw StateError("The collection is not open");
+    const QDateTime now = state->clock()();
+    QCoro::Task<QByteArray> building = reports::buildCollectionReport(*state->db(), state->photos(), options, now);
+    QByteArray bytes = co_await std::move(building);
+    co_return withSerialWarning(
+        std::move(bytes), QStringLiteral("Collection Report"), reports::collectionReportFileName(now),
+        options.maskSerials,
+        {QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists your collection. "
+                        "Share it with care."),
+         QStringLiteral("This report contains full serial numbers and other sensitive data. Only share it with "
+                        "people and services you trust."),
+         QStringLiteral("collection_report")});
+}
+
+} // namespace
 
 CollectionReportScreen::CollectionReportScreen(QWidget* parent) : Page(parent)
 {
@@ -89,7 +109,6 @@ QCoro::Task<> CollectionReportScreen::generate()
         co_return;
     QPointer<CollectionReportScreen> self(this);
     setBusy(true);
-    AppState* state = AppState::of(this);
     reports::CollectionReportOptions options;
     for (auto it = kinds_.cbegin(); it != kinds_.cend(); ++it) {
         if (it.value()->isChecked())
@@ -98,27 +117,9 @@ QCoro::Task<> CollectionReportScreen::generate()
     options.coverPhotos = coverPhotos_->isChecked();
     options.includeOtherAccessories = includeOther_->isChecked();
     options.maskSerials = mask_->isChecked();
-    try {
-        if (!state || !state->db())
-            throw StateError("The collection is not open");
-        const QDateTime now = state->clock()();
-        QCoro::Task<QByteArray> building = reports::buildCollectionReport(*state->db(), state->photos(), options, now);
-        const QByteArray bytes = co_await std::move(building);
-        if (!self)
-            co_return;
-        const bool masked = options.maskSerials;
-        QCoro::Task<> showing = showFinishedPdf(
-            QPointer<Page>(self.data()), bytes, QStringLiteral("Collection Report"), reports::collectionReportFileName(now),
-            masked ? QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists your collection. "
-                                    "Share it with care.")
-                   : QStringLiteral("This report contains full serial numbers and other sensitive data. Only share it with "
-                                    "people and services you trust."),
-            Notices::pdf(masked ? QStringLiteral("collection_report_masked") : QStringLiteral("collection_report_full")));
-        co_await std::move(showing);
-    } catch (...) {
-        if (self)
-            showSnack(self, failureSentence);
-    }
+    QCoro::Task<> creating = createReport(
+        QPointer<Page>(this), makeCollectionReport(AppState::of(this), std::move(options)), failureSentence);
+    co_await std::move(creating);
     if (self)
         self->setBusy(false);
 }

@@ -3,7 +3,9 @@
 #include "app/diagnostics.h"
 #include "app/ui/centred_column.h"
 #include "app/ui/enter_presses.h"
+#include "app/ui/notices.h"
 #include "app/ui/screens/reports/pdf_output_screen.h"
+#include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/busy_button.h"
@@ -16,11 +18,6 @@
 #include <QVBoxLayout>
 
 namespace ui {
-
-namespace {
-
-
-} // namespace
 
 QVBoxLayout* reportOptionsPage(Page* page, const QString& title)
 {
@@ -106,6 +103,30 @@ QCoro::Task<> showFinishedPdf(QPointer<Page> page, QByteArray bytes, QString tit
         throw StateError("The report page is in no navigator");
     QFuture<QVariant> leaving = navigator->push(new PdfOutputScreen(title, fileName, bytes, warning, noticeKey));
     co_await leaving;
+}
+
+FinishedReport withSerialWarning(QByteArray bytes, QString title, QString fileName, bool masked,
+                                 const SerialWarnings& warnings)
+{
+    return FinishedReport{
+        std::move(bytes), std::move(title), std::move(fileName), masked ? warnings.masked : warnings.full,
+        Notices::pdf(warnings.noticeStem + (masked ? QStringLiteral("_masked") : QStringLiteral("_full")))};
+}
+
+QCoro::Task<> createReport(QPointer<Page> page, QCoro::Task<std::optional<FinishedReport>> making,
+                           QString failureSentence)
+{
+    try {
+        std::optional<FinishedReport> report = co_await std::move(making);
+        if (!report || !page)
+            co_return;
+        QCoro::Task<> showing =
+            showFinishedPdf(page, report->bytes, report->title, report->fileName, report->warning, report->noticeKey);
+        co_await std::move(showing);
+    } catch (...) {
+        if (page)
+            showSnack(page, failureSentence);
+    }
 }
 
 } // namespace ui
