@@ -1,6 +1,7 @@
 #include "app/ui/screens/reports/report_screen_parts.h"
 
 #include "app/diagnostics.h"
+#include "app/ui/back_request.h"
 #include "app/ui/centred_column.h"
 #include "app/ui/enter_presses.h"
 #include "app/ui/notices.h"
@@ -26,13 +27,7 @@ QVBoxLayout* reportOptionsPage(Page* page, const QString& title)
     layout->setSpacing(0);
     auto* bar = new AppBar(title, page);
     layout->addWidget(bar);
-    QObject::connect(bar, &AppBar::backRequested, page, [page] {
-        if (Navigator* navigator = Navigator::of(page))
-            runDetached([](QPointer<Navigator> n) -> QCoro::Task<> {
-                if (n)
-                    co_await n->maybePop();
-            }(navigator));
-    });
+    sendBackToNavigator(bar, page);
     auto* body = new QWidget(page);
     layout->addWidget(body, 1);
     QVBoxLayout* column = centredColumn(body, optionsColumnWidth, false);
