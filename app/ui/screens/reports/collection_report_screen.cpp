@@ -3,14 +3,12 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/reports/collection_report.h"
-#include "app/ui/kind_icon.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/util/errors.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -48,14 +46,11 @@ CollectionReportScreen::CollectionReportScreen(QWidget* parent) : Page(parent)
                                     "accessories, with make, model, serial, caliber, year, tax stamp, purchase details, round "
                                     "count and last cleaned date, plus the total inventory value from each item's market value. "
                                     "Handy for insurance or your own records. Ammo and arrows are in the Ammo Log."));
-    auto* include = new QLabel(QStringLiteral("Include"));
-    setTextStyle(include, TextStyle::titleSmall);
-    column->addWidget(include);
+    addGroupTitle(column, QStringLiteral("Include"));
     for (const models::TableItemKind* kind : reports::collectionReportKinds()) {
         const bool isAccessory = kind == &models::accessoryKind();
         const QString label = isAccessory ? QStringLiteral("Optics, lights, lasers & linked accessories") : kind->plural();
-        QCheckBox* box = addSwitchRow(column, label, QString(), QStringLiteral("include-") + kind->id(), kindIcon(kind->id()));
-        box->setChecked(true);
+        QCheckBox* box = addKindSwitch(column, *kind, label);
         connect(box, &QCheckBox::toggled, this, &CollectionReportScreen::refresh);
         kinds_.insert(kind->id(), box);
         if (isAccessory) {
@@ -65,9 +60,7 @@ CollectionReportScreen::CollectionReportScreen(QWidget* parent) : Page(parent)
             includeOtherRow_ = includeOther_->parentWidget();
         }
     }
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    addDivider(column);
     coverPhotos_ = addSwitchRow(column, QStringLiteral("Include cover photos"),
                                 QStringLiteral("Small thumbnails; makes the PDF larger"), QStringLiteral("cover-photos"));
     mask_ = addSwitchRow(column, QStringLiteral("Mask serial & tax stamp numbers"),

@@ -4,15 +4,11 @@
 #include "app/diagnostics.h"
 #include "app/reports/layout/pdf_fonts.h"
 #include "app/reports/nfa_report.h"
-#include "app/ui/kind_icon.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/util/errors.h"
 
 #include <QCheckBox>
-#include <QFrame>
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -52,19 +48,13 @@ NfaReportScreen::NfaReportScreen(QWidget* parent) : Page(parent)
                                     "Control # or NFA form: the form, how it was filed, owner or trust, dates, status, days "
                                     "pending, ATF Control # and stamp #. Fill these in under \"NFA & trust\" on each item. "
                                     "The app never contacts ATF."));
-    auto* include = new QLabel(QStringLiteral("Include"));
-    setTextStyle(include, TextStyle::titleSmall);
-    column->addWidget(include);
+    addGroupTitle(column, QStringLiteral("Include"));
     for (const models::TableItemKind* kind : reports::nfaReportKinds()) {
-        QCheckBox* box = addSwitchRow(column, kind->plural(), QString(), QStringLiteral("include-") + kind->id(),
-                                      kindIcon(kind->id()));
-        box->setChecked(true);
+        QCheckBox* box = addKindSwitch(column, *kind, kind->plural());
         connect(box, &QCheckBox::toggled, this, &NfaReportScreen::refresh);
         kinds_.insert(kind->id(), box);
     }
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    addDivider(column);
     mask_ = addSwitchRow(column, QStringLiteral("Mask serial & tax stamp numbers"),
                          QStringLiteral("Shows only the last 4 characters. Turn off for a copy that needs full numbers."),
                          QStringLiteral("mask-serials"), Icon::password);

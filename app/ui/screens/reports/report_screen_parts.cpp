@@ -1,9 +1,11 @@
 #include "app/ui/screens/reports/report_screen_parts.h"
 
 #include "app/diagnostics.h"
+#include "app/models/item_kind.h"
 #include "app/ui/back_request.h"
 #include "app/ui/centred_column.h"
 #include "app/ui/enter_presses.h"
+#include "app/ui/kind_icon.h"
 #include "app/ui/notices.h"
 #include "app/ui/screens/reports/pdf_output_screen.h"
 #include "app/ui/snack.h"
@@ -14,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QCoroFuture>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -77,6 +80,28 @@ QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString
     layout->addWidget(control);
     column->addWidget(row);
     return control;
+}
+
+void addGroupTitle(QVBoxLayout* column, const QString& text)
+{
+    auto* title = new QLabel(text);
+    setTextStyle(title, TextStyle::titleSmall);
+    column->addWidget(title);
+}
+
+QCheckBox* addKindSwitch(QVBoxLayout* column, const models::TableItemKind& kind, const QString& title)
+{
+    QCheckBox* box =
+        addSwitchRow(column, title, QString(), QStringLiteral("include-") + kind.id(), kindIcon(kind.id()));
+    box->setChecked(true);
+    return box;
+}
+
+void addDivider(QVBoxLayout* column)
+{
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
 }
 
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName)

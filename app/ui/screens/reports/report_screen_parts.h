@@ -14,6 +14,10 @@ class QCheckBox;
 class QPushButton;
 class QVBoxLayout;
 
+namespace models {
+class TableItemKind;
+}
+
 namespace ui {
 
 class BusyButton;
@@ -31,6 +35,12 @@ void addReportHeading(QVBoxLayout* column, const QString& heading, const QString
 // A switch row: an optional icon, the title, the line under it and the switch on the right.
 QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString& line, const QString& objectName,
                         std::optional<Icon> icon = std::nullopt);
+// A small title over a group of rows, then the group's switches.
+void addGroupTitle(QVBoxLayout* column, const QString& text);
+// A switch that includes a kind: switched on, named "include-" and the kind's id, with the kind's icon.
+QCheckBox* addKindSwitch(QVBoxLayout* column, const models::TableItemKind& kind, const QString& title);
+// A thin line between groups of rows.
+void addDivider(QVBoxLayout* column);
 // "Create report" with the PDF icon; Enter anywhere on the page presses it while it is enabled.
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName);
 
