@@ -19,10 +19,12 @@ done
 
 # Coroutine frames trip clang 14's function-type check, so that one check stays off.
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-sanitize=function"
-flags+=" -fno-omit-frame-pointer"
+# -O1 without debug information keeps the build of the whole library affordable on a small machine;
+# rebuild with -g to read a finding's lines.
+flags+=" -fno-omit-frame-pointer -O1"
 if [[ ! -f "$build/build.ninja" ]]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQUELBROOK_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags"
+    -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_FLAGS="$flags"
 fi
 cmake --build "$build"
 

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/ui/enter_presses.h"
 #include "app/diagnostics.h"
+#include "app/ui/back_request.h"
 #include "app/ui/buttons.h"
 #include "app/ui/centred_column.h"
 #include "app/ui/theme.h"
@@ -67,13 +68,7 @@ StartupNoticeAboutScreen::StartupNoticeAboutScreen(QWidget* parent) : Page(paren
     layout->setSpacing(0);
     auto* bar = new AppBar(QStringLiteral("Before you start"), this);
     layout->addWidget(bar);
-    connect(bar, &AppBar::backRequested, this, [this] {
-        if (Navigator* navigator = Navigator::of(this))
-            runDetached([](QPointer<Navigator> n) -> QCoro::Task<> {
-                if (n)
-                    co_await n->maybePop();
-            }(navigator));
-    });
+    sendBackToNavigator(bar, this);
     auto* body = new QWidget(this);
     layout->addWidget(body, 1);
     centredColumn(body, QWIDGETSIZE_MAX, false)

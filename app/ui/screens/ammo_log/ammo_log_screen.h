@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/navigator.h"
+#include "app/ui/screens/reports/report_screen_parts.h"
 
 #include <QCoroTask>
 
@@ -17,7 +18,7 @@ class BusyButton;
 class AmmoLogScreen : public Page {
     Q_OBJECT
 public:
-    static inline const QString failureSentence = QStringLiteral("The report could not be created. Please try again.");
+    static inline const QString& failureSentence = reportFailureSentence;
 
     explicit AmmoLogScreen(QWidget* parent = nullptr);
 

@@ -391,6 +391,18 @@ void RestoreChoiceScreen::close(bool done)
         navigator->pop(done);
 }
 
+void RestoreChoiceScreen::showFailure(std::exception_ptr failure, const QString& otherwise)
+{
+    setBusy(false);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const services::BackupException& error) {
+        showSnack(this, error.message());
+    } catch (...) {
+        showSnack(this, otherwise);
+    }
+}
+
 QCoro::Task<> RestoreChoiceScreen::merge()
 {
     if (!plan_ || busy_)
@@ -409,16 +421,10 @@ QCoro::Task<> RestoreChoiceScreen::merge()
                                 : QStringLiteral("Merge saved"));
             self->close(true);
         }
-    } catch (const services::BackupException& error) {
-        if (self) {
-            self->setBusy(false);
-            showSnack(self, error.message());
-        }
     } catch (...) {
-        if (self) {
-            self->setBusy(false);
-            showSnack(self, QStringLiteral("The merge was not saved. Nothing was changed."));
-        }
+        if (self)
+            self->showFailure(std::current_exception(),
+                              QStringLiteral("The merge was not saved. Nothing was changed."));
     }
 }
 
@@ -481,16 +487,9 @@ QCoro::Task<> RestoreChoiceScreen::repairPhotos()
                                       QStringLiteral(" without changing item records."));
             self->close(true);
         }
-    } catch (const services::BackupException& error) {
-        if (self) {
-            self->setBusy(false);
-            showSnack(self, error.message());
-        }
     } catch (...) {
-        if (self) {
-            self->setBusy(false);
-            showSnack(self, QStringLiteral("Could not restore the missing pictures."));
-        }
+        if (self)
+            self->showFailure(std::current_exception(), QStringLiteral("Could not restore the missing pictures."));
     }
 }
 

@@ -5,12 +5,12 @@
 #include "app/services/csv/csv_export.h"
 #include "app/services/csv/import_applying.h"
 #include "app/services/csv/import_planning.h"
+#include "app/ui/back_request.h"
 #include "app/ui/buttons.h"
 #include "app/ui/centred_column.h"
 #include "app/ui/chip.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/enter_presses.h"
-#include "app/ui/widgets/flow_layout.h"
 #include "app/ui/screens/csv/import_action_look.h"
 #include "app/ui/screens/csv/import_preview_entry.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
@@ -19,6 +19,7 @@
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/busy_button.h"
+#include "app/ui/widgets/flow_layout.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCheckBox>
@@ -89,13 +90,7 @@ CsvImportScreen::CsvImportScreen(const models::TableItemKind& kind, QString file
     page->setSpacing(0);
     auto* bar = new AppBar(QStringLiteral("Import ") + kind.plural(), this);
     page->addWidget(bar);
-    connect(bar, &AppBar::backRequested, this, [this] {
-        if (Navigator* navigator = Navigator::of(this))
-            runDetached([](QPointer<Navigator> n) -> QCoro::Task<> {
-                if (n)
-                    co_await n->maybePop();
-            }(navigator));
-    });
+    sendBackToNavigator(bar, this);
     auto* body = new QWidget(this);
     page->addWidget(body, 1);
     QVBoxLayout* column = centredColumn(body, 760, false);

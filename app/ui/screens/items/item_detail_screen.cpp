@@ -8,6 +8,7 @@
 #include "app/services/lot_merge.h"
 #include "app/services/trust_store.h"
 #include "app/ui/action_failure.h"
+#include "app/ui/back_request.h"
 #include "app/ui/buttons.h"
 #include "app/ui/modal.h"
 #include "app/ui/pick_media.h"
@@ -65,13 +66,7 @@ ItemDetailScreen::ItemDetailScreen(AppState& state, const models::TableItemKind&
     menu_ = new ActionsMenuButton(QStringLiteral("Actions"));
     appBar_->layout()->addWidget(menu_);
     layout->addWidget(appBar_);
-    connect(appBar_, &AppBar::backRequested, this, [this] {
-        if (Navigator* navigator = Navigator::of(this))
-            runDetached([](QPointer<Navigator> at) -> QCoro::Task<> {
-                if (at)
-                    co_await at->maybePop();
-            }(navigator));
-    });
+    sendBackToNavigator(appBar_, this);
     connect(editButton_, &QPushButton::clicked, this, [this] { runDetached(edit()); });
 
     scroll_ = new QScrollArea;

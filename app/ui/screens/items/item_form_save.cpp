@@ -79,10 +79,8 @@ QCoro::Task<> ItemFormScreen::save()
         try {
             listed = co_await serialListed(database, values_.texts.value(serialKey), ownId);
         } catch (const std::exception&) {
-            if (self) {
-                setBusy(false);
-                showSnack(this, saveFailed);
-            }
+            if (self)
+                showFailure(saveFailed);
             co_return;
         }
         if (!self)
@@ -107,16 +105,13 @@ QCoro::Task<> ItemFormScreen::save()
         const data::SyncRepository repo = kind_.repo(*database);
         id = co_await repo.save(collect());
     } catch (const std::exception&) {
-        if (self) {
-            setBusy(false);
-            showSnack(this, saveFailed);
-        }
+        if (self)
+            showFailure(saveFailed);
         co_return;
     }
     if (!self)
         co_return;
-    dirty_ = false;
-    close(id);
+    closeSaved(id);
 }
 
 void ItemFormScreen::keepSeparate()
@@ -148,20 +143,24 @@ QCoro::Task<> ItemFormScreen::addToExisting()
     try {
         merge = co_await services::addToExistingLot(*database, *found, quantity());
     } catch (const std::exception&) {
-        if (self) {
-            setBusy(false);
-            showSnack(this, mergeFailed);
-        }
+        if (self)
+            showFailure(mergeFailed);
         co_return;
     }
     if (!self)
         co_return;
-    dirty_ = false;
-    close(QVariant::fromValue(merge));
+    closeSaved(QVariant::fromValue(merge));
 }
 
-void ItemFormScreen::close(const QVariant& result)
+void ItemFormScreen::showFailure(const QString& sentence)
 {
+    setBusy(false);
+    showSnack(this, sentence);
+}
+
+void ItemFormScreen::closeSaved(const QVariant& result)
+{
+    dirty_ = false;
     Navigator* navigator = Navigator::of(this);
     if (navigator && navigator->currentPage() == this)
         navigator->pop(result);

@@ -5,6 +5,7 @@
 #include "app/models/record_helpers.h"
 #include "app/services/suggestions.h"
 #include "app/services/trust_store.h"
+#include "app/ui/back_request.h"
 #include "app/ui/centred_column.h"
 #include "app/ui/display_value.h"
 #include "app/ui/icons.h"
@@ -87,13 +88,7 @@ ItemFormScreen::ItemFormScreen(AppState& state, const models::TableItemKind& kin
     topSave_->setObjectName(QStringLiteral("save-top"));
     appBar->layout()->addWidget(topSave_);
     layout->addWidget(appBar);
-    connect(appBar, &AppBar::backRequested, this, [this] {
-        if (Navigator* navigator = Navigator::of(this))
-            runDetached([](QPointer<Navigator> at) -> QCoro::Task<> {
-                if (at)
-                    co_await at->maybePop();
-            }(navigator));
-    });
+    sendBackToNavigator(appBar, this);
 
     auto* body = new QWidget;
     layout->addWidget(body, 1);

@@ -89,7 +89,10 @@ private:
     qint64 quantity() const;
     bool checksDuplicates() const;
     data::Record collect() const;
-    void close(const QVariant& result);
+    // Ends the busy state and shows the sentence of what failed.
+    void showFailure(const QString& sentence);
+    // The record is saved: leaves the form with the result, nothing left unsaved to ask about.
+    void closeSaved(const QVariant& result);
 
     QCoro::Task<> loadSuggestions();
     QCoro::Task<> loadLinks();

@@ -180,18 +180,27 @@ void PhotoViewerScreen::refresh()
     labels_->setText(marks.join(QStringLiteral("    ")));
 }
 
+namespace {
+
+// Awaits a change to the shown photo; a failure is reported on the viewer.
+QCoro::Task<> reportFailureOf(QPointer<PhotoViewerScreen> viewer, QCoro::Task<> change)
+{
+    try {
+        co_await std::move(change);
+    } catch (...) {
+        reportActionFailure(viewer, std::current_exception());
+    }
+}
+
+} // namespace
+
 QCoro::Task<> PhotoViewerScreen::makeCover()
 {
     const data::Photo* photo = current();
     if (!photo)
         co_return;
-    const data::Photo chosen = *photo;
-    QPointer<PhotoViewerScreen> self = this;
-    try {
-        co_await state_.photos()->setCover(chosen);
-    } catch (...) {
-        reportActionFailure(self, std::current_exception());
-    }
+    QCoro::Task<> changing = reportFailureOf(QPointer<PhotoViewerScreen>(this), state_.photos()->setCover(*photo));
+    co_await std::move(changing);
 }
 
 QCoro::Task<> PhotoViewerScreen::toggleSerial()
@@ -199,13 +208,9 @@ QCoro::Task<> PhotoViewerScreen::toggleSerial()
     const data::Photo* photo = current();
     if (!photo)
         co_return;
-    const data::Photo chosen = *photo;
-    QPointer<PhotoViewerScreen> self = this;
-    try {
-        co_await state_.photos()->setSerial(chosen, !chosen.isSerial());
-    } catch (...) {
-        reportActionFailure(self, std::current_exception());
-    }
+    QCoro::Task<> changing =
+        reportFailureOf(QPointer<PhotoViewerScreen>(this), state_.photos()->setSerial(*photo, !photo->isSerial()));
+    co_await std::move(changing);
 }
 
 QCoro::Task<> PhotoViewerScreen::deleteCurrent()

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
+#include "app/ui/back_request.h"
 #include "app/ui/buttons.h"
 #include "app/ui/format.h"
 #include "app/ui/icons.h"
@@ -111,13 +112,7 @@ ItemPickerScreen::ItemPickerScreen(QString title, std::vector<const models::Item
     select_->setObjectName(QStringLiteral("picker-select"));
     bar_->layout()->addWidget(select_);
     layout->addWidget(bar_);
-    connect(bar_, &AppBar::backRequested, this, [this] {
-        if (Navigator* navigator = Navigator::of(this))
-            runDetached([](QPointer<Navigator> n) -> QCoro::Task<> {
-                if (n)
-                    co_await n->maybePop();
-            }(navigator));
-    });
+    sendBackToNavigator(bar_, this);
     connect(cancelSelect_, &QToolButton::clicked, this, &ItemPickerScreen::stopSelecting);
     connect(select_, &QPushButton::clicked, this, [this] { startSelecting(std::nullopt); });
 

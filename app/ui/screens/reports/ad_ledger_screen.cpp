@@ -28,6 +28,38 @@ namespace {
 
 const QString noticeId = QStringLiteral("ad_ledger_disclaimer");
 
+// The ledger's rows as the collection holds them now, and whether a curio & relic licence keeps them.
+struct LedgerRows {
+    bool curioRelic = false;
+    std::vector<reports::LedgerRow> rows;
+};
+
+QCoro::Task<LedgerRows> readLedger(AppState* state)
+{
+    if (!state || !state->db())
+        throw StateError("The collection is not open");
+    const bool curioRelic = state->crLicense();
+    QCoro::Task<std::vector<reports::LedgerRow>> reading = reports::readLedgerRows(*state->db(), curioRelic);
+    std::vector<reports::LedgerRow> rows = co_await std::move(reading);
+    co_return LedgerRows{curioRelic, std::move(rows)};
+}
+
+QCoro::Task<std::optional<FinishedReport>> makeLedgerPdf(AppState* state)
+{
+    QCoro::Task<LedgerRows> reading = readLedger(state);
+    LedgerRows ledger = co_await std::move(reading);
+    QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
+    std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
+    const QDateTime now = state->clock()();
+    QCoro::Task<QByteArray> building = reports::buildAdLedgerPdf(ledger.curioRelic, fonts, now, std::move(ledger.rows));
+    QByteArray bytes = co_await std::move(building);
+    co_return FinishedReport{std::move(bytes), QStringLiteral("A&D Ledger"),
+                             reports::adLedgerFileName(now, QStringLiteral("pdf")),
+                             QStringLiteral("This ledger contains full serial numbers and names. Only share it with "
+                                            "people and services you trust."),
+                             Notices::pdf(QStringLiteral("ad_ledger"))};
+}
+
 QString columnsText(bool curioRelic)
 {
     return QStringLiteral("Columns: Manufacturer/Importer (or PMF), Model, Serial, Type, Caliber, Acquired date, Acquired "
@@ -178,29 +210,8 @@ QCoro::Task<> AdLedgerScreen::createPdf()
         co_return;
     QPointer<AdLedgerScreen> self(this);
     setBusy(true);
-    AppState* state = AppState::of(this);
-    try {
-        if (!state || !state->db())
-            throw StateError("The collection is not open");
-        const bool curioRelic = state->crLicense();
-        QCoro::Task<std::vector<reports::LedgerRow>> reading = reports::readLedgerRows(*state->db(), curioRelic);
-        std::vector<reports::LedgerRow> rows = co_await std::move(reading);
-        QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
-        std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
-        const QDateTime now = state->clock()();
-        QCoro::Task<QByteArray> building = reports::buildAdLedgerPdf(curioRelic, fonts, now, std::move(rows));
-        const QByteArray bytes = co_await std::move(building);
-        if (!self)
-            co_return;
-        QCoro::Task<> showing = showFinishedPdf(
-            QPointer<Page>(self.data()), bytes, QStringLiteral("A&D Ledger"), reports::adLedgerFileName(now, QStringLiteral("pdf")),
-            QStringLiteral("This ledger contains full serial numbers and names. Only share it with people and services you trust."),
-            Notices::pdf(QStringLiteral("ad_ledger")));
-        co_await std::move(showing);
-    } catch (...) {
-        if (self)
-            showSnack(self, pdfFailureSentence);
-    }
+    QCoro::Task<> creating = createReport(QPointer<Page>(this), makeLedgerPdf(AppState::of(this)), pdfFailureSentence);
+    co_await std::move(creating);
     if (self)
         self->setBusy(false);
 }
@@ -213,12 +224,9 @@ QCoro::Task<> AdLedgerScreen::saveCsv(bool share)
     setBusy(true);
     AppState* state = AppState::of(this);
     try {
-        if (!state || !state->db())
-            throw StateError("The collection is not open");
-        const bool curioRelic = state->crLicense();
-        QCoro::Task<std::vector<reports::LedgerRow>> reading = reports::readLedgerRows(*state->db(), curioRelic);
-        const std::vector<reports::LedgerRow> rows = co_await std::move(reading);
-        const QByteArray bytes = reports::adLedgerCsv(rows, curioRelic).toUtf8();
+        QCoro::Task<LedgerRows> reading = readLedger(state);
+        const LedgerRows ledger = co_await std::move(reading);
+        const QByteArray bytes = reports::adLedgerCsv(ledger.rows, ledger.curioRelic).toUtf8();
         const QString name = reports::adLedgerFileName(state->clock()(), QStringLiteral("csv"));
         QCoro::Task<bool> saving = saveOrShareFile(*state, name, bytes, share);
         const bool saved = co_await std::move(saving);

@@ -3,7 +3,6 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/reports/archive_report.h"
-#include "app/ui/notices.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/snack.h"
 #include "app/ui/widgets/busy_button.h"
@@ -14,6 +13,34 @@
 #include <QVBoxLayout>
 
 namespace ui {
+
+namespace {
+
+QCoro::Task<std::optional<FinishedReport>> makeArchiveReport(QPointer<ArchiveReportScreen> page, AppState* state,
+                                                             bool masked)
+{
+    if (!state || !state->db())
+        throw StateError("The collection is not open");
+    QCoro::Task<reports::ReportSections> gathering = reports::gatherArchiveReport(*state->db());
+    reports::ReportSections sections = co_await std::move(gathering);
+    if (sections.empty()) {
+        if (page)
+            showSnack(page, ArchiveReportScreen::nothingArchivedSentence);
+        co_return std::nullopt;
+    }
+    const QDateTime now = state->clock()();
+    QCoro::Task<QByteArray> building = reports::buildArchiveReport(std::move(sections), masked, now);
+    QByteArray bytes = co_await std::move(building);
+    co_return withSerialWarning(
+        std::move(bytes), QStringLiteral("Archive Report"), reports::archiveReportFileName(now), masked,
+        {QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists names and prices. "
+                        "Share it with care."),
+         QStringLiteral("This report contains full serial numbers and the names of buyers. Only share it with "
+                        "people and services you trust."),
+         QStringLiteral("archive_report")});
+}
+
+} // namespace
 
 ArchiveReportScreen::ArchiveReportScreen(QWidget* parent) : Page(parent)
 {
@@ -45,37 +72,9 @@ QCoro::Task<> ArchiveReportScreen::generate()
         co_return;
     QPointer<ArchiveReportScreen> self(this);
     setBusy(true);
-    AppState* state = AppState::of(this);
-    const bool masked = mask_->isChecked();
-    try {
-        if (!state || !state->db())
-            throw StateError("The collection is not open");
-        QCoro::Task<reports::ReportSections> gathering = reports::gatherArchiveReport(*state->db());
-        reports::ReportSections sections = co_await std::move(gathering);
-        if (sections.empty()) {
-            if (self) {
-                showSnack(self, nothingArchivedSentence);
-                self->setBusy(false);
-            }
-            co_return;
-        }
-        const QDateTime now = state->clock()();
-        QCoro::Task<QByteArray> building = reports::buildArchiveReport(std::move(sections), masked, now);
-        const QByteArray bytes = co_await std::move(building);
-        if (!self)
-            co_return;
-        QCoro::Task<> showing = showFinishedPdf(
-            QPointer<Page>(self.data()), bytes, QStringLiteral("Archive Report"), reports::archiveReportFileName(now),
-            masked ? QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists names and prices. "
-                                    "Share it with care.")
-                   : QStringLiteral("This report contains full serial numbers and the names of buyers. Only share it with "
-                                    "people and services you trust."),
-            Notices::pdf(masked ? QStringLiteral("archive_report_masked") : QStringLiteral("archive_report_full")));
-        co_await std::move(showing);
-    } catch (...) {
-        if (self)
-            showSnack(self, failureSentence);
-    }
+    QCoro::Task<> creating = createReport(
+        QPointer<Page>(this), makeArchiveReport(self, AppState::of(this), mask_->isChecked()), failureSentence);
+    co_await std::move(creating);
     if (self)
         self->setBusy(false);
 }

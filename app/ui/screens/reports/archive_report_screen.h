@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/navigator.h"
+#include "app/ui/screens/reports/report_screen_parts.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -16,7 +17,7 @@ class BusyButton;
 class ArchiveReportScreen : public Page {
     Q_OBJECT
 public:
-    static inline const QString failureSentence = QStringLiteral("The report could not be created. Please try again.");
+    static inline const QString& failureSentence = reportFailureSentence;
     static inline const QString nothingArchivedSentence = QStringLiteral("Nothing is archived yet.");
 
     explicit ArchiveReportScreen(QWidget* parent = nullptr);

@@ -3,21 +3,39 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/reports/collection_report.h"
-#include "app/ui/notices.h"
-#include "app/ui/kind_icon.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
-#include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/util/errors.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace ui {
+
+namespace {
+
+QCoro::Task<std::optional<FinishedReport>> makeCollectionReport(AppState* state,
+                                                                reports::CollectionReportOptions options)
+{
+    if (!state || !state->db())
+        throw StateError("The collection is not open");
+    const QDateTime now = state->clock()();
+    QCoro::Task<QByteArray> building = reports::buildCollectionReport(*state->db(), state->photos(), options, now);
+    QByteArray bytes = co_await std::move(building);
+    co_return withSerialWarning(
+        std::move(bytes), QStringLiteral("Collection Report"), reports::collectionReportFileName(now),
+        options.maskSerials,
+        {QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists your collection. "
+                        "Share it with care."),
+         QStringLiteral("This report contains full serial numbers and other sensitive data. Only share it with "
+                        "people and services you trust."),
+         QStringLiteral("collection_report")});
+}
+
+} // namespace
 
 CollectionReportScreen::CollectionReportScreen(QWidget* parent) : Page(parent)
 {
@@ -28,14 +46,11 @@ CollectionReportScreen::CollectionReportScreen(QWidget* parent) : Page(parent)
                                     "accessories, with make, model, serial, caliber, year, tax stamp, purchase details, round "
                                     "count and last cleaned date, plus the total inventory value from each item's market value. "
                                     "Handy for insurance or your own records. Ammo and arrows are in the Ammo Log."));
-    auto* include = new QLabel(QStringLiteral("Include"));
-    setTextStyle(include, TextStyle::titleSmall);
-    column->addWidget(include);
+    addGroupTitle(column, QStringLiteral("Include"));
     for (const models::TableItemKind* kind : reports::collectionReportKinds()) {
         const bool isAccessory = kind == &models::accessoryKind();
         const QString label = isAccessory ? QStringLiteral("Optics, lights, lasers & linked accessories") : kind->plural();
-        QCheckBox* box = addSwitchRow(column, label, QString(), QStringLiteral("include-") + kind->id(), kindIcon(kind->id()));
-        box->setChecked(true);
+        QCheckBox* box = addKindSwitch(column, *kind, label);
         connect(box, &QCheckBox::toggled, this, &CollectionReportScreen::refresh);
         kinds_.insert(kind->id(), box);
         if (isAccessory) {
@@ -45,9 +60,7 @@ CollectionReportScreen::CollectionReportScreen(QWidget* parent) : Page(parent)
             includeOtherRow_ = includeOther_->parentWidget();
         }
     }
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    addDivider(column);
     coverPhotos_ = addSwitchRow(column, QStringLiteral("Include cover photos"),
                                 QStringLiteral("Small thumbnails; makes the PDF larger"), QStringLiteral("cover-photos"));
     mask_ = addSwitchRow(column, QStringLiteral("Mask serial & tax stamp numbers"),
@@ -89,7 +102,6 @@ QCoro::Task<> CollectionReportScreen::generate()
         co_return;
     QPointer<CollectionReportScreen> self(this);
     setBusy(true);
-    AppState* state = AppState::of(this);
     reports::CollectionReportOptions options;
     for (auto it = kinds_.cbegin(); it != kinds_.cend(); ++it) {
         if (it.value()->isChecked())
@@ -98,27 +110,9 @@ QCoro::Task<> CollectionReportScreen::generate()
     options.coverPhotos = coverPhotos_->isChecked();
     options.includeOtherAccessories = includeOther_->isChecked();
     options.maskSerials = mask_->isChecked();
-    try {
-        if (!state || !state->db())
-            throw StateError("The collection is not open");
-        const QDateTime now = state->clock()();
-        QCoro::Task<QByteArray> building = reports::buildCollectionReport(*state->db(), state->photos(), options, now);
-        const QByteArray bytes = co_await std::move(building);
-        if (!self)
-            co_return;
-        const bool masked = options.maskSerials;
-        QCoro::Task<> showing = showFinishedPdf(
-            QPointer<Page>(self.data()), bytes, QStringLiteral("Collection Report"), reports::collectionReportFileName(now),
-            masked ? QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists your collection. "
-                                    "Share it with care.")
-                   : QStringLiteral("This report contains full serial numbers and other sensitive data. Only share it with "
-                                    "people and services you trust."),
-            Notices::pdf(masked ? QStringLiteral("collection_report_masked") : QStringLiteral("collection_report_full")));
-        co_await std::move(showing);
-    } catch (...) {
-        if (self)
-            showSnack(self, failureSentence);
-    }
+    QCoro::Task<> creating = createReport(
+        QPointer<Page>(this), makeCollectionReport(AppState::of(this), std::move(options)), failureSentence);
+    co_await std::move(creating);
     if (self)
         self->setBusy(false);
 }

@@ -4,21 +4,40 @@
 #include "app/diagnostics.h"
 #include "app/reports/layout/pdf_fonts.h"
 #include "app/reports/nfa_report.h"
-#include "app/ui/notices.h"
-#include "app/ui/kind_icon.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
-#include "app/ui/snack.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/util/errors.h"
 
 #include <QCheckBox>
-#include <QFrame>
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace ui {
+
+namespace {
+
+QCoro::Task<std::optional<FinishedReport>> makeNfaReport(AppState* state, QSet<QString> kindIds, bool masked)
+{
+    if (!state || !state->db())
+        throw StateError("The collection is not open");
+    QCoro::Task<reports::KindRecords> gathering = reports::gatherNfaRecords(*state->db(), kindIds);
+    const reports::KindRecords records = co_await std::move(gathering);
+    const QDateTime now = state->clock()();
+    std::vector<reports::NfaReportRow> rows = reports::nfaReportRows(records);
+    QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
+    std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
+    QCoro::Task<QByteArray> building = reports::buildNfaReport(fonts, now, masked, std::move(rows));
+    QByteArray bytes = co_await std::move(building);
+    co_return withSerialWarning(
+        std::move(bytes), QStringLiteral("NFA Report"), reports::nfaReportFileName(now), masked,
+        {QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists your NFA items. "
+                        "Share it with care."),
+         QStringLiteral("This report contains full serial numbers, ATF Control numbers and stamp numbers. Only "
+                        "share it with people you trust."),
+         QStringLiteral("nfa_report")});
+}
+
+} // namespace
 
 NfaReportScreen::NfaReportScreen(QWidget* parent) : Page(parent)
 {
@@ -29,19 +48,13 @@ NfaReportScreen::NfaReportScreen(QWidget* parent) : Page(parent)
                                     "Control # or NFA form: the form, how it was filed, owner or trust, dates, status, days "
                                     "pending, ATF Control # and stamp #. Fill these in under \"NFA & trust\" on each item. "
                                     "The app never contacts ATF."));
-    auto* include = new QLabel(QStringLiteral("Include"));
-    setTextStyle(include, TextStyle::titleSmall);
-    column->addWidget(include);
+    addGroupTitle(column, QStringLiteral("Include"));
     for (const models::TableItemKind* kind : reports::nfaReportKinds()) {
-        QCheckBox* box = addSwitchRow(column, kind->plural(), QString(), QStringLiteral("include-") + kind->id(),
-                                      kindIcon(kind->id()));
-        box->setChecked(true);
+        QCheckBox* box = addKindSwitch(column, *kind, kind->plural());
         connect(box, &QCheckBox::toggled, this, &NfaReportScreen::refresh);
         kinds_.insert(kind->id(), box);
     }
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    addDivider(column);
     mask_ = addSwitchRow(column, QStringLiteral("Mask serial & tax stamp numbers"),
                          QStringLiteral("Shows only the last 4 characters. Turn off for a copy that needs full numbers."),
                          QStringLiteral("mask-serials"), Icon::password);
@@ -72,38 +85,15 @@ QCoro::Task<> NfaReportScreen::generate()
         co_return;
     QPointer<NfaReportScreen> self(this);
     setBusy(true);
-    AppState* state = AppState::of(this);
     QSet<QString> kindIds;
     for (auto it = kinds_.cbegin(); it != kinds_.cend(); ++it) {
         if (it.value()->isChecked())
             kindIds.insert(it.key());
     }
-    const bool masked = mask_->isChecked();
-    try {
-        if (!state || !state->db())
-            throw StateError("The collection is not open");
-        QCoro::Task<reports::KindRecords> gathering = reports::gatherNfaRecords(*state->db(), kindIds);
-        const reports::KindRecords records = co_await std::move(gathering);
-        const QDateTime now = state->clock()();
-        std::vector<reports::NfaReportRow> rows = reports::nfaReportRows(records);
-        QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
-        std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
-        QCoro::Task<QByteArray> building = reports::buildNfaReport(fonts, now, masked, std::move(rows));
-        const QByteArray bytes = co_await std::move(building);
-        if (!self)
-            co_return;
-        QCoro::Task<> showing = showFinishedPdf(
-            QPointer<Page>(self.data()), bytes, QStringLiteral("NFA Report"), reports::nfaReportFileName(now),
-            masked ? QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists your NFA items. "
-                                    "Share it with care.")
-                   : QStringLiteral("This report contains full serial numbers, ATF Control numbers and stamp numbers. Only "
-                                    "share it with people you trust."),
-            Notices::pdf(masked ? QStringLiteral("nfa_report_masked") : QStringLiteral("nfa_report_full")));
-        co_await std::move(showing);
-    } catch (...) {
-        if (self)
-            showSnack(self, failureSentence);
-    }
+    QCoro::Task<> creating = createReport(QPointer<Page>(this),
+                                          makeNfaReport(AppState::of(this), std::move(kindIds), mask_->isChecked()),
+                                          failureSentence);
+    co_await std::move(creating);
     if (self)
         self->setBusy(false);
 }

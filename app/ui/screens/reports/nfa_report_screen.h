@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/navigator.h"
+#include "app/ui/screens/reports/report_screen_parts.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -18,7 +19,7 @@ class BusyButton;
 class NfaReportScreen : public Page {
     Q_OBJECT
 public:
-    static inline const QString failureSentence = QStringLiteral("The report could not be created. Please try again.");
+    static inline const QString& failureSentence = reportFailureSentence;
 
     explicit NfaReportScreen(QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/file_dialogs/file_picker.h"
+#include "app/ui/back_request.h"
 #include "app/ui/export_file.h"
 #include "app/ui/icons.h"
 #include "app/ui/notices.h"
@@ -38,13 +39,7 @@ PdfOutputScreen::PdfOutputScreen(QString title, QString fileName, QByteArray byt
     layout->setSpacing(0);
     auto* bar = new AppBar(title_, this);
     layout->addWidget(bar);
-    connect(bar, &AppBar::backRequested, this, [this] {
-        if (Navigator* navigator = Navigator::of(this))
-            runDetached([](QPointer<Navigator> n) -> QCoro::Task<> {
-                if (n)
-                    co_await n->maybePop();
-            }(navigator));
-    });
+    sendBackToNavigator(bar, this);
     const auto action = [this](QCoro::Task<> (PdfOutputScreen::*step)()) {
         return [this, step] { runDetached((this->*step)()); };
     };

@@ -1,9 +1,14 @@
 #include "app/ui/screens/reports/report_screen_parts.h"
 
 #include "app/diagnostics.h"
+#include "app/models/item_kind.h"
+#include "app/ui/back_request.h"
 #include "app/ui/centred_column.h"
 #include "app/ui/enter_presses.h"
+#include "app/ui/kind_icon.h"
+#include "app/ui/notices.h"
 #include "app/ui/screens/reports/pdf_output_screen.h"
+#include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/busy_button.h"
@@ -11,16 +16,12 @@
 
 #include <QCheckBox>
 #include <QCoroFuture>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace ui {
-
-namespace {
-
-
-} // namespace
 
 QVBoxLayout* reportOptionsPage(Page* page, const QString& title)
 {
@@ -29,13 +30,7 @@ QVBoxLayout* reportOptionsPage(Page* page, const QString& title)
     layout->setSpacing(0);
     auto* bar = new AppBar(title, page);
     layout->addWidget(bar);
-    QObject::connect(bar, &AppBar::backRequested, page, [page] {
-        if (Navigator* navigator = Navigator::of(page))
-            runDetached([](QPointer<Navigator> n) -> QCoro::Task<> {
-                if (n)
-                    co_await n->maybePop();
-            }(navigator));
-    });
+    sendBackToNavigator(bar, page);
     auto* body = new QWidget(page);
     layout->addWidget(body, 1);
     QVBoxLayout* column = centredColumn(body, optionsColumnWidth, false);
@@ -87,6 +82,28 @@ QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString
     return control;
 }
 
+void addGroupTitle(QVBoxLayout* column, const QString& text)
+{
+    auto* title = new QLabel(text);
+    setTextStyle(title, TextStyle::titleSmall);
+    column->addWidget(title);
+}
+
+QCheckBox* addKindSwitch(QVBoxLayout* column, const models::TableItemKind& kind, const QString& title)
+{
+    QCheckBox* box =
+        addSwitchRow(column, title, QString(), QStringLiteral("include-") + kind.id(), kindIcon(kind.id()));
+    box->setChecked(true);
+    return box;
+}
+
+void addDivider(QVBoxLayout* column)
+{
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+}
+
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName)
 {
     auto* button = new BusyButton(QStringLiteral("Create report"), "filled");
@@ -106,6 +123,30 @@ QCoro::Task<> showFinishedPdf(QPointer<Page> page, QByteArray bytes, QString tit
         throw StateError("The report page is in no navigator");
     QFuture<QVariant> leaving = navigator->push(new PdfOutputScreen(title, fileName, bytes, warning, noticeKey));
     co_await leaving;
+}
+
+FinishedReport withSerialWarning(QByteArray bytes, QString title, QString fileName, bool masked,
+                                 const SerialWarnings& warnings)
+{
+    return FinishedReport{
+        std::move(bytes), std::move(title), std::move(fileName), masked ? warnings.masked : warnings.full,
+        Notices::pdf(warnings.noticeStem + (masked ? QStringLiteral("_masked") : QStringLiteral("_full")))};
+}
+
+QCoro::Task<> createReport(QPointer<Page> page, QCoro::Task<std::optional<FinishedReport>> making,
+                           QString failureSentence)
+{
+    try {
+        std::optional<FinishedReport> report = co_await std::move(making);
+        if (!report || !page)
+            co_return;
+        QCoro::Task<> showing =
+            showFinishedPdf(page, report->bytes, report->title, report->fileName, report->warning, report->noticeKey);
+        co_await std::move(showing);
+    } catch (...) {
+        if (page)
+            showSnack(page, failureSentence);
+    }
 }
 
 } // namespace ui

@@ -14,6 +14,10 @@ class QCheckBox;
 class QPushButton;
 class QVBoxLayout;
 
+namespace models {
+class TableItemKind;
+}
+
 namespace ui {
 
 class BusyButton;
@@ -31,8 +35,44 @@ void addReportHeading(QVBoxLayout* column, const QString& heading, const QString
 // A switch row: an optional icon, the title, the line under it and the switch on the right.
 QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString& line, const QString& objectName,
                         std::optional<Icon> icon = std::nullopt);
+// A small title over a group of rows, then the group's switches.
+void addGroupTitle(QVBoxLayout* column, const QString& text);
+// A switch that includes a kind: switched on, named "include-" and the kind's id, with the kind's icon.
+QCheckBox* addKindSwitch(QVBoxLayout* column, const models::TableItemKind& kind, const QString& title);
+// A thin line between groups of rows.
+void addDivider(QVBoxLayout* column);
 // "Create report" with the PDF icon; Enter anywhere on the page presses it while it is enabled.
 BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString& objectName);
+
+// The sentence most report pages show when their report could not be created.
+inline const QString reportFailureSentence = QStringLiteral("The report could not be created. Please try again.");
+
+// A report made by an options page and how the output screen presents it.
+struct FinishedReport {
+    QByteArray bytes;
+    QString title;
+    QString fileName;
+    std::optional<QString> warning;
+    std::optional<QString> noticeKey;
+};
+
+// What the output screen warns over a report that lists serial numbers, as printed masked or in full;
+// the notice keys are the stem followed by "_masked" or "_full".
+struct SerialWarnings {
+    QString masked;
+    QString full;
+    QString noticeStem;
+};
+
+// The finished report with the warning and notice for how its serial numbers are printed.
+FinishedReport withSerialWarning(QByteArray bytes, QString title, QString fileName, bool masked,
+                                 const SerialWarnings& warnings);
+
+// Awaits the report being made and shows it on the page's output screen, completing when the user has
+// left it. A failure in making or showing it shows the failure sentence on the page; no report (the
+// maker has said why) or a page gone meanwhile shows nothing.
+QCoro::Task<> createReport(QPointer<Page> page, QCoro::Task<std::optional<FinishedReport>> making,
+                           QString failureSentence);
 
 // Pushes the output screen for the finished PDF on the page's navigator and completes when the
 // user has left it. Throws StateError when the page is in no navigator.

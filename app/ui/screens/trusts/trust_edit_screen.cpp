@@ -5,7 +5,9 @@
 #include "app/models/item_kind.h"
 #include "app/services/trust_store.h"
 #include "app/ui/action_failure.h"
+#include "app/ui/back_request.h"
 #include "app/ui/buttons.h"
+#include "app/ui/centred_column.h"
 #include "app/ui/format.h"
 #include "app/ui/icons.h"
 #include "app/ui/question_dialog.h"
@@ -14,7 +16,6 @@
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/date_field.h"
 #include "app/ui/widgets/list_tile.h"
-#include "app/ui/centred_column.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,13 +62,7 @@ TrustEditScreen::TrustEditScreen(AppState& state, std::optional<QString> trustId
     save_->setObjectName(QStringLiteral("save-trust"));
     bar_->layout()->addWidget(save_);
     layout->addWidget(bar_);
-    connect(bar_, &AppBar::backRequested, this, [this] {
-        if (Navigator* navigator = Navigator::of(this))
-            runDetached([](QPointer<Navigator> n) -> QCoro::Task<> {
-                if (n)
-                    co_await n->maybePop();
-            }(navigator));
-    });
+    sendBackToNavigator(bar_, this);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     connect(delete_, &QToolButton::clicked, this, [this] { runDetached(remove()); });
 

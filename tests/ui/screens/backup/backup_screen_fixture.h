@@ -3,14 +3,9 @@
 // private data folder, the Linux file dialogs in place and the root messenger; helpers that
 // answer the page's dialogs as a user would.
 
-#include "app/app_state.h"
 #include "app/ui/modal.h"
-#include "app/ui/navigator.h"
-#include "app/ui/snack.h"
-#include "support/data_home.h"
 #include "support/file_dialog_driver.h"
-#include "support/manual_scheduler.h"
-#include "support/memory_key_value_store.h"
+#include "support/started_app_fixture.h"
 #include "support/wait_for.h"
 
 #include <QLabel>
@@ -20,20 +15,8 @@
 
 #include <gtest/gtest.h>
 
-class BackupScreenFixture : public ::testing::Test {
+class BackupScreenFixture : public StartedAppFixture {
 protected:
-    void SetUp() override
-    {
-        scheduler->now = QDateTime(QDate(2026, 3, 5), QTime(9, 30));
-        await(state.init());
-        ASSERT_NE(state.db(), nullptr);
-        AppState::provide(&navigator, &state);
-        navigator.resize(1280, 720);
-        navigator.show();
-        ui::rootMessenger() = &snacks;
-    }
-    void TearDown() override { ui::rootMessenger() = nullptr; }
-
     // The widget of the name once it is shown in the navigator; null when none came.
     template <class W = QWidget>
     W* awaitShown(const QString& name, int ms = 20000)
@@ -78,11 +61,5 @@ protected:
         return message;
     }
 
-    DataHome home;
     dialog_driver::LinuxPickerInPlace picker;
-    std::shared_ptr<MemoryKeyValueStore> store = std::make_shared<MemoryKeyValueStore>();
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    AppState state{AppState::Options{store, scheduler->clock(), scheduler, 1000}};
-    ui::Navigator navigator{new QWidget};
-    ui::SnackHost snacks{&navigator};
 };
