@@ -5,6 +5,7 @@
 #include "bench/inventory_pdf_bench.h"
 #include "bench/csv_import_bench.h"
 #include "bench/backup_bench.h"
+#include "bench/home_grid_bench.h"
 
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
@@ -270,6 +271,8 @@ int main(int argc, char** argv)
         return inventoryPdfChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == estatePacketChildArgument)
         return estatePacketChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == homeGridChildArgument)
+        return homeGridChild(argc, argv);
     QCoreApplication application(argc, argv);
     databaseRatios();
     derivationRatio();
@@ -283,5 +286,6 @@ int main(int argc, char** argv)
     backupThroughput(files);
     estatePacketBench(argv[0]);
     liveCountTimes();
+    homeGridBench(argv[0]);
     return 0;
 }

@@ -67,6 +67,17 @@ enum class Icon : char16_t {
     localOffer = 0xe54e,
     moveDown = 0xe258,
     image = 0xe3f4,
+    settings = 0xe8b8,
+    notifications = 0xe7f4,
+    dashboard = 0xe871,
+    assignment = 0xe85d,
+    cloudDone = 0xe2bf,
+    cloudOff = 0xe2c1,
+    backup = 0xe864,
+    tableChart = 0xe265,
+    list = 0xe896,
+    book = 0xe865,
+    folder = 0xe2c7,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

@@ -5,7 +5,7 @@
 #include "app/platform/window_events.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screens/error_screen.h"
-#include "app/ui/screens/home_screen.h"
+#include "app/ui/screens/home/home_screen.h"
 #include "app/ui/screens/lock_screen.h"
 #include "app/ui/screens/pin_setup_screen.h"
 #include "app/ui/screens/startup_notice_screen.h"

@@ -5,7 +5,7 @@
 #include "app/platform/window_events.h"
 #include "app/security/secure_key_value_store.h"
 #include "app/ui/navigator.h"
-#include "app/ui/screens/home_screen.h"
+#include "app/ui/screens/home/home_screen.h"
 #include "app/ui/screens/lock_screen.h"
 #include "app/ui/screens/pin_setup_screen.h"
 #include "app/ui/snack.h"
@@ -318,6 +318,41 @@ TEST_F(OxvaleAppTest, realKeyStore_firstPinThenLockScreen)
     ASSERT_TRUE(waitForScreen(Screen::unlocked));
     for (const char* key : {"db_key_v1", "pin_hash_v1", "pref_startup_notice_version", "pref_startup_notice_ack_at"})
         await(real->remove(QString::fromLatin1(key)));
+}
+
+} // namespace
+
+namespace {
+
+// A new user passes the start-up screens with the keyboard alone: the PIN field has the focus,
+// the notice's button has it next and answers Enter, and the home page has it last.
+TEST_F(OxvaleAppTest, keyboardAlone_passesPinSetupAndTheNoticeToHome)
+{
+    {
+        start();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_EQ(root->screen(), Screen::pinSetup);
+        for (int i = 0; i < 2; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClicks(focus, QStringLiteral("2468"));
+            QTest::keyClick(focus, Qt::Key_Return);
+            if (i == 0) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return visiblePinField() && visiblePinField()->lineEdit()->text().isEmpty(); }, 5000));
+            }
+        }
+        ASSERT_TRUE(waitForScreen(Screen::startupNotice));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), QStringLiteral("startup-notice-ack"));
+        QTest::keyClick(focus, Qt::Key_Return);
+        ASSERT_TRUE(waitForScreen(Screen::unlocked));
+        auto* home = qobject_cast<ui::HomeScreen*>(root->navigator()->firstPage());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() && home->isAncestorOf(QApplication::focusWidget()); }, 5000));
+        // The shortcuts act from there.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::ControlModifier);
+        EXPECT_EQ(home->selectedTab(), 2);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/ui/screens/error_screen.h"
 
 #include "app/app_state.h"
+#include "app/ui/enter_presses.h"
 #include "app/diagnostics.h"
 #include "app/ui/buttons.h"
 #include "app/ui/screens/lock_scaffold.h"
@@ -31,6 +32,9 @@ ErrorScreen::ErrorScreen(AppState& state, QWidget* parent) : QWidget(parent)
     auto* retry = filledButton(QStringLiteral("Try again"));
     scaffold->addControl(retry, 24);
     connect(retry, &QPushButton::clicked, this, [&state] { runDetached(state.init()); });
+    retry->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(retry);
+    pressOnEnter(this, retry);
 
     if (state.keyMissing()) {
         auto* fresh = outlinedButton(QStringLiteral("Start a new empty collection"));

@@ -1,6 +1,7 @@
 #include "app/ui/screens/startup_notice_screen.h"
 
 #include "app/app_state.h"
+#include "app/ui/enter_presses.h"
 #include "app/diagnostics.h"
 #include "app/ui/back_request.h"
 #include "app/ui/buttons.h"
@@ -9,6 +10,7 @@
 #include "app/ui/widgets/app_bar.h"
 
 #include <QPushButton>
+
 #include <QVBoxLayout>
 
 namespace ui {
@@ -48,6 +50,9 @@ StartupNoticeScreen::StartupNoticeScreen(AppState& state, QWidget* parent) : Pag
     acknowledge->setObjectName(QStringLiteral("startup-notice-ack"));
     layout->addWidget(acknowledge);
     connect(acknowledge, &QPushButton::clicked, this, [&state] { runDetached(state.acknowledgeStartupNotice()); });
+    acknowledge->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(acknowledge);
+    pressOnEnter(this, acknowledge);
 }
 
 QCoro::Task<bool> StartupNoticeScreen::mayLeave()

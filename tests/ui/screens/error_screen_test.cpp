@@ -5,9 +5,11 @@
 #include "support/memory_key_value_store.h"
 #include "support/wait_for.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -88,6 +90,34 @@ TEST_F(ErrorScreenTest, noSentence_showsUnknownError)
 {
     ui::ErrorScreen screen(state);
     EXPECT_TRUE(showsText(screen, QStringLiteral("Unknown error")));
+}
+
+} // namespace
+
+namespace {
+
+// "Try again" has the focus when the screen takes it, and Enter or Space presses it.
+TEST_F(ErrorScreenTest, keyboard_triesAgainWithEnterOrSpace)
+{
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(int(key));
+        auto failing = std::make_shared<MemoryKeyValueStore>();
+        failing->failing = true;
+        AppState state{AppState::Options{failing, systemClock(), nullptr, 1000}};
+        QCoro::waitFor(state.init());
+        ASSERT_EQ(state.status(), AppStatus::error);
+        ui::ErrorScreen screen(state);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        screen.setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus, buttonWithText(screen, QStringLiteral("Try again")));
+        // The program starts again: the state goes through loading.
+        QSignalSpy changes(&state, &AppState::changed);
+        QTest::keyClick(focus, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 10000));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/memory_key_value_store.h"
 #include "support/wait_for.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +44,29 @@ TEST(StartupNoticeScreenTest, backRequest_isRefused_aboutPageCanBeLeft)
     EXPECT_NE(about->findChild<ui::StartupNoticeBody*>(QStringLiteral("startup-notice-about-body")), nullptr);
     EXPECT_TRUE(await(other.maybePop()));
     EXPECT_EQ(other.depth(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The notice's button has the keyboard when the screen takes it, and Enter or Space presses it.
+TEST(StartupNoticeScreenTest, keyboard_acknowledgesWithEnterOrSpace)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(int(key));
+        auto store = std::make_shared<MemoryKeyValueStore>();
+        AppState state{AppState::Options{store, systemClock(), nullptr, 1000}};
+        ui::StartupNoticeScreen screen(state);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        screen.setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), QStringLiteral("startup-notice-ack"));
+        QTest::keyClick(focus, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !state.needsStartupNotice(); }, 5000));
+    }
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/data/live_query.h"
+#include "app/data/record.h"
+#include "app/services/cleaning_status.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace data {
+class AppDatabase;
+}
+
+namespace services {
+
+class CleaningWatch;
+
+// What needs the user's attention: the cleaning state of every active item that tracks cleaning,
+// and the active ammunition lots at or below their low-stock alert (newest update first).
+struct AttentionPair {
+    std::vector<CleaningEntry> entries;
+    std::vector<data::Record> lowLots;
+};
+
+// The number the home screen shows on its Notifications destination: the entries that carry
+// the dirty badge and the low lots.
+int attentionCount(const AttentionPair& pair);
+
+// The live attention pair: the cleaning watch joined with the live list of ammunition lots. The
+// first pair comes once both have answered; afterwards every answer of either gives a new pair
+// with the other's latest. A failure of either takes the pair away until the next answer.
+class AttentionWatch : public QObject {
+    Q_OBJECT
+public:
+    AttentionWatch(data::AppDatabase& database, int defaultIntervalDays, Clock clock, QObject* parent = nullptr);
+    ~AttentionWatch() override;
+
+    const std::optional<AttentionPair>& value() const { return pair_; }
+    int defaultIntervalDays() const { return defaultIntervalDays_; }
+
+signals:
+    void updated();
+    void failed(const QString& message);
+
+private:
+    void deliver();
+    void fail(const QString& message);
+
+    int defaultIntervalDays_;
+    std::unique_ptr<CleaningWatch> cleaning_;
+    std::unique_ptr<data::LiveQuery<data::RecordList>> lots_;
+    std::optional<AttentionPair> pair_;
+};
+
+} // namespace services

@@ -1,0 +1,120 @@
+#include "app/ui/screens/home/admin_entries.h"
+
+#include "app/app_state.h"
+#include "app/ui/navigator.h"
+#include "app/ui/screens/ammo_log/ammo_log_screen.h"
+#include "app/ui/screens/archive/archive_screen.h"
+#include "app/ui/screens/backup/backup_screen.h"
+#include "app/ui/screens/csv/csv_screen.h"
+#include "app/ui/screens/estate/estate_screen.h"
+#include "app/ui/screens/menus/menu_editor_screen.h"
+#include "app/ui/screens/reports/ad_ledger_screen.h"
+#include "app/ui/screens/reports/archive_report_screen.h"
+#include "app/ui/screens/reports/collection_report_screen.h"
+#include "app/ui/screens/reports/nfa_report_screen.h"
+
+#include <QCoroFuture>
+#include <QRegularExpression>
+
+#include <type_traits>
+
+namespace ui {
+
+namespace {
+
+// Pushes a new page of the screen (given the application state when it takes one) and completes
+// when it has been closed.
+template <class Screen>
+std::function<QCoro::Task<>(QWidget*)> push()
+{
+    return [](QWidget* context) -> QCoro::Task<> {
+        Navigator* navigator = Navigator::of(context);
+        if (!navigator)
+            co_return;
+        QWidget* page = nullptr;
+        if constexpr (std::is_constructible_v<Screen, AppState&>) {
+            AppState* state = AppState::of(context);
+            if (!state)
+                co_return;
+            page = new Screen(*state);
+        } else {
+            page = new Screen;
+        }
+        QFuture<QVariant> closed = navigator->push(page);
+        co_await closed;
+    };
+}
+
+} // namespace
+
+QString AdminEntry::key() const
+{
+    static const QRegularExpression gaps(QStringLiteral("[^a-z0-9]+"));
+    QString words = title.toLower().replace(QLatin1Char('&'), QStringLiteral(" and ")).replace(gaps, QStringLiteral("-"));
+    while (words.endsWith(QLatin1Char('-')))
+        words.chop(1);
+    return QStringLiteral("admin-") + words;
+}
+
+const std::vector<AdminEntry>& adminReportEntries()
+{
+    static const std::vector<AdminEntry> entries{
+        {Icon::pictureAsPdf, QStringLiteral("Collection Report"),
+         QStringLiteral("Printable PDF of your firearms, suppressors, bows, optics, lights, lasers and linked accessories."),
+         push<CollectionReportScreen>()},
+        {Icon::archive, QStringLiteral("Archive Report"),
+         QStringLiteral("Printable PDF of items you sold, traded, gifted or lost, with who they went to and the price."),
+         push<ArchiveReportScreen>()},
+        {Icon::gavel, QStringLiteral("NFA Report"),
+         QStringLiteral("One page of your NFA items: form, filing method, owner or trust, dates, status, days pending, "
+                        "ATF Control # and stamp #."),
+         push<NfaReportScreen>()},
+        {Icon::inventory, QStringLiteral("Ammo Log"),
+         QStringLiteral("Printable PDF of your ammo and arrow lots, with use and restock history."),
+         push<AmmoLogScreen>()},
+        {Icon::description, QStringLiteral("Item Sheet"),
+         QStringLiteral("PDF of one item - or several, each on its own pages - with photos, serial, linked accessories "
+                        "and receipts, for police or insurance."),
+         {}},
+        {Icon::receipt, QStringLiteral("Bill of Sale"),
+         QStringLiteral("Fill in and print a bill of sale for one item, or several sold together."), {}},
+    };
+    return entries;
+}
+
+const std::vector<AdminEntry>& adminRecordEntries()
+{
+    static const std::vector<AdminEntry> entries{
+        {Icon::archive, QStringLiteral("Archive"),
+         QStringLiteral("Items you sold, traded, gifted or lost - kept out of your lists, restorable."),
+         push<ArchiveScreen>()},
+        {Icon::book, QStringLiteral("A&D Ledger"),
+         QStringLiteral("Acquisition & disposition record of every firearm, oldest first (PDF or CSV)."),
+         push<AdLedgerScreen>()},
+        {Icon::folder, QStringLiteral("Estate"),
+         QStringLiteral("Your executor, where keys and papers are kept, and the Estate Report."), push<EstateScreen>()},
+    };
+    return entries;
+}
+
+const std::vector<AdminEntry>& adminDataEntries()
+{
+    static const std::vector<AdminEntry> entries{
+        {Icon::tableChart, QStringLiteral("CSV Import & Export"),
+         QStringLiteral("Move items to or from spreadsheet files, one per item type."), push<CsvScreen>()},
+        {Icon::backup, QStringLiteral("Backup & Restore"),
+         QStringLiteral("Password-protected backup of all items and photos, or restore one."), push<BackupScreen>()},
+        {Icon::list, QStringLiteral("Edit Item Drop Down Menus"),
+         QStringLiteral("Remove a menu choice. Saved items keep their values."), push<MenuEditorScreen>()},
+    };
+    return entries;
+}
+
+QCoro::Task<> openAdminEntry(QWidget* context, AdminEntry entry)
+{
+    if (!entry.open)
+        co_return;
+    co_await entry.open(context);
+}
+
+} // namespace ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/data/record.h"
+#include "app/services/cleaning_status.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace ui {
+
+// The cleaning entries of the Notifications tab in their three groups. A firearm used but
+// never cleaned is both due and never cleaned, and listed in both.
+struct AttentionGroups {
+    std::vector<services::CleaningEntry> due;   // carry the dirty badge, by due date
+    std::vector<services::CleaningEntry> soon;  // due soon without the badge, by due date
+    std::vector<services::CleaningEntry> never; // no cleaning date, by title
+};
+
+AttentionGroups groupAttention(const std::vector<services::CleaningEntry>& entries);
+
+// "today" below 1, "yesterday" at 1, else the number and " days ago".
+QString daysAgo(qint64 days);
+// The kind, the last cleaning, how far the due date is from today and the interval, joined by " • ".
+QString cleaningSubtitle(const services::CleaningEntry& entry, const QDateTime& today);
+// The lot's title, or "Untitled " and the kind's singular name.
+QString lowLotTitle(const data::Record& lot);
+// The count left with its unit and the alert value.
+QString lowLotSubtitle(const data::Record& lot);
+
+} // namespace ui

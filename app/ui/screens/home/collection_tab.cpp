@@ -1,0 +1,28 @@
+#include "app/ui/screens/home/collection_tab.h"
+
+#include "app/app_state.h"
+#include "app/ui/screens/home/backup_banner.h"
+#include "app/ui/screens/home/home_grid.h"
+
+#include <QVBoxLayout>
+
+namespace ui {
+
+CollectionTab::CollectionTab(AppState& state, QWidget* parent)
+    : QScrollArea(parent), banner_(new BackupBanner(state))
+{
+    setObjectName(QStringLiteral("home-collection"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* canvas = new QWidget;
+    auto* column = new QVBoxLayout(canvas);
+    column->setContentsMargins(12, 12, 12, 96);
+    column->addWidget(banner_);
+    column->addSpacing(8);
+    column->addWidget(new HomeGrid(state.db()));
+    column->addStretch(1);
+    setWidget(canvas);
+}
+
+} // namespace ui

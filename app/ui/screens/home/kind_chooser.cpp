@@ -1,0 +1,63 @@
+#include "app/ui/screens/home/kind_chooser.h"
+
+#include "app/models/item_kind.h"
+#include "app/ui/icons.h"
+#include "app/ui/kind_icon.h"
+#include "app/ui/modal.h"
+#include "app/ui/theme.h"
+
+#include <QCoroFuture>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+KindChooserList::KindChooserList(bool sheet, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("add-chooser"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(2);
+    if (sheet) {
+        // The drag handle of a bottom sheet.
+        auto* handle = new QFrame(this);
+        handle->setFixedSize(32, 4);
+        handle->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;")
+                                  .arg(currentTheme().scheme.onSurfaceVariant.name()));
+        column->addWidget(handle, 0, Qt::AlignHCenter);
+        column->addSpacing(8);
+    } else {
+        setMaximumWidth(maxDialogWidth);
+    }
+    const models::KindList& kinds = models::allKinds();
+    for (int index = 0; index < int(kinds.size()); ++index) {
+        const models::TableItemKind& kind = *kinds[index];
+        auto* row = new QPushButton(makeIcon(kindIcon(kind.id()), currentTheme().scheme.primary),
+                                    QStringLiteral("Add ") + kind.singular().toLower(), this);
+        row->setObjectName(QStringLiteral("add-") + kind.id());
+        row->setFlat(true);
+        row->setIconSize(QSize(24, 24));
+        row->setStyleSheet(QStringLiteral("text-align:left;padding:10px 12px;"));
+        row->setAutoDefault(true);
+        column->addWidget(row);
+        connect(row, &QPushButton::clicked, this, [this, index] {
+            if (ModalPanel* panel = ModalPanel::of(this))
+                panel->close(index);
+        });
+    }
+}
+
+QCoro::Task<const models::TableItemKind*> chooseKindToAdd(QWidget* context, bool wide)
+{
+    auto* list = new KindChooserList(!wide);
+    QFuture<QVariant> shown = wide ? showAppDialog(context, list) : showBottomSheet(context, list);
+    const QVariant chosen = co_await shown;
+    const models::KindList& kinds = models::allKinds();
+    if (!chosen.isValid() || chosen.toInt() < 0 || chosen.toInt() >= int(kinds.size()))
+        co_return nullptr;
+    co_return kinds[chosen.toInt()];
+}
+
+} // namespace ui
