@@ -16,7 +16,9 @@ fi
 # The cross compiler does not search the system's include folder: lend it the headers it needs.
 shims="$(mktemp -d)"
 trap 'rm -rf "$shims"' EXIT
-for dir in nlohmann qt6keychain; do ln -s "/usr/include/$dir" "$shims/$dir"; done
+for dir in nlohmann qt6keychain qpdf; do ln -s "/usr/include/$dir" "$shims/$dir"; done
+ln -s /usr/include/zip.h "$shims/zip.h"
+ln -s /usr/include/zipconf.h "$shims/zipconf.h"
 mkdir "$shims/openssl"
 ln -s /usr/include/openssl/* /usr/include/x86_64-linux-gnu/openssl/* "$shims/openssl/"
 
@@ -24,7 +26,7 @@ qt=/usr/include/x86_64-linux-gnu/qt6
 flags=(-std=c++20 -fcoroutines -fsyntax-only -Wall -Wextra -Wno-attributes -DQT_CORE_LIB
        -D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00 -DUNICODE -D_UNICODE -I"$root"
        -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -I"$qt/QtConcurrent" -I"$qt/QtDBus"
-       -I"$qt/QtPrintSupport" -I"$qt/QtPdf" -I/usr/include/qcoro6 -I/usr/include/qcoro6/QCoro
+       -I"$qt/QtPrintSupport" -I"$qt/QtPdf" -I"$qt/QtPdfWidgets" -I/usr/include/qcoro6 -I/usr/include/qcoro6/QCoro
        -I/usr/include/qcoro6/qcoro -I"$shims" -I"$build/deps/sqlite3" -I"$build/app/app_autogen/include")
 
 cd "$root"

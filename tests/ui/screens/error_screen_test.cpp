@@ -104,7 +104,7 @@ TEST_F(ErrorScreenTest, keyboard_triesAgainWithEnterOrSpace)
         auto failing = std::make_shared<MemoryKeyValueStore>();
         failing->failing = true;
         AppState state{AppState::Options{failing, systemClock(), nullptr, 1000}};
-        QCoro::waitFor(state.init());
+        await(state.init());
         ASSERT_EQ(state.status(), AppStatus::error);
         ui::ErrorScreen screen(state);
         screen.show();
