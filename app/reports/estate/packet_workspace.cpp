@@ -6,9 +6,27 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 namespace reports::estate {
+
+namespace {
+
+// Whether the folder belongs to the user running the program; on Windows every user has a
+// temporary folder of their own.
+bool ownedByThisUser(const QFileInfo& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return true;
+#else
+    return folder.ownerId() == uint(getuid());
+#endif
+}
+
+} // namespace
 
 PacketWorkspace::PacketWorkspace() : dir_(QDir::temp().filePath(kWorkspacePrefix + QStringLiteral("XXXXXX")))
 {
@@ -24,7 +42,7 @@ int removeLeftoverWorkspaces()
     int removed = 0;
     const QFileInfoList folders = QDir::temp().entryInfoList({kWorkspacePrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& folder : folders) {
-        if (folder.isSymLink() || folder.ownerId() != uint(getuid()))
+        if (folder.isSymLink() || !ownedByThisUser(folder))
             continue;
         if (!QFileInfo(QDir(folder.filePath()).filePath(kWorkspaceMarker)).isFile())
             continue;
