@@ -3,7 +3,7 @@
 #include "app/reports/estate/packet_manifest.h"
 #include "app/reports/estate/packet_names.h"
 #include "app/reports/estate/packet_zip.h"
-#include "app/reports/estate/pdf_inspection.h"
+#include "app/reports/estate/pdf_check.h"
 #include "app/reports/estate/pdf_page_renderer.h"
 #include "app/reports/estate/picture_preparation.h"
 #include "app/util/file_system_error.h"

@@ -1,6 +1,6 @@
 #include "app/reports/estate/pdf_page_renderer.h"
 
-#include "app/reports/estate/pdf_inspection.h"
+#include "app/reports/estate/pdf_check.h"
 #include "app/util/file_system_error.h"
 
 #include <QCoroTimer>

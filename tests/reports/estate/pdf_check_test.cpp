@@ -1,4 +1,4 @@
-#include "app/reports/estate/pdf_inspection.h"
+#include "app/reports/estate/pdf_check.h"
 
 #include "support/temp_dir.h"
 
