@@ -3,6 +3,7 @@
 #include "app/services/csv/csv_codec.h"
 
 #include "support/temp_dir.h"
+#include "support/sqlite_shell_csv.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -76,24 +77,12 @@ TEST(AdLedgerCsv, everyTextCellThatCouldStartAFormulaIsGuarded)
 // every cell back as written.
 TEST(AdLedgerCsv, theFileReadsBackWithAnIndependentReader)
 {
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    ASSERT_FALSE(sqlite3.isEmpty()) << "the sqlite3 shell is needed (Debian package sqlite3)";
     LedgerRow row{"Smith, Wesson & \"Co\"", " padded ", "A1; also B2\r\nC3", "Rifle", ".308",
                   QDateTime(QDate(2020, 1, 2), QTime(12, 0)), "=HYPERLINK(\"x\")", std::nullopt, "Caf\u00e9 \u2013 Pat"};
     const QString text = adLedgerCsv({row, LedgerRow{}}, true);
-    TempDir dir;
-    const QString path = dir.path(QStringLiteral("ledger.csv"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-    file.close();
-
-    QProcess reader;
-    reader.start(sqlite3, {QStringLiteral(":memory:"), QStringLiteral(".import --csv --skip 1 %1 ledger").arg(path),
-                           QStringLiteral(".mode json"), QStringLiteral("SELECT * FROM ledger")});
-    ASSERT_TRUE(reader.waitForFinished(30'000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    QString error;
+    const QJsonArray rows = readCsvWithSqliteShell(text, 1, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_EQ(rows.size(), 2);
     const QJsonObject first = rows[0].toObject();
     EXPECT_EQ(first.value("Manufacturer/Importer").toString(), QStringLiteral("Smith, Wesson & \"Co\""));

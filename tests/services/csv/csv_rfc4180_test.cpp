@@ -1,6 +1,7 @@
 #include "app/services/csv/csv_export.h"
 
 #include "support/temp_dir.h"
+#include "support/sqlite_shell_csv.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,28 +17,15 @@ using namespace services::csv;
 // cell back as written.
 TEST(CsvRfc4180, exportReadsBackWithAnIndependentReader)
 {
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    ASSERT_FALSE(sqlite3.isEmpty()) << "the sqlite3 shell is needed (Debian package sqlite3)";
-
     const data::RecordList records{
         {{"id", "x-1"}, {"make", "Smith, Wesson & \"Co\""}, {"model", " padded "}, {"notes", "line one\r\nline two\nthree"}},
         {{"id", "x-2"}, {"make", "=HYPERLINK(\"http://x\")"}, {"model", "Café \u2013 \u201Cquoted\u201D"},
          {"purchasePriceCents", qint64(-250)}},
     };
     const QString text = exportCsv(models::firearmKind(), records, false);
-    TempDir dir;
-    const QString path = dir.path(QStringLiteral("export.csv"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-    file.close();
-
-    QProcess reader;
-    reader.start(sqlite3, {QStringLiteral(":memory:"), QStringLiteral(".import --csv %1 items").arg(path),
-                           QStringLiteral(".mode json"), QStringLiteral("SELECT * FROM items")});
-    ASSERT_TRUE(reader.waitForFinished(30'000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    QString error;
+    const QJsonArray rows = readCsvWithSqliteShell(text, 0, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
     const CsvRows written = csvDecode(text);
     ASSERT_EQ(rows.size(), written.size() - 1);
