@@ -22,6 +22,7 @@ struct Placed {
 struct Page {
     std::size_t section;
     std::vector<Placed> placed;
+    bool headerless = false;  // the section's first page when its header starts on the second
 };
 
 struct SectionFlow {
@@ -31,6 +32,11 @@ struct SectionFlow {
     double headerHeight = 0;
     double footerHeight = 0;
     QRectF body;  // the body's area on the page
+    bool headerFromSecondPage = false;
+
+    // The top of the body on the page and the height it has there.
+    double bodyTop(bool headerless) const { return headerless ? body.top() - headerHeight : body.top(); }
+    double bodyHeight(bool headerless) const { return headerless ? body.height() + headerHeight : body.height(); }
 };
 
 QPageLayout pageLayoutOf(const Section& section)
@@ -56,8 +62,8 @@ void paginate(std::size_t sectionIndex, const SectionFlow& section, std::vector<
               std::vector<OutlineEntry>& outline)
 {
     const std::vector<Piece>& pieces = section.flow->pieces();
-    const double bodyHeight = section.body.height();
-    pages.push_back(Page{sectionIndex, {}});
+    pages.push_back(Page{sectionIndex, {}, section.headerFromSecondPage});
+    double bodyHeight = section.bodyHeight(pages.back().headerless);
     double y = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& piece = pieces[i];
@@ -67,6 +73,7 @@ void paginate(std::size_t sectionIndex, const SectionFlow& section, std::vector<
         const double needed = std::min(heightKeptWith(pieces, i), bodyHeight);
         if (!pageEmpty && y + needed > bodyHeight + 0.01) {
             pages.push_back(Page{sectionIndex, {}});
+            bodyHeight = section.body.height();
             y = 0;
             if (piece.dropAtPageTop)
                 continue;
@@ -76,7 +83,7 @@ void paginate(std::size_t sectionIndex, const SectionFlow& section, std::vector<
             }
         }
         for (const QString& title : piece.outlineTitles)
-            outline.push_back(OutlineEntry{title, int(pages.size()) - 1, section.body.top() + y});
+            outline.push_back(OutlineEntry{title, int(pages.size()) - 1, section.bodyTop(pages.back().headerless) + y});
         pages.back().placed.push_back(Placed{int(i), y});
         y += piece.height;
     }
@@ -113,6 +120,7 @@ WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
         flow.headerHeight = heightOf(flow.sampleHeader, context, inside.width());
         flow.footerHeight = heightOf(flow.sampleFooter, context, inside.width());
         flow.body = inside.adjusted(0, flow.headerHeight, 0, -flow.footerHeight);
+        flow.headerFromSecondPage = section.headerFromSecondPage;
         if (flow.body.height() <= 0)
             throw std::invalid_argument("The header and footer leave no room on the page");
         flow.flow = std::make_unique<Flow>(context, inside.width(), flow.body.height());
@@ -140,11 +148,12 @@ WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
         const PageNumber number{p + 1, count};
         const double left = flow.body.left();
         const double width = flow.body.width();
-        if (section.header)
+        if (section.header && !page.headerless)
             section.header(number)->paint(canvas, QRectF(left, flow.body.top() - flow.headerHeight, width, flow.headerHeight));
+        const double top = flow.bodyTop(page.headerless);
         for (const Placed& placed : page.placed) {
             const Piece& piece = flow.flow->pieces()[std::size_t(placed.piece)];
-            piece.paint(canvas, QRectF(left, flow.body.top() + placed.y, width, piece.height));
+            piece.paint(canvas, QRectF(left, top + placed.y, width, piece.height));
         }
         if (section.footer)
             section.footer(number)->paint(canvas, QRectF(left, flow.body.bottom(), width, flow.footerHeight));

@@ -33,6 +33,9 @@ struct Section {
     QMarginsF margins{36, 36, 36, 36};
     PageFurniture header;
     PageFurniture footer;
+    // The header goes only on the pages after the section's first, whose body starts at the
+    // top margin: for a record whose own heading opens it and whose continuation is captioned.
+    bool headerFromSecondPage = false;
     BlockList body;
 };
 

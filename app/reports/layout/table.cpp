@@ -86,6 +86,8 @@ void Table::paintRow(Canvas& canvas, const TableRow& row, bool isHeader, const s
         const double padding = columns_[i].padding;
         const double innerWidth = widths[i] - 2 * padding;
         const double height = cellHeights[i];
+        if (!isHeader && columns_[i].fill)
+            painter.fillRect(QRectF(x, rect.top(), widths[i], rect.height()), *columns_[i].fill);
         double y = rect.top() + padding;
         if (style_.verticalAlign & Qt::AlignVCenter)
             y = rect.top() + (rect.height() - height) / 2;

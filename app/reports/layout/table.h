@@ -14,6 +14,8 @@ struct TableColumn {
     Width width = Width::flex(1);
     // Space between the cell's edges and its content on every side.
     double padding = 3;
+    // The background of the column's body cells (not of the header row).
+    std::optional<QColor> fill{};
 };
 
 struct TableStyle {
