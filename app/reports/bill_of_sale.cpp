@@ -62,19 +62,20 @@ BlockPtr kv(const QString& name, const QString& value)
     return vertical(1.5, row({{text(name, label), Width::fixed(130)}, {text(value, body), Width::flex(1)}}), 1.5);
 }
 
+// The mark, two blanks' width, and the line wrapping beside it.
 BlockPtr marked(const QString& mark, const QString& line)
 {
-    return vertical(0, row({{text(mark, body), Width::content()}, {text(line, body), Width::flex(1)}}), 3);
+    return vertical(0, row({{text(mark, body), Width::content()}, {text(line, body), Width::flex(1)}}, Qt::AlignTop, 5), 3);
 }
 
 BlockPtr bullet(const QString& line)
 {
-    return marked(QStringLiteral("-  "), line);
+    return marked(QStringLiteral("-"), line);
 }
 
 BlockPtr initialed(const QString& line)
 {
-    return marked(QStringLiteral("______  "), line);
+    return marked(QStringLiteral("______"), line);
 }
 
 BlockPtr party(const QString& title, const PartyInfo& info)
