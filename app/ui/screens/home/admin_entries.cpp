@@ -12,6 +12,10 @@
 #include "app/ui/screens/reports/archive_report_screen.h"
 #include "app/ui/screens/reports/collection_report_screen.h"
 #include "app/ui/screens/reports/nfa_report_screen.h"
+#include "app/reports/bill_of_sale.h"
+#include "app/ui/screens/picker/item_picker_screen.h"
+#include "app/ui/screens/sale/bill_of_sale_screen.h"
+#include "app/ui/screens/sale/item_sheet_screen.h"
 
 #include <QCoroFuture>
 #include <QRegularExpression>
@@ -45,6 +49,49 @@ std::function<QCoro::Task<>(QWidget*)> push()
     };
 }
 
+// Opens the item picker and completes with the items chosen, in the picker's order; empty when
+// it was left without a choice or the tab is gone.
+QCoro::Task<QList<PickedItem>> pickItems(QWidget* context, QString title, std::vector<const models::ItemKind*> kinds,
+                                         QString donePrefix)
+{
+    QPointer<QWidget> tab(context);
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator)
+        co_return QList<PickedItem>{};
+    QFuture<QVariant> picking = navigator->push(new ItemPickerScreen(
+        std::move(title), std::move(kinds),
+        [donePrefix](int count) { return donePrefix + QString::number(count) + u')'; }));
+    const QVariant picked = co_await picking;
+    if (!tab || !picked.canConvert<QList<PickedItem>>())
+        co_return QList<PickedItem>{};
+    co_return picked.value<QList<PickedItem>>();
+}
+
+QCoro::Task<> openItemSheets(QWidget* context)
+{
+    QPointer<QWidget> tab(context);
+    QCoro::Task<QList<PickedItem>> picking = pickItems(context, QStringLiteral("Item Sheet: choose items"),
+                                                       itemReportKinds(), QStringLiteral("Create sheets ("));
+    const QList<PickedItem> picked = co_await std::move(picking);
+    if (!tab || picked.isEmpty())
+        co_return;
+    QCoro::Task<> showing = createItemSheets(tab, picked);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> openBillOfSaleForPicks(QWidget* context)
+{
+    QPointer<QWidget> tab(context);
+    const std::vector<const models::ItemKind*> kinds(reports::billOfSaleKinds().begin(), reports::billOfSaleKinds().end());
+    QCoro::Task<QList<PickedItem>> picking =
+        pickItems(context, QStringLiteral("Bill of Sale: choose items"), kinds, QStringLiteral("Bill of sale ("));
+    const QList<PickedItem> picked = co_await std::move(picking);
+    if (!tab || picked.isEmpty())
+        co_return;
+    QCoro::Task<> showing = openBillOfSale(tab, picked.front(), picked.mid(1));
+    co_await std::move(showing);
+}
+
 } // namespace
 
 QString AdminEntry::key() const
@@ -75,9 +122,9 @@ const std::vector<AdminEntry>& adminReportEntries()
         {Icon::description, QStringLiteral("Item Sheet"),
          QStringLiteral("PDF of one item - or several, each on its own pages - with photos, serial, linked accessories "
                         "and receipts, for police or insurance."),
-         {}},
+         openItemSheets},
         {Icon::receipt, QStringLiteral("Bill of Sale"),
-         QStringLiteral("Fill in and print a bill of sale for one item, or several sold together."), {}},
+         QStringLiteral("Fill in and print a bill of sale for one item, or several sold together."), openBillOfSaleForPicks},
     };
     return entries;
 }

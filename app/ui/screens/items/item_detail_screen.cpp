@@ -16,6 +16,7 @@
 #include "app/ui/screens/items/open_new_item_form.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
+#include "app/ui/screens/sale/bill_of_sale_screen.h"
 #include "app/ui/widgets/actions_menu.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/archive_banner.h"
@@ -210,8 +211,8 @@ void ItemDetailScreen::refreshMenu(const std::optional<data::Record>& record)
     if (kind_.hasPhotos())
         entries.push_back({"item-photo", Icon::addAPhoto, "Add photo", run(&ItemDetailScreen::addPhotos), !addingPhotos_});
     if (kind_.id() == models::firearmKind().id())
-        // The bill of sale is its own screen, not yet here: shown disabled.
-        entries.push_back({"item-bill-of-sale", Icon::receipt, "Bill of Sale", {}, false});
+        entries.push_back({"item-bill-of-sale", Icon::receipt, "Bill of Sale",
+                           [this, row = *record] { runDetached(openBillOfSale(this, PickedItem{&kind_, row})); }});
     entries.push_back({"item-delete", Icon::deleteForever, "Delete…",
                        [this] {
                            confirmingDelete_ = true;

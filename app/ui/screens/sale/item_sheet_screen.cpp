@@ -233,7 +233,8 @@ const std::vector<const models::ItemKind*>& itemReportKinds()
     return kinds;
 }
 
-ItemSheetScreen::ItemSheetScreen(QList<PickedItem> items, QWidget* parent) : Page(parent), picked_(std::move(items))
+ItemSheetScreen::ItemSheetScreen(AppState& state, QList<PickedItem> items, QWidget* parent)
+    : Page(parent), state_(state), picked_(std::move(items))
 {
     setObjectName(QStringLiteral("item-sheet-screen"));
     column_ = reportOptionsPage(this, picked_.size() == 1 ? QStringLiteral("Item sheet") : QStringLiteral("Item sheets"));
@@ -246,8 +247,8 @@ ItemSheetScreen::ItemSheetScreen(QList<PickedItem> items, QWidget* parent) : Pag
 QCoro::Task<> ItemSheetScreen::load()
 {
     QPointer<ItemSheetScreen> self(this);
-    AppState* state = AppState::of(this);
-    if (!state || !state->db())
+    AppState* state = &state_;
+    if (!state->db())
         co_return;
     try {
         QCoro::Task<QMap<QString, QString>> naming = services::TrustStore(*state->db()).names();
@@ -382,9 +383,8 @@ QWidget* ItemSheetScreen::choicesOf(std::size_t index)
         } else {
             auto* strip = new QWidget;
             auto* flow = new FlowLayout(strip, 8);
-            AppState* state = AppState::of(this);
             for (const data::Photo& photo : item.photos) {
-                auto* pick = new PhotoPick(state ? state->photos()->fileFor(photo) : QString(), strip);
+                auto* pick = new PhotoPick(state_.photos()->fileFor(photo), strip);
                 pick->setObjectName(QStringLiteral("sheet-photo-") + photo.id());
                 flow->addWidget(pick);
                 widgets.picks.emplace_back(photo.id(), pick);
@@ -469,7 +469,7 @@ QCoro::Task<> ItemSheetScreen::create()
     for (const SheetItem& item : items_)
         sources.push_back({item, !includeLinked_ || includeLinked_->isChecked()});
     QCoro::Task<> creating = createReport(QPointer<Page>(this),
-                                          makeItemSheet(AppState::of(this), std::move(sources), mask_->isChecked()),
+                                          makeItemSheet(&state_, std::move(sources), mask_->isChecked()),
                                           failureSentence);
     co_await std::move(creating);
     if (self)
@@ -479,9 +479,10 @@ QCoro::Task<> ItemSheetScreen::create()
 QCoro::Task<> createItemSheets(QWidget* context, QList<PickedItem> items)
 {
     Navigator* navigator = Navigator::of(context);
-    if (!navigator || items.isEmpty())
+    AppState* state = AppState::of(context);
+    if (!navigator || !state || items.isEmpty())
         co_return;
-    QFuture<QVariant> closed = navigator->push(new ItemSheetScreen(std::move(items)));
+    QFuture<QVariant> closed = navigator->push(new ItemSheetScreen(*state, std::move(items)));
     co_await closed;
 }
 

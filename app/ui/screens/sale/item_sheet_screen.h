@@ -17,6 +17,7 @@
 class QCheckBox;
 class QLabel;
 class QVBoxLayout;
+class AppState;
 
 namespace ui {
 
@@ -54,7 +55,7 @@ public:
         QStringLiteral("The item sheet could not be created. Try again, or leave out the attached documents.");
     static inline const QString photoLimitSentence = QStringLiteral("Up to 4 photos fit on the sheet. Untick one first.");
 
-    explicit ItemSheetScreen(QList<PickedItem> items, QWidget* parent = nullptr);
+    ItemSheetScreen(AppState& state, QList<PickedItem> items, QWidget* parent = nullptr);
 
     bool isLoaded() const { return !loading_; }
     bool isBusy() const { return busy_; }
@@ -78,6 +79,7 @@ private:
         std::vector<std::pair<QString, QWidget*>> picks; // photo id, its pick
     };
 
+    AppState& state_;
     QList<PickedItem> picked_;
     std::vector<SheetItem> items_;
     std::vector<ChoiceWidgets> widgets_;

@@ -263,8 +263,8 @@ TEST_F(ItemDetailScreenTest, menuEntriesFollowTheKindAndTheRecord)
         QStringList entries;
     };
     const Case cases[] = {
-        {&firearmKind(), false, {"item-archive", "item-clean", "item-photo", "item-bill-of-sale(off)", "item-delete"}},
-        {&firearmKind(), true, {"item-restore", "item-photo", "item-bill-of-sale(off)", "item-delete"}},
+        {&firearmKind(), false, {"item-archive", "item-clean", "item-photo", "item-bill-of-sale", "item-delete"}},
+        {&firearmKind(), true, {"item-restore", "item-photo", "item-bill-of-sale", "item-delete"}},
         {&models::suppressorKind(), false, {"item-archive", "item-clean", "item-photo", "item-delete"}},
         {&models::bowKind(), false, {"item-archive", "item-photo", "item-delete"}},
         {&accessoryKind(), false, {"item-archive", "item-duplicate", "item-photo", "item-delete"}},
