@@ -127,13 +127,11 @@ QLabel* wrappedLabel(const QString& text, TextStyle style)
     return label;
 }
 
+// A frame in the house card look.
 QFrame* card()
 {
     auto* frame = new QFrame;
-    const ColorScheme& scheme = currentTheme().scheme;
-    frame->setObjectName(QStringLiteral("sale-card"));
-    frame->setStyleSheet(QStringLiteral("QFrame#sale-card { background: %1; border-radius: 12px; }")
-                             .arg(scheme.surfaceContainerHigh.name()));
+    frame->setProperty("card", true);
     return frame;
 }
 
@@ -141,9 +139,7 @@ QFrame* card()
 QVBoxLayout* iconCard(QVBoxLayout* column, const models::ItemKind& kind, const QString& name)
 {
     QFrame* frame = card();
-    frame->setObjectName(name.isEmpty() ? QStringLiteral("sale-card") : name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                             .arg(frame->objectName(), currentTheme().scheme.surfaceContainerHigh.name()));
+    frame->setObjectName(name);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 10, 12, 10);
     row->addWidget(iconLabel(kindIcon(kind.id()), 24, currentTheme().scheme.primary), 0, Qt::AlignTop);
@@ -222,8 +218,6 @@ BillOfSaleScreen::BillOfSaleScreen(AppState& state, PickedItem first, QList<Pick
 
     savedCard_ = card();
     savedCard_->setObjectName(QStringLiteral("sale-saved"));
-    savedCard_->setStyleSheet(QStringLiteral("QFrame#sale-saved { background: %1; border-radius: 12px; }")
-                                  .arg(currentTheme().scheme.primaryContainer.name()));
     auto* savedRow = new QHBoxLayout(savedCard_);
     savedRow->addWidget(iconLabel(Icon::checkCircle, 24, currentTheme().scheme.primary), 0, Qt::AlignTop);
     auto* savedColumn = new QVBoxLayout;

@@ -299,10 +299,12 @@ void ItemSheetScreen::showChoices()
     widgets_.assign(items_.size(), {});
 
     if (items_.size() == 1) {
-        addReportHeading(column_, items_.front().kind->titleOf(items_.front().record),
-                         items_.front().kind->titleOf(items_.front().record) +
-                             QStringLiteral(": a printable record with photos, serial number and key details - useful for "
-                                            "a police report or insurance claim."));
+        auto* intro = new QLabel(items_.front().kind->titleOf(items_.front().record) +
+                                 QStringLiteral(": a printable record with photos, serial number and key details - useful "
+                                                "for a police report or insurance claim."));
+        intro->setWordWrap(true);
+        setTextStyle(intro, TextStyle::bodyMedium);
+        column_->addWidget(intro);
         column_->addWidget(choicesOf(0));
     } else {
         auto* intro = new QLabel(QString::number(items_.size()) + QStringLiteral(" items in one PDF, each starting on a new "
