@@ -464,7 +464,9 @@ QCoro::Task<> BillOfSaleScreen::loadAccessories()
                 found.insert(*id, std::move(list));
         }
     } catch (...) {
+        // The cards then list no accessories; the database's error names no party.
         found.clear();
+        recordSwallowedFailure(QStringLiteral("The linked accessories of a sale could not be read"));
     }
     if (!self)
         co_return;

@@ -2,12 +2,16 @@
 
 #include "app/data/document_repository.h"
 #include "app/diagnostics.h"
+#include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/widgets/actions_menu.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/ui/widgets/date_field.h"
 #include "support/pdf_read_back.h"
 #include "ui/screens/reports/report_screen_fixture.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -212,4 +216,22 @@ TEST_F(BillOfSaleScreenTest, aRememberedSellerFillsTheFormUntilItIsForgotten)
     EXPECT_FALSE(await(state.loadSavedSeller()).has_value());
     BillOfSaleScreen* third = openSale(item(models::firearmKind(), colt));
     EXPECT_TRUE(field(third, "seller-name")->text().isEmpty());
+}
+
+TEST_F(BillOfSaleScreenTest, theFirearmPageOpensItsBillOfSale)
+{
+    auto* detail = new ui::ItemDetailScreen(state, models::firearmKind(), colt);
+    navigator.push(detail);
+    QAction* action = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        action = detail->actionsMenu()->actionsMenu()->findChild<QAction*>("item-bill-of-sale");
+        return action && action->isEnabled();
+    }, 5000));
+    action->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<BillOfSaleScreen*>(navigator.currentPage()); }, 5000));
+    auto* screen = qobject_cast<BillOfSaleScreen*>(navigator.currentPage());
+    ASSERT_EQ(screen->items().size(), 1);
+    EXPECT_EQ(screen->items().front().record.value("id").toString(), colt);
+    QTest::keyClick(screen, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.currentPage() == detail; }, 5000));
 }
