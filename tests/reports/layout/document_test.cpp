@@ -8,6 +8,9 @@
 #include "support/pdf_read_back.h"
 #include "support/wait_for.h"
 
+#include <QBuffer>
+#include <QPdfDocument>
+
 #include <gtest/gtest.h>
 
 using namespace reports::layout;
@@ -266,4 +269,49 @@ TEST_F(LayoutDocument, cellTextWrapsAtBlanksInsideItsColumnAndBreaksWordsWiderTh
     EXPECT_EQ(shown.join(QString()), QStringLiteral("alphabetagammadeltaSupercalifragilistic"));
     EXPECT_GT(shown.size(), 5); // the long word is broken, not clipped
     EXPECT_GT(lowest, back.boxOf(QStringLiteral("alpha")).top() + 30);
+}
+
+TEST_F(LayoutDocument, aHeaderFromTheSecondPageLeavesTheFirstPageItsFullHeight)
+{
+    BlockList rows;
+    for (int i = 1; i <= 120; ++i)
+        rows.push_back(text(numbered("Line", i), body));
+    Section section = landscape(rows);
+    section.headerFromSecondPage = true;
+    Section plain = landscape(rows);
+    const PdfReadBack back(write({section}).bytes);
+    const PdfReadBack withHeader(write({plain}).bytes);
+    ASSERT_GE(back.pageCount(), 2);
+    EXPECT_FALSE(back.text(1).contains("Header title"));
+    EXPECT_TRUE(back.text(2).contains("Header title"));
+    // The first line sits at the top margin, and the first page holds more lines than with a header.
+    EXPECT_LT(back.boxOf(numbered("Line", 1), 1).top(), withHeader.boxOf(numbered("Line", 1), 1).top());
+    const QString firstPage = back.text(1);
+    const QString firstWithHeader = withHeader.text(1);
+    EXPECT_GT(firstPage.count("Line"), firstWithHeader.count("Line"));
+    for (int i = 1; i <= 120; ++i)
+        EXPECT_TRUE(back.text().contains(numbered("Line", i))) << i;
+}
+
+TEST_F(LayoutDocument, aColumnFillColoursItsBodyCellsOnly)
+{
+    const QColor pale(232, 234, 237);
+    TableColumn filled{Width::fixed(100), 3, pale};
+    const BlockPtr grid = table({filled, {Width::flex(1)}}, {},
+                                {{text(QStringLiteral("Label"), body), text(QStringLiteral("Value"), body)}}, TableStyle{});
+    QBuffer buffer;
+    buffer.setData(write({landscape({grid})}).bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    const QImage page = document.render(0, QSize(792, 612));
+    ASSERT_FALSE(page.isNull());
+    const auto paleRows = [&](int x) {
+        int count = 0;
+        for (int y = 28; y < 120; ++y)
+            count += QColor(page.pixel(x, y)) == pale ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(paleRows(120), 5);  // inside the label column, right of its text
+    EXPECT_EQ(paleRows(400), 0);  // the value column
 }
