@@ -10,6 +10,8 @@
 
 #include <QCoroFuture>
 
+#include <stdexcept>
+
 namespace reports {
 
 using namespace layout;
@@ -220,18 +222,6 @@ BlockPtr itemTableRow(const SaleLine& line, int number, bool withPrice)
     return column({vertical(4, column(std::move(parts)), 4), rule(0.5, pdf_colors::lightGrey)});
 }
 
-std::optional<qint64> totalCentsOf(const BillOfSaleData& data)
-{
-    if (!data.perItemPrices)
-        return data.priceCents;
-    std::optional<qint64> total;
-    for (const SaleLine& line : data.lines) {
-        if (line.priceCents)
-            total = total.value_or(0) + *line.priceCents;
-    }
-    return total;
-}
-
 BlockPtr pageFooter(const PageNumber& number)
 {
     const TextStyle grey{7, false, pdf_colors::darkGrey};
@@ -245,6 +235,22 @@ BlockPtr pageFooter(const PageNumber& number)
 }
 
 } // namespace
+
+std::optional<qint64> saleTotalCents(const BillOfSaleData& data)
+{
+    if (!data.perItemPrices)
+        return data.priceCents;
+    std::optional<qint64> total;
+    for (const SaleLine& line : data.lines) {
+        if (!line.priceCents)
+            continue;
+        qint64 sum = 0;
+        if (__builtin_add_overflow(total.value_or(0), *line.priceCents, &sum))
+            throw std::overflow_error("The prices of the sale add up beyond what a price can hold");
+        total = sum;
+    }
+    return total;
+}
 
 const models::KindList& billOfSaleKinds()
 {
@@ -376,7 +382,7 @@ std::shared_ptr<const Document> billOfSaleDocument(const BillOfSaleData& data, c
     const auto many = [several](const QString& text) { return several ? termsForSeveralItems(text) : text; };
     const bool firearmSale = std::any_of(lines.begin(), lines.end(), [](const SaleLine& line) { return isGcaFirearm(*line.kind); });
     const models::NfaStatus nfa = saleNfaStatus(lines);
-    const std::optional<qint64> price = several ? totalCentsOf(data) : data.priceCents;
+    const std::optional<qint64> price = several ? saleTotalCents(data) : data.priceCents;
     const QString priceText = price ? pdfMoney(*price) : orBlank(QString(), 16);
     const QString sellerName = data.seller.name.trimmed().isEmpty() ? QStringLiteral("[Seller]") : data.seller.name.trimmed();
     const QString buyerName = data.buyer.name.trimmed().isEmpty() ? QStringLiteral("[Buyer]") : data.buyer.name.trimmed();

@@ -32,6 +32,10 @@ models::NfaStatus saleNfaStatus(const std::vector<SaleLine>& lines);
 // The NFA notice of the status; empty for none.
 QString saleNfaNotice(models::NfaStatus status);
 
+// The price of the sale: the one price, or with per-item prices the sum of those given (none when
+// no line has one). Throws std::overflow_error when the sum does not fit a 64-bit whole number.
+std::optional<qint64> saleTotalCents(const BillOfSaleData& data);
+
 // The labelled lines describing one item of a sale of one.
 std::vector<std::pair<QString, QString>> itemLines(const models::ItemKind& kind, const data::Record& row);
 // "-  Scope (Acme), S/N 123, qty 2": one accessory sold with an item.

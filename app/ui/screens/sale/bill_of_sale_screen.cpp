@@ -418,12 +418,12 @@ void BillOfSaleScreen::refresh()
     for (QLineEdit* price : itemPrices_)
         price->parentWidget()->setVisible(perItem);
     if (perItem) {
-        std::optional<qint64> sum;
-        for (const QLineEdit* price : itemPrices_) {
-            if (const std::optional<qint64> cents = saleCents(price->text()))
-                sum = sum.value_or(0) + *cents;
+        try {
+            const std::optional<qint64> sum = reports::saleTotalCents(saleData(false));
+            total_->setText(sum ? formatMoneyCents(*sum) : QStringLiteral("Added up from the item prices"));
+        } catch (const std::overflow_error&) {
+            total_->setText(priceSentence);
         }
-        total_->setText(sum ? formatMoneyCents(*sum) : QStringLiteral("Added up from the item prices"));
     }
     if (listAccessories_) {
         qsizetype count = 0;
@@ -577,7 +577,14 @@ QCoro::Task<> BillOfSaleScreen::generate()
     const bool badPrice = perItem ? std::any_of(itemPrices_.begin(), itemPrices_.end(),
                                                 [](const QLineEdit* field) { return isBadPrice(field->text()); })
                                   : isBadPrice(price_->text());
-    if (badPrice) {
+    // A price per item may fit while their sum does not: the same sentence.
+    bool overflows = false;
+    try {
+        (void)reports::saleTotalCents(saleData(false));
+    } catch (const std::overflow_error&) {
+        overflows = true;
+    }
+    if (badPrice || overflows) {
         showSnack(this, priceSentence);
         co_return;
     }
@@ -616,13 +623,7 @@ QCoro::Task<> BillOfSaleScreen::generate()
     const std::optional<QString> reason = reason_.value_or(QStringLiteral("Sold"));
     std::optional<QString> note;
     if (multi()) {
-        std::optional<qint64> total = document.priceCents;
-        if (perItem) {
-            for (const reports::SaleLine& line : document.lines) {
-                if (line.priceCents)
-                    total = total.value_or(0) + *line.priceCents;
-            }
-        }
+        const std::optional<qint64> total = reports::saleTotalCents(document);
         note = QStringLiteral("Sold with ") + QString::number(count - 1) + QStringLiteral(" other ") +
                (count == 2 ? QStringLiteral("item") : QStringLiteral("items")) + QStringLiteral(" on one bill of sale") +
                (total ? QStringLiteral(" (total ") + formatMoneyCents(*total) + u')' : QString()) + u'.';

@@ -174,6 +174,14 @@ TEST_F(BillOfSaleScreenTest, aFailurePartWayKeepsTheItemsSavedAndSaysOneSentence
     field(screen, "item-price-0")->setText("100");
     field(screen, "item-price-1")->setText("50.5");
     EXPECT_EQ(field<QLabel>(screen, "price-total")->text(), "$150.50");
+    // Two prices that fit alone but not together.
+    field(screen, "item-price-0")->setText("90000000000000000");
+    field(screen, "item-price-1")->setText("90000000000000000");
+    EXPECT_EQ(field<QLabel>(screen, "price-total")->text(), BillOfSaleScreen::priceSentence);
+    create(screen);
+    EXPECT_EQ(snacks.message(), BillOfSaleScreen::priceSentence);
+    field(screen, "item-price-0")->setText("100");
+    field(screen, "item-price-1")->setText("50.5");
     field(screen, "buyer-name")->setText("Bea Buyer");
     field(screen, "buyer-id-number")->setText("D1234567");
     field<QCheckBox>(screen, "save-to-item")->setChecked(true);
