@@ -285,8 +285,16 @@ QCoro::Task<> ItemSheetScreen::load()
         self->loading_ = false;
         self->showChoices();
     } catch (...) {
-        if (self)
-            showSnack(self, failureSentence);
+        if (!self)
+            co_return;
+        // The spinner gives way to the sentence, so the page does not look as if it were still reading.
+        delete self->progress_;
+        self->progress_ = nullptr;
+        auto* failed = new QLabel(failureSentence);
+        failed->setObjectName(QStringLiteral("load-failed"));
+        failed->setWordWrap(true);
+        self->column_->insertWidget(0, failed);
+        showSnack(self, failureSentence);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/data/document_repository.h"
 #include "app/data/photo_repository.h"
 #include "app/ui/widgets/busy_button.h"
+#include "app/ui/widgets/progress_circle.h"
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
 #include "support/sample_pdf.h"
@@ -206,4 +207,20 @@ TEST_F(ItemSheetScreenTest, severalItemsEachStartAPageUnderOneFileName)
     EXPECT_EQ(back.infoField("Title"), "Item records");
     EXPECT_TRUE(back.text(3).contains("Colt M1 (With item)"));
     EXPECT_FALSE(back.text().contains("LINKED ACCESSORIES"));
+}
+
+TEST_F(ItemSheetScreenTest, aFailedFirstReadReplacesTheSpinnerWithItsSentence)
+{
+    const QString id = save(models::firearmKind(), {{"make", "Colt"}, {"model", "M1"}});
+    const ui::PickedItem picked = firearm(id);
+    await(state.db()->run([](data::Connection& connection) { connection.prepare(QStringLiteral("DROP TABLE documents")).step(); }));
+    runDetached(ui::createItemSheets(&navigator, {picked}));
+    auto* screen = qobject_cast<ItemSheetScreen*>(navigator.currentPage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snacks.hasMessage(); }, 10000));
+    EXPECT_EQ(snacks.message(), ItemSheetScreen::failureSentence);
+    auto* failed = child<QLabel>(screen, QStringLiteral("load-failed"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text(), ItemSheetScreen::failureSentence);
+    EXPECT_EQ(screen->findChild<ui::ProgressCircle*>(), nullptr);
 }
