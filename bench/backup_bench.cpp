@@ -8,9 +8,9 @@
 #include "app/services/backup/sqlite_file.h"
 #include "app/util/flush_to_disk.h"
 #include "app/util/read_file.h"
+#include "bench/repeated.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -21,14 +21,7 @@ namespace {
 
 const QString password = QStringLiteral("benchmark password");
 constexpr qint64 fileBytes = 10 * 1000 * 1000;
-
-double secondsOf(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
+constexpr int runs = 5;
 
 void rawCopy(const QString& from, const QString& to)
 {
@@ -75,36 +68,58 @@ void backupThroughput(int fileCount)
         snapshot.files.emplace_back(name, path);
     }
     const double megabytes = double(fileCount) * double(fileBytes) / 1e6;
+    const auto rate = [&](const std::function<void()>& work) { return megabytes / bench::millisecondsOf(work) * 1e3; };
 
     const QString copies = dir.filePath(QStringLiteral("copies"));
-    QDir().mkpath(copies);
-    const double raw = secondsOf([&] {
-        for (const auto& [name, path] : snapshot.files)
-            rawCopy(path, QDir(copies).filePath(name));
-    });
-    QDir(copies).removeRecursively();
     const QString bareFile = dir.filePath(QStringLiteral("bare.db"));
-    const double bare = secondsOf([&] { bareLibraryWrite(snapshot, bareFile); });
-    // The backup writer puts its file on the disk before naming it; the bare write is given the same.
-    const double bareFlushed = bare + secondsOf([&] { flushFileToDisk(bareFile); });
-    QFile::remove(bareFile);
     const QString target = dir.filePath(QStringLiteral("bench.oxbackup"));
-    const double write =
-        secondsOf([&] { services::writeBackupFile(snapshot, password, target, std::nullopt, {}, nullptr); });
-    const double open = secondsOf([&] {
-        services::readBackupFile(target, password, dir.filePath(QStringLiteral("staging")), 14, std::nullopt, {},
-                                 nullptr);
-    });
-
-    const auto rate = [&](double seconds) { return megabytes / seconds; };
-    std::printf("\nBackup of %d files of 10 MB (%.0f MB)\n", fileCount, megabytes);
-    std::printf("  raw copy              %8.1f MB/s\n", rate(raw));
-    std::printf("  bare library write    %8.1f MB/s  (%.2fx raw copy); flushed to disk %.1f MB/s\n", rate(bare),
-                raw / bare, rate(bareFlushed));
-    std::printf("  backup write          %8.1f MB/s  (%.2fx raw copy, %.2fx bare write, %.2fx flushed bare write;"
-                " goals 0.7x, 0.9x)\n",
-                rate(write), raw / write, bare / write, bareFlushed / write);
-    std::printf("  open with extraction  %8.1f MB/s  (%.2fx raw copy, %.2fx bare write, %.2fx flushed bare write;"
-                " goals 0.7x, 0.9x)\n",
-                rate(open), raw / open, bare / open, bareFlushed / open);
+    const QString staging = dir.filePath(QStringLiteral("staging"));
+    // The backup writer puts its file on the disk before naming it; the bare write is also timed
+    // with the same flush, in the same run.
+    std::vector<double> bareFlushedRuns;
+    const auto rates = bench::alternating(runs, {[&] {
+        QDir().mkpath(copies);
+        const double copied = rate([&] {
+            for (const auto& [name, path] : snapshot.files)
+                rawCopy(path, QDir(copies).filePath(name));
+        });
+        QDir(copies).removeRecursively();
+        return copied;
+    }, [&] {
+        QFile::remove(bareFile);
+        const double written = bench::millisecondsOf([&] { bareLibraryWrite(snapshot, bareFile); });
+        const double flushed = written + bench::millisecondsOf([&] { flushFileToDisk(bareFile); });
+        QFile::remove(bareFile);
+        bareFlushedRuns.push_back(megabytes / flushed * 1e3);
+        return megabytes / written * 1e3;
+    }, [&] {
+        QFile::remove(target);
+        return rate([&] {
+            if (!services::writeBackupFile(snapshot, password, target, std::nullopt, {}, nullptr))
+                throw std::runtime_error("the backup write failed");
+        });
+    }, [&] {
+        QDir(staging).removeRecursively();
+        const double opened = rate([&] {
+            if (!services::readBackupFile(target, password, staging, 14, std::nullopt, {}, nullptr))
+                throw std::runtime_error("the backup could not be opened");
+        });
+        QDir(staging).removeRecursively();
+        return opened;
+    }});
+    const bench::Spread& raw = rates[0];
+    const bench::Spread& bare = rates[1];
+    const bench::Spread bareFlushed = bench::spreadOf(bareFlushedRuns);
+    const auto ratios = [&](const bench::Spread& ours) {
+        return QStringLiteral("%1 raw copy, %2 bare write, %3 flushed bare write")
+            .arg(bench::describeRatio(ours, raw), bench::describeRatio(ours, bare), bench::describeRatio(ours, bareFlushed));
+    };
+    std::printf("\nBackup of %d files of 10 MB (%.0f MB; MB/s)\n", fileCount, megabytes);
+    std::printf("  raw copy              %s\n", qPrintable(bench::describe(raw, "MB/s", 0)));
+    std::printf("  bare library write    %s (%s raw copy); flushed to disk %s\n", qPrintable(bench::describe(bare, "MB/s", 0)),
+                qPrintable(bench::describeRatio(bare, raw)), qPrintable(bench::describe(bareFlushed, "MB/s", 0)));
+    std::printf("  backup write          %s\n    (%s; goals 0.7x, 0.9x)\n", qPrintable(bench::describe(rates[2], "MB/s", 0)),
+                qPrintable(ratios(rates[2])));
+    std::printf("  open with extraction  %s\n    (%s; goals 0.7x, 0.9x)\n", qPrintable(bench::describe(rates[3], "MB/s", 0)),
+                qPrintable(ratios(rates[3])));
 }

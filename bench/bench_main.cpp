@@ -1,5 +1,6 @@
 // Side-by-side measurements of the costs the program adds on top of the libraries it uses.
-// Prints ratios; run it from a Release or RelWithDebInfo build.
+// Prints each figure as the median of repeated runs with their spread, figures side by side measured
+// in alternating runs; run it from a Release or RelWithDebInfo build.
 
 #include "bench/estate_packet_bench.h"
 #include "bench/inventory_pdf_bench.h"
@@ -13,6 +14,7 @@
 #include "app/security/database_key_manager.h"
 #include "app/security/pbkdf2.h"
 #include "bench/live_count.h"
+#include "bench/repeated.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,7 +27,6 @@
 
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -38,33 +39,6 @@
 namespace {
 
 constexpr int rowCount = 10'000;
-
-// Seconds taken by work.
-double timed(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-// The best of several runs of a measurement that returns seconds.
-double bestOf(int runs, const std::function<double()>& measure)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, measure());
-    return best;
-}
-
-double bestOfTimed(int runs, const std::function<void()>& work)
-{
-    return bestOf(runs, [&] { return timed(work); });
-}
-
-struct DatabaseTimes {
-    double open = 0, insert = 0, coldRead = 0, warmRead = 0, lookups = 0;
-};
 
 // Reads every row of the measured table.
 void readEveryRow(data::Connection& c)
@@ -87,75 +61,97 @@ void openAsTheProgramDoes(data::Connection& c, const QString& file, const QStrin
         c.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE;"));
 }
 
-DatabaseTimes measureDatabase(const QString& folder, const QString& key)
-{
-    DatabaseTimes times;
-    std::vector<QString> ids;
-    for (int i = 0; i < rowCount; ++i)
-        ids.push_back(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const QString file = folder + QStringLiteral("/measured.db");
+// One database file of the measured table, keyed or plain, with the ids of its rows.
+struct MeasuredDatabase {
+    QString file;
+    QString key;
+    const std::vector<QString>* ids = nullptr;
 
-    times.insert = bestOf(3, [&] {
+    // Milliseconds to write every row into a new file in one transaction.
+    double insert() const
+    {
         QFile::remove(file);
         data::Connection c;
         openAsTheProgramDoes(c, file, key);
         c.exec(QStringLiteral("CREATE TABLE items (id TEXT NOT NULL, make TEXT NOT NULL, model TEXT NULL, "
                               "serial_number TEXT NULL, notes TEXT NULL, price_cents INTEGER NULL, PRIMARY KEY (id))"));
-        return timed([&] { data::inTransaction(c, [&] {
+        return bench::millisecondsOf([&] { data::inTransaction(c, [&] {
             auto s = c.prepare(QStringLiteral("INSERT INTO items VALUES (?, ?, ?, ?, ?, ?)"));
             for (int i = 0; i < rowCount; ++i) {
                 s.reset();
-                s.bind(1, ids[size_t(i)]).bind(2, QStringLiteral("Maker %1").arg(i % 40));
+                s.bind(1, (*ids)[size_t(i)]).bind(2, QStringLiteral("Maker %1").arg(i % 40));
                 s.bind(3, QStringLiteral("Model %1").arg(i)).bind(4, QStringLiteral("SN-%1-XY").arg(i * 7919));
                 s.bind(5, QStringLiteral("Bought at the spring show, kept in the safe, cleaned after each outing."));
                 s.bind(6, qint64(i) * 100);
                 s.run();
             }
         }); });
-    });
+    }
 
-    times.open = bestOfTimed(3, [&] {
-        data::Connection c;
-        openAsTheProgramDoes(c, file, key);
-    });
+    double open() const
+    {
+        return bench::millisecondsOf([&] {
+            data::Connection c;
+            openAsTheProgramDoes(c, file, key);
+        });
+    }
 
     // A full read on a freshly opened connection: every page is read (and decrypted) once.
-    times.coldRead = bestOf(5, [&] {
+    double coldRead() const
+    {
         data::Connection c;
         openAsTheProgramDoes(c, file, key);
-        return timed([&] { readEveryRow(c); });
-    });
+        return bench::millisecondsOf([&] { readEveryRow(c); });
+    }
 
-    data::Connection c;
-    openAsTheProgramDoes(c, file, key);
-    // The program keeps its one connection open, so later reads find the pages in its cache.
-    readEveryRow(c);
-    times.warmRead = bestOfTimed(15, [&] { readEveryRow(c); });
-    times.lookups = bestOfTimed(5, [&] {
-        auto s = c.prepare(QStringLiteral("SELECT make FROM items WHERE id = ?"));
-        for (int i = 0; i < rowCount; ++i) {
-            s.reset();
-            s.bind(1, ids[size_t((i * 7) % rowCount)]);
-            s.step();
-        }
-    });
-    return times;
-}
+    double lookups(data::Connection& c) const
+    {
+        return bench::millisecondsOf([&] {
+            auto s = c.prepare(QStringLiteral("SELECT make FROM items WHERE id = ?"));
+            for (int i = 0; i < rowCount; ++i) {
+                s.reset();
+                s.bind(1, (*ids)[size_t((i * 7) % rowCount)]);
+                s.step();
+            }
+        });
+    }
+};
 
 void databaseRatios()
 {
+    std::vector<QString> ids;
+    for (int i = 0; i < rowCount; ++i)
+        ids.push_back(QUuid::createUuid().toString(QUuid::WithoutBraces));
     QTemporaryDir plainDir, encryptedDir;
-    const DatabaseTimes plain = measureDatabase(plainDir.path(), QString());
-    const DatabaseTimes encrypted = measureDatabase(encryptedDir.path(), security::DatabaseKeyManager::generateHexKey());
+    const MeasuredDatabase plain{plainDir.filePath(QStringLiteral("measured.db")), QString(), &ids};
+    const MeasuredDatabase encrypted{encryptedDir.filePath(QStringLiteral("measured.db")),
+                                     security::DatabaseKeyManager::generateHexKey(), &ids};
+
     std::printf("Encrypted / plain database (%d rows, goal <= 1.15x)\n", rowCount);
-    auto line = [](const char* what, double e, double p) {
-        std::printf("  %-34s: %7.2f ms / %7.2f ms = %.2fx\n", what, e * 1e3, p * 1e3, e / p);
+    auto line = [](const char* what, const std::vector<bench::Spread>& times) {
+        std::printf("  %-33s: %s / %s = %s\n", what, qPrintable(bench::describe(times[0], "ms", 2)),
+                    qPrintable(bench::describe(times[1], "ms", 2)), qPrintable(bench::describeRatio(times[0], times[1])));
     };
-    line("inserts in one transaction", encrypted.insert, plain.insert);
-    line("read all back (open connection)", encrypted.warmRead, plain.warmRead);
-    line("read all back (fresh connection)", encrypted.coldRead, plain.coldRead);
-    line("primary-key lookups", encrypted.lookups, plain.lookups);
-    std::printf("  opening with the key (once per start): %.1f ms, plain %.1f ms\n", encrypted.open * 1e3, plain.open * 1e3);
+    line("inserts in one transaction",
+         bench::alternating(7, {[&] { return encrypted.insert(); }, [&] { return plain.insert(); }}));
+    {
+        // The program keeps its one connection open, so later reads find the pages in its cache.
+        data::Connection e, p;
+        openAsTheProgramDoes(e, encrypted.file, encrypted.key);
+        openAsTheProgramDoes(p, plain.file, plain.key);
+        readEveryRow(e);
+        readEveryRow(p);
+        line("read all back (open connection)",
+             bench::alternating(15, {[&] { return bench::millisecondsOf([&] { readEveryRow(e); }); },
+                                     [&] { return bench::millisecondsOf([&] { readEveryRow(p); }); }}));
+        line("primary-key lookups",
+             bench::alternating(9, {[&] { return encrypted.lookups(e); }, [&] { return plain.lookups(p); }}));
+    }
+    line("read all back (fresh connection)",
+         bench::alternating(9, {[&] { return encrypted.coldRead(); }, [&] { return plain.coldRead(); }}));
+    const auto opening = bench::alternating(9, {[&] { return encrypted.open(); }, [&] { return plain.open(); }});
+    std::printf("  opening with the key (once per start): %s, plain %s\n", qPrintable(bench::describe(opening[0])),
+                qPrintable(bench::describe(opening[1])));
 }
 
 void derivationRatio()
@@ -163,15 +159,19 @@ void derivationRatio()
     const QByteArray pin = "48151623";
     const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
     constexpr int iterations = 60000;
-    const double ours = bestOfTimed(5, [&] { security::pbkdf2Sha256(pin, salt, iterations); });
-    const double openssl = bestOfTimed(5, [&] {
-        unsigned char out[32];
-        PKCS5_PBKDF2_HMAC(pin.constData(), int(pin.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-                          int(salt.size()), iterations, EVP_sha256(), 32, out);
-    });
+    const auto times = bench::alternating(
+        9, {[&] { return bench::millisecondsOf([&] { security::pbkdf2Sha256(pin, salt, iterations); }); },
+            [&] {
+                return bench::millisecondsOf([&] {
+                    unsigned char out[32];
+                    PKCS5_PBKDF2_HMAC(pin.constData(), int(pin.size()),
+                                      reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                                      iterations, EVP_sha256(), 32, out);
+                });
+            }});
     std::printf("PIN derivation / OpenSSL PKCS5_PBKDF2_HMAC at %d iterations (goal <= 1.1x)\n", iterations);
-    std::printf("  %.1f ms / %.1f ms = %.2fx; one derivation takes %.1f ms\n", ours * 1e3, openssl * 1e3, ours / openssl,
-                ours * 1e3);
+    std::printf("  %s / %s = %s\n", qPrintable(bench::describe(times[0])), qPrintable(bench::describe(times[1])),
+                qPrintable(bench::describeRatio(times[0], times[1])));
 }
 
 // Microseconds for the least any worker thread can add: a job handed to a waiting thread, and its
@@ -239,28 +239,42 @@ void workerOverhead()
         co_await warming;
     }());
 
-    const double viaWorker = bestOfTimed(3, [&] {
-        QCoro::waitFor([&]() -> QCoro::Task<> {
-            for (int i = 0; i < calls; ++i) {
-                QFuture<qint64> call = worker->run(statement);
-                co_await call;
-            }
-        }());
-    });
-    const double direct = bestOfTimed(3, [&] {
-        QCoro::waitFor([&]() -> QCoro::Task<> {
-            QFuture<void> batch = worker->run([&](data::Connection& c) {
-                for (int i = 0; i < calls; ++i)
-                    statement(c);
-            });
-            co_await batch;
-        }());
-    });
-    const double added = (viaWorker - direct) / calls * 1e6;
+    // Microseconds per call, each run also kept so that every round gives its own added cost.
+    std::vector<double> viaWorkerRuns, directRuns;
+    const auto perCall = bench::alternating(7, {[&] {
+        const double us = bench::millisecondsOf([&] {
+            QCoro::waitFor([&]() -> QCoro::Task<> {
+                for (int i = 0; i < calls; ++i) {
+                    QFuture<qint64> call = worker->run(statement);
+                    co_await call;
+                }
+            }());
+        }) * 1e3 / calls;
+        viaWorkerRuns.push_back(us);
+        return us;
+    }, [&] {
+        const double us = bench::millisecondsOf([&] {
+            QCoro::waitFor([&]() -> QCoro::Task<> {
+                QFuture<void> batch = worker->run([&](data::Connection& c) {
+                    for (int i = 0; i < calls; ++i)
+                        statement(c);
+                });
+                co_await batch;
+            }());
+        }) * 1e3 / calls;
+        directRuns.push_back(us);
+        return us;
+    }});
+    std::vector<double> addedRuns;
+    for (std::size_t i = 0; i < viaWorkerRuns.size(); ++i)
+        addedRuns.push_back(viaWorkerRuns[i] - directRuns[i]);
     std::printf("One statement through the worker / called directly (goal <= 30 us added per call)\n");
-    std::printf("  %.1f us / %.1f us per call; %.1f us added\n", viaWorker / calls * 1e6, direct / calls * 1e6, added);
-    const double floor = bestOf(3, [] { return bareHandOff(workerCalls); });
-    std::printf("  for scale, a bare hand-off to a thread and back on this machine: %.1f us\n", floor);
+    std::printf("  %s / %s per call; added per call in the same round %s\n",
+                qPrintable(bench::describe(perCall[0], "us")), qPrintable(bench::describe(perCall[1], "us")),
+                qPrintable(bench::describe(bench::spreadOf(addedRuns), "us")));
+    const bench::Spread floor = bench::repeated(7, [] { return bareHandOff(workerCalls); });
+    std::printf("  for scale, a bare hand-off to a thread and back on this machine: %s\n",
+                qPrintable(bench::describe(floor, "us")));
 }
 
 } // namespace

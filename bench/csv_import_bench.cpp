@@ -9,6 +9,7 @@
 #include "app/services/csv/csv_file.h"
 #include "app/services/csv/import_applying.h"
 #include "app/services/csv/import_planning.h"
+#include "bench/repeated.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -27,7 +27,7 @@ namespace {
 using namespace services::csv;
 
 constexpr int kLots = 10'000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 // Runs the event loop until the task is done and gives its result.
 template <class T>
@@ -64,9 +64,9 @@ QByteArray ammunitionFile()
     return exportCsv(models::ammoKind(), lots, false).toUtf8();
 }
 
-double seconds(const QElapsedTimer& timer)
+double milliseconds(const QElapsedTimer& timer)
 {
-    return double(timer.nsecsElapsed()) / 1e9;
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // Reading the file, decoding, matching, planning and writing it into a fresh encrypted collection.
@@ -89,7 +89,7 @@ double ours(const QString& csvPath, const QString& folder, int run)
     const ColumnMapping mapping = autoMap(kind, rows.front());
     ImportPlan plan = planImport(kind, rows.mid(1), mapping, {}, defaultFillDown(mapping), true);
     const int written = finished(applyImport(kind.repo(db), std::move(plan)));
-    const double elapsed = seconds(timer);
+    const double elapsed = milliseconds(timer);
     if (written != kLots)
         std::printf("  (only %d of %d rows were written)\n", written, kLots);
     db.worker().close();
@@ -112,7 +112,7 @@ double shell(const QString& sqlite3, const QString& csvPath, const QString& fold
         std::printf("  sqlite3 failed: %s\n", process.readAllStandardError().constData());
         return -1;
     }
-    return seconds(timer);
+    return milliseconds(timer);
 }
 
 } // namespace
@@ -135,11 +135,10 @@ void csvImportRatio()
         return;
     }
     const int columns = int(csvHeaders(models::ammoKind()).size());
-    double best = 1e9;
-    double baseline = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        best = std::min(best, ours(csvPath, folder.path(), run));
-        baseline = std::min(baseline, shell(sqlite3, csvPath, folder.path(), run, columns));
-    }
-    std::printf("  %.0f ms / %.0f ms = %.2fx\n", best * 1e3, baseline * 1e3, best / baseline);
+    int run = 0;
+    const auto times = bench::alternating(kRuns, {[&] { return ours(csvPath, folder.path(), run); }, [&] {
+        return shell(sqlite3, csvPath, folder.path(), run++, columns);
+    }});
+    std::printf("  %s / %s = %s\n", qPrintable(bench::describe(times[0], "ms", 0)),
+                qPrintable(bench::describe(times[1], "ms", 0)), qPrintable(bench::describeRatio(times[0], times[1])));
 }

@@ -3,23 +3,27 @@
 #include "app/reports/estate/estate_packet.h"
 #include "app/reports/estate/estate_report.h"
 #include "app/reports/estate/packet_workspace.h"
+#include "bench/child_figures.h"
+#include "bench/repeated.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int fileMegabytes = 16;
+constexpr int runs = 3;
 
 // A stored document of that many megabytes of noise, written a megabyte at a time.
 QString writeNoise(const QString& path, int megabytes, quint32 seed)
@@ -76,17 +80,29 @@ void estatePacketBench(const char* program)
 {
     const QStringList sizes = qEnvironmentVariable("QB_ESTATE_BENCH_MB", QStringLiteral("256,1024")).split(u',');
     std::printf("Estate packet peak memory by total attachment size (goal: does not grow with the attachments)\n");
-    for (const QString& size : sizes) {
-        QProcess child;
-        child.start(QString::fromLocal8Bit(program), {QString::fromLatin1(estatePacketChildArgument), size.trimmed()});
-        if (!child.waitForFinished(1800000) || child.exitCode() != 0) {
-            std::printf("  %s MB: the measuring child failed: %s\n", qPrintable(size), child.readAllStandardError().constData());
-            continue;
-        }
-        const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-        if (figures.size() < 3)
-            continue;
-        std::printf("  %5s MB of attachments: peak memory of the child %.0f MB; %.1f s; packet %.0f MB\n", qPrintable(size),
-                    figures[1].toDouble() / 1024, figures[0].toDouble(), figures[2].toDouble() / 1e6);
+    // The sizes take turns, one child per run, so that each size sees the same state of the machine.
+    struct Runs {
+        std::vector<double> seconds;
+        double packetBytes = 0;
+    };
+    std::vector<Runs> runsBySize(size_t(sizes.size()));
+    std::vector<std::function<double()>> measures;
+    for (qsizetype i = 0; i < sizes.size(); ++i)
+        measures.push_back([&, i] {
+            const QStringList figures = bench::childFigures(
+                program, {QString::fromLatin1(estatePacketChildArgument), sizes[i].trimmed()}, 3, 1800000);
+            runsBySize[size_t(i)].seconds.push_back(figures[0].toDouble());
+            runsBySize[size_t(i)].packetBytes = figures[2].toDouble();
+            return figures[1].toDouble() / 1024;
+        });
+    try {
+        const std::vector<bench::Spread> peaks = bench::alternating(runs, measures);
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            std::printf("  %5s MB of attachments: peak memory of the child %s; %s; packet %.0f MB\n",
+                        qPrintable(sizes[i].trimmed()), qPrintable(bench::describe(peaks[size_t(i)], "MB", 0)),
+                        qPrintable(bench::describe(bench::spreadOf(runsBySize[size_t(i)].seconds), "s", 1)),
+                        runsBySize[size_t(i)].packetBytes / 1e6);
+    } catch (const std::exception& failure) {
+        std::printf("  %s\n", failure.what());
     }
 }

@@ -3,19 +3,22 @@
 #include "app/models/item_kind.h"
 #include "app/reports/inventory_report.h"
 #include "app/reports/layout/document.h"
+#include "bench/child_figures.h"
+#include "bench/repeated.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr int recordCount = 5000;
+constexpr int runs = 5;
 
 qint64 day(int offset)
 {
@@ -95,21 +98,23 @@ int inventoryPdfChild(int argc, char** argv)
 
 void inventoryPdfBench(const char* program)
 {
-    QProcess child;
-    child.start(QString::fromLocal8Bit(program), {QString::fromLatin1(inventoryPdfChildArgument)});
-    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-        std::printf("Inventory PDF: the measuring child failed: %s\n", child.readAllStandardError().constData());
-        return;
-    }
-    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-    if (figures.size() < 4) {
-        std::printf("Inventory PDF: the measuring child printed no figures\n");
-        return;
-    }
-    const int pages = figures[0].toInt();
-    const double seconds = figures[1].toDouble();
-    const double peakMegabytes = figures[2].toDouble() / 1024;
     std::printf("Inventory PDF of %d records, every column filled, no photos (goals >= 200 pages/s, <= 300 MB)\n", recordCount);
-    std::printf("  %d pages in %.2f s: %.0f pages/s; peak memory of the child %.0f MB; %.1f MB of PDF\n", pages, seconds,
-                pages / seconds, peakMegabytes, figures[3].toDouble() / 1e6);
+    int pages = 0;
+    double pdfBytes = 0;
+    std::vector<double> peaks;
+    try {
+        const bench::Spread rate = bench::repeated(runs, [&] {
+            const QStringList figures =
+                bench::childFigures(program, {QString::fromLatin1(inventoryPdfChildArgument)}, 4, 600000);
+            pages = figures[0].toInt();
+            pdfBytes = figures[3].toDouble();
+            peaks.push_back(figures[2].toDouble() / 1024);
+            return pages / figures[1].toDouble();
+        });
+        std::printf("  %d pages (%.1f MB of PDF): %s; peak memory of the child %s\n", pages, pdfBytes / 1e6,
+                    qPrintable(bench::describe(rate, "pages/s", 0)),
+                    qPrintable(bench::describe(bench::spreadOf(peaks), "MB", 0)));
+    } catch (const std::exception& failure) {
+        std::printf("  %s\n", failure.what());
+    }
 }

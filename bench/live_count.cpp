@@ -6,30 +6,25 @@
 #include "app/data/transaction.h"
 #include "app/models/item_kind.h"
 #include "app/security/database_key_manager.h"
+#include "bench/repeated.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-constexpr int runs = 5;
+constexpr int runs = 9;
 
-struct ReRunTimes {
-    double list = 1e9;
-    double count = 1e9;
-};
-
-// Best of several runs, each timed on the database thread itself.
-ReRunTimes measure(int items)
+// Reading every record against counting, in alternating runs, each timed on the database thread.
+std::vector<bench::Spread> measure(int items)
 {
     QTemporaryDir dir;
     data::AppDatabase database(data::openEncryptedExecutor(dir.filePath(QStringLiteral("collection.db")),
                                                            security::DatabaseKeyManager::generateHexKey()));
     const data::SyncRepository firearms = models::firearmKind().repo(database);
-    QFuture<ReRunTimes> measuring = database.run([firearms, items](data::Connection& connection) {
+    QFuture<std::vector<bench::Spread>> measuring = database.run([firearms, items](data::Connection& connection) {
         data::inTransaction(connection, [&] {
             for (int i = 0; i < items; ++i)
                 firearms.saveOn(connection, data::Record{{"make", QStringLiteral("Maker %1").arg(i % 40)},
@@ -38,19 +33,16 @@ ReRunTimes measure(int items)
                                                          {"notes", QStringLiteral("Bought at the autumn show.")},
                                                          {"archived", i % 10 == 0}});
         });
-        ReRunTimes best;
-        QElapsedTimer timer;
-        for (int run = 0; run < runs; ++run) {
-            timer.start();
-            const qsizetype listed = firearms.getAllOn(connection).size();
-            best.list = std::min(best.list, double(timer.nsecsElapsed()) / 1e6);
-            timer.start();
-            const int counted = firearms.activeCountOn(connection);
-            best.count = std::min(best.count, double(timer.nsecsElapsed()) / 1e6);
-            if (listed < counted)
-                std::puts("(the count exceeds the list)");
-        }
-        return best;
+        qsizetype listed = 0;
+        int counted = 0;
+        const auto times = bench::alternating(runs, {[&] {
+            return bench::millisecondsOf([&] { listed = firearms.getAllOn(connection).size(); });
+        }, [&] {
+            return bench::millisecondsOf([&] { counted = firearms.activeCountOn(connection); });
+        }});
+        if (listed < counted)
+            std::puts("(the count exceeds the list)");
+        return times;
     });
     measuring.waitForFinished();
     return measuring.result();
@@ -60,9 +52,10 @@ ReRunTimes measure(int items)
 
 void liveCountTimes()
 {
-    std::printf("Live item count, one re-run on the database thread (best of %d)\n", runs);
+    std::printf("Live item count, one re-run on the database thread\n");
     for (const int items : {2'000, 10'000}) {
-        const ReRunTimes times = measure(items);
-        std::printf("  %6d firearms: every record read %8.2f ms, count(*) %6.2f ms\n", items, times.list, times.count);
+        const auto times = measure(items);
+        std::printf("  %6d firearms: every record read %s, count(*) %s\n", items,
+                    qPrintable(bench::describe(times[0], "ms", 2)), qPrintable(bench::describe(times[1], "ms", 2)));
     }
 }

@@ -11,6 +11,7 @@
 #include "app/main.h"
 #include "app/security/secure_key_value_store.h"
 #include "app/ui/oxvale_app.h"
+#include "bench/repeated.h"
 #include "host/failure_handlers.h"
 #include "host/main_window_geometry.h"
 
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <QUuid>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -111,8 +111,7 @@ int runProgram(int argc, char** argv)
             return;
         }
         const double painted = msSince(sinceMain);
-        std::printf("painted toolkit-and-fonts=%.1f window-and-view=%.1f init-until-locked-frame=%.1f\n",
-                    toolkit, made - toolkit, painted - made);
+        std::printf("painted %.3f %.3f %.3f\n", toolkit, made - toolkit, painted - made);
         std::fflush(stdout);
         QCoreApplication::quit();
     };
@@ -120,32 +119,31 @@ int runProgram(int argc, char** argv)
     return application->exec();
 }
 
-QCoro::Task<> timeKeyStoreReads(int count, double* each)
+// Milliseconds of each of `count` reads from the key store.
+QCoro::Task<> timeKeyStoreReads(int count, std::vector<double>* each)
 {
     security::SecureKeyValueStore store(benchService());
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer timer;
+        timer.start();
         co_await store.read(QStringLiteral("bench-missing-key"));
-    *each = msSince(timer) / count;
+        each->push_back(msSince(timer));
+    }
 }
 
-// The best time of opening an encrypted database file and applying its key, as the program does.
-double keyedOpenMs()
+// Opening an encrypted database file and applying its key, as the program does.
+bench::Spread keyedOpenMs()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("measured.db"));
     const QString key(64, u'7');
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        data::Connection connection;
-        connection.open(file);
-        data::applyKey(connection, key);
-        best = std::min(best, msSince(timer));
-    }
-    return best;
+    return bench::repeated(runs, [&] {
+        return bench::millisecondsOf([&] {
+            data::Connection connection;
+            connection.open(file);
+            data::applyKey(connection, key);
+        });
+    });
 }
 
 // Makes the collection with a PIN, so that the next start ends on the lock screen; then times
@@ -164,9 +162,10 @@ int runPrepare(int argc, char** argv)
             poll.stop();
             [](AppView* v, int* r) -> QCoro::Task<> {
                 co_await v->state().setInitialPin(QStringLiteral("2468"));
-                double each = 0;
-                co_await timeKeyStoreReads(10, &each);
-                std::printf("keystore-read=%.1f keyed-database-open=%.1f\n", each, keyedOpenMs());
+                std::vector<double> reads;
+                co_await timeKeyStoreReads(runs, &reads);
+                std::printf("key store read %s; keyed database open %s\n",
+                            qPrintable(bench::describe(bench::spreadOf(reads))), qPrintable(bench::describe(keyedOpenMs())));
                 std::fflush(stdout);
                 *r = 0;
                 QCoreApplication::quit();
@@ -205,12 +204,6 @@ std::optional<ChildRun> timeChild(const QString& mode, const QProcessEnvironment
     return run;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 int runParent()
 {
     QTemporaryDir home;
@@ -222,30 +215,37 @@ int runParent()
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     const auto prepared = timeChild(QStringLiteral("--prepare"), env);
-    if (!prepared || !prepared->report.startsWith("keystore-read=")) {
+    if (!prepared || !prepared->report.startsWith("key store read ")) {
         std::fprintf(stderr, "The collection could not be made: is a key store running?\n");
         return 1;
     }
-    std::vector<double> bare, program;
-    QByteArray lastReport;
-    for (int i = 0; i < runs; ++i) {
+    // The program's own steps of each run: toolkit and fonts, window and view, until the locked frame.
+    std::vector<double> steps[3];
+    bool reached = true;
+    const auto times = bench::alternating(runs, {[&] {
         const auto b = timeChild(QStringLiteral("--bare"), env);
+        reached = reached && b;
+        return b ? b->ms : 0.0;
+    }, [&] {
         const auto p = timeChild(QStringLiteral("--program"), env);
-        if (!b || !p || !p->report.startsWith("painted")) {
-            std::fprintf(stderr, "A run did not reach its first frame.\n");
-            return 1;
-        }
-        bare.push_back(b->ms);
-        program.push_back(p->ms);
-        lastReport = p->report;
+        const QList<QByteArray> words = p ? p->report.split(' ') : QList<QByteArray>();
+        reached = reached && words.size() == 4 && words[0] == "painted";
+        for (qsizetype i = 1; i < words.size() && i <= 3; ++i)
+            steps[i - 1].push_back(words[i].toDouble());
+        return p ? p->ms : 0.0;
+    }});
+    if (!reached) {
+        std::fprintf(stderr, "A run did not reach its first frame.\n");
+        return 1;
     }
-    const double b = median(bare), p = median(program);
-    std::printf("Start-up to the first painted frame (median of %d, %s):\n", runs,
-                qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))));
-    std::printf("  bare Qt window:                   %7.1f ms\n", b);
-    std::printf("  Quelbrook lock screen, collection: %6.1f ms  (%.2fx the bare window)\n", p, p / b);
-    std::printf("  inside the program, last run (ms): %s\n", lastReport.mid(8).constData());
-    std::printf("  outside it (ms): %s\n", prepared->report.constData());
+    std::printf("Start-up to the first painted frame (%s):\n", qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))));
+    std::printf("  bare Qt window:                    %s\n", qPrintable(bench::describe(times[0])));
+    std::printf("  Quelbrook lock screen, collection: %s  (%s the bare window)\n", qPrintable(bench::describe(times[1])),
+                qPrintable(bench::describeRatio(times[1], times[0])));
+    std::printf("  inside the program: toolkit and fonts %s; window and view %s; until the locked frame %s\n",
+                qPrintable(bench::describe(bench::spreadOf(steps[0]))), qPrintable(bench::describe(bench::spreadOf(steps[1]))),
+                qPrintable(bench::describe(bench::spreadOf(steps[2]))));
+    std::printf("  outside it: %s\n", prepared->report.constData());
     return 0;
 }
 

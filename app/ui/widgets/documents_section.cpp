@@ -18,10 +18,14 @@
 #include "app/ui/navigator.h"
 #include "app/ui/question_dialog.h"
 #include "app/ui/screens/photos/picture_screen.h"
+#include "app/ui/screens/reports/pdf_output_screen.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/flow_layout.h"
+#include "app/util/read_file.h"
+#include "app/util/run_on_worker.h"
 
+#include <QCoroFuture>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -45,6 +49,8 @@ const QStringList builtInLabels{QStringLiteral("Police report"), QStringLiteral(
 const QString otherChoice = QStringLiteral("Other");
 const QString fallbackLabel = QStringLiteral("Document");
 const QStringList documentExtensions{"pdf", "doc", "docx", "txt", "rtf", "odt", "csv", "jpg", "jpeg", "png", "webp"};
+
+const QString openFailedText = QStringLiteral("The file could not be opened.");
 
 QString shownLabel(const data::ItemDocument& document)
 {
@@ -252,12 +258,9 @@ QWidget* DocumentsSection::documentRow(const data::ItemDocument& document)
     }
     const bool pdf = data::DocumentRepository::isPdf(document);
     line->addWidget(iconLabel(pdf ? Icon::pictureAsPdf : Icon::image, 20, scheme.onSurfaceVariant));
-    // The in-app view of a PDF document comes with the report screens; until then a PDF row
-    // does not open.
     auto* open = new QPushButton;
     open->setObjectName(QStringLiteral("document-open-") + id);
     open->setFlat(true);
-    open->setEnabled(!pdf);
     auto* texts = new QVBoxLayout(open);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->addWidget(new QLabel(shownLabel(document)));
@@ -434,6 +437,28 @@ QCoro::Task<> DocumentsSection::open(data::ItemDocument document)
         showSnack(this, QStringLiteral("The file for this document is missing."));
         co_return;
     }
+    if (data::DocumentRepository::isPdf(document)) {
+        QPointer<DocumentsSection> self = this;
+        QByteArray bytes;
+        try {
+            QFuture<QByteArray> reading = runOnWorker([file] { return readWholeFile(file); });
+            bytes = co_await reading;
+        } catch (...) {
+            DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
+            if (self)
+                showSnack(self, openFailedText);
+            co_return;
+        }
+        Navigator* navigator = self ? Navigator::of(self) : nullptr;
+        if (!navigator)
+            co_return;
+        const QString originalName = document.originalName().value_or(QString());
+        auto* view = new PdfOutputScreen(shownLabel(document), originalName.isEmpty() ? document.fileName() : originalName,
+                                         std::move(bytes));
+        QFuture<QVariant> closed = navigator->push(view);
+        co_await closed;
+        co_return;
+    }
     if (isShownPicture(document.fileName())) {
         if (Navigator* navigator = Navigator::of(this))
             navigator->push(new PictureScreen(shownLabel(document), file));
@@ -470,7 +495,7 @@ QCoro::Task<> DocumentsSection::openOutside(data::ItemDocument document, QString
     } catch (...) {
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
         if (self)
-            showSnack(self, QStringLiteral("The file could not be opened."));
+            showSnack(self, openFailedText);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "app/ui/widgets/nfa_card.h"
 
+#include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/ui/buttons.h"
 #include "app/ui/external_link.h"
 #include "app/ui/icons.h"
+#include "app/ui/navigator.h"
 #include "app/ui/notices.h"
+#include "app/ui/screens/laws/laws_screen.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/flow_layout.h"
 
@@ -68,10 +71,16 @@ NfaNoticeCard::NfaNoticeCard(const QString& message, const QString& noticeId, QW
         connect(link, &QPushButton::clicked, this, [this, url] { runDetached(openExternalLink(this, url)); });
         links->addWidget(link);
     }
-    // The laws screen is its own page, not yet here: the button stays disabled until it is.
-    QPushButton* laws = outlinedButton(QStringLiteral("Laws & Resources"));
+    // "&&" shows the ampersand itself rather than marking a shortcut letter.
+    QPushButton* laws = outlinedButton(QStringLiteral("Laws && Resources"));
+    laws->setObjectName(QStringLiteral("nfa-laws"));
     laws->setIcon(makeIcon(Icon::gavel, scheme.onErrorContainer));
-    laws->setEnabled(false);
+    connect(laws, &QPushButton::clicked, this, [this] {
+        AppState* state = AppState::of(this);
+        Navigator* navigator = Navigator::of(this);
+        if (state && navigator)
+            navigator->push(new LawsScreen(*state));
+    });
     links->addWidget(laws);
     column->addWidget(linksBox);
     column->addWidget(new GotItButton(noticeId, scheme.onErrorContainer), 0, Qt::AlignRight);

@@ -4,14 +4,19 @@
 #include "app/ui/external_copies.h"
 #include "app/ui/external_link.h"
 #include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/screens/reports/pdf_output_screen.h"
 #include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/zoom_view.h"
+#include "app/util/read_file.h"
 #include "support/temp_dir.h"
 
 #include <QDropEvent>
 #include <QImage>
 #include <QFile>
 #include <QMimeData>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
 #include <QToolButton>
 
 namespace {
@@ -174,6 +179,38 @@ TEST_F(DocumentsSectionTest, aPictureDocumentOpensInsideTheProgram)
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage()->objectName() == "picture-screen"; }, 5000));
     EXPECT_TRUE(navigator->currentPage()->findChild<ui::ZoomView*>()->decoded());
     EXPECT_FALSE(called);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentsSectionTest, aPdfDocumentOpensInItsPdfViewWithItsLabelAndFirstName)
+{
+    {
+        QPdfWriter writer(files.path("manual.pdf"));
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Owner's manual"));
+    }
+    const QByteArray bytes = readWholeFile(files.path("manual.pdf"));
+    drop({QUrl::fromLocalFile(files.path("manual.pdf"))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored().size() == 1; }, 5000));
+    const QString id = stored().at(0).id();
+    bool called = false;
+    ui::setLinkOpener([&](const QUrl&) { return called = true; });
+    QPushButton* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = find<QPushButton>("document-open-" + id)) != nullptr; }, 5000));
+    ASSERT_TRUE(row->isEnabled());
+    QTest::mouseClick(row, Qt::LeftButton);
+    ui::PdfOutputScreen* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (view = qobject_cast<ui::PdfOutputScreen*>(navigator->currentPage())); }, 5000));
+    EXPECT_EQ(view->title(), QStringLiteral("Document"));
+    EXPECT_EQ(view->fileName(), QStringLiteral("manual.pdf"));
+    EXPECT_EQ(view->bytes(), bytes);
+    EXPECT_EQ(view->document()->pageCount(), 1);
+    EXPECT_FALSE(called);
+    navigator->pop();
+    EXPECT_EQ(navigator->currentPage()->objectName(), QStringLiteral("item-detail"));
 }
 
 } // namespace

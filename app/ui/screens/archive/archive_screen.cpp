@@ -7,6 +7,8 @@
 #include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
 #include "app/ui/format.h"
+#include "app/ui/navigator.h"
+#include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
@@ -144,7 +146,10 @@ void ArchiveScreen::show(KindSection& section)
         QPushButton* restoreButton = textButton(QStringLiteral("Restore"));
         restoreButton->setObjectName(QStringLiteral("restore-") + id);
         tile->setTrailing(restoreButton);
-        // The item's page opens from the row once the item pages are part of this program.
+        connect(tile, &QAbstractButton::clicked, this, [this, kind, id] {
+            if (Navigator* navigator = Navigator::of(this))
+                navigator->push(new ItemDetailScreen(state_, *kind, id));
+        });
         connect(restoreButton, &QPushButton::clicked, this, [this, kind, row] { runDetached(restore(kind, row)); });
     }
 }

@@ -13,6 +13,7 @@
 #include "app/ui/screens/items/detail_field_rows.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/photos/photo_viewer_screen.h"
+#include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/archive_banner.h"
 #include "app/ui/widgets/documents_section.h"
@@ -20,6 +21,7 @@
 #include "app/ui/widgets/nfa_card.h"
 #include "app/ui/widgets/photo_thumb.h"
 #include "app/ui/widgets/progress_circle.h"
+#include "app/ui/widgets/trust_badge.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -311,23 +313,15 @@ QWidget* ItemDetailScreen::photoStrip()
 
 QWidget* ItemDetailScreen::trustBadge(const data::Record& record)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
     const std::optional<QString> name = record.value(QStringLiteral("trustName")).text();
-    auto* badge = new QFrame;
-    badge->setObjectName(QStringLiteral("trust-badge"));
-    badge->setStyleSheet(QStringLiteral("QFrame#trust-badge { background: %1; border-radius: 14px; } QLabel { color: %2; }")
-                             .arg(scheme.primary.name(), scheme.onPrimary.name()));
-    auto* row = new QHBoxLayout(badge);
-    row->setContentsMargins(12, 4, 12, 4);
-    row->addWidget(iconLabel(Icon::accountBalance, 16, scheme.onPrimary));
-    auto* word = new QLabel(QStringLiteral("<b>Trust</b>"));
-    row->addWidget(word);
-    if (name && !name->isEmpty()) {
-        auto* label = new QLabel(*name);
-        label->setObjectName(QStringLiteral("trust-badge-name"));
-        row->addWidget(label);
-    }
-    // The trust's own page belongs to the trust screens; until they exist the badge opens nothing.
+    const std::optional<QString> trustId = record.value(QStringLiteral("trustId")).text();
+    // The trust's page opens only when the trust's name is known.
+    auto* badge = new TrustBadge(name, name.has_value() && trustId.has_value());
+    if (badge->isTappable())
+        connect(badge, &QAbstractButton::clicked, this, [this, id = *trustId] {
+            if (Navigator* navigator = Navigator::of(this))
+                navigator->push(new TrustEditScreen(state_, id, false));
+        });
     return badge;
 }
 

@@ -7,6 +7,7 @@
 #include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
 #include "app/ui/modal.h"
+#include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/menus/menu_values.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/snack.h"
@@ -54,7 +55,13 @@ QWidget* matchesSheet(const models::TableItemKind& kind, const data::RecordList&
     for (const data::Record& row : matches) {
         const bool archived = row.value(QStringLiteral("archived")).boolean().value_or(false);
         auto* tile = new ListTile(kind.titleOf(row), archived ? QStringLiteral("Archived") : QStringLiteral("Current"));
-        tile->setObjectName(QStringLiteral("menu-match-") + row.value(QStringLiteral("id")).toString());
+        const QString id = row.value(QStringLiteral("id")).toString();
+        tile->setObjectName(QStringLiteral("menu-match-") + id);
+        // A tap closes the sheet with the item's id; the page then opens the item.
+        QObject::connect(tile, &QAbstractButton::clicked, content, [content, id] {
+            if (ModalPanel* panel = ModalPanel::of(content))
+                panel->close(id);
+        });
         layout->addWidget(tile);
     }
     return content;
@@ -185,6 +192,8 @@ void MenuEditorScreen::redraw(KindSection& section)
             texts->addWidget(subtitle);
             line->addLayout(texts, 1);
             QPushButton* reviewButton = textButton(QStringLiteral("Review"));
+            reviewButton->setObjectName(QStringLiteral("menu-review-") + kindId + QLatin1Char('-') + field->key +
+                                        QLatin1Char('-') + listed.value);
             reviewButton->setEnabled(listed.itemCount > 0);
             line->addWidget(reviewButton);
             section.fields->addWidget(row);
@@ -266,8 +275,13 @@ QCoro::Task<> MenuEditorScreen::save(services::HiddenMenuValues hidden)
 
 QCoro::Task<> MenuEditorScreen::review(const models::TableItemKind* kind, data::RecordList matches, QString value)
 {
+    QPointer<MenuEditorScreen> self(this);
     QFuture<QVariant> shown = showBottomSheet(this, matchesSheet(*kind, matches, value));
-    co_await shown;
+    const QVariant picked = co_await shown;
+    if (!self || picked.toString().isEmpty())
+        co_return;
+    if (Navigator* navigator = Navigator::of(self))
+        navigator->push(new ItemDetailScreen(self->state_, *kind, picked.toString()));
 }
 
 } // namespace ui

@@ -8,6 +8,7 @@
 #include "app/ui/action_failure.h"
 #include "app/ui/chip.h"
 #include "app/ui/preference_write.h"
+#include "app/ui/screens/estate/estate_screen.h"
 #include "app/ui/screens/laws/home_state_sheet.h"
 #include "app/ui/screens/laws/laws_screen.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
@@ -199,7 +200,7 @@ SettingsScreen::SettingsScreen(AppState& state, QWidget* parent) : Page(parent),
         addTile(column, QStringLiteral("Estate"),
                 QStringLiteral("Executor, where keys, safe codes and paperwork are kept, and the Estate Report."),
                 QStringLiteral("settings-estate"));
-    estate->setEnabled(false);
+    connect(estate, &QAbstractButton::clicked, this, [this] { push(this, new EstateScreen); });
     column->addWidget(listDivider());
 
     column->addWidget(listHeading(QStringLiteral("Laws & Resources")));

@@ -10,13 +10,17 @@
 #include "app/ui/centred_column.h"
 #include "app/ui/format.h"
 #include "app/ui/icons.h"
+#include "app/ui/kind_icon.h"
 #include "app/ui/question_dialog.h"
+#include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/date_field.h"
+#include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/list_tile.h"
 
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,7 +115,9 @@ TrustEditScreen::TrustEditScreen(AppState& state, std::optional<QString> trustId
     afterSaving_ = new QLabel(QStringLiteral("After saving you can attach the trust document."));
     afterSaving_->setProperty("role", QStringLiteral("muted"));
     form->addWidget(afterSaving_);
-    // The trust's documents go above this part once the documents section is on this page.
+    // A saved trust's documents: the section is made once the trust has an id.
+    documentsSlot_ = new QVBoxLayout;
+    form->addLayout(documentsSlot_);
     registered_ = new QWidget;
     auto* registered = new QVBoxLayout(registered_);
     registered->setContentsMargins(0, 0, 0, 0);
@@ -184,6 +190,10 @@ void TrustEditScreen::showState()
     form_->setVisible(loaded_);
     afterSaving_->setVisible(!id_);
     registered_->setVisible(id_.has_value());
+    if (id_ && !documents_) {
+        documents_ = new DocumentsSection(state_, QStringLiteral("trust"), *id_);
+        documentsSlot_->addWidget(documents_);
+    }
     for (std::size_t i = 0; i < trustees_.size(); ++i) {
         trustees_[i]->setObjectName(QStringLiteral("trustee-") + QString::number(i));
         trustees_[i]->parentWidget()->findChild<QToolButton*>()->setVisible(trustees_.size() >= 2);
@@ -248,7 +258,7 @@ QCoro::Task<> TrustEditScreen::loadItems()
     if (!id_ || !state_.db())
         co_return;
     const QString id = *id_;
-    std::vector<std::pair<const models::ItemKind*, data::Record>> items;
+    std::vector<std::pair<const models::TableItemKind*, data::Record>> items;
     for (const models::TableItemKind* kind : services::trustKinds()) {
         const data::SyncRepository repo = kind->repo(*state_.db());
         const data::RecordList rows = co_await repo.getAll();
@@ -283,12 +293,26 @@ void TrustEditScreen::showItems()
     }
     for (const auto& [kind, row] : items_) {
         const bool archived = row.value(QStringLiteral("archived")).boolean().value_or(false);
-        auto* tile = new ListTile(kind->titleOf(row), archived ? QStringLiteral("Archived") : QString());
-        tile->setObjectName(QStringLiteral("trust-item-") + row.value(QStringLiteral("id")).toString());
-        // The item's page opens from here once the item pages are part of this program.
-        tile->setFocusPolicy(Qt::NoFocus);
+        const QString id = row.value(QStringLiteral("id")).toString();
+        auto* tile = new ListTile(kind->titleOf(row), archived ? QStringLiteral("Archived") : QString(), kindIcon(kind->id()));
+        tile->setObjectName(QStringLiteral("trust-item-") + id);
+        tile->setTrailing(iconLabel(Icon::chevronRight, 20, currentTheme().scheme.onSurfaceVariant));
+        connect(tile, &QAbstractButton::clicked, this, [this, kind, id] { runDetached(openItem(kind, id)); });
         itemRows_->addWidget(tile);
     }
+}
+
+QCoro::Task<> TrustEditScreen::openItem(const models::TableItemKind* kind, QString id)
+{
+    QPointer<TrustEditScreen> self(this);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    QFuture<QVariant> left = navigator->push(new ItemDetailScreen(state_, *kind, id));
+    co_await left;
+    // The item may have been changed or deleted on its page.
+    if (self)
+        co_await self->loadItems();
 }
 
 QCoro::Task<> TrustEditScreen::save()

@@ -19,13 +19,14 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace models {
-class ItemKind;
+class TableItemKind;
 }
 
 namespace ui {
 
 class AppBar;
 class DateTextField;
+class DocumentsSection;
 
 // Creates or edits one trust: its exact name, date, trustees and notes; lists the items
 // registered to it and deletes it with undo. With returnId (the item form's "New trust") the
@@ -54,6 +55,7 @@ private:
     void markDirty();
     void showState();
     void showItems();
+    QCoro::Task<> openItem(const models::TableItemKind* kind, QString id);
 
     AppState& state_;
     std::optional<QString> id_;
@@ -71,9 +73,11 @@ private:
     std::vector<QLineEdit*> trustees_;
     QPlainTextEdit* notes_;
     QLabel* afterSaving_;
+    QVBoxLayout* documentsSlot_;
+    DocumentsSection* documents_ = nullptr;
     QWidget* registered_;
     QVBoxLayout* itemRows_;
-    std::vector<std::pair<const models::ItemKind*, data::Record>> items_;
+    std::vector<std::pair<const models::TableItemKind*, data::Record>> items_;
     bool loaded_ = false;
     bool dirty_ = false;
     bool saving_ = false;

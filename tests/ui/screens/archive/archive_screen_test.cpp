@@ -2,11 +2,14 @@
 
 #include "app/models/item_kind.h"
 #include "app/ui/format.h"
+#include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/widgets/list_tile.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
+
+#include <functional>
 
 using ui::ArchiveScreen;
 using ui::ListTile;
@@ -126,6 +129,33 @@ TEST_F(ArchiveScreenTest, aFailedRestoreSaysSoAndTheItemStaysArchived)
     EXPECT_FALSE(screen->undoPending());
     EXPECT_TRUE(stored(models::firearmKind(), id).value(QStringLiteral("archived")).boolean().value_or(false));
     EXPECT_NE(tile(screen, id), nullptr);
+}
+
+TEST_F(ArchiveScreenTest, aRowOpensTheArchivedItemsPageFromTheMouseAndTheKeyboard)
+{
+    const QString bow = saveItem(models::bowKind(), {{"make", "Hoyt"}, {"model", "Carbon"}});
+    archive(models::bowKind(), bow, QStringLiteral("Sold"));
+    auto* screen = open<ArchiveScreen>(*state);
+    ListTile* row = tile(screen, bow);
+    ASSERT_NE(row, nullptr);
+    const std::function<void()> taps[] = {[&] { QTest::mouseClick(row, Qt::LeftButton); }, [&] {
+        row->setFocus();
+        QTest::keyClick(row, Qt::Key_Return);
+    }};
+    for (const auto& tap : taps) {
+        tap();
+        ui::ItemDetailScreen* item = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (item = qobject_cast<ui::ItemDetailScreen*>(navigator.currentPage())); }, 5000));
+        EXPECT_EQ(item->kind().id(), models::bowKind().id());
+        EXPECT_EQ(item->itemId(), bow);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item->isLoaded(); }, 5000));
+        EXPECT_TRUE(item->findChild<QWidget*>(QStringLiteral("archive-banner"))) << "the page shows the item as archived";
+        navigator.pop();
+        ASSERT_EQ(navigator.currentPage(), screen);
+        row = tile(screen, bow);
+    }
+    EXPECT_TRUE(stored(models::bowKind(), bow).value(QStringLiteral("archived")).boolean().value_or(false))
+        << "opening the page changes nothing";
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "app/ui/screens/menus/menu_editor_screen.h"
 
 #include "app/data/settings_repository.h"
+#include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/items/item_form_loads.h"
 #include "app/ui/screens/menus/menu_values.h"
+#include "app/ui/widgets/list_tile.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
 #include <QCheckBox>
@@ -128,6 +130,38 @@ TEST(MenuValues, listsEachValueOnceWithItsOriginAndCount)
                                   ui::menuTickKey(QStringLiteral("caliber"), QStringLiteral("a") + QChar(0x1F) + QStringLiteral("b"))};
     const services::HiddenMenuValues hidden = ui::hideTicked({}, QStringLiteral("firearm"), ticked);
     EXPECT_EQ(hidden.valuesFor(QStringLiteral("firearm"), QStringLiteral("caliber")), QSet<QString>{QStringLiteral("Zzz")});
+}
+
+TEST_F(MenuEditorScreenTest, aRowOfTheReviewSheetClosesItAndOpensThatItemsPage)
+{
+    const QString current = save(models::firearmKind(), {{"make", "Kolt"}, {"model", "1911"}});
+    const QString archived = save(models::firearmKind(), {{"make", "Kolt"}, {"model", "Python"}, {"archived", true}});
+    auto* screen = openEditor();
+    auto* review = screen->findChild<QPushButton*>(QStringLiteral("menu-review-firearm-make-Kolt"));
+    ASSERT_NE(review, nullptr);
+    ASSERT_TRUE(review->isEnabled());
+    for (const QString& id : {archived, current}) {
+        review->click();
+        ASSERT_NE(awaitPanel(QStringLiteral("menu-matches-sheet")), nullptr);
+        auto* row = navigator.findChild<ui::ListTile*>(QStringLiteral("menu-match-") + id);
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row, Qt::LeftButton);
+        EXPECT_TRUE(awaitPanelGone(QStringLiteral("menu-matches-sheet")));
+        ui::ItemDetailScreen* item = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (item = qobject_cast<ui::ItemDetailScreen*>(navigator.currentPage())); }, 5000));
+        EXPECT_EQ(item->itemId(), id);
+        EXPECT_EQ(item->kind().id(), models::firearmKind().id());
+        navigator.pop();
+        ASSERT_EQ(navigator.currentPage(), screen);
+    }
+    // Closing the sheet without a row opens nothing.
+    review->click();
+    QWidget* sheet = awaitPanel(QStringLiteral("menu-matches-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(awaitPanelGone(QStringLiteral("menu-matches-sheet")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navigator.currentPage(), screen);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "app/ui/screens/settings/settings_screen.h"
 
+#include "app/data/settings_repository.h"
+#include "app/models/estate_info.h"
 #include "app/platform/native_log.h"
+#include "app/ui/screens/estate/estate_screen.h"
 #include "app/ui/widgets/list_tile.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
@@ -297,6 +300,23 @@ TEST_F(SettingsScreenTest, escapeLeavesThePageAndTheComputerWordingIsShown)
         "app does not connect to the internet.\n\nLinks (e.g. Laws & Resources) open in your web browser.")));
     QTest::keyClick(find("theme-dark"), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.depth() == 1; }, 5000));
+}
+
+TEST_F(SettingsScreenTest, theEstateRowOpensTheEstatePageWithWhatIsStored)
+{
+    models::EstateInfo info;
+    info.executorName = QStringLiteral("Jo Smith");
+    await(data::SettingsRepository(*state->db()).write(models::kEstateInfoKey, info.encode()));
+    ListTile* estate = tile("settings-estate");
+    ASSERT_NE(estate, nullptr);
+    ASSERT_TRUE(estate->isEnabled());
+    QTest::mouseClick(estate, Qt::LeftButton);
+    ui::EstateScreen* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (page = qobject_cast<ui::EstateScreen*>(navigator.currentPage())); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isLoaded(); }, 5000));
+    EXPECT_EQ(page->current().executorName, QStringLiteral("Jo Smith"));
+    navigator.pop();
+    EXPECT_EQ(navigator.currentPage(), screen);
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "app/ui/screens/trusts/trusts_screen.h"
 
+#include "app/diagnostics.h"
 #include "app/services/trust_store.h"
 #include "app/ui/format.h"
 #include "app/ui/screens/trusts/trust_edit_screen.h"
+#include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/list_tile.h"
+#include "support/temp_dir.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
 #include <QCoroFuture>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -170,6 +175,66 @@ TEST_F(TrustsScreenTest, aFailedSaveKeepsWhatWasTypedAndEnablesSaveAgain)
     EXPECT_TRUE(save->isEnabled());
     EXPECT_EQ(field(edit, QStringLiteral("trust-name"))->text(), QStringLiteral("Unlucky Trust"));
     EXPECT_FALSE(edit->trustId().has_value());
+}
+
+TEST_F(TrustsScreenTest, aSavedTrustShowsItsDocumentsAndStoresThemUnderTheTrust)
+{
+    auto* edit = openEdit(std::nullopt, false);
+    EXPECT_EQ(edit->findChild<ui::DocumentsSection*>(QStringLiteral("documents-section")), nullptr)
+        << "a new trust has nothing to attach to";
+    type(field(edit, QStringLiteral("trust-name")), QStringLiteral("Smith Family Trust"));
+    edit->findChild<QPushButton*>(QStringLiteral("save-trust"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->trustId().has_value(); }, 5000));
+    const QString id = *edit->trustId();
+    ui::DocumentsSection* section = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        section = edit->findChild<ui::DocumentsSection*>(QStringLiteral("documents-section"));
+        return section && section->isVisible() && section->isLoaded();
+    }, 5000));
+
+    TempDir files;
+    QFile scan(files.path(QStringLiteral("trust.pdf")));
+    ASSERT_TRUE(scan.open(QIODevice::WriteOnly));
+    scan.write("%PDF-1.4 signed trust");
+    scan.close();
+    runDetached(section->addDropped({QUrl::fromLocalFile(scan.fileName())}));
+    data::DocumentList documents;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        documents = await(state->documents()->getFor(QStringLiteral("trust"), id));
+        return documents.size() == 1;
+    }, 5000));
+    navigator.pop();
+
+    // Opened again, the trust's page lists the document.
+    auto* again = openEdit(id, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return again->findChild<QWidget*>(QStringLiteral("document-") + documents.at(0).id()) != nullptr;
+    }, 5000));
+}
+
+TEST_F(TrustsScreenTest, anItemRowOpensTheItemsPageAndTheRowsAreReadAgainWhenItIsLeft)
+{
+    const QString trust = saveTrust({{"name", "Alpha Trust"}});
+    const QString gun = saveItem(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}, {"registeredTo", "Trust"}, {"trustId", trust}});
+    auto* edit = openEdit(trust, false);
+    ListTile* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = edit->findChild<ListTile*>(QStringLiteral("trust-item-") + gun)); }, 5000));
+    EXPECT_EQ(row->subtitle(), QString());
+    QTest::mouseClick(row, Qt::LeftButton);
+    ui::ItemDetailScreen* item = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (item = qobject_cast<ui::ItemDetailScreen*>(navigator.currentPage())); }, 5000));
+    EXPECT_EQ(item->itemId(), gun);
+    EXPECT_EQ(item->kind().id(), models::firearmKind().id());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->isLoaded(); }, 5000));
+
+    // Archived while its page was open: the trust's list says so once the page is left.
+    saveItem(models::firearmKind(), {{"id", gun}, {"archived", true}});
+    navigator.pop();
+    ASSERT_EQ(navigator.currentPage(), edit);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        row = edit->findChild<ListTile*>(QStringLiteral("trust-item-") + gun);
+        return row && row->subtitle() == QStringLiteral("Archived");
+    }, 5000));
 }
 
 } // namespace

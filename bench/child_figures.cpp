@@ -1,0 +1,21 @@
+#include "bench/child_figures.h"
+
+#include <QProcess>
+
+#include <stdexcept>
+
+namespace bench {
+
+QStringList childFigures(const char* program, const QStringList& arguments, int figureCount, int timeoutMs)
+{
+    QProcess child;
+    child.start(QString::fromLocal8Bit(program), arguments);
+    if (!child.waitForFinished(timeoutMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error("the measuring child failed: " + child.readAllStandardError().toStdString());
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+    if (figures.size() < figureCount)
+        throw std::runtime_error("the measuring child printed too few figures");
+    return figures;
+}
+
+} // namespace bench

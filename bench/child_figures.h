@@ -1,0 +1,14 @@
+#pragma once
+
+// Runs this benchmark program again as a measuring child, so that figures such as peak memory are
+// the child's measurement alone, and gives the words of the one line the child prints.
+
+#include <QStringList>
+
+namespace bench {
+
+// Throws std::runtime_error, with the child's error output, when the child fails or prints
+// fewer than `figureCount` words.
+QStringList childFigures(const char* program, const QStringList& arguments, int figureCount, int timeoutMs);
+
+} // namespace bench
