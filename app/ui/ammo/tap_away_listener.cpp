@@ -45,10 +45,8 @@ bool TapAwayListener::eventFilter(QObject* watched, QEvent* event)
             const QPointF from = *down_;
             down_.reset();
             const QPointF to = static_cast<QMouseEvent*>(event)->globalPosition();
-            // Told once the release has reached the control under the pointer, so that a host
-            // that redraws on the tap does not take that control away first.
             if (enabled_ && std::hypot(to.x() - from.x(), to.y() - from.y()) < tapSlop && onTapAway_)
-                QMetaObject::invokeMethod(this, [this] { if (enabled_) onTapAway_(); }, Qt::QueuedConnection);
+                onTapAway_();
         }
         break;
     case QEvent::TouchCancel:

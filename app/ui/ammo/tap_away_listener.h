@@ -13,7 +13,9 @@ namespace ui {
 // Reports a tap anywhere in a page's content while a panel below it is open, so that the page can
 // close the panel. A press and a release less than tapSlop logical pixels apart are a tap; a
 // longer movement is a drag or a scroll and does nothing. It only watches: the same press and
-// release still reach the control under the pointer.
+// release still reach the control under the pointer, after the tap-away action. So the action
+// only notes the change and the host redraws once the event is done; a press on the count
+// control of the open lot then switches the panel's mode instead of closing it.
 class TapAwayListener : public QObject {
     Q_OBJECT
 public:

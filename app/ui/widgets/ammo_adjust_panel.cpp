@@ -62,8 +62,10 @@ AmmoAdjustPanel::AmmoAdjustPanel(data::AppDatabase& database, data::Record lot, 
 {
     setObjectName(QStringLiteral("ammo-adjust-panel"));
     const ColorScheme& scheme = currentTheme().scheme;
-    setStyleSheet(QStringLiteral("QFrame#ammo-adjust-panel { background: %1; border-top: 1px solid %2; }")
-                      .arg(scheme.surfaceContainerHigh.name(), scheme.outlineVariant.name()));
+    setStyleSheet(QStringLiteral("QFrame#ammo-adjust-panel { background: %1; border-top: 1px solid %2; } "
+                                 "QFrame#ammo-adjust-panel QPushButton:checked { background: %3; color: %4; }")
+                      .arg(scheme.surfaceContainerHigh.name(), scheme.outlineVariant.name(),
+                           scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
