@@ -16,6 +16,7 @@
 #include "app/ui/pick_media.h"
 #include "app/ui/screens/items/item_form_screen.h"
 #include "app/ui/screens/items/open_new_item_form.h"
+#include "app/ui/screens/items/round_log_section.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/actions_menu.h"
@@ -154,10 +155,10 @@ void ItemDetailScreen::rebuild()
         adjustPanel_->setLot(*record);
 
     const int scrolled = scroll_->verticalScrollBar()->value();
-    // The banner, the merge card and the documents card keep what the user chose across
-    // redraws: they wait on the page, hidden, until the new body takes them.
+    // The banner, the merge card, the round log and the documents card keep what the user chose
+    // across redraws: they wait on the page, hidden, until the new body takes them.
     for (QWidget* kept : {static_cast<QWidget*>(banner_), static_cast<QWidget*>(mergeCard_),
-                          static_cast<QWidget*>(documents_)}) {
+                          static_cast<QWidget*>(documents_), static_cast<QWidget*>(roundLog_)}) {
         if (kept) {
             kept->hide();
             kept->setParent(this);

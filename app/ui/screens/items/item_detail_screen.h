@@ -32,6 +32,7 @@ class AppBar;
 class ArchiveBanner;
 class DocumentsSection;
 class MergeLotCard;
+class RoundLogSection;
 class TapAwayListener;
 struct DetailFieldRow;
 
@@ -138,6 +139,7 @@ private:
     QPointer<ArchiveBanner> banner_;
     QPointer<MergeLotCard> mergeCard_;
     QPointer<DocumentsSection> documents_;
+    QPointer<RoundLogSection> roundLog_;
 };
 
 } // namespace ui

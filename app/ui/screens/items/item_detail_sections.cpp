@@ -5,6 +5,7 @@
 #include "app/models/record_helpers.h"
 #include "app/services/cleaning_status.h"
 #include "app/services/item_links.h"
+#include "app/services/round_log_helpers.h"
 #include "app/ui/buttons.h"
 #include "app/ui/centred_column.h"
 #include "app/ui/format.h"
@@ -12,6 +13,7 @@
 #include "app/ui/notices.h"
 #include "app/ui/screens/items/detail_field_rows.h"
 #include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/screens/items/round_log_section.h"
 #include "app/ui/screens/photos/photo_viewer_screen.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/ammo_count_control.h"
@@ -173,6 +175,14 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
         column->addWidget(linkedSection(archived));
     if (kind_.tracksCleaning() && !archived)
         column->addWidget(cleaningSection());
+    if (services::kindHasRoundLog(kind_)) {
+        if (roundLog_)
+            roundLog_->setItem(record, archived);
+        else
+            roundLog_ = new RoundLogSection(state_, kind_, record, archived);
+        column->addWidget(roundLog_);
+        roundLog_->show();
+    }
     if (!documents_)
         documents_ = new DocumentsSection(state_, kind_.id(), id_);
     column->addWidget(documents_);
