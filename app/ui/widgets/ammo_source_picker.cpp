@@ -112,6 +112,7 @@ LotDropdown::LotDropdown(const QString& id, const QString& label, const QString&
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setWordWrap(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 4px; border-radius: 6px; }"));
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { emit lotPicked(item->data(Qt::UserRole).toString()); });
     panelColumn->addWidget(list_);

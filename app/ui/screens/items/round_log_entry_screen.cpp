@@ -132,7 +132,7 @@ RoundLogEntryScreen::RoundLogEntryScreen(AppState& state, const models::TableIte
     // One line to start with, growing to three.
     auto fitNotes = [this] {
         const int lines = std::clamp(int(notes_->document()->size().height()), 1, 3);
-        notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * lines + 16);
+        notes_->setFixedHeight(rounds_->sizeHint().height() + notes_->fontMetrics().lineSpacing() * (lines - 1));
     };
     connect(notes_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fitNotes);
     fitNotes();

@@ -10,7 +10,6 @@
 #include "app/ui/widgets/field_frame.h"
 
 #include <QCoroFuture>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +26,80 @@ struct Choice {
     QString label;
     QString name;
     QVariant answer;
+};
+
+// A dialog's buttons at the end of its last row, one under the other where the row is too narrow
+// for them side by side. It places them itself, so that its height can follow its width.
+class ButtonRow : public QWidget {
+public:
+    static constexpr int gap = 8;
+
+    ButtonRow()
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void add(QPushButton* button)
+    {
+        button->setParent(this);
+        buttons_.append(button);
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        int row = 0;
+        int column = -gap;
+        for (const QPushButton* button : buttons_) {
+            row = std::max(row, button->sizeHint().height());
+            column += button->sizeHint().height() + gap;
+        }
+        return width >= needed() ? row : column;
+    }
+    QSize sizeHint() const override { return {needed(), heightForWidth(needed())}; }
+    QSize minimumSizeHint() const override
+    {
+        int width = 0;
+        for (const QPushButton* button : buttons_)
+            width = std::max(width, button->sizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool sideBySide = width() >= needed();
+        int x = width();
+        int y = 0;
+        for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) {
+            const QSize size = (*it)->sizeHint();
+            if (sideBySide) {
+                x -= size.width();
+                (*it)->setGeometry(x, 0, size.width(), size.height());
+                x -= gap;
+            }
+        }
+        if (!sideBySide) {
+            for (QPushButton* button : buttons_) {
+                const QSize size = button->sizeHint();
+                button->setGeometry(width() - size.width(), y, size.width(), size.height());
+                y += size.height() + gap;
+            }
+        }
+    }
+
+private:
+    int needed() const
+    {
+        int width = gap * (int(buttons_.size()) - 1);
+        for (const QPushButton* button : buttons_)
+            width += button->sizeHint().width();
+        return width;
+    }
+
+    QList<QPushButton*> buttons_;
 };
 
 QLabel* dialogText(const QString& text, const QString& name = {})
@@ -53,18 +126,18 @@ QWidget* questionFrame(const QString& name, const QString& title, QWidget* body,
     setTextStyle(heading, TextStyle::headlineSmall);
     layout->addWidget(heading);
     layout->addWidget(body);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    auto* buttons = new ButtonRow;
+    buttons->setObjectName(QStringLiteral("dialog-buttons"));
     for (const Choice& choice : choices) {
         QPushButton* button = textButton(choice.label);
         button->setObjectName(choice.name);
-        buttons->addWidget(button);
+        buttons->add(button);
         QObject::connect(button, &QPushButton::clicked, content, [content, answer = choice.answer] {
             if (ModalPanel* panel = ModalPanel::of(content))
                 panel->close(answer);
         });
     }
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     pressOnEnter(content, nullptr);
     return content;
 }
@@ -147,6 +220,7 @@ QCoro::Task<std::optional<qint64>> askNewAmmoOnHand(QWidget* context, qint64 rou
     auto* field = new QLineEdit(QString::number(rounds));
     field->setObjectName(QStringLiteral("new-ammo-on-hand"));
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), field));
+    field->setMinimumHeight(field->sizeHint().height());
     frame->setInput(field);
     column->addWidget(frame);
     QWidget* content = questionFrame(QStringLiteral("rounds-on-hand"), QStringLiteral("Rounds on hand"), body,
@@ -154,7 +228,7 @@ QCoro::Task<std::optional<qint64>> askNewAmmoOnHand(QWidget* context, qint64 rou
     // "Add to stock" closes only with a count of at least the rounds fired.
     auto* ok = textButton(QStringLiteral("Add to stock"));
     ok->setObjectName(QStringLiteral("new-ammo-on-hand-ok"));
-    content->findChild<QHBoxLayout*>()->addWidget(ok);
+    static_cast<ButtonRow*>(content->findChild<QWidget*>(QStringLiteral("dialog-buttons")))->add(ok);
     auto accept = [content, field, frame, rounds] {
         bool read = false;
         const qint64 count = field->text().trimmed().toLongLong(&read);

@@ -12,6 +12,7 @@
 #include "app/ui/screens/items/round_log_questions.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
+#include "app/ui/widgets/list_tile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,50 +138,32 @@ void RoundLogSection::refresh()
                                 (n == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries")),
                             TextStyle::bodyMedium, QStringLiteral("round-log-logged")));
     for (const data::RoundLog& entry : entries_) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("round-log-row-") + entry.id());
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        auto* open = new QPushButton;
-        open->setObjectName(QStringLiteral("round-log-") + entry.id());
-        open->setFlat(true);
-        open->setEnabled(!readOnly_);
-        open->setCursor(readOnly_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
-        open->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; } "
-                                           "QPushButton:disabled { color: palette(text); }"));
-        auto* inside = new QHBoxLayout(open);
-        inside->setContentsMargins(4, 4, 4, 4);
-        inside->addWidget(iconLabel(Icon::gpsFixed, 20, scheme.primary), 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(text(formatInt(entry.rounds()) + QStringLiteral(" rounds \u2022 ") + entry.sourceLabel(),
-                              TextStyle::bodyLarge));
-        QLabel* subtitle = text(rowSubtitle(entry), TextStyle::bodySmall);
-        subtitle->setProperty("role", QStringLiteral("muted"));
-        texts->addWidget(subtitle);
-        inside->addLayout(texts, 1);
-        for (QLabel* label : open->findChildren<QLabel*>())
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        open->setMinimumHeight(inside->sizeHint().height());
-        line->addWidget(open, 1);
-        if (!readOnly_) {
-            const data::RoundLog chosen = entry;
-            connect(open, &QPushButton::clicked, this, [this, chosen] {
-                runDetached(openRoundLogEntry(this, state_, kind_, item_, chosen));
-            });
-            auto* remove = new QToolButton;
-            remove->setObjectName(QStringLiteral("round-log-delete-") + entry.id());
-            remove->setToolTip(QStringLiteral("Delete entry"));
-            remove->setAccessibleName(remove->toolTip());
-            remove->setAutoRaise(true);
-            remove->setIcon(makeIcon(Icon::deleteForever, scheme.onSurfaceVariant));
-            remove->setCursor(Qt::PointingHandCursor);
-            remove->setFocusPolicy(Qt::StrongFocus);
-            connect(remove, &QToolButton::clicked, this, [this, chosen] {
-                runDetached(deleteRoundLogEntry(this, state_, kind_, chosen));
-            });
-            line->addWidget(remove, 0, Qt::AlignVCenter);
-        }
+        auto* row = new ListTile(formatInt(entry.rounds()) + QStringLiteral(" rounds \u2022 ") + entry.sourceLabel(),
+                                 rowSubtitle(entry), Icon::gpsFixed);
+        row->setObjectName(QStringLiteral("round-log-") + entry.id());
         column_->addWidget(row);
+        if (readOnly_) {
+            // Shown as they are, but nothing opens.
+            row->setFocusPolicy(Qt::NoFocus);
+            row->setCursor(Qt::ArrowCursor);
+            continue;
+        }
+        const data::RoundLog chosen = entry;
+        connect(row, &ListTile::clicked, this, [this, chosen] {
+            runDetached(openRoundLogEntry(this, state_, kind_, item_, chosen));
+        });
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("round-log-delete-") + entry.id());
+        remove->setToolTip(QStringLiteral("Delete entry"));
+        remove->setAccessibleName(remove->toolTip());
+        remove->setAutoRaise(true);
+        remove->setIcon(makeIcon(Icon::deleteForever, scheme.onSurfaceVariant));
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setFocusPolicy(Qt::StrongFocus);
+        connect(remove, &QToolButton::clicked, this, [this, chosen] {
+            runDetached(deleteRoundLogEntry(this, state_, kind_, chosen));
+        });
+        row->setTrailing(remove);
     }
 }
 

@@ -86,7 +86,9 @@ TEST_F(RoundLogSectionTest, anArchivedItemShowsItsEntriesReadOnly)
     ASSERT_TRUE(QTest::qWaitFor([&] { return section->findChild<QWidget*>("round-log-" + id); }, 5000));
     EXPECT_EQ(section->findChild<QPushButton*>("add-rounds"), nullptr);
     EXPECT_EQ(deleteButton(id), nullptr);
-    EXPECT_FALSE(section->findChild<QPushButton*>("round-log-" + id)->isEnabled());
+    section->findChild<QAbstractButton*>("round-log-" + id)->click();
+    QTest::qWait(20);
+    EXPECT_EQ(navigator->depth(), 2);
 }
 
 TEST_F(RoundLogSectionTest, addRoundsAndARowOpenTheEntryScreen)
@@ -103,7 +105,7 @@ TEST_F(RoundLogSectionTest, addRoundsAndARowOpenTheEntryScreen)
     navigator->pop();
     QTest::qWait(20);
     ASSERT_EQ(navigator->currentPage(), screen);
-    section->findChild<QPushButton*>("round-log-" + id)->click();
+    section->findChild<QAbstractButton*>("round-log-" + id)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::RoundLogEntryScreen*>(navigator->currentPage()); }, 5000));
     EXPECT_TRUE(qobject_cast<ui::RoundLogEntryScreen*>(navigator->currentPage())->isEditing());
 }
