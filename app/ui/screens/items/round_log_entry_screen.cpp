@@ -440,9 +440,10 @@ QCoro::Task<> RoundLogEntryScreen::save()
 {
     if (busy_)
         co_return;
-    // An unfinished date shows its own message as the field loses the keyboard.
-    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
-        focused->clearFocus();
+    // A date still being typed shows its own message, as it would on leaving the field; the
+    // keyboard stays where it is, so Enter can be pressed again after a correction.
+    if (QWidget* focused = QApplication::focusWidget(); focused && dateField_->isAncestorOf(focused))
+        dateField_->validate();
     const std::optional<qint64> rounds = amount();
     if (!rounds) {
         setError(QStringLiteral("Enter how many rounds (1 or more)."));

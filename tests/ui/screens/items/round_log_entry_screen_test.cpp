@@ -246,4 +246,28 @@ TEST_F(RoundLogEntryScreenTest, backWithAListOpenClosesOnlyTheList)
     EXPECT_TRUE(await(navigator->maybePop()));
 }
 
+TEST_F(RoundLogEntryScreenTest, theKeyboardStartsInRoundsTabsDownThePageAndEnterSaves)
+{
+    const QString gun = firearm();
+    lot("9mm Luger", "Federal", 500);
+    lot(".308 Win", "Hornady", 20);
+    RoundLogEntryScreen* screen = openEntry(gun);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->roundsField()->hasFocus(); }, 2000));
+    QTest::keyClicks(screen->roundsField(), "20");
+    QTest::keyClick(screen->roundsField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errorLine().isEmpty(); }, 2000));
+    EXPECT_EQ(errorLine(), QStringLiteral("Choose where the rounds came from."));
+    screen->roundsField()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), find<ui::DateTextField>("round-log-date")->lineEdit());
+    QStringList order;
+    for (int step = 0; step < 5; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order, QStringList({"round-log-new-ammo", "round-log-source-matching", "round-log-source-other",
+                                  "round-log-notes", "round-log-save"}))
+        << order.join(", ").toStdString();
+}
+
 } // namespace
