@@ -153,6 +153,8 @@ void ItemDetailScreen::rebuild()
 
     if (adjustPanel_ && record)
         adjustPanel_->setLot(*record);
+    else if (adjustPanel_)
+        setAdjustMode(std::nullopt);
 
     const int scrolled = scroll_->verticalScrollBar()->value();
     // The banner, the merge card, the round log and the documents card keep what the user chose

@@ -45,6 +45,9 @@ public:
     bool isBusy() const { return busy_; }
     const std::optional<QString>& errorText() const { return error_; }
     const std::optional<QString>& source() const { return source_; }
+    // The values the brand and load fields of new ammunition offer.
+    const QStringList& brandOptions() const { return brandOptions_; }
+    const QStringList& loadOptions() const { return loadOptions_; }
     // Today at noon, by the screen's clock.
     QDateTime today() const;
 

@@ -105,4 +105,14 @@ TEST_F(ItemDetailCountTest, escapeClosesThePanelAndKeepsThePage)
     EXPECT_EQ(quantity(), 1200);
 }
 
+TEST_F(ItemDetailCountTest, thePanelGoesWhenTheLotIsDeletedElsewhere)
+{
+    control()->plusButton()->click();
+    settle();
+    ASSERT_NE(screen->adjustPanel(), nullptr);
+    await(ammoKind().repo(db()).softDelete(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->adjustPanel() == nullptr; }, 5000));
+    EXPECT_FALSE(screen->adjustMode().has_value());
+}
+
 } // namespace

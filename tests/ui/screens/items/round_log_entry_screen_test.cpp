@@ -1,5 +1,7 @@
 #include "round_log_fixture.h"
 
+#include "app/data/settings_repository.h"
+#include "app/services/hidden_menu_values.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/ammo/lot_choice.h"
 #include "app/ui/widgets/ammo_source_picker.h"
@@ -268,6 +270,57 @@ TEST_F(RoundLogEntryScreenTest, theKeyboardStartsInRoundsTabsDownThePageAndEnter
     EXPECT_EQ(order, QStringList({"round-log-new-ammo", "round-log-source-matching", "round-log-source-other",
                                   "round-log-notes", "round-log-save"}))
         << order.join(", ").toStdString();
+}
+
+TEST_F(RoundLogEntryScreenTest, loadsTheMenuValuesWithoutHiddenOnesAndArchivedLotsBrands)
+{
+    const QString gun = firearm();
+    lot("9mm Luger", "Tula", 10);
+    lot("9mm Luger", "Old Brand Co", 10, {{"archived", true}, {"load", "Soft point"}});
+    const services::HiddenMenuValues hidden =
+        services::hideMenuValues({}, models::ammoKind().id(), "brand", {QStringLiteral("Tula")});
+    await(data::SettingsRepository(db()).write(services::kHiddenMenuValuesKey, services::encodeHiddenMenus(hidden)));
+    RoundLogEntryScreen* screen = openEntry(gun);
+    EXPECT_FALSE(screen->brandOptions().contains(QStringLiteral("Tula")));
+    EXPECT_TRUE(screen->brandOptions().contains(QStringLiteral("Old Brand Co")));
+    EXPECT_TRUE(screen->loadOptions().contains(QStringLiteral("Soft point")));
+}
+
+TEST_F(RoundLogEntryScreenTest, anEditedEntrysLotIsKnownWhenArchivedAndGoneWhenDeleted)
+{
+    struct Case {
+        const char* name;
+        data::Record change;
+        QString note;
+        qint64 lotAfter;
+    } cases[] = {
+        {"archived", Record{{"archived", true}},
+         "Taken from this lot. Fewer rounds asks whether to return them to stock.", 480},
+        {"deleted", Record{{"deleted", true}}, "This ammo lot was deleted. Changes only update the round count.", 450},
+    };
+    for (const Case& c : cases) {
+        const QString gun = firearm();
+        const QString fed = lot("9mm Luger", "Federal", 500);
+        await(service().add(gun, models::firearmKind(), fed, QString(), 50, noon()));
+        Record change = c.change;
+        change.set("id", fed);
+        if (c.change.contains("deleted"))
+            await(models::ammoKind().repo(db()).softDelete(fed));
+        else
+            put(models::ammoKind(), change);
+        RoundLogEntryScreen* screen = openEntry(gun, entries(gun).front());
+        EXPECT_EQ(find<QLabel>("round-log-source-note")->text(), c.note) << c.name;
+        // Fewer rounds: the archived lot asks and gets them back; the deleted one counts them fired.
+        typeRounds(screen, "20");
+        save(screen);
+        if (c.change.contains("archived")) {
+            ASSERT_TRUE(waitForButton("round-log-return")) << c.name;
+            button("round-log-return")->click();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed(screen); }, 5000)) << c.name;
+        EXPECT_EQ(entries(gun).front().rounds(), 20) << c.name;
+        EXPECT_EQ(data::quantityOf(stored(models::ammoKind(), fed)), c.lotAfter) << c.name;
+    }
 }
 
 } // namespace
