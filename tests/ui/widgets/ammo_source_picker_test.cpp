@@ -1,6 +1,7 @@
 #include "app/ui/ammo/lot_choice.h"
 #include "app/ui/widgets/ammo_source_picker.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
+#include "app/ui/widgets/lot_dropdown.h"
 
 #include <QApplication>
 #include <QLabel>
