@@ -8,16 +8,20 @@
 #include "app/services/lot_merge.h"
 #include "app/services/trust_store.h"
 #include "app/ui/action_failure.h"
+#include "app/ui/ammo/tap_away_listener.h"
 #include "app/ui/back_request.h"
 #include "app/ui/buttons.h"
+#include "app/ui/format.h"
 #include "app/ui/modal.h"
 #include "app/ui/pick_media.h"
 #include "app/ui/screens/items/item_form_screen.h"
 #include "app/ui/screens/items/open_new_item_form.h"
+#include "app/ui/screens/items/round_log_section.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/screens/sale/bill_of_sale_screen.h"
 #include "app/ui/widgets/actions_menu.h"
+#include "app/ui/widgets/ammo_adjust_panel.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/archive_banner.h"
 #include "app/ui/widgets/archive_sheet.h"
@@ -25,6 +29,7 @@
 #include "app/ui/widgets/merge_lot_card.h"
 #include "app/ui/widgets/progress_circle.h"
 
+#include <QApplication>
 #include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +80,9 @@ ItemDetailScreen::ItemDetailScreen(AppState& state, const models::TableItemKind&
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(scroll_, 1);
+    pageLayout_ = layout;
+    if (kind_.id() == models::ammoKind().id())
+        tapAway_ = new TapAwayListener(scroll_, [this] { setAdjustMode(std::nullopt); }, this);
 
     data::AppDatabase& db = *state_.db();
     const data::SyncRepository repo = kind_.repo(db);
@@ -134,17 +142,26 @@ std::optional<data::Record> ItemDetailScreen::displayed() const
 
 void ItemDetailScreen::rebuild()
 {
+    // The keyboard stays on the control of the same name in the new body.
+    QString focusedName;
+    if (QWidget* focused = QApplication::focusWidget(); focused && scroll_->widget() && scroll_->widget()->isAncestorOf(focused))
+        focusedName = focused->objectName();
     const std::optional<data::Record> record = displayed();
     appBar_->setTitle(record ? kind_.titleOf(*record) : QString());
     editButton_->setVisible(record.has_value());
     menu_->setVisible(record.has_value());
     refreshMenu(record);
 
+    if (adjustPanel_ && record)
+        adjustPanel_->setLot(*record);
+    else if (adjustPanel_)
+        setAdjustMode(std::nullopt);
+
     const int scrolled = scroll_->verticalScrollBar()->value();
-    // The banner, the merge card and the documents card keep what the user chose across
-    // redraws: they wait on the page, hidden, until the new body takes them.
+    // The banner, the merge card, the round log and the documents card keep what the user chose
+    // across redraws: they wait on the page, hidden, until the new body takes them.
     for (QWidget* kept : {static_cast<QWidget*>(banner_), static_cast<QWidget*>(mergeCard_),
-                          static_cast<QWidget*>(documents_)}) {
+                          static_cast<QWidget*>(documents_), static_cast<QWidget*>(roundLog_)}) {
         if (kept) {
             kept->hide();
             kept->setParent(this);
@@ -158,6 +175,9 @@ void ItemDetailScreen::rebuild()
         old->deleteLater();
     }
     scroll_->setWidget(body);
+    if (!focusedName.isEmpty())
+        if (auto* again = body->findChild<QWidget*>(focusedName))
+            again->setFocus();
     QTimer::singleShot(0, scroll_, [bar = QPointer<QScrollBar>(scroll_->verticalScrollBar()), scrolled] {
         if (bar)
             bar->setValue(scrolled);
@@ -227,6 +247,49 @@ void ItemDetailScreen::setBusy(bool busy)
 {
     busy_ = busy;
     rebuild();
+}
+
+AmmoAdjustPanel* ItemDetailScreen::adjustPanel() const
+{
+    return adjustPanel_;
+}
+
+void ItemDetailScreen::setAdjustMode(std::optional<AmmoAdjustMode> mode)
+{
+    adjustMode_ = mode;
+    if (adjustPending_)
+        return;
+    adjustPending_ = true;
+    QTimer::singleShot(0, this, &ItemDetailScreen::applyAdjustMode);
+}
+
+void ItemDetailScreen::applyAdjustMode()
+{
+    adjustPending_ = false;
+    const std::optional<data::Record> record = displayed();
+    if (!record)
+        adjustMode_.reset();
+    const bool closing = !adjustMode_ && adjustPanel_;
+    if (adjustMode_ && adjustPanel_) {
+        adjustPanel_->setMode(*adjustMode_);
+    } else if (adjustMode_) {
+        adjustPanel_ = new AmmoAdjustPanel(*state_.db(), *record, *adjustMode_,
+                                           capitalized(models::ammoUnit(*record)) + QStringLiteral(" on hand"));
+        pageLayout_->addWidget(adjustPanel_);
+        connect(adjustPanel_, &AmmoAdjustPanel::closeRequested, this, [this] { setAdjustMode(std::nullopt); });
+        adjustPanel_->setFocus();
+    } else if (adjustPanel_) {
+        adjustPanel_->hide();
+        adjustPanel_->deleteLater();
+        adjustPanel_.clear();
+    }
+    if (tapAway_)
+        tapAway_->setEnabled(adjustMode_.has_value());
+    rebuild();
+    // Back where the change began, so the keyboard goes on from the count.
+    if (closing)
+        if (auto* count = scroll_->widget()->findChild<QWidget*>(QStringLiteral("ammo-count-") + id_)) {
+            count->setFocus();        }
 }
 
 void ItemDetailScreen::openPage(const models::TableItemKind& kind, const QString& id)

@@ -8,6 +8,7 @@
 #include "app/models/item_kind.h"
 #include "app/services/cleaning_service.h"
 #include "app/services/item_actions.h"
+#include "app/ui/ammo/ammo_adjust_state.h"
 #include "app/ui/navigator.h"
 
 #include <QMap>
@@ -26,10 +27,13 @@ class QVBoxLayout;
 namespace ui {
 
 class ActionsMenuButton;
+class AmmoAdjustPanel;
 class AppBar;
 class ArchiveBanner;
 class DocumentsSection;
 class MergeLotCard;
+class RoundLogSection;
+class TapAwayListener;
 struct DetailFieldRow;
 
 // The page of one item of any kind. It follows the record live and is the place of every
@@ -51,6 +55,9 @@ public:
     bool offersArchiveUndo() const { return archiveUndo_.has_value(); }
     bool offersCleanedUndo() const { return cleanedUndo_.has_value(); }
     ActionsMenuButton* actionsMenu() const { return menu_; }
+    // The mode of the lot's open adjust panel; none while it is closed.
+    std::optional<AmmoAdjustMode> adjustMode() const { return adjustMode_; }
+    AmmoAdjustPanel* adjustPanel() const;
 
     QCoro::Task<> deleteItem();
     QCoro::Task<> archive();
@@ -90,6 +97,11 @@ private:
     QWidget* footer(const data::Record& record);
     void lookUpLinkTitle(const data::Record& record);
 
+    // The lot's adjust panel follows adjustMode_ once the event under way is done, so a tap away
+    // and a press on the count control in the same click leave the panel open in the new mode.
+    void setAdjustMode(std::optional<AmmoAdjustMode> mode);
+    void applyAdjustMode();
+
     void openPage(const models::TableItemKind& kind, const QString& id);
     void setBusy(bool busy);
 
@@ -109,6 +121,8 @@ private:
     bool showMergeCard_ = false;
     bool markingCleaned_ = false;
     bool addingPhotos_ = false;
+    std::optional<AmmoAdjustMode> adjustMode_;
+    bool adjustPending_ = false;
     std::optional<services::UndoSnapshot> archiveUndo_;
     std::optional<services::MarkCleanedResult> cleanedUndo_;
     // The linked item's title of an accessory's link row, kept while a new lookup runs.
@@ -119,9 +133,13 @@ private:
     QPushButton* editButton_ = nullptr;
     ActionsMenuButton* menu_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* pageLayout_ = nullptr;
+    TapAwayListener* tapAway_ = nullptr;
+    QPointer<AmmoAdjustPanel> adjustPanel_;
     QPointer<ArchiveBanner> banner_;
     QPointer<MergeLotCard> mergeCard_;
     QPointer<DocumentsSection> documents_;
+    QPointer<RoundLogSection> roundLog_;
 };
 
 } // namespace ui

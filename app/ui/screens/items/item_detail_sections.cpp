@@ -5,6 +5,7 @@
 #include "app/models/record_helpers.h"
 #include "app/services/cleaning_status.h"
 #include "app/services/item_links.h"
+#include "app/services/round_log_helpers.h"
 #include "app/ui/buttons.h"
 #include "app/ui/centred_column.h"
 #include "app/ui/format.h"
@@ -12,9 +13,11 @@
 #include "app/ui/notices.h"
 #include "app/ui/screens/items/detail_field_rows.h"
 #include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/screens/items/round_log_section.h"
 #include "app/ui/screens/photos/photo_viewer_screen.h"
 #include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/theme.h"
+#include "app/ui/widgets/ammo_count_control.h"
 #include "app/ui/widgets/archive_banner.h"
 #include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/merge_lot_card.h"
@@ -174,6 +177,14 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
         column->addWidget(linkedSection(archived));
     if (kind_.tracksCleaning() && !archived)
         column->addWidget(cleaningSection());
+    if (services::kindHasRoundLog(kind_)) {
+        if (roundLog_)
+            roundLog_->setItem(record, archived);
+        else
+            roundLog_ = new RoundLogSection(state_, kind_, record, archived);
+        column->addWidget(roundLog_);
+        roundLog_->show();
+    }
     if (!documents_)
         documents_ = new DocumentsSection(state_, kind_.id(), id_);
     column->addWidget(documents_);
@@ -327,20 +338,17 @@ QWidget* ItemDetailScreen::trustBadge(const data::Record& record)
 
 QWidget* ItemDetailScreen::countRow(const data::Record& record)
 {
-    // The count control and its adjust panel come with the ammunition count work; the row shows
-    // the count and stays disabled until then.
     auto* row = new QFrame;
     row->setObjectName(QStringLiteral("ammo-count-row"));
-    row->setEnabled(false);
     auto* layout = new QHBoxLayout(row);
     auto* texts = new QVBoxLayout;
     texts->addWidget(wrapped(capitalized(models::ammoUnit(record)) + QStringLiteral(" on hand"), TextStyle::titleMedium));
     texts->addWidget(wrapped(QStringLiteral("Tap - or + to subtract or add, or the number to set it"), TextStyle::bodySmall));
     layout->addLayout(texts, 1);
-    auto* count = new QLabel(formatInt(data::quantityOf(record)));
-    count->setObjectName(QStringLiteral("ammo-count"));
-    setTextStyle(count, TextStyle::headlineMedium);
-    layout->addWidget(count);
+    auto* control = new AmmoCountControl(record, true, false);
+    control->setActiveMode(adjustMode_);
+    connect(control, &AmmoCountControl::tapped, this, [this](AmmoAdjustMode mode) { setAdjustMode(mode); });
+    layout->addWidget(control);
     return row;
 }
 

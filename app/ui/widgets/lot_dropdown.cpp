@@ -1,0 +1,285 @@
+#include "app/ui/widgets/lot_dropdown.h"
+
+#include "app/services/round_log_helpers.h"
+#include "app/ui/ammo/lot_choice.h"
+#include "app/ui/format.h"
+#include "app/ui/icons.h"
+#include "app/ui/theme.h"
+#include "app/ui/widgets/field_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+constexpr int listMaxHeight = 320;
+const QString chooseHint = QStringLiteral("Choose a lot");
+
+QString lotSubtitle(const data::Record& lot)
+{
+    QString text = formatInt(data::quantityOf(lot)) + QStringLiteral(" on hand");
+    const QString lotNumber = lot.value(QStringLiteral("lotNumber")).toString().trimmed();
+    if (!lotNumber.isEmpty())
+        text += QStringLiteral(" \u2022 Lot ") + lotNumber;
+    const QString packaging = lot.value(QStringLiteral("packaging")).toString().trimmed();
+    if (!packaging.isEmpty())
+        text += QStringLiteral(" \u2022 ") + packaging;
+    return text;
+}
+
+QString idOf(const data::Record& lot)
+{
+    return lot.value(QStringLiteral("id")).toString();
+}
+
+} // namespace
+
+LotDropdown::LotDropdown(const QString& id, const QString& label, const QString& emptyText, data::RecordList lots,
+                         QWidget* parent)
+    : QWidget(parent), id_(id), emptyText_(emptyText), lots_(std::move(lots))
+{
+    setObjectName(QStringLiteral("round-log-dropdown-") + id_);
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    frame_ = new FieldFrame(label);
+    field_ = new QPushButton;
+    field_->setObjectName(QStringLiteral("round-log-source-") + id_);
+    field_->setAccessibleName(label);
+    field_->setCursor(Qt::PointingHandCursor);
+    field_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: 1px solid %1; border-radius: 8px; "
+                                         "padding: 8px 10px; background: transparent; } "
+                                         "QPushButton:focus, QPushButton[open=\"true\"] { border: 2px solid %2; } "
+                                         "QPushButton:disabled { border-color: %3; }")
+                              .arg(scheme.outline.name(), scheme.primary.name(), scheme.outlineVariant.name()));
+    auto* fieldRow = new QHBoxLayout(field_);
+    fieldRow->setContentsMargins(12, 8, 8, 8);
+    value_ = new QLabel;
+    value_->setObjectName(QStringLiteral("round-log-source-") + id_ + QStringLiteral("-value"));
+    value_->setWordWrap(true);
+    value_->setTextFormat(Qt::PlainText);
+    value_->setMaximumHeight(value_->fontMetrics().lineSpacing() * 2 + 2);
+    value_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    fieldRow->addWidget(value_, 1);
+    arrow_ = new QLabel;
+    arrow_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    fieldRow->addWidget(arrow_);
+    frame_->setInput(field_);
+    column->addWidget(frame_);
+
+    panel_ = new QFrame;
+    panel_->setObjectName(QStringLiteral("round-log-source-panel-") + id_);
+    panel_->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                              .arg(panel_->objectName(), scheme.surfaceContainerHigh.name(), scheme.outlineVariant.name()));
+    auto* panelColumn = new QVBoxLayout(panel_);
+    panelColumn->setContentsMargins(8, 8, 8, 8);
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("round-log-source-search-") + id_);
+    search_->setPlaceholderText(QStringLiteral("Search caliber, brand, load..."));
+    search_->addAction(makeIcon(Icon::search, scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    QAction* clear = search_->addAction(makeIcon(Icon::clear, scheme.onSurfaceVariant), QLineEdit::TrailingPosition);
+    clear->setToolTip(QStringLiteral("Clear search"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, search_, &QLineEdit::clear);
+    connect(search_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
+        clear->setVisible(!text.isEmpty());
+        refreshPanel();
+    });
+    search_->installEventFilter(this);
+    panelColumn->addWidget(search_);
+    count_ = new QLabel;
+    count_->setObjectName(QStringLiteral("round-log-source-count-") + id_);
+    count_->setProperty("role", QStringLiteral("muted"));
+    setTextStyle(count_, TextStyle::bodySmall);
+    panelColumn->addWidget(count_);
+    list_ = new QListWidget;
+    list_->setObjectName(QStringLiteral("round-log-source-list-") + id_);
+    list_->setMaximumHeight(listMaxHeight);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setWordWrap(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 4px; border-radius: 6px; }"));
+    connect(list_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { emit lotPicked(item->data(Qt::UserRole).toString()); });
+    panelColumn->addWidget(list_);
+    noMatch_ = new QLabel;
+    noMatch_->setObjectName(QStringLiteral("round-log-no-match-") + id_);
+    noMatch_->setWordWrap(true);
+    noMatch_->setTextFormat(Qt::PlainText);
+    panelColumn->addWidget(noMatch_);
+    panel_->hide();
+    column->addWidget(panel_);
+
+    field_->installEventFilter(this);
+    connect(field_, &QPushButton::clicked, this, &LotDropdown::toggleRequested);
+    setFocusProxy(field_);
+    refreshField();
+}
+
+void LotDropdown::setSelectedId(const std::optional<QString>& id)
+{
+    selectedId_ = id;
+    refreshField();
+    if (open_)
+        refreshPanel();
+}
+
+void LotDropdown::setOpen(bool open)
+{
+    if (open == open_)
+        return;
+    open_ = open;
+    if (open_) {
+        qApp->installEventFilter(this);
+        refreshPanel();
+        panel_->show();
+        search_->setFocus();
+    } else {
+        qApp->removeEventFilter(this);
+        const bool hadFocus = panel_->isAncestorOf(QApplication::focusWidget());
+        panel_->hide();
+        search_->clear();
+        if (hadFocus)
+            field_->setFocus();
+    }
+    refreshField();
+}
+
+QString LotDropdown::fieldText() const
+{
+    return value_->text();
+}
+
+QStringList LotDropdown::shownIds() const
+{
+    QStringList ids;
+    for (int row = 0; row < list_->count(); ++row)
+        ids.append(list_->item(row)->data(Qt::UserRole).toString());
+    return ids;
+}
+
+void LotDropdown::refreshField()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    const data::Record* picked = nullptr;
+    for (const data::Record& lot : lots_) {
+        if (selectedId_ && idOf(lot) == *selectedId_)
+            picked = &lot;
+    }
+    if (picked) {
+        value_->setText(services::roundLogLotLabel(*picked) + QStringLiteral(" \u2022 ") +
+                        formatInt(data::quantityOf(*picked)) + QStringLiteral(" on hand"));
+        value_->setProperty("role", QVariant());
+    } else {
+        value_->setText(lots_.empty() ? emptyText_ : chooseHint);
+        value_->setProperty("role", QStringLiteral("muted"));
+    }
+    value_->style()->unpolish(value_);
+    value_->style()->polish(value_);
+    arrow_->setPixmap(iconPixmap(open_ ? Icon::arrowDropUp : Icon::arrowDropDown, 24, scheme.onSurfaceVariant,
+                                 devicePixelRatioF()));
+    field_->setEnabled(!lots_.empty());
+    field_->setProperty("open", open_);
+    field_->style()->unpolish(field_);
+    field_->style()->polish(field_);
+}
+
+void LotDropdown::refreshPanel()
+{
+    const QString query = search_->text();
+    list_->clear();
+    int shown = 0;
+    for (const data::Record& lot : lots_) {
+        if (!ammoLotMatches(lot, query))
+            continue;
+        ++shown;
+        auto* item = new QListWidgetItem(services::roundLogLotLabel(lot) + u'\n' + lotSubtitle(lot), list_);
+        item->setData(Qt::UserRole, idOf(lot));
+        const bool selected = selectedId_ && idOf(lot) == *selectedId_;
+        if (selected) {
+            item->setIcon(makeIcon(Icon::check, currentTheme().scheme.primary));
+            list_->setCurrentItem(item);
+        }
+    }
+    if (!list_->currentItem() && list_->count() > 0)
+        list_->setCurrentRow(0);
+    const qint64 total = qint64(lots_.size());
+    count_->setText(query.trimmed().isEmpty()
+                        ? formatInt(total) + QStringLiteral(" lots")
+                        : QStringLiteral("Showing ") + formatInt(shown) + QStringLiteral(" of ") + formatInt(total) +
+                              QStringLiteral(" lots"));
+    list_->setVisible(shown > 0);
+    noMatch_->setVisible(shown == 0);
+    noMatch_->setText(QStringLiteral("No lots match \u201C") + query + QStringLiteral("\u201D."));
+    // The list is as tall as its rows, up to its limit, so the page scrolls rather than the panel.
+    int height = 0;
+    for (int row = 0; row < list_->count(); ++row)
+        height += list_->sizeHintForRow(row);
+    list_->setFixedHeight(std::min(listMaxHeight, height + 4));
+}
+
+void LotDropdown::pickCurrent()
+{
+    if (QListWidgetItem* item = list_->currentItem(); item && list_->isVisible())
+        emit lotPicked(item->data(Qt::UserRole).toString());
+}
+
+bool LotDropdown::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && open_) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget != this && !isAncestorOf(widget) && widget->window() == window())
+            emit closeRequested();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == field_) {
+        const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_F4 ||
+                           (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
+        if (opens && field_->isEnabled()) {
+            emit toggleRequested();
+            return true;
+        }
+        return false;
+    }
+    if (watched == search_) {
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up: {
+            const int step = key->key() == Qt::Key_Down ? 1 : -1;
+            const int row = std::clamp(list_->currentRow() + step, 0, std::max(0, list_->count() - 1));
+            list_->setCurrentRow(row);
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            pickCurrent();
+            return true;
+        case Qt::Key_Escape:
+            emit closeRequested();
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace ui

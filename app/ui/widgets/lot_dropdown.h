@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/data/record.h"
+#include "app/data/repository.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace ui {
+
+class FieldFrame;
+
+// One of the picker's two lists of lots: a field showing the chosen lot, and under it, while
+// open, a panel with a search box, a count line and the lots that match the search. The search
+// is emptied whenever the panel closes.
+class LotDropdown : public QWidget {
+    Q_OBJECT
+public:
+    LotDropdown(const QString& id, const QString& label, const QString& emptyText, data::RecordList lots,
+                QWidget* parent = nullptr);
+
+    const QString& listId() const { return id_; }
+    const data::RecordList& lots() const { return lots_; }
+    void setSelectedId(const std::optional<QString>& id);
+    void setOpen(bool open);
+    bool isOpen() const { return open_; }
+
+    QPushButton* field() const { return field_; }
+    QString fieldText() const;
+    QLineEdit* searchField() const { return search_; }
+    QListWidget* list() const { return list_; }
+    // The ids of the lots shown in the panel, in order.
+    QStringList shownIds() const;
+
+signals:
+    void toggleRequested();
+    void closeRequested();
+    void lotPicked(const QString& id);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refreshField();
+    void refreshPanel();
+    void pickCurrent();
+
+    QString id_;
+    QString emptyText_;
+    data::RecordList lots_;
+    std::optional<QString> selectedId_;
+    bool open_ = false;
+    FieldFrame* frame_;
+    QPushButton* field_;
+    QLabel* value_;
+    QLabel* arrow_;
+    QFrame* panel_;
+    QLineEdit* search_;
+    QLabel* count_;
+    QListWidget* list_;
+    QLabel* noMatch_;
+};
+
+} // namespace ui

@@ -1,0 +1,173 @@
+#include "round_log_fixture.h"
+
+#include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/format.h"
+#include "app/ui/screens/items/round_log_section.h"
+
+#include <QToolButton>
+
+namespace {
+
+using data::Record;
+using models::firearmKind;
+
+// A firearm's page with its round-log section.
+class RoundLogSectionTest : public RoundLogFixture {
+protected:
+    ui::RoundLogSection* section = nullptr;
+
+    ui::ItemDetailScreen* page(const QString& id)
+    {
+        auto* screen = new ui::ItemDetailScreen(*state, firearmKind(), id);
+        navigator->push(screen);
+        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 10000));
+        section = screen->findChild<ui::RoundLogSection*>();
+        EXPECT_TRUE(section && QTest::qWaitFor([this] { return section->isLoaded(); }, 10000));
+        QCoreApplication::processEvents();
+        return screen;
+    }
+    QString shown(const QString& name) const
+    {
+        auto* label = section->findChild<QLabel*>(name);
+        return label ? label->text() : QString();
+    }
+    QStringList rowTexts(const QString& entryId) const
+    {
+        QStringList texts;
+        for (QLabel* label : section->findChild<QWidget*>("round-log-" + entryId)->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        return texts;
+    }
+    QToolButton* deleteButton(const QString& entryId) const
+    {
+        return section->findChild<QToolButton*>("round-log-delete-" + entryId);
+    }
+    QString addFromLot(const QString& gun, const QString& lotId, qint64 rounds)
+    {
+        return await(service().add(gun, firearmKind(), lotId, QString(), rounds, noon()));
+    }
+};
+
+TEST_F(RoundLogSectionTest, showsTheCountTheTotalAndOneRowPerEntry)
+{
+    const QString gun = firearm();
+    page(gun);
+    EXPECT_EQ(shown("round-log-count"), QStringLiteral("Round count: \u2014"));
+    EXPECT_EQ(shown("round-log-empty"), QStringLiteral("No rounds logged yet. \"Add rounds\" takes them from one of your "
+                                                       "ammo lots or from a New Ammo Entry."));
+    const QString id = await(service().addNewAmmo(false, Record{{"caliber", "9mm"}, {"brand", "Wolf"}}, gun,
+                                                  firearmKind(), QString(), 1, noon()))
+                           .id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("round-log-logged") == "Logged: 1 rounds in 1 entry"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("round-log-count") == "Round count: 1"; }, 5000));
+    const QStringList texts = rowTexts(id);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("1 rounds \u2022 9mm"))) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], ui::formatDate(noon()));
+
+    const QString fed = lot("9mm Luger", "Federal", 2000);
+    scheduler->now = noon().addDays(1);
+    await(service().add(gun, firearmKind(), fed, QStringLiteral("Match"), 1200, noon().addDays(1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("round-log-logged") == "Logged: 1,201 rounds in 2 entries"; }, 5000))
+        << shown("round-log-logged").toStdString();
+    const std::vector<data::RoundLog> logged = entries(gun);
+    EXPECT_EQ(rowTexts(logged.front().id()).at(1),
+              ui::formatDate(noon().addDays(1)) + QStringLiteral(" \u2022 from stock \u2022 Match"));
+}
+
+TEST_F(RoundLogSectionTest, anArchivedItemShowsItsEntriesReadOnly)
+{
+    const QString gun = firearm({{"archived", true}});
+    const QString id = await(service().addNewAmmo(false, Record{{"caliber", "9mm"}, {"brand", "Wolf"}}, gun,
+                                                  firearmKind(), QString(), 20, noon()))
+                           .id;
+    page(gun);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section->findChild<QWidget*>("round-log-" + id); }, 5000));
+    EXPECT_EQ(section->findChild<QPushButton*>("add-rounds"), nullptr);
+    EXPECT_EQ(deleteButton(id), nullptr);
+    section->findChild<QAbstractButton*>("round-log-" + id)->click();
+    QTest::qWait(20);
+    EXPECT_EQ(navigator->depth(), 2);
+}
+
+TEST_F(RoundLogSectionTest, addRoundsAndARowOpenTheEntryScreen)
+{
+    const QString gun = firearm();
+    const QString id = await(service().addNewAmmo(false, Record{{"caliber", "9mm"}, {"brand", "Wolf"}}, gun,
+                                                  firearmKind(), QString(), 20, noon()))
+                           .id;
+    auto* screen = page(gun);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section->findChild<QWidget*>("round-log-" + id); }, 5000));
+    section->findChild<QPushButton*>("add-rounds")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::RoundLogEntryScreen*>(navigator->currentPage()); }, 5000));
+    EXPECT_FALSE(qobject_cast<ui::RoundLogEntryScreen*>(navigator->currentPage())->isEditing());
+    navigator->pop();
+    QTest::qWait(20);
+    ASSERT_EQ(navigator->currentPage(), screen);
+    section->findChild<QAbstractButton*>("round-log-" + id)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::RoundLogEntryScreen*>(navigator->currentPage()); }, 5000));
+    EXPECT_TRUE(qobject_cast<ui::RoundLogEntryScreen*>(navigator->currentPage())->isEditing());
+}
+
+TEST_F(RoundLogSectionTest, deletingAnEntryFromALotAsksAndReturnPutsTheRoundsBack)
+{
+    const QString gun = firearm();
+    const QString fed = lot("9mm Luger", "Federal", 100);
+    const QString id = addFromLot(gun, fed, 30);
+    page(gun);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deleteButton(id); }, 5000));
+    deleteButton(id)->click();
+    ASSERT_TRUE(waitForButton("round-log-return"));
+    button("round-log-return-cancel")->click();
+    QTest::qWait(20);
+    EXPECT_EQ(entries(gun).size(), 1u);
+    EXPECT_EQ(quantity(fed), 70);
+
+    deleteButton(id)->click();
+    ASSERT_TRUE(waitForButton("round-log-return"));
+    button("round-log-return")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entries(gun).empty(); }, 5000));
+    EXPECT_EQ(quantity(fed), 100);
+    EXPECT_EQ(roundCount(gun), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("round-log-empty").isEmpty(); }, 5000));
+}
+
+TEST_F(RoundLogSectionTest, withoutALotOnlyThePlainConfirmationIsAsked)
+{
+    struct Case {
+        const char* name;
+        bool fromLot;
+        QString text;
+    } cases[] = {
+        {"not from stock", false, QStringLiteral("The round count goes down by 20.")},
+        {"lot deleted", true,
+         QStringLiteral("The round count goes down by 20. The ammo lot was deleted, so nothing goes back into stock.")},
+    };
+    for (const Case& c : cases) {
+        const QString gun = firearm();
+        QString id;
+        if (c.fromLot) {
+            const QString fed = lot("9mm Luger", "Federal", 100);
+            id = addFromLot(gun, fed, 20);
+            await(models::ammoKind().repo(db()).softDelete(fed));
+        } else {
+            id = await(service().addNewAmmo(false, Record{{"caliber", "9mm"}, {"brand", "Wolf"}}, gun, firearmKind(),
+                                            QString(), 20, noon()))
+                     .id;
+        }
+        page(gun);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return deleteButton(id); }, 5000)) << c.name;
+        deleteButton(id)->click();
+        ASSERT_TRUE(waitForButton("round-log-delete-confirm")) << c.name;
+        EXPECT_EQ(window->findChild<QLabel*>("round-log-delete-text")->text(), c.text) << c.name;
+        EXPECT_EQ(button("round-log-return"), nullptr) << c.name;
+        button("round-log-delete-confirm")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entries(gun).empty(); }, 5000)) << c.name;
+        EXPECT_EQ(roundCount(gun), 0) << c.name;
+        navigator->pop();
+        QTest::qWait(20);
+    }
+}
+
+} // namespace
