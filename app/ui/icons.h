@@ -78,6 +78,7 @@ enum class Icon : char16_t {
     list = 0xe896,
     book = 0xe865,
     folder = 0xe2c7,
+    dragIndicator = 0xe945,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

@@ -1,167 +1,865 @@
 #include "app/ui/screens/home/home_grid.h"
 
+#include "app/app_state.h"
+#include "app/data/photo_repository.h"
+#include "app/data/settings_repository.h"
 #include "app/models/home_layout_store.h"
-#include "app/ui/format.h"
-#include "app/ui/kind_icon.h"
+#include "app/models/tile_rows.h"
+#include "app/ui/action_failure.h"
+#include "app/ui/buttons.h"
+#include "app/ui/icons.h"
+#include "app/ui/screens/home/section_tile.h"
+#include "app/ui/screens/home/tile_editor.h"
+#include "app/ui/screens/home/tile_pictures.h"
 #include "app/ui/theme.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoroFuture>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
 namespace {
 
-// One tile: the kind's icon, the title and the live count.
-QWidget* sectionTile(const models::HomeSection& section, QLabel*& count)
+const QString kDesktopHelp = QStringLiteral(
+    "Tap a + spot to add a section there. Drag a tile with the mouse to move it. Move earlier and Move later are "
+    "still there. Removing a tile never removes any items.");
+
+int tileWidth(double colWidth, int widthColumns)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
-    auto* tile = new QFrame;
-    tile->setObjectName(QStringLiteral("home-cell-") + section.id);
-    tile->setStyleSheet(QStringLiteral("#home-cell-%1{background:%2;border-radius:12px;}")
-                            .arg(section.id, scheme.surfaceContainerHigh.name()));
-    tile->setAccessibleName(section.title());
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
-    row->addWidget(iconLabel(kindIcon(section.kindId), 32, scheme.primary), 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    auto* title = new QLabel(section.title());
-    title->setWordWrap(true);
-    setTextStyle(title, TextStyle::titleMedium);
-    count = new QLabel(QStringLiteral("…"));
-    count->setObjectName(QStringLiteral("home-count-") + section.id);
-    setTextStyle(count, TextStyle::headlineSmall);
-    texts->addStretch(1);
-    texts->addWidget(title);
-    texts->addWidget(count);
-    texts->addStretch(1);
-    row->addLayout(texts, 1);
-    return tile;
+    return std::max(0, int(colWidth * widthColumns + (widthColumns - 1) * HomeGrid::gap));
+}
+
+double columnWidth(double gridWidth)
+{
+    return std::max(0.0, gridWidth - (HomeGrid::columns - 1) * HomeGrid::gap) / HomeGrid::columns;
 }
 
 } // namespace
 
+// The box the tiles stand in: as high as the rows the grid needs for its width.
+class GridCanvas : public QWidget {
+public:
+    explicit GridCanvas(HomeGrid* grid) : QWidget(grid), grid_(grid)
+    {
+        setObjectName(QStringLiteral("home-grid-canvas"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return grid_->canvasHeightFor(width); }
+    QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        grid_->placeAll();
+    }
+
+private:
+    HomeGrid* grid_;
+};
+
+// A free half of a row in edit mode: a faint rounded box with an add sign; it adds a section there.
+class PlusSlot : public QAbstractButton {
+public:
+    PlusSlot(HomeGrid::Cell cell, QWidget* parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("home-slot-%1-%2").arg(cell.first).arg(cell.second));
+        setAccessibleName(QStringLiteral("Add a section here"));
+        setToolTip(accessibleName());
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& scheme = currentTheme().scheme;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        QColor fill = scheme.primary;
+        fill.setAlphaF(underMouse() ? 0.10 : 0.04);
+        painter.fillPath(box, fill);
+        painter.strokePath(box, QPen(hasFocus() ? scheme.primary : scheme.outlineVariant, hasFocus() ? 2 : 1));
+        const QPixmap add = iconPixmap(Icon::add, 24, scheme.primary, devicePixelRatioF());
+        painter.drawPixmap((width() - 24) / 2, (height() - 24) / 2, add);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+};
+
+// Where the dragged tile will land: a rounded box outlined in the primary colour.
+class LandingSpot : public QWidget {
+public:
+    explicit LandingSpot(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor primary = currentTheme().scheme.primary;
+        QColor fill = primary;
+        fill.setAlphaF(0.12);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+        painter.fillPath(box, fill);
+        painter.strokePath(box, QPen(primary, 2));
+    }
+};
+
+// --- Geometry --------------------------------------------------------------------------------
+
 int HomeGrid::rowHeightFor(double textScale)
 {
-    if (!(textScale > 0))
+    if (!(textScale > 0) || !std::isfinite(textScale))
         return baseRowHeight;
     return std::clamp(int(baseRowHeight * textScale), baseRowHeight, largestRowHeight);
 }
 
-QRect HomeGrid::cellRect(const models::PlacedTile& tile, int width, int rowHeight)
+double HomeGrid::textScaleOf(const QWidget* widget)
 {
-    const double colWidth = std::max(0, width - (columns - 1) * gap) / double(columns);
-    const int w = tile.section.width;
-    const int tileWidth = std::max(0, int(colWidth * w + (w - 1) * gap));
-    return QRect(int(tile.col * (colWidth + gap)), tile.row * (rowHeight + gap), tileWidth, rowHeight);
+    const int dpi = widget ? widget->logicalDpiY() : 96;
+    return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
-HomeGrid::HomeGrid(data::AppDatabase* database, QWidget* parent)
-    : QWidget(parent), database_(database),
+QRect HomeGrid::cellRect(const models::PlacedTile& tile, int width, int rowHeight)
+{
+    const double colWidth = columnWidth(width);
+    return QRect(int(tile.col * (colWidth + gap)), tile.row * (rowHeight + gap), tileWidth(colWidth, tile.section.width),
+                 rowHeight);
+}
+
+std::vector<HomeGrid::Cell> HomeGrid::freeCells(const std::vector<models::PlacedTile>& placed, int rows)
+{
+    QSet<int> covered; // row * columns + column
+    for (const models::PlacedTile& tile : placed)
+        for (int col = tile.col; col < tile.col + tile.section.width; col += 2)
+            covered.insert(tile.row * columns + col);
+    std::vector<Cell> free;
+    for (int row = 0; row < rows; ++row)
+        for (int col : {0, 2})
+            if (!covered.contains(row * columns + col))
+                free.emplace_back(row, col);
+    return free;
+}
+
+HomeGrid::Cell HomeGrid::cellAt(QPointF centre, int widthColumns, double gridWidth, int rowHeight, int rowCount)
+{
+    const int row = std::clamp(int(std::floor(centre.y() / (rowHeight + gap))), 0, std::max(0, rowCount));
+    if (widthColumns >= columns)
+        return {row, 0};
+    const bool right = std::isnan(centre.x()) || centre.x() >= gridWidth / 2;
+    return {row, right ? 2 : 0};
+}
+
+int HomeGrid::autoScrollDirection(double y, double boxHeight)
+{
+    if (y < autoScrollBand)
+        return -1;
+    if (y > boxHeight - autoScrollBand)
+        return 1;
+    return 0;
+}
+
+// --- The grid --------------------------------------------------------------------------------
+
+HomeGrid::HomeGrid(data::AppDatabase* database, AppState* state, QWidget* parent)
+    : QWidget(parent), database_(database), state_(state), layout_(models::HomeLayout::standard()),
+      autoScroll_(new QTimer(this)), editBar_(new QFrame), reset_(outlinedButton(QStringLiteral("Reset"))),
+      canvas_(new GridCanvas(this)),
       empty_(new QLabel(QStringLiteral("No sections on the home screen. Your items are all still here - tap Edit "
-                                       "home, then a + spot to add a section."),
-                        this))
+                                       "home, then a + spot to add a section."))),
+      editorSlot_(new QVBoxLayout), editHome_(textButton(QStringLiteral("Edit home"))), landing_(new LandingSpot(canvas_))
 {
     setObjectName(QStringLiteral("home-grid"));
+    if (state_ && state_->photos())
+        pictureFolder_ = state_->photos()->folder();
+    autoScroll_->setInterval(autoScrollIntervalMs);
+    connect(autoScroll_, &QTimer::timeout, this, &HomeGrid::autoScrollTick);
+    landing_->hide();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    editBar_->setObjectName(QStringLiteral("home-edit-bar"));
+    editBar_->setProperty("card", true);
+    auto* bar = new QVBoxLayout(editBar_);
+    bar->setContentsMargins(16, 12, 16, 12);
+    auto* barTitle = new QLabel(QStringLiteral("Editing home"));
+    setTextStyle(barTitle, TextStyle::titleMedium);
+    auto* help = new QLabel(kDesktopHelp);
+    help->setWordWrap(true);
+    setTextStyle(help, TextStyle::bodyMedium);
+    auto* done = filledButton(QStringLiteral("Save changes"));
+    done->setObjectName(QStringLiteral("home-done"));
+    reset_->setObjectName(QStringLiteral("home-reset"));
+    connect(reset_, &QPushButton::clicked, this, &HomeGrid::resetOrUndo);
+    connect(done, &QPushButton::clicked, this, &HomeGrid::finishEditing);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(reset_);
+    buttons->addWidget(done);
+    bar->addWidget(barTitle);
+    bar->addWidget(help);
+    bar->addLayout(buttons);
+    editBar_->hide();
+    column->addWidget(editBar_);
+
+    column->addWidget(canvas_);
     empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->hide();
-    if (!database_)
-        return;
-    stored_ = models::watchHomeLayout(*database_);
-    connect(stored_.get(), &data::LiveQueryBase::updated, this, &HomeGrid::showLayout);
+    column->addWidget(empty_);
+    column->addLayout(editorSlot_);
+    editHome_->setObjectName(QStringLiteral("edit-home"));
+    connect(editHome_, &QPushButton::clicked, this, [this] { startEditing(); });
+    column->addWidget(editHome_, 0, Qt::AlignLeft);
+
+    if (database_) {
+        stored_ = models::watchHomeLayout(*database_);
+        connect(stored_.get(), &data::LiveQueryBase::updated, this, &HomeGrid::showStored);
+    }
+    sync();
 }
 
 HomeGrid::~HomeGrid() = default;
 
+int HomeGrid::rowHeight() const
+{
+    return rowHeightFor(textScaleOf(this));
+}
+
 std::optional<int> HomeGrid::countOf(const QString& sectionId) const
 {
-    for (const models::PlacedTile& tile : placed_) {
-        if (tile.section.id != sectionId)
-            continue;
-        const data::LiveQuery<data::RecordList>* list = kindLists_.value(tile.section.kindId);
-        if (!list || !list->value())
-            return std::nullopt;
-        return int(std::count_if(list->value()->begin(), list->value()->end(),
-                                 [&](const data::Record& record) { return tile.section.matches(record); }));
-    }
-    return std::nullopt;
+    const SectionTile* tile = tiles_.value(sectionId);
+    if (!tile)
+        return std::nullopt;
+    bool ok = false;
+    const int count = tile->countText().toInt(&ok);
+    return ok ? std::optional<int>(count) : std::nullopt;
 }
 
-void HomeGrid::showLayout()
+bool HomeGrid::isAutoScrolling() const
 {
-    layout_ = stored_->value() ? stored_->value()->normalized() : models::HomeLayout::standard();
-    placed_ = models::placeTiles(layout_.sections);
-    qDeleteAll(tiles_);
-    tiles_.clear();
-    counts_.clear();
-    // One live list per kind in use; a kind no tile shows any more is let go.
-    QMap<QString, data::LiveQuery<data::RecordList>*> lists;
-    for (const models::PlacedTile& tile : placed_) {
-        const QString& kindId = tile.section.kindId;
-        if (!lists.contains(kindId)) {
-            data::LiveQuery<data::RecordList>* list = kindLists_.take(kindId);
-            if (!list) {
-                list = tile.section.kind().repo(*database_).watchAll(this).release();
-                connect(list, &data::LiveQueryBase::updated, this, &HomeGrid::updateCounts);
-            }
-            lists.insert(kindId, list);
-        }
-        QLabel* count = nullptr;
-        QWidget* widget = sectionTile(tile.section, count);
-        widget->setParent(this);
-        widget->show();
-        tiles_.insert(tile.section.id, widget);
-        counts_.insert(tile.section.id, count);
-    }
-    for (data::LiveQuery<data::RecordList>* unused : std::as_const(kindLists_))
-        delete unused;
-    kindLists_ = lists;
-    empty_->setVisible(placed_.empty());
-    updateCounts();
-    placeTiles();
-    updateGeometry();
-}
-
-void HomeGrid::updateCounts()
-{
-    for (auto it = counts_.begin(); it != counts_.end(); ++it) {
-        const std::optional<int> count = countOf(it.key());
-        it.value()->setText(count ? formatInt(*count) : QStringLiteral("…"));
-    }
-}
-
-int HomeGrid::heightForWidth(int) const
-{
-    if (placed_.empty())
-        return empty_->isVisible() ? empty_->sizeHint().height() + 24 : 0;
-    const int rows = layout_.rowCount();
-    const int rowHeight = rowHeightFor(1.0);
-    return rows * (rowHeight + gap) - gap;
+    return autoScroll_->isActive();
 }
 
 QSize HomeGrid::sizeHint() const
 {
-    return {400, heightForWidth(400)};
+    return QWidget::sizeHint();
 }
 
-void HomeGrid::resizeEvent(QResizeEvent* event)
+models::HomeLayout HomeGrid::shownLayout() const
 {
-    QWidget::resizeEvent(event);
-    placeTiles();
+    if (dragId_ && hover_)
+        return layout_.moveTile(*dragId_, hover_->first, hover_->second);
+    return layout_.normalized();
 }
 
-void HomeGrid::placeTiles()
+int HomeGrid::canvasHeightFor(int width) const
 {
-    const int rowHeight = rowHeightFor(1.0);
-    for (const models::PlacedTile& tile : placed_)
-        if (QWidget* widget = tiles_.value(tile.section.id))
-            widget->setGeometry(cellRect(tile, width(), rowHeight));
-    empty_->setGeometry(rect());
+    if (width < 1)
+        return 0;
+    const int rows = shownLayout().rowCount() + (editing_ ? 1 : 0);
+    return rows == 0 ? 0 : rows * (rowHeight() + gap) - gap;
+}
+
+void HomeGrid::showStored()
+{
+    if (settledWrite_ < latestWrite_ || !stored_->value())
+        return; // an own write is still under way: this delivery is older than what is shown
+    layout_ = *stored_->value();
+    sync();
+}
+
+void HomeGrid::sync()
+{
+    if (dragId_ && std::none_of(layout_.sections.begin(), layout_.sections.end(),
+                                [&](const models::HomeSection& s) { return s.id == *dragId_; }))
+        endDrag();
+    if (selectedId_ && std::none_of(layout_.sections.begin(), layout_.sections.end(),
+                                    [&](const models::HomeSection& s) { return s.id == *selectedId_; }))
+        selectedId_.reset();
+    syncTiles();
+    editBar_->setVisible(editing_);
+    reset_->setText(beforeReset_ ? QStringLiteral("Undo reset") : QStringLiteral("Reset"));
+    reset_->setObjectName(beforeReset_ ? QStringLiteral("home-undo-reset") : QStringLiteral("home-reset"));
+    empty_->setVisible(layout_.sections.empty());
+    editHome_->setVisible(!editing_);
+    syncEditor();
+    placeAll();
+}
+
+void HomeGrid::syncTiles()
+{
+    QMap<QString, data::LiveQuery<data::RecordList>*> lists;
+    QMap<QString, SectionTile*> tiles;
+    for (const models::HomeSection& section : layout_.sections) {
+        const QString& kindId = section.kindId;
+        if (database_ && !lists.contains(kindId)) {
+            data::LiveQuery<data::RecordList>* list = kindLists_.take(kindId);
+            if (!list) {
+                list = models::watchTileRows(*database_, section.kind(), this).release();
+                connect(list, &data::LiveQueryBase::updated, this, [this, kindId, list] {
+                    for (SectionTile* tile : std::as_const(tiles_))
+                        if (tile->section().kindId == kindId)
+                            tile->setRows(&*list->value());
+                });
+            }
+            lists.insert(kindId, list);
+        }
+        const data::LiveQuery<data::RecordList>* list = lists.value(kindId);
+        const data::RecordList* rows = list && list->value() ? &*list->value() : nullptr;
+        SectionTile* tile = tiles_.take(section.id);
+        if (!tile) {
+            tile = new SectionTile(section, pictureFolder_, canvas_);
+            tile->installEventFilter(this);
+            const QString id = section.id;
+            connect(tile, &SectionTile::tapped, this, [this, id] { tapTile(id); });
+            connect(tile, &SectionTile::removeRequested, this, [this, id] { remove(id); });
+            tile->setRows(rows);
+            tile->show();
+        } else if (!(tile->section() == section)) {
+            tile->setSection(section);
+            tile->setRows(rows);
+        } else {
+            tile->setRows(rows);
+        }
+        tile->setMode(editing_, editing_ && selectedId_ == section.id);
+        tiles.insert(section.id, tile);
+    }
+    for (SectionTile* gone : std::as_const(tiles_)) {
+        gone->hide();
+        gone->removeEventFilter(this);
+        gone->deleteLater();
+    }
+    tiles_ = tiles;
+    for (data::LiveQuery<data::RecordList>* unused : std::as_const(kindLists_))
+        delete unused;
+    kindLists_ = lists;
+}
+
+void HomeGrid::syncEditor()
+{
+    const models::HomeSection* open = nullptr;
+    if (editing_ && selectedId_)
+        for (const models::HomeSection& section : layout_.sections)
+            if (section.id == *selectedId_)
+                open = &section;
+    if (editor_ && (!open || editor_->section().id != open->id)) {
+        editor_->hide();
+        editor_->deleteLater();
+        editor_ = nullptr;
+    }
+    if (!open || !state_)
+        return;
+    const bool earlier = layout_.stepTile(open->id, -1).has_value();
+    const bool later = layout_.stepTile(open->id, 1).has_value();
+    if (editor_) {
+        editor_->setSection(*open, earlier, later);
+        return;
+    }
+    editor_ = new TileEditor(*state_, *open, this);
+    editor_->setSection(*open, earlier, later);
+    editorSlot_->addWidget(editor_);
+    const QString id = open->id;
+    connect(editor_, &TileEditor::changed, this, &HomeGrid::replace);
+    connect(editor_, &TileEditor::stepRequested, this, [this, id](int delta) { step(id, delta); });
+    connect(editor_, &TileEditor::removeRequested, this, [this, id] { remove(id); });
+    connect(editor_, &TileEditor::closeRequested, this, [this, id] {
+        selectedId_.reset();
+        sync();
+        if (SectionTile* tile = tiles_.value(id))
+            tile->setFocus();
+    });
+    if (QWidget* first = editor_->firstField())
+        first->setFocus();
+    if (list_)
+        QTimer::singleShot(0, this, [this] {
+            if (editor_ && list_)
+                list_->ensureWidgetVisible(editor_, 0, 24);
+        });
+}
+
+void HomeGrid::placeAll()
+{
+    const int width = canvas_->width();
+    const int height = rowHeight();
+    const models::HomeLayout shown = shownLayout();
+    const std::vector<models::PlacedTile> placed = models::placeTiles(shown.sections);
+    for (const models::PlacedTile& tile : placed) {
+        SectionTile* widget = tiles_.value(tile.section.id);
+        if (!widget)
+            continue;
+        const QRect cell = cellRect(tile, width, height);
+        widget->setVisible(width >= 1);
+        if (dragId_ == tile.section.id) {
+            landing_->setGeometry(cell);
+            landing_->setObjectName(QStringLiteral("home-landing-") + tile.section.id);
+            landing_->show();
+            widget->resize(cell.size());
+            moveDragImage();
+        } else {
+            widget->setGeometry(cell);
+        }
+    }
+    if (!dragId_)
+        landing_->hide();
+
+    const int rows = shown.rowCount() + (editing_ ? 1 : 0);
+    QMap<Cell, PlusSlot*> shownSlots;
+    if (editing_ && width >= 1) {
+        const double colWidth = columnWidth(width);
+        for (const Cell& cell : freeCells(placed, rows)) {
+            PlusSlot* slot = slots_.take(cell);
+            if (!slot) {
+                slot = new PlusSlot(cell, canvas_);
+                connect(slot, &PlusSlot::clicked, this, [this, cell] { addAt(cell.first, cell.second); });
+                slot->show();
+            }
+            slot->setGeometry(int(cell.second * (colWidth + gap)), cell.first * (height + gap), tileWidth(colWidth, 2), height);
+            slot->setAttribute(Qt::WA_TransparentForMouseEvents, dragId_.has_value());
+            slot->lower();
+            shownSlots.insert(cell, slot);
+        }
+    }
+    for (PlusSlot* gone : std::as_const(slots_)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    slots_ = shownSlots;
+    if (dragId_)
+        if (SectionTile* dragged = tiles_.value(*dragId_))
+            dragged->raise();
+    const int wanted = canvasHeightFor(width);
+    if (canvas_->height() != wanted)
+        canvas_->updateGeometry();
+    updateTabOrder(placed);
+}
+
+void HomeGrid::updateTabOrder(const std::vector<models::PlacedTile>& placed)
+{
+    // Reading order: tiles and free spots row by row, left to right.
+    std::vector<std::pair<Cell, QWidget*>> order;
+    for (const models::PlacedTile& tile : placed)
+        if (SectionTile* widget = tiles_.value(tile.section.id))
+            order.push_back({{tile.row, tile.col}, widget});
+    for (auto it = slots_.begin(); it != slots_.end(); ++it)
+        order.push_back({it.key(), it.value()});
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1].second, order[i].second);
+}
+
+// --- Changes ---------------------------------------------------------------------------------
+
+void HomeGrid::save(const models::HomeLayout& layout)
+{
+    layout_ = layout;
+    sync();
+    if (!database_)
+        return;
+    write(this, database_, layout, ++latestWrite_);
+}
+
+QCoro::Task<> HomeGrid::write(QPointer<HomeGrid> self, data::AppDatabase* database, models::HomeLayout layout,
+                              quint64 sequence)
+{
+    std::exception_ptr failure;
+    try {
+        co_await models::saveHomeLayout(*database, std::move(layout));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    self->settledWrite_ = std::max(self->settledWrite_, sequence);
+    if (!failure)
+        co_return;
+    reportActionFailure(self, failure);
+    // Take the stored layout again once no write of ours is under way.
+    if (self->settledWrite_ == self->latestWrite_ && self->stored_)
+        self->stored_->refresh();
+}
+
+void HomeGrid::startEditing(const std::optional<QString>& tileId)
+{
+    const bool was = editing_;
+    editing_ = true;
+    selectedId_ = tileId;
+    sync();
+    if (!was)
+        emit editingChanged(true);
+    if (!editor_) {
+        const std::vector<models::PlacedTile> placed = models::placeTiles(shownLayout().sections);
+        QWidget* first = placed.empty() ? nullptr : tiles_.value(placed.front().section.id);
+        if (!first && !slots_.isEmpty())
+            first = slots_.first();
+        if (first)
+            first->setFocus();
+    }
+}
+
+void HomeGrid::finishEditing()
+{
+    if (!editing_)
+        return;
+    endDrag();
+    editing_ = false;
+    selectedId_.reset();
+    beforeReset_.reset();
+    sync();
+    emit editingChanged(false);
+    editHome_->setFocus();
+    if (database_)
+        sweep(this, database_, pictureFolder_, tilePictureNames(layout_));
+}
+
+QCoro::Task<> HomeGrid::sweep(QPointer<HomeGrid> self, data::AppDatabase* database, QString folder, QSet<QString> inUse)
+{
+    try {
+        // The stored layout is read again: a picture it names stays even when the write of the
+        // layout shown has failed.
+        QFuture<models::HomeLayout> reading = database->run([](data::Connection& connection) {
+            return models::HomeLayout::decode(data::SettingsRepository::readOn(connection, models::kHomeLayoutKey));
+        });
+        const models::HomeLayout stored = co_await reading;
+        inUse.unite(tilePictureNames(stored));
+        deleteUnusedTilePictures(folder, inUse);
+    } catch (...) {
+        // Whatever is left goes at the next sweep.
+    }
+    if (self)
+        emit self->picturesSwept();
+}
+
+void HomeGrid::tapTile(const QString& id)
+{
+    if (!editing_) {
+        for (const models::HomeSection& section : layout_.sections)
+            if (section.id == id)
+                emit tileOpened(section);
+        return;
+    }
+    if (selectedId_ == id)
+        selectedId_.reset();
+    else
+        selectedId_ = id;
+    sync();
+}
+
+void HomeGrid::addAt(int row, int column)
+{
+    if (dragId_)
+        return;
+    models::HomeSection section;
+    section.id = layout_.newId();
+    section.kindId = models::firearmKind().id();
+    section.width = 2;
+    const QString id = section.id;
+    selectedId_ = id;
+    save(layout_.addTile(section).moveTile(id, row, column));
+}
+
+void HomeGrid::remove(const QString& id)
+{
+    models::HomeLayout next;
+    for (const models::HomeSection& section : layout_.sections)
+        if (section.id != id)
+            next.sections.push_back(section);
+    if (selectedId_ == id)
+        selectedId_.reset();
+    save(next.normalized());
+}
+
+void HomeGrid::replace(const models::HomeSection& changed)
+{
+    std::vector<models::HomeSection> sections = layout_.sections;
+    std::optional<int> oldWidth;
+    for (models::HomeSection& section : sections) {
+        if (section.id != changed.id)
+            continue;
+        if (section.width != changed.width)
+            oldWidth = section.width;
+        section = changed;
+        if (oldWidth)
+            section.width = *oldWidth;
+    }
+    models::HomeLayout next;
+    next.sections = std::move(sections);
+    save(oldWidth ? next.resizeTile(changed.id, changed.width) : next);
+}
+
+void HomeGrid::step(const QString& id, int delta)
+{
+    if (const std::optional<models::HomeLayout> next = layout_.stepTile(id, delta))
+        save(*next);
+}
+
+void HomeGrid::resetOrUndo()
+{
+    if (beforeReset_) {
+        const models::HomeLayout kept = *beforeReset_;
+        beforeReset_.reset();
+        save(kept);
+    } else {
+        beforeReset_ = layout_;
+        selectedId_.reset();
+        save(models::HomeLayout::standard());
+    }
+    if (QPushButton* button = reset_)
+        button->setFocus();
+}
+
+// --- Dragging --------------------------------------------------------------------------------
+
+std::optional<HomeGrid::Cell> HomeGrid::slotFor(const QString& id, QPoint globalTopLeft) const
+{
+    if (canvas_->width() < 1)
+        return std::nullopt;
+    const auto found = std::find_if(layout_.sections.begin(), layout_.sections.end(),
+                                    [&](const models::HomeSection& s) { return s.id == id; });
+    if (found == layout_.sections.end())
+        return std::nullopt;
+    const int w = found->width;
+    const double colWidth = columnWidth(canvas_->width());
+    const QPointF centre = QPointF(canvas_->mapFromGlobal(globalTopLeft)) +
+                           QPointF((colWidth * w + (w - 1) * gap) / 2.0, rowHeight() / 2.0);
+    return cellAt(centre, w, canvas_->width(), rowHeight(), layout_.normalized().rowCount());
+}
+
+bool HomeGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* tile = qobject_cast<SectionTile*>(watched);
+    if (!tile || !tiles_.contains(tile->section().id))
+        return QWidget::eventFilter(watched, event);
+    const QString id = tile->section().id;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        pressedId_ = id;
+        pressGlobal_ = mouse->globalPosition().toPoint();
+        grabOffset_ = mouse->position().toPoint();
+        tile->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!(mouse->buttons() & Qt::LeftButton) || pressedId_ != id)
+            return true;
+        const QPoint global = mouse->globalPosition().toPoint();
+        if (!dragId_) {
+            if (!editing_ || (global - pressGlobal_).manhattanLength() < QApplication::startDragDistance())
+                return true;
+            beginDrag(id);
+        }
+        const bool inside = !list_ || list_->viewport()->rect().contains(list_->viewport()->mapFromGlobal(global));
+        if (inside) {
+            hoverAt(global - grabOffset_);
+        } else {
+            // Outside the list the drag has left the grid: no landing cell, no scrolling.
+            dragPoint_ = global - grabOffset_;
+            autoScroll_->stop();
+            if (hover_) {
+                hover_.reset();
+                placeAll();
+            }
+            moveDragImage();
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const bool pressed = pressedId_ == id;
+        pressedId_.reset();
+        if (dragId_) {
+            const QPoint global = mouse->globalPosition().toPoint();
+            const bool inside = !list_ || list_->viewport()->rect().contains(list_->viewport()->mapFromGlobal(global));
+            drop(global - grabOffset_, inside);
+        } else if (pressed && tile->rect().contains(mouse->position().toPoint())) {
+            tapTile(id);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void HomeGrid::beginDrag(const QString& id)
+{
+    dragId_ = id;
+    if (selectedId_) {
+        selectedId_.reset();
+        syncEditor();
+    }
+    if (SectionTile* tile = tiles_.value(id)) {
+        tile->setMode(true, true);
+        auto* shadow = new QGraphicsDropShadowEffect(tile);
+        shadow->setBlurRadius(16);
+        shadow->setOffset(0, 8);
+        shadow->setColor(QColor(0, 0, 0, 110));
+        tile->setGraphicsEffect(shadow);
+        tile->setCursor(Qt::ClosedHandCursor);
+        tile->raise();
+    }
+    for (SectionTile* other : std::as_const(tiles_))
+        if (other->section().id != id)
+            other->setMode(true, false);
+}
+
+void HomeGrid::hoverAt(QPoint globalTopLeft)
+{
+    if (!dragId_)
+        return;
+    dragPoint_ = globalTopLeft;
+    const std::optional<Cell> cell = slotFor(*dragId_, globalTopLeft);
+    if (cell != hover_) {
+        hover_ = cell;
+        placeAll();
+    } else {
+        moveDragImage();
+    }
+    updateAutoScroll();
+}
+
+void HomeGrid::moveDragImage()
+{
+    if (!dragId_ || !dragPoint_)
+        return;
+    if (SectionTile* tile = tiles_.value(*dragId_))
+        tile->move(canvas_->mapFromGlobal(*dragPoint_));
+}
+
+void HomeGrid::drop(QPoint globalTopLeft, bool inside)
+{
+    if (!dragId_)
+        return;
+    const QString id = *dragId_;
+    const std::optional<Cell> computed = slotFor(id, globalTopLeft);
+    const std::optional<Cell> hovered = hover_;
+    endDrag();
+    if (!inside)
+        return; // dropped outside the list: the drag is cancelled
+    if (const std::optional<Cell> cell = computed ? computed : hovered)
+        save(layout_.moveTile(id, cell->first, cell->second));
+}
+
+void HomeGrid::endDrag()
+{
+    autoScroll_->stop();
+    dragPoint_.reset();
+    pressedId_.reset();
+    if (!dragId_ && !hover_)
+        return;
+    if (dragId_)
+        if (SectionTile* tile = tiles_.value(*dragId_)) {
+            tile->setGraphicsEffect(nullptr);
+            tile->setMode(editing_, false);
+            tile->setCursor(editing_ ? Qt::OpenHandCursor : Qt::PointingHandCursor);
+        }
+    dragId_.reset();
+    hover_.reset();
+    placeAll();
+}
+
+int HomeGrid::currentDirection() const
+{
+    if (!list_ || !dragPoint_)
+        return 0;
+    QWidget* box = list_->viewport();
+    const double y = box->mapFromGlobal(*dragPoint_).y() + rowHeight() / 2.0;
+    return autoScrollDirection(y, box->height());
+}
+
+void HomeGrid::updateAutoScroll()
+{
+    if (!list_)
+        return;
+    if (currentDirection() == 0)
+        autoScroll_->stop();
+    else if (!autoScroll_->isActive())
+        autoScroll_->start();
+}
+
+void HomeGrid::autoScrollTick()
+{
+    if (!isVisible() || !dragPoint_ || !list_) {
+        autoScroll_->stop();
+        return;
+    }
+    const int direction = currentDirection();
+    if (direction == 0) {
+        autoScroll_->stop();
+        return;
+    }
+    QScrollBar* bar = list_->verticalScrollBar();
+    const int next = std::clamp(bar->value() + direction * autoScrollStep, bar->minimum(), bar->maximum());
+    if (next == bar->value())
+        return;
+    bar->setValue(next);
+    if (dragId_) {
+        const std::optional<Cell> cell = slotFor(*dragId_, *dragPoint_);
+        if (cell != hover_) {
+            hover_ = cell;
+            placeAll();
+        }
+        moveDragImage();
+    }
+}
+
+void HomeGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && editing_) {
+        if (dragId_) {
+            endDrag();
+        } else if (selectedId_) {
+            const QString id = *selectedId_;
+            selectedId_.reset();
+            sync();
+            if (SectionTile* tile = tiles_.value(id))
+                tile->setFocus();
+        } else {
+            finishEditing();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace ui
