@@ -390,6 +390,7 @@ void HomeGrid::syncEditor()
     editor_ = new TileEditor(*state_, *open, this);
     editor_->setSection(*open, earlier, later);
     editorSlot_->addWidget(editor_);
+    editor_->show();
     const QString id = open->id;
     connect(editor_, &TileEditor::changed, this, &HomeGrid::replace);
     connect(editor_, &TileEditor::stepRequested, this, [this, id](int delta) { step(id, delta); });
