@@ -359,6 +359,7 @@ void HomeGrid::syncTiles()
     for (SectionTile* gone : std::as_const(tiles_)) {
         gone->hide();
         gone->removeEventFilter(this);
+        gone->setParent(nullptr);
         gone->deleteLater();
     }
     tiles_ = tiles;
@@ -376,6 +377,7 @@ void HomeGrid::syncEditor()
                 open = &section;
     if (editor_ && (!open || editor_->section().id != open->id)) {
         editor_->hide();
+        editor_->setParent(nullptr);
         editor_->deleteLater();
         editor_ = nullptr;
     }
@@ -454,6 +456,7 @@ void HomeGrid::placeAll()
     }
     for (PlusSlot* gone : std::as_const(slots_)) {
         gone->hide();
+        gone->setParent(nullptr);
         gone->deleteLater();
     }
     slots_ = shownSlots;

@@ -143,8 +143,12 @@ void TileEditor::setSection(const models::HomeSection& section, bool canMoveEarl
 
 void TileEditor::addChoiceRow(const QString& title, QWidget* row)
 {
-    choicesColumn_->addWidget(heading(title));
+    QLabel* label = heading(title);
+    choicesColumn_->addWidget(label);
     choicesColumn_->addWidget(row);
+    // Shown now, not at the next turn of the event loop, so focus can move to them at once.
+    label->show();
+    row->show();
 }
 
 void TileEditor::rebuildChoices()
@@ -155,6 +159,7 @@ void TileEditor::rebuildChoices()
     while (QLayoutItem* item = choicesColumn_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;

@@ -128,7 +128,7 @@ TEST_F(HomeGridEditTest, aFailedLayoutWriteSaysSoAndTheGridTakesTheStoredLayoutA
     await(state.db()->run([](data::Connection& connection) {
         connection.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON app_settings BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }));
-    clickNamed(QStringLiteral("home-remove-bow"));
+    find<QAbstractButton>("home-remove-bow")->click();
     EXPECT_FALSE(shownTile(QStringLiteral("bow"))); // shown at once
     EXPECT_TRUE(QTest::qWaitFor([&] { return snacks->hasMessage(); }, 5000));
     EXPECT_EQ(snacks->message(), QStringLiteral("Could not finish this action."));
