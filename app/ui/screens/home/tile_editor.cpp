@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCoroFuture>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +125,18 @@ TileEditor::TileEditor(AppState& state, const models::HomeSection& section, QWid
     loadCalibers(this, &state_);
 }
 
+bool TileEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (auto* chip = qobject_cast<Chip*>(watched); chip && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            chip->click();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 QWidget* TileEditor::firstField() const
 {
     return findChild<QWidget*>(QStringLiteral("tile-size-") + QString::number(section_.width));
@@ -181,6 +194,7 @@ void TileEditor::rebuildChoices()
             if (!checked)
                 choose();
         });
+        chip->installEventFilter(this); // Enter chooses a chip like Space
         flow->addWidget(chip);
     };
 

@@ -38,6 +38,9 @@ signals:
     void removeRequested();
     void closeRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuildChoices();
     void addChoiceRow(const QString& heading, QWidget* row);

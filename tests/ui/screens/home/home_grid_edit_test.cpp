@@ -24,7 +24,20 @@ TEST_F(HomeGridEditTest, editModeOffersTheBarAndPlusSlotsAndHidesTheCounts)
     EXPECT_NE(find<QWidget>("home-slot-5-2"), nullptr);
     EXPECT_EQ(find<QWidget>("home-slot-4-0"), nullptr);
     EXPECT_EQ(find<QWidget>("home-slot-5-0")->accessibleName(), QStringLiteral("Add a section here"));
-    EXPECT_FALSE(home->findChild<QWidget*>(QStringLiteral("home-add")) && home->findChild<QWidget*>(QStringLiteral("home-add"))->isVisible());
+}
+
+TEST_F(HomeGridEditTest, addIsAbsentAndCtrlNDoesNothingUntilEditingEnds)
+{
+    startEditing();
+    EXPECT_TRUE(home->gridEditing());
+    EXPECT_FALSE(find<QWidget>("home-add")->isVisible());
+    ctrl(Qt::Key_N);
+    EXPECT_EQ(openPanel(), nullptr);
+    clickNamed(QStringLiteral("home-done"));
+    EXPECT_FALSE(home->gridEditing());
+    EXPECT_TRUE(find<QWidget>("home-add")->isVisible());
+    ctrl(Qt::Key_N);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openPanel() != nullptr; }, 2000));
 }
 
 TEST_F(HomeGridEditTest, aPlusSlotAddsAHalfRowFirearmTileThereAndOpensItsEditor)
@@ -165,6 +178,12 @@ TEST_F(HomeGridEditTest, theKeyboardOpensAndClosesTheEditorAndLeavesEditMode)
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->section().id, QStringLiteral("firearm"));
     EXPECT_TRUE(find<QWidget>("tile-size-4")->hasFocus());
+    // Tab to "Half row" and Enter chooses it; focus stays on the same choice.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("tile-size-2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(editor()->section().width, 2);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("tile-size-2"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(editor(), nullptr);
     EXPECT_TRUE(firearm->hasFocus());
