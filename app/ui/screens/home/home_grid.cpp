@@ -272,11 +272,6 @@ bool HomeGrid::isAutoScrolling() const
     return autoScroll_->isActive();
 }
 
-QSize HomeGrid::sizeHint() const
-{
-    return QWidget::sizeHint();
-}
-
 models::HomeLayout HomeGrid::shownLayout() const
 {
     if (dragId_ && hover_)
@@ -522,14 +517,8 @@ void HomeGrid::startEditing(const std::optional<QString>& tileId)
     sync();
     if (!was)
         emit editingChanged(true);
-    if (!editor_) {
-        const std::vector<models::PlacedTile> placed = models::placeTiles(shownLayout().sections);
-        QWidget* first = placed.empty() ? nullptr : tiles_.value(placed.front().section.id);
-        if (!first && !slots_.isEmpty())
-            first = slots_.first();
-        if (first)
-            first->setFocus();
-    }
+    if (!editor_)
+        focusFirstSpot();
 }
 
 void HomeGrid::finishEditing()
@@ -602,6 +591,19 @@ void HomeGrid::remove(const QString& id)
     if (selectedId_ == id)
         selectedId_.reset();
     save(next.normalized());
+    // The removed tile or its editor held the focus: it moves to the first spot of the grid.
+    if (!QApplication::focusWidget() || !QApplication::focusWidget()->isVisible())
+        focusFirstSpot();
+}
+
+void HomeGrid::focusFirstSpot()
+{
+    const std::vector<models::PlacedTile> placed = models::placeTiles(shownLayout().sections);
+    QWidget* first = placed.empty() ? nullptr : tiles_.value(placed.front().section.id);
+    if (!first && !slots_.isEmpty())
+        first = slots_.first();
+    if (first)
+        first->setFocus();
 }
 
 void HomeGrid::replace(const models::HomeSection& changed)

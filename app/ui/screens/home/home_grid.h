@@ -95,8 +95,6 @@ public:
     // grid is not laid out or id names no section.
     std::optional<Cell> slotFor(const QString& id, QPoint globalTopLeft) const;
 
-    QSize sizeHint() const override;
-
 signals:
     void editingChanged(bool editing);
     // A tile was opened outside edit mode: show the items of its section.
@@ -119,6 +117,7 @@ private:
     void syncEditor();
     void placeAll();
     void updateTabOrder(const std::vector<models::PlacedTile>& placed);
+    void focusFirstSpot();
 
     void save(const models::HomeLayout& layout);
     static QCoro::Task<> write(QPointer<HomeGrid> self, data::AppDatabase* database, models::HomeLayout layout,

@@ -9,6 +9,7 @@
 #include "app/ui/widgets/photo_thumb.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,6 +51,23 @@ TileFigures tileFigures(const models::HomeSection& section, const data::RecordLi
     if (figures.lowLots > 0)
         figures.ammoLine += QStringLiteral(" • %1 low").arg(figures.lowLots);
     return figures;
+}
+
+Icon sectionIcon(const models::HomeSection& section)
+{
+    static const QHash<QString, Icon> byType{
+        {QStringLiteral("light"), Icon::flashlight},
+        {QStringLiteral("laser"), Icon::flare},
+        {QStringLiteral("optic"), Icon::centerFocusStrong},
+        {QStringLiteral("magazine"), Icon::viewAgenda},
+        {QStringLiteral("holster"), Icon::panTool},
+        {QStringLiteral("shotgun"), Icon::grain},
+        {QStringLiteral("short-barreled shotgun (sbs)"), Icon::grain},
+    };
+    if (section.type)
+        if (const auto found = byType.constFind(section.type->trimmed().toLower()); found != byType.constEnd())
+            return *found;
+    return kindIcon(section.kindId);
 }
 
 // The round picture of a tile, or its icon on a filled circle when it has no picture that decodes.
@@ -134,7 +152,7 @@ void SectionTile::setSection(const models::HomeSection& section)
     setAccessibleName(title);
     remove_->setToolTip(QStringLiteral("Remove ") + title + QStringLiteral(" from home"));
     remove_->setAccessibleName(remove_->toolTip());
-    avatar_->show(tilePictureFile(pictureFolder_, section), kindIcon(section.kindId), section.width < models::HomeSection().width ? 36 : 48);
+    avatar_->show(tilePictureFile(pictureFolder_, section), sectionIcon(section), section.width < models::HomeSection().width ? 36 : 48);
     setRows(rows_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/data/repository.h"
 #include "app/models/home_layout.h"
+#include "app/ui/icons.h"
 
 #include <QFrame>
 
@@ -21,6 +22,10 @@ struct TileFigures {
     int lowLots = 0;
 };
 TileFigures tileFigures(const models::HomeSection& section, const data::RecordList& rows);
+
+// The icon of a section: chosen by its type (trimmed, any case) where the type has one of its
+// own (a light, a laser, an optic, a magazine, a holster, a shotgun), else its kind's.
+Icon sectionIcon(const models::HomeSection& section);
 
 // One tile of the home grid: the section's picture or icon, its title, the live count of its
 // matching items and, for ammunition, the totals on hand. In edit mode the count gives way to a

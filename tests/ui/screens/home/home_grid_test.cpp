@@ -1,6 +1,7 @@
 #include "app/ui/screens/home/home_grid.h"
 
 #include "app/models/home_layout_store.h"
+#include "app/ui/kind_icon.h"
 #include "app/ui/screens/home/section_tile.h"
 #include "ui/screens/home/home_fixture.h"
 
@@ -203,6 +204,33 @@ TEST(HomeGridGeometryTest, ammunitionTilesTotalTheirLotsByUnit)
         const ui::TileFigures figures = ui::tileFigures(ammo, c.rows);
         EXPECT_EQ(figures.ammoLine, c.line) << c.name;
         EXPECT_EQ(figures.count, c.count) << c.name;
+    }
+}
+
+TEST(HomeGridGeometryTest, aSectionsTypeChoosesItsIcon)
+{
+    struct Case {
+        const char* kind;
+        std::optional<QString> type;
+        ui::Icon icon;
+    };
+    const Case cases[] = {
+        {"accessory", QStringLiteral("Light "), ui::Icon::flashlight},
+        {"accessory", QStringLiteral("LASER"), ui::Icon::flare},
+        {"accessory", QStringLiteral("Optic"), ui::Icon::centerFocusStrong},
+        {"accessory", QStringLiteral("Magazine"), ui::Icon::viewAgenda},
+        {"accessory", QStringLiteral("Holster"), ui::Icon::panTool},
+        {"firearm", QStringLiteral("Shotgun"), ui::Icon::grain},
+        {"firearm", QStringLiteral("Short-Barreled Shotgun (SBS)"), ui::Icon::grain},
+        {"firearm", QStringLiteral("Pistol"), ui::kindIcon(QStringLiteral("firearm"))},
+        {"bow", std::nullopt, ui::kindIcon(QStringLiteral("bow"))},
+    };
+    for (const Case& c : cases) {
+        HomeSection section;
+        section.id = QStringLiteral("s");
+        section.kindId = QString::fromUtf8(c.kind);
+        section.type = c.type;
+        EXPECT_EQ(ui::sectionIcon(section), c.icon) << c.type.value_or("none").toStdString();
     }
 }
 
