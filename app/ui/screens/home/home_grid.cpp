@@ -1,6 +1,7 @@
 #include "app/ui/screens/home/home_grid.h"
 
 #include "app/app_state.h"
+#include "app/diagnostics.h"
 #include "app/data/photo_repository.h"
 #include "app/data/settings_repository.h"
 #include "app/models/home_layout_store.h"
@@ -486,7 +487,7 @@ void HomeGrid::save(const models::HomeLayout& layout)
     sync();
     if (!database_)
         return;
-    write(this, database_, layout, ++latestWrite_);
+    runDetached(write(this, database_, layout, ++latestWrite_));
 }
 
 QCoro::Task<> HomeGrid::write(QPointer<HomeGrid> self, data::AppDatabase* database, models::HomeLayout layout,
@@ -533,7 +534,7 @@ void HomeGrid::finishEditing()
     emit editingChanged(false);
     editHome_->setFocus();
     if (database_)
-        sweep(this, database_, pictureFolder_, tilePictureNames(layout_));
+        runDetached(sweep(this, database_, pictureFolder_, tilePictureNames(layout_)));
 }
 
 QCoro::Task<> HomeGrid::sweep(QPointer<HomeGrid> self, data::AppDatabase* database, QString folder, QSet<QString> inUse)
@@ -549,6 +550,7 @@ QCoro::Task<> HomeGrid::sweep(QPointer<HomeGrid> self, data::AppDatabase* databa
         deleteUnusedTilePictures(folder, inUse);
     } catch (...) {
         // Whatever is left goes at the next sweep.
+        recordSwallowedFailure(QStringLiteral("deleting unused tile pictures"));
     }
     if (self)
         emit self->picturesSwept();

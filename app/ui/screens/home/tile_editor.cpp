@@ -1,6 +1,7 @@
 #include "app/ui/screens/home/tile_editor.h"
 
 #include "app/app_state.h"
+#include "app/diagnostics.h"
 #include "app/data/photo_repository.h"
 #include "app/data/repository.h"
 #include "app/media/photo_privacy.h"
@@ -122,7 +123,7 @@ TileEditor::TileEditor(AppState& state, const models::HomeSection& section, QWid
     column->addLayout(actions);
 
     setSection(section, false, false);
-    loadCalibers(this, &state_);
+    runDetached(loadCalibers(this, &state_));
 }
 
 bool TileEditor::eventFilter(QObject* watched, QEvent* event)
@@ -261,7 +262,7 @@ void TileEditor::rebuildChoices()
     const bool hasPicture = isSet(section_.image);
     auto* pick = outlinedButton(hasPicture ? QStringLiteral("Change photo") : QStringLiteral("Use a photo"));
     pick->setObjectName(QStringLiteral("tile-picture"));
-    connect(pick, &QPushButton::clicked, this, [this] { pickPicture(this, &state_); });
+    connect(pick, &QPushButton::clicked, this, [this] { runDetached(pickPicture(this, &state_)); });
     pictureRow->addWidget(pick);
     if (hasPicture) {
         auto* drop = textButton(QStringLiteral("Remove photo"));
@@ -302,6 +303,7 @@ QCoro::Task<> TileEditor::loadCalibers(QPointer<TileEditor> self, AppState* stat
         });
         found = co_await reading;
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("reading the calibres for the tile editor"));
         co_return; // only the section's own calibre is offered
     }
     if (!self)
@@ -326,6 +328,7 @@ QCoro::Task<> TileEditor::pickPicture(QPointer<TileEditor> self, AppState* state
         if (self)
             showSnack(self, refused.sentence());
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("storing a tile picture"));
         if (self)
             showSnack(self, kCouldNotUsePicture);
     }
