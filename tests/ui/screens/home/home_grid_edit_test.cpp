@@ -83,6 +83,30 @@ TEST_F(HomeGridEditTest, aMouseDragMovesATileStoresTheLayoutAndNeverScrollsTheLi
     EXPECT_EQ(list()->verticalScrollBar()->value(), scrolled);
 }
 
+TEST_F(HomeGridEditTest, escapeOrAReleaseOutsideTheListCancelsADrag)
+{
+    startEditing();
+    QWidget* ammo = tile(QStringLiteral("ammo"));
+    const QPoint target = tile(QStringLiteral("firearm"))->mapToGlobal(tile(QStringLiteral("firearm"))->rect().center());
+    pressAndMove(ammo, target);
+    ASSERT_TRUE(grid()->isDragging());
+    QTest::keyClick(ammo, Qt::Key_Escape);
+    EXPECT_FALSE(grid()->isDragging());
+    EXPECT_TRUE(grid()->isEditing());
+    release(ammo, target);
+
+    const QPoint outside = list()->viewport()->mapToGlobal(QPoint(list()->viewport()->width() / 2, -200));
+    pressAndMove(ammo, outside);
+    ASSERT_TRUE(grid()->isDragging());
+    EXPECT_FALSE(grid()->hoverCell().has_value());
+    EXPECT_FALSE(grid()->isAutoScrolling());
+    release(ammo, outside);
+    EXPECT_FALSE(grid()->isDragging());
+    QTest::qWait(50);
+    EXPECT_EQ(grid()->layout(), HomeLayout::standard());
+    EXPECT_EQ(storedLayout(), HomeLayout::standard());
+}
+
 TEST_F(HomeGridEditTest, aDraggedTileNearTheBottomEdgeScrollsTheListDown)
 {
     startEditing();

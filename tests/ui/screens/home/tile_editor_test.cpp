@@ -1,6 +1,7 @@
 #include "ui/screens/home/home_grid_edit_fixture.h"
 
 #include "app/data/photo_repository.h"
+#include "app/media/photo_privacy.h"
 #include "app/ui/screens/home/tile_pictures.h"
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
@@ -169,7 +170,7 @@ TEST_F(TilePictureTest, aPictureThatCannotBeCleanedIsRefusedWithItsSentence)
     openEditor(QStringLiteral("firearm"));
     pickThrough(QStringLiteral("broken.jpg"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return snacks->hasMessage(); }, 5000));
-    EXPECT_FALSE(snacks->message().isEmpty());
+    EXPECT_EQ(snacks->message(), media::kCameraDetailsSentence);
     EXPECT_FALSE(editor()->section().image.has_value());
     EXPECT_TRUE(tileFiles().isEmpty());
 }
