@@ -145,6 +145,10 @@ QWidget* TileEditor::firstField() const
 
 void TileEditor::setSection(const models::HomeSection& section, bool canMoveEarlier, bool canMoveLater)
 {
+    // The choices show the size, kind, type, calibre and picture; a new label leaves them be.
+    const bool sameChoices = section.width == section_.width && section.kindId == section_.kindId &&
+                             section.type == section_.type && section.caliber == section_.caliber &&
+                             section.image == section_.image && !choices_->findChildren<QWidget*>().isEmpty();
     section_ = section;
     header_->setText(QStringLiteral("Tile: ") + section.title());
     models::HomeSection unlabelled = section;
@@ -152,7 +156,8 @@ void TileEditor::setSection(const models::HomeSection& section, bool canMoveEarl
     label_->setPlaceholderText(unlabelled.title());
     earlier_->setEnabled(canMoveEarlier);
     later_->setEnabled(canMoveLater);
-    rebuildChoices();
+    if (!sameChoices)
+        rebuildChoices();
 }
 
 void TileEditor::addChoiceRow(const QString& title, QWidget* row)
