@@ -180,9 +180,15 @@ TEST_F(HomeGridEditTest, fastChangesNeverFallBackToAnOlderDelivery)
     ASSERT_NE(editor(), nullptr);
     auto* label = find<QLineEdit>("tile-label");
     label->setFocus();
-    QTest::keyClicks(label, QStringLiteral("Safe room"));
-    // Each keystroke was a write; the shown layout never stepped back to a shorter label.
-    EXPECT_EQ(sectionOf(grid()->layout(), QStringLiteral("firearm-1"))->label, QStringLiteral("Safe room"));
+    // Each keystroke is a write; between keystrokes the deliveries of earlier writes arrive, and
+    // the shown layout never steps back to a shorter label.
+    QString typed;
+    for (const QChar c : QStringLiteral("Safe room")) {
+        QTest::keyClick(label, c.toLatin1());
+        typed += c;
+        QTest::qWait(3);
+        EXPECT_EQ(sectionOf(grid()->layout(), QStringLiteral("firearm-1"))->label.value_or(QString()), typed);
+    }
     EXPECT_TRUE(storedBecomes([](const HomeLayout& stored) {
         const HomeSection* section = sectionOf(stored, QStringLiteral("firearm-1"));
         return section && section->label == QStringLiteral("Safe room");
