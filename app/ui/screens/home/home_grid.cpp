@@ -193,7 +193,7 @@ int HomeGrid::autoScrollDirection(double y, double boxHeight)
 
 HomeGrid::HomeGrid(data::AppDatabase* database, AppState* state, QWidget* parent)
     : QWidget(parent), database_(database), state_(state), layout_(models::HomeLayout::standard()),
-      autoScroll_(new QTimer(this)), editBar_(new QFrame), reset_(outlinedButton(QStringLiteral("Reset"))),
+      autoScroll_(new QTimer(this)), longPress_(new QTimer(this)), editBar_(new QFrame), reset_(outlinedButton(QStringLiteral("Reset"))),
       canvas_(new GridCanvas(this)),
       empty_(new QLabel(QStringLiteral("No sections on the home screen. Your items are all still here - tap Edit "
                                        "home, then a + spot to add a section."))),
@@ -203,6 +203,14 @@ HomeGrid::HomeGrid(data::AppDatabase* database, AppState* state, QWidget* parent
     if (state_ && state_->photos())
         pictureFolder_ = state_->photos()->folder();
     autoScroll_->setInterval(autoScrollIntervalMs);
+    // Holding a tile down outside edit mode opens edit mode with that tile's editor; the release
+    // that follows opens nothing.
+    longPress_->setSingleShot(true);
+    longPress_->setInterval(longPressMs);
+    connect(longPress_, &QTimer::timeout, this, [this] {
+        if (const std::optional<QString> id = std::exchange(pressedId_, std::nullopt); id && !editing_)
+            startEditing(id);
+    });
     connect(autoScroll_, &QTimer::timeout, this, &HomeGrid::autoScrollTick);
     landing_->hide();
 
@@ -679,6 +687,8 @@ bool HomeGrid::eventFilter(QObject* watched, QEvent* event)
         pressGlobal_ = mouse->globalPosition().toPoint();
         grabOffset_ = mouse->position().toPoint();
         tile->setFocus(Qt::MouseFocusReason);
+        if (!editing_)
+            longPress_->start();
         return true;
     }
     case QEvent::MouseMove: {
@@ -687,7 +697,10 @@ bool HomeGrid::eventFilter(QObject* watched, QEvent* event)
             return true;
         const QPoint global = mouse->globalPosition().toPoint();
         if (!dragId_) {
-            if (!editing_ || (global - pressGlobal_).manhattanLength() < QApplication::startDragDistance())
+            const bool moved = (global - pressGlobal_).manhattanLength() >= QApplication::startDragDistance();
+            if (moved)
+                longPress_->stop();
+            if (!editing_ || !moved)
                 return true;
             beginDrag(id);
         }
@@ -712,6 +725,7 @@ bool HomeGrid::eventFilter(QObject* watched, QEvent* event)
             return false;
         const bool pressed = pressedId_ == id;
         pressedId_.reset();
+        longPress_->stop();
         if (dragId_) {
             const QPoint global = mouse->globalPosition().toPoint();
             const bool inside = !list_ || list_->viewport()->rect().contains(list_->viewport()->mapFromGlobal(global));

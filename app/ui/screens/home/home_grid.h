@@ -50,6 +50,7 @@ public:
     static constexpr int autoScrollBand = 72;
     static constexpr int autoScrollStep = 10;
     static constexpr int autoScrollIntervalMs = 16;
+    static constexpr int longPressMs = 500;
 
     using Cell = std::pair<int, int>; // row, column
 
@@ -163,6 +164,7 @@ private:
     std::optional<Cell> hover_;
     std::optional<QPoint> dragPoint_;
     QTimer* autoScroll_;
+    QTimer* longPress_;
 
     QPointer<QScrollArea> list_;
     QWidget* editBar_;

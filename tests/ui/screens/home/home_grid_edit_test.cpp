@@ -140,6 +140,21 @@ TEST_F(HomeGridEditTest, aTapOutsideEditModeOpensTheSection)
     EXPECT_FALSE(grid()->isDragging());
 }
 
+TEST_F(HomeGridEditTest, holdingATileDownOpensEditModeWithItsEditor)
+{
+    await(models::saveHomeLayout(*state.db(), HomeLayout::standard()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->countOf(QStringLiteral("bow")).has_value(); }, 5000));
+    QStringList opened;
+    QObject::connect(grid(), &ui::HomeGrid::tileOpened, [&opened](const HomeSection& section) { opened.append(section.id); });
+    QWidget* bow = tile(QStringLiteral("bow"));
+    mouse(bow, QEvent::MouseButtonPress, bow->rect().center(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid()->isEditing(); }, 2000));
+    release(bow, bow->mapToGlobal(bow->rect().center()));
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->section().id, QStringLiteral("bow"));
+}
+
 TEST_F(HomeGridEditTest, resetThenUndoBringsTheEarlierLayoutBack)
 {
     startEditing();
