@@ -58,6 +58,8 @@ public:
     explicit HomeGrid(data::AppDatabase* database, AppState* state = nullptr, QWidget* parent = nullptr);
     ~HomeGrid() override;
 
+    // The width of one of the four columns of a grid that wide (three gaps between them).
+    static double columnWidthFor(double gridWidth);
     // The height of a row for the text scale: 96 at 1, never below 96 nor above 200.
     static int rowHeightFor(double textScale);
     // The user's text scale as the desktop gives it: the logical dots per inch over 96.
