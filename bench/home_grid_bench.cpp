@@ -8,6 +8,7 @@
 #include "app/models/item_kind.h"
 #include "app/security/database_key_manager.h"
 #include "app/ui/screens/home/home_grid.h"
+#include "bench/repeated.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -97,11 +99,6 @@ models::HomeLayout benchLayout()
     return layout;
 }
 
-double millis(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 bool allCounted(const ui::HomeGrid& grid)
 {
     for (const models::HomeSection& section : grid.layout().sections)
@@ -119,6 +116,20 @@ qint64 countSum(const ui::HomeGrid& grid)
     return sum;
 }
 
+constexpr int kRuns = 7;
+
+// Saves one more firearm on the worker and waits until it is written.
+void saveFirearm(data::AppDatabase& db, int i)
+{
+    data::AppDatabase* database = &db;
+    runOn(db, [database, i](data::Connection& connection) { models::firearmKind().repo(*database).saveOn(connection, firearm(i)); });
+}
+
+bool allListed(const std::vector<std::unique_ptr<data::LiveQuery<data::RecordList>>>& lists)
+{
+    return std::all_of(lists.begin(), lists.end(), [](const auto& list) { return list->value().has_value(); });
+}
+
 } // namespace
 
 int homeGridChild(int argc, char** argv)
@@ -130,62 +141,74 @@ int homeGridChild(int argc, char** argv)
                                                      security::DatabaseKeyManager::generateHexKey()));
     fill(db);
     data::AppDatabase* database = &db;
-    const QString layoutText = benchLayout().encode();
+    const models::HomeLayout layout = benchLayout();
     bool saved = false;
     auto writing = [](data::AppDatabase* d, QString text, bool* done) -> QCoro::Task<> {
         co_await data::SettingsRepository(*d).write(models::kHomeLayoutKey, text);
         *done = true;
-    }(database, layoutText, &saved);
+    }(database, layout.encode(), &saved);
     runUntil([&] { return saved; });
 
-    // The bare live lists of the same rows: one per kind the layout shows.
-    QElapsedTimer bare;
-    bare.start();
-    std::vector<std::unique_ptr<data::LiveQuery<data::RecordList>>> lists;
-    for (const models::TableItemKind* kind : models::allKinds())
-        lists.push_back(kind->repo(db).watchAll());
-    runUntil([&] {
-        for (const auto& list : lists)
-            if (!list->value())
-                return false;
-        return true;
-    });
-    const double bareFirst = millis(bare);
-    // The bare lists of a firearm save: the one list of that kind runs again.
-    int bareRuns = 0;
-    for (const auto& list : lists)
-        QObject::connect(list.get(), &data::LiveQueryBase::updated, [&bareRuns] { ++bareRuns; });
-    QElapsedTimer bareUpdate;
-    bareUpdate.start();
-    runOn(db, [database](data::Connection& connection) { models::firearmKind().repo(*database).saveOn(connection, firearm(1)); });
-    runUntil([&] { return bareRuns >= 1; });
-    const double bareSave = millis(bareUpdate);
-    lists.clear();
-
-    QElapsedTimer first;
-    first.start();
-    ui::HomeGrid grid(&db);
-    grid.resize(1000, 2000);
-    grid.show();
-    if (!runUntil([&] { return allCounted(grid); }))
+    bool failed = false;
+    int saves = 0;
+    int queriesPerWrite = 0;
+    // The bare live lists of the same rows, one per kind the layout shows, until each has answered.
+    auto bareFirst = [&] {
+        std::vector<std::unique_ptr<data::LiveQuery<data::RecordList>>> lists;
+        return bench::millisecondsOf([&] {
+            for (const models::TableItemKind* kind : models::allKinds())
+                lists.push_back(kind->repo(db).watchAll());
+            failed |= !runUntil([&] { return allListed(lists); });
+        });
+    };
+    // A new grid until every tile shows its count, painted.
+    auto gridFirst = [&] {
+        return bench::millisecondsOf([&] {
+            ui::HomeGrid grid(&db);
+            grid.resize(1000, 2000);
+            grid.show();
+            failed |= !runUntil([&] { return allCounted(grid); });
+            (void)grid.grab();
+        });
+    };
+    // One firearm save until the bare firearm list has answered again.
+    auto bareSave = [&] {
+        std::unique_ptr<data::LiveQuery<data::RecordList>> list = models::firearmKind().repo(db).watchAll();
+        failed |= !runUntil([&] { return list->value().has_value(); });
+        int answers = 0;
+        QObject::connect(list.get(), &data::LiveQueryBase::updated, [&answers] { ++answers; });
+        return bench::millisecondsOf([&] {
+            saveFirearm(db, ++saves);
+            failed |= !runUntil([&] { return answers >= 1; });
+        });
+    };
+    // One firearm save until every tile of a shown grid shows its new count, painted; the live
+    // queries that answered on the way are counted.
+    auto gridSave = [&] {
+        ui::HomeGrid grid(&db);
+        grid.resize(1000, 2000);
+        grid.show();
+        failed |= !runUntil([&] { return allCounted(grid); });
+        int queries = 0;
+        for (auto* query : grid.findChildren<data::LiveQueryBase*>())
+            QObject::connect(query, &data::LiveQueryBase::updated, [&queries] { ++queries; });
+        const qint64 before = countSum(grid);
+        const double taken = bench::millisecondsOf([&] {
+            saveFirearm(db, ++saves);
+            failed |= !runUntil([&] { return countSum(grid) > before; });
+            (void)grid.grab();
+        });
+        queriesPerWrite = queries;
+        return taken;
+    };
+    const std::vector<bench::Spread> figures = bench::alternating(kRuns, {gridFirst, bareFirst, gridSave, bareSave});
+    if (failed)
         return 1;
-    (void)grid.grab();
-    const double firstPaint = millis(first);
-
-    // One save until every tile shows the new count; the queries run on the way.
-    int queries = 0;
-    for (auto* query : grid.findChildren<data::LiveQueryBase*>())
-        QObject::connect(query, &data::LiveQueryBase::updated, [&queries] { ++queries; });
-    const qint64 before = countSum(grid);
-    QElapsedTimer update;
-    update.start();
-    runOn(db, [database](data::Connection& connection) { models::firearmKind().repo(*database).saveOn(connection, firearm(0)); });
-    if (!runUntil([&] { return countSum(grid) > before; }))
-        return 1;
-    (void)grid.grab();
-    const double oneSave = millis(update);
-    std::printf("%.1f %.1f %.1f %.1f %d %d\n", firstPaint, bareFirst, oneSave, bareSave, queries,
-                int(grid.layout().sections.size()));
+    std::printf("Home grid of %d tiles over %d items (goals <= 150 ms each)\n", int(layout.sections.size()), kItems);
+    std::printf("  first paint with every count %s (bare live lists of the same rows %s)\n",
+                qPrintable(bench::describe(figures[0])), qPrintable(bench::describe(figures[1])));
+    std::printf("  one item save until every tile shows its count %s (bare list %s); %d queries run for that write\n",
+                qPrintable(bench::describe(figures[2])), qPrintable(bench::describe(figures[3])), queriesPerWrite);
     return 0;
 }
 
@@ -197,15 +220,5 @@ void homeGridBench(const char* program)
         std::printf("Home grid: the measuring child failed: %s\n", child.readAllStandardError().constData());
         return;
     }
-    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-    if (figures.size() < 6) {
-        std::printf("Home grid: the measuring child printed no figures\n");
-        return;
-    }
-    std::printf("Home grid of %d tiles over %d items (goals <= 150 ms each)\n", figures[5].toInt(), kItems);
-    std::printf("  first paint with every count %.1f ms (bare live lists of the same rows %.1f ms)\n",
-                figures[0].toDouble(), figures[1].toDouble());
-    std::printf("  one item save until every tile shows its count %.1f ms (bare list %.1f ms); %d queries run for "
-                "that write\n",
-                figures[2].toDouble(), figures[3].toDouble(), figures[4].toInt());
+    std::printf("%s", child.readAllStandardOutput().constData());
 }

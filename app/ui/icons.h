@@ -84,6 +84,13 @@ enum class Icon : char16_t {
     list = 0xe896,
     book = 0xe865,
     folder = 0xe2c7,
+    dragIndicator = 0xe945,
+    flashlight = 0xf00a,
+    flare = 0xe3e4,
+    centerFocusStrong = 0xe3b4,
+    viewAgenda = 0xe8e9,
+    panTool = 0xe925,
+    grain = 0xe3ea,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

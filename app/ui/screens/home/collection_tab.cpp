@@ -20,7 +20,10 @@ CollectionTab::CollectionTab(AppState& state, QWidget* parent)
     column->setContentsMargins(12, 12, 12, 96);
     column->addWidget(banner_);
     column->addSpacing(8);
-    column->addWidget(new HomeGrid(state.db()));
+    grid_ = new HomeGrid(state.db(), &state);
+    grid_->setScrollArea(this);
+    connect(grid_, &HomeGrid::editingChanged, this, &CollectionTab::editingChanged);
+    column->addWidget(grid_);
     column->addStretch(1);
     setWidget(canvas);
 }

@@ -7,6 +7,7 @@ class AppState;
 namespace ui {
 
 class BackupBanner;
+class HomeGrid;
 
 // The Collection tab: the backup banner, then the home grid, in one scrolling column.
 class CollectionTab : public QScrollArea {
@@ -15,6 +16,8 @@ public:
     explicit CollectionTab(AppState& state, QWidget* parent = nullptr);
 
     BackupBanner* banner() const { return banner_; }
+    // The grid; its tileOpened signal asks for the item list of a section.
+    HomeGrid* grid() const { return grid_; }
 
 signals:
     // The grid entered (true) or left (false) its edit mode.
@@ -22,6 +25,7 @@ signals:
 
 private:
     BackupBanner* banner_;
+    HomeGrid* grid_;
 };
 
 } // namespace ui

@@ -5,20 +5,39 @@
 #include "app/models/home_layout.h"
 
 #include <QMap>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSet>
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class AppState;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
 
 namespace data {
 class AppDatabase;
 }
-class QLabel;
 
 namespace ui {
 
-// The tiles of the home layout on a grid of four columns, each tile counting the active items of
-// its kind that match it. The stored layout and each kind's active items are followed live; the
-// tiles of one kind share that kind's one list (a child of the grid).
+class PlusSlot;
+class SectionTile;
+class TileEditor;
+
+// The tiles of the home layout on a grid of four columns, each counting the active items of its
+// kind that match it, and the editing of that grid: plus slots at the free spots, tiles dragged
+// with the mouse to another spot, the editor of one tile, Reset with its undo, and "Save changes",
+// which sweeps away tile pictures no layout names. Every change is shown at once and stored at
+// once; the stored layout is followed live, and the tiles of one kind share that kind's one list.
 class HomeGrid : public QWidget {
     Q_OBJECT
 public:
@@ -26,39 +45,140 @@ public:
     static constexpr int gap = 8;
     static constexpr int baseRowHeight = 96;
     static constexpr int largestRowHeight = 200;
+    // The bands at the top and bottom of the list in which a dragged tile scrolls it, the step of
+    // each tick and the time between ticks.
+    static constexpr int autoScrollBand = 72;
+    static constexpr int autoScrollStep = 10;
+    static constexpr int autoScrollIntervalMs = 16;
+    static constexpr int longPressMs = 500;
 
-    explicit HomeGrid(data::AppDatabase* database, QWidget* parent = nullptr);
+    using Cell = std::pair<int, int>; // row, column
+
+    // state may be null (the benchmark): the grid then counts but offers no pictures.
+    explicit HomeGrid(data::AppDatabase* database, AppState* state = nullptr, QWidget* parent = nullptr);
     ~HomeGrid() override;
 
+    // The width of one of the four columns of a grid that wide (three gaps between them).
+    static double columnWidthFor(double gridWidth);
     // The height of a row for the text scale: 96 at 1, never below 96 nor above 200.
     static int rowHeightFor(double textScale);
+    // The user's text scale as the desktop gives it: the logical dots per inch over 96.
+    static double textScaleOf(const QWidget* widget);
     // Where a tile stands for the grid width and row height.
     static QRect cellRect(const models::PlacedTile& tile, int width, int rowHeight);
+    // The free halves of the rows 0 … rows − 1, row by row, column 0 before 2.
+    static std::vector<Cell> freeCells(const std::vector<models::PlacedTile>& placed, int rows);
+    // The cell under the centre of a dragged tile widthColumns wide (grid coordinates): the row of
+    // the centre, from 0 to rowCount (one past the last row); column 2 for a half-row tile whose
+    // centre is at or right of the middle (or not a number), otherwise 0.
+    static Cell cellAt(QPointF centre, int widthColumns, double gridWidth, int rowHeight, int rowCount);
+    // −1 (up) when y lies in the top band of a box that high, +1 in the bottom band, else 0.
+    static int autoScrollDirection(double y, double boxHeight);
 
+    // The list whose view the grid scrolls while a tile is dragged near its edges.
+    void setScrollArea(QScrollArea* list) { list_ = list; }
+
+    // The layout shown (the standard one until the stored layout arrives).
     const models::HomeLayout& layout() const { return layout_; }
     // The count shown on the tile of the section; none before its kind's list has answered.
     std::optional<int> countOf(const QString& sectionId) const;
 
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
+    bool isEditing() const { return editing_; }
+    const std::optional<QString>& selectedId() const { return selectedId_; }
+    bool offersUndoReset() const { return beforeReset_.has_value(); }
+    bool isDragging() const { return dragId_.has_value(); }
+    const std::optional<Cell>& hoverCell() const { return hover_; }
+    bool isAutoScrolling() const;
+
+    // Switches edit mode on and opens the editor of the tile with that id, if any.
+    void startEditing(const std::optional<QString>& tileId = std::nullopt);
+    // "Save changes": leaves edit mode and sweeps away the tile pictures no layout names.
+    void finishEditing();
+    // The cell under the dragged tile whose top-left corner is at the global point; none when the
+    // grid is not laid out or id names no section.
+    std::optional<Cell> slotFor(const QString& id, QPoint globalTopLeft) const;
+
+signals:
+    void editingChanged(bool editing);
+    // A tile was opened outside edit mode: show the items of its section.
+    void tileOpened(const models::HomeSection& section);
+    // The sweep after "Save changes" has finished.
+    void picturesSwept();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showLayout();
-    void updateCounts();
-    void placeTiles();
+    friend class GridCanvas;
+    int canvasHeightFor(int width) const;
+    int rowHeight() const;
+    models::HomeLayout shownLayout() const;
+    void showStored();
+    void sync();
+    void syncTiles();
+    void syncEditor();
+    void placeAll();
+    void updateTabOrder(const std::vector<models::PlacedTile>& placed);
+    void focusFirstSpot();
+
+    void save(const models::HomeLayout& layout);
+    static QCoro::Task<> write(QPointer<HomeGrid> self, data::AppDatabase* database, models::HomeLayout layout,
+                               quint64 sequence);
+    static QCoro::Task<> sweep(QPointer<HomeGrid> self, data::AppDatabase* database, QString folder,
+                               QSet<QString> inUse);
+    void tapTile(const QString& id);
+    void addAt(int row, int column);
+    void remove(const QString& id);
+    void replace(const models::HomeSection& section);
+    void step(const QString& id, int delta);
+    void resetOrUndo();
+
+    void beginDrag(const QString& id);
+    void hoverAt(QPoint globalTopLeft);
+    void drop(QPoint globalTopLeft, bool inside);
+    void endDrag();
+    void updateAutoScroll();
+    void autoScrollTick();
+    void moveDragImage();
+    int currentDirection() const;
 
     data::AppDatabase* database_;
+    AppState* state_;
+    QString pictureFolder_;
     std::unique_ptr<data::LiveQuery<models::HomeLayout>> stored_;
     QMap<QString, data::LiveQuery<data::RecordList>*> kindLists_;
     models::HomeLayout layout_;
-    std::vector<models::PlacedTile> placed_;
-    QMap<QString, QWidget*> tiles_;
-    QMap<QString, QLabel*> counts_;
+    bool editing_ = false;
+    std::optional<QString> selectedId_;
+    std::optional<models::HomeLayout> beforeReset_;
+    // Layout writes started and finished: a delivery is shown only when every own write has
+    // finished, so it is never older than the grid's latest change.
+    quint64 latestWrite_ = 0;
+    quint64 settledWrite_ = 0;
+
+    // The drag: the tile pressed, where in it, and, once it moves, the dragged id, the cell under
+    // it and the global position of its top-left corner.
+    std::optional<QString> pressedId_;
+    QPoint pressGlobal_;
+    QPoint grabOffset_;
+    std::optional<QString> dragId_;
+    std::optional<Cell> hover_;
+    std::optional<QPoint> dragPoint_;
+    QTimer* autoScroll_;
+    QTimer* longPress_;
+
+    QPointer<QScrollArea> list_;
+    QWidget* editBar_;
+    QPushButton* reset_;
+    QWidget* canvas_;
     QLabel* empty_;
+    QVBoxLayout* editorSlot_;
+    QPushButton* editHome_;
+    QPointer<TileEditor> editor_;
+    QWidget* landing_;
+    QMap<QString, SectionTile*> tiles_;
+    QMap<Cell, PlusSlot*> slots_;
 };
 
 } // namespace ui

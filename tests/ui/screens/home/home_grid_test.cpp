@@ -1,9 +1,13 @@
 #include "app/ui/screens/home/home_grid.h"
 
 #include "app/models/home_layout_store.h"
+#include "app/ui/kind_icon.h"
+#include "app/ui/screens/home/section_tile.h"
 #include "ui/screens/home/home_fixture.h"
 
 #include <QLabel>
+
+#include <limits>
 
 namespace {
 
@@ -96,6 +100,138 @@ TEST_F(HomeGridTest, tilesCountTheirItemsLive)
     // Two tiles side by side on the first row, the bow's below.
     EXPECT_EQ(find<QWidget>("home-cell-firearm-1")->y(), find<QWidget>("home-cell-firearm-2")->y());
     EXPECT_GT(find<QWidget>("home-cell-bow-1")->y(), find<QWidget>("home-cell-firearm-1")->y());
+}
+
+} // namespace
+
+namespace {
+
+PlacedTile placed(int width, int row, int col)
+{
+    HomeSection section;
+    section.id = QStringLiteral("t%1-%2").arg(row).arg(col);
+    section.kindId = QStringLiteral("firearm");
+    section.width = width;
+    return PlacedTile{section, row, col};
+}
+
+TEST(HomeGridGeometryTest, plusSlotsFillEveryFreeHalfIncludingTheExtraRow)
+{
+    using Cells = std::vector<HomeGrid::Cell>;
+    struct Case {
+        const char* name;
+        std::vector<PlacedTile> tiles;
+        int rows;
+        Cells free;
+    };
+    const Case cases[] = {
+        {"no sections, the extra row only", {}, 1, Cells{{0, 0}, {0, 2}}},
+        {"a full row covers both halves", {placed(4, 0, 0)}, 2, Cells{{1, 0}, {1, 2}}},
+        {"a half row at the left leaves the right", {placed(2, 0, 0)}, 2, Cells{{0, 2}, {1, 0}, {1, 2}}},
+        {"a half row at the right leaves the left", {placed(2, 0, 2), placed(4, 1, 0)}, 3, Cells{{0, 0}, {2, 0}, {2, 2}}},
+        {"two halves fill a row", {placed(2, 0, 0), placed(2, 0, 2)}, 2, Cells{{1, 0}, {1, 2}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HomeGrid::freeCells(c.tiles, c.rows), c.free) << c.name;
+}
+
+TEST(HomeGridGeometryTest, theDraggedTilesCentreChoosesItsCell)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        QPointF centre;
+        int width;
+        HomeGrid::Cell cell;
+    };
+    // A grid 824 wide with rows of 96 and gaps of 8 (a row every 104), three rows stored.
+    const Case cases[] = {
+        {"left half of the first row", {100, 40}, 2, {0, 0}},
+        {"exactly the middle lands right", {412, 40}, 2, {0, 2}},
+        {"just left of the middle", {411.9, 40}, 2, {0, 0}},
+        {"no number for x lands right", {nan, 40}, 2, {0, 2}},
+        {"a full row always at column 0", {700, 150}, 4, {1, 0}},
+        {"above the grid is row 0", {100, -500}, 2, {0, 0}},
+        {"inside the gap below a row belongs to the next", {100, 103}, 2, {0, 0}},
+        {"the next row starts at 104", {100, 104}, 2, {1, 0}},
+        {"far below is the extra row", {100, 5000}, 2, {3, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HomeGrid::cellAt(c.centre, c.width, 824, 96, 3), c.cell) << c.name;
+}
+
+TEST(HomeGridGeometryTest, autoScrollRunsOnlyInTheEdgeBands)
+{
+    struct Case {
+        double y;
+        int direction;
+    };
+    // A list 600 high: bands below 72 and above 528.
+    const Case cases[] = {{-20, -1}, {0, -1}, {71, -1}, {72, 0}, {300, 0}, {528, 0}, {528.5, 1}, {700, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HomeGrid::autoScrollDirection(c.y, 600), c.direction) << c.y;
+}
+
+TEST(HomeGridGeometryTest, ammunitionTilesTotalTheirLotsByUnit)
+{
+    HomeSection ammo;
+    ammo.id = QStringLiteral("ammo");
+    ammo.kindId = QStringLiteral("ammo");
+    auto lot = [](const char* lotType, std::optional<qint64> quantity, std::optional<qint64> alert = std::nullopt) {
+        data::Record record{{QStringLiteral("caliber"), QStringLiteral("9mm")}};
+        if (*lotType)
+            record.set(QStringLiteral("lotType"), QString::fromUtf8(lotType));
+        if (quantity)
+            record.set(QStringLiteral("quantity"), *quantity);
+        if (alert)
+            record.set(QStringLiteral("lowStockThreshold"), *alert);
+        return record;
+    };
+    struct Case {
+        const char* name;
+        data::RecordList rows;
+        QString line;
+        int count;
+    };
+    const Case cases[] = {
+        {"no lot", {}, QStringLiteral("0 rounds"), 0},
+        {"two cartridge lots", {lot("", 20), lot("", 1000)}, QStringLiteral("1,020 rounds"), 2},
+        {"units in the order met", {lot("", 50), lot("Arrows", 12)}, QStringLiteral("50 rounds • 12 arrows"), 2},
+        {"no quantity adds nothing", {lot("Crossbow bolts", std::nullopt), lot("", 5)}, QStringLiteral("0 bolts • 5 rounds"), 2},
+        {"a lot at its alert", {lot("", 10, 10), lot("", 500, 20)}, QStringLiteral("510 rounds • 1 low"), 2},
+    };
+    for (const Case& c : cases) {
+        const ui::TileFigures figures = ui::tileFigures(ammo, c.rows);
+        EXPECT_EQ(figures.ammoLine, c.line) << c.name;
+        EXPECT_EQ(figures.count, c.count) << c.name;
+    }
+}
+
+TEST(HomeGridGeometryTest, aSectionsTypeChoosesItsIcon)
+{
+    struct Case {
+        const char* kind;
+        std::optional<QString> type;
+        ui::Icon icon;
+    };
+    const Case cases[] = {
+        {"accessory", QStringLiteral("Light "), ui::Icon::flashlight},
+        {"accessory", QStringLiteral("LASER"), ui::Icon::flare},
+        {"accessory", QStringLiteral("Optic"), ui::Icon::centerFocusStrong},
+        {"accessory", QStringLiteral("Magazine"), ui::Icon::viewAgenda},
+        {"accessory", QStringLiteral("Holster"), ui::Icon::panTool},
+        {"firearm", QStringLiteral("Shotgun"), ui::Icon::grain},
+        {"firearm", QStringLiteral("Short-Barreled Shotgun (SBS)"), ui::Icon::grain},
+        {"firearm", QStringLiteral("Pistol"), ui::kindIcon(QStringLiteral("firearm"))},
+        {"bow", std::nullopt, ui::kindIcon(QStringLiteral("bow"))},
+    };
+    for (const Case& c : cases) {
+        HomeSection section;
+        section.id = QStringLiteral("s");
+        section.kindId = QString::fromUtf8(c.kind);
+        section.type = c.type;
+        EXPECT_EQ(ui::sectionIcon(section), c.icon) << c.type.value_or("none").toStdString();
+    }
 }
 
 } // namespace

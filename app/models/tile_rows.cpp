@@ -1,0 +1,82 @@
+#include "app/models/tile_rows.h"
+
+#include "app/data/statement.h"
+#include "app/data/table_declaration.h"
+#include "app/models/record_helpers.h"
+
+namespace models {
+
+namespace {
+
+bool isAmmo(const ItemKind& kind)
+{
+    return kind.id() == ammoKind().id();
+}
+
+const QStringList& lotKeys()
+{
+    static const QStringList keys{QStringLiteral("lotType"), QStringLiteral("quantity"),
+                                  QStringLiteral("lowStockThreshold")};
+    return keys;
+}
+
+} // namespace
+
+QStringList tileRowKeys(const ItemKind& kind)
+{
+    QStringList keys;
+    if (const FieldSpec* type = typeFieldOf(kind))
+        keys.append(type->key);
+    if (kind.hasField(QStringLiteral("caliber")))
+        keys.append(QStringLiteral("caliber"));
+    if (isAmmo(kind))
+        keys.append(lotKeys());
+    return keys;
+}
+
+data::RecordList tileRowsOn(data::Connection& connection, const data::TableDeclaration& table, const QStringList& keys)
+{
+    QStringList columns{QStringLiteral("1")};
+    std::vector<const data::Column*> present;
+    for (const QString& key : keys) {
+        if (const data::Column* column = table.columnByKey(key)) {
+            columns.append(data::quoteIdentifier(column->sqlName));
+            present.push_back(column);
+        }
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE \"deleted\" = 0")
+                      .arg(columns.join(u','), data::quoteIdentifier(table.sqlName()));
+    if (table.columnByKey(QStringLiteral("archived")))
+        sql += QStringLiteral(" AND coalesce(\"archived\", 0) = 0");
+    // The order matters only where units are totalled in the order the lots come.
+    if (keys.contains(lotKeys().first()))
+        sql += QStringLiteral(" ORDER BY julianday(\"updated_at\") DESC");
+    data::Statement rows = connection.prepare(sql);
+    data::RecordList out;
+    while (rows.step()) {
+        data::Record record;
+        for (size_t i = 0; i < present.size(); ++i) {
+            const int index = int(i) + 1;
+            if (rows.isNull(index))
+                continue;
+            if (present[i]->kind == data::ColumnKind::Integer)
+                record.set(present[i]->key, data::Value(rows.int64(index)));
+            else
+                record.set(present[i]->key, data::Value(rows.text(index)));
+        }
+        out.push_back(std::move(record));
+    }
+    return out;
+}
+
+std::unique_ptr<data::LiveQuery<data::RecordList>> watchTileRows(data::AppDatabase& database, const TableItemKind& kind,
+                                                                QObject* parent)
+{
+    const data::TableDeclaration* table = &kind.table(database);
+    return std::make_unique<data::LiveQuery<data::RecordList>>(
+        database.worker(), QSet<QString>{table->sqlName()},
+        [table, keys = tileRowKeys(kind)](data::Connection& connection) { return tileRowsOn(connection, *table, keys); },
+        parent);
+}
+
+} // namespace models

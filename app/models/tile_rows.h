@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/data/app_database.h"
+#include "app/data/live_query.h"
+#include "app/data/repository.h"
+#include "app/models/home_layout.h"
+#include "app/models/item_kind.h"
+
+#include <QString>
+
+#include <memory>
+
+// What the home tiles of one kind read: the kind's active rows (neither deleted nor archived),
+// newest update first, each holding only the fields a tile looks at (its type field, "caliber",
+// and for ammunition lots "lotType", "quantity" and "lowStockThreshold"). Every tile of the kind
+// shares the one live list and counts its own rows from it.
+namespace models {
+
+// The keys read for the kind's tiles, each a column of its table.
+QStringList tileRowKeys(const ItemKind& kind);
+// The kind's rows for its tiles, read on the connection.
+data::RecordList tileRowsOn(data::Connection& connection, const data::TableDeclaration& table,
+                            const QStringList& keys);
+// The live list of those rows, read again after every write to the kind's table.
+std::unique_ptr<data::LiveQuery<data::RecordList>> watchTileRows(data::AppDatabase& database,
+                                                                const TableItemKind& kind,
+                                                                QObject* parent = nullptr);
+
+} // namespace models
