@@ -78,6 +78,8 @@ enum class Icon : char16_t {
     list = 0xe896,
     book = 0xe865,
     folder = 0xe2c7,
+    radioButtonUnchecked = 0xe836,
+    place = 0xe55f,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.
