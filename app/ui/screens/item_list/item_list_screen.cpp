@@ -637,6 +637,8 @@ void ItemListScreen::startLongPress(const QString& id)
 
 bool ItemListScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!list_)
+        return Page::eventFilter(watched, event);
     if (watched == list_->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
