@@ -71,9 +71,9 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
     case idRole:
         return row->id;
     case detailsRole:
-        return ammo ? models::ammoDetails(row->record) : kind_.subtitleOf(row->record);
+        return ammo ? models::ammoDetails(*row->record) : kind_.subtitleOf(*row->record);
     case lowRole:
-        return ammo && models::isLowStock(row->record);
+        return ammo && models::isLowStock(*row->record);
     case dirtyRole:
         return dirty_.contains(row->id);
     case coverRole:

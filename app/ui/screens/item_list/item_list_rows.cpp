@@ -18,6 +18,8 @@ const QString locationKey = QStringLiteral("storageLocation");
 const QString trustIdKey = QStringLiteral("trustId");
 const QString allLabel = QStringLiteral("All");
 
+void appendTrustName(const data::Record& row, const QMap<QString, QString>& trustNames, QStringList& pieces);
+
 } // namespace
 
 QString countText(const models::ItemKind& kind, int count, const QString& suffix)
@@ -32,26 +34,85 @@ QString rowSearchText(const models::ItemKind& kind, const data::Record& row, con
     pieces.reserve(qsizetype(kind.fields().size()) + 1);
     for (const models::FieldSpec* field : kind.fields())
         pieces << row.value(field->key).toString();
-    if (models::isTrustOwned(row)) {
-        const auto name = trustNames.constFind(row.value(trustIdKey).toString());
-        if (name != trustNames.constEnd())
-            pieces << *name;
-    }
+    appendTrustName(row, trustNames, pieces);
     return pieces.join(QLatin1Char(' '));
 }
+
+namespace {
+
+// Where each catalogue field sits among the entries of the records of one delivery. Records read
+// from one table keep their keys in one order, so the places are learnt from the first record and
+// each record's keys are checked against it; a record that differs is read key by key.
+class FieldPlaces {
+public:
+    FieldPlaces(const models::ItemKind& kind, const data::Record& sample) : kind_(kind)
+    {
+        for (const auto& [key, value] : sample)
+            keys_ << key;
+        for (const models::FieldSpec* field : kind.fields())
+            places_.push_back(int(keys_.indexOf(field->key)));
+    }
+
+    // The plain text of each catalogue field of the record, in catalogue order.
+    void texts(const data::Record& record, QStringList& out) const
+    {
+        if (!sameKeys(record)) {
+            for (const models::FieldSpec* field : kind_.fields())
+                out << record.value(field->key).toString();
+            return;
+        }
+        const auto entries = record.begin();
+        for (int place : places_)
+            out << (place < 0 ? QString() : (entries + place)->second.toString());
+    }
+
+private:
+    bool sameKeys(const data::Record& record) const
+    {
+        if (record.size() != keys_.size())
+            return false;
+        int i = 0;
+        for (const auto& [key, value] : record)
+            if (key != keys_[i++])
+                return false;
+        return true;
+    }
+
+    const models::ItemKind& kind_;
+    QStringList keys_;
+    std::vector<int> places_;
+};
+
+void appendTrustName(const data::Record& row, const QMap<QString, QString>& trustNames, QStringList& pieces)
+{
+    if (!models::isTrustOwned(row))
+        return;
+    const auto name = trustNames.constFind(row.value(trustIdKey).toString());
+    if (name != trustNames.constEnd())
+        pieces << *name;
+}
+
+} // namespace
 
 std::vector<ListRow> prepareRows(const models::ItemKind& kind, const data::RecordList& rows,
                                  const QMap<QString, QString>& trustNames)
 {
     std::vector<ListRow> prepared;
     prepared.reserve(rows.size());
+    if (rows.empty())
+        return prepared;
+    const FieldPlaces places(kind, rows.front());
+    QStringList pieces;
     for (const data::Record& record : rows) {
         ListRow row;
-        row.record = record;
+        row.record = &record;
         row.id = record.value(idKey).toString();
         row.title = kind.titleOf(record);
         row.sortKey = row.title.toLower();
-        row.searchText = rowSearchText(kind, record, trustNames).toLower();
+        pieces.clear();
+        places.texts(record, pieces);
+        appendTrustName(record, trustNames, pieces);
+        row.searchText = pieces.join(QLatin1Char(' ')).toLower();
         row.location = record.value(locationKey).toString().trimmed().toLower();
         row.trustOwned = models::isTrustOwned(record);
         row.trustId = record.value(trustIdKey).toString();
@@ -97,7 +158,7 @@ std::vector<const ListRow*> visibleRows(const models::ItemKind& kind, const std:
             visible.push_back(row);
     if (&kind == &models::ammoKind()) {
         std::sort(visible.begin(), visible.end(), [](const ListRow* a, const ListRow* b) {
-            return models::compareAmmoLots(a->record, b->record) < 0;
+            return models::compareAmmoLots(*a->record, *b->record) < 0;
         });
     } else {
         std::sort(visible.begin(), visible.end(),
@@ -140,12 +201,17 @@ ListTabs listTabs(const models::ItemKind& kind, const std::vector<ListRow>& rows
     ListTabs tabs;
     if (rows.empty())
         return tabs;
+    // groupItems reads only the grouping fields, so it is given those alone with the row's place.
+    static const QStringList groupKeys{QStringLiteral("firearmType"), QStringLiteral("category"),
+                                       QStringLiteral("bowType"), QStringLiteral("caliber"), QStringLiteral("lotType")};
     data::RecordList records;
     records.reserve(rows.size());
-    QHash<QString, int> indexOf;
     for (int i = 0; i < int(rows.size()); ++i) {
-        records.push_back(rows[i].record);
-        indexOf.insert(rows[i].id, i);
+        data::Record slim{{QStringLiteral("place"), qint64(i)}};
+        for (const QString& key : groupKeys)
+            if (rows[i].record->contains(key))
+                slim.set(key, rows[i].record->value(key));
+        records.push_back(std::move(slim));
     }
     const std::vector<models::ItemGroup> groups = models::groupItems(kind, records);
     if (groups.empty())
@@ -156,7 +222,7 @@ ListTabs listTabs(const models::ItemKind& kind, const std::vector<ListRow>& rows
         std::vector<int> members;
         members.reserve(group.rows.size());
         for (const data::Record& row : group.rows)
-            members.push_back(indexOf.value(row.value(idKey).toString()));
+            members.push_back(int(row.value(QStringLiteral("place")).integer().value_or(0)));
         tabs.rows.push_back(std::move(members));
     }
     return tabs;

@@ -29,9 +29,10 @@ QString countText(const models::ItemKind& kind, int count, const QString& suffix
 // trust-owned row whose trust is named; joined with single blanks.
 QString rowSearchText(const models::ItemKind& kind, const data::Record& row, const QMap<QString, QString>& trustNames);
 
-// One delivered row with what the filters and the sort read of it, made once per delivery.
+// One delivered row with what the filters and the sort read of it, made once per delivery. It
+// points into the delivered records, which outlive it.
 struct ListRow {
-    data::Record record;
+    const data::Record* record = nullptr;
     QString id;
     QString title;
     QString sortKey;     // the title in lower case

@@ -355,7 +355,7 @@ void ItemListScreen::prepare()
     if (kind_.tracksCleaning()) {
         const QDateTime now = state_.clock()();
         for (const ListRow& row : prepared_)
-            if (services::showsDirtyBadge(services::evaluateCleaning(kind_, row.record, state_.defaultCleaningDays(), now)))
+            if (services::showsDirtyBadge(services::evaluateCleaning(kind_, *row.record, state_.defaultCleaningDays(), now)))
                 dirty.insert(row.id);
     }
     model_->setDirty(std::move(dirty));

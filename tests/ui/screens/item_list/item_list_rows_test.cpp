@@ -30,7 +30,7 @@ TEST(ItemListRows, countTextNamesOneItemInTheSingularAndOthersInThePlural)
 TEST(ItemListRows, theFiltersKeepExactlyTheRowsTheyName)
 {
     const QMap<QString, QString> trustNames{{QStringLiteral("t1"), QStringLiteral("Family Heritage Trust")}};
-    const std::vector<Record> records{
+    const data::RecordList records{
         Record{{"id", "a"}, {"make", "Colt"}, {"model", "Python"}, {"purchasePriceCents", qint64(125050)},
                {"purchaseDate", qint64(1700000000000)}, {"storageLocation", "  Safe A "}},
         Record{{"id", "b"}, {"make", "Smith"}, {"model", "Model 29"}, {"registeredTo", "Trust"}, {"trustId", "t1"},
@@ -39,6 +39,8 @@ TEST(ItemListRows, theFiltersKeepExactlyTheRowsTheyName)
         Record{{"id", "d"}, {"make", "Ruger"}, {"model", "Mk IV"}, {"registeredTo", "Trust"}, {"trustId", "gone"}},
     };
     const std::vector<ListRow> rows = ui::prepareRows(models::firearmKind(), records, trustNames);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].searchText, ui::rowSearchText(models::firearmKind(), records[i], trustNames).toLower());
     const struct {
         const char* name;
         QString location;
@@ -73,10 +75,9 @@ TEST(ItemListRows, theFiltersKeepExactlyTheRowsTheyName)
 
 TEST(ItemListRows, visibleRowsSortByTitleAndLotsCartridgesFirst)
 {
-    const std::vector<ListRow> guns = ui::prepareRows(
-        models::firearmKind(),
-        {Record{{"id", "1"}, {"make", "walther"}}, Record{{"id", "2"}, {"make", "Beretta"}}, Record{{"id", "3"}, {"make", "colt"}}},
-        {});
+    const data::RecordList gunRecords{Record{{"id", "1"}, {"make", "walther"}}, Record{{"id", "2"}, {"make", "Beretta"}},
+                                      Record{{"id", "3"}, {"make", "colt"}}};
+    const std::vector<ListRow> guns = ui::prepareRows(models::firearmKind(), gunRecords, {});
     std::vector<const ListRow*> pointers;
     for (const ListRow& row : guns)
         pointers.push_back(&row);
@@ -85,11 +86,9 @@ TEST(ItemListRows, visibleRowsSortByTitleAndLotsCartridgesFirst)
         order << row->id;
     EXPECT_EQ(order, (QStringList{"2", "3", "1"}));
 
-    const std::vector<ListRow> lots = ui::prepareRows(
-        models::ammoKind(),
-        {Record{{"id", "arrows"}, {"lotType", "Arrows"}, {"brand", "Aardvark"}},
-         Record{{"id", "nine"}, {"caliber", "9mm"}, {"brand", "Zeta"}}},
-        {});
+    const data::RecordList lotRecords{Record{{"id", "arrows"}, {"lotType", "Arrows"}, {"brand", "Aardvark"}},
+                                      Record{{"id", "nine"}, {"caliber", "9mm"}, {"brand", "Zeta"}}};
+    const std::vector<ListRow> lots = ui::prepareRows(models::ammoKind(), lotRecords, {});
     pointers.clear();
     for (const ListRow& row : lots)
         pointers.push_back(&row);
@@ -118,11 +117,9 @@ TEST(ItemListRows, locationsAreTrimmedOnePerCaseAndSorted)
 
 TEST(ItemListRows, tabsCountTheSectionsRowsPerGroupAndSuppressorsHaveNone)
 {
-    const std::vector<ListRow> guns = ui::prepareRows(
-        models::firearmKind(),
-        {Record{{"id", "1"}, {"firearmType", "Short-barreled rifle (SBR)"}}, Record{{"id", "2"}, {"firearmType", "Pistol"}},
-         Record{{"id", "3"}, {"firearmType", "Pistol"}}},
-        {});
+    const data::RecordList gunRecords{Record{{"id", "1"}, {"firearmType", "Short-barreled rifle (SBR)"}},
+                                      Record{{"id", "2"}, {"firearmType", "Pistol"}}, Record{{"id", "3"}, {"firearmType", "Pistol"}}};
+    const std::vector<ListRow> guns = ui::prepareRows(models::firearmKind(), gunRecords, {});
     const ui::ListTabs tabs = ui::listTabs(models::firearmKind(), guns);
     ASSERT_EQ(tabs.labels.size(), 3);
     QStringList texts;
@@ -132,8 +129,8 @@ TEST(ItemListRows, tabsCountTheSectionsRowsPerGroupAndSuppressorsHaveNone)
     EXPECT_TRUE(texts.contains(QStringLiteral("SBR (1)"))) << texts.join(',').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Pistol (2)"))) << texts.join(',').toStdString();
 
-    const std::vector<ListRow> cans =
-        ui::prepareRows(models::suppressorKind(), {Record{{"id", "1"}, {"make", "SilencerCo"}}}, {});
+    const data::RecordList canRecords{Record{{"id", "1"}, {"make", "SilencerCo"}}};
+    const std::vector<ListRow> cans = ui::prepareRows(models::suppressorKind(), canRecords, {});
     EXPECT_TRUE(ui::listTabs(models::suppressorKind(), cans).labels.isEmpty());
     EXPECT_TRUE(ui::listTabs(models::firearmKind(), {}).labels.isEmpty());
 }
