@@ -1,0 +1,18 @@
+#include "app/ui/ammo/ammo_quantity.h"
+
+#include "app/models/item_kind.h"
+
+#include <algorithm>
+
+namespace ui {
+
+QCoro::Task<> setAmmoQuantity(data::AppDatabase& database, data::Record lot, qint64 quantity)
+{
+    const data::SyncRepository repo = models::ammoKind().repo(database);
+    data::Record change;
+    change.set(QStringLiteral("id"), lot.value(QStringLiteral("id")));
+    change.set(QStringLiteral("quantity"), std::max<qint64>(quantity, 0));
+    co_await repo.save(change);
+}
+
+} // namespace ui
