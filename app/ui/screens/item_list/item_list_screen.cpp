@@ -319,6 +319,7 @@ void ItemListScreen::onRows()
     selection_.removeIf([this](const QString& id) { return !preparedIndex_.contains(id); });
     updateTabs();
     refreshVisible();
+    refreshAdjustPanel();
     refreshChrome();
 }
 

@@ -1,6 +1,8 @@
 #include "item_list_fixture.h"
 
 #include "app/services/barcode_memory.h"
+#include "app/ui/ammo/ammo_adjust_state.h"
+#include "app/ui/widgets/ammo_adjust_panel.h"
 #include "app/ui/screens/scan/open_box_scanner.h"
 
 #include "app/platform/host_capabilities.h"
@@ -84,6 +86,20 @@ TEST_F(ItemListScanTest, aMatchWithoutACountOpensThePanelOnThatLotAndClosesAnOpe
     EXPECT_EQ(screen->undoState(), nullptr);
     EXPECT_FALSE(screen->scanRunning());
     EXPECT_EQ(quantity(nine), 100);
+    auto* panel = screen->findChild<ui::AmmoAdjustPanel*>(QStringLiteral("adjust-") + nine);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mode(), ui::AmmoAdjustMode::add);
+    auto* heading = panel->findChild<QLabel*>();
+    bool titled = false;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        titled = titled || label->text().startsWith(QStringLiteral("Scanned box: "));
+    EXPECT_TRUE(titled) << (heading ? heading->text().toStdString() : std::string());
+    // Saving an addition of 50 remembers the barcode with the count 50.
+    QTest::keyClicks(panel->amountField(), QStringLiteral("50"));
+    panel->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quantity(nine) == 150; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return await(services::recallBarcodeLot(db(), QStringLiteral("77"))) == nine; }, 5000));
+    EXPECT_EQ(await(services::recallBarcode(db(), QStringLiteral("77")))->count, 50);
 }
 
 TEST_F(ItemListScanTest, noMatchOpensTheNewLotFormFilledInAndSavingRemembersTheBarcode)
@@ -142,7 +158,7 @@ TEST_F(ItemListScanTest, aScanWhileAnotherRunsDoesNothingAndStartingOneClosesThe
     const QString nine = lot("9mm", "Federal", 100);
     ItemListScreen* screen = openList(models::ammoKind());
     ASSERT_TRUE(awaitRows(screen, {nine}));
-    screen->openAdjust(*await(models::ammoKind().repo(db()).getOne(nine)), static_cast<ui::AmmoAdjustMode>(0));
+    screen->openAdjust(*await(models::ammoKind().repo(db()).getOne(nine)), ui::AmmoAdjustMode::add);
     auto gate = std::make_shared<QPromise<void>>();
     gate->start();
     int opened = 0;

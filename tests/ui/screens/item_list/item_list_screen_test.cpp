@@ -1,6 +1,9 @@
 #include "item_list_fixture.h"
 
 #include "app/services/cleaning_service.h"
+#include "app/ui/ammo/ammo_adjust_state.h"
+#include "app/ui/widgets/ammo_adjust_panel.h"
+#include "app/ui/widgets/ammo_count_control.h"
 #include "app/services/trust_store.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/widgets/actions_menu.h"
@@ -385,7 +388,7 @@ TEST_F(ItemListScreenTest, aTapWithin400msAfterTheQuantityPanelClosedDoesNotOpen
     const QString lot = put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", qint64(10)}});
     ItemListScreen* screen = openList(models::ammoKind());
     ASSERT_TRUE(awaitRows(screen, {lot}));
-    screen->openAdjust(*stored(models::ammoKind(), lot), static_cast<ui::AmmoAdjustMode>(0));
+    screen->openAdjust(*stored(models::ammoKind(), lot), ui::AmmoAdjustMode::add);
     EXPECT_EQ(screen->adjustTargetId(), lot);
     EXPECT_EQ(shown(screen, QStringLiteral("item-list-add")), nullptr);
     // The tap on the list closes the panel and does not open the row under it.
@@ -398,6 +401,57 @@ TEST_F(ItemListScreenTest, aTapWithin400msAfterTheQuantityPanelClosedDoesNotOpen
     scheduler->advance(std::chrono::milliseconds(1));
     click(screen, lot);
     EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage()) != nullptr; }, 5000));
+}
+
+TEST_F(ItemListScreenTest, aRowsCountControlOpensTheQuantityPanelWhichSavesAndCloses)
+{
+    const QString nine = put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", qint64(10)},
+                                                        {"lowStockThreshold", qint64(10)}});
+    const QString other = put(models::ammoKind(), Record{{"caliber", ".45 ACP"}, {"brand", "Blazer"}, {"quantity", qint64(50)}});
+    ItemListScreen* screen = openList(models::ammoKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+    EXPECT_TRUE(rowOf(screen, nine).data(ui::ItemListModel::lowRole).toBool());
+    EXPECT_FALSE(rowOf(screen, other).data(ui::ItemListModel::lowRole).toBool());
+    EXPECT_EQ(screen->rowWidgetsMade(), 2);
+
+    auto* control = screen->findChild<ui::AmmoCountControl*>(QStringLiteral("count-") + nine);
+    ASSERT_NE(control, nullptr);
+    control->plusButton()->click();
+    auto* panel = screen->findChild<ui::AmmoAdjustPanel*>(QStringLiteral("adjust-") + nine);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mode(), ui::AmmoAdjustMode::add);
+    EXPECT_EQ(control->activeMode(), ui::AmmoAdjustMode::add);
+    EXPECT_EQ(shown(screen, QStringLiteral("item-list-add")), nullptr);
+    // Another row's control moves the panel to that lot.
+    screen->findChild<ui::AmmoCountControl*>(QStringLiteral("count-") + other)->minusButton()->click();
+    EXPECT_EQ(screen->adjustTargetId(), other);
+    screen->findChild<ui::AmmoCountControl*>(QStringLiteral("count-") + nine)->plusButton()->click();
+    panel = screen->findChild<ui::AmmoAdjustPanel*>(QStringLiteral("adjust-") + nine);
+    ASSERT_NE(panel, nullptr);
+    QTest::keyClicks(panel->amountField(), QStringLiteral("5"));
+    QTest::keyClick(panel->amountField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->adjustTargetId(); }, 5000));
+    EXPECT_EQ(stored(models::ammoKind(), nine)->value(QStringLiteral("quantity")), data::Value(qint64(15)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rowOf(screen, nine).data(ui::ItemListModel::lowRole).toBool(); }, 5000));
+    EXPECT_TRUE(awaitShown(screen, QStringLiteral("item-list-add")));
+
+    // Selecting a row closes the panel and takes the count controls away.
+    screen->findChild<ui::AmmoCountControl*>(QStringLiteral("count-") + nine)->plusButton()->click();
+    ASSERT_TRUE(screen->adjustTargetId());
+    select(screen, {other});
+    EXPECT_FALSE(screen->adjustTargetId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->findChild<ui::AmmoCountControl*>() == nullptr; }, 5000));
+}
+
+TEST_F(ItemListScreenTest, aListOfFirearmsMakesNoRowWidgetsWhileScrolling)
+{
+    for (int i = 0; i < 40; ++i)
+        put(models::firearmKind(), Record{{"make", "Make"}, {"model", QString::number(i)}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 40; }, 5000));
+    screen->listView()->scrollToBottom();
+    QTest::qWait(20);
+    EXPECT_EQ(screen->rowWidgetsMade(), 0);
 }
 
 } // namespace
