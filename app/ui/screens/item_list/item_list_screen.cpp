@@ -186,6 +186,9 @@ void ItemListScreen::buildFilters(QVBoxLayout* column)
         line->setContentsMargins(0, 0, 0, 0);
         dropdown = new AppDropdown(label, true);
         dropdown->setObjectName(key);
+        dropdown->setMinimumWidth(220);
+        dropdown->setToolTip(label);
+        dropdown->setAccessibleName(label);
         line->addWidget(dropdown);
         line->addStretch(1);
         rows->addWidget(row);

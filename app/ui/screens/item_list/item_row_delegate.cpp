@@ -140,22 +140,22 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(scheme.onSurface);
     int titleBottom;
     if (ammo_) {
-        // Up to two lines of title, then one of details.
-        const int lineHeight = 24;
-        const int block = 2 * lineHeight + 20;
-        const int top = rect.top() + (rect.height() - block) / 2;
+        // Up to two lines of title, then one line of details, centred together.
         QString text = title;
-        // A title longer than two lines ends in an ellipsis.
-        const QRect bounds = titleMetrics.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text);
-        if (bounds.height() > 2 * titleMetrics.lineSpacing()) {
+        const QRect wrapBox(0, 0, textWidth, 1000);
+        const int twoLines = 2 * titleMetrics.lineSpacing();
+        if (titleMetrics.boundingRect(wrapBox, Qt::TextWordWrap, text).height() > twoLines) {
+            // A title longer than two lines ends in an ellipsis.
             while (text.size() > 1 &&
-                   titleMetrics.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text + QChar(0x2026)).height() >
-                       2 * titleMetrics.lineSpacing())
+                   titleMetrics.boundingRect(wrapBox, Qt::TextWordWrap, text + QChar(0x2026)).height() > twoLines)
                 text.chop(std::max<qsizetype>(1, text.size() / 20));
             text += QChar(0x2026);
         }
-        painter->drawText(QRect(textLeft, top, textWidth, 2 * lineHeight), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignBottom, text);
-        titleBottom = top + 2 * lineHeight;
+        const int titleHeight = std::max(titleMetrics.lineSpacing(),
+                                         titleMetrics.boundingRect(wrapBox, Qt::TextWordWrap, text).height());
+        const int top = rect.top() + (rect.height() - titleHeight - 22) / 2;
+        painter->drawText(QRect(textLeft, top, textWidth, titleHeight), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+        titleBottom = top + titleHeight + 2;
     } else {
         const int top = rect.top() + (rect.height() - 44) / 2;
         const int badgeSpace = dirty ? 64 : 0;
