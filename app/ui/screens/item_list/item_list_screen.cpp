@@ -42,11 +42,6 @@ namespace {
 const QString allTab = QStringLiteral("All");
 const QString idKey = QStringLiteral("id");
 
-bool hasPhotos(const models::TableItemKind& kind)
-{
-    return kind.hasPhotos();
-}
-
 bool isTrustKind(const models::TableItemKind& kind)
 {
     for (const models::TableItemKind* trustKind : services::trustKinds())
@@ -92,7 +87,7 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
         trustsQuery_ = state_.trusts().watchAll(this);
         connect(trustsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onTrusts);
     }
-    if (hasPhotos(kind_) && state_.photos()) {
+    if (kind_.hasPhotos() && state_.photos()) {
         coversQuery_ = state_.photos()->watchCovers(kind_.id(), this);
         connect(coversQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onCovers);
     }

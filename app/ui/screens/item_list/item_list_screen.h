@@ -44,7 +44,6 @@ class AppBar;
 class AppDropdown;
 class ItemListModel;
 class ScrollTapGuard;
-class TapAwayListener;
 
 // The list of the active items of one kind that belong to one home section: searched by words,
 // filtered by storage location and trust, split into tabs by type, category or calibre, and
@@ -209,7 +208,6 @@ private:
     std::optional<QDateTime> panelClosedAt_;
     bool scanRunning_ = false;
     ScrollTapGuard* tapGuard_ = nullptr;
-    TapAwayListener* tapAway_ = nullptr;
 
     // The press on a row that a hold of longPressTime turns into a toggle.
     std::unique_ptr<ScheduledCall> longPress_;
