@@ -182,6 +182,18 @@ TEST_F(ItemListScreenTest, selectionSpansTabsAndSelectAllTakesOnlyTheSearchedRow
     EXPECT_FALSE(await(screen->mayLeave()));
     EXPECT_TRUE(screen->selection().isEmpty());
     EXPECT_TRUE(await(screen->mayLeave()));
+
+    // From the keyboard: Space on the focused row selects it, Escape empties the selection and
+    // then leaves the list.
+    screen->listView()->setFocus();
+    screen->listView()->setCurrentIndex(rowOf(screen, p1));
+    QTest::keyClick(screen->listView(), Qt::Key_Space);
+    EXPECT_EQ(screen->selection(), QStringList{p1});
+    QTest::keyClick(screen->listView(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->selection().isEmpty(); }, 5000));
+    EXPECT_EQ(navigator->currentPage(), screen);
+    QTest::keyClick(screen->listView(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage() != screen; }, 5000));
 }
 
 TEST_F(ItemListScreenTest, aHoldOfHalfASecondSelectsAndATapOpensTheItemsPage)
