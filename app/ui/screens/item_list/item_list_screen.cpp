@@ -83,16 +83,18 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
 
     if (!state_.db())
         return;
+    // The trusts before the rows (the worker answers in the order asked), so that the rows'
+    // search texts are made once with the trusts' names.
     if (trustable_) {
         trustsQuery_ = state_.trusts().watchAll(this);
         connect(trustsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onTrusts);
     }
+    rowsQuery_ = kind_.repo(*state_.db(), state_.clock()).watchAll(this);
+    connect(rowsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onRows);
     if (kind_.hasPhotos() && state_.photos()) {
         coversQuery_ = state_.photos()->watchCovers(kind_.id(), this);
         connect(coversQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onCovers);
     }
-    rowsQuery_ = kind_.repo(*state_.db(), state_.clock()).watchAll(this);
-    connect(rowsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onRows);
 }
 
 ItemListScreen::~ItemListScreen()
@@ -324,11 +326,13 @@ void ItemListScreen::onRows()
 void ItemListScreen::onTrusts()
 {
     trusts_ = trustsQuery_->value().value_or(data::RecordList());
-    trustNames_ = services::trustNames(trusts_);
+    QMap<QString, QString> names = services::trustNames(trusts_);
+    const bool renamed = names != trustNames_;
+    trustNames_ = std::move(names);
     if (!filter_.trust.isEmpty() && filter_.trust != kAnyTrustFilter && filter_.trust != kIndividualTrustFilter &&
         !trustNames_.contains(filter_.trust))
         filter_.trust.clear();
-    if (delivered_) {
+    if (delivered_ && renamed) {
         prepare();
         refreshVisible();
     }
