@@ -7,6 +7,7 @@
 #include "bench/csv_import_bench.h"
 #include "bench/backup_bench.h"
 #include "bench/home_grid_bench.h"
+#include "bench/item_list_bench.h"
 
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
@@ -287,6 +288,8 @@ int main(int argc, char** argv)
         return estatePacketChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == homeGridChildArgument)
         return homeGridChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == itemListChildArgument)
+        return itemListChild(argc, argv);
     QCoreApplication application(argc, argv);
     databaseRatios();
     derivationRatio();
@@ -301,5 +304,6 @@ int main(int argc, char** argv)
     estatePacketBench(argv[0]);
     liveCountTimes();
     homeGridBench(argv[0]);
+    itemListBench(argv[0]);
     return 0;
 }

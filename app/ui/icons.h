@@ -91,6 +91,8 @@ enum class Icon : char16_t {
     viewAgenda = 0xe8e9,
     panTool = 0xe925,
     grain = 0xe3ea,
+    radioButtonUnchecked = 0xe836,
+    place = 0xe55f,
 };
 
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.

@@ -61,6 +61,25 @@ int decodeCachePixels(double logicalSize, double devicePixelRatio)
     return pixels < 1 ? 1 : int(pixels);
 }
 
+QPixmap roundedThumb(const QString& file, int size, qreal devicePixelRatio)
+{
+    const int edge = decodeCachePixels(size, devicePixelRatio);
+    const QImage image = coverSquare(file, edge);
+    if (image.isNull())
+        return {};
+    QPixmap rounded(edge, edge);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, edge, edge), cornerRadius * devicePixelRatio, cornerRadius * devicePixelRatio);
+    painter.setClipPath(path);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    rounded.setDevicePixelRatio(devicePixelRatio);
+    return rounded;
+}
+
 PhotoThumb::PhotoThumb(const QString& file, int size, QWidget* parent) : QLabel(parent)
 {
     setFixedSize(size, size);
@@ -68,10 +87,9 @@ PhotoThumb::PhotoThumb(const QString& file, int size, QWidget* parent) : QLabel(
     setCursor(Qt::PointingHandCursor);
     setAlignment(Qt::AlignCenter);
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    const int edge = decodeCachePixels(size, ratio);
-    const QImage image = coverSquare(file, edge);
+    const QPixmap rounded = roundedThumb(file, size, ratio);
     const ColorScheme& scheme = currentTheme().scheme;
-    if (image.isNull()) {
+    if (rounded.isNull()) {
         setPixmap(iconPixmap(Icon::brokenImage, size / 3, scheme.onSurfaceVariant, ratio));
         setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                           .arg(scheme.surfaceContainerHigh.name())
@@ -79,16 +97,6 @@ PhotoThumb::PhotoThumb(const QString& file, int size, QWidget* parent) : QLabel(
         return;
     }
     decoded_ = true;
-    QPixmap rounded(edge, edge);
-    rounded.fill(Qt::transparent);
-    QPainter painter(&rounded);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, edge, edge), cornerRadius * ratio, cornerRadius * ratio);
-    painter.setClipPath(path);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    rounded.setDevicePixelRatio(ratio);
     setPixmap(rounded);
 }
 

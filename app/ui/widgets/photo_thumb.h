@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 
 namespace ui {
@@ -9,6 +10,10 @@ namespace ui {
 // pixels wide: the ratio taken as 1 when it is not a finite positive number, rounded half away
 // from zero, at least 1.
 int decodeCachePixels(double logicalSize, double devicePixelRatio);
+
+// The picture of file scaled to cover a square size logical pixels wide, with the rounded corners
+// of a thumbnail, through the decode cache; a null pixmap when the file cannot be read.
+QPixmap roundedThumb(const QString& file, int size, qreal devicePixelRatio);
 
 // A square photo thumbnail with rounded corners, the picture scaled to cover the square and
 // decoded at its displayed size; a broken-picture icon when the file cannot be read.

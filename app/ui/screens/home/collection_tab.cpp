@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/ui/screens/home/backup_banner.h"
 #include "app/ui/screens/home/home_grid.h"
+#include "app/ui/screens/item_list/item_list_screen.h"
 
 #include <QVBoxLayout>
 
@@ -23,6 +24,8 @@ CollectionTab::CollectionTab(AppState& state, QWidget* parent)
     grid_ = new HomeGrid(state.db(), &state);
     grid_->setScrollArea(this);
     connect(grid_, &HomeGrid::editingChanged, this, &CollectionTab::editingChanged);
+    connect(grid_, &HomeGrid::tileOpened, this,
+            [this, &state](const models::HomeSection& section) { openItemList(state, this, section); });
     column->addWidget(grid_);
     column->addStretch(1);
     setWidget(canvas);

@@ -16,7 +16,7 @@ public:
     explicit CollectionTab(AppState& state, QWidget* parent = nullptr);
 
     BackupBanner* banner() const { return banner_; }
-    // The grid; its tileOpened signal asks for the item list of a section.
+    // The grid; a tile it opens shows the item list of its section.
     HomeGrid* grid() const { return grid_; }
 
 signals:

@@ -1,6 +1,7 @@
 #include "ui/screens/home/home_grid_edit_fixture.h"
 
 #include "app/ui/screens/home/section_tile.h"
+#include "app/ui/screens/item_list/item_list_screen.h"
 
 #include <QLineEdit>
 
@@ -132,6 +133,12 @@ TEST_F(HomeGridEditTest, aTapOutsideEditModeOpensTheSection)
     mouse(bow, QEvent::MouseButtonPress, bow->rect().center(), Qt::LeftButton);
     release(bow, bow->mapToGlobal(bow->rect().center()));
     EXPECT_EQ(opened, QStringList{"bow"});
+    // The section's item list is the page in front.
+    auto* list = qobject_cast<ui::ItemListScreen*>(navigator->currentPage());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->kind().id(), QStringLiteral("bow"));
+    navigator->pop();
+    ASSERT_EQ(navigator->currentPage(), home);
     // Enter on a focused tile does the same; a mouse drag outside edit mode moves nothing.
     bow->setFocus();
     QTest::keyClick(bow, Qt::Key_Return);

@@ -1,0 +1,725 @@
+#include "app/ui/screens/item_list/item_list_screen.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/models/record_helpers.h"
+#include "app/platform/host_capabilities.h"
+#include "app/services/cleaning_status.h"
+#include "app/services/trust_store.h"
+#include "app/ui/action_failure.h"
+#include "app/ui/back_request.h"
+#include "app/ui/buttons.h"
+#include "app/ui/icons.h"
+#include "app/ui/kind_icon.h"
+#include "app/ui/screens/item_list/item_list_model.h"
+#include "app/ui/screens/item_list/item_row_delegate.h"
+#include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/screens/items/open_new_item_form.h"
+#include "app/ui/theme.h"
+#include "app/ui/widgets/actions_menu.h"
+#include "app/ui/widgets/app_bar.h"
+#include "app/ui/widgets/app_dropdown.h"
+#include "app/ui/widgets/app_dropdown_tracker.h"
+#include "app/ui/widgets/progress_circle.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+const QString allTab = QStringLiteral("All");
+const QString idKey = QStringLiteral("id");
+
+bool isTrustKind(const models::TableItemKind& kind)
+{
+    for (const models::TableItemKind* trustKind : services::trustKinds())
+        if (trustKind == &kind)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString ItemListScreen::AdjustTarget::id() const
+{
+    return row.value(idKey).toString();
+}
+
+ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kind, models::HomeSection section,
+                               QWidget* parent)
+    : Page(parent), state_(state), kind_(kind), section_(std::move(section)), trustable_(isTrustKind(kind)),
+      scanner_(openBoxScanner), currentTab_(allTab)
+{
+    setObjectName(QStringLiteral("item-list-screen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildAppBar();
+    column->addWidget(bar_);
+    buildFilters(column);
+    buildBody(column);
+    setUpAdjusting();
+
+    add_ = filledButton(QStringLiteral("Add ") + kind_.singular().toLower(), this);
+    add_->setObjectName(QStringLiteral("item-list-add"));
+    add_->setIcon(makeIcon(Icon::add, currentTheme().scheme.onPrimary));
+    add_->setMinimumHeight(48);
+    connect(add_, &QPushButton::clicked, this, [this] { runDetached(openAddForm()); });
+
+    setFocusProxy(search_);
+    refreshChrome();
+
+    if (!state_.db())
+        return;
+    // The trusts before the rows (the worker answers in the order asked), so that the rows'
+    // search texts are made once with the trusts' names.
+    if (trustable_) {
+        trustsQuery_ = state_.trusts().watchAll(this);
+        connect(trustsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onTrusts);
+    }
+    rowsQuery_ = kind_.repo(*state_.db(), state_.clock()).watchAll(this);
+    connect(rowsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onRows);
+    if (kind_.hasPhotos() && state_.photos()) {
+        coversQuery_ = state_.photos()->watchCovers(kind_.id(), this);
+        connect(coversQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onCovers);
+    }
+}
+
+ItemListScreen::~ItemListScreen()
+{
+    trustsQuery_.reset();
+    undoTimer_.reset();
+    longPress_.reset();
+    // A delete still inside its undo window is finished now; it runs on after the screen.
+    if (undo_ && undo_->deleted)
+        runDetached(state_.actions().finalizeDelete(*undo_->deleted));
+}
+
+QString ItemListScreen::title() const
+{
+    return section_.title();
+}
+
+void ItemListScreen::buildAppBar()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    bar_ = new AppBar(title(), this);
+    sendBackToNavigator(bar_, this);
+    stopSelecting_ = new QToolButton(bar_);
+    stopSelecting_->setObjectName(QStringLiteral("stop-selecting"));
+    stopSelecting_->setIcon(makeIcon(Icon::close, scheme.onSurface));
+    stopSelecting_->setToolTip(QStringLiteral("Stop selecting"));
+    stopSelecting_->setAccessibleName(QStringLiteral("Stop selecting"));
+    stopSelecting_->setAutoRaise(true);
+    static_cast<QHBoxLayout*>(bar_->layout())->insertWidget(0, stopSelecting_);
+    connect(stopSelecting_, &QToolButton::clicked, this, &ItemListScreen::clearSelection);
+
+    if (&kind_ == &models::ammoKind() && platform::hostCapabilities().canScanBoxes) {
+        scanButton_ = textButton(QStringLiteral("Scan box"), bar_);
+        scanButton_->setObjectName(QStringLiteral("scan-box"));
+        scanButton_->setIcon(makeIcon(Icon::description, scheme.primary));
+        bar_->layout()->addWidget(scanButton_);
+        connect(scanButton_, &QPushButton::clicked, this, [this] { runDetached(scanBox()); });
+    }
+    trustToggle_ = bar_->addAction(makeIcon(Icon::accountBalance, scheme.onSurface), QStringLiteral("Filter by trust"),
+                                   QStringLiteral("trust-filter-toggle"));
+    trustToggle_->setCheckable(true);
+    connect(trustToggle_, &QToolButton::clicked, this, [this] {
+        trustToggled_ = !trustRowShown();
+        if (!trustToggled_)
+            filter_.trust.clear();
+        refreshVisible();
+        refreshChrome();
+    });
+    locationToggle_ = bar_->addAction(makeIcon(Icon::place, scheme.onSurface), QStringLiteral("Filter by storage location"),
+                                      QStringLiteral("location-filter-toggle"));
+    locationToggle_->setCheckable(true);
+    connect(locationToggle_, &QToolButton::clicked, this, [this] {
+        locationToggled_ = !locationRowShown();
+        if (!locationToggled_)
+            filter_.location.clear();
+        refreshVisible();
+        refreshChrome();
+    });
+    menu_ = new ActionsMenuButton(QStringLiteral("Actions"), bar_);
+    menu_->setObjectName(QStringLiteral("actions-menu"));
+    menu_->setToolTip(QStringLiteral("Actions"));
+    bar_->layout()->addWidget(menu_);
+}
+
+void ItemListScreen::buildFilters(QVBoxLayout* column)
+{
+    auto* filters = new QWidget;
+    auto* rows = new QVBoxLayout(filters);
+    rows->setContentsMargins(16, 8, 16, 4);
+    rows->setSpacing(6);
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("item-list-search"));
+    search_->setPlaceholderText(QStringLiteral("Search ") + kind_.plural().toLower());
+    search_->setClearButtonEnabled(true);
+    search_->addAction(makeIcon(Icon::search, currentTheme().scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    search_->installEventFilter(this);
+    rows->addWidget(search_);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        filter_.words = ListFilter::wordsOf(text);
+        refreshVisible();
+    });
+
+    auto dropdownRow = [&](AppDropdown*& dropdown, const QString& label, const QString& key) {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        dropdown = new AppDropdown(label, true);
+        dropdown->setObjectName(key);
+        dropdown->setMinimumWidth(220);
+        dropdown->setToolTip(label);
+        dropdown->setAccessibleName(label);
+        line->addWidget(dropdown);
+        line->addStretch(1);
+        rows->addWidget(row);
+        row->hide();
+        return row;
+    };
+    trustRow_ = dropdownRow(trustDropdown_, QStringLiteral("Trust"), QStringLiteral("trust-filter"));
+    locationRow_ = dropdownRow(locationDropdown_, QStringLiteral("Storage location"), QStringLiteral("location-filter"));
+    connect(trustDropdown_, &AppDropdown::picked, this, [this](const QVariant& value) {
+        filter_.trust = value.isValid() ? value.toString() : QString();
+        refreshVisible();
+        refreshChrome();
+    });
+    connect(locationDropdown_, &AppDropdown::picked, this, [this](const QVariant& value) {
+        filter_.location = value.isValid() ? value.toString() : QString();
+        refreshVisible();
+        refreshChrome();
+    });
+
+    tabBar_ = new QTabBar;
+    tabBar_->setObjectName(QStringLiteral("item-list-tabs"));
+    tabBar_->setExpanding(false);
+    tabBar_->setUsesScrollButtons(true);
+    tabBar_->setDrawBase(false);
+    tabBar_->hide();
+    rows->addWidget(tabBar_);
+    connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
+        if (settingTabs_ || index < 0 || index >= tabs_.labels.size())
+            return;
+        currentTab_ = tabs_.labels.at(index);
+        refreshVisible();
+        if (selecting())
+            refreshChrome();
+    });
+    column->addWidget(filters);
+}
+
+void ItemListScreen::buildBody(QVBoxLayout* column)
+{
+    body_ = new QStackedWidget;
+    body_->setObjectName(QStringLiteral("item-list-body"));
+
+    loading_ = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading_);
+    loadingColumn->addWidget(new ProgressCircle(40, 4), 0, Qt::AlignCenter);
+    body_->addWidget(loading_);
+
+    emptyPanel_ = new QWidget;
+    emptyPanel_->setObjectName(QStringLiteral("item-list-empty"));
+    auto* emptyColumn = new QVBoxLayout(emptyPanel_);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(iconLabel(kindIcon(kind_.id()), 64, currentTheme().scheme.outline), 0, Qt::AlignCenter);
+    auto* emptyTitle = new QLabel(QStringLiteral("No ") + title().toLower() + QStringLiteral(" yet"));
+    emptyTitle->setObjectName(QStringLiteral("item-list-empty-title"));
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyTitle->setWordWrap(true);
+    setTextStyle(emptyTitle, TextStyle::titleMedium);
+    emptyColumn->addWidget(emptyTitle);
+    auto* emptyHint = new QLabel(QStringLiteral("Tap Add to record your first one."));
+    emptyHint->setAlignment(Qt::AlignCenter);
+    emptyHint->setProperty("role", QStringLiteral("muted"));
+    emptyColumn->addWidget(emptyHint);
+    emptyColumn->addStretch(2);
+    body_->addWidget(emptyPanel_);
+
+    noMatches_ = new QLabel(QStringLiteral("No matches"));
+    noMatches_->setObjectName(QStringLiteral("item-list-no-matches"));
+    noMatches_->setAlignment(Qt::AlignCenter);
+    noMatches_->setProperty("role", QStringLiteral("muted"));
+    body_->addWidget(noMatches_);
+
+    list_ = new QListView;
+    list_->setObjectName(QStringLiteral("item-list"));
+    model_ = new ItemListModel(kind_, list_);
+    list_->setModel(model_);
+    list_->setItemDelegate(new ItemRowDelegate(&kind_ == &models::ammoKind(), kind_.id(), list_));
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+    body_->addWidget(list_);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ItemListScreen::refreshRowWidgets);
+    column->addWidget(body_, 1);
+
+    auto* panelHolder = new QWidget;
+    panelSlot_ = new QVBoxLayout(panelHolder);
+    panelSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(panelHolder);
+
+    bottomBar_ = new QFrame;
+    bottomBar_->setObjectName(QStringLiteral("item-list-bottom-bar"));
+    bottomBar_->setAutoFillBackground(true);
+    new QVBoxLayout(bottomBar_);
+    bottomBar_->hide();
+    column->addWidget(bottomBar_);
+}
+
+QCoro::Task<bool> ItemListScreen::mayLeave()
+{
+    if (AppDropdownTracker::openCount() > 0)
+        co_return false;
+    if (adjust_) {
+        closeAdjust();
+        co_return false;
+    }
+    if (selecting()) {
+        clearSelection();
+        co_return false;
+    }
+    co_return true;
+}
+
+// ---- Deliveries -------------------------------------------------------------------------------
+
+void ItemListScreen::onRows()
+{
+    if (!rowsQuery_ || !rowsQuery_->value())
+        return;
+    data::RecordList rows;
+    for (const data::Record& row : *rowsQuery_->value())
+        if (section_.matches(row))
+            rows.push_back(row);
+    delivered_ = std::move(rows);
+    prepare();
+    locations_ = storageLocations(*delivered_);
+    // Ids that vanished leave the selection; the pending action stays.
+    selection_.removeIf([this](const QString& id) { return !preparedIndex_.contains(id); });
+    updateTabs();
+    refreshVisible();
+    refreshAdjustPanel();
+    refreshChrome();
+}
+
+void ItemListScreen::onTrusts()
+{
+    trusts_ = trustsQuery_->value().value_or(data::RecordList());
+    QMap<QString, QString> names = services::trustNames(trusts_);
+    const bool renamed = names != trustNames_;
+    trustNames_ = std::move(names);
+    if (!filter_.trust.isEmpty() && filter_.trust != kAnyTrustFilter && filter_.trust != kIndividualTrustFilter &&
+        !trustNames_.contains(filter_.trust))
+        filter_.trust.clear();
+    if (delivered_ && renamed) {
+        prepare();
+        refreshVisible();
+    }
+    refreshChrome();
+}
+
+void ItemListScreen::onCovers()
+{
+    QMap<QString, QString> files;
+    if (coversQuery_ && coversQuery_->value() && state_.photos())
+        for (const auto& [itemId, photo] : *coversQuery_->value())
+            files.insert(itemId, state_.photos()->fileFor(photo));
+    model_->setCovers(std::move(files));
+}
+
+void ItemListScreen::prepare()
+{
+    prepared_ = prepareRows(kind_, *delivered_, trustNames_);
+    preparedIndex_.clear();
+    for (int i = 0; i < int(prepared_.size()); ++i)
+        preparedIndex_.insert(prepared_[i].id, i);
+    QSet<QString> dirty;
+    if (kind_.tracksCleaning()) {
+        const QDateTime now = state_.clock()();
+        for (const ListRow& row : prepared_)
+            if (services::showsDirtyBadge(services::evaluateCleaning(kind_, *row.record, state_.defaultCleaningDays(), now)))
+                dirty.insert(row.id);
+    }
+    model_->setDirty(std::move(dirty));
+}
+
+void ItemListScreen::updateTabs()
+{
+    tabs_ = listTabs(kind_, prepared_);
+    QStringList shown;
+    for (int i = 0; i < tabBar_->count(); ++i)
+        shown << tabBar_->tabData(i).toString();
+    settingTabs_ = true;
+    if (shown != tabs_.labels) {
+        while (tabBar_->count() > 0)
+            tabBar_->removeTab(0);
+        for (const QString& label : tabs_.labels) {
+            const int index = tabBar_->addTab(QString());
+            tabBar_->setTabData(index, label);
+        }
+        int current = tabs_.labels.indexOf(currentTab_);
+        if (current < 0) {
+            current = 0;
+            currentTab_ = allTab;
+        }
+        if (!tabs_.labels.isEmpty())
+            tabBar_->setCurrentIndex(current);
+    }
+    for (int i = 0; i < tabs_.labels.size(); ++i)
+        tabBar_->setTabText(i, tabs_.tabText(i, int(prepared_.size())));
+    settingTabs_ = false;
+    tabBar_->setVisible(!tabs_.labels.isEmpty());
+    if (tabs_.labels.isEmpty())
+        currentTab_ = allTab;
+}
+
+void ItemListScreen::refreshVisible()
+{
+    if (!delivered_) {
+        body_->setCurrentWidget(loading_);
+        return;
+    }
+    std::vector<const ListRow*> source;
+    const int group = currentTab_ == allTab ? -1 : int(tabs_.labels.indexOf(currentTab_)) - 1;
+    if (group >= 0 && group < int(tabs_.rows.size())) {
+        source.reserve(tabs_.rows[group].size());
+        for (int index : tabs_.rows[group])
+            source.push_back(&prepared_[index]);
+    } else {
+        source.reserve(prepared_.size());
+        for (const ListRow& row : prepared_)
+            source.push_back(&row);
+    }
+    visible_ = visibleRows(kind_, source, filter_);
+    const int scroll = list_->verticalScrollBar()->value();
+    model_->setRows(visible_);
+    model_->setSelection(QSet<QString>(selection_.begin(), selection_.end()));
+    list_->verticalScrollBar()->setValue(scroll);
+    if (delivered_->empty())
+        body_->setCurrentWidget(emptyPanel_);
+    else if (visible_.empty())
+        body_->setCurrentWidget(noMatches_);
+    else
+        body_->setCurrentWidget(list_);
+    refreshRowWidgets();
+}
+
+// ---- The app bar, the filter rows, the bottom bar ---------------------------------------------
+
+bool ItemListScreen::trustFilterOffered() const
+{
+    if (!trustable_)
+        return false;
+    if (!trusts_.empty())
+        return true;
+    for (const ListRow& row : prepared_)
+        if (row.trustOwned)
+            return true;
+    return false;
+}
+
+bool ItemListScreen::trustRowShown() const
+{
+    return trustFilterOffered() && (trustToggled_ || !filter_.trust.isEmpty());
+}
+
+bool ItemListScreen::locationRowShown() const
+{
+    return !locations_.isEmpty() && (locationToggled_ || !filter_.location.isEmpty());
+}
+
+QString ItemListScreen::countText(int count, const QString& suffix) const
+{
+    return ui::countText(kind_, count, suffix);
+}
+
+void ItemListScreen::refreshFilters()
+{
+    trustToggle_->setVisible(!selecting() && trustFilterOffered());
+    trustToggle_->setChecked(trustRowShown());
+    locationToggle_->setVisible(!selecting() && !locations_.isEmpty());
+    locationToggle_->setChecked(locationRowShown());
+
+    trustRow_->setVisible(trustRowShown());
+    if (trustRowShown()) {
+        QList<AppDropdownItem> items{{QVariant(), QStringLiteral("All")}, {kAnyTrustFilter, QStringLiteral("Any trust")}};
+        for (const data::Record& trust : trusts_)
+            items.append({trust.value(idKey).toString(), services::trustTitle(trust)});
+        items.append({kIndividualTrustFilter, QStringLiteral("Individual (no trust)")});
+        trustDropdown_->setItems(items);
+        trustDropdown_->setValue(filter_.trust.isEmpty() ? QVariant() : QVariant(filter_.trust));
+    }
+    locationRow_->setVisible(locationRowShown());
+    if (locationRowShown()) {
+        QList<AppDropdownItem> items{{QVariant(), QStringLiteral("All locations")}};
+        for (const QString& location : locations_)
+            items.append({location, location});
+        locationDropdown_->setItems(items);
+        // A chosen location no longer listed shows no entry as chosen.
+        QVariant shown;
+        for (const QString& location : locations_)
+            if (location.toLower() == filter_.location.toLower() && !filter_.location.isEmpty())
+                shown = location;
+        locationDropdown_->setValue(filter_.location.isEmpty() ? QVariant() : shown.isValid() ? shown : QVariant(QString()));
+    }
+}
+
+void ItemListScreen::refreshChrome()
+{
+    const bool selectingNow = selecting();
+    bar_->setTitle(selectingNow ? QString::number(selection_.size()) + QStringLiteral(" selected") : title());
+    bar_->backButton()->setVisible(!selectingNow);
+    stopSelecting_->setVisible(selectingNow);
+    menu_->setVisible(selectingNow);
+    if (scanButton_) {
+        scanButton_->setVisible(!selectingNow);
+        scanButton_->setEnabled(!scanRunning_);
+    }
+    if (selectingNow) {
+        bool allSelected = !visible_.empty();
+        for (const ListRow* row : visible_)
+            if (!selection_.contains(row->id))
+                allSelected = false;
+        std::vector<MenuAction> actions;
+        actions.push_back({QStringLiteral("select-all"), Icon::checkCircleOutline,
+                           allSelected ? QStringLiteral("Unselect all in this tab") : QStringLiteral("Select all in this tab"),
+                           [this] { selectAll(); }});
+        if (kind_.tracksCleaning())
+            actions.push_back({QStringLiteral("bulk-clean"), Icon::build, QStringLiteral("Mark cleaned today"),
+                               [this] { runDetached(cleanPicked()); }, !busy_});
+        if (models::typeFieldOf(kind_))
+            actions.push_back({QStringLiteral("bulk-set-type"), Icon::localOffer, QStringLiteral("Set type…"),
+                               [this] { setPending(Pending::setType); }});
+        actions.push_back({QStringLiteral("bulk-archive"), Icon::archive, QStringLiteral("Archive…"),
+                           [this] { setPending(Pending::archive); }});
+        actions.push_back({QStringLiteral("bulk-delete"), Icon::deleteForever, QStringLiteral("Delete…"),
+                           [this] { setPending(Pending::remove); }, true, true});
+        menu_->setActions(std::move(actions));
+    }
+    refreshFilters();
+    refreshBottomBar();
+    const bool addShown = !selectingNow && !undo_ && !adjust_;
+    add_->setVisible(addShown);
+    if (addShown)
+        placeAddButton();
+    refreshRowWidgets();
+}
+
+void ItemListScreen::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    placeAddButton();
+    refreshRowWidgets();
+}
+
+void ItemListScreen::placeAddButton()
+{
+    if (!add_)
+        return;
+    add_->adjustSize();
+    const QSize size(std::max(add_->sizeHint().width() + 24, 140), 48);
+    const int bottom = body_->geometry().bottom();
+    add_->setGeometry(width() - size.width() - 24, bottom - size.height() - 16, size.width(), size.height());
+    add_->raise();
+}
+
+// ---- Rows: tap, long press, keyboard ----------------------------------------------------------
+
+bool ItemListScreen::tapJustClosedPanel() const
+{
+    return panelClosedAt_ && panelClosedAt_->msecsTo(state_.clock()()) < panelTapGuard.count();
+}
+
+void ItemListScreen::tapRow(const QString& id)
+{
+    if (selecting()) {
+        toggle(id);
+        return;
+    }
+    if (tapJustClosedPanel())
+        return;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->push(new ItemDetailScreen(state_, kind_, id));
+}
+
+void ItemListScreen::toggle(const QString& id)
+{
+    adjust_.reset();
+    boxRead_.reset();
+    if (!selection_.removeOne(id))
+        selection_.append(id);
+    if (selection_.isEmpty())
+        pending_ = Pending::none;
+    model_->setSelection(QSet<QString>(selection_.begin(), selection_.end()));
+    refreshAdjustPanel();
+    refreshChrome();
+}
+
+void ItemListScreen::selectAll()
+{
+    bool all = true;
+    for (const ListRow* row : visible_)
+        if (!selection_.contains(row->id))
+            all = false;
+    for (const ListRow* row : visible_) {
+        if (all)
+            selection_.removeOne(row->id);
+        else if (!selection_.contains(row->id))
+            selection_.append(row->id);
+    }
+    if (selection_.isEmpty())
+        pending_ = Pending::none;
+    model_->setSelection(QSet<QString>(selection_.begin(), selection_.end()));
+    refreshChrome();
+}
+
+void ItemListScreen::clearSelection()
+{
+    selection_.clear();
+    pending_ = Pending::none;
+    pendingReason_.reset();
+    pendingType_.reset();
+    typeChosen_ = false;
+    model_->setSelection({});
+    refreshChrome();
+}
+
+void ItemListScreen::setPending(Pending pending)
+{
+    if (pending == Pending::setType) {
+        pendingType_.reset();
+        typeChosen_ = false;
+    }
+    pending_ = pending;
+    refreshChrome();
+}
+
+void ItemListScreen::setPendingReason(std::optional<QString> reason)
+{
+    pendingReason_ = std::move(reason);
+}
+
+void ItemListScreen::setPendingType(std::optional<QString> type)
+{
+    pendingType_ = std::move(type);
+    typeChosen_ = true;
+    refreshChrome();
+}
+
+void ItemListScreen::startLongPress(const QString& id)
+{
+    QPointer<ItemListScreen> self(this);
+    longPress_ = state_.scheduler().schedule(longPressTime, [self, id] {
+        if (!self)
+            return;
+        self->pressConsumed_ = true;
+        self->toggle(id);
+    });
+}
+
+bool ItemListScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!list_)
+        return Page::eventFilter(watched, event);
+    if (watched == list_->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
+                break;
+            pressAt_ = mouse->position().toPoint();
+            pressConsumed_ = false;
+            const QModelIndex index = list_->indexAt(pressAt_);
+            if (!index.isValid())
+                break;
+            const QString id = index.data(ItemListModel::idRole).toString();
+            if (mouse->modifiers() & Qt::ControlModifier) {
+                pressConsumed_ = true;
+                toggle(id);
+            } else {
+                startLongPress(id);
+            }
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (longPress_ && (mouse->position().toPoint() - pressAt_).manhattanLength() >= 18)
+                longPress_.reset();
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
+                break;
+            longPress_.reset();
+            const QPoint at = mouse->position().toPoint();
+            const bool tap = (at - pressAt_).manhattanLength() < 18;
+            if (pressConsumed_ || !tap)
+                return true;
+            // A tap on the list closes the quantity panel; the same tap does not open the row.
+            if (adjust_)
+                closeAdjust();
+            const QModelIndex index = list_->indexAt(at);
+            if (index.isValid()) {
+                list_->setCurrentIndex(index);
+                tapRow(index.data(ItemListModel::idRole).toString());
+            }
+            return true;
+        }
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            break;
+        }
+    } else if (watched == list_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex index = list_->currentIndex();
+        if (index.isValid() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            tapRow(index.data(ItemListModel::idRole).toString());
+            return true;
+        }
+        if (index.isValid() && key->key() == Qt::Key_Space) {
+            toggle(index.data(ItemListModel::idRole).toString());
+            return true;
+        }
+    } else if (watched == search_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            body_->currentWidget() == list_) {
+            list_->setFocus();
+            if (!list_->currentIndex().isValid())
+                list_->setCurrentIndex(model_->index(0));
+            return true;
+        }
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void openItemList(AppState& state, QWidget* context, const models::HomeSection& section)
+{
+    if (Navigator* navigator = Navigator::of(context))
+        navigator->push(new ItemListScreen(state, section.kind(), section));
+}
+
+} // namespace ui

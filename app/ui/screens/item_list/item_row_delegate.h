@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace ui {
+
+// The least height of an ammunition lot's row: two lines of the large body text, 20 pixels and
+// one line of the medium body text, at least 88.
+int ammoTileHeight();
+
+// Paints one row of the item list: the leading picture (the selection mark while selecting, else
+// the cover photo, else the kind's icon), the title with the "Dirty" badge, the second line with
+// "LOW • " for a lot at its low-stock mark, and the trailing chevron. An ammunition row leaves
+// its trailing area to the count control widget the screen places on visible rows.
+class ItemRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int leadingSize = 56;
+    static constexpr int trailingCountWidth = 168;
+
+    ItemRowDelegate(bool ammo, QString kindId, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    bool ammo_;
+    QString kindId_;
+};
+
+} // namespace ui

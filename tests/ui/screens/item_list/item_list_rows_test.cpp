@@ -1,0 +1,138 @@
+#include "app/ui/screens/item_list/item_list_rows.h"
+
+#include "app/models/item_kind.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using data::Record;
+using ui::ListFilter;
+using ui::ListRow;
+
+TEST(ItemListRows, countTextNamesOneItemInTheSingularAndOthersInThePlural)
+{
+    const struct {
+        const models::TableItemKind* kind;
+        int count;
+        const char* expected;
+    } cases[] = {
+        {&models::firearmKind(), 1, "1 firearm deleted"},    {&models::firearmKind(), 3, "3 firearms deleted"},
+        {&models::ammoKind(), 1, "1 ammo deleted"},          {&models::ammoKind(), 3, "3 ammunition deleted"},
+        {&models::bowKind(), 1, "1 bow deleted"},            {&models::bowKind(), 3, "3 archery deleted"},
+        {&models::firearmKind(), 0, "0 firearms deleted"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::countText(*c.kind, c.count, QStringLiteral("deleted")), QString::fromUtf8(c.expected)) << c.expected;
+    EXPECT_EQ(ui::countText(models::firearmKind(), 2, QString()).trimmed(), QStringLiteral("2 firearms"));
+}
+
+TEST(ItemListRows, theFiltersKeepExactlyTheRowsTheyName)
+{
+    const QMap<QString, QString> trustNames{{QStringLiteral("t1"), QStringLiteral("Family Heritage Trust")}};
+    const data::RecordList records{
+        Record{{"id", "a"}, {"make", "Colt"}, {"model", "Python"}, {"purchasePriceCents", qint64(125050)},
+               {"purchaseDate", qint64(1700000000000)}, {"storageLocation", "  Safe A "}},
+        Record{{"id", "b"}, {"make", "Smith"}, {"model", "Model 29"}, {"registeredTo", "Trust"}, {"trustId", "t1"},
+               {"originalBox", true}, {"storageLocation", "safe a"}},
+        Record{{"id", "c"}, {"make", "Glock"}, {"model", "19"}, {"registeredTo", "Corporation"}},
+        Record{{"id", "d"}, {"make", "Ruger"}, {"model", "Mk IV"}, {"registeredTo", "Trust"}, {"trustId", "gone"}},
+    };
+    const std::vector<ListRow> rows = ui::prepareRows(models::firearmKind(), records, trustNames);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].searchText, ui::rowSearchText(models::firearmKind(), records[i], trustNames).toLower());
+    const struct {
+        const char* name;
+        QString location;
+        QString trust;
+        QString query;
+        QStringList ids;
+    } cases[] = {
+        {"no filter", {}, {}, {}, {"a", "b", "c", "d"}},
+        {"blank query", {}, {}, QStringLiteral("   "), {"a", "b", "c", "d"}},
+        {"two words in two fields, any case", {}, {}, QStringLiteral("  colt   PYTH "), {"a"}},
+        {"two words, one missing", {}, {}, QStringLiteral("colt glock"), {}},
+        {"money as whole cents", {}, {}, QStringLiteral("125050"), {"a"}},
+        {"money with a decimal point", {}, {}, QStringLiteral("1250.50"), {}},
+        {"dates as milliseconds", {}, {}, QStringLiteral("1700000000000"), {"a"}},
+        {"true as a word", {}, {}, QStringLiteral("true"), {"b"}},
+        {"a trust's name", {}, {}, QStringLiteral("heritage"), {"b"}},
+        {"location by case and blanks", QStringLiteral("SAFE A"), {}, {}, {"a", "b"}},
+        {"any trust", {}, ui::kAnyTrustFilter, {}, {"b", "d"}},
+        {"individual keeps corporation and unregistered", {}, ui::kIndividualTrustFilter, {}, {"a", "c"}},
+        {"one trust", {}, QStringLiteral("t1"), {}, {"b"}},
+        {"location and trust together", QStringLiteral("safe a"), ui::kIndividualTrustFilter, {}, {"a"}},
+    };
+    for (const auto& c : cases) {
+        const ListFilter filter{c.location, c.trust, ListFilter::wordsOf(c.query)};
+        QStringList kept;
+        for (const ListRow& row : rows)
+            if (ui::matchesFilter(row, filter))
+                kept << row.id;
+        EXPECT_EQ(kept, c.ids) << c.name;
+    }
+}
+
+TEST(ItemListRows, visibleRowsSortByTitleAndLotsCartridgesFirst)
+{
+    const data::RecordList gunRecords{Record{{"id", "1"}, {"make", "walther"}}, Record{{"id", "2"}, {"make", "Beretta"}},
+                                      Record{{"id", "3"}, {"make", "colt"}}};
+    const std::vector<ListRow> guns = ui::prepareRows(models::firearmKind(), gunRecords, {});
+    std::vector<const ListRow*> pointers;
+    for (const ListRow& row : guns)
+        pointers.push_back(&row);
+    QStringList order;
+    for (const ListRow* row : ui::visibleRows(models::firearmKind(), pointers, {}))
+        order << row->id;
+    EXPECT_EQ(order, (QStringList{"2", "3", "1"}));
+
+    const data::RecordList lotRecords{Record{{"id", "arrows"}, {"lotType", "Arrows"}, {"brand", "Aardvark"}},
+                                      Record{{"id", "nine"}, {"caliber", "9mm"}, {"brand", "Zeta"}}};
+    const std::vector<ListRow> lots = ui::prepareRows(models::ammoKind(), lotRecords, {});
+    pointers.clear();
+    for (const ListRow& row : lots)
+        pointers.push_back(&row);
+    order.clear();
+    for (const ListRow* row : ui::visibleRows(models::ammoKind(), pointers, {}))
+        order << row->id;
+    EXPECT_EQ(order, (QStringList{"nine", "arrows"}));
+}
+
+TEST(ItemListRows, locationsAreTrimmedOnePerCaseAndSorted)
+{
+    const struct {
+        const char* name;
+        std::vector<Record> rows;
+        QStringList expected;
+    } cases[] = {
+        {"none", {Record{{"id", "1"}}, Record{{"id", "2"}, {"storageLocation", "   "}}}, {}},
+        {"first form met wins",
+         {Record{{"storageLocation", " Safe A "}}, Record{{"storageLocation", "safe a"}}, Record{{"storageLocation", "Closet"}}},
+         {"Closet", "Safe A"}},
+        {"sorted by lower case", {Record{{"storageLocation", "b"}}, Record{{"storageLocation", "A"}}}, {"A", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::storageLocations(c.rows), c.expected) << c.name;
+}
+
+TEST(ItemListRows, tabsCountTheSectionsRowsPerGroupAndSuppressorsHaveNone)
+{
+    const data::RecordList gunRecords{Record{{"id", "1"}, {"firearmType", "Short-barreled rifle (SBR)"}},
+                                      Record{{"id", "2"}, {"firearmType", "Pistol"}}, Record{{"id", "3"}, {"firearmType", "Pistol"}}};
+    const std::vector<ListRow> guns = ui::prepareRows(models::firearmKind(), gunRecords, {});
+    const ui::ListTabs tabs = ui::listTabs(models::firearmKind(), guns);
+    ASSERT_EQ(tabs.labels.size(), 3);
+    QStringList texts;
+    for (int i = 0; i < tabs.labels.size(); ++i)
+        texts << tabs.tabText(i, int(guns.size()));
+    EXPECT_EQ(texts.first(), QStringLiteral("All (3)"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("SBR (1)"))) << texts.join(',').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pistol (2)"))) << texts.join(',').toStdString();
+
+    const data::RecordList canRecords{Record{{"id", "1"}, {"make", "SilencerCo"}}};
+    const std::vector<ListRow> cans = ui::prepareRows(models::suppressorKind(), canRecords, {});
+    EXPECT_TRUE(ui::listTabs(models::suppressorKind(), cans).labels.isEmpty());
+    EXPECT_TRUE(ui::listTabs(models::firearmKind(), {}).labels.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,469 @@
+#include "item_list_fixture.h"
+
+#include "app/services/cleaning_service.h"
+#include "app/ui/ammo/ammo_adjust_state.h"
+#include "app/ui/widgets/ammo_adjust_panel.h"
+#include "app/ui/widgets/ammo_count_control.h"
+#include "app/services/trust_store.h"
+#include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/widgets/actions_menu.h"
+#include "app/ui/widgets/app_dropdown.h"
+#include "app/ui/widgets/reason_chips.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QStackedWidget>
+
+namespace {
+
+using data::Record;
+using ui::ItemListScreen;
+
+class ItemListScreenTest : public ItemListFixture {
+protected:
+    TempDir files;
+
+    // A photo and a document on the item; gives their files.
+    QStringList attach(const models::TableItemKind& kind, const QString& id)
+    {
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString picture = files.path(id + QStringLiteral(".png"));
+        EXPECT_TRUE(image.save(picture));
+        QFile text(files.path(id + QStringLiteral(".pdf")));
+        EXPECT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("%PDF-1.4\n%%EOF\n");
+        text.close();
+        const data::Photo photo = await(state->photos()->addFromFile(kind.id(), id, picture));
+        const data::ItemDocument document =
+            await(state->documents()->addFromFile(kind.id(), id, text.fileName(), QStringLiteral("Receipt")));
+        return {state->photos()->fileFor(photo), state->documents()->fileFor(document)};
+    }
+    static bool allExist(const QStringList& paths)
+    {
+        for (const QString& path : paths)
+            if (!QFile::exists(path))
+                return false;
+        return true;
+    }
+    static bool noneExist(const QStringList& paths)
+    {
+        for (const QString& path : paths)
+            if (QFile::exists(path))
+                return false;
+        return true;
+    }
+    std::optional<Record> stored(const models::TableItemKind& kind, const QString& id)
+    {
+        return await(kind.repo(db()).getOne(id));
+    }
+    // Makes every write to the kind's table fail, as a full disk would.
+    void failWritesTo(const char* table)
+    {
+        const QString sql = QStringLiteral("CREATE TRIGGER fail_update BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;")
+                                .arg(QString::fromLatin1(table));
+        await(db().run([sql](data::Connection& connection) { connection.exec(sql); }));
+    }
+};
+
+TEST_F(ItemListScreenTest, rowsAreKeyedSortedAndSearchedAndAnEmptySectionShowsTheEmptyPanel)
+{
+    const QString b = put(models::firearmKind(), Record{{"make", "Beretta"}, {"model", "92"}, {"firearmType", "Pistol"}});
+    const QString a = put(models::firearmKind(), Record{{"make", "Anschutz"}, {"model", "1416"}, {"firearmType", "Rifle"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(awaitRows(screen, {a, b}));
+    EXPECT_EQ(rowOf(screen, a).data(ui::ItemListModel::keyRole).toString(), QStringLiteral("item-") + a);
+    EXPECT_EQ(screen->tabLabels().size(), 3);
+    EXPECT_EQ(screen->tabBar()->tabText(0), QStringLiteral("All (2)"));
+    EXPECT_TRUE(screen->searchField()->hasFocus() || screen->focusProxy() == screen->searchField());
+
+    QTest::keyClicks(screen->searchField(), QStringLiteral("beretta 92"));
+    EXPECT_EQ(rowIds(screen), QStringList{b});
+    screen->searchField()->setText(QStringLiteral("nothing-like-this"));
+    EXPECT_EQ(screen->findChild<QStackedWidget*>(QStringLiteral("item-list-body"))->currentWidget()->objectName(),
+              QStringLiteral("item-list-no-matches"));
+    // The tab counts follow the section, not the search.
+    EXPECT_EQ(screen->tabBar()->tabText(0), QStringLiteral("All (2)"));
+
+    ItemListScreen* bows = openList(models::bowKind());
+    auto* body = bows->findChild<QStackedWidget*>(QStringLiteral("item-list-body"));
+    EXPECT_EQ(body->currentWidget()->objectName(), QStringLiteral("item-list-empty"));
+    EXPECT_EQ(bows->findChild<QLabel*>(QStringLiteral("item-list-empty-title"))->text(), QStringLiteral("No archery yet"));
+}
+
+TEST_F(ItemListScreenTest, aSectionListsOnlyItsTypeAndTheAddButtonOpensTheFormWithItsPrefill)
+{
+    const QString pistol = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Glock"}, {"firearmType", "Pistol"}});
+    put(models::firearmKind(), Record{{"model", "M"}, {"make", "Remington"}, {"firearmType", "Shotgun"}});
+    ItemListScreen* screen = openList(models::firearmKind(), QStringLiteral("Pistol"));
+    ASSERT_TRUE(awaitRows(screen, {pistol}));
+    EXPECT_EQ(screen->title(), QStringLiteral("Pistols"));
+    QPushButton* add = shown(screen, QStringLiteral("item-list-add"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->text(), QStringLiteral("Add firearm"));
+    add->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::ItemFormScreen*>(navigator->currentPage()) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<ui::ItemFormScreen*>(navigator->currentPage())->isLoaded(); }, 5000));
+    EXPECT_EQ(dropdown(QStringLiteral("firearmType"))->value().toString(), QStringLiteral("Pistol"));
+}
+
+TEST_F(ItemListScreenTest, theTrustAndLocationFiltersFollowTheirRows)
+{
+    const QString trust = await(state->trusts().save(Record{{"name", "Family Trust"}}));
+    const QString owned = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Colt"}, {"registeredTo", "Trust"}, {"trustId", trust},
+                                                             {"storageLocation", "Safe"}});
+    const QString mine = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Ruger"}, {"storageLocation", " Safe "}});
+    const QString elsewhere = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Sig"}, {"storageLocation", "Closet"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 3; }, 5000));
+    EXPECT_EQ(screen->locations(), (QStringList{"Closet", "Safe"}));
+
+    auto* trustToggle = shown<QToolButton>(screen, QStringLiteral("trust-filter-toggle"));
+    ASSERT_NE(trustToggle, nullptr);
+    trustToggle->click();
+    auto* trustFilter = shown<ui::AppDropdown>(screen, QStringLiteral("trust-filter"));
+    ASSERT_NE(trustFilter, nullptr);
+    EXPECT_EQ(labels(trustFilter), (QStringList{"All", "Any trust", "Family Trust", "Individual (no trust)"}));
+    pick(trustFilter, QStringLiteral("Family Trust"));
+    EXPECT_EQ(rowIds(screen), QStringList{owned});
+    pick(trustFilter, QStringLiteral("Individual (no trust)"));
+    EXPECT_EQ(rowIds(screen).size(), 2);
+
+    // Deleting the chosen trust resets the filter to all items.
+    pick(trustFilter, QStringLiteral("Family Trust"));
+    await(state->trusts().remove(trust));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 3; }, 5000));
+
+    ASSERT_TRUE(press(screen, QStringLiteral("location-filter-toggle")));
+    auto* locationFilter = shown<ui::AppDropdown>(screen, QStringLiteral("location-filter"));
+    ASSERT_NE(locationFilter, nullptr);
+    pick(locationFilter, QStringLiteral("Safe"));
+    QStringList kept = rowIds(screen);
+    kept.sort();
+    QStringList expected{owned, mine};
+    expected.sort();
+    EXPECT_EQ(kept, expected);
+    EXPECT_FALSE(kept.contains(elsewhere));
+    // One press hides the row and clears its choice.
+    ASSERT_TRUE(press(screen, QStringLiteral("location-filter-toggle")));
+    EXPECT_EQ(shown<ui::AppDropdown>(screen, QStringLiteral("location-filter")), nullptr);
+    EXPECT_EQ(rowIds(screen).size(), 3);
+}
+
+TEST_F(ItemListScreenTest, selectionSpansTabsAndSelectAllTakesOnlyTheSearchedRowsOfTheTab)
+{
+    const QString p1 = put(models::firearmKind(), Record{{"make", "Glock"}, {"model", "17"}, {"firearmType", "Pistol"}});
+    const QString p2 = put(models::firearmKind(), Record{{"make", "Glock"}, {"model", "19"}, {"firearmType", "Pistol"}});
+    const QString p3 = put(models::firearmKind(), Record{{"make", "Sig"}, {"model", "P226"}, {"firearmType", "Pistol"}});
+    const QString r1 = put(models::firearmKind(), Record{{"make", "Ruger"}, {"model", "10/22"}, {"firearmType", "Rifle"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 4; }, 5000));
+    select(screen, {r1});
+    EXPECT_TRUE(screen->selecting());
+    EXPECT_EQ(shown<QPushButton>(screen, QStringLiteral("item-list-add")), nullptr);
+
+    screen->tabBar()->setCurrentIndex(screen->tabLabels().indexOf(QStringLiteral("Pistol")));
+    ASSERT_EQ(rowIds(screen).size(), 3);
+    QTest::keyClicks(screen->searchField(), QStringLiteral("glock"));
+    ASSERT_EQ(rowIds(screen).size(), 2);
+    EXPECT_EQ(screen->findChild<QAction*>(QStringLiteral("select-all"))->text(), QStringLiteral("Select all in this tab"));
+    menuEntry(screen, QStringLiteral("select-all"));
+    EXPECT_EQ(screen->selection(), (QStringList{r1, p1, p2}).mid(0, 1) + QStringList(rowIds(screen)));
+    EXPECT_FALSE(screen->selection().contains(p3));
+    EXPECT_EQ(screen->findChild<QAction*>(QStringLiteral("select-all"))->text(), QStringLiteral("Unselect all in this tab"));
+    menuEntry(screen, QStringLiteral("select-all"));
+    EXPECT_EQ(screen->selection(), QStringList{r1});
+
+    // A tap while selecting toggles; Back empties the selection instead of leaving.
+    click(screen, p1);
+    EXPECT_EQ(screen->selection(), (QStringList{r1, p1}));
+    EXPECT_FALSE(await(screen->mayLeave()));
+    EXPECT_TRUE(screen->selection().isEmpty());
+    EXPECT_TRUE(await(screen->mayLeave()));
+
+    // From the keyboard: Space on the focused row selects it, Escape empties the selection and
+    // then leaves the list.
+    screen->listView()->setFocus();
+    screen->listView()->setCurrentIndex(rowOf(screen, p1));
+    QTest::keyClick(screen->listView(), Qt::Key_Space);
+    EXPECT_EQ(screen->selection(), QStringList{p1});
+    QTest::keyClick(screen->listView(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->selection().isEmpty(); }, 5000));
+    EXPECT_EQ(navigator->currentPage(), screen);
+    QTest::keyClick(screen->listView(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage() != screen; }, 5000));
+}
+
+TEST_F(ItemListScreenTest, aHoldOfHalfASecondSelectsAndATapOpensTheItemsPage)
+{
+    const QString gun = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Colt"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(awaitRows(screen, {gun}));
+    QListView* list = screen->listView();
+    const QPoint at = list->visualRect(rowOf(screen, gun)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    scheduler->advance(std::chrono::milliseconds(499));
+    EXPECT_FALSE(screen->selecting());
+    scheduler->advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(screen->selection(), QStringList{gun});
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(screen->selection(), QStringList{gun});
+    screen->clearSelection();
+
+    // Keyboard: Enter on the focused row opens it.
+    list->setFocus();
+    list->setCurrentIndex(rowOf(screen, gun));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage()) != nullptr; }, 5000));
+    EXPECT_EQ(static_cast<ui::ItemDetailScreen*>(navigator->currentPage())->itemId(), gun);
+}
+
+TEST_F(ItemListScreenTest, deleteThenUndoBringsTheItemsBackWithTheirFiles)
+{
+    const QString a = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Colt"}});
+    const QString b = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Ruger"}});
+    const QStringList attachments = attach(models::firearmKind(), a) + attach(models::firearmKind(), b);
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+    select(screen, {a, b});
+    menuEntry(screen, QStringLiteral("bulk-delete"));
+    ASSERT_TRUE(awaitShown(screen, QStringLiteral("confirm-delete-bar")));
+    ASSERT_TRUE(press(screen, QStringLiteral("confirm-delete")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoMessage(screen) == QStringLiteral("2 firearms deleted"); }, 5000));
+    ASSERT_TRUE(awaitRows(screen, {}));
+    EXPECT_TRUE(allExist(attachments));
+    EXPECT_EQ(shown(screen, QStringLiteral("item-list-add")), nullptr);
+
+    ASSERT_TRUE(press(screen, QStringLiteral("undo")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+    EXPECT_TRUE(allExist(attachments));
+    EXPECT_EQ(screen->undoState(), nullptr);
+    EXPECT_TRUE(awaitShown(screen, QStringLiteral("item-list-add")));
+    // The undo window's timer does nothing more once undone.
+    scheduler->advance(ItemListScreen::undoWindow);
+    QTest::qWait(50);
+    EXPECT_TRUE(allExist(attachments));
+}
+
+TEST_F(ItemListScreenTest, theDeletesFilesGoWhenTheWindowClosesByDismissTimerNextDeleteOrLeaving)
+{
+    enum class Close { dismiss, timer, nextDelete, leave };
+    for (Close how : {Close::dismiss, Close::timer, Close::nextDelete, Close::leave}) {
+        SCOPED_TRACE(int(how));
+        const QString a = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Colt"}});
+        const QString other = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Other"}});
+        const QStringList attachments = attach(models::firearmKind(), a);
+        const QStringList otherFiles = attach(models::firearmKind(), other);
+        ItemListScreen* screen = openList(models::firearmKind());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).contains(a); }, 5000));
+        select(screen, {a});
+        menuEntry(screen, QStringLiteral("bulk-delete"));
+        ASSERT_TRUE(press(screen, QStringLiteral("confirm-delete")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return undoMessage(screen) == QStringLiteral("1 firearm deleted"); }, 5000));
+        scheduler->advance(ItemListScreen::undoWindow - std::chrono::milliseconds(1));
+        QTest::qWait(20);
+        ASSERT_TRUE(allExist(attachments));
+        switch (how) {
+        case Close::dismiss:
+            ASSERT_TRUE(press(screen, QStringLiteral("undo-dismiss")));
+            break;
+        case Close::timer:
+            scheduler->advance(std::chrono::milliseconds(1));
+            break;
+        case Close::nextDelete:
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(screen, other).isValid(); }, 5000));
+            select(screen, {other});
+            menuEntry(screen, QStringLiteral("bulk-delete"));
+            ASSERT_TRUE(press(screen, QStringLiteral("confirm-delete")));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return undoMessage(screen) == QStringLiteral("1 firearm deleted"); }, 5000));
+            EXPECT_TRUE(allExist(otherFiles));
+            break;
+        case Close::leave:
+            navigator->pop();
+            break;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return noneExist(attachments); }, 5000));
+        EXPECT_TRUE(stored(models::firearmKind(), a)->value(QStringLiteral("deleted")).boolean().value_or(false));
+        if (how != Close::leave)
+            navigator->pop();
+        QTest::qWait(20);
+    }
+}
+
+TEST_F(ItemListScreenTest, archiveWithAndWithoutAReasonAndSetTypeToNoType)
+{
+    const QString a = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Colt"}, {"firearmType", "Pistol"}, {"dispositionReason", "Kept"}});
+    const QString b = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Ruger"}, {"firearmType", "Rifle"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+
+    select(screen, {a, b});
+    menuEntry(screen, QStringLiteral("bulk-set-type"));
+    ASSERT_TRUE(awaitShown(screen, QStringLiteral("confirm-type-bar")));
+    ASSERT_TRUE(awaitShown(screen, QStringLiteral("confirm-type")));
+    EXPECT_FALSE(shown(screen, QStringLiteral("confirm-type"))->isEnabled());
+    ASSERT_TRUE(press(screen, QStringLiteral("type-chip-none")));
+    ASSERT_TRUE(press(screen, QStringLiteral("confirm-type")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoMessage(screen) == QStringLiteral("2 firearms set to No type"); }, 5000));
+    EXPECT_TRUE(stored(models::firearmKind(), a)->value(QStringLiteral("firearmType")).toString().isEmpty());
+    ASSERT_TRUE(press(screen, QStringLiteral("undo")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(models::firearmKind(), a)->value(QStringLiteral("firearmType")).toString() == QStringLiteral("Pistol"); }, 5000));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(screen, a).isValid(); }, 5000));
+    select(screen, {a});
+    menuEntry(screen, QStringLiteral("bulk-archive"));
+    ASSERT_TRUE(awaitShown(screen, QStringLiteral("confirm-archive-bar")));
+    ASSERT_TRUE(press(screen, QStringLiteral("confirm-archive")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoMessage(screen) == QStringLiteral("1 firearm archived"); }, 5000));
+    EXPECT_EQ(stored(models::firearmKind(), a)->value(QStringLiteral("dispositionReason")).toString(), QStringLiteral("Kept"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(screen, b).isValid(); }, 5000));
+    select(screen, {b});
+    menuEntry(screen, QStringLiteral("bulk-archive"));
+    ASSERT_TRUE(awaitShown(screen, QStringLiteral("confirm-archive-bar")));
+    ASSERT_TRUE(press(screen, QStringLiteral("reason-Sold")));
+    // Cancel and open again: the reason chosen before is still there.
+    ASSERT_TRUE(press(screen, QStringLiteral("cancel-archive")));
+    menuEntry(screen, QStringLiteral("bulk-archive"));
+    ASSERT_TRUE(awaitShown(screen, QStringLiteral("confirm-archive-bar")));
+    ASSERT_TRUE(awaitShown(screen, QStringLiteral("reason-Sold")));
+    EXPECT_TRUE(shown<QToolButton>(screen, QStringLiteral("reason-Sold"))->isChecked());
+    ASSERT_TRUE(press(screen, QStringLiteral("confirm-archive")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoMessage(screen) == QStringLiteral("1 firearm archived (Sold)"); }, 5000));
+    EXPECT_EQ(stored(models::firearmKind(), b)->value(QStringLiteral("dispositionReason")).toString(), QStringLiteral("Sold"));
+    EXPECT_TRUE(awaitRows(screen, {}));
+}
+
+TEST_F(ItemListScreenTest, bulkCleanMarksEachItemWithoutConfirmingAndUndoPutsTheOldDatesBack)
+{
+    const qint64 before = 1'600'000'000'000;
+    const QString a = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Colt"}, {"lastCleanedDate", before}});
+    const QString b = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Ruger"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+    select(screen, {a, b});
+    menuEntry(screen, QStringLiteral("bulk-clean"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoMessage(screen) == QStringLiteral("2 firearms marked cleaned today"); }, 5000));
+    EXPECT_NE(stored(models::firearmKind(), a)->value(QStringLiteral("lastCleanedDate")), data::Value(before));
+    EXPECT_FALSE(stored(models::firearmKind(), b)->value(QStringLiteral("lastCleanedDate")).isNull());
+    ASSERT_TRUE(press(screen, QStringLiteral("undo")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(models::firearmKind(), b)->value(QStringLiteral("lastCleanedDate")).isNull(); }, 5000));
+    EXPECT_EQ(stored(models::firearmKind(), a)->value(QStringLiteral("lastCleanedDate")), data::Value(before));
+
+    ItemListScreen* lots = openList(models::ammoKind());
+    put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", qint64(5)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(lots).size() == 1; }, 5000));
+    select(lots, rowIds(lots));
+    EXPECT_EQ(lots->findChild<QAction*>(QStringLiteral("bulk-clean")), nullptr);
+    EXPECT_EQ(lots->findChild<QAction*>(QStringLiteral("bulk-set-type")), nullptr);
+}
+
+TEST_F(ItemListScreenTest, aFailingBulkActionSaysSoAndKeepsTheSelectionAndItsButton)
+{
+    const QString a = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Colt"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(awaitRows(screen, {a}));
+    failWritesTo("firearms");
+    select(screen, {a});
+    menuEntry(screen, QStringLiteral("bulk-delete"));
+    ASSERT_TRUE(press(screen, QStringLiteral("confirm-delete")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snacks->message() == QStringLiteral("Could not finish this action."); }, 5000));
+    EXPECT_FALSE(screen->isBusy());
+    EXPECT_EQ(screen->selection(), QStringList{a});
+    EXPECT_EQ(screen->pending(), ItemListScreen::Pending::remove);
+    QPushButton* confirm = shown(screen, QStringLiteral("confirm-delete"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->isEnabled());
+    EXPECT_EQ(screen->undoState(), nullptr);
+}
+
+TEST_F(ItemListScreenTest, aMergeFromTheAddFormOpensTheUndoBarAndUndoPutsTheCountBack)
+{
+    const QString lot = put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", qint64(100)}});
+    ItemListScreen* screen = openList(models::ammoKind());
+    ASSERT_TRUE(awaitRows(screen, {lot}));
+    runDetached(screen->openAddForm());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::ItemFormScreen*>(navigator->currentPage()) != nullptr; }, 5000));
+    // The form hands back a merge of 50 rounds into the lot, as its merge card does.
+    services::BoxMerge merge{*stored(models::ammoKind(), lot), 50};
+    await(models::ammoKind().repo(db()).save(Record{{"id", lot}, {"quantity", qint64(150)}}));
+    navigator->pop(QVariant::fromValue(merge));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoMessage(screen) == merge.message(); }, 5000));
+    ASSERT_TRUE(press(screen, QStringLiteral("undo")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(models::ammoKind(), lot)->value(QStringLiteral("quantity")) == data::Value(qint64(100)); }, 5000));
+}
+
+TEST_F(ItemListScreenTest, aTapWithin400msAfterTheQuantityPanelClosedDoesNotOpenTheItem)
+{
+    const QString lot = put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", qint64(10)}});
+    ItemListScreen* screen = openList(models::ammoKind());
+    ASSERT_TRUE(awaitRows(screen, {lot}));
+    screen->openAdjust(*stored(models::ammoKind(), lot), ui::AmmoAdjustMode::add);
+    EXPECT_EQ(screen->adjustTargetId(), lot);
+    EXPECT_EQ(shown(screen, QStringLiteral("item-list-add")), nullptr);
+    // The tap on the list closes the panel and does not open the row under it.
+    click(screen, lot);
+    EXPECT_FALSE(screen->adjustTargetId());
+    scheduler->advance(std::chrono::milliseconds(399));
+    click(screen, lot);
+    QTest::qWait(20);
+    EXPECT_EQ(navigator->currentPage(), screen);
+    scheduler->advance(std::chrono::milliseconds(1));
+    click(screen, lot);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage()) != nullptr; }, 5000));
+}
+
+TEST_F(ItemListScreenTest, aRowsCountControlOpensTheQuantityPanelWhichSavesAndCloses)
+{
+    const QString nine = put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", qint64(10)},
+                                                        {"lowStockThreshold", qint64(10)}});
+    const QString other = put(models::ammoKind(), Record{{"caliber", ".45 ACP"}, {"brand", "Blazer"}, {"quantity", qint64(50)}});
+    ItemListScreen* screen = openList(models::ammoKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+    EXPECT_TRUE(rowOf(screen, nine).data(ui::ItemListModel::lowRole).toBool());
+    EXPECT_FALSE(rowOf(screen, other).data(ui::ItemListModel::lowRole).toBool());
+    EXPECT_EQ(screen->rowWidgetsMade(), 2);
+
+    auto* control = screen->findChild<ui::AmmoCountControl*>(QStringLiteral("count-") + nine);
+    ASSERT_NE(control, nullptr);
+    control->plusButton()->click();
+    auto* panel = screen->findChild<ui::AmmoAdjustPanel*>(QStringLiteral("adjust-") + nine);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mode(), ui::AmmoAdjustMode::add);
+    EXPECT_EQ(control->activeMode(), ui::AmmoAdjustMode::add);
+    EXPECT_EQ(shown(screen, QStringLiteral("item-list-add")), nullptr);
+    // Another row's control moves the panel to that lot.
+    screen->findChild<ui::AmmoCountControl*>(QStringLiteral("count-") + other)->minusButton()->click();
+    EXPECT_EQ(screen->adjustTargetId(), other);
+    screen->findChild<ui::AmmoCountControl*>(QStringLiteral("count-") + nine)->plusButton()->click();
+    panel = screen->findChild<ui::AmmoAdjustPanel*>(QStringLiteral("adjust-") + nine);
+    ASSERT_NE(panel, nullptr);
+    QTest::keyClicks(panel->amountField(), QStringLiteral("5"));
+    QTest::keyClick(panel->amountField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->adjustTargetId(); }, 5000));
+    EXPECT_EQ(stored(models::ammoKind(), nine)->value(QStringLiteral("quantity")), data::Value(qint64(15)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rowOf(screen, nine).data(ui::ItemListModel::lowRole).toBool(); }, 5000));
+    EXPECT_TRUE(awaitShown(screen, QStringLiteral("item-list-add")));
+
+    // Selecting a row closes the panel and takes the count controls away.
+    screen->findChild<ui::AmmoCountControl*>(QStringLiteral("count-") + nine)->plusButton()->click();
+    ASSERT_TRUE(screen->adjustTargetId());
+    select(screen, {other});
+    EXPECT_FALSE(screen->adjustTargetId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->findChild<ui::AmmoCountControl*>() == nullptr; }, 5000));
+}
+
+TEST_F(ItemListScreenTest, aListOfFirearmsMakesNoRowWidgetsWhileScrolling)
+{
+    for (int i = 0; i < 40; ++i)
+        put(models::firearmKind(), Record{{"make", "Make"}, {"model", QString::number(i)}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 40; }, 5000));
+    screen->listView()->scrollToBottom();
+    QTest::qWait(20);
+    EXPECT_EQ(screen->rowWidgetsMade(), 0);
+}
+
+} // namespace
