@@ -1,10 +1,10 @@
 #include "app/ui/theme.h"
 
+#include "app/ui/app_style.h"
 #include "app/ui/fonts.h"
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 namespace ui {
@@ -275,7 +275,7 @@ void applyTheme(const Theme& theme)
     registerAppFonts();
     // Once: with a style sheet in force the application's style is the sheet's wrapper.
     static const bool fusion = [] {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new AppStyle);
         return true;
     }();
     Q_UNUSED(fusion);

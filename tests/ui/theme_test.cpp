@@ -4,7 +4,10 @@
 #include "app/ui/licenses.h"
 #include "app/ui/system_color_scheme.h"
 
+#include "support/applied_theme.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -61,6 +64,28 @@ TEST(ThemeTest, headingsUseTheDisplayFamily_bodyTextDoesNot)
     EXPECT_NE(QFontInfo(body.font()).family(), QStringLiteral("Playfair Display"));
     EXPECT_EQ(heading.font().pixelSize(), 24);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), ui::buildTheme(ui::Brightness::dark).pageBackground);
+}
+
+TEST(ThemeTest, checkBoxesStandOutFromThePageOnOrOffInBothForms)
+{
+    for (const ui::Brightness brightness : {ui::Brightness::dark, ui::Brightness::light}) {
+        SCOPED_TRACE(int(brightness));
+        const AppliedTheme theme(brightness);
+        for (const bool on : {false, true}) {
+            QWidget page;
+            page.setAutoFillBackground(true);
+            page.resize(240, 40);
+            auto* box = new QCheckBox(&page);
+            box->setChecked(on);
+            box->move(10, 10);
+            page.show();
+            QCoreApplication::processEvents();
+            const QImage picture = page.grab().toImage();
+            const QRect indicator = box->geometry();
+            // The edge of a control wants a contrast of 3 with what is around it.
+            EXPECT_GE(strongestContrast(picture, indicator, QPoint(230, 2)), 3.0) << (on ? "on" : "off");
+        }
+    }
 }
 
 TEST(SystemColorSchemeTest, portalValueWinsOverThePalette)
