@@ -53,6 +53,30 @@ void drawCheckBox(const QStyleOption& option, QPainter& painter)
     painter.restore();
 }
 
+// A ring in the muted text colour; on, a ring and a dot in the accent.
+void drawRadioButton(const QStyleOption& option, QPainter& painter)
+{
+    const bool enabled = option.state & QStyle::State_Enabled;
+    const bool on = option.state & QStyle::State_On;
+    const QColor colour = enabled ? option.palette.color(QPalette::Normal, on ? QPalette::Highlight : QPalette::PlaceholderText)
+                                  : option.palette.color(QPalette::Disabled, QPalette::Text);
+    const int side = std::min({option.rect.width(), option.rect.height(), indicatorSize});
+    QRectF ring(0, 0, side, side);
+    ring.moveCenter(QRectF(option.rect).center());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(ring.adjusted(2, 2, -2, -2));
+    if (on) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        const double inset = side * 0.3;
+        painter.drawEllipse(ring.adjusted(inset, inset, -inset, -inset));
+    }
+    painter.restore();
+}
+
 } // namespace
 
 AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -64,12 +88,17 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         drawCheckBox(*option, *painter);
         return;
     }
+    if (element == PE_IndicatorRadioButton && option && painter) {
+        drawRadioButton(*option, *painter);
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
-    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
+    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight || metric == PM_ExclusiveIndicatorWidth ||
+        metric == PM_ExclusiveIndicatorHeight)
         return indicatorSize;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }

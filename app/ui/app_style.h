@@ -6,7 +6,8 @@ namespace ui {
 
 // Fusion with the controls it draws too faintly on the dark page redrawn from the palette: a
 // check box is an outlined square in the muted text colour, filled with the accent and a check
-// mark when on, so it stands out on either page.
+// mark when on; a radio button a ring, with a dot in the accent when on. Both stand out on
+// either page.
 class AppStyle : public QProxyStyle {
 public:
     AppStyle();
