@@ -155,9 +155,16 @@ InventoryColumn left(const char* title, double flex, Rule value)
     return InventoryColumn{QString::fromUtf8(title), std::move(value), flex, false};
 }
 
+// A number: right-aligned and never broken.
 InventoryColumn right(const char* title, double flex, Rule value)
 {
-    return InventoryColumn{QString::fromUtf8(title), std::move(value), flex, true};
+    return InventoryColumn{QString::fromUtf8(title), std::move(value), flex, true, true};
+}
+
+// A date or a phone number: left-aligned and never broken.
+InventoryColumn whole(const char* title, double flex, Rule value)
+{
+    return InventoryColumn{QString::fromUtf8(title), std::move(value), flex, false, true};
 }
 
 QMap<QString, InventoryColumnSet> makeColumnSets()
@@ -168,21 +175,21 @@ QMap<QString, InventoryColumnSet> makeColumnSets()
         left("Serial #", 2.4, text("serialNumber")), left("Year", 1, text("manufactureYear")),
         left("ATF Control #", 2, nfa), left("Purchased (date / place)", 2.6, purchased),
         right("Price", 1.4, money("purchasePriceCents")), right("Rounds", 1.2, count("roundCount")),
-        left("Last cleaned", 1.6, date("lastCleanedDate")), left("Condition", 2, condition),
+        whole("Last cleaned", 1.6, date("lastCleanedDate")), left("Condition", 2, condition),
         left("Location", 1.6, text("storageLocation"))};
     sets[QStringLiteral("suppressor")] = {
         left("Make / model", 3, makeModel), left("Caliber", 2, text("caliber")),
         left("Serial #", 2.4, text("serialNumber")), left("Year", 1, text("manufactureYear")),
         left("ATF Control #", 2, nfa), left("Purchased (date / place)", 2.6, purchased),
         right("Price", 1.4, money("purchasePriceCents")), right("Rounds", 1.2, count("roundCount")),
-        left("Last cleaned", 1.6, date("lastCleanedDate")), left("Condition", 2, condition),
+        whole("Last cleaned", 1.6, date("lastCleanedDate")), left("Condition", 2, condition),
         left("Location", 1.6, text("storageLocation"))};
     sets[QStringLiteral("bow")] = {
         left("Make / model", 3, makeModel), left("Bow type", 2, text("bowType")), left("Hand", 1.2, text("handedness")),
         left("Draw wt (lbs)", 1.4, text("drawWeight")), left("Draw len (in)", 1.4, text("drawLength")),
         left("Serial #", 2.4, text("serialNumber")), left("Year", 1, text("manufactureYear")),
         left("Purchased (date / place)", 2.6, purchased), right("Price", 1.4, money("purchasePriceCents")),
-        left("String replaced", 1.6, date("stringReplacedDate")), left("Condition", 2, condition),
+        whole("String replaced", 1.6, date("stringReplacedDate")), left("Condition", 2, condition),
         left("Location", 1.6, text("storageLocation"))};
     sets[QStringLiteral("ammo")] = {
         left("Caliber", 2, text("caliber")), left("Brand", 2, text("brand")), left("Type / load", 2, text("load")),
@@ -210,13 +217,13 @@ QMap<QString, InventoryColumnSet> makeColumnSets()
         left("Condition", 2, condition), left("Location", 1.6, text("storageLocation"))};
     sets[QStringLiteral("archive")] = {
         left("Item", 3, text("reportTitle")), left("Serial #", 2.2, text("serialNumber")),
-        left("Reason", 1.6, text("dispositionReason")), left("Date", 1.4, archiveDate), left("To", 2.4, archiveTo),
+        left("Reason", 1.6, text("dispositionReason")), whole("Date", 1.4, archiveDate), left("To", 2.4, archiveTo),
         right("Sale price", 1.4, money("dispositionPriceCents")), right("Paid", 1.4, money("purchasePriceCents")),
         left("Notes", 2.6, text("dispositionNotes")), left("Report #", 1.4, text("policeReportNumber")),
         left("Department", 1.6, text("policeDepartment")), left("Address", 2, text("policeAddress")),
-        left("Phone", 1.4, text("policePhone")), left("Officer", 1.6, text("policeOfficer")),
-        left("Reported", 1.4, date("policeReportedDate")), left("ATF notified", 1.4, date("atfNotifiedDate")),
-        right("Market value", 1.4, money("marketValueCents")), left("Value as of", 1.4, date("marketValueAsOf")),
+        whole("Phone", 1.4, text("policePhone")), left("Officer", 1.6, text("policeOfficer")),
+        whole("Reported", 1.4, date("policeReportedDate")), whole("ATF notified", 1.4, date("atfNotifiedDate")),
+        right("Market value", 1.4, money("marketValueCents")), whole("Value as of", 1.4, date("marketValueAsOf")),
         left("Value source", 1.6, text("marketValueSource"))};
     return sets;
 }

@@ -25,8 +25,15 @@ GotItButton::GotItButton(const QString& noticeId, const std::optional<QColor>& c
 {
     setObjectName(QStringLiteral("got-it-") + noticeId);
     applyButtonVariant(this, "text");
-    if (color)
-        setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(color->name(QColor::HexArgb)));
+    if (color) {
+        // The whole look, not the colour alone: a button's own sheet that leaves out the
+        // background falls back to the platform's light plate under the light text.
+        QColor hover = *color;
+        hover.setAlphaF(0.08f);
+        setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; } "
+                                     "QPushButton:hover { background: %2; }")
+                          .arg(color->name(QColor::HexArgb), hover.name(QColor::HexArgb)));
+    }
     connect(this, &QPushButton::clicked, this, [this] {
         if (AppState* state = AppState::of(this))
             runDetached(state->dismissNotice(noticeId_));

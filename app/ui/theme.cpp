@@ -1,10 +1,10 @@
 #include "app/ui/theme.h"
 
+#include "app/ui/app_style.h"
 #include "app/ui/fonts.h"
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 namespace ui {
@@ -189,6 +189,12 @@ QToolButton[chip="true"] {
 QToolButton[chip="true"]:checked {
   background: %secondaryContainer%; color: %onSecondaryContainer%; border-color: %secondaryContainer%;
 }
+QToolButton[outlinedTool="true"] {
+  border: 1px solid %outline%; border-radius: 14px; padding: 4px 12px 4px 8px;
+  color: %primary%; background: transparent; font-size: 14px; font-weight: 500;
+}
+QToolButton[outlinedTool="true"]:hover, QToolButton[outlinedTool="true"]:focus { background: %hover%; }
+QToolButton[outlinedTool="true"]::menu-indicator { image: none; width: 0px; }
 QFrame#appBar { background: %page%; border: none; border-bottom: 1px solid %rule%; }
 QFrame#appBar QLabel { font-family: "%display%"; font-size: 22px; font-weight: 600; }
 QFrame[card="true"] { background: %surfaceContainerLow%; border: 1px solid %rule%; border-radius: 12px; }
@@ -275,7 +281,7 @@ void applyTheme(const Theme& theme)
     registerAppFonts();
     // Once: with a style sheet in force the application's style is the sheet's wrapper.
     static const bool fusion = [] {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new AppStyle);
         return true;
     }();
     Q_UNUSED(fusion);

@@ -47,7 +47,7 @@ struct Theme {
 // Pure: the theme for the brightness.
 Theme buildTheme(Brightness brightness);
 
-// Puts the theme in force for the whole application (Fusion style, palette, style sheet).
+// Puts the theme in force for the whole application (the app style, palette, style sheet).
 void applyTheme(const Theme& theme);
 // The theme now in force (dark until one is applied).
 const Theme& currentTheme();

@@ -2,6 +2,7 @@
 
 #include "app/data/row_errors.h"
 #include "app/reports/layout/picture.h"
+#include "app/reports/pdf_text.h"
 #include "app/util/errors.h"
 
 #include "support/pdf_read_back.h"
@@ -254,4 +255,43 @@ TEST_F(InventoryReport, valuesOfTheWrongKindFailTheReport)
         c.expectFailure([&] { build({{&models::firearmKind(), {c.record}, std::nullopt}}, c.options); });
     }
     EXPECT_THROW(build({{&models::firearmKind(), {Record{{"id", "f"}}}, QStringLiteral("nonsense")}}), ArgumentError);
+}
+
+TEST_F(InventoryReport, archiveColumnsKeepAmountsDatesAndWordsWholeOnTheirLines)
+{
+    // Every column filled, the texts of ordinary length and the amounts as wide as they come.
+    const Record sold{{"id", "s1"}, {"reportTitle", "Springfield Armory M1A Loaded"}, {"serialNumber", "SA912345"},
+                      {"dispositionReason", "Sold"}, {"disposedDate", ms(2025, 11, 28)}, {"disposedToName", "Jonathan Whitfield"},
+                      {"dispositionPriceCents", 1250000}, {"purchasePriceCents", 125000},
+                      {"dispositionNotes", "Sold at the regional show with two magazines"},
+                      {"policeReportNumber", "25-0123"}, {"policeDepartment", "Metro Police"},
+                      {"policeAddress", "1200 Main Street"}, {"policePhone", "555-123-4567"}, {"policeOfficer", "Sgt Kowal"},
+                      {"policeReportedDate", ms(2025, 12, 1)}, {"atfNotifiedDate", ms(2025, 12, 2)},
+                      {"marketValueCents", 9999999}, {"marketValueAsOf", ms(2025, 10, 15)}, {"marketValueSource", "Auction"}};
+    const PdfReadBack pdf(build({{&models::firearmKind(), {sold}, QStringLiteral("archive")}}));
+    const std::vector<PdfReadBack::Word> words = pdf.words();
+    // Each phrase is found as consecutive words on one line.
+    const auto onOneLine = [&words](const QString& phrase) {
+        const QStringList parts = phrase.split(u' ');
+        for (std::size_t i = 0; i + parts.size() <= words.size(); ++i) {
+            bool found = true;
+            for (qsizetype j = 0; j < parts.size() && found; ++j) {
+                const PdfReadBack::Word& word = words[i + std::size_t(j)];
+                found = word.text == parts[j] && qAbs(word.box.top() - words[i].box.top()) < 1;
+            }
+            if (found)
+                return true;
+        }
+        return false;
+    };
+    const QString dates[] = {pdfDate(QDateTime::fromMSecsSinceEpoch(ms(2025, 11, 28))),
+                             pdfDate(QDateTime::fromMSecsSinceEpoch(ms(2025, 12, 1))),
+                             pdfDate(QDateTime::fromMSecsSinceEpoch(ms(2025, 12, 2))),
+                             pdfDate(QDateTime::fromMSecsSinceEpoch(ms(2025, 10, 15)))};
+    for (const QString& date : dates)
+        EXPECT_TRUE(onOneLine(date)) << date.toStdString();
+    for (const char* whole : {"$12,500.00", "$1,250.00", "$99,999.99", "Department", "Reason", "notified", "source",
+                              "Springfield", "Whitfield", "SA912345", "25-0123", "Police", "Street", "Kowal", "Auction",
+                              "magazines", "555-123-4567"})
+        EXPECT_TRUE(onOneLine(QString::fromUtf8(whole))) << whole;
 }

@@ -4,13 +4,19 @@
 #include "app/ui/licenses.h"
 #include "app/ui/system_color_scheme.h"
 
+#include "support/applied_theme.h"
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QStyle>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -61,6 +67,34 @@ TEST(ThemeTest, headingsUseTheDisplayFamily_bodyTextDoesNot)
     EXPECT_NE(QFontInfo(body.font()).family(), QStringLiteral("Playfair Display"));
     EXPECT_EQ(heading.font().pixelSize(), 24);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), ui::buildTheme(ui::Brightness::dark).pageBackground);
+}
+
+TEST(ThemeTest, checkBoxesAndRadioButtonsStandOutFromThePageOnOrOffInBothForms)
+{
+    const std::function<QAbstractButton*(QWidget*)> makers[] = {
+        [](QWidget* page) -> QAbstractButton* { return new QCheckBox(page); },
+        [](QWidget* page) -> QAbstractButton* { return new QRadioButton(page); },
+    };
+    for (const ui::Brightness brightness : {ui::Brightness::dark, ui::Brightness::light}) {
+        SCOPED_TRACE(int(brightness));
+        const AppliedTheme theme(brightness);
+        for (const auto& make : makers) {
+            for (const bool on : {false, true}) {
+                QWidget page;
+                page.setAutoFillBackground(true);
+                page.resize(240, 40);
+                QAbstractButton* box = make(&page);
+                box->setChecked(on);
+                box->move(10, 10);
+                page.show();
+                QCoreApplication::processEvents();
+                const QImage picture = page.grab().toImage();
+                // The edge of a control wants a contrast of 3 with what is around it.
+                EXPECT_GE(strongestContrast(picture, box->geometry(), QPoint(230, 2)), 3.0)
+                    << box->metaObject()->className() << (on ? " on" : " off");
+            }
+        }
+    }
 }
 
 TEST(SystemColorSchemeTest, portalValueWinsOverThePalette)

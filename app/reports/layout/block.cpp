@@ -7,6 +7,11 @@ double Block::naturalWidth(LayoutContext&) const
     return 0;
 }
 
+MinimumWidth Block::minimumWidth(LayoutContext&) const
+{
+    return {};
+}
+
 void Block::flow(Flow& flow) const
 {
     flow.addWhole(*this);

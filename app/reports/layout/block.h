@@ -2,6 +2,7 @@
 
 #include "app/reports/layout/canvas.h"
 #include "app/reports/layout/layout_context.h"
+#include "app/reports/layout/widths.h"
 
 #include <QRectF>
 #include <QString>
@@ -29,6 +30,9 @@ public:
     // The width the block would take if it had room: a line of text unbroken. Blocks that fill
     // what they are given answer 0.
     virtual double naturalWidth(LayoutContext& context) const;
+    // How narrow the block may be before it breaks inside a word or inside what must stay
+    // whole. Blocks that fit any width answer zeros.
+    virtual MinimumWidth minimumWidth(LayoutContext& context) const;
     // Hands the block to the page flow as pieces that may land on different pages. By default
     // the block is one piece that never splits.
     virtual void flow(Flow& flow) const;

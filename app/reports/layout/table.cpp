@@ -39,7 +39,23 @@ std::vector<double> Table::columnWidths(LayoutContext& context, double width) co
                         : specs[i].kind == Width::Kind::content ? contentWidth(i) : 0;
         width = std::min(width, fixedTotal);
     }
-    return resolveWidths(specs, width, 0, contentWidth);
+    const auto minimumWidth = [&](std::size_t i) {
+        MinimumWidth widest;
+        const auto widen = [&](const BlockPtr& cell) {
+            const MinimumWidth cellWidth = cell->minimumWidth(context);
+            widest.required = std::max(widest.required, cellWidth.required);
+            widest.preferred = std::max(widest.preferred, cellWidth.preferred);
+        };
+        if (!header_.empty())
+            widen(header_[i]);
+        for (const TableRow& row : rows_) {
+            if (!row.empty())
+                widen(row[i]);
+        }
+        const double padding = 2 * columns_[i].padding;
+        return MinimumWidth{widest.required + padding, widest.preferred + padding};
+    };
+    return resolveWidths(specs, width, 0, contentWidth, minimumWidth);
 }
 
 std::vector<float> Table::cellHeights(LayoutContext& context, const TableRow& row, const std::vector<double>& widths) const

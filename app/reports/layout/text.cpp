@@ -176,6 +176,32 @@ double Text::naturalWidth(LayoutContext& context) const
     return widest;
 }
 
+MinimumWidth Text::minimumWidth(LayoutContext& context) const
+{
+    if (options_.keepWhole) {
+        const double whole = naturalWidth(context);
+        return {whole, whole};
+    }
+    // A word longer than this many ems breaks inside itself unless words are kept.
+    constexpr double longestWholeWord = 12;
+    double widest = 0;
+    for (const Span& span : spans_) {
+        // Measured glyph by glyph as the lines are broken, so a word given its width fits.
+        const QRawFont& font = context.rawFont(span.style);
+        const double limit = options_.keepWords ? std::numeric_limits<double>::infinity() : longestWholeWord * span.style.size;
+        QString words = span.text;
+        words.replace(QChar::LineSeparator, u' ');
+        for (const QStringView word : QStringView(words).split(u' ', Qt::SkipEmptyParts)) {
+            double width = 0;
+            for (const QPointF& advance : font.advancesForGlyphIndexes(font.glyphIndexesForString(word.toString()),
+                                                                       QRawFont::KernedAdvances))
+                width += advance.x() + span.style.letterSpacing;
+            widest = std::max(widest, std::min(width, limit));
+        }
+    }
+    return {options_.keepWords ? widest : 0, widest};
+}
+
 void Text::paint(Canvas& canvas, const QRectF& rect) const
 {
     const auto lines = simpleLines(canvas.context(), rect.width());

@@ -23,6 +23,10 @@ struct TextOptions {
     Qt::Alignment align = Qt::AlignLeft;
     // At most this many lines are set, the rest of the text left out; 0 sets every line.
     int maxLines = 0;
+    // Never broken across lines (an amount, a date): a table column is made at least as wide.
+    bool keepWhole = false;
+    // Never broken inside a word (a column's header).
+    bool keepWords = false;
 };
 
 // A paragraph of one or more spans, wrapped at word boundaries (inside a word when a word is
@@ -36,6 +40,10 @@ public:
     double measure(LayoutContext& context, double width) const override;
     void paint(Canvas& canvas, const QRectF& rect) const override;
     double naturalWidth(LayoutContext& context) const override;
+    // Required: the whole text when it is kept whole, its widest word when words are kept.
+    // Preferred: at least the widest word, up to a limit past which a word breaks rather than
+    // starve the columns beside it.
+    MinimumWidth minimumWidth(LayoutContext& context) const override;
     void flow(Flow& flow) const override;
 
     const std::vector<Span>& spans() const { return spans_; }

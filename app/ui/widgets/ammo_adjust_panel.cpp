@@ -62,8 +62,9 @@ AmmoAdjustPanel::AmmoAdjustPanel(data::AppDatabase& database, data::Record lot, 
 {
     setObjectName(QStringLiteral("ammo-adjust-panel"));
     const ColorScheme& scheme = currentTheme().scheme;
-    setStyleSheet(QStringLiteral("QFrame#ammo-adjust-panel { background: %1; border-top: 1px solid %2; } "
-                                 "QFrame#ammo-adjust-panel QPushButton:checked { background: %3; color: %4; }")
+    // By type, not by name: hosts name the panel after its lot.
+    setStyleSheet(QStringLiteral("ui--AmmoAdjustPanel { background: %1; border-top: 1px solid %2; } "
+                                 "ui--AmmoAdjustPanel QPushButton:checked { background: %3; color: %4; }")
                       .arg(scheme.surfaceContainerHigh.name(), scheme.outlineVariant.name(),
                            scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name()));
     auto* column = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "app/ui/widgets/app_bar.h"
 
+#include "app/ui/elided_label.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -8,7 +10,7 @@
 namespace ui {
 
 AppBar::AppBar(const QString& title, QWidget* parent)
-    : QFrame(parent), row_(new QHBoxLayout(this)), title_(new QLabel(title, this)), back_(new QToolButton(this))
+    : QFrame(parent), row_(new QHBoxLayout(this)), title_(new ElidedLabel(title, this)), back_(new QToolButton(this))
 {
     setObjectName(QStringLiteral("appBar"));
     QHBoxLayout* row = row_;

@@ -10,7 +10,8 @@ class QToolButton;
 namespace ui {
 
 // The bar at the top of a page: the way back (when the page can go back) and the title in the
-// large title style; a one-pixel brass rule along its bottom edge.
+// large title style, cut with an ellipsis when the window is too narrow for it; a one-pixel
+// brass rule along its bottom edge.
 class AppBar : public QFrame {
     Q_OBJECT
 public:

@@ -248,6 +248,27 @@ TEST(LayoutWidths, fixedAndContentWidthsComeFirstAndFlexSharesTheRest)
     }
 }
 
+TEST(LayoutWidths, flexEntriesKeepTheirMinimumsAndGiveUpPreferredOnesBeforeRequiredOnes)
+{
+    const struct {
+        const char* name;
+        std::vector<MinimumWidth> minimums;
+        double available;
+        std::vector<double> expected;
+    } cases[] = {
+        {"shares above the minimums", {{10, 20}, {10, 20}, {10, 20}}, 300, {100, 100, 100}},
+        {"a wide word is held and the rest share again", {{0, 150}, {0, 10}, {0, 10}}, 300, {150, 75, 75}},
+        {"a held entry makes another fall below its own", {{0, 140}, {0, 90}, {0, 10}}, 300, {140, 90, 70}},
+        {"the least wanting get their preferred first", {{50, 50}, {0, 30}, {0, 100}}, 150, {50, 30, 70}},
+        {"required ones that do not fit shrink alike", {{100, 100}, {200, 250}, {0, 10}}, 150, {50, 100, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Width> widths(c.minimums.size(), Width::flex(1));
+        EXPECT_EQ(resolveWidths(widths, c.available, 0, {}, [&c](std::size_t i) { return c.minimums[i]; }), c.expected);
+    }
+}
+
 TEST_F(LayoutDocument, cellTextWrapsAtBlanksInsideItsColumnAndBreaksWordsWiderThanTheColumn)
 {
     // A 60-point column with 3 points of padding on each side leaves 54 points for the text.

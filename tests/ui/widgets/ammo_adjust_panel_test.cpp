@@ -6,6 +6,7 @@
 #include "app/ui/widgets/ammo_adjust_panel.h"
 #include "app/ui/widgets/ammo_count_control.h"
 #include "app/ui/widgets/field_frame.h"
+#include "support/applied_theme.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -143,6 +144,30 @@ TEST_F(AmmoAdjustPanelTest, modesFromTheHostOrTheButtonsKeepOrReplaceTheAmount)
     shown->findChild<QPushButton*>("ammo-adjust-mode-add")->click();
     EXPECT_EQ(shown->amountField()->text(), QString());
     EXPECT_TRUE(shown->findChild<QPushButton*>("ammo-adjust-mode-add")->isChecked());
+}
+
+TEST_F(AmmoAdjustPanelTest, theSelectedModeIsFilledAlsoWhenTheHostNamesThePanelAfterItsLot)
+{
+    const AppliedTheme theme(ui::Brightness::dark);
+    const QString id = lot(10);
+    auto* shown = new AmmoAdjustPanel(db(), stored(id), AmmoAdjustMode::add, std::nullopt, std::nullopt, firstPage);
+    shown->setObjectName(QStringLiteral("adjust-") + id);
+    shown->resize(600, 200);
+    shown->show();
+    QCoreApplication::processEvents();
+    const QString selected = ui::currentTheme().scheme.secondaryContainer.name();
+    const QImage picture = shown->grab().toImage();
+    // Beside the label, inside the rounded ends.
+    const auto fill = [&](const char* name) {
+        const QRect box = shown->findChild<QPushButton*>(name)->geometry();
+        return QColor(picture.pixel(box.left() + box.width() / 8, box.center().y())).name();
+    };
+    EXPECT_EQ(fill("ammo-adjust-mode-add"), selected);
+    EXPECT_NE(fill("ammo-adjust-mode-subtract"), selected);
+    shown->setMode(AmmoAdjustMode::set);
+    const QImage after = shown->grab().toImage();
+    const QRect setBox = shown->findChild<QPushButton*>("ammo-adjust-mode-set")->geometry();
+    EXPECT_EQ(QColor(after.pixel(setBox.left() + setBox.width() / 8, setBox.center().y())).name(), selected);
 }
 
 TEST_F(AmmoAdjustPanelTest, enterWithNothingToSaveWritesNothingAndEscapeCloses)

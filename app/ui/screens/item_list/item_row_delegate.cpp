@@ -62,9 +62,10 @@ ItemRowDelegate::ItemRowDelegate(bool ammo, QString kindId, QObject* parent)
 {
 }
 
-QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), ammo_ ? ammoTileHeight() : plainRowHeight);
+    // No width of its own: the list gives every row its whole width, now and after a resize.
+    return QSize(0, ammo_ ? ammoTileHeight() : plainRowHeight);
 }
 
 void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -115,6 +115,10 @@ QPushButton* denseRow(const QString& name, std::optional<Icon> icon, const QStri
     layout->addLayout(texts, 1);
     if (opens)
         layout->addWidget(iconLabel(Icon::chevronRight, 20, scheme.onSurfaceVariant));
+    // As tall as its wrapped texts at the width it is given, not as the button's own hint.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    row->setSizePolicy(policy);
     row->setMinimumHeight(layout->sizeHint().height());
     return row;
 }

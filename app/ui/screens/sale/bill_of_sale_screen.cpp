@@ -34,7 +34,10 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ui {
 
@@ -564,6 +567,15 @@ struct ItemSave {
 };
 
 } // namespace
+
+void BillOfSaleScreen::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (std::exchange(focusedOnce_, true))
+        return;
+    // The keyboard starts in the first field to type (the date is already today's).
+    QTimer::singleShot(0, location_, [field = location_] { field->setFocus(Qt::OtherFocusReason); });
+}
 
 QCoro::Task<> BillOfSaleScreen::generate()
 {

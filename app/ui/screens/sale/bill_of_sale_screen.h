@@ -62,6 +62,9 @@ public:
 
     QCoro::Task<> generate();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     bool multi() const { return items_.size() >= 2; }
     QCoro::Task<> loadAccessories();
@@ -113,6 +116,7 @@ private:
     bool accessoriesRead_ = false;
     bool sellerRead_ = false;
     bool busy_ = false;
+    bool focusedOnce_ = false;
 };
 
 // Pushes the bill of sale for the items and completes when it is closed.

@@ -415,6 +415,26 @@ TEST_F(ItemListScreenTest, aTapWithin400msAfterTheQuantityPanelClosedDoesNotOpen
     EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage()) != nullptr; }, 5000));
 }
 
+TEST_F(ItemListScreenTest, rowsAndTheirCountControlsFollowTheWindowWhenItNarrows)
+{
+    const QString lot = put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", qint64(10)}});
+    ItemListScreen* screen = openList(models::ammoKind());
+    ASSERT_TRUE(awaitRows(screen, {lot}));
+    for (const int width : {420, 1280, 600}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 720);
+        navigator->resize(width, 720);
+        QCoreApplication::processEvents();
+        const int shown = screen->listView()->viewport()->width();
+        EXPECT_EQ(screen->listView()->visualRect(rowOf(screen, lot)).right(), shown - 1);
+        auto* control = screen->findChild<ui::AmmoCountControl*>(QStringLiteral("count-") + lot);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isVisible());
+        EXPECT_LE(control->geometry().right(), shown);
+        EXPECT_GE(control->geometry().left(), shown / 2);
+    }
+}
+
 TEST_F(ItemListScreenTest, aRowsCountControlOpensTheQuantityPanelWhichSavesAndCloses)
 {
     const QString nine = put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", qint64(10)},

@@ -9,6 +9,7 @@
 #include "app/ui/widgets/archive_sheet.h"
 #include "app/ui/widgets/nfa_card.h"
 #include "app/ui/widgets/reason_chips.h"
+#include "support/applied_theme.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -95,6 +96,26 @@ TEST_F(ItemDetailScreenTest, opensByIdShowsItsFieldsAndFollowsEdits)
     ItemFormFixture::put(firearmKind(), Record{{"id", id}, {"model", "King Cobra"}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return find<ui::AppBar>()->title() == QStringLiteral("Colt King Cobra"); }, 5000));
     EXPECT_EQ(screen->displayed()->value("model").toString(), QStringLiteral("King Cobra"));
+}
+
+TEST_F(ItemDetailScreenTest, aNarrowWindowCutsTheTitleAndGivesWrappedRowsTheirWholeHeight)
+{
+    const AppliedTheme theme(ui::Brightness::dark);
+    const QString title = QStringLiteral("Springfield Armory Professional Operator Custom Edition");
+    const QString id = put(firearmKind(), Record{{"make", "Springfield Armory"}, {"model", "Professional Operator Custom Edition"}});
+    auto* screen = page(firearmKind(), id);
+    window->resize(420, 720);
+    navigator->resize(420, 720);
+    QCoreApplication::processEvents();
+    // The page fits the window: nothing holds it wider.
+    EXPECT_LE(navigator->minimumSizeHint().width(), 420);
+    EXPECT_EQ(screen->findChild<ui::AppBar*>()->title(), title);
+    auto* row = find<QPushButton>("linked-none");
+    ASSERT_NE(row, nullptr);
+    auto* text = row->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_GE(row->height(), text->geometry().bottom());
 }
 
 TEST_F(ItemDetailScreenTest, aSaveInTheEditFormIsFollowedByThePage)

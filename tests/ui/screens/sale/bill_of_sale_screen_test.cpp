@@ -90,6 +90,16 @@ TEST_F(BillOfSaleScreenTest, oneFirearmWithAFormattedPriceGivesItsNamedPdfAndWri
     EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 5000));
 }
 
+TEST_F(BillOfSaleScreenTest, theKeyboardStartsInTheLocationOfSale)
+{
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    BillOfSaleScreen* screen = openSale(item(models::firearmKind(), save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}})));
+    ASSERT_NE(screen, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), field(screen, QStringLiteral("sale-location")));
+}
+
 TEST_F(BillOfSaleScreenTest, aBadPriceOrNoDateStopsWithItsSentence)
 {
     BillOfSaleScreen* screen = openSale(item(models::firearmKind(), colt));
