@@ -324,7 +324,7 @@ data::RecordList ItemListScreen::sectionRows(const data::RecordList& rows) const
 const data::RecordList* ItemListScreen::rowsAtHand() const
 {
     if (delivered_)
-        return &*delivered_;
+        return delivered_;
     return firstRows_ ? &*firstRows_ : nullptr;
 }
 
@@ -332,7 +332,14 @@ void ItemListScreen::onRows()
 {
     if (!rowsQuery_ || !rowsQuery_->value())
         return;
-    delivered_ = sectionRows(*rowsQuery_->value());
+    const data::RecordList& all = *rowsQuery_->value();
+    if (std::all_of(all.begin(), all.end(), [this](const data::Record& row) { return section_.matches(row); })) {
+        sectionCopy_.reset();
+        delivered_ = &all;
+    } else {
+        sectionCopy_ = sectionRows(all);
+        delivered_ = &*sectionCopy_;
+    }
     firstRows_.reset();
     refreshRows();
 }
@@ -394,7 +401,7 @@ void ItemListScreen::onCovers()
 void ItemListScreen::prepare()
 {
     // The slim rows lack most fields, so their rows get no search text.
-    prepared_ = prepareRows(kind_, *rowsAtHand(), trustNames_, delivered_.has_value());
+    prepared_ = prepareRows(kind_, *rowsAtHand(), trustNames_, delivered_ != nullptr);
     preparedIndex_.clear();
     for (int i = 0; i < int(prepared_.size()); ++i)
         preparedIndex_.insert(prepared_[i].id, i);

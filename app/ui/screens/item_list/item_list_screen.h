@@ -92,7 +92,7 @@ public:
     QLineEdit* searchField() const { return search_; }
     // The whole records have arrived: the search, the filters and the actions all work. The rows
     // may be drawn before that, from the first slim read.
-    bool isLoaded() const { return delivered_.has_value(); }
+    bool isLoaded() const { return delivered_ != nullptr; }
     QStringList tabLabels() const { return tabs_.labels; }
     // The storage locations of the rows, worked out when first asked for after a delivery.
     const QStringList& locations() const;
@@ -191,7 +191,10 @@ private:
     std::unique_ptr<data::LiveQuery<data::CoverMap>> coversQuery_;
     std::unique_ptr<data::LiveQuery<data::RecordList>> trustsQuery_;
 
-    std::optional<data::RecordList> delivered_;
+    // The section's rows of the latest delivery: the live query's own list when the section takes
+    // every row, else sectionCopy_.
+    const data::RecordList* delivered_ = nullptr;
+    std::optional<data::RecordList> sectionCopy_;
     // The section's rows of the first slim read, drawn until the whole records arrive.
     std::optional<data::RecordList> firstRows_;
     std::vector<ListRow> prepared_;
