@@ -1,6 +1,7 @@
 // Side-by-side measurements of the costs the program adds on top of the libraries it uses.
 // Prints each figure as the median of repeated runs with their spread, figures side by side measured
-// in alternating runs; run it from a Release or RelWithDebInfo build.
+// in alternating runs; run it from a Release or RelWithDebInfo build. A measurement's name as the
+// argument (item-list, home-grid, ...) runs that one alone.
 
 #include "bench/estate_packet_bench.h"
 #include "bench/inventory_pdf_bench.h"
@@ -35,6 +36,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -291,19 +293,38 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string_view(argv[1]) == itemListChildArgument)
         return itemListChild(argc, argv);
     QCoreApplication application(argc, argv);
-    databaseRatios();
-    derivationRatio();
-    workerOverhead();
-    inventoryPdfBench(argv[0]);
-    csvImportRatio();
+    const char* program = argv[0];
     // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.
     const int files = qEnvironmentVariableIsSet("QUELBROOK_BENCH_BACKUP_FILES")
                           ? qEnvironmentVariableIntValue("QUELBROOK_BENCH_BACKUP_FILES")
                           : 100;
-    backupThroughput(files);
-    estatePacketBench(argv[0]);
-    liveCountTimes();
-    homeGridBench(argv[0]);
-    itemListBench(argv[0]);
+    // Every measurement by the name that runs it alone, in the order of a whole run.
+    const std::vector<std::pair<std::string_view, std::function<void()>>> measurements{
+        {"database", databaseRatios},
+        {"pin", derivationRatio},
+        {"worker", workerOverhead},
+        {"inventory-pdf", [program] { inventoryPdfBench(program); }},
+        {"csv-import", csvImportRatio},
+        {"backup", [files] { backupThroughput(files); }},
+        {"estate-packet", [program] { estatePacketBench(program); }},
+        {"live-count", liveCountTimes},
+        {"home-grid", [program] { homeGridBench(program); }},
+        {"item-list", [program] { itemListBench(program); }},
+    };
+    const std::string_view chosen = argc > 1 ? std::string_view(argv[1]) : std::string_view();
+    bool ran = false;
+    for (const auto& [name, measure] : measurements) {
+        if (chosen.empty() || chosen == name) {
+            measure();
+            ran = true;
+        }
+    }
+    if (!ran) {
+        std::printf("No measurement is called %s; the names are:", argv[1]);
+        for (const auto& [name, measure] : measurements)
+            std::printf(" %.*s", int(name.size()), name.data());
+        std::printf("\n");
+        return 2;
+    }
     return 0;
 }

@@ -162,8 +162,10 @@ int itemListChild(int argc, char** argv)
     section.id = QStringLiteral("all");
     section.kindId = QStringLiteral("firearm");
 
-    // First paint of the list against the bare delivery of its rows, in alternating runs.
+    // First paint of the list against the bare delivery of its rows, in alternating runs; then,
+    // in the same runs, the time until the whole records are in and the search works.
     ui::ItemListScreen* screen = nullptr;
+    std::vector<double> wholeRecordsIn;
     const auto listFirstPaint = [&]() -> double {
         if (screen)
             navigator->pop();
@@ -172,9 +174,12 @@ int itemListChild(int argc, char** argv)
         timer.start();
         screen = new ui::ItemListScreen(state, models::firearmKind(), section);
         navigator->push(screen);
-        runUntil([&] { return screen->isLoaded() && screen->model()->rowCount() == kFirearms; });
+        runUntil([&] { return screen->model()->rowCount() == kFirearms; });
         (void)screen->grab();
-        return millis(timer);
+        const double painted = millis(timer);
+        runUntil([&] { return screen->isLoaded(); });
+        wholeRecordsIn.push_back(millis(timer));
+        return painted;
     };
     const auto bareDelivery = [&]() -> double {
         QElapsedTimer timer;
@@ -224,6 +229,7 @@ int itemListChild(int argc, char** argv)
                 "keystroke <= 16 ms, no row widgets while scrolling)\n",
                 kFirearms);
     std::printf("  first paint %s; bare watchAll delivery %s\n", line(first[0]).constData(), line(first[1]).constData());
+    std::printf("  whole records in, search ready %s\n", line(bench::spreadOf(wholeRecordsIn)).constData());
     std::printf("  one search keystroke (filter, sort, model update, paint) %s; bare watchAll delivery %s\n",
                 line(typing[0]).constData(), line(typing[1]).constData());
     std::printf("  one scroll top to bottom %s, %d row widgets made; bare watchAll delivery %s\n",

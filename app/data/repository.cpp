@@ -163,12 +163,16 @@ std::optional<Record> SyncRepository::getOneOn(Connection& connection, const QSt
     return rows.front().toJson();
 }
 
-RecordList SyncRepository::watchQuery(Connection& connection) const
+QString liveRowsClause()
 {
     // Newest update first by instant: update times are stored as local time with the offset of
     // their moment, whose text does not sort by instant across an offset change.
-    return toRecords(selectRows(connection, *table_,
-                                QStringLiteral("WHERE \"deleted\" = 0 ORDER BY julianday(\"updated_at\") DESC")));
+    return QStringLiteral("WHERE \"deleted\" = 0 ORDER BY julianday(\"updated_at\") DESC");
+}
+
+RecordList SyncRepository::watchQuery(Connection& connection) const
+{
+    return toRecords(selectRows(connection, *table_, liveRowsClause()));
 }
 
 QCoro::Task<RecordList> SyncRepository::getAll() const

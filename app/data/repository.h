@@ -18,6 +18,10 @@
 namespace data {
 
 using RecordList = std::vector<Record>;
+// The SQL after the table that watchAll and watchArchived read by: the rows not deleted, newest
+// update first.
+QString liveRowsClause();
+
 // A row class's reader from the record-map form (Firearm::fromJson and the like).
 using RowReader = std::function<Row(const Record&)>;
 

@@ -157,6 +157,19 @@ Row Row::read(const TableDeclaration& table, const Statement& statement, const Q
     return Row(table, std::move(fields));
 }
 
+Value readJsonValue(const TableDeclaration& table, const Column& column, const Statement& statement, int index)
+{
+    if (statement.isNull(index)) {
+        if (!column.nullable)
+            throw NullValueError(fieldMessage(table, column, QStringLiteral("is NULL in the stored row.")));
+        return {};
+    }
+    Value value = readStored(table, column, statement, index);
+    if (const auto dateTime = value.dateTime())
+        return dateTime->millisecondsSinceEpoch();
+    return value;
+}
+
 Record Row::toJson() const
 {
     std::vector<Record::Entry> entries;

@@ -72,6 +72,11 @@ private:
 
 size_t qHash(const Row& row, size_t seed = 0);
 
+// One column of the statement's current result row, at index, in the record-map form: read as
+// Row::read reads it and converted as Row::toJson converts it (date-times as whole milliseconds
+// since the epoch, NULL as empty). Throws as Row::read does.
+Value readJsonValue(const TableDeclaration& table, const Column& column, const Statement& statement, int index);
+
 // A value's text in a row's text form ("null" when empty).
 QString rowValueText(const Value& value);
 

@@ -141,4 +141,36 @@ std::vector<Row> selectRows(Connection& connection, const TableDeclaration& tabl
     return rows;
 }
 
+std::vector<Record> selectRecords(Connection& connection, const TableDeclaration& table, const QStringList& keys,
+                                  const QString& clause, const QList<Value>& values)
+{
+    std::vector<const Column*> columns;
+    QStringList names;
+    auto positions = std::make_shared<QHash<QString, int>>();
+    for (const QString& key : keys) {
+        const Column* column = table.columnByKey(key);
+        if (!column || positions->contains(column->key))
+            continue;
+        positions->insert(column->key, int(columns.size()));
+        columns.push_back(column);
+        names.append(quoteIdentifier(column->sqlName));
+    }
+    if (names.isEmpty())
+        names.append(QStringLiteral("1"));
+    QString sql = QStringLiteral("SELECT ") + names.join(u',') + QStringLiteral(" FROM ") + quoteIdentifier(table.sqlName());
+    if (!clause.isEmpty())
+        sql += u' ' + clause;
+    Statement statement = connection.prepare(sql);
+    bindValues(statement, values);
+    std::vector<Record> records;
+    while (statement.step()) {
+        std::vector<Record::Entry> entries;
+        entries.reserve(columns.size());
+        for (int i = 0; i < int(columns.size()); ++i)
+            entries.emplace_back(columns[size_t(i)]->key, readJsonValue(table, *columns[size_t(i)], statement, i));
+        records.emplace_back(std::move(entries), positions);
+    }
+    return records;
+}
+
 } // namespace data

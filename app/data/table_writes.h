@@ -49,4 +49,10 @@ int updateById(Connection& connection, const InsertRecord& record, const QString
 std::vector<Row> selectRows(Connection& connection, const TableDeclaration& table, const QString& clause = {},
                             const QList<Value>& values = {});
 
+// The same SELECT of only the columns under keys (keys the table lacks are skipped), each result
+// row as a record map holding just those keys, in that order, with the values selectRows and
+// Row::toJson would give them.
+std::vector<Record> selectRecords(Connection& connection, const TableDeclaration& table, const QStringList& keys,
+                                  const QString& clause = {}, const QList<Value>& values = {});
+
 } // namespace data

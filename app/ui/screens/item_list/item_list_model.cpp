@@ -21,9 +21,10 @@ void ItemListModel::setCovers(QMap<QString, QString> coverFiles)
     refreshAll();
 }
 
-void ItemListModel::setDirty(QSet<QString> dirtyIds)
+void ItemListModel::setDirtyTest(DirtyTest test)
 {
-    dirty_ = std::move(dirtyIds);
+    dirtyTest_ = std::move(test);
+    dirty_.clear();
     refreshAll();
 }
 
@@ -74,8 +75,14 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
         return ammo ? models::ammoDetails(*row->record) : kind_.subtitleOf(*row->record);
     case lowRole:
         return ammo && models::isLowStock(*row->record);
-    case dirtyRole:
-        return dirty_.contains(row->id);
+    case dirtyRole: {
+        if (!dirtyTest_)
+            return false;
+        auto known = dirty_.constFind(row->id);
+        if (known == dirty_.constEnd())
+            known = dirty_.insert(row->id, dirtyTest_(*row->record));
+        return *known;
+    }
     case coverRole:
         return covers_.value(row->id);
     case selectedRole:

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <functional>
 #include <vector>
 
 namespace ui {
@@ -31,10 +32,14 @@ public:
 
     const models::TableItemKind& kind() const { return kind_; }
 
-    // New visible rows, the cover files by item id and the ids with the dirty badge.
+    // Whether a row carries the "Dirty" badge; asked only for the rows drawn, once per row.
+    using DirtyTest = std::function<bool(const data::Record&)>;
+
+    // New visible rows, the cover files by item id and the test of the dirty badge (none: no
+    // row carries it).
     void setRows(std::vector<const ListRow*> rows);
     void setCovers(QMap<QString, QString> coverFiles);
-    void setDirty(QSet<QString> dirtyIds);
+    void setDirtyTest(DirtyTest test);
     // The selection: the rows show a selection mark while it is not empty.
     void setSelection(const QSet<QString>& selected);
     bool selecting() const { return !selected_.isEmpty(); }
@@ -52,7 +57,9 @@ private:
     const models::TableItemKind& kind_;
     std::vector<const ListRow*> rows_;
     QMap<QString, QString> covers_;
-    QSet<QString> dirty_;
+    DirtyTest dirtyTest_;
+    // The answers of dirtyTest_ so far, by item id.
+    mutable QHash<QString, bool> dirty_;
     QSet<QString> selected_;
 };
 

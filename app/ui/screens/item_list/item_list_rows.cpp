@@ -95,7 +95,7 @@ void appendTrustName(const data::Record& row, const QMap<QString, QString>& trus
 } // namespace
 
 std::vector<ListRow> prepareRows(const models::ItemKind& kind, const data::RecordList& rows,
-                                 const QMap<QString, QString>& trustNames)
+                                 const QMap<QString, QString>& trustNames, bool withSearchTexts)
 {
     std::vector<ListRow> prepared;
     prepared.reserve(rows.size());
@@ -109,10 +109,12 @@ std::vector<ListRow> prepareRows(const models::ItemKind& kind, const data::Recor
         row.id = record.value(idKey).toString();
         row.title = kind.titleOf(record);
         row.sortKey = row.title.toLower();
-        pieces.clear();
-        places.texts(record, pieces);
-        appendTrustName(record, trustNames, pieces);
-        row.searchText = pieces.join(QLatin1Char(' ')).toLower();
+        if (withSearchTexts) {
+            pieces.clear();
+            places.texts(record, pieces);
+            appendTrustName(record, trustNames, pieces);
+            row.searchText = pieces.join(QLatin1Char(' ')).toLower();
+        }
         row.location = record.value(locationKey).toString().trimmed().toLower();
         row.trustOwned = models::isTrustOwned(record);
         row.trustId = record.value(trustIdKey).toString();
@@ -201,28 +203,52 @@ ListTabs listTabs(const models::ItemKind& kind, const std::vector<ListRow>& rows
     ListTabs tabs;
     if (rows.empty())
         return tabs;
-    // groupItems reads only the grouping fields, so it is given those alone with the row's place.
+    // groupItems reads only the grouping fields, so rows with the same values in them share
+    // their group: it is given one record of those fields for each distinct set of values, with
+    // that set's place, and each group then takes the rows of its sets.
     static const QStringList groupKeys{QStringLiteral("firearmType"), QStringLiteral("category"),
                                        QStringLiteral("bowType"), QStringLiteral("caliber"), QStringLiteral("lotType")};
-    data::RecordList records;
-    records.reserve(rows.size());
+    static const QString placeKey = QStringLiteral("place");
+    data::RecordList distinct;
+    std::vector<std::vector<int>> rowsOfSet;
+    QHash<QString, int> setOf;
+    QString values;
     for (int i = 0; i < int(rows.size()); ++i) {
-        data::Record slim{{QStringLiteral("place"), qint64(i)}};
-        for (const QString& key : groupKeys)
-            if (rows[i].record->contains(key))
-                slim.set(key, rows[i].record->value(key));
-        records.push_back(std::move(slim));
+        const data::Record& record = *rows[i].record;
+        values.clear();
+        for (const QString& key : groupKeys) {
+            const data::Value value = record.value(key);
+            // The kind of value and its text, so that no two different values meet.
+            values += value.isNull() ? u'-' : value.isText() ? u't' : value.isInt() ? u'i' : u'o';
+            values += value.toString();
+            values += QChar(0);
+        }
+        auto found = setOf.constFind(values);
+        if (found == setOf.constEnd()) {
+            data::Record slim{{placeKey, qint64(distinct.size())}};
+            for (const QString& key : groupKeys)
+                if (record.contains(key))
+                    slim.set(key, record.value(key));
+            found = setOf.insert(values, int(distinct.size()));
+            distinct.push_back(std::move(slim));
+            rowsOfSet.emplace_back();
+        }
+        rowsOfSet[size_t(*found)].push_back(i);
     }
-    const std::vector<models::ItemGroup> groups = models::groupItems(kind, records);
+    const std::vector<models::ItemGroup> groups = models::groupItems(kind, distinct);
     if (groups.empty())
         return tabs;
     tabs.labels << allLabel;
     for (const models::ItemGroup& group : groups) {
         tabs.labels << group.label;
         std::vector<int> members;
-        members.reserve(group.rows.size());
-        for (const data::Record& row : group.rows)
-            members.push_back(int(row.value(QStringLiteral("place")).integer().value_or(0)));
+        for (const data::Record& set : group.rows) {
+            const std::vector<int>& setRows = rowsOfSet[size_t(set.value(placeKey).integer().value_or(0))];
+            members.insert(members.end(), setRows.begin(), setRows.end());
+        }
+        // A group of several sets keeps its rows in delivery order.
+        if (group.rows.size() > 1)
+            std::sort(members.begin(), members.end());
         tabs.rows.push_back(std::move(members));
     }
     return tabs;

@@ -42,8 +42,9 @@ struct ListRow {
     QString trustId;
 };
 
+// Without search texts the rows' searchText stays empty.
 std::vector<ListRow> prepareRows(const models::ItemKind& kind, const data::RecordList& rows,
-                                 const QMap<QString, QString>& trustNames);
+                                 const QMap<QString, QString>& trustNames, bool withSearchTexts = true);
 
 // The three filters of the list: a storage location, a trust filter (a trust id or one of the two
 // values above) and the search words. Empty means no filter.

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/diagnostics.h"
+#include "app/models/list_rows.h"
 #include "app/models/record_helpers.h"
 #include "app/platform/host_capabilities.h"
 #include "app/services/cleaning_status.h"
@@ -22,6 +23,7 @@
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/progress_circle.h"
 
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +36,8 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -83,18 +87,22 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
 
     if (!state_.db())
         return;
-    // The trusts before the rows (the worker answers in the order asked), so that the rows'
-    // search texts are made once with the trusts' names.
+    // The worker answers in the order asked: the trusts first, so that the rows' search texts are
+    // made once with the trusts' names; the covers before the rows, so that the first rows drawn
+    // carry their pictures; the slim rows, drawn at once, before the whole records, which take
+    // far longer to read.
     if (trustable_) {
         trustsQuery_ = state_.trusts().watchAll(this);
         connect(trustsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onTrusts);
     }
-    rowsQuery_ = kind_.repo(*state_.db(), state_.clock()).watchAll(this);
-    connect(rowsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onRows);
     if (kind_.hasPhotos() && state_.photos()) {
         coversQuery_ = state_.photos()->watchCovers(kind_.id(), this);
         connect(coversQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onCovers);
     }
+    if (!models::listRowKeys(kind_).isEmpty())
+        runDetached(readFirstRows(this, models::readListRows(*state_.db(), kind_)));
+    rowsQuery_ = kind_.repo(*state_.db(), state_.clock()).watchAll(this);
+    connect(rowsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onRows);
 }
 
 ItemListScreen::~ItemListScreen()
@@ -304,17 +312,59 @@ QCoro::Task<bool> ItemListScreen::mayLeave()
 
 // ---- Deliveries -------------------------------------------------------------------------------
 
+data::RecordList ItemListScreen::sectionRows(const data::RecordList& rows) const
+{
+    data::RecordList kept;
+    for (const data::Record& row : rows)
+        if (section_.matches(row))
+            kept.push_back(row);
+    return kept;
+}
+
+const data::RecordList* ItemListScreen::rowsAtHand() const
+{
+    if (delivered_)
+        return delivered_;
+    return firstRows_ ? &*firstRows_ : nullptr;
+}
+
 void ItemListScreen::onRows()
 {
     if (!rowsQuery_ || !rowsQuery_->value())
         return;
-    data::RecordList rows;
-    for (const data::Record& row : *rowsQuery_->value())
-        if (section_.matches(row))
-            rows.push_back(row);
-    delivered_ = std::move(rows);
+    const data::RecordList& all = *rowsQuery_->value();
+    if (std::all_of(all.begin(), all.end(), [this](const data::Record& row) { return section_.matches(row); })) {
+        sectionCopy_.reset();
+        delivered_ = &all;
+    } else {
+        sectionCopy_ = sectionRows(all);
+        delivered_ = &*sectionCopy_;
+    }
+    firstRows_.reset();
+    refreshRows();
+}
+
+QCoro::Task<> ItemListScreen::readFirstRows(QPointer<ItemListScreen> self, QFuture<data::RecordList> reading)
+{
+    data::RecordList rows = co_await reading;
+    if (self)
+        self->onFirstRows(std::move(rows));
+}
+
+void ItemListScreen::onFirstRows(data::RecordList rows)
+{
+    // Whole records that came first are newer than these.
+    if (delivered_)
+        return;
+    std::erase_if(rows, [this](const data::Record& row) { return !section_.matches(row); });
+    firstRows_ = std::move(rows);
+    refreshRows();
+}
+
+void ItemListScreen::refreshRows()
+{
     prepare();
-    locations_ = storageLocations(*delivered_);
+    locations_.reset();
     // Ids that vanished leave the selection; the pending action stays.
     selection_.removeIf([this](const QString& id) { return !preparedIndex_.contains(id); });
     updateTabs();
@@ -332,7 +382,7 @@ void ItemListScreen::onTrusts()
     if (!filter_.trust.isEmpty() && filter_.trust != kAnyTrustFilter && filter_.trust != kIndividualTrustFilter &&
         !trustNames_.contains(filter_.trust))
         filter_.trust.clear();
-    if (delivered_ && renamed) {
+    if (rowsAtHand() && renamed) {
         prepare();
         refreshVisible();
     }
@@ -350,18 +400,19 @@ void ItemListScreen::onCovers()
 
 void ItemListScreen::prepare()
 {
-    prepared_ = prepareRows(kind_, *delivered_, trustNames_);
+    // The slim rows lack most fields, so their rows get no search text.
+    prepared_ = prepareRows(kind_, *rowsAtHand(), trustNames_, delivered_ != nullptr);
     preparedIndex_.clear();
     for (int i = 0; i < int(prepared_.size()); ++i)
         preparedIndex_.insert(prepared_[i].id, i);
-    QSet<QString> dirty;
+    // The badge is worked out for the rows drawn, at the time of the delivery.
+    ItemListModel::DirtyTest dirty;
     if (kind_.tracksCleaning()) {
-        const QDateTime now = state_.clock()();
-        for (const ListRow& row : prepared_)
-            if (services::showsDirtyBadge(services::evaluateCleaning(kind_, *row.record, state_.defaultCleaningDays(), now)))
-                dirty.insert(row.id);
+        dirty = [kind = &kind_, days = state_.defaultCleaningDays(), now = state_.clock()()](const data::Record& row) {
+            return services::showsDirtyBadge(services::evaluateCleaning(*kind, row, days, now));
+        };
     }
-    model_->setDirty(std::move(dirty));
+    model_->setDirtyTest(std::move(dirty));
 }
 
 void ItemListScreen::updateTabs()
@@ -396,8 +447,12 @@ void ItemListScreen::updateTabs()
 
 void ItemListScreen::refreshVisible()
 {
-    if (!delivered_) {
+    // Words are searched for in the whole records; until they arrive the progress shows instead.
+    if (!rowsAtHand() || (!delivered_ && !filter_.words.isEmpty())) {
+        visible_.clear();
+        model_->setRows({});
         body_->setCurrentWidget(loading_);
+        refreshRowWidgets();
         return;
     }
     std::vector<const ListRow*> source;
@@ -416,7 +471,7 @@ void ItemListScreen::refreshVisible()
     model_->setRows(visible_);
     model_->setSelection(QSet<QString>(selection_.begin(), selection_.end()));
     list_->verticalScrollBar()->setValue(scroll);
-    if (delivered_->empty())
+    if (rowsAtHand()->empty())
         body_->setCurrentWidget(emptyPanel_);
     else if (visible_.empty())
         body_->setCurrentWidget(noMatches_);
@@ -446,7 +501,21 @@ bool ItemListScreen::trustRowShown() const
 
 bool ItemListScreen::locationRowShown() const
 {
-    return !locations_.isEmpty() && (locationToggled_ || !filter_.location.isEmpty());
+    return hasLocations() && (locationToggled_ || !filter_.location.isEmpty());
+}
+
+bool ItemListScreen::hasLocations() const
+{
+    return std::any_of(prepared_.begin(), prepared_.end(), [](const ListRow& row) { return !row.location.isEmpty(); });
+}
+
+const QStringList& ItemListScreen::locations() const
+{
+    if (!locations_) {
+        const data::RecordList* rows = rowsAtHand();
+        locations_ = rows ? storageLocations(*rows) : QStringList();
+    }
+    return *locations_;
 }
 
 QString ItemListScreen::countText(int count, const QString& suffix) const
@@ -458,7 +527,7 @@ void ItemListScreen::refreshFilters()
 {
     trustToggle_->setVisible(!selecting() && trustFilterOffered());
     trustToggle_->setChecked(trustRowShown());
-    locationToggle_->setVisible(!selecting() && !locations_.isEmpty());
+    locationToggle_->setVisible(!selecting() && hasLocations());
     locationToggle_->setChecked(locationRowShown());
 
     trustRow_->setVisible(trustRowShown());
@@ -473,12 +542,12 @@ void ItemListScreen::refreshFilters()
     locationRow_->setVisible(locationRowShown());
     if (locationRowShown()) {
         QList<AppDropdownItem> items{{QVariant(), QStringLiteral("All locations")}};
-        for (const QString& location : locations_)
+        for (const QString& location : locations())
             items.append({location, location});
         locationDropdown_->setItems(items);
         // A chosen location no longer listed shows no entry as chosen.
         QVariant shown;
-        for (const QString& location : locations_)
+        for (const QString& location : locations())
             if (location.toLower() == filter_.location.toLower() && !filter_.location.isEmpty())
                 shown = location;
         locationDropdown_->setValue(filter_.location.isEmpty() ? QVariant() : shown.isValid() ? shown : QVariant(QString()));

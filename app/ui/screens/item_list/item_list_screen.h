@@ -90,9 +90,12 @@ public:
     ItemListModel* model() const { return model_; }
     QTabBar* tabBar() const { return tabBar_; }
     QLineEdit* searchField() const { return search_; }
-    bool isLoaded() const { return delivered_.has_value(); }
+    // The whole records have arrived: the search, the filters and the actions all work. The rows
+    // may be drawn before that, from the first slim read.
+    bool isLoaded() const { return delivered_ != nullptr; }
     QStringList tabLabels() const { return tabs_.labels; }
-    const QStringList& locations() const { return locations_; }
+    // The storage locations of the rows, worked out when first asked for after a delivery.
+    const QStringList& locations() const;
     const QStringList& selection() const { return selection_; }
     bool selecting() const { return !selection_.isEmpty(); }
     Pending pending() const { return pending_; }
@@ -145,8 +148,14 @@ private:
     void buildBody(QVBoxLayout* column);
 
     void onRows();
+    void onFirstRows(data::RecordList rows);
+    static QCoro::Task<> readFirstRows(QPointer<ItemListScreen> self, QFuture<data::RecordList> reading);
     void onTrusts();
     void onCovers();
+    data::RecordList sectionRows(const data::RecordList& rows) const;
+    // The whole records once delivered, else the first slim rows; none before either.
+    const data::RecordList* rowsAtHand() const;
+    void refreshRows();
     void prepare();
     void updateTabs();
     void refreshVisible();
@@ -170,6 +179,7 @@ private:
     bool trustFilterOffered() const;
     bool trustRowShown() const;
     bool locationRowShown() const;
+    bool hasLocations() const;
 
     AppState& state_;
     const models::TableItemKind& kind_;
@@ -181,13 +191,18 @@ private:
     std::unique_ptr<data::LiveQuery<data::CoverMap>> coversQuery_;
     std::unique_ptr<data::LiveQuery<data::RecordList>> trustsQuery_;
 
-    std::optional<data::RecordList> delivered_;
+    // The section's rows of the latest delivery: the live query's own list when the section takes
+    // every row, else sectionCopy_.
+    const data::RecordList* delivered_ = nullptr;
+    std::optional<data::RecordList> sectionCopy_;
+    // The section's rows of the first slim read, drawn until the whole records arrive.
+    std::optional<data::RecordList> firstRows_;
     std::vector<ListRow> prepared_;
     QHash<QString, int> preparedIndex_;
     std::vector<const ListRow*> visible_;
     data::RecordList trusts_;
     QMap<QString, QString> trustNames_;
-    QStringList locations_;
+    mutable std::optional<QStringList> locations_;
     ListTabs tabs_;
     QString currentTab_;
     ListFilter filter_;
