@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -35,6 +36,9 @@ PacketWorkspace::PacketWorkspace() : dir_(QDir::temp().filePath(kWorkspacePrefix
     QFile marker(dir_.filePath(kWorkspaceMarker));
     if (!marker.open(QIODevice::WriteOnly) || marker.write("building") != 8 || !marker.flush())
         throw FileSystemError("The work folder of the estate packet could not be marked");
+    inUse_ = std::make_unique<QLockFile>(dir_.filePath(kWorkspaceLock));
+    if (!inUse_->tryLock(0))
+        throw FileSystemError("The work folder of the estate packet could not be locked");
 }
 
 int removeLeftoverWorkspaces()
@@ -44,8 +48,15 @@ int removeLeftoverWorkspaces()
     for (const QFileInfo& folder : folders) {
         if (folder.isSymLink() || !ownedByThisUser(folder))
             continue;
-        if (!QFileInfo(QDir(folder.filePath()).filePath(kWorkspaceMarker)).isFile())
+        const QDir leftover(folder.filePath());
+        if (!QFileInfo(leftover.filePath(kWorkspaceMarker)).isFile())
             continue;
+        // A lock whose program has ended is taken over; one a running program holds is left.
+        QLockFile lock(leftover.filePath(kWorkspaceLock));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
         if (QDir(folder.filePath()).removeRecursively())
             ++removed;
     }

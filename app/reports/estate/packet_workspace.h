@@ -1,17 +1,20 @@
 #pragma once
 
+#include <QLockFile>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace reports::estate {
 
 // The private work folder of one estate packet: a new folder in the temporary folder named
 // "qb-estate-packet-" and a unique part, readable by this user only, with a "marker" file that
-// identifies it. It holds unencrypted copies of pictures and pages, the report and the packet,
-// and is removed with everything in it when the object goes.
+// identifies it, locked for as long as the object lives. It holds unencrypted copies of pictures
+// and pages, the report and the packet, and is removed with everything in it when the object goes.
 class PacketWorkspace {
 public:
-    // Throws FileSystemError when the folder or its marker cannot be made.
+    // Throws FileSystemError when the folder, its marker or its lock cannot be made.
     PacketWorkspace();
     PacketWorkspace(const PacketWorkspace&) = delete;
     PacketWorkspace& operator=(const PacketWorkspace&) = delete;
@@ -21,13 +24,16 @@ public:
 
 private:
     QTemporaryDir dir_;
+    std::unique_ptr<QLockFile> inUse_; // released before the folder goes
 };
 
 inline const QString kWorkspacePrefix = QStringLiteral("qb-estate-packet-");
 inline const QString kWorkspaceMarker = QStringLiteral("marker");
+inline const QString kWorkspaceLock = QStringLiteral("in-use.lock");
 
 // Removes the work folders a crash left in the temporary folder: those of this user whose
-// names start with the prefix and that hold the marker. Gives how many were removed.
+// names start with the prefix and that hold the marker, unless a running program (another copy
+// of this one, started at the same time) still holds the folder's lock. Gives how many were removed.
 int removeLeftoverWorkspaces();
 
 } // namespace reports::estate

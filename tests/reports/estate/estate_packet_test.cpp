@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLockFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -181,9 +182,9 @@ TEST_F(EstatePacketBuild, placesEveryKindOfStoredFileAndWritesTheZipInOrder)
     EXPECT_TRUE(all.contains("Manual - manual.pdf \u2014 page 2 of 2"));
     EXPECT_TRUE(all.contains("Heir: Anna Smith - 2 items"));
 
-    // Only the packet is left in the work folder.
+    // Only the packet is left in the work folder, beside the marker and the lock.
     EXPECT_EQ(QDir(workspace.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
-              (QStringList{"marker", "packet.zip"}));
+              (QStringList{"in-use.lock", "marker", "packet.zip"}));
 }
 
 TEST_F(EstatePacketBuild, withoutItemsHoldsTheReportAndTheManifestOnly)
@@ -297,4 +298,39 @@ TEST(PacketWorkspaceTest, isPrivateMarkedAndLeftoversAreRemovedAtStart)
     EXPECT_EQ(removeLeftoverWorkspaces(), 1);
     EXPECT_FALSE(QFileInfo::exists(temp.path("qb-estate-packet-crash")));
     EXPECT_TRUE(QFileInfo::exists(temp.path("qb-estate-packet-other")));
+}
+
+// Another copy of the program starting while a packet is being built must not sweep its folder;
+// the lock of a program that has ended does not keep a leftover.
+TEST(PacketWorkspaceTest, theSweepLeavesAFolderInUseAndTakesOneWhoseProgramEnded)
+{
+    TempDir temp;
+    ScopedEnv tmp("TMPDIR", temp.path("").toUtf8());
+    PacketWorkspace inUse;
+
+    QDir().mkpath(temp.path("qb-estate-packet-ended"));
+    QFile marker(temp.path("qb-estate-packet-ended/marker"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    // A real lock file whose process number no process can have.
+    QByteArray lockBytes;
+    {
+        QLockFile model(temp.path("model.lock"));
+        ASSERT_TRUE(model.tryLock(0));
+        QFile written(temp.path("model.lock"));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        lockBytes = written.readAll();
+    }
+    QFile pidMax(QStringLiteral("/proc/sys/kernel/pid_max"));
+    ASSERT_TRUE(pidMax.open(QIODevice::ReadOnly));
+    const qint64 impossiblePid = pidMax.readAll().trimmed().toLongLong() + 1;
+    lockBytes = QByteArray::number(impossiblePid) + lockBytes.mid(lockBytes.indexOf('\n'));
+    QFile stale(temp.path("qb-estate-packet-ended/in-use.lock"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(lockBytes);
+    stale.close();
+
+    EXPECT_EQ(removeLeftoverWorkspaces(), 1);
+    EXPECT_TRUE(QFileInfo::exists(inUse.filePath("marker")));
+    EXPECT_FALSE(QFileInfo::exists(temp.path("qb-estate-packet-ended")));
 }
