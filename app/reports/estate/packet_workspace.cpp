@@ -28,10 +28,14 @@ bool ownedByThisUser(const QFileInfo& folder)
 
 } // namespace
 
-PacketWorkspace::PacketWorkspace() : dir_(QDir::temp().filePath(kWorkspacePrefix + QStringLiteral("XXXXXX")))
+PacketWorkspace::PacketWorkspace()
+    : dir_(QDir::temp().filePath(kWorkspacePrefix + QStringLiteral("XXXXXX"))), lock_(dir_.filePath(kWorkspaceLock))
 {
     if (!dir_.isValid())
         throw FileSystemError("The work folder of the estate packet could not be made");
+    lock_.setStaleLockTime(0);
+    if (!lock_.tryLock(0))
+        throw FileSystemError("The work folder of the estate packet could not be marked");
     QFile marker(dir_.filePath(kWorkspaceMarker));
     if (!marker.open(QIODevice::WriteOnly) || marker.write("building") != 8 || !marker.flush())
         throw FileSystemError("The work folder of the estate packet could not be marked");
@@ -44,8 +48,15 @@ int removeLeftoverWorkspaces()
     for (const QFileInfo& folder : folders) {
         if (folder.isSymLink() || !ownedByThisUser(folder))
             continue;
-        if (!QFileInfo(QDir(folder.filePath()).filePath(kWorkspaceMarker)).isFile())
+        const QDir dir(folder.filePath());
+        if (!QFileInfo(dir.filePath(kWorkspaceMarker)).isFile())
             continue;
+        // A packet another running program builds holds the lock; a crashed one's lock is stale.
+        QLockFile lock(dir.filePath(kWorkspaceLock));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
         if (QDir(folder.filePath()).removeRecursively())
             ++removed;
     }

@@ -181,9 +181,9 @@ TEST_F(EstatePacketBuild, placesEveryKindOfStoredFileAndWritesTheZipInOrder)
     EXPECT_TRUE(all.contains("Manual - manual.pdf \u2014 page 2 of 2"));
     EXPECT_TRUE(all.contains("Heir: Anna Smith - 2 items"));
 
-    // Only the packet is left in the work folder.
+    // Only the packet is left in the work folder, beside its marker and lock.
     EXPECT_EQ(QDir(workspace.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
-              (QStringList{"marker", "packet.zip"}));
+              (QStringList{"lock", "marker", "packet.zip"}));
 }
 
 TEST_F(EstatePacketBuild, withoutItemsHoldsTheReportAndTheManifestOnly)
@@ -297,4 +297,9 @@ TEST(PacketWorkspaceTest, isPrivateMarkedAndLeftoversAreRemovedAtStart)
     EXPECT_EQ(removeLeftoverWorkspaces(), 1);
     EXPECT_FALSE(QFileInfo::exists(temp.path("qb-estate-packet-crash")));
     EXPECT_TRUE(QFileInfo::exists(temp.path("qb-estate-packet-other")));
+
+    // A packet still being built is no leftover: a start of the program meanwhile leaves it be.
+    PacketWorkspace building;
+    EXPECT_EQ(removeLeftoverWorkspaces(), 0);
+    EXPECT_TRUE(QFileInfo::exists(building.filePath("marker")));
 }
