@@ -92,9 +92,10 @@ TEST_F(AppStateAttachmentsTest, init_repairsStoredPathsAndPurgesTheAttachmentsOf
 
     auto state = started();
     EXPECT_EQ(fileNameOf(*state, QStringLiteral("p-live")), QStringLiteral("p-live.jpg/0"));
-    // The purge runs without being awaited: let it finish.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fileNameOf(*state, QStringLiteral("p-dead")).endsWith(QStringLiteral("/1")); }));
-    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("p-dead.jpg"))));
+    // The purge runs without being awaited: let it finish. It marks the row, then deletes the file
+    // once its next turn comes on this thread, so the file going is the end of its work.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(QDir(folder).filePath(QStringLiteral("p-dead.jpg"))); }));
+    EXPECT_TRUE(fileNameOf(*state, QStringLiteral("p-dead")).endsWith(QStringLiteral("/1")));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("p-live.jpg"))));
 }
 

@@ -9,10 +9,13 @@ class VirtualDisplay {
 public:
     VirtualDisplay()
     {
+        // Without -noreset the server starts over whenever its last client leaves: a test that
+        // looks at the display before the program under test has connected would, on leaving,
+        // turn away the program's connection made during that restart.
         server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                QStringLiteral("-screen"), QStringLiteral("0"),
                                                QStringLiteral("1600x900x24"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp")});
+                                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!server_.waitForStarted(10000))
             return;
         while (!server_.canReadLine() && server_.waitForReadyRead(10000)) {

@@ -44,6 +44,9 @@ protected:
         return shown;
     }
     static void settle() { QTest::qWait(5); }
+    // A list closed during the test gives its count back on the next turn of the event loop:
+    // that turn comes before the test ends, so the count the next test starts from is settled.
+    void TearDown() override { QCoreApplication::processEvents(); }
 };
 
 TEST_F(AmmoSourcePickerTest, offersOnlyLotsInStockSplitByTheItemsCalibre)
@@ -87,8 +90,10 @@ TEST_F(AmmoSourcePickerTest, withNoLotsInStockOnlyNewAmmoCanBeChosen)
 
 TEST_F(AmmoSourcePickerTest, aPressOnTheOtherFieldSwitchesListsAndOneCountsAsOpen)
 {
-    const int before = ui::AppDropdownTracker::openCount();
     AmmoSourcePicker* shown = picker(QStringLiteral("9mm Luger"));
+    // Read once the events of the picker's showing have run: a close left by an earlier test
+    // has then given its count back.
+    const int before = ui::AppDropdownTracker::openCount();
     QTest::mouseClick(shown->dropdown(List::matching)->field(), Qt::LeftButton);
     settle();
     EXPECT_EQ(shown->openList(), List::matching);

@@ -405,12 +405,10 @@ void ItemDetailScreen::addFieldRows(QVBoxLayout* column, const data::Record& rec
             QLabel* value = wrapped(row.value, TextStyle::bodyLarge);
             value->setObjectName(QStringLiteral("field-value-") + row.key);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-            if (row.monospace) {
-                QFont mono = value->font();
-                mono.setFamily(QStringLiteral("monospace"));
-                mono.setStyleHint(QFont::Monospace);
-                value->setFont(mono);
-            }
+            // Through a style sheet of its own: under the application's sheet, whose text styles
+            // set the label's font, a font set in code loses its family when the label is polished.
+            if (row.monospace)
+                value->setStyleSheet(QStringLiteral("font-family: monospace;"));
             layout->addWidget(label);
             layout->addWidget(value);
             column->addWidget(box);

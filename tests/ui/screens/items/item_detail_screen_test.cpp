@@ -10,6 +10,7 @@
 #include "app/ui/widgets/nfa_card.h"
 #include "app/ui/widgets/reason_chips.h"
 #include "support/applied_theme.h"
+#include "app/ui/theme.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -92,6 +93,25 @@ TEST_F(ItemDetailScreenTest, opensByIdShowsItsFieldsAndFollowsEdits)
     EXPECT_EQ(find<ui::AppBar>()->title(), QStringLiteral("Colt Python"));
     EXPECT_EQ(shownText("field-value-serialNumber"), QStringLiteral("SN-1234"));
     EXPECT_EQ(find<QLabel>("field-value-serialNumber")->font().family(), QStringLiteral("monospace"));
+    {
+        // As the program shows it: under the application's theme, whose text styles set the
+        // labels' fonts. The theme goes again afterwards, so later tests start without it.
+        struct ThemeInForce {
+            QPalette palette = QApplication::palette();
+            ThemeInForce() { ui::applyTheme(ui::buildTheme(ui::Brightness::light)); }
+            ~ThemeInForce()
+            {
+                qApp->setStyleSheet(QString());
+                QApplication::setPalette(palette);
+            }
+        } theme;
+        auto* serial = page(firearmKind(), id)->findChild<QLabel*>("field-value-serialNumber");
+        ASSERT_TRUE(serial);
+        serial->ensurePolished();
+        EXPECT_EQ(serial->font().family(), QStringLiteral("monospace"));
+        EXPECT_EQ(serial->font().pixelSize(), 16) << "the size of body text";
+        navigator->pop();
+    }
 
     ItemFormFixture::put(firearmKind(), Record{{"id", id}, {"model", "King Cobra"}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return find<ui::AppBar>()->title() == QStringLiteral("Colt King Cobra"); }, 5000));
