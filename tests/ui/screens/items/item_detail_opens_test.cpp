@@ -1,6 +1,7 @@
 // The pages the item page opens: the laws screen from the NFA card, the trust's page from the
 // trust badge.
 #include "item_form_fixture.h"
+#include "support/on_screen.h"
 
 #include "app/services/trust_store.h"
 #include "app/ui/screens/items/item_detail_screen.h"
@@ -69,10 +70,11 @@ TEST_F(ItemDetailOpensTest, theTrustBadgeOpensItsTrustsPageOnlyWhenTheTrustIsKno
         const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"registeredTo", "Trust"}, {"trustId", c.trustId}});
         ui::ItemDetailScreen* item = page(firearmKind(), gun);
         ui::TrustBadge* badge = nullptr;
-        // The trusts' names arrive after the record.
+        // The trusts' names arrive after the record; the page built again with them is laid out
+        // on a later turn of the event loop.
         ASSERT_TRUE(QTest::qWaitFor([&] {
             badge = item->findChild<ui::TrustBadge*>("trust-badge");
-            return badge && badge->isVisible() && (!c.opens || badge->isTappable());
+            return onScreen(badge) && (!c.opens || badge->isTappable());
         }, 5000));
         auto* name = badge->findChild<QLabel*>("trust-badge-name");
         EXPECT_EQ(name ? name->text() : QString(), c.shownName);

@@ -7,6 +7,7 @@
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/list_tile.h"
+#include "support/on_screen.h"
 #include "support/temp_dir.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
@@ -218,7 +219,10 @@ TEST_F(TrustsScreenTest, anItemRowOpensTheItemsPageAndTheRowsAreReadAgainWhenItI
     const QString gun = saveItem(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}, {"registeredTo", "Trust"}, {"trustId", trust}});
     auto* edit = openEdit(trust, false);
     ListTile* row = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = edit->findChild<ListTile*>(QStringLiteral("trust-item-") + gun)); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        row = edit->findChild<ListTile*>(QStringLiteral("trust-item-") + gun);
+        return onScreen(row);
+    }, 5000));
     EXPECT_EQ(row->subtitle(), QString());
     QTest::mouseClick(row, Qt::LeftButton);
     ui::ItemDetailScreen* item = nullptr;
