@@ -1,4 +1,5 @@
 #include "item_form_fixture.h"
+#include "support/on_screen.h"
 
 #include "app/data/ammo_history.h"
 #include "app/ui/screens/items/item_detail_screen.h"
@@ -29,6 +30,17 @@ protected:
         QCoreApplication::processEvents();
     }
     ui::AmmoCountControl* control() const { return screen->findChild<ui::AmmoCountControl*>(); }
+    // Waits until a tap has been followed through: the panel open in the mode (or gone), and the
+    // page built again under it laid out, as the user sees it before the next tap.
+    bool shows(std::optional<AmmoAdjustMode> mode) const
+    {
+        return QTest::qWaitFor([&] {
+            ui::AmmoAdjustPanel* panel = screen->adjustPanel();
+            const bool panelAsAsked = mode ? onScreen(panel) && panel->mode() == *mode : panel == nullptr;
+            return panelAsAsked && onScreen(control()) && control()->activeMode() == mode;
+        }, 5000);
+    }
+    // Lets the event loop run a while, so that a change that must not come would have shown.
     void settle() { QTest::qWait(20); }
     qint64 quantity() { return data::quantityOf(*await(ammoKind().repo(db()).getOne(id))); }
 };
@@ -37,7 +49,7 @@ TEST_F(ItemDetailCountTest, thePlusOpensThePanelBelowTheContentWithTheUnitTitle)
 {
     EXPECT_EQ(control()->countButton()->text(), QStringLiteral("1,200"));
     control()->plusButton()->click();
-    settle();
+    ASSERT_TRUE(shows(AmmoAdjustMode::add));
     ui::AmmoAdjustPanel* panel = screen->adjustPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
@@ -51,11 +63,11 @@ TEST_F(ItemDetailCountTest, thePlusOpensThePanelBelowTheContentWithTheUnitTitle)
 TEST_F(ItemDetailCountTest, anotherPartOfTheControlSwitchesTheModeAndKeepsTheAmount)
 {
     control()->plusButton()->click();
-    settle();
+    ASSERT_TRUE(shows(AmmoAdjustMode::add));
     QTest::keyClicks(screen->adjustPanel()->amountField(), QStringLiteral("25"));
     // A real press and release: the tap-away sees it first, then the button.
     QTest::mouseClick(control()->minusButton(), Qt::LeftButton);
-    settle();
+    ASSERT_TRUE(shows(AmmoAdjustMode::subtract));
     ASSERT_NE(screen->adjustPanel(), nullptr);
     EXPECT_EQ(screen->adjustPanel()->mode(), AmmoAdjustMode::subtract);
     EXPECT_EQ(screen->adjustPanel()->amountField()->text(), QStringLiteral("25"));
@@ -65,7 +77,7 @@ TEST_F(ItemDetailCountTest, anotherPartOfTheControlSwitchesTheModeAndKeepsTheAmo
 TEST_F(ItemDetailCountTest, aTapOnTheContentClosesThePanelAndADragDoesNot)
 {
     control()->countButton()->click();
-    settle();
+    ASSERT_TRUE(shows(AmmoAdjustMode::set));
     ASSERT_NE(screen->adjustPanel(), nullptr);
     QWidget* content = screen->findChild<QWidget*>("ammo-count-row");
     QTest::mousePress(content, Qt::LeftButton, {}, QPoint(10, 10));
@@ -73,7 +85,7 @@ TEST_F(ItemDetailCountTest, aTapOnTheContentClosesThePanelAndADragDoesNot)
     settle();
     EXPECT_NE(screen->adjustPanel(), nullptr);
     QTest::mouseClick(screen->findChild<QWidget*>("ammo-count-row"), Qt::LeftButton, {}, QPoint(10, 10));
-    settle();
+    ASSERT_TRUE(shows(std::nullopt));
     EXPECT_EQ(screen->adjustPanel(), nullptr);
     EXPECT_FALSE(screen->adjustMode().has_value());
     EXPECT_FALSE(control()->activeMode().has_value());
@@ -82,7 +94,7 @@ TEST_F(ItemDetailCountTest, aTapOnTheContentClosesThePanelAndADragDoesNot)
 TEST_F(ItemDetailCountTest, enterSavesTheNewCountAndThePageFollowsIt)
 {
     control()->countButton()->click();
-    settle();
+    ASSERT_TRUE(shows(AmmoAdjustMode::set));
     ui::AmmoAdjustPanel* panel = screen->adjustPanel();
     panel->amountField()->selectAll();
     QTest::keyClicks(panel->amountField(), QStringLiteral("300"));
@@ -97,9 +109,9 @@ TEST_F(ItemDetailCountTest, enterSavesTheNewCountAndThePageFollowsIt)
 TEST_F(ItemDetailCountTest, escapeClosesThePanelAndKeepsThePage)
 {
     control()->plusButton()->click();
-    settle();
+    ASSERT_TRUE(shows(AmmoAdjustMode::add));
     QTest::keyClick(screen->adjustPanel()->amountField(), Qt::Key_Escape);
-    settle();
+    ASSERT_TRUE(shows(std::nullopt));
     EXPECT_EQ(screen->adjustPanel(), nullptr);
     EXPECT_EQ(navigator->currentPage(), screen);
     EXPECT_EQ(quantity(), 1200);
@@ -108,7 +120,7 @@ TEST_F(ItemDetailCountTest, escapeClosesThePanelAndKeepsThePage)
 TEST_F(ItemDetailCountTest, thePanelGoesWhenTheLotIsDeletedElsewhere)
 {
     control()->plusButton()->click();
-    settle();
+    ASSERT_TRUE(shows(AmmoAdjustMode::add));
     ASSERT_NE(screen->adjustPanel(), nullptr);
     await(ammoKind().repo(db()).softDelete(id));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->adjustPanel() == nullptr; }, 5000));
