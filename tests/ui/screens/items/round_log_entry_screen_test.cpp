@@ -115,7 +115,7 @@ TEST_F(RoundLogEntryScreenTest, fewerRoundsOnAnEntryFromALotAskFirstAndReturnPut
     const QString fed = lot("9mm Luger", "Federal", 500);
     await(service().add(gun, models::firearmKind(), fed, QString(), 50, noon()));
     RoundLogEntryScreen* screen = openEntry(gun, entries(gun).front());
-    EXPECT_EQ(find<QLabel>("round-log-source-note")->text(),
+    EXPECT_EQ(shownText("round-log-source-note"),
               QStringLiteral("Taken from this lot. Fewer rounds asks whether to return them to stock."));
     typeRounds(screen, "30");
     EXPECT_EQ(screen->previewText(), QStringLiteral("Round count: 50 \u2212 20 = 30"));
@@ -143,7 +143,7 @@ TEST_F(RoundLogEntryScreenTest, anEntryNotFromStockChangesWithoutAQuestion)
     await(service().addNewAmmo(false, Record{{"caliber", "9mm"}, {"brand", "Wolf"}}, gun, models::firearmKind(),
                                QString(), 50, noon()));
     RoundLogEntryScreen* screen = openEntry(gun, entries(gun).front());
-    EXPECT_EQ(find<QLabel>("round-log-source-note")->text(), QStringLiteral("Not from your inventory."));
+    EXPECT_EQ(shownText("round-log-source-note"), QStringLiteral("Not from your inventory."));
     typeRounds(screen, "30");
     save(screen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed(screen); }, 5000));
@@ -309,7 +309,7 @@ TEST_F(RoundLogEntryScreenTest, anEditedEntrysLotIsKnownWhenArchivedAndGoneWhenD
         else
             put(models::ammoKind(), change);
         RoundLogEntryScreen* screen = openEntry(gun, entries(gun).front());
-        EXPECT_EQ(find<QLabel>("round-log-source-note")->text(), c.note) << c.name;
+        EXPECT_EQ(shownText("round-log-source-note"), c.note) << c.name;
         // Fewer rounds: the archived lot asks and gets them back; the deleted one counts them fired.
         typeRounds(screen, "20");
         save(screen);

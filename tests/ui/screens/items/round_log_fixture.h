@@ -57,13 +57,21 @@ protected:
         QCoreApplication::processEvents();
         return screen;
     }
-    // The visible button of that name, in a dialog or on the page.
-    QPushButton* button(const QString& name) const
+    // The visible widget of that name, in a dialog or on the page: a part the screen builds again
+    // leaves its old copy, hidden, until that copy is deleted on a later turn of the event loop.
+    template <class T>
+    T* shown(const QString& name) const
     {
-        for (QPushButton* candidate : window->findChildren<QPushButton*>(name))
+        for (T* candidate : window->findChildren<T*>(name))
             if (candidate->isVisible())
                 return candidate;
         return nullptr;
+    }
+    QPushButton* button(const QString& name) const { return shown<QPushButton>(name); }
+    QString shownText(const QString& name) const
+    {
+        const QLabel* label = shown<QLabel>(name);
+        return label ? label->text() : QString();
     }
     bool waitForButton(const QString& name) const
     {
