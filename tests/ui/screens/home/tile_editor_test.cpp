@@ -158,7 +158,8 @@ TEST_F(TilePictureTest, aPickedPictureIsStoredPrivatelyUnderANewTileName)
     EXPECT_EQ(tileFiles().size(), 2);
     QSignalSpy swept(grid(), &ui::HomeGrid::picturesSwept);
     clickNamed(QStringLiteral("home-done"));
-    ASSERT_TRUE(swept.wait(5000));
+    // The sweep may already have finished while the click's events were handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !swept.isEmpty(); }, 5000));
     EXPECT_TRUE(tileFiles().isEmpty()) << tileFiles().join(u' ').toStdString();
 }
 
@@ -199,7 +200,8 @@ TEST_F(TilePictureTest, theSweepKeepsUsedPicturesAndNeverTouchesOtherFilesOrLink
     clickNamed(QStringLiteral("edit-home"));
     QSignalSpy swept(grid(), &ui::HomeGrid::picturesSwept);
     clickNamed(QStringLiteral("home-done"));
-    ASSERT_TRUE(swept.wait(5000));
+    // The sweep may already have finished while the click's events were handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !swept.isEmpty(); }, 5000));
 
     EXPECT_FALSE(folder.exists(unused));
     for (const QString& kept : {used, itemPhoto, link, inFolderName, upperCase, QStringLiteral("tile-notes.txt"), QStringLiteral("tile-.jpg")})
@@ -229,7 +231,7 @@ TEST_F(TilePictureTest, aPictureTheStoredLayoutStillNamesSurvivesAFailedWrite)
     QSignalSpy swept(grid(), &ui::HomeGrid::picturesSwept);
     find<QAbstractButton>("tile-picture-remove")->click();
     find<QAbstractButton>("home-done")->click();
-    ASSERT_TRUE(swept.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !swept.isEmpty(); }, 5000));
     EXPECT_TRUE(folder.exists(name));
 }
 
