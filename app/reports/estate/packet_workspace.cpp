@@ -26,12 +26,24 @@ bool ownedByThisUser(const QFileInfo& folder)
 #endif
 }
 
+// The lock of a work folder. It counts as held only while the process that took it runs, however
+// long a packet takes to build.
+std::unique_ptr<QLockFile> folderLock(const QDir& folder)
+{
+    auto lock = std::make_unique<QLockFile>(folder.filePath(kWorkspaceLock));
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
 } // namespace
 
 PacketWorkspace::PacketWorkspace() : dir_(QDir::temp().filePath(kWorkspacePrefix + QStringLiteral("XXXXXX")))
 {
     if (!dir_.isValid())
         throw FileSystemError("The work folder of the estate packet could not be made");
+    lock_ = folderLock(QDir(dir_.path()));
+    if (!lock_->tryLock(0))
+        throw FileSystemError("The work folder of the estate packet could not be locked");
     QFile marker(dir_.filePath(kWorkspaceMarker));
     if (!marker.open(QIODevice::WriteOnly) || marker.write("building") != 8 || !marker.flush())
         throw FileSystemError("The work folder of the estate packet could not be marked");
@@ -44,9 +56,15 @@ int removeLeftoverWorkspaces()
     for (const QFileInfo& folder : folders) {
         if (folder.isSymLink() || !ownedByThisUser(folder))
             continue;
-        if (!QFileInfo(QDir(folder.filePath()).filePath(kWorkspaceMarker)).isFile())
+        QDir dir(folder.filePath());
+        if (!QFileInfo(dir.filePath(kWorkspaceMarker)).isFile())
             continue;
-        if (QDir(folder.filePath()).removeRecursively())
+        // A packet another running instance is building.
+        const std::unique_ptr<QLockFile> lock = folderLock(dir);
+        if (!lock->tryLock(0))
+            continue;
+        lock->unlock();
+        if (dir.removeRecursively())
             ++removed;
     }
     return removed;

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -183,7 +184,7 @@ TEST_F(EstatePacketBuild, placesEveryKindOfStoredFileAndWritesTheZipInOrder)
 
     // Only the packet is left in the work folder.
     EXPECT_EQ(QDir(workspace.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
-              (QStringList{"marker", "packet.zip"}));
+              (QStringList{"lock", "marker", "packet.zip"}));
 }
 
 TEST_F(EstatePacketBuild, withoutItemsHoldsTheReportAndTheManifestOnly)
@@ -286,14 +287,25 @@ TEST(PacketWorkspaceTest, isPrivateMarkedAndLeftoversAreRemovedAtStart)
         QFile marker(workspace.filePath("marker"));
         ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
         EXPECT_EQ(marker.readAll(), "building");
+        // Another instance starting while this packet is built leaves its folder alone.
+        EXPECT_EQ(removeLeftoverWorkspaces(), 0);
+        EXPECT_TRUE(QFileInfo(workspace.filePath("marker")).isFile());
     }
     EXPECT_FALSE(QFileInfo::exists(path));
 
-    // A crash leaves a marked folder behind; an unmarked one of the same prefix is not ours.
+    // A crash leaves a marked folder behind, its lock held by a process that no longer runs; an
+    // unmarked one of the same prefix is not ours.
+    QProcess ended;
+    ended.start("sh", {"-c", "echo $$"});
+    ASSERT_TRUE(ended.waitForFinished());
+    const QByteArray endedPid = ended.readAllStandardOutput().trimmed();
     QDir().mkpath(temp.path("qb-estate-packet-crash"));
-    QFile leftover(temp.path("qb-estate-packet-crash/marker"));
-    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
-    leftover.close();
+    for (const auto& [name, bytes] : {std::pair{"marker", QByteArray("building")},
+                                      std::pair{"lock", endedPid + "\nquelbrook\n\n"}}) {
+        QFile leftover(temp.path(QStringLiteral("qb-estate-packet-crash/") + name));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write(bytes);
+    }
     EXPECT_EQ(removeLeftoverWorkspaces(), 1);
     EXPECT_FALSE(QFileInfo::exists(temp.path("qb-estate-packet-crash")));
     EXPECT_TRUE(QFileInfo::exists(temp.path("qb-estate-packet-other")));
