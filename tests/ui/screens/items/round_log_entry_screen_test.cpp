@@ -109,6 +109,20 @@ TEST_F(RoundLogEntryScreenTest, roundsFromALotDrawStockRaiseTheCountAndMergeOnTh
     EXPECT_EQ(logged.front().notes(), QStringLiteral("Range day; Match"));
 }
 
+TEST_F(RoundLogEntryScreenTest, anEntryFromALotSaysNothingOfTheLotUntilTheLotsAreRead)
+{
+    const QString gun = firearm();
+    await(service().add(gun, models::firearmKind(), lot("9mm Luger", "Federal", 500), QString(), 50, noon()));
+    auto* screen = new RoundLogEntryScreen(*state, models::firearmKind(), stored(models::firearmKind(), gun),
+                                           entries(gun).front());
+    ASSERT_FALSE(screen->isLoaded());
+    EXPECT_EQ(screen->findChild<QLabel*>("round-log-source-note")->text(), QString());
+    navigator->push(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return shownText("round-log-source-note") == QStringLiteral("Taken from this lot. Fewer rounds asks whether to return them to stock.");
+    }, 5000));
+}
+
 TEST_F(RoundLogEntryScreenTest, fewerRoundsOnAnEntryFromALotAskFirstAndReturnPutsThemBack)
 {
     const QString gun = firearm();
