@@ -61,6 +61,10 @@ protected:
     }
 
     TempDir files;
+    // The packet's work folder goes in a temporary folder of the test's own, out of reach of
+    // whatever else on the machine clears leftover work folders from the shared one.
+    TempDir privateTemp;
+    ScopedEnv tempFolder{"TMPDIR", privateTemp.path("").toUtf8()};
     PacketWorkspace workspace;
     QStringList steps;
 };

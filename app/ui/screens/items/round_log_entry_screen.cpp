@@ -226,8 +226,11 @@ void RoundLogEntryScreen::showSource()
         label->setText(existing_->sourceLabel());
         sourceColumn_->addWidget(label);
         QLabel* note = line(QStringLiteral("round-log-source-note"), TextStyle::bodyMedium);
+        // Until the lots arrive nothing is known of the entry's lot, so nothing is said of it.
         if (!existing_->fromStock())
             note->setText(QStringLiteral("Not from your inventory."));
+        else if (!lots_)
+            note->clear();
         else if (!entryLot_)
             note->setText(QStringLiteral("This ammo lot was deleted. Changes only update the round count."));
         else

@@ -9,6 +9,7 @@
 #include "app/ui/widgets/date_field.h"
 
 #include <QPlainTextEdit>
+#include <QSemaphore>
 
 namespace {
 
@@ -107,6 +108,25 @@ TEST_F(RoundLogEntryScreenTest, roundsFromALotDrawStockRaiseTheCountAndMergeOnTh
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged.front().rounds(), 100);
     EXPECT_EQ(logged.front().notes(), QStringLiteral("Range day; Match"));
+}
+
+TEST_F(RoundLogEntryScreenTest, anEntryFromALotSaysNothingOfTheLotUntilTheLotsAreRead)
+{
+    const QString gun = firearm();
+    await(service().add(gun, models::firearmKind(), lot("9mm Luger", "Federal", 500), QString(), 50, noon()));
+    const data::Record item = stored(models::firearmKind(), gun);
+    const data::RoundLog entry = entries(gun).front();
+    // The database's one thread is kept busy, so the lots cannot arrive while the page is built.
+    QSemaphore gate;
+    const QFuture<void> held = state->db()->run([&gate](data::Connection&) { gate.acquire(); });
+    auto* screen = new RoundLogEntryScreen(*state, models::firearmKind(), item, entry);
+    EXPECT_FALSE(screen->isLoaded());
+    EXPECT_EQ(screen->findChild<QLabel*>("round-log-source-note")->text(), QString());
+    gate.release();
+    navigator->push(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return shownText("round-log-source-note") == QStringLiteral("Taken from this lot. Fewer rounds asks whether to return them to stock.");
+    }, 5000));
 }
 
 TEST_F(RoundLogEntryScreenTest, fewerRoundsOnAnEntryFromALotAskFirstAndReturnPutsThemBack)
