@@ -209,7 +209,7 @@ void TileEditor::rebuildChoices()
     FlowLayout* sizeFlow = chipRow(sizes);
     for (const auto& [value, label] : {std::pair{4, QStringLiteral("Full row")}, std::pair{2, QStringLiteral("Half row")}})
         addChip(sizeFlow, label, QStringLiteral("tile-size-%1").arg(value), section_.width == value,
-                [this, value] { emit changed(section_.copyWith({.width = value})); });
+                [this, width = value] { emit changed(section_.copyWith({.width = width})); });
     addChoiceRow(QStringLiteral("Size"), sizes);
 
     // Shows: one kind.

@@ -297,7 +297,7 @@ void TrustEditScreen::showItems()
         auto* tile = new ListTile(kind->titleOf(row), archived ? QStringLiteral("Archived") : QString(), kindIcon(kind->id()));
         tile->setObjectName(QStringLiteral("trust-item-") + id);
         tile->setTrailing(iconLabel(Icon::chevronRight, 20, currentTheme().scheme.onSurfaceVariant));
-        connect(tile, &QAbstractButton::clicked, this, [this, kind, id] { runDetached(openItem(kind, id)); });
+        connect(tile, &QAbstractButton::clicked, this, [this, itemKind = kind, id] { runDetached(openItem(itemKind, id)); });
         itemRows_->addWidget(tile);
     }
 }
