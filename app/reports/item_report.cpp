@@ -70,24 +70,24 @@ QString trimmedText(const data::Value& value)
     return value.toString().trimmed();
 }
 
-qint64 wholeNumber(const data::Value& value, const models::FieldSpec& spec)
+qint64 wholeNumber(const data::Value& value, const models::FieldSpec& field)
 {
     const std::optional<qint64> number = value.integer();
     if (!number)
-        throw data::TypeError(QStringLiteral("The value of %1 is not a whole number").arg(spec.key).toStdString());
+        throw data::TypeError(QStringLiteral("The value of %1 is not a whole number").arg(field.key).toStdString());
     return *number;
 }
 
 // The printed value of one field; empty for none.
-QString valueOf(const models::FieldSpec& spec, const data::Record& row)
+QString valueOf(const models::FieldSpec& field, const data::Record& row)
 {
     using models::FieldType;
-    if (spec.type == FieldType::trustLink)
+    if (field.type == FieldType::trustLink)
         return trimmedText(row.value(QStringLiteral("trustName")));
-    const data::Value value = row.value(spec.key);
+    const data::Value value = row.value(field.key);
     if (value.isNull())
         return {};
-    switch (spec.type) {
+    switch (field.type) {
     case FieldType::date: {
         if (const std::optional<data::DateTimeValue> when = value.dateTime())
             return pdfDate(when->toQDateTime());
@@ -95,7 +95,7 @@ QString valueOf(const models::FieldSpec& spec, const data::Record& row)
         return when ? pdfDate(*when) : QString();
     }
     case FieldType::money:
-        return pdfMoney(wholeNumber(value, spec));
+        return pdfMoney(wholeNumber(value, field));
     case FieldType::integer: {
         const std::optional<qint64> number = value.integer();
         return number ? pdfInt(*number) : QString();
@@ -383,13 +383,13 @@ std::vector<ItemReportLine> itemReportLines(const models::ItemKind& kind, const 
         lines.push_back({QStringLiteral("Status"),
                          reason.isEmpty() ? QStringLiteral("Archived") : QStringLiteral("Archived - ") + reason, false});
     }
-    for (const models::FieldSpec* spec : kind.fields()) {
-        if (!spec->inForm || keysWithoutLine().contains(spec->key))
+    for (const models::FieldSpec* field : kind.fields()) {
+        if (!field->inForm || keysWithoutLine().contains(field->key))
             continue;
-        const QString value = valueOf(*spec, shown);
+        const QString value = valueOf(*field, shown);
         if (value.isEmpty())
             continue;
-        lines.push_back({spec->labelOf(shown), value, spec->masked});
+        lines.push_back({field->labelOf(shown), value, field->masked});
     }
     return lines;
 }

@@ -20,12 +20,12 @@ const QDateTime prepared(QDate(2026, 3, 5), QTime(10, 0));
 QStringList printedTextKeys()
 {
     QStringList keys;
-    for (const models::FieldSpec* spec : models::firearmKind().fields()) {
-        if (spec->inForm && !spec->masked && spec->type == models::FieldType::text && !spec->labelFn &&
+    for (const models::FieldSpec* field : models::firearmKind().fields()) {
+        if (field->inForm && !field->masked && field->type == models::FieldType::text && !field->labelFn &&
             !QStringList{"linkLocation", "refinishedBy", "heirName", "heirRelationship", "heirContact", "alternateHeir",
                          "conditionOther"}
-                 .contains(spec->key))
-            keys << spec->key;
+                 .contains(field->key))
+            keys << field->key;
     }
     return keys;
 }
