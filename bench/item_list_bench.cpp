@@ -296,9 +296,8 @@ int itemListChild(int argc, char** argv)
         const data::SyncRepository repo = models::firearmKind().repo(*state.db());
         QElapsedTimer timer;
         timer.start();
-        wait(repo.save(data::Record{{"make", make}, {"model", "Saved"}}));
-        runUntil([&] { return screen->model()->rowCount() == items + saves
-                              && screen->model()->index(0).data().toString().startsWith(make); });
+        const QString id = wait(repo.save(data::Record{{"make", make}, {"model", "Saved"}}));
+        runUntil([&] { return screen->model()->indexOfId(id) >= 0; });
         screen->listView()->viewport()->repaint();
         return millis(timer);
     };
