@@ -270,22 +270,22 @@ int itemListChild(int argc, char** argv)
     search->clear();
     QCoreApplication::processEvents();
 
-    // One scroll from top to bottom, a page at a time with a paint each.
+    // A scroll from top to bottom in a hundred even jumps, with a paint after each; milliseconds
+    // per jump.
     int widgetsMade = 0;
+    constexpr int jumps = 100;
     const auto scroll = [&]() -> double {
         QScrollBar* bar = screen->listView()->verticalScrollBar();
         bar->setValue(0);
         const int before = screen->rowWidgetsMade();
         QElapsedTimer timer;
         timer.start();
-        for (int value = 0; value < bar->maximum(); value += bar->pageStep()) {
-            bar->setValue(value);
+        for (int jump = 1; jump <= jumps; ++jump) {
+            bar->setValue(int(qint64(bar->maximum()) * jump / jumps));
             screen->listView()->viewport()->repaint();
         }
-        bar->setValue(bar->maximum());
-        screen->listView()->viewport()->repaint();
         widgetsMade += screen->rowWidgetsMade() - before;
-        return millis(timer);
+        return millis(timer) / jumps;
     };
     const bench::Spread scrolling = bench::repeated(3, scroll);
 
@@ -315,7 +315,8 @@ int itemListChild(int argc, char** argv)
                 text(typing).constData());
     std::printf("  one saved item until the list shows it %s; the database's read of the list's columns %s\n",
                 text(saving[0]).constData(), text(saving[1]).constData());
-    std::printf("  one scroll top to bottom %s, %d row widgets made\n", text(scrolling).constData(), widgetsMade);
+    std::printf("  one scroll jump with its paint (a hundred from top to bottom) %s, %d row widgets made\n",
+                text(scrolling).constData(), widgetsMade);
     std::printf("  memory: %.0f MB before the list, %.0f MB with it open, %.0f MB after it closed, %.0f MB after "
                 "%d openings (%.2fx the first; goal <= 1.1x at 10,000)\n",
                 beforeMb, openMb, afterFirstMb, afterAllMb, kOpenings, afterAllMb / afterFirstMb);
