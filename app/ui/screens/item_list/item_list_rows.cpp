@@ -113,13 +113,16 @@ QString ListTabs::tabText(int index, int allCount) const
 ListTabs listTabs(const models::ItemKind& kind, const ListRowRefs& rows)
 {
     ListTabs tabs;
-    if (rows.empty())
+    const QString groupField = models::groupFieldOf(kind.id());
+    if (rows.empty() || groupField.isEmpty())
         return tabs;
-    // groupItems reads only the grouping fields, so rows with the same values in them share
-    // their group: it is given one record of those fields for each distinct set of values, with
-    // that set's place, and each group then takes the rows of its sets.
-    static const QStringList groupKeys{QStringLiteral("firearmType"), QStringLiteral("category"),
-                                       QStringLiteral("bowType"), QStringLiteral("caliber"), QStringLiteral("lotType")};
+    // groupItems reads only the grouping fields (an ammunition lot's type beside its calibre), so
+    // rows with the same values in them share their group: it is given one record of those fields
+    // for each distinct set of values, with that set's place, and each group then takes the rows
+    // of its sets.
+    const QStringList groupKeys = kind.id() == models::ammoKind().id()
+                                      ? QStringList{groupField, QStringLiteral("lotType")}
+                                      : QStringList{groupField};
     static const QString placeKey = QStringLiteral("place");
     data::RecordList distinct;
     std::vector<std::vector<int>> rowsOfSet;
