@@ -8,6 +8,7 @@
 #include "app/platform/private_files.h"
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
+#include "app/security/read_all.h"
 #include "app/security/secure_key_value_store.h"
 #include "app/services/cleaning_service.h"
 #include "app/services/reminders.h"
@@ -20,6 +21,9 @@
 #include <QVariant>
 #include <QWidget>
 #include <QtDebug>
+
+#include <exception>
+#include <initializer_list>
 
 namespace {
 
@@ -143,17 +147,46 @@ std::optional<int> AppState::takePendingTab()
 
 QCoro::Task<> AppState::readPreferences()
 {
-    co_await preferences_.load();
-    biometricsEnabled_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::biometrics));
-    co_await loadLockSettings();
-    cleaningRemindersEnabled_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::cleanReminders));
-    defaultCleaningDays_ = preferenceValues::wholeNumber(co_await read(preferenceKeys::cleanDays)).value_or(30);
-    const QDateTime backupAt =
-        QDateTime::fromString((co_await read(preferenceKeys::lastBackup)).value_or(QString()), Qt::ISODateWithMs);
+    namespace key = preferenceKeys;
+    // Every preference is asked for before any answer is awaited: the store then answers them one
+    // after the other with no wait between. Every read is awaited before a failure is raised.
+    QCoro::Task<> device = preferences_.load();
+    QCoro::Task<> lockSettings = loadLockSettings();
+    QCoro::Task<> notice = loadStartupNotice();
+    const std::initializer_list<const char*> ownKeys{key::biometrics, key::cleanReminders, key::cleanDays,
+                                                     key::lastBackup, key::backupDays,     key::backupNotify};
+    QStringList keys;
+    for (const char* name : ownKeys)
+        keys << QString::fromLatin1(name);
+    QCoro::Task<QHash<QString, std::optional<QString>>> reading = security::readAll(store_, keys);
+
+    std::exception_ptr failure;
+    for (QCoro::Task<>* started : {&device, &lockSettings, &notice}) {
+        try {
+            co_await std::move(*started);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    QHash<QString, std::optional<QString>> texts;
+    try {
+        texts = co_await std::move(reading);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    const auto text = [&texts](const char* name) { return texts.value(QString::fromLatin1(name)); };
+    biometricsEnabled_ = preferenceValues::isFlagOn(text(key::biometrics));
+    cleaningRemindersEnabled_ = preferenceValues::isFlagOn(text(key::cleanReminders));
+    defaultCleaningDays_ = preferenceValues::wholeNumber(text(key::cleanDays)).value_or(30);
+    const QDateTime backupAt = QDateTime::fromString(text(key::lastBackup).value_or(QString()), Qt::ISODateWithMs);
     lastBackup_ = backupAt.isValid() ? std::optional(backupAt.toLocalTime()) : std::nullopt;
-    backupReminderDays_ = preferenceValues::wholeNumber(co_await read(preferenceKeys::backupDays)).value_or(30);
-    backupNotify_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::backupNotify));
-    co_await loadStartupNotice();
+    backupReminderDays_ = preferenceValues::wholeNumber(text(key::backupDays)).value_or(30);
+    backupNotify_ = preferenceValues::isFlagOn(text(key::backupNotify));
 }
 
 QCoro::Task<> AppState::openDatabase()

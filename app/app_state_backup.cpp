@@ -1,6 +1,7 @@
 // AppState: the backup hooks (writing, opening, replacing, recovering and repairing through the
 // backup engine), the safety copy, the last saved backup and the working folders' clean-up.
 #include "app/app_state.h"
+#include "app/media/thumbnails.h"
 
 #include "app/platform/export_folder.h"
 #include "app/platform/private_files.h"
@@ -23,7 +24,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPixmapCache>
 
 namespace {
 
@@ -194,7 +194,7 @@ QCoro::Task<services::PhotoRepairResult> AppState::repairMissingPhotos(services:
 
 void AppState::clearImageCache()
 {
-    QPixmapCache::clear();
+    media::Thumbnails::shared().clear();
 }
 
 QCoro::Task<> AppState::markBackupSaved()

@@ -4,6 +4,7 @@
 #include "app/platform/host_capabilities.h"
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
+#include "app/security/read_all.h"
 
 #include <algorithm>
 #include <iterator>
@@ -22,9 +23,15 @@ bool isIdleLockChoice(int minutes)
 
 QCoro::Task<> AppState::loadLockSettings()
 {
-    autoLock_.setLockOnMinimize(!preferenceValues::isFlagOff(co_await read(preferenceKeys::lockMinimize)));
-    autoLock_.setLockOnSessionLock(!preferenceValues::isFlagOff(co_await read(preferenceKeys::lockSession)));
-    const std::optional<int> minutes = preferenceValues::wholeNumber(co_await read(preferenceKeys::idleLockMinutes));
+    // The three reads are asked for at once.
+    QCoro::Task<QHash<QString, std::optional<QString>>> reading = security::readAll(
+        store_, {QString::fromLatin1(preferenceKeys::lockMinimize), QString::fromLatin1(preferenceKeys::lockSession),
+                 QString::fromLatin1(preferenceKeys::idleLockMinutes)});
+    const QHash<QString, std::optional<QString>> texts = co_await std::move(reading);
+    const auto text = [&texts](const char* key) { return texts.value(QString::fromLatin1(key)); };
+    autoLock_.setLockOnMinimize(!preferenceValues::isFlagOff(text(preferenceKeys::lockMinimize)));
+    autoLock_.setLockOnSessionLock(!preferenceValues::isFlagOff(text(preferenceKeys::lockSession)));
+    const std::optional<int> minutes = preferenceValues::wholeNumber(text(preferenceKeys::idleLockMinutes));
     autoLock_.setIdleMinutes(minutes && isIdleLockChoice(*minutes) ? *minutes : 10);
 }
 

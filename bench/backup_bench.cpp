@@ -34,16 +34,28 @@ void rawCopy(const QString& from, const QString& to)
         out.write(chunk.constData(), read);
 }
 
+// The same files through the library alone, committed in the same batches as the backup writer's.
 void bareLibraryWrite(const services::BackupSnapshot& snapshot, const QString& target)
 {
     services::SqliteFile file(target, services::SqliteFile::Mode::readWriteCreate);
     services::backupFormat::keyConnection(file, password);
-    file.exec(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"));
+    file.exec(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"));
     file.exec(QStringLiteral("CREATE TABLE files (name TEXT PRIMARY KEY, data BLOB NOT NULL);"));
     data::Statement insert = file.prepare(QStringLiteral("INSERT INTO files VALUES (?, ?);"));
+    file.exec(QStringLiteral("BEGIN;"));
+    int filesSinceCommit = 0;
+    qint64 bytesSinceCommit = 0;
     for (const auto& [name, path] : snapshot.files) {
-        insert.bind(1, name).bindBlob(2, readWholeFile(path)).run();
+        const QByteArray bytes = readWholeFile(path);
+        insert.bind(1, name).bindBlob(2, bytes).run();
         insert.reset();
+        ++filesSinceCommit;
+        bytesSinceCommit += bytes.size();
+        if (filesSinceCommit >= services::backupFilesPerCommit || bytesSinceCommit >= services::backupBytesPerCommit) {
+            file.exec(QStringLiteral("COMMIT; BEGIN;"));
+            filesSinceCommit = 0;
+            bytesSinceCommit = 0;
+        }
     }
     file.exec(QStringLiteral("COMMIT;"));
 }

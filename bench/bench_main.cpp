@@ -1,7 +1,9 @@
 // Side-by-side measurements of the costs the program adds on top of the libraries it uses.
 // Prints each figure as the median of repeated runs with their spread, figures side by side measured
 // in alternating runs; run it from a Release or RelWithDebInfo build. A measurement's name as the
-// argument (item-list, home-grid, ...) runs that one alone.
+// argument (item-list, home-grid, ...) runs that one alone; numbers after it are the item counts of
+// the measurements over a collection (item-list, home-grid, live-count; 1,000, 10,000 and 50,000
+// when none are given).
 
 #include "bench/estate_packet_bench.h"
 #include "bench/inventory_pdf_bench.h"
@@ -30,6 +32,7 @@
 #include <openssl/evp.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -242,10 +245,10 @@ void workerOverhead()
         co_await warming;
     }());
 
-    // Microseconds per call, each run also kept so that every round gives its own added cost.
-    std::vector<double> viaWorkerRuns, directRuns;
+    // Microseconds per call of each way, in alternating rounds: through the worker, the statement
+    // called on the worker's thread directly, and a bare hand-off to a thread and back.
     const auto perCall = bench::alternating(7, {[&] {
-        const double us = bench::millisecondsOf([&] {
+        return bench::millisecondsOf([&] {
             QCoro::waitFor([&]() -> QCoro::Task<> {
                 for (int i = 0; i < calls; ++i) {
                     QFuture<qint64> call = worker->run(statement);
@@ -253,10 +256,8 @@ void workerOverhead()
                 }
             }());
         }) * 1e3 / calls;
-        viaWorkerRuns.push_back(us);
-        return us;
     }, [&] {
-        const double us = bench::millisecondsOf([&] {
+        return bench::millisecondsOf([&] {
             QCoro::waitFor([&]() -> QCoro::Task<> {
                 QFuture<void> batch = worker->run([&](data::Connection& c) {
                     for (int i = 0; i < calls; ++i)
@@ -265,19 +266,17 @@ void workerOverhead()
                 co_await batch;
             }());
         }) * 1e3 / calls;
-        directRuns.push_back(us);
-        return us;
-    }});
-    std::vector<double> addedRuns;
-    for (std::size_t i = 0; i < viaWorkerRuns.size(); ++i)
-        addedRuns.push_back(viaWorkerRuns[i] - directRuns[i]);
-    std::printf("One statement through the worker / called directly (goal <= 30 us added per call)\n");
-    std::printf("  %s / %s per call; added per call in the same round %s\n",
+    }, [] { return bareHandOff(workerCalls); }});
+    // What the worker adds over the statement itself and the unavoidable thread hop, per round.
+    std::vector<double> addedOverHop;
+    for (std::size_t round = 0; round < perCall[0].samples.size(); ++round)
+        addedOverHop.push_back(perCall[0].samples[round] - perCall[1].samples[round] - perCall[2].samples[round]);
+    std::printf("One statement through the database worker (goal <= 30 us added per call)\n");
+    std::printf("  added over the statement and a bare thread hop: %s\n",
+                qPrintable(bench::describe(bench::spreadOf(addedOverHop), "us")));
+    std::printf("  (through the worker %s; the statement called directly %s; a bare hop to a thread and back %s)\n",
                 qPrintable(bench::describe(perCall[0], "us")), qPrintable(bench::describe(perCall[1], "us")),
-                qPrintable(bench::describe(bench::spreadOf(addedRuns), "us")));
-    const bench::Spread floor = bench::repeated(7, [] { return bareHandOff(workerCalls); });
-    std::printf("  for scale, a bare hand-off to a thread and back on this machine: %s\n",
-                qPrintable(bench::describe(floor, "us")));
+                qPrintable(bench::describe(perCall[2], "us")));
 }
 
 } // namespace
@@ -298,6 +297,12 @@ int main(int argc, char** argv)
     const int files = qEnvironmentVariableIsSet("QUELBROOK_BENCH_BACKUP_FILES")
                           ? qEnvironmentVariableIntValue("QUELBROOK_BENCH_BACKUP_FILES")
                           : 100;
+    // Numbers after the measurement's name are the item counts of the measurements that take them.
+    std::vector<int> counts;
+    for (int i = 2; i < argc; ++i)
+        if (const int count = std::atoi(argv[i]); count > 0)
+            counts.push_back(count);
+    const auto itemCounts = [&counts] { return counts.empty() ? std::vector<int>{1'000, 10'000, 50'000} : counts; };
     // Every measurement by the name that runs it alone, in the order of a whole run.
     const std::vector<std::pair<std::string_view, std::function<void()>>> measurements{
         {"database", databaseRatios},
@@ -307,9 +312,9 @@ int main(int argc, char** argv)
         {"csv-import", csvImportRatio},
         {"backup", [files] { backupThroughput(files); }},
         {"estate-packet", [program] { estatePacketBench(program); }},
-        {"live-count", liveCountTimes},
-        {"home-grid", [program] { homeGridBench(program); }},
-        {"item-list", [program] { itemListBench(program); }},
+        {"live-count", [&] { liveCountTimes(itemCounts()); }},
+        {"home-grid", [&] { homeGridBench(program, itemCounts()); }},
+        {"item-list", [&] { itemListBench(program, itemCounts()); }},
     };
     const std::string_view chosen = argc > 1 ? std::string_view(argv[1]) : std::string_view();
     bool ran = false;

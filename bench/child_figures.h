@@ -10,5 +10,7 @@ namespace bench {
 // Throws std::runtime_error, with the child's error output, when the child fails or prints
 // fewer than `figureCount` words.
 QStringList childFigures(const char* program, const QStringList& arguments, int figureCount, int timeoutMs);
+// Everything the child printed; throws as childFigures does when it fails.
+QString childOutput(const char* program, const QStringList& arguments, int timeoutMs);
 
 } // namespace bench

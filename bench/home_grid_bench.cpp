@@ -3,7 +3,9 @@
 #include "app/data/app_database.h"
 #include "app/data/db_open.h"
 #include "app/data/settings_repository.h"
+#include "app/data/table_writes.h"
 #include "app/data/transaction.h"
+#include "app/models/tile_rows.h"
 #include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
 #include "app/security/database_key_manager.h"
@@ -19,14 +21,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
-
-constexpr int kItems = 10'000;
 
 const QStringList types{"Pistol", "Rifle", "Shotgun", "Revolver"};
 const QStringList calibers{"9mm", ".223 Rem", "12 ga", ".357 Mag", ".22 LR"};
@@ -64,15 +65,15 @@ data::Record firearm(int i)
             {"firearmType", types[i % types.size()]}, {"caliber", calibers[i % calibers.size()]}};
 }
 
-// 10,000 items: nine in ten firearms, one in ten ammunition lots, written in one transaction.
-void fill(data::AppDatabase& db)
+// The items: nine in ten firearms, one in ten ammunition lots, written in one transaction.
+void fill(data::AppDatabase& db, int items)
 {
     data::AppDatabase* database = &db;
-    runOn(db, [database](data::Connection& connection) {
+    runOn(db, [database, items](data::Connection& connection) {
         data::Transaction transaction(connection);
         const data::SyncRepository firearms = models::firearmKind().repo(*database);
         const data::SyncRepository lots = models::ammoKind().repo(*database);
-        for (int i = 0; i < kItems; ++i) {
+        for (int i = 0; i < items; ++i) {
             if (i % 10 == 9)
                 lots.saveOn(connection, {{"caliber", calibers[i % calibers.size()]}, {"brand", QStringLiteral("Acme")},
                                          {"quantity", qint64(i % 500)}});
@@ -125,21 +126,32 @@ void saveFirearm(data::AppDatabase& db, int i)
     runOn(db, [database, i](data::Connection& connection) { models::firearmKind().repo(*database).saveOn(connection, firearm(i)); });
 }
 
-bool allListed(const std::vector<std::unique_ptr<data::LiveQuery<data::RecordList>>>& lists)
+// Steps through the active rows of the table reading the columns under keys.
+void bareTileRead(data::Connection& connection, const data::TableDeclaration& table, const QStringList& keys)
 {
-    return std::all_of(lists.begin(), lists.end(), [](const auto& list) { return list->value().has_value(); });
+    const data::SelectedColumns columns(table, keys);
+    data::Statement select = connection.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0")
+            .arg(columns.sqlList(), data::quoteIdentifier(table.sqlName())));
+    qint64 seen = 0;
+    while (select.step())
+        for (int i = 0; i < columns.size(); ++i)
+            seen += select.text(i).size();
+    if (seen < 0)
+        std::puts("(nothing read)");
 }
 
 } // namespace
 
 int homeGridChild(int argc, char** argv)
 {
+    const int items = argc > 2 ? std::atoi(argv[2]) : 10'000;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTemporaryDir folder;
     data::AppDatabase db(data::openEncryptedExecutor(folder.filePath(QStringLiteral("collection.db")),
                                                      security::DatabaseKeyManager::generateHexKey()));
-    fill(db);
+    fill(db, items);
     data::AppDatabase* database = &db;
     const models::HomeLayout layout = benchLayout();
     bool saved = false;
@@ -153,12 +165,14 @@ int homeGridChild(int argc, char** argv)
     int saves = 0;
     int queriesPerWrite = 0;
     // The bare live lists of the same rows, one per kind the layout shows, until each has answered.
+    // The database's own read of the columns the tiles count, for every kind, each row stepped
+    // through, on the database worker.
     auto bareFirst = [&] {
-        std::vector<std::unique_ptr<data::LiveQuery<data::RecordList>>> lists;
         return bench::millisecondsOf([&] {
-            for (const models::TableItemKind* kind : models::allKinds())
-                lists.push_back(kind->repo(db).watchAll());
-            failed |= !runUntil([&] { return allListed(lists); });
+            runOn(db, [database](data::Connection& connection) {
+                for (const models::TableItemKind* kind : models::allKinds())
+                    bareTileRead(connection, kind->table(*database), models::tileRowKeys(*kind));
+            });
         });
     };
     // A new grid until every tile shows its count, painted.
@@ -171,15 +185,13 @@ int homeGridChild(int argc, char** argv)
             (void)grid.grab();
         });
     };
-    // One firearm save until the bare firearm list has answered again.
+    // One firearm save, then the database's own read of the firearm tiles' columns.
     auto bareSave = [&] {
-        std::unique_ptr<data::LiveQuery<data::RecordList>> list = models::firearmKind().repo(db).watchAll();
-        failed |= !runUntil([&] { return list->value().has_value(); });
-        int answers = 0;
-        QObject::connect(list.get(), &data::LiveQueryBase::updated, [&answers] { ++answers; });
         return bench::millisecondsOf([&] {
             saveFirearm(db, ++saves);
-            failed |= !runUntil([&] { return answers >= 1; });
+            runOn(db, [database](data::Connection& connection) {
+                bareTileRead(connection, database->firearms(), models::tileRowKeys(models::firearmKind()));
+            });
         });
     };
     // One firearm save until every tile of a shown grid shows its new count, painted; the live
@@ -204,21 +216,26 @@ int homeGridChild(int argc, char** argv)
     const std::vector<bench::Spread> figures = bench::alternating(kRuns, {gridFirst, bareFirst, gridSave, bareSave});
     if (failed)
         return 1;
-    std::printf("Home grid of %d tiles over %d items (goals <= 150 ms each)\n", int(layout.sections.size()), kItems);
-    std::printf("  first paint with every count %s (bare live lists of the same rows %s)\n",
+    std::printf("Home grid of %d tiles over %d items (goals <= 150 ms each at 50,000)\n", int(layout.sections.size()),
+                items);
+    std::printf("  first paint with every count %s (the database's read of the tiles' columns %s)\n",
                 qPrintable(bench::describe(figures[0])), qPrintable(bench::describe(figures[1])));
-    std::printf("  one item save until every tile shows its count %s (bare list %s); %d queries run for that write\n",
+    std::printf("  one item save until every tile shows its count %s (the save and the database's read of the firearm "
+                "tiles' columns %s); %d queries run for that write\n",
                 qPrintable(bench::describe(figures[2])), qPrintable(bench::describe(figures[3])), queriesPerWrite);
     return 0;
 }
 
-void homeGridBench(const char* program)
+void homeGridBench(const char* program, const std::vector<int>& itemCounts)
 {
-    QProcess child;
-    child.start(QString::fromLocal8Bit(program), {QString::fromLatin1(homeGridChildArgument)});
-    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-        std::printf("Home grid: the measuring child failed: %s\n", child.readAllStandardError().constData());
-        return;
+    for (const int items : itemCounts) {
+        QProcess child;
+        child.start(QString::fromLocal8Bit(program), {QString::fromLatin1(homeGridChildArgument), QString::number(items)});
+        if (!child.waitForFinished(1'800'000) || child.exitCode() != 0) {
+            std::printf("Home grid at %d items: the measuring child failed: %s\n", items,
+                        child.readAllStandardError().constData());
+            continue;
+        }
+        std::printf("%s", child.readAllStandardOutput().constData());
     }
-    std::printf("%s", child.readAllStandardOutput().constData());
 }

@@ -1,36 +1,44 @@
 #include "bench/item_list_bench.h"
 
 #include "app/app_state.h"
+#include "app/data/photo_repository.h"
+#include "app/data/table_writes.h"
+#include "app/data/tables/photos.h"
 #include "app/data/transaction.h"
 #include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
+#include "app/models/list_rows.h"
 #include "app/security/key_value_store.h"
 #include "app/services/trust_store.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
+#include "bench/child_figures.h"
+#include "bench/process_memory.h"
 #include "bench/repeated.h"
 
 #include <QApplication>
 #include <QCoroFuture>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 namespace {
 
-constexpr int kFirearms = 10'000;
 constexpr int kRuns = 7;
+constexpr int kOpenings = 20;
 const QStringList types{"Pistol", "Rifle", "Shotgun", "Revolver"};
 
 // The key store of a collection made for one measurement only.
@@ -62,7 +70,7 @@ bool runUntil(const std::function<bool()>& done)
     QElapsedTimer limit;
     limit.start();
     while (!done()) {
-        if (limit.elapsed() > 120'000)
+        if (limit.elapsed() > 600'000)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
@@ -79,6 +87,13 @@ T wait(QCoro::Task<T> task)
     return *result;
 }
 
+template <class T>
+T waitFor(QFuture<T> future)
+{
+    runUntil([&] { return future.isFinished(); });
+    return future.result();
+}
+
 void waitVoid(QCoro::Task<> task)
 {
     bool finished = false;
@@ -89,37 +104,42 @@ void waitVoid(QCoro::Task<> task)
     runUntil([&] { return finished; });
 }
 
-// 10,000 firearms; five trusts, every third firearm registered to one of them.
-void fill(AppState& state, const QStringList& trusts)
+// The firearms, five trusts with every third firearm registered to one of them, and a cover
+// photo (a picture file of its own) on one firearm in ten; written in one transaction.
+void fill(AppState& state, int items, const QStringList& trusts, const QString& picture)
 {
     data::AppDatabase* database = state.db();
-    QFuture<void> writing = database->run([database, trusts](data::Connection& connection) {
+    const QString folder = state.photos()->folder();
+    QDir().mkpath(folder);
+    QFuture<void> writing = database->run([database, items, trusts, folder, picture](data::Connection& connection) {
         data::Transaction transaction(connection);
         const data::SyncRepository firearms = models::firearmKind().repo(*database);
-        for (int i = 0; i < kFirearms; ++i) {
+        const data::DateTimeValue stamp = data::DateTimeValue::local(QDateTime::currentMSecsSinceEpoch() * 1000);
+        for (int i = 0; i < items; ++i) {
             data::Record row{{"make", QStringLiteral("Make %1").arg(i % 40)},
                              {"model", QStringLiteral("Model %1").arg(i)},
                              {"firearmType", types[i % types.size()]},
                              {"serialNumber", QStringLiteral("SN%1").arg(i * 7919)},
                              {"purchasePriceCents", qint64(10000 + i)},
+                             {"notes", QStringLiteral("Bought at the spring show, cleaned after each outing.")},
                              {"storageLocation", QStringLiteral("Safe %1").arg(i % 3)}};
             if (i % 3 == 0) {
                 row.set(QStringLiteral("registeredTo"), QStringLiteral("Trust"));
                 row.set(QStringLiteral("trustId"), trusts[i % trusts.size()]);
             }
-            firearms.saveOn(connection, row);
+            const QString id = firearms.saveOn(connection, row);
+            if (i % 10 == 0) {
+                const QString photoId = data::newId();
+                const QString fileName = photoId + QStringLiteral(".png");
+                QFile::copy(picture, QDir(folder).filePath(fileName));
+                data::insertRow(connection, data::Photo(std::vector<data::Value>{photoId, stamp, stamp, false,
+                                                                                 QStringLiteral("firearm"), id, fileName,
+                                                                                 true, false, data::Value(), false}));
+            }
         }
         transaction.commit();
     });
     runUntil([&] { return writing.isFinished(); });
-}
-
-// A cover photo on one firearm in ten.
-void addCovers(AppState& state, const QString& picture)
-{
-    const data::RecordList rows = wait(models::firearmKind().repo(*state.db()).getAll());
-    for (int i = 0; i < int(rows.size()); i += 10)
-        wait(state.photos()->addFromFile(QStringLiteral("firearm"), rows[i].value(QStringLiteral("id")).toString(), picture));
 }
 
 double millis(const QElapsedTimer& timer)
@@ -127,10 +147,36 @@ double millis(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Milliseconds of a SELECT of the columns under keys (all when empty) of every active firearm,
+// every row stepped through and each column read, on the database worker: what the database
+// itself takes for the rows the list reads.
+double bareRead(data::AppDatabase& database, const QStringList& keys)
+{
+    const data::TableDeclaration* table = &database.firearms();
+    QFuture<double> reading = database.run([table, keys](data::Connection& connection) {
+        QStringList all;
+        for (const data::Column& column : table->columns())
+            all << column.key;
+        const data::SelectedColumns columns(*table, keys.isEmpty() ? all : keys);
+        return bench::millisecondsOf([&] {
+            data::Statement select = connection.prepare(
+                QStringLiteral("SELECT %1 FROM firearms WHERE \"deleted\" = 0").arg(columns.sqlList()));
+            qint64 seen = 0;
+            while (select.step())
+                for (int i = 0; i < columns.size(); ++i)
+                    seen += select.text(i).size();
+            if (seen == 0)
+                std::puts("(nothing read)");
+        });
+    });
+    return waitFor(reading);
+}
+
 } // namespace
 
 int itemListChild(int argc, char** argv)
 {
+    const int items = argc > 2 ? std::atoi(argv[2]) : 10'000;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
@@ -145,12 +191,11 @@ int itemListChild(int argc, char** argv)
     QStringList trusts;
     for (int t = 0; t < 5; ++t)
         trusts << wait(state.trusts().save(data::Record{{"name", QStringLiteral("Trust %1").arg(t)}}));
-    fill(state, trusts);
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     const QString picture = home.filePath(QStringLiteral("cover.png"));
     image.save(picture);
-    addCovers(state, picture);
+    fill(state, items, trusts, picture);
 
     QWidget window;
     AppState::provide(&window, &state);
@@ -158,39 +203,59 @@ int itemListChild(int argc, char** argv)
     window.resize(1280, 720);
     navigator->resize(1280, 720);
     window.show();
+    QCoreApplication::processEvents();
     models::HomeSection section;
     section.id = QStringLiteral("all");
     section.kindId = QStringLiteral("firearm");
 
-    // First paint of the list against the bare delivery of its rows, in alternating runs; then,
-    // in the same runs, the time until the whole records are in and the search works.
+    // Opens the list until its rows are painted; then waits until the search works.
     ui::ItemListScreen* screen = nullptr;
-    std::vector<double> wholeRecordsIn;
-    const auto listFirstPaint = [&]() -> double {
-        if (screen)
-            navigator->pop();
-        QCoreApplication::processEvents();
+    double searchReady = 0;
+    const auto open = [&]() -> double {
         QElapsedTimer timer;
         timer.start();
         screen = new ui::ItemListScreen(state, models::firearmKind(), section);
         navigator->push(screen);
-        runUntil([&] { return screen->model()->rowCount() == kFirearms; });
+        runUntil([&] { return screen->model()->rowCount() == items; });
         (void)screen->grab();
         const double painted = millis(timer);
         runUntil([&] { return screen->isLoaded(); });
-        wholeRecordsIn.push_back(millis(timer));
+        searchReady = millis(timer);
         return painted;
     };
-    const auto bareDelivery = [&]() -> double {
-        QElapsedTimer timer;
-        timer.start();
-        auto live = models::firearmKind().repo(*state.db()).watchAll();
-        runUntil([&] { return live->value().has_value(); });
-        return millis(timer);
+    const auto close = [&] {
+        navigator->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        screen = nullptr;
     };
-    const std::vector<bench::Spread> first = bench::alternating(kRuns, {listFirstPaint, bareDelivery});
 
-    // One keystroke: the filter, the sort and the model update of a changed query, then a paint.
+    // Memory: after the first opening and closing, and after as many more.
+    bench::resetPeakMemory();
+    const double beforeMb = bench::residentMegabytes();
+    open();
+    const double openMb = bench::residentMegabytes();
+    close();
+    const double afterFirstMb = bench::residentMegabytes();
+    for (int i = 1; i < kOpenings; ++i) {
+        open();
+        close();
+    }
+    const double afterAllMb = bench::residentMegabytes();
+    const double listPeakMb = bench::peakMegabytes();
+
+    // First paint and search ready, beside what the database takes to read the same rows.
+    std::vector<double> searchReadyRuns;
+    const QStringList listKeys = models::listRowKeys(models::firearmKind());
+    const std::vector<bench::Spread> first = bench::alternating(kRuns, {[&] {
+        const double painted = open();
+        searchReadyRuns.push_back(searchReady);
+        close();
+        return painted;
+    }, [&] { return bareRead(*state.db(), listKeys); }, [&] { return bareRead(*state.db(), {}); }});
+
+    // One keystroke: the filter and the model update of a changed query, then a paint.
+    open();
     QLineEdit* search = screen->searchField();
     int key = 0;
     const auto keystroke = [&]() -> double {
@@ -201,53 +266,77 @@ int itemListChild(int argc, char** argv)
         screen->listView()->viewport()->repaint();
         return millis(timer);
     };
-    const std::vector<bench::Spread> typing = bench::alternating(kRuns, {keystroke, bareDelivery});
+    const bench::Spread typing = bench::repeated(kRuns * 3, keystroke);
     search->clear();
     QCoreApplication::processEvents();
 
-    // One scroll from top to bottom, a page at a time with a paint each.
+    // A scroll from top to bottom in a hundred even jumps, with a paint after each; milliseconds
+    // per jump.
     int widgetsMade = 0;
+    constexpr int jumps = 100;
     const auto scroll = [&]() -> double {
         QScrollBar* bar = screen->listView()->verticalScrollBar();
         bar->setValue(0);
         const int before = screen->rowWidgetsMade();
         QElapsedTimer timer;
         timer.start();
-        for (int value = 0; value < bar->maximum(); value += bar->pageStep()) {
-            bar->setValue(value);
+        for (int jump = 1; jump <= jumps; ++jump) {
+            bar->setValue(int(qint64(bar->maximum()) * jump / jumps));
             screen->listView()->viewport()->repaint();
         }
-        bar->setValue(bar->maximum());
-        screen->listView()->viewport()->repaint();
         widgetsMade += screen->rowWidgetsMade() - before;
+        return millis(timer) / jumps;
+    };
+    const bench::Spread scrolling = bench::repeated(3, scroll);
+
+    // One saved item until the open list shows it, beside the bare read of the list's rows.
+    int saves = 0;
+    const auto saveShown = [&]() -> double {
+        const QString make = QStringLiteral("Aaa %1").arg(++saves);
+        const data::SyncRepository repo = models::firearmKind().repo(*state.db());
+        QElapsedTimer timer;
+        timer.start();
+        const QString id = wait(repo.save(data::Record{{"make", make}, {"model", "Saved"}}));
+        runUntil([&] { return screen->model()->indexOfId(id) >= 0; });
+        screen->listView()->viewport()->repaint();
         return millis(timer);
     };
-    const std::vector<bench::Spread> scrolling = bench::alternating(3, {scroll, bareDelivery});
+    const std::vector<bench::Spread> saving =
+        bench::alternating(kRuns, {saveShown, [&] { return bareRead(*state.db(), listKeys); }});
+    close();
 
-    const auto line = [](const bench::Spread& s) { return bench::describe(s).toUtf8(); };
-    std::printf("Item list over %d firearms, 5 trusts, a cover on one in ten (goals: first paint <= 150 ms, "
-                "keystroke <= 16 ms, no row widgets while scrolling)\n",
-                kFirearms);
-    std::printf("  first paint %s; bare watchAll delivery %s\n", line(first[0]).constData(), line(first[1]).constData());
-    std::printf("  whole records in, search ready %s\n", line(bench::spreadOf(wholeRecordsIn)).constData());
-    std::printf("  one search keystroke (filter, sort, model update, paint) %s; bare watchAll delivery %s\n",
-                line(typing[0]).constData(), line(typing[1]).constData());
-    std::printf("  one scroll top to bottom %s, %d row widgets made; bare watchAll delivery %s\n",
-                line(scrolling[0]).constData(), widgetsMade, line(scrolling[1]).constData());
+    const auto text = [](const bench::Spread& s) { return bench::describe(s).toUtf8(); };
+    std::printf("Item list over %d firearms, 5 trusts, a cover on one in ten\n", items);
+    std::printf("  first paint %s; the database's read of the list's columns %s (goal <= 300 ms at 50,000)\n",
+                text(first[0]).constData(), text(first[1]).constData());
+    std::printf("  whole search ready %s; the database's read of every column %s (goal <= 2 s at 50,000)\n",
+                text(bench::spreadOf(searchReadyRuns)).constData(), text(first[2]).constData());
+    std::printf("  one search keystroke (filter, model update, paint) %s; a frame is 16.7 ms (goal <= 16 ms)\n",
+                text(typing).constData());
+    std::printf("  one saved item until the list shows it %s; the database's read of the list's columns %s\n",
+                text(saving[0]).constData(), text(saving[1]).constData());
+    std::printf("  one scroll jump with its paint (a hundred from top to bottom) %s, %d row widgets made\n",
+                text(scrolling).constData(), widgetsMade);
+    std::printf("  memory: %.0f MB before the list, %.0f MB with it open, %.0f MB after it closed, %.0f MB after "
+                "%d openings (%.2fx the first; goal <= 1.1x at 10,000)\n",
+                beforeMb, openMb, afterFirstMb, afterAllMb, kOpenings, afterAllMb / afterFirstMb);
+    std::printf("  peak while opening and closing %.0f MB; peak of the whole run %.0f MB (goals <= 200 MB at 10,000, "
+                "<= 500 MB at 50,000; a bare Qt window: see the start-up measure)\n",
+                listPeakMb, bench::lifetimePeakMegabytes());
     std::fflush(stdout);
-    navigator->pop();
-    QCoreApplication::processEvents();
     return 0;
 }
 
-void itemListBench(const char* program)
+void itemListBench(const char* program, const std::vector<int>& itemCounts)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QString::fromLocal8Bit(program), {QString::fromLatin1(itemListChildArgument)});
-    if (!child.waitForFinished(900000) || child.exitCode() != 0) {
-        std::printf("Item list: the measuring child failed\n");
-        return;
+    for (const int items : itemCounts) {
+        try {
+            std::fputs(qPrintable(bench::childOutput(program, {QString::fromLatin1(itemListChildArgument),
+                                                              QString::number(items)},
+                                                     1'800'000)),
+                       stdout);
+        } catch (const std::exception& error) {
+            std::printf("Item list at %d items: %s\n", items, error.what());
+        }
     }
-    std::fputs(child.readAllStandardOutput().constData(), stdout);
 }

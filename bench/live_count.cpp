@@ -5,57 +5,114 @@
 #include "app/data/repository.h"
 #include "app/data/transaction.h"
 #include "app/models/item_kind.h"
+#include "app/models/tile_rows.h"
 #include "app/security/database_key_manager.h"
 #include "bench/repeated.h"
 
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int runs = 9;
+constexpr int savesPerRun = 100;
 
-// Reading every record against counting, in alternating runs, each timed on the database thread.
-std::vector<bench::Spread> measure(int items)
+data::Record firearm(int i)
 {
-    QTemporaryDir dir;
-    data::AppDatabase database(data::openEncryptedExecutor(dir.filePath(QStringLiteral("collection.db")),
-                                                           security::DatabaseKeyManager::generateHexKey()));
-    const data::SyncRepository firearms = models::firearmKind().repo(database);
-    QFuture<std::vector<bench::Spread>> measuring = database.run([firearms, items](data::Connection& connection) {
-        data::inTransaction(connection, [&] {
-            for (int i = 0; i < items; ++i)
-                firearms.saveOn(connection, data::Record{{"make", QStringLiteral("Maker %1").arg(i % 40)},
-                                                         {"model", QStringLiteral("Model %1").arg(i % 300)},
-                                                         {"serialNumber", QStringLiteral("SN%1").arg(i, 8, 10, QChar(u'0'))},
-                                                         {"notes", QStringLiteral("Bought at the autumn show.")},
-                                                         {"archived", i % 10 == 0}});
-        });
-        qsizetype listed = 0;
-        int counted = 0;
-        const auto times = bench::alternating(runs, {[&] {
-            return bench::millisecondsOf([&] { listed = firearms.getAllOn(connection).size(); });
-        }, [&] {
-            return bench::millisecondsOf([&] { counted = firearms.activeCountOn(connection); });
-        }});
-        if (listed < counted)
-            std::puts("(the count exceeds the list)");
-        return times;
-    });
-    measuring.waitForFinished();
-    return measuring.result();
+    return data::Record{{"make", QStringLiteral("Maker %1").arg(i % 40)},
+                        {"model", QStringLiteral("Model %1").arg(i % 300)},
+                        {"caliber", QStringLiteral("Caliber %1").arg(i % 7)},
+                        {"firearmType", QStringLiteral("Rifle")},
+                        {"serialNumber", QStringLiteral("SN%1").arg(i, 8, 10, QChar(u'0'))},
+                        {"notes", QStringLiteral("Bought at the autumn show.")},
+                        {"archived", i % 10 == 0}};
 }
+
+// One collection of firearms, with the active-item index of the firearms or without it.
+struct Collection {
+    QTemporaryDir dir;
+    data::AppDatabase database;
+    data::SyncRepository firearms;
+
+    template <class F>
+    auto run(F work)
+    {
+        auto future = database.run(std::move(work));
+        future.waitForFinished();
+        return future.result();
+    }
+
+    Collection(int items, bool indexed)
+        : database(data::openEncryptedExecutor(dir.filePath(QStringLiteral("collection.db")),
+                                               security::DatabaseKeyManager::generateHexKey())),
+          firearms(models::firearmKind().repo(database))
+    {
+        run([this, items, indexed](data::Connection& connection) {
+            if (!indexed)
+                connection.exec(QStringLiteral("DROP INDEX firearms_active"));
+            data::inTransaction(connection, [&] {
+                for (int i = 0; i < items; ++i)
+                    firearms.saveOn(connection, firearm(i));
+            });
+            return 0;
+        });
+    }
+
+    double countMs()
+    {
+        return run([this](data::Connection& connection) {
+            return bench::millisecondsOf([&] { firearms.activeCountOn(connection); });
+        });
+    }
+
+    double tileRowsMs()
+    {
+        const QStringList keys = models::tileRowKeys(models::firearmKind());
+        return run([this, keys](data::Connection& connection) {
+            return bench::millisecondsOf([&] { models::tileRowsOn(connection, firearms.table(), keys); });
+        });
+    }
+
+    // Milliseconds per save of one more firearm, each committed on its own as the program saves.
+    double saveMs(int& next)
+    {
+        const int first = next;
+        next += savesPerRun;
+        return run([this, first](data::Connection& connection) {
+            return bench::millisecondsOf([&] {
+                for (int i = first; i < first + savesPerRun; ++i)
+                    firearms.saveOn(connection, firearm(i));
+            }) / savesPerRun;
+        });
+    }
+};
 
 } // namespace
 
-void liveCountTimes()
+void liveCountTimes(const std::vector<int>& itemCounts)
 {
-    std::printf("Live item count, one re-run on the database thread\n");
-    for (const int items : {2'000, 10'000}) {
-        const auto times = measure(items);
-        std::printf("  %6d firearms: every record read %s, count(*) %s\n", items,
-                    qPrintable(bench::describe(times[0], "ms", 2)), qPrintable(bench::describe(times[1], "ms", 2)));
+    std::printf("Live item counts and tile rows of the firearms, one re-run on the database thread, with the "
+                "active-item index and without it\n");
+    for (const int items : itemCounts) {
+        Collection indexed(items, true);
+        Collection bare(items, false);
+        int nextIndexed = items;
+        int nextBare = items;
+        const auto times = bench::alternating(runs, {[&] { return indexed.countMs(); }, [&] { return bare.countMs(); },
+                                                     [&] { return indexed.tileRowsMs(); }, [&] { return bare.tileRowsMs(); },
+                                                     [&] { return indexed.saveMs(nextIndexed); },
+                                                     [&] { return bare.saveMs(nextBare); }});
+        std::printf("  %6d firearms: count %s indexed, %s without (%s)\n", items,
+                    qPrintable(bench::describe(times[0], "ms", 2)), qPrintable(bench::describe(times[1], "ms", 2)),
+                    qPrintable(bench::describeRatio(times[0], times[1])));
+        std::printf("                   tile rows %s indexed, %s without (%s)\n",
+                    qPrintable(bench::describe(times[2], "ms", 2)), qPrintable(bench::describe(times[3], "ms", 2)),
+                    qPrintable(bench::describeRatio(times[2], times[3])));
+        std::printf("                   one save %s indexed, %s without (%s)\n",
+                    qPrintable(bench::describe(times[4], "ms", 3)), qPrintable(bench::describe(times[5], "ms", 3)),
+                    qPrintable(bench::describeRatio(times[4], times[5])));
     }
 }

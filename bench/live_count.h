@@ -1,6 +1,8 @@
 #pragma once
 
-// Prints what one re-run of the live item count costs on the database thread, at 2,000 and
-// 10,000 firearms: reading every record of the kind (what a live list re-runs) against the
-// count(*) the item count now runs.
-void liveCountTimes();
+#include <vector>
+
+// Prints what one re-run of the live item count and of the home tiles' rows costs on the database
+// thread at the given numbers of firearms, with the active-item partial index and without it, and
+// what the index costs a save.
+void liveCountTimes(const std::vector<int>& itemCounts);

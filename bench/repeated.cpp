@@ -9,6 +9,7 @@ namespace bench {
 Spread spreadOf(std::vector<double> samples)
 {
     Spread spread;
+    spread.samples = samples;
     if (samples.empty())
         return spread;
     std::sort(samples.begin(), samples.end());

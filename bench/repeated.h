@@ -17,6 +17,8 @@ struct Spread {
     double low = 0;
     double high = 0;
     int runs = 0;
+    // Every run's figure, in the order of the runs.
+    std::vector<double> samples;
 };
 
 Spread spreadOf(std::vector<double> samples);

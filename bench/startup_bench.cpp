@@ -1,6 +1,7 @@
 // The program's start-up time: from process start to the first painted frame of the lock screen
-// over an existing collection, beside the same measure for a bare Qt window, each in a child
-// process of its own, offscreen unless QT_QPA_PLATFORM says otherwise. Run it inside a private
+// over an existing collection, beside the same measure for a bare Qt window (quelbrook_bare_window,
+// a program of its own beside this one that links Qt Widgets alone), each in a child process of
+// its own, offscreen unless QT_QPA_PLATFORM says otherwise. Run it inside a private
 // D-Bus session with an unlocked throwaway keyring (dbus-run-session and gnome-keyring-daemon, as
 // tools/run-tests-in-session.sh does): every run leaves a PIN and a key under a service name of
 // its own in that key store. The collection lies in a temporary data home.
@@ -9,6 +10,7 @@
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
 #include "app/main.h"
+#include "app/security/read_all.h"
 #include "app/security/secure_key_value_store.h"
 #include "app/ui/oxvale_app.h"
 #include "bench/repeated.h"
@@ -16,10 +18,10 @@
 #include "host/main_window_geometry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -55,35 +57,6 @@ QSize mainWindowSize()
 double msSince(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// A window that says when it has painted.
-class BareWindow : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), Qt::darkGray);
-        if (!painted_) {
-            painted_ = true;
-            QTimer::singleShot(0, qApp, [] {
-                std::printf("painted\n");
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-    }
-
-private:
-    bool painted_ = false;
-};
-
-int runBare(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    BareWindow window;
-    window.resize(mainWindowSize());
-    window.show();
-    return application.exec();
 }
 
 // Runs the program's own start-up, then reports when the lock screen has been painted, with the
@@ -131,6 +104,28 @@ QCoro::Task<> timeKeyStoreReads(int count, std::vector<double>* each)
     }
 }
 
+constexpr int preferenceReads = 14;
+
+// Milliseconds of as many reads as the start-up makes of preferences: one after another, and all
+// asked for at once as the start-up does.
+QCoro::Task<> timePreferenceReads(std::vector<double>* inTurn, std::vector<double>* together)
+{
+    auto store = std::make_shared<security::SecureKeyValueStore>(benchService());
+    QStringList keys;
+    for (int i = 0; i < preferenceReads; ++i)
+        keys << QStringLiteral("bench-preference-%1").arg(i);
+    for (int round = 0; round < runs; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& key : keys)
+            co_await store->read(key);
+        inTurn->push_back(msSince(timer));
+        timer.restart();
+        co_await security::readAll(store, keys);
+        together->push_back(msSince(timer));
+    }
+}
+
 // Opening an encrypted database file and applying its key, as the program does.
 bench::Spread keyedOpenMs()
 {
@@ -162,10 +157,14 @@ int runPrepare(int argc, char** argv)
             poll.stop();
             [](AppView* v, int* r) -> QCoro::Task<> {
                 co_await v->state().setInitialPin(QStringLiteral("2468"));
-                std::vector<double> reads;
+                std::vector<double> reads, inTurn, together;
                 co_await timeKeyStoreReads(runs, &reads);
-                std::printf("key store read %s; keyed database open %s\n",
-                            qPrintable(bench::describe(bench::spreadOf(reads))), qPrintable(bench::describe(keyedOpenMs())));
+                co_await timePreferenceReads(&inTurn, &together);
+                std::printf("key store read %s; %d reads one after another %s, asked for at once %s; keyed database "
+                            "open %s\n",
+                            qPrintable(bench::describe(bench::spreadOf(reads))), preferenceReads,
+                            qPrintable(bench::describe(bench::spreadOf(inTurn))),
+                            qPrintable(bench::describe(bench::spreadOf(together))), qPrintable(bench::describe(keyedOpenMs())));
                 std::fflush(stdout);
                 *r = 0;
                 QCoreApplication::quit();
@@ -186,15 +185,16 @@ struct ChildRun {
     QByteArray report;
 };
 
-// Starts this program in the given mode and times it until it reports.
-std::optional<ChildRun> timeChild(const QString& mode, const QProcessEnvironment& env)
+// Starts the program (this one when none is named) with the arguments and times it until it reports.
+std::optional<ChildRun> timeChild(const QStringList& arguments, const QProcessEnvironment& env,
+                                  const QString& program = QCoreApplication::applicationFilePath())
 {
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), {mode});
+    child.start(program, arguments);
     while (!child.canReadLine()) {
         if (!child.waitForReadyRead(60000))
             return std::nullopt;
@@ -214,7 +214,8 @@ int runParent()
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-    const auto prepared = timeChild(QStringLiteral("--prepare"), env);
+    const QString bareWindow = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quelbrook_bare_window"));
+    const auto prepared = timeChild({QStringLiteral("--prepare")}, env);
     if (!prepared || !prepared->report.startsWith("key store read ")) {
         std::fprintf(stderr, "The collection could not be made: is a key store running?\n");
         return 1;
@@ -223,11 +224,11 @@ int runParent()
     std::vector<double> steps[3];
     bool reached = true;
     const auto times = bench::alternating(runs, {[&] {
-        const auto b = timeChild(QStringLiteral("--bare"), env);
+        const auto b = timeChild({}, env, bareWindow);
         reached = reached && b;
         return b ? b->ms : 0.0;
     }, [&] {
-        const auto p = timeChild(QStringLiteral("--program"), env);
+        const auto p = timeChild({QStringLiteral("--program")}, env);
         const QList<QByteArray> words = p ? p->report.split(' ') : QList<QByteArray>();
         reached = reached && words.size() == 4 && words[0] == "painted";
         for (qsizetype i = 1; i < words.size() && i <= 3; ++i)
@@ -239,9 +240,10 @@ int runParent()
         return 1;
     }
     std::printf("Start-up to the first painted frame (%s):\n", qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))));
-    std::printf("  bare Qt window:                    %s\n", qPrintable(bench::describe(times[0])));
-    std::printf("  Quelbrook lock screen, collection: %s  (%s the bare window)\n", qPrintable(bench::describe(times[1])),
-                qPrintable(bench::describeRatio(times[1], times[0])));
+    std::printf("  bare Qt window (Qt Widgets alone): %s\n", qPrintable(bench::describe(times[0])));
+    std::printf("  Quelbrook lock screen, collection: %s  (%s the bare window; goals <= 3x, <= 0.4 s on a quiet "
+                "machine)\n",
+                qPrintable(bench::describe(times[1])), qPrintable(bench::describeRatio(times[1], times[0])));
     std::printf("  inside the program: toolkit and fonts %s; window and view %s; until the locked frame %s\n",
                 qPrintable(bench::describe(bench::spreadOf(steps[0]))), qPrintable(bench::describe(bench::spreadOf(steps[1]))),
                 qPrintable(bench::describe(bench::spreadOf(steps[2]))));
@@ -254,8 +256,6 @@ int runParent()
 int main(int argc, char** argv)
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (mode == "--bare")
-        return runBare(argc, argv);
     if (mode == "--program")
         return runProgram(argc, argv);
     if (mode == "--prepare")

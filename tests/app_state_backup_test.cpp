@@ -1,6 +1,9 @@
 #include "app/app_state.h"
 
+#include "app/data/photo_repository.h"
 #include "app/data/table_writes.h"
+#include "app/media/thumbnails.h"
+#include "app/models/item_kind.h"
 #include "app/platform/export_folder.h"
 #include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_exception.h"
@@ -19,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QColor>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -304,4 +309,41 @@ TEST_F(AppStateBackupReminderTest, afterASavedBackupTheReminderComesOnTheBackupD
 
     await(state->markBackupSaved());
     EXPECT_EQ(backupReminderAt(), QDateTime(today.addDays(30), QTime(10, 0)));
+}
+
+// The list draws covers from the process's thumbnails; a photo file that was missing when its
+// thumbnail was asked for is drawn once a repair from a backup has put it back.
+TEST_F(AppStateBackupTest, repairingPhotosForgetsTheThumbnailsSoARestoredPictureIsDrawn)
+{
+    auto state = started();
+    const QString id = await(models::firearmKind().repo(*state->db()).save(data::Record{{"make", "Colt"}, {"model", "Python"}}));
+    const QString picture = QDir(runtime.path()).filePath(QStringLiteral("cover.png"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    const data::Photo photo = await(state->photos()->addFromFile(QStringLiteral("firearm"), id, picture));
+    const QString file = state->photos()->fileFor(photo);
+    const QString backup = *await(state->createBackup(password, {}));
+
+    ASSERT_TRUE(QFile::remove(file));
+    media::Thumbnails& thumbnails = media::Thumbnails::shared();
+    constexpr int edge = 56;
+    const auto settled = [&] {
+        return QTest::qWaitFor([&] { return thumbnails.find(file, edge).state != media::Thumbnails::State::pending; }, 5000);
+    };
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(thumbnails.find(file, edge).state, media::Thumbnails::State::unreadable);
+
+    const PhotoRepairResult repaired = await(state->repairMissingPhotos(*await(state->openBackupFile(backup, password, {}))));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(repaired.restored, 1);
+    ASSERT_TRUE(settled());
+    const media::Thumbnails::Lookup drawn = thumbnails.find(file, edge);
+    EXPECT_EQ(drawn.state, media::Thumbnails::State::ready);
+    EXPECT_EQ(drawn.image.size(), QSize(edge, edge));
+    const QColor centre = drawn.image.pixelColor(edge / 2, edge / 2);
+    const QColor expected(Qt::darkCyan);
+    EXPECT_LE(std::abs(centre.red() - expected.red()) + std::abs(centre.green() - expected.green()) +
+                  std::abs(centre.blue() - expected.blue()),
+              3);
 }

@@ -141,35 +141,52 @@ std::vector<Row> selectRows(Connection& connection, const TableDeclaration& tabl
     return rows;
 }
 
+SelectedColumns::SelectedColumns(const TableDeclaration& table, const QStringList& keys)
+    : table_(&table), positions_(std::make_shared<QHash<QString, int>>())
+{
+    for (const QString& key : keys) {
+        const Column* column = table.columnByKey(key);
+        if (!column || positions_->contains(column->key))
+            continue;
+        positions_->insert(column->key, int(columns_.size()));
+        columns_.push_back(column);
+    }
+}
+
+QString SelectedColumns::sqlList() const
+{
+    QStringList names;
+    for (const Column* column : columns_)
+        names.append(quoteIdentifier(column->sqlName));
+    return names.isEmpty() ? QStringLiteral("1") : names.join(u',');
+}
+
+Value SelectedColumns::value(const Statement& statement, int first, int place) const
+{
+    return readJsonValue(*table_, *columns_[size_t(place)], statement, first + place);
+}
+
+Record SelectedColumns::record(const Statement& statement, int first) const
+{
+    std::vector<Record::Entry> entries;
+    entries.reserve(columns_.size());
+    for (int i = 0; i < int(columns_.size()); ++i)
+        entries.emplace_back(columns_[size_t(i)]->key, value(statement, first, i));
+    return Record(std::move(entries), positions_);
+}
+
 std::vector<Record> selectRecords(Connection& connection, const TableDeclaration& table, const QStringList& keys,
                                   const QString& clause, const QList<Value>& values)
 {
-    std::vector<const Column*> columns;
-    QStringList names;
-    auto positions = std::make_shared<QHash<QString, int>>();
-    for (const QString& key : keys) {
-        const Column* column = table.columnByKey(key);
-        if (!column || positions->contains(column->key))
-            continue;
-        positions->insert(column->key, int(columns.size()));
-        columns.push_back(column);
-        names.append(quoteIdentifier(column->sqlName));
-    }
-    if (names.isEmpty())
-        names.append(QStringLiteral("1"));
-    QString sql = QStringLiteral("SELECT ") + names.join(u',') + QStringLiteral(" FROM ") + quoteIdentifier(table.sqlName());
+    const SelectedColumns columns(table, keys);
+    QString sql = QStringLiteral("SELECT ") + columns.sqlList() + QStringLiteral(" FROM ") + quoteIdentifier(table.sqlName());
     if (!clause.isEmpty())
         sql += u' ' + clause;
     Statement statement = connection.prepare(sql);
     bindValues(statement, values);
     std::vector<Record> records;
-    while (statement.step()) {
-        std::vector<Record::Entry> entries;
-        entries.reserve(columns.size());
-        for (int i = 0; i < int(columns.size()); ++i)
-            entries.emplace_back(columns[size_t(i)]->key, readJsonValue(table, *columns[size_t(i)], statement, i));
-        records.emplace_back(std::move(entries), positions);
-    }
+    while (statement.step())
+        records.push_back(columns.record(statement));
     return records;
 }
 

@@ -6,9 +6,11 @@
 #include "app/data/row.h"
 #include "app/data/table_declaration.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace data {
@@ -49,9 +51,31 @@ int updateById(Connection& connection, const InsertRecord& record, const QString
 std::vector<Row> selectRows(Connection& connection, const TableDeclaration& table, const QString& clause = {},
                             const QList<Value>& values = {});
 
-// The same SELECT of only the columns under keys (keys the table lacks are skipped), each result
-// row as a record map holding just those keys, in that order, with the values selectRows and
-// Row::toJson would give them.
+// The columns of a table under some keys (keys the table lacks, and repeats, are skipped), for a
+// SELECT of just those columns and for reading them back as record-map values.
+class SelectedColumns {
+public:
+    SelectedColumns(const TableDeclaration& table, const QStringList& keys);
+
+    int size() const { return int(columns_.size()); }
+    // The quoted column names joined by commas ("1" when there is none), for a SELECT.
+    QString sqlList() const;
+    // The place among these columns of the column under key; -1 when it is not selected.
+    int placeOf(const QString& key) const { return positions_->value(key, -1); }
+    // The value of the place-th column, read from the result column first + place, with the
+    // values selectRows and Row::toJson would give it.
+    Value value(const Statement& statement, int first, int place) const;
+    // The record of these keys, in this order, read from the result columns from first on.
+    Record record(const Statement& statement, int first = 0) const;
+
+private:
+    const TableDeclaration* table_;
+    std::vector<const Column*> columns_;
+    std::shared_ptr<QHash<QString, int>> positions_;
+};
+
+// The same SELECT of only the columns under keys, each result row as a record map holding just
+// those keys, in that order, with the values selectRows and Row::toJson would give them.
 std::vector<Record> selectRecords(Connection& connection, const TableDeclaration& table, const QStringList& keys,
                                   const QString& clause = {}, const QList<Value>& values = {});
 

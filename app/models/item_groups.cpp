@@ -12,20 +12,6 @@ namespace models {
 
 namespace {
 
-// The field a kind's records are grouped by; empty for kinds that are not grouped.
-QString groupFieldOf(const QString& kindId)
-{
-    if (kindId == QLatin1String("firearm"))
-        return QStringLiteral("firearmType");
-    if (kindId == QLatin1String("accessory"))
-        return QStringLiteral("category");
-    if (kindId == QLatin1String("bow"))
-        return QStringLiteral("bowType");
-    if (kindId == QLatin1String("ammo"))
-        return QStringLiteral("caliber");
-    return {};
-}
-
 // The lot types that rank after the calibre menu, in their order.
 const QStringList& lotTypeGroups()
 {
@@ -56,6 +42,19 @@ struct Group {
 };
 
 } // namespace
+
+QString groupFieldOf(const QString& kindId)
+{
+    if (kindId == QLatin1String("firearm"))
+        return QStringLiteral("firearmType");
+    if (kindId == QLatin1String("accessory"))
+        return QStringLiteral("category");
+    if (kindId == QLatin1String("bow"))
+        return QStringLiteral("bowType");
+    if (kindId == QLatin1String("ammo"))
+        return QStringLiteral("caliber");
+    return {};
+}
 
 int compareAmmoLots(const data::Record& a, const data::Record& b)
 {

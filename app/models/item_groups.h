@@ -20,6 +20,10 @@ struct ItemGroup {
 // load and grain (or model and spine) in natural order, blanks last, then by id.
 int compareAmmoLots(const data::Record& a, const data::Record& b);
 
+// The field a kind's items are grouped by: firearmType, category, bowType, or caliber for
+// ammunition lots (whose lots of another type group by lotType); empty for a kind without groups.
+QString groupFieldOf(const QString& kindId);
+
 // The records grouped under their type, category or calibre, groups in menu order with typed-in
 // values after the menu, then "Other", then the empty group. Suppressors are not grouped.
 std::vector<ItemGroup> groupItems(const ItemKind& kind, const data::RecordList& records);

@@ -1,17 +1,118 @@
 #include "app/models/list_rows.h"
 
+#include "app/data/statement.h"
 #include "app/data/table_writes.h"
+#include "app/models/field_definition.h"
+#include "app/models/item_groups.h"
+#include "app/models/record_helpers.h"
+
+#include <QHash>
+
+#include <algorithm>
 
 namespace models {
 
+namespace {
+
+const QString idKey = QStringLiteral("id");
+const QString locationKey = QStringLiteral("storageLocation");
+const QString trustIdKey = QStringLiteral("trustId");
+
+// The rows of the table that lists show: not deleted, not archived.
+QString activeRowsClause(const data::TableDeclaration& table)
+{
+    QString clause = QStringLiteral("WHERE \"deleted\" = 0");
+    if (table.columnByKey(QStringLiteral("archived")))
+        clause += QStringLiteral(" AND coalesce(\"archived\", 0) = 0");
+    return clause;
+}
+
+// The SELECT of the list's values, then the update time as stored, then the given columns.
+QString listSelect(const data::TableDeclaration& table, const data::SelectedColumns& values,
+                   const data::SelectedColumns& more)
+{
+    return QStringLiteral("SELECT %1, \"updated_at\", %2 FROM %3 %4")
+        .arg(values.sqlList(), more.sqlList(), data::quoteIdentifier(table.sqlName()), activeRowsClause(table));
+}
+
+// Reads the rows of one kind's list, keeping the rows of its last read: a row whose update time
+// and list values are as they were is that same row again; only the others are read whole. Used
+// on the database worker only, one read at a time.
+class ListRowsReader {
+public:
+    ListRowsReader(const TableItemKind& kind, const data::TableDeclaration& table)
+        : kind_(&kind), values_(table, listRowKeys(kind)), fields_(table, fieldKeys(kind)),
+          sql_(listSelect(table, values_, fields_))
+    {
+        for (const FieldSpec* field : kind.fields())
+            fieldPlaces_.push_back(fields_.placeOf(field->key));
+    }
+
+    ListRows read(data::Connection& connection)
+    {
+        data::Statement statement = connection.prepare(sql_);
+        const int stampColumn = values_.size();
+        const int firstField = stampColumn + 1;
+        ListRows rows;
+        rows.reserve(size_t(previous_.size()));
+        QHash<QString, ListRowPtr> kept;
+        kept.reserve(previous_.size());
+        QStringList pieces;
+        while (statement.step()) {
+            data::Record record = values_.record(statement);
+            const QString stamp = statement.text(stampColumn);
+            const QString id = record.value(idKey).toString();
+            ListRowPtr row = previous_.value(id);
+            if (!row || row->stamp != stamp || !(row->record == record)) {
+                pieces.clear();
+                for (const int place : fieldPlaces_)
+                    pieces << (place < 0 ? QString() : fields_.value(statement, firstField, place).toString());
+                ListRow made = makeListRow(*kind_, std::move(record), pieces.join(u' ').toLower());
+                made.stamp = stamp;
+                row = std::make_shared<const ListRow>(std::move(made));
+            }
+            kept.insert(id, row);
+            rows.push_back(std::move(row));
+        }
+        previous_ = std::move(kept);
+        sortListRows(*kind_, rows);
+        return rows;
+    }
+
+private:
+    static QStringList fieldKeys(const ItemKind& kind)
+    {
+        QStringList keys;
+        for (const FieldSpec* field : kind.fields())
+            keys << field->key;
+        return keys;
+    }
+
+    const TableItemKind* kind_;
+    data::SelectedColumns values_;
+    data::SelectedColumns fields_;
+    std::vector<int> fieldPlaces_;
+    QString sql_;
+    QHash<QString, ListRowPtr> previous_;
+};
+
+} // namespace
+
 QStringList listRowKeys(const TableItemKind& kind)
 {
-    if (&kind == &ammoKind())
-        return {};
-    // The union over the kinds; a key the kind's table lacks is not read.
+    if (&kind == &ammoKind()) {
+        // The lot's title, second line, low-stock mark, order, groups and count control.
+        static const QStringList lotKeys{
+            QStringLiteral("id"), QStringLiteral("caliber"), QStringLiteral("brand"), QStringLiteral("model"),
+            QStringLiteral("spine"), QStringLiteral("lotType"), QStringLiteral("load"), QStringLiteral("shellLength"),
+            QStringLiteral("shotLoadType"), QStringLiteral("slugType"), QStringLiteral("shotSize"),
+            QStringLiteral("grain"), QStringLiteral("quantity"), QStringLiteral("packaging"),
+            QStringLiteral("lowStockThreshold"), QStringLiteral("favorite"), QStringLiteral("storageLocation")};
+        return lotKeys;
+    }
+    // The union over the other kinds; a key the kind's table lacks is not read.
     static const QStringList keys{
-        // Which rows are active, and the row's key.
-        QStringLiteral("id"), QStringLiteral("archived"),
+        QStringLiteral("id"),
         // Title and subtitle.
         QStringLiteral("name"), QStringLiteral("make"), QStringLiteral("model"), QStringLiteral("caliber"),
         QStringLiteral("serialNumber"), QStringLiteral("drawWeight"), QStringLiteral("quantity"),
@@ -24,20 +125,73 @@ QStringList listRowKeys(const TableItemKind& kind)
     return keys;
 }
 
-data::RecordList listRowsOn(data::Connection& connection, const data::TableDeclaration& table, const QStringList& keys)
+QString listSearchText(const ItemKind& kind, const data::Record& record)
 {
-    // The clause and the archived test of watchAll, so that the rows come in its order.
-    data::RecordList rows = data::selectRecords(connection, table, keys, data::liveRowsClause());
-    std::erase_if(rows, [](const data::Record& row) { return data::isArchivedRow(row); });
+    QStringList pieces;
+    pieces.reserve(qsizetype(kind.fields().size()));
+    for (const FieldSpec* field : kind.fields())
+        pieces << record.value(field->key).toString();
+    return pieces.join(u' ').toLower();
+}
+
+ListRow makeListRow(const ItemKind& kind, data::Record record, std::optional<QString> searchText)
+{
+    ListRow row;
+    row.id = record.value(idKey).toString();
+    row.title = kind.titleOf(record);
+    row.sortKey = row.title.toLower();
+    row.searchText = searchText ? *std::move(searchText) : listSearchText(kind, record);
+    row.location = record.value(locationKey).toString().trimmed().toLower();
+    row.trustOwned = isTrustOwned(record);
+    row.trustId = record.value(trustIdKey).toString();
+    row.record = std::move(record);
+    return row;
+}
+
+void sortListRows(const ItemKind& kind, ListRows& rows)
+{
+    if (kind.id() == ammoKind().id()) {
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const ListRowPtr& a, const ListRowPtr& b) { return compareAmmoLots(a->record, b->record) < 0; });
+        return;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const ListRowPtr& a, const ListRowPtr& b) {
+        if (const int order = a->sortKey.compare(b->sortKey))
+            return order < 0;
+        return a->id < b->id;
+    });
+}
+
+ListRows listRowsOn(data::Connection& connection, const TableItemKind& kind, const data::TableDeclaration& table)
+{
+    const data::SelectedColumns values(table, listRowKeys(kind));
+    const data::SelectedColumns none(table, {});
+    data::Statement statement = connection.prepare(listSelect(table, values, none));
+    ListRows rows;
+    while (statement.step()) {
+        ListRow row = makeListRow(kind, values.record(statement), QString());
+        row.stamp = statement.text(values.size());
+        rows.push_back(std::make_shared<const ListRow>(std::move(row)));
+    }
+    sortListRows(kind, rows);
     return rows;
 }
 
-QFuture<data::RecordList> readListRows(data::AppDatabase& database, const TableItemKind& kind)
+QFuture<ListRows> readListRows(data::AppDatabase& database, const TableItemKind& kind)
 {
     const data::TableDeclaration* table = &kind.table(database);
-    return database.run([table, keys = listRowKeys(kind)](data::Connection& connection) {
-        return listRowsOn(connection, *table, keys);
-    });
+    const TableItemKind* listed = &kind;
+    return database.run([table, listed](data::Connection& connection) { return listRowsOn(connection, *listed, *table); });
+}
+
+std::unique_ptr<data::LiveQuery<ListRows>> watchListRows(data::AppDatabase& database, const TableItemKind& kind,
+                                                         QObject* parent)
+{
+    const data::TableDeclaration& table = kind.table(database);
+    auto reader = std::make_shared<ListRowsReader>(kind, table);
+    return std::make_unique<data::LiveQuery<ListRows>>(
+        database.worker(), QSet<QString>{table.sqlName()},
+        [reader](data::Connection& connection) { return reader->read(connection); }, parent);
 }
 
 } // namespace models

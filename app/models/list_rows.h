@@ -1,25 +1,63 @@
 #pragma once
 
 #include "app/data/app_database.h"
-#include "app/data/repository.h"
+#include "app/data/live_query.h"
+#include "app/data/record.h"
 #include "app/models/item_kind.h"
 
 #include <QFuture>
 #include <QString>
+#include <QStringList>
 
-// What the item list reads to draw its first screen before the whole records arrive: the kind's
-// active rows in the order watchAll gives them, each holding only the fields that the list's rows
-// (title, subtitle, "Dirty" badge), its section, tabs, sort and location and trust filters look
-// at. The whole records, for the search over every field and for the actions, follow from the
-// list's live query; this read is made once, not kept live.
+#include <memory>
+#include <vector>
+
+// What an item list keeps of each item: the few fields its rows (title, second line, "Dirty"
+// badge, count control), its section, tabs, sort and location and trust filters look at, and the
+// text its search looks in. A whole record is read only where one item's page, form or report
+// needs it. The rows are made on the database worker and shared, never changed, by the lists that
+// hold them.
 namespace models {
 
-// The keys read, each a column of the kind's table; empty for ammunition lots, whose rows carry
-// the count control and the quantity panel, which work on the whole lot.
+struct ListRow {
+    // The item's values under listRowKeys.
+    data::Record record;
+    QString id;
+    QString title;
+    QString sortKey;    // the title in lower case
+    // The plain text of the value of each catalogue field (text as is, numbers in decimal, so
+    // money reads as whole cents and dates as milliseconds, true or false), in catalogue order,
+    // joined with single blanks, in lower case; empty in rows read without it.
+    QString searchText;
+    QString location;   // storageLocation trimmed and lower-cased
+    bool trustOwned = false;
+    QString trustId;
+    // The stored update time as written, by which a later read knows the row unchanged.
+    QString stamp;
+};
+using ListRowPtr = std::shared_ptr<const ListRow>;
+using ListRows = std::vector<ListRowPtr>;
+
+// The keys a list keeps of each item of the kind, each a column of its table.
 QStringList listRowKeys(const TableItemKind& kind);
-// The kind's active rows with only those keys, read on the connection.
-data::RecordList listRowsOn(data::Connection& connection, const data::TableDeclaration& table, const QStringList& keys);
-// The same, read once on the database worker.
-QFuture<data::RecordList> readListRows(data::AppDatabase& database, const TableItemKind& kind);
+// The search text of a record (see ListRow::searchText).
+QString listSearchText(const ItemKind& kind, const data::Record& record);
+// A list's row of a record that holds at least the list's keys; the search text is made from the
+// record unless one is given.
+ListRow makeListRow(const ItemKind& kind, data::Record record, std::optional<QString> searchText = std::nullopt);
+// Puts the rows in the list's order: ammunition lots by compareAmmoLots, every other kind by the
+// lower-cased title; rows that compare equal keep their order.
+void sortListRows(const ItemKind& kind, ListRows& rows);
+
+// The kind's active rows without their search texts, in the list's order, read once on the
+// database worker: what a list draws first, quickly, while the search texts are read.
+ListRows listRowsOn(data::Connection& connection, const TableItemKind& kind, const data::TableDeclaration& table);
+QFuture<ListRows> readListRows(data::AppDatabase& database, const TableItemKind& kind);
+
+// The kind's active rows with their search texts, in the list's order, read again after every
+// write to the kind's table. A later read takes the whole record only of the rows whose update
+// time or list values changed; the other rows are the same shared rows as before.
+std::unique_ptr<data::LiveQuery<ListRows>> watchListRows(data::AppDatabase& database, const TableItemKind& kind,
+                                                         QObject* parent = nullptr);
 
 } // namespace models

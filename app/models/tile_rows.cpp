@@ -4,6 +4,8 @@
 #include "app/data/table_declaration.h"
 #include "app/models/record_helpers.h"
 
+#include <QHash>
+
 namespace models {
 
 namespace {
@@ -18,6 +20,13 @@ const QStringList& lotKeys()
     static const QStringList keys{QStringLiteral("lotType"), QStringLiteral("quantity"),
                                   QStringLiteral("lowStockThreshold")};
     return keys;
+}
+
+// The number of items a gathered row stands for; no field of any table.
+const QString& weightKey()
+{
+    static const QString key = QStringLiteral("tileRowWeight");
+    return key;
 }
 
 } // namespace
@@ -53,20 +62,49 @@ data::RecordList tileRowsOn(data::Connection& connection, const data::TableDecla
         sql += QStringLiteral(" ORDER BY julianday(\"updated_at\") DESC");
     data::Statement rows = connection.prepare(sql);
     data::RecordList out;
+    // Rows of the kinds whose tiles only count are gathered by their values.
+    const bool gathered = !keys.contains(lotKeys().first());
+    QHash<QString, size_t> placeOf;
+    QString values;
     while (rows.step()) {
         data::Record record;
+        values.clear();
         for (size_t i = 0; i < present.size(); ++i) {
             const int index = int(i) + 1;
-            if (rows.isNull(index))
+            if (rows.isNull(index)) {
+                values += u'-';
                 continue;
-            if (present[i]->kind == data::ColumnKind::Integer)
+            }
+            if (present[i]->kind == data::ColumnKind::Integer) {
                 record.set(present[i]->key, data::Value(rows.int64(index)));
-            else
-                record.set(present[i]->key, data::Value(rows.text(index)));
+                values += u'i' + QString::number(rows.int64(index));
+            } else {
+                const QString text = rows.text(index);
+                record.set(present[i]->key, data::Value(text));
+                values += u't' + text;
+            }
+            values += QChar(0);
         }
+        if (!gathered) {
+            out.push_back(std::move(record));
+            continue;
+        }
+        const auto found = placeOf.constFind(values);
+        if (found != placeOf.constEnd()) {
+            data::Record& same = out[*found];
+            same.set(weightKey(), tileRowWeight(same) + 1);
+            continue;
+        }
+        record.set(weightKey(), qint64(1));
+        placeOf.insert(values, out.size());
         out.push_back(std::move(record));
     }
     return out;
+}
+
+qint64 tileRowWeight(const data::Record& row)
+{
+    return row.value(weightKey()).integer().value_or(1);
 }
 
 std::unique_ptr<data::LiveQuery<data::RecordList>> watchTileRows(data::AppDatabase& database, const TableItemKind& kind,

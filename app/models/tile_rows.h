@@ -11,13 +11,18 @@
 #include <memory>
 
 // What the home tiles of one kind read: the kind's active rows (neither deleted nor archived),
-// newest update first, each holding only the fields a tile looks at (its type field, "caliber",
-// and for ammunition lots "lotType", "quantity" and "lowStockThreshold"). Every tile of the kind
+// each holding only the fields a tile looks at (its type field, "caliber", and for ammunition
+// lots "lotType", "quantity" and "lowStockThreshold", newest update first); the rows of the other
+// kinds come one per set of values, with the number of items of that set. Every tile of the kind
 // shares the one live list and counts its own rows from it.
 namespace models {
 
 // The keys read for the kind's tiles, each a column of its table.
 QStringList tileRowKeys(const ItemKind& kind);
+// How many items a tile row stands for. The rows of an ammunition lot stand for one lot each;
+// for the other kinds, whose tiles only count, one row stands for all the items with the same
+// values under the tile keys.
+qint64 tileRowWeight(const data::Record& row);
 // The kind's rows for its tiles, read on the connection.
 data::RecordList tileRowsOn(data::Connection& connection, const data::TableDeclaration& table,
                             const QStringList& keys);

@@ -14,7 +14,8 @@
 namespace services {
 
 // The live cleaning state of every active item of the kinds that track cleaning. It listens to
-// each kind's live list of active records; once every kind has answered, and again after each
+// each kind's live list of active records (each holding the values a list row keeps, which are
+// all an entry reads); once every kind has answered, and again after each
 // later answer, it evaluates all items (kinds in order, each kind's records newest update first)
 // at the clock's current time and announces the list. Destroying it stops the listening.
 class CleaningWatch : public QObject {

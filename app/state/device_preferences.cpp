@@ -4,6 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
+#include "app/security/read_all.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,14 +35,22 @@ QCoro::Task<> DevicePreferences::remove(const char* key) const
 
 QCoro::Task<> DevicePreferences::load()
 {
-    const auto themeText = co_await read(preferenceKeys::theme);
+    // The reads are asked for at once; the dismissed notices are read on their own, since a
+    // failure to read them is ignored.
+    QCoro::Task<> notices = loadDismissedNotices();
+    QCoro::Task<QHash<QString, std::optional<QString>>> reading = security::readAll(
+        store_, {QString::fromLatin1(preferenceKeys::theme), QString::fromLatin1(preferenceKeys::crLicense),
+                 QString::fromLatin1(preferenceKeys::homeState)});
+    co_await std::move(notices);
+    const QHash<QString, std::optional<QString>> texts = co_await std::move(reading);
+    const auto text = [&texts](const char* key) { return texts.value(QString::fromLatin1(key)); };
+    const auto themeText = text(preferenceKeys::theme);
     themeMode_ = themeText == QLatin1String("light")    ? ThemeMode::light
                  : themeText == QLatin1String("system") ? ThemeMode::system
                                                          : ThemeMode::dark;
-    crLicense_ = preferenceValues::isFlagOn(co_await read(preferenceKeys::crLicense));
-    co_await loadDismissedNotices();
+    crLicense_ = preferenceValues::isFlagOn(text(preferenceKeys::crLicense));
     // A stored code the jurisdiction table does not know counts as none; the stored text stays.
-    const auto homeText = co_await read(preferenceKeys::homeState);
+    const auto homeText = text(preferenceKeys::homeState);
     homeState_ = homeText && data::jurisdictionByCode(*homeText) ? homeText : std::nullopt;
 }
 

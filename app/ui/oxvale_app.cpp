@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -137,7 +138,24 @@ bool OxvaleApp::eventFilter(QObject* watched, QEvent* event)
 {
     if (isActivity(event->type()))
         state_.noteActivity();
+    else if (event->type() == QEvent::Paint && homeAfterLockFrame_ && lockScreen_ && watched->isWidgetType()
+             && (watched == lockScreen_ || lockScreen_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        // The lock screen is being painted: the home screen is built once this frame is out.
+        homeAfterLockFrame_ = false;
+        QTimer::singleShot(0, this, &OxvaleApp::buildHomeBehindLock);
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void OxvaleApp::buildHomeBehindLock()
+{
+    if (screen_ != Screen::locked || navigator_)
+        return;
+    ensureNavigator();
+    navigator_->setEnabled(false);
+    navigator_->hide();
+    if (lockScreen_)
+        lockScreen_->raise();
 }
 
 void OxvaleApp::applyThemeMode()
@@ -313,13 +331,16 @@ void OxvaleApp::rebuild()
     case Screen::locked:
         discard(fullScreen_);
         fullScreen_.clear();
-        ensureNavigator();
         stack_->setCurrentWidget(activityLayer_);
         setLocked(true);
+        // The lock screen paints first; the home screen behind it is built right after that frame
+        // (or at the unlock, when no frame came before it).
+        homeAfterLockFrame_ = !navigator_;
         break;
     case Screen::unlocked:
         discard(fullScreen_);
         fullScreen_.clear();
+        homeAfterLockFrame_ = false;
         ensureNavigator();
         stack_->setCurrentWidget(activityLayer_);
         setLocked(false);

@@ -23,7 +23,8 @@ class SystemColorScheme;
 // The root view: fills the main window from AppState's status. Loading shows a progress page;
 // the PIN setup, the startup notice and the error screen fill the window alone; locked lays the
 // lock screen over the navigator, which stays mounted (hidden and taking no input), so pages
-// keep their state; unlocked shows the navigator. Every pointer and key event counts as
+// keep their state (at start-up the navigator with the home screen is built right after the lock
+// screen's first frame); unlocked shows the navigator. Every pointer and key event counts as
 // activity for the idle lock.
 class OxvaleApp : public QWidget {
     Q_OBJECT
@@ -52,6 +53,8 @@ private:
     void rebuild();
     void applyThemeMode();
     void ensureNavigator();
+    // Builds the home screen hidden behind the lock, when the lock is still on.
+    void buildHomeBehindLock();
     void dropNavigator();
     void showFullScreen(Screen screen);
     void setLocked(bool locked);
@@ -74,6 +77,8 @@ private:
     QList<QPointer<QWidget>> windowsDisabledByLock_;
     std::optional<QString> shownError_;
     bool shownKeyMissing_ = false;
+    // The home screen waits for the lock screen's first frame.
+    bool homeAfterLockFrame_ = false;
 };
 
 } // namespace ui

@@ -41,9 +41,14 @@ const QStringList indexStatements = {
     "CREATE INDEX documents_item ON documents (item_type, item_id)",
     "CREATE INDEX round_logs_item ON round_logs (item_type, item_id, used_on)",
     "CREATE INDEX ammo_changes_lot ON ammo_changes (lot_id, changed_at)",
+    "CREATE INDEX firearms_active ON firearms (firearm_type, caliber, deleted, archived) WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0",
+    "CREATE INDEX suppressors_active ON suppressors (caliber, deleted, archived) WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0",
+    "CREATE INDEX bows_active ON bows (bow_type, deleted, archived) WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0",
+    "CREATE INDEX accessories_active ON accessories (category, deleted, archived) WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0",
+    "CREATE INDEX ammo_lots_active ON ammo_lots (caliber, deleted, archived) WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0",
 };
 
-TEST(AppDatabase, newFile_isCreatedAtVersion14WithThirteenTablesAndFiveIndexes)
+TEST(AppDatabase, newFile_isCreatedAtVersion14WithThirteenTablesAndTheirIndexes)
 {
     TestAppDatabase file;
     file.openOnce();
@@ -69,15 +74,44 @@ TEST(AppDatabase, newFile_isCreatedAtVersion14WithThirteenTablesAndFiveIndexes)
     EXPECT_EQ(indexes, indexStatements);
 }
 
-TEST(AppDatabase, fileAtVersion14_isLeftAsItIs)
+TEST(AppDatabase, fileAtVersion14_isLeftAsItIsButGainsTheActiveItemIndexes)
 {
     TestAppDatabase file;
     file.openOnce();
-    file.raw([](Connection& c) { c.exec(QStringLiteral("DROP INDEX photos_item")); return 0; });
+    file.raw([](Connection& c) { c.exec(QStringLiteral("DROP INDEX photos_item; DROP INDEX firearms_active")); return 0; });
     file.openOnce();
     const auto schema = file.raw([](Connection& c) { return schemaOf(c); });
     EXPECT_TRUE(std::none_of(schema.begin(), schema.end(), [](const SchemaEntry& e) { return e.name == u"photos_item"; }));
+    EXPECT_TRUE(std::any_of(schema.begin(), schema.end(), [](const SchemaEntry& e) { return e.name == u"firearms_active"; }));
     EXPECT_EQ(versionOf(file), 14);
+}
+
+// The live counts and the home tiles' rows of every kind read the kind's active-item index, not
+// the table.
+TEST(AppDatabase, theActiveItemCountsAndTileRowsReadTheirIndex)
+{
+    TestAppDatabase file;
+    file.openOnce();
+    const QString condition = QStringLiteral("WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0");
+    const struct {
+        const char* table;
+        const char* columns;
+    } cases[] = {{"firearms", "firearm_type, caliber"}, {"suppressors", "caliber"}, {"bows", "bow_type"},
+                 {"accessories", "category"}, {"ammo_lots", "caliber"}};
+    for (const auto& c : cases) {
+        const QString table = QString::fromLatin1(c.table);
+        for (const QString& select : {QStringLiteral("SELECT count(*) FROM %1 %2").arg(table, condition),
+                                      QStringLiteral("SELECT 1, %1 FROM %2 %3").arg(QString::fromLatin1(c.columns), table, condition)}) {
+            const QString plan = file.raw([select](Connection& connection) {
+                Statement explain = connection.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + select);
+                QStringList steps;
+                while (explain.step())
+                    steps << explain.text(3);
+                return steps.join(u'|');
+            });
+            EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX %1_active").arg(table))) << plan.toStdString();
+        }
+    }
 }
 
 TEST(AppDatabase, fileOfALaterRelease_keepsItsVersionAndGetsItsIndexes)

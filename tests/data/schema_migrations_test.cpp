@@ -69,14 +69,16 @@ QStringList dumpOf(const TestAppDatabase& file)
 }
 
 // Every table has exactly its declared columns with their types, nullability and defaults, the
-// five indexes exist, every stored row reads, and a full row of every table goes in and comes
+// five record indexes and the five active-item indexes exist, every stored row reads, and a full row of every table goes in and comes
 // back unchanged, as in a new file.
 void expectCurrentSchema(const TestAppDatabase& file)
 {
     EXPECT_LINES(rowsOf(file, QStringLiteral("PRAGMA user_version")), QStringList({"14"}));
     EXPECT_LINES(rowsOf(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE "
                                           "'sqlite_%' ORDER BY name")),
-              QStringList({"ammo_changes_lot", "cleaning_logs_item", "documents_item", "photos_item", "round_logs_item"}));
+              QStringList({"accessories_active", "ammo_changes_lot", "ammo_lots_active", "bows_active",
+                           "cleaning_logs_item", "documents_item", "firearms_active", "photos_item", "round_logs_item",
+                           "suppressors_active"}));
     for (const TableDeclaration* table : AppDatabase::allTables()) {
         QStringList stored = rowsOf(file, QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM "
                                                                "pragma_table_info('%1')")

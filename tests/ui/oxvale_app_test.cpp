@@ -16,6 +16,7 @@
 #include "support/memory_key_value_store.h"
 #include "support/wait_for.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace std::chrono_literals;
 using Screen = ui::OxvaleApp::Screen;
@@ -133,10 +136,52 @@ TEST_F(OxvaleAppTest, laterStart_showsTheLockScreenAndUnlocksToHome)
     start();
     EXPECT_EQ(root->screen(), Screen::locked);
     ASSERT_NE(root->lockScreen(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->navigator() != nullptr; }, 5000));
     EXPECT_FALSE(root->navigator()->isVisible());
     typeAndEnter(QStringLiteral("2468"));
     ASSERT_TRUE(waitForScreen(Screen::unlocked));
     EXPECT_TRUE(root->navigator()->isVisible());
+}
+
+// Whether a home screen existed when the lock screen was first painted.
+class FirstLockPaint : public QObject {
+public:
+    FirstLockPaint() { qApp->installEventFilter(this); }
+    ~FirstLockPaint() override { qApp->removeEventFilter(this); }
+    std::optional<bool> homeBuilt;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (homeBuilt || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        for (QWidget* at = static_cast<QWidget*>(watched); at; at = at->parentWidget()) {
+            if (qobject_cast<ui::LockScreen*>(at)) {
+                homeBuilt = false;
+                for (QWidget* widget : QApplication::allWidgets())
+                    if (qobject_cast<ui::HomeScreen*>(widget))
+                        homeBuilt = true;
+                break;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(OxvaleAppTest, laterStart_paintsTheLockBeforeBuildingTheHomeScreenBehindIt)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    FirstLockPaint firstPaint;
+    start();
+    ASSERT_EQ(root->screen(), Screen::locked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstPaint.homeBuilt.has_value(); }, 5000));
+    EXPECT_FALSE(*firstPaint.homeBuilt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->navigator() != nullptr; }, 5000));
+    EXPECT_NE(qobject_cast<ui::HomeScreen*>(root->navigator()->firstPage()), nullptr);
+    EXPECT_FALSE(root->navigator()->isVisible());
+    EXPECT_FALSE(root->navigator()->isEnabled());
+    EXPECT_TRUE(root->lockScreen()->isVisible());
 }
 
 TEST_F(OxvaleAppTest, fiveWrongPins_showTheLockoutMessage)

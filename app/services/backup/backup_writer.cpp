@@ -29,8 +29,6 @@ namespace {
 
 // Large enough that the per-call cost of the blob interface stays small beside the encryption.
 constexpr qint64 chunkBytes = 4 * 1024 * 1024;
-constexpr int filesPerCommit = 25;
-constexpr qint64 bytesPerCommit = 32 * 1024 * 1024;
 
 // YYYY-MM-DDTHH:MM:SS.mmmZ in UTC.
 QString utcStamp()
@@ -144,7 +142,7 @@ void writeFiles(SqliteFile& file, const BackupSnapshot& snapshot, const BackupPr
         const qint64 size = writeStoredFile(file, insert, name, path, cancel);
         ++filesSinceCommit;
         bytesSinceCommit += size;
-        if (filesSinceCommit >= filesPerCommit || bytesSinceCommit >= bytesPerCommit) {
+        if (filesSinceCommit >= backupFilesPerCommit || bytesSinceCommit >= backupBytesPerCommit) {
             file.exec(QStringLiteral("COMMIT;"));
             file.exec(QStringLiteral("BEGIN;"));
             filesSinceCommit = 0;

@@ -11,6 +11,11 @@
 
 namespace services {
 
+// The stored files are written in transactions of at most this many files or (once passed) bytes,
+// so a large backup never holds all of them in one.
+inline constexpr int backupFilesPerCommit = 25;
+inline constexpr qint64 backupBytesPerCommit = 32 * 1024 * 1024;
+
 // Writes the snapshot as a backup file at the target on a worker thread, after checking the
 // password (at least 8 characters) and the free space (the input estimate times 1.15 plus 32 MiB).
 // Progress reaches onProgress on the calling thread. Completes with the target path, or with none

@@ -1,11 +1,10 @@
 #include "app/ui/widgets/photo_thumb.h"
 
+#include "app/media/thumbnails.h"
 #include "app/ui/icons.h"
 #include "app/ui/theme.h"
 
-#include <QCache>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,38 +18,6 @@ namespace ui {
 namespace {
 
 constexpr int cornerRadius = 8;
-constexpr int cachedThumbs = 64;
-
-// The pictures decoded lately, by file and pixel size, so a redrawn page does not read them again.
-QCache<QString, QImage>& thumbCache()
-{
-    static QCache<QString, QImage> cache(cachedThumbs);
-    return cache;
-}
-
-// The picture scaled to cover a square of edge pixels, read at no more than it needs.
-QImage coverSquare(const QString& file, int edge)
-{
-    const QString cacheKey = file + u'|' + QString::number(edge);
-    if (QImage* hit = thumbCache().object(cacheKey))
-        return *hit;
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && !full.isEmpty()) {
-        QSize scaled = full.scaled(edge, edge, Qt::KeepAspectRatioByExpanding);
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            scaled.transpose();
-        reader.setScaledSize(scaled);
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    image = image.scaled(edge, edge, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    image = image.copy((image.width() - edge) / 2, (image.height() - edge) / 2, edge, edge);
-    thumbCache().insert(cacheKey, new QImage(image));
-    return image;
-}
 
 } // namespace
 
@@ -61,12 +28,11 @@ int decodeCachePixels(double logicalSize, double devicePixelRatio)
     return pixels < 1 ? 1 : int(pixels);
 }
 
-QPixmap roundedThumb(const QString& file, int size, qreal devicePixelRatio)
+QPixmap roundedThumb(const QImage& square, qreal devicePixelRatio)
 {
-    const int edge = decodeCachePixels(size, devicePixelRatio);
-    const QImage image = coverSquare(file, edge);
-    if (image.isNull())
+    if (square.isNull())
         return {};
+    const int edge = square.width();
     QPixmap rounded(edge, edge);
     rounded.fill(Qt::transparent);
     QPainter painter(&rounded);
@@ -74,10 +40,16 @@ QPixmap roundedThumb(const QString& file, int size, qreal devicePixelRatio)
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, edge, edge), cornerRadius * devicePixelRatio, cornerRadius * devicePixelRatio);
     painter.setClipPath(path);
-    painter.drawImage(0, 0, image);
+    painter.drawImage(0, 0, square);
     painter.end();
     rounded.setDevicePixelRatio(devicePixelRatio);
     return rounded;
+}
+
+QPixmap roundedThumb(const QString& file, int size, qreal devicePixelRatio)
+{
+    return roundedThumb(media::Thumbnails::shared().decodeNow(file, decodeCachePixels(size, devicePixelRatio)),
+                        devicePixelRatio);
 }
 
 PhotoThumb::PhotoThumb(const QString& file, int size, QWidget* parent) : QLabel(parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QString>
@@ -12,8 +13,11 @@ namespace ui {
 int decodeCachePixels(double logicalSize, double devicePixelRatio);
 
 // The picture of file scaled to cover a square size logical pixels wide, with the rounded corners
-// of a thumbnail, through the decode cache; a null pixmap when the file cannot be read.
+// of a thumbnail, through the process's thumbnails (decoded now when not kept); a null pixmap
+// when the file cannot be read.
 QPixmap roundedThumb(const QString& file, int size, qreal devicePixelRatio);
+// A decoded square picture with the rounded corners of a thumbnail; null for a null image.
+QPixmap roundedThumb(const QImage& square, qreal devicePixelRatio);
 
 // A square photo thumbnail with rounded corners, the picture scaled to cover the square and
 // decoded at its displayed size; a broken-picture icon when the file cannot be read.

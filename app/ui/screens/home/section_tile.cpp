@@ -1,6 +1,7 @@
 #include "app/ui/screens/home/section_tile.h"
 
 #include "app/models/record_helpers.h"
+#include "app/models/tile_rows.h"
 #include "app/ui/format.h"
 #include "app/ui/icons.h"
 #include "app/ui/kind_icon.h"
@@ -28,7 +29,7 @@ TileFigures tileFigures(const models::HomeSection& section, const data::RecordLi
     for (const data::Record& row : rows) {
         if (!section.matches(row))
             continue;
-        ++figures.count;
+        figures.count += int(models::tileRowWeight(row));
         if (!ammo)
             continue;
         const QString unit = models::ammoUnit(row);

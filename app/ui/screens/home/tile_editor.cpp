@@ -4,8 +4,8 @@
 #include "app/diagnostics.h"
 #include "app/data/photo_repository.h"
 #include "app/data/repository.h"
+#include "app/data/table_writes.h"
 #include "app/media/photo_privacy.h"
-#include "app/models/tile_rows.h"
 #include "app/ui/buttons.h"
 #include "app/ui/chip.h"
 #include "app/ui/icons.h"
@@ -301,9 +301,13 @@ QCoro::Task<> TileEditor::loadCalibers(QPointer<TileEditor> self, AppState* stat
     try {
         QFuture<QMap<QString, QStringList>> reading = database->run([sources](data::Connection& connection) {
             QMap<QString, QStringList> byKind;
+            // In the order the items were stored, so that the first form met is the first stored
+            // (the tiles' own read may come in the order of their index).
             for (const Source& source : sources)
                 byKind.insert(source.kindId,
-                              calibersOf(models::tileRowsOn(connection, *source.table, {QStringLiteral("caliber")})));
+                              calibersOf(data::selectRecords(connection, *source.table, {QStringLiteral("caliber")},
+                                                             QStringLiteral("WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0 "
+                                                                            "ORDER BY rowid"))));
             return byKind;
         });
         found = co_await reading;

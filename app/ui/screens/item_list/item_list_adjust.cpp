@@ -76,18 +76,18 @@ void ItemListScreen::refreshRowWidgets()
             QPointer<QWidget>& slot = rowWidgets_[row->id];
             auto* control = qobject_cast<AmmoCountControl*>(slot.data());
             if (!control) {
-                control = new AmmoCountControl(*row->record, false, true, tapGuard_, list_->viewport());
+                control = new AmmoCountControl(row->record, false, true, tapGuard_, list_->viewport());
                 control->setObjectName(QStringLiteral("count-") + row->id);
                 ++rowWidgetsMade_;
                 const QString id = row->id;
                 connect(control, &AmmoCountControl::tapped, this, [this, id](AmmoAdjustMode mode) {
                     const auto found = preparedIndex_.constFind(id);
                     if (found != preparedIndex_.constEnd())
-                        openAdjust(*prepared_[*found].record, mode);
+                        openAdjust(prepared_[*found]->record, mode);
                 });
                 slot = control;
-            } else if (control->lot() != *row->record) {
-                control->setLot(*row->record);
+            } else if (control->lot() != row->record) {
+                control->setLot(row->record);
             }
             control->setActiveMode(adjust_ && adjust_->id() == row->id && panel_ ? std::optional(adjust_->mode)
                                                                                    : std::nullopt);
@@ -116,10 +116,10 @@ void ItemListScreen::refreshAdjustPanel()
     // The lot as delivered, so the panel shows the current count; a lot outside the section keeps
     // its panel only when a box scan opened it.
     std::optional<data::Record> lot;
-    if (adjust_ && delivered_) {
+    if (adjust_ && rowsAtHand()) {
         const auto found = preparedIndex_.constFind(adjust_->id());
         if (found != preparedIndex_.constEnd())
-            lot = *prepared_[*found].record;
+            lot = prepared_[*found]->record;
         else if (boxRead_)
             lot = adjust_->row;
     }

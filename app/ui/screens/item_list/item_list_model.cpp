@@ -72,15 +72,15 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
     case idRole:
         return row->id;
     case detailsRole:
-        return ammo ? models::ammoDetails(*row->record) : kind_.subtitleOf(*row->record);
+        return ammo ? models::ammoDetails(row->record) : kind_.subtitleOf(row->record);
     case lowRole:
-        return ammo && models::isLowStock(*row->record);
+        return ammo && models::isLowStock(row->record);
     case dirtyRole: {
         if (!dirtyTest_)
             return false;
         auto known = dirty_.constFind(row->id);
         if (known == dirty_.constEnd())
-            known = dirty_.insert(row->id, dirtyTest_(*row->record));
+            known = dirty_.insert(row->id, dirtyTest_(row->record));
         return *known;
     }
     case coverRole:

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/diagnostics.h"
+#include "app/media/thumbnails.h"
 #include "app/models/list_rows.h"
 #include "app/models/record_helpers.h"
 #include "app/platform/host_capabilities.h"
@@ -99,9 +100,8 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
         coversQuery_ = state_.photos()->watchCovers(kind_.id(), this);
         connect(coversQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onCovers);
     }
-    if (!models::listRowKeys(kind_).isEmpty())
-        runDetached(readFirstRows(this, models::readListRows(*state_.db(), kind_)));
-    rowsQuery_ = kind_.repo(*state_.db(), state_.clock()).watchAll(this);
+    runDetached(readFirstRows(this, models::readListRows(*state_.db(), kind_)));
+    rowsQuery_ = models::watchListRows(*state_.db(), kind_, this);
     connect(rowsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onRows);
 }
 
@@ -280,6 +280,9 @@ void ItemListScreen::buildBody(QVBoxLayout* column)
     list_->viewport()->installEventFilter(this);
     body_->addWidget(list_);
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ItemListScreen::refreshRowWidgets);
+    // A cover decoded on a worker is drawn when it is ready.
+    connect(&media::Thumbnails::shared(), &media::Thumbnails::ready, list_->viewport(),
+            [viewport = list_->viewport()] { viewport->update(); });
     column->addWidget(body_, 1);
 
     auto* panelHolder = new QWidget;
@@ -312,19 +315,10 @@ QCoro::Task<bool> ItemListScreen::mayLeave()
 
 // ---- Deliveries -------------------------------------------------------------------------------
 
-data::RecordList ItemListScreen::sectionRows(const data::RecordList& rows) const
+const models::ListRows* ItemListScreen::rowsAtHand() const
 {
-    data::RecordList kept;
-    for (const data::Record& row : rows)
-        if (section_.matches(row))
-            kept.push_back(row);
-    return kept;
-}
-
-const data::RecordList* ItemListScreen::rowsAtHand() const
-{
-    if (delivered_)
-        return delivered_;
+    if (searchable_)
+        return &*rowsQuery_->value();
     return firstRows_ ? &*firstRows_ : nullptr;
 }
 
@@ -332,37 +326,30 @@ void ItemListScreen::onRows()
 {
     if (!rowsQuery_ || !rowsQuery_->value())
         return;
-    const data::RecordList& all = *rowsQuery_->value();
-    if (std::all_of(all.begin(), all.end(), [this](const data::Record& row) { return section_.matches(row); })) {
-        sectionCopy_.reset();
-        delivered_ = &all;
-    } else {
-        sectionCopy_ = sectionRows(all);
-        delivered_ = &*sectionCopy_;
-    }
+    searchable_ = true;
     firstRows_.reset();
     refreshRows();
 }
 
-QCoro::Task<> ItemListScreen::readFirstRows(QPointer<ItemListScreen> self, QFuture<data::RecordList> reading)
+QCoro::Task<> ItemListScreen::readFirstRows(QPointer<ItemListScreen> self, QFuture<models::ListRows> reading)
 {
-    data::RecordList rows = co_await reading;
+    models::ListRows rows = co_await reading;
     if (self)
         self->onFirstRows(std::move(rows));
 }
 
-void ItemListScreen::onFirstRows(data::RecordList rows)
+void ItemListScreen::onFirstRows(models::ListRows rows)
 {
-    // Whole records that came first are newer than these.
-    if (delivered_)
+    // Rows with their search texts that came first are newer than these.
+    if (searchable_)
         return;
-    std::erase_if(rows, [this](const data::Record& row) { return !section_.matches(row); });
     firstRows_ = std::move(rows);
     refreshRows();
 }
 
 void ItemListScreen::refreshRows()
 {
+    visibleFilter_.reset();
     prepare();
     locations_.reset();
     // Ids that vanished leave the selection; the pending action stays.
@@ -379,13 +366,13 @@ void ItemListScreen::onTrusts()
     QMap<QString, QString> names = services::trustNames(trusts_);
     const bool renamed = names != trustNames_;
     trustNames_ = std::move(names);
-    if (!filter_.trust.isEmpty() && filter_.trust != kAnyTrustFilter && filter_.trust != kIndividualTrustFilter &&
-        !trustNames_.contains(filter_.trust))
+    filter_.trustNames = ListFilter::lowerCaseNames(trustNames_);
+    const bool chosenGone = !filter_.trust.isEmpty() && filter_.trust != kAnyTrustFilter &&
+                            filter_.trust != kIndividualTrustFilter && !trustNames_.contains(filter_.trust);
+    if (chosenGone)
         filter_.trust.clear();
-    if (rowsAtHand() && renamed) {
-        prepare();
+    if (rowsAtHand() && (renamed || chosenGone))
         refreshVisible();
-    }
     refreshChrome();
 }
 
@@ -400,11 +387,17 @@ void ItemListScreen::onCovers()
 
 void ItemListScreen::prepare()
 {
-    // The slim rows lack most fields, so their rows get no search text.
-    prepared_ = prepareRows(kind_, *rowsAtHand(), trustNames_, delivered_ != nullptr);
+    // The rows come in the list's order; the section keeps its own.
+    const models::ListRows& rows = *rowsAtHand();
+    prepared_.clear();
+    prepared_.reserve(rows.size());
+    for (const models::ListRowPtr& row : rows)
+        if (section_.matches(row->record))
+            prepared_.push_back(row.get());
     preparedIndex_.clear();
+    preparedIndex_.reserve(qsizetype(prepared_.size()));
     for (int i = 0; i < int(prepared_.size()); ++i)
-        preparedIndex_.insert(prepared_[i].id, i);
+        preparedIndex_.insert(prepared_[size_t(i)]->id, i);
     // The badge is worked out for the rows drawn, at the time of the delivery.
     ItemListModel::DirtyTest dirty;
     if (kind_.tracksCleaning()) {
@@ -448,25 +441,31 @@ void ItemListScreen::updateTabs()
 void ItemListScreen::refreshVisible()
 {
     // Words are searched for in the whole records; until they arrive the progress shows instead.
-    if (!rowsAtHand() || (!delivered_ && !filter_.words.isEmpty())) {
+    if (!rowsAtHand() || (!searchable_ && !filter_.words.isEmpty())) {
         visible_.clear();
+        visibleFilter_.reset();
         model_->setRows({});
         body_->setCurrentWidget(loading_);
         refreshRowWidgets();
         return;
     }
-    std::vector<const ListRow*> source;
-    const int group = currentTab_ == allTab ? -1 : int(tabs_.labels.indexOf(currentTab_)) - 1;
-    if (group >= 0 && group < int(tabs_.rows.size())) {
-        source.reserve(tabs_.rows[group].size());
-        for (int index : tabs_.rows[group])
-            source.push_back(&prepared_[index]);
+    int group = currentTab_ == allTab ? -1 : int(tabs_.labels.indexOf(currentTab_)) - 1;
+    if (group >= int(tabs_.rows.size()))
+        group = -1;
+    if (visibleFilter_ && visibleGroup_ == group && narrows(filter_, *visibleFilter_)) {
+        // A character typed: only the rows shown can still pass.
+        visible_ = visibleRows(visible_, filter_);
+    } else if (group >= 0) {
+        ListRowRefs source;
+        source.reserve(tabs_.rows[size_t(group)].size());
+        for (int index : tabs_.rows[size_t(group)])
+            source.push_back(prepared_[size_t(index)]);
+        visible_ = visibleRows(source, filter_);
     } else {
-        source.reserve(prepared_.size());
-        for (const ListRow& row : prepared_)
-            source.push_back(&row);
+        visible_ = visibleRows(prepared_, filter_);
     }
-    visible_ = visibleRows(kind_, source, filter_);
+    visibleFilter_ = filter_;
+    visibleGroup_ = group;
     const int scroll = list_->verticalScrollBar()->value();
     model_->setRows(visible_);
     model_->setSelection(QSet<QString>(selection_.begin(), selection_.end()));
@@ -488,8 +487,8 @@ bool ItemListScreen::trustFilterOffered() const
         return false;
     if (!trusts_.empty())
         return true;
-    for (const ListRow& row : prepared_)
-        if (row.trustOwned)
+    for (const ListRow* row : prepared_)
+        if (row->trustOwned)
             return true;
     return false;
 }
@@ -506,15 +505,13 @@ bool ItemListScreen::locationRowShown() const
 
 bool ItemListScreen::hasLocations() const
 {
-    return std::any_of(prepared_.begin(), prepared_.end(), [](const ListRow& row) { return !row.location.isEmpty(); });
+    return std::any_of(prepared_.begin(), prepared_.end(), [](const ListRow* row) { return !row->location.isEmpty(); });
 }
 
 const QStringList& ItemListScreen::locations() const
 {
-    if (!locations_) {
-        const data::RecordList* rows = rowsAtHand();
-        locations_ = rows ? storageLocations(*rows) : QStringList();
-    }
+    if (!locations_)
+        locations_ = storageLocations(prepared_);
     return *locations_;
 }
 

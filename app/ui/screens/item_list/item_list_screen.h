@@ -5,6 +5,7 @@
 #include "app/data/repository.h"
 #include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
+#include "app/models/list_rows.h"
 #include "app/services/box_merge.h"
 #include "app/services/box_read.h"
 #include "app/services/cleaning_service.h"
@@ -90,9 +91,12 @@ public:
     ItemListModel* model() const { return model_; }
     QTabBar* tabBar() const { return tabBar_; }
     QLineEdit* searchField() const { return search_; }
-    // The whole records have arrived: the search, the filters and the actions all work. The rows
-    // may be drawn before that, from the first slim read.
-    bool isLoaded() const { return delivered_ != nullptr; }
+    // The rows with their search texts have arrived: the search, the filters and the actions all
+    // work. The rows may be drawn before that, from the first read without search texts.
+    bool isLoaded() const { return searchable_; }
+    // The rows at hand: those of the live query once they came, else those of the first read;
+    // none before either.
+    const models::ListRows* rows() const { return rowsAtHand(); }
     QStringList tabLabels() const { return tabs_.labels; }
     // The storage locations of the rows, worked out when first asked for after a delivery.
     const QStringList& locations() const;
@@ -148,13 +152,12 @@ private:
     void buildBody(QVBoxLayout* column);
 
     void onRows();
-    void onFirstRows(data::RecordList rows);
-    static QCoro::Task<> readFirstRows(QPointer<ItemListScreen> self, QFuture<data::RecordList> reading);
+    void onFirstRows(models::ListRows rows);
+    static QCoro::Task<> readFirstRows(QPointer<ItemListScreen> self, QFuture<models::ListRows> reading);
     void onTrusts();
     void onCovers();
-    data::RecordList sectionRows(const data::RecordList& rows) const;
-    // The whole records once delivered, else the first slim rows; none before either.
-    const data::RecordList* rowsAtHand() const;
+    // The delivered rows with their search texts, else the first rows read; none before either.
+    const models::ListRows* rowsAtHand() const;
     void refreshRows();
     void prepare();
     void updateTabs();
@@ -187,19 +190,21 @@ private:
     bool trustable_;
     BoxScanner scanner_;
 
-    std::unique_ptr<data::LiveQuery<data::RecordList>> rowsQuery_;
+    std::unique_ptr<data::LiveQuery<models::ListRows>> rowsQuery_;
     std::unique_ptr<data::LiveQuery<data::CoverMap>> coversQuery_;
     std::unique_ptr<data::LiveQuery<data::RecordList>> trustsQuery_;
 
-    // The section's rows of the latest delivery: the live query's own list when the section takes
-    // every row, else sectionCopy_.
-    const data::RecordList* delivered_ = nullptr;
-    std::optional<data::RecordList> sectionCopy_;
-    // The section's rows of the first slim read, drawn until the whole records arrive.
-    std::optional<data::RecordList> firstRows_;
-    std::vector<ListRow> prepared_;
+    // The live query's rows have arrived; until then the rows of the first read are drawn.
+    bool searchable_ = false;
+    std::optional<models::ListRows> firstRows_;
+    // The section's rows, in the list's order, held by the live query's value or firstRows_.
+    ListRowRefs prepared_;
     QHash<QString, int> preparedIndex_;
-    std::vector<const ListRow*> visible_;
+    ListRowRefs visible_;
+    // The filter and tab group visible_ was made with, while the rows stay the same: a stricter
+    // filter on the same group then only looks at visible_.
+    std::optional<ListFilter> visibleFilter_;
+    int visibleGroup_ = -1;
     data::RecordList trusts_;
     QMap<QString, QString> trustNames_;
     mutable std::optional<QStringList> locations_;

@@ -1,5 +1,6 @@
 #include "app/ui/screens/item_list/item_row_delegate.h"
 
+#include "app/media/thumbnails.h"
 #include "app/ui/icons.h"
 #include "app/ui/kind_icon.h"
 #include "app/ui/screens/item_list/item_list_model.h"
@@ -102,8 +103,16 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const QPixmap pixmap = iconPixmap(mark, 28, colour, ratio);
         painter->drawPixmap(leading.center() - QPoint(14, 14), pixmap);
     } else {
+        // The picture is drawn once decoded on a worker; until then, and when it cannot be read,
+        // the kind's icon stands in.
         const QString cover = index.data(ItemListModel::coverRole).toString();
-        const QPixmap thumb = cover.isEmpty() ? QPixmap() : roundedThumb(cover, leadingSize, ratio);
+        QPixmap thumb;
+        if (!cover.isEmpty()) {
+            const media::Thumbnails::Lookup found =
+                media::Thumbnails::shared().find(cover, decodeCachePixels(leadingSize, ratio));
+            if (found.state == media::Thumbnails::State::ready)
+                thumb = roundedThumb(found.image, ratio);
+        }
         if (!thumb.isNull()) {
             painter->drawPixmap(leading.topLeft(), thumb);
         } else {

@@ -10,6 +10,23 @@ using data::Record;
 using ui::ListFilter;
 using ui::ListRow;
 
+// The list's rows of whole records, made as the list makes them.
+std::vector<ListRow> rowsOf(const models::ItemKind& kind, const data::RecordList& records)
+{
+    std::vector<ListRow> rows;
+    for (const Record& record : records)
+        rows.push_back(models::makeListRow(kind, record));
+    return rows;
+}
+
+ui::ListRowRefs refsTo(const std::vector<ListRow>& rows)
+{
+    ui::ListRowRefs refs;
+    for (const ListRow& row : rows)
+        refs.push_back(&row);
+    return refs;
+}
+
 TEST(ItemListRows, countTextNamesOneItemInTheSingularAndOthersInThePlural)
 {
     const struct {
@@ -38,9 +55,7 @@ TEST(ItemListRows, theFiltersKeepExactlyTheRowsTheyName)
         Record{{"id", "c"}, {"make", "Glock"}, {"model", "19"}, {"registeredTo", "Corporation"}},
         Record{{"id", "d"}, {"make", "Ruger"}, {"model", "Mk IV"}, {"registeredTo", "Trust"}, {"trustId", "gone"}},
     };
-    const std::vector<ListRow> rows = ui::prepareRows(models::firearmKind(), records, trustNames);
-    for (size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(rows[i].searchText, ui::rowSearchText(models::firearmKind(), records[i], trustNames).toLower());
+    const std::vector<ListRow> rows = rowsOf(models::firearmKind(), records);
     const struct {
         const char* name;
         QString location;
@@ -64,7 +79,7 @@ TEST(ItemListRows, theFiltersKeepExactlyTheRowsTheyName)
         {"location and trust together", QStringLiteral("safe a"), ui::kIndividualTrustFilter, {}, {"a"}},
     };
     for (const auto& c : cases) {
-        const ListFilter filter{c.location, c.trust, ListFilter::wordsOf(c.query)};
+        const ListFilter filter{c.location, c.trust, ListFilter::wordsOf(c.query), ListFilter::lowerCaseNames(trustNames)};
         QStringList kept;
         for (const ListRow& row : rows)
             if (ui::matchesFilter(row, filter))
@@ -73,29 +88,62 @@ TEST(ItemListRows, theFiltersKeepExactlyTheRowsTheyName)
     }
 }
 
-TEST(ItemListRows, visibleRowsSortByTitleAndLotsCartridgesFirst)
+TEST(ItemListRows, rowsSortByTitleAndLotsCartridgesFirst)
 {
-    const data::RecordList gunRecords{Record{{"id", "1"}, {"make", "walther"}}, Record{{"id", "2"}, {"make", "Beretta"}},
-                                      Record{{"id", "3"}, {"make", "colt"}}};
-    const std::vector<ListRow> guns = ui::prepareRows(models::firearmKind(), gunRecords, {});
-    std::vector<const ListRow*> pointers;
-    for (const ListRow& row : guns)
-        pointers.push_back(&row);
-    QStringList order;
-    for (const ListRow* row : ui::visibleRows(models::firearmKind(), pointers, {}))
-        order << row->id;
-    EXPECT_EQ(order, (QStringList{"2", "3", "1"}));
+    const auto order = [](const models::ItemKind& kind, const data::RecordList& records) {
+        models::ListRows rows;
+        for (const Record& record : records)
+            rows.push_back(std::make_shared<const ListRow>(models::makeListRow(kind, record)));
+        models::sortListRows(kind, rows);
+        QStringList ids;
+        for (const models::ListRowPtr& row : rows)
+            ids << row->id;
+        return ids;
+    };
+    EXPECT_EQ(order(models::firearmKind(), {Record{{"id", "1"}, {"make", "walther"}}, Record{{"id", "2"}, {"make", "Beretta"}},
+                                            Record{{"id", "3"}, {"make", "colt"}}}),
+              (QStringList{"2", "3", "1"}));
+    EXPECT_EQ(order(models::ammoKind(), {Record{{"id", "arrows"}, {"lotType", "Arrows"}, {"brand", "Aardvark"}},
+                                         Record{{"id", "nine"}, {"caliber", "9mm"}, {"brand", "Zeta"}}}),
+              (QStringList{"nine", "arrows"}));
+}
 
-    const data::RecordList lotRecords{Record{{"id", "arrows"}, {"lotType", "Arrows"}, {"brand", "Aardvark"}},
-                                      Record{{"id", "nine"}, {"caliber", "9mm"}, {"brand", "Zeta"}}};
-    const std::vector<ListRow> lots = ui::prepareRows(models::ammoKind(), lotRecords, {});
-    pointers.clear();
-    for (const ListRow& row : lots)
-        pointers.push_back(&row);
-    order.clear();
-    for (const ListRow* row : ui::visibleRows(models::ammoKind(), pointers, {}))
-        order << row->id;
-    EXPECT_EQ(order, (QStringList{"nine", "arrows"}));
+TEST(ItemListRows, visibleRowsKeepTheirOrder)
+{
+    const std::vector<ListRow> rows = rowsOf(models::firearmKind(), {Record{{"id", "1"}, {"make", "Zeta"}},
+                                                                     Record{{"id", "2"}, {"make", "Acme"}},
+                                                                     Record{{"id", "3"}, {"make", "Zenith"}}});
+    QStringList ids;
+    for (const ListRow* row : ui::visibleRows(refsTo(rows), ListFilter{{}, {}, ListFilter::wordsOf(QStringLiteral("z"))}))
+        ids << row->id;
+    EXPECT_EQ(ids, (QStringList{"1", "3"}));
+}
+
+TEST(ItemListRows, aFilterNarrowsAnotherOnlyWhenEveryRowItPassesPassesTheOther)
+{
+    const auto filter = [](const char* query, QString location = {}, QString trust = {}) {
+        return ListFilter{std::move(location), std::move(trust), ListFilter::wordsOf(QString::fromUtf8(query))};
+    };
+    const struct {
+        const char* name;
+        ListFilter next;
+        ListFilter previous;
+        bool narrows;
+    } cases[] = {
+        {"a character typed", filter("colt py"), filter("colt p"), true},
+        {"a word added", filter("colt python"), filter("colt"), true},
+        {"from nothing", filter("c"), filter(""), true},
+        {"a character deleted", filter("colt p"), filter("colt py"), false},
+        {"a word replaced", filter("glock"), filter("colt"), false},
+        {"another location", filter("colt", QStringLiteral("Safe B")), filter("colt", QStringLiteral("Safe A")), false},
+        {"the same location in another case", filter("colt", QStringLiteral("safe a")), filter("colt", QStringLiteral("Safe A")), true},
+        {"another trust filter", filter("colt", {}, ui::kAnyTrustFilter), filter("colt"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::narrows(c.next, c.previous), c.narrows) << c.name;
+    ListFilter renamed = filter("trust");
+    renamed.trustNames.insert(QStringLiteral("t1"), QStringLiteral("family trust"));
+    EXPECT_FALSE(ui::narrows(renamed, filter("trust"))) << "the trusts' names changed";
 }
 
 TEST(ItemListRows, locationsAreTrimmedOnePerCaseAndSorted)
@@ -111,16 +159,18 @@ TEST(ItemListRows, locationsAreTrimmedOnePerCaseAndSorted)
          {"Closet", "Safe A"}},
         {"sorted by lower case", {Record{{"storageLocation", "b"}}, Record{{"storageLocation", "A"}}}, {"A", "b"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ui::storageLocations(c.rows), c.expected) << c.name;
+    for (const auto& c : cases) {
+        const std::vector<ListRow> rows = rowsOf(models::firearmKind(), c.rows);
+        EXPECT_EQ(ui::storageLocations(refsTo(rows)), c.expected) << c.name;
+    }
 }
 
 TEST(ItemListRows, tabsCountTheSectionsRowsPerGroupAndSuppressorsHaveNone)
 {
     const data::RecordList gunRecords{Record{{"id", "1"}, {"firearmType", "Short-barreled rifle (SBR)"}},
                                       Record{{"id", "2"}, {"firearmType", "Pistol"}}, Record{{"id", "3"}, {"firearmType", "Pistol"}}};
-    const std::vector<ListRow> guns = ui::prepareRows(models::firearmKind(), gunRecords, {});
-    const ui::ListTabs tabs = ui::listTabs(models::firearmKind(), guns);
+    const std::vector<ListRow> guns = rowsOf(models::firearmKind(), gunRecords);
+    const ui::ListTabs tabs = ui::listTabs(models::firearmKind(), refsTo(guns));
     ASSERT_EQ(tabs.labels.size(), 3);
     QStringList texts;
     for (int i = 0; i < tabs.labels.size(); ++i)
@@ -130,8 +180,8 @@ TEST(ItemListRows, tabsCountTheSectionsRowsPerGroupAndSuppressorsHaveNone)
     EXPECT_TRUE(texts.contains(QStringLiteral("Pistol (2)"))) << texts.join(',').toStdString();
 
     const data::RecordList canRecords{Record{{"id", "1"}, {"make", "SilencerCo"}}};
-    const std::vector<ListRow> cans = ui::prepareRows(models::suppressorKind(), canRecords, {});
-    EXPECT_TRUE(ui::listTabs(models::suppressorKind(), cans).labels.isEmpty());
+    const std::vector<ListRow> cans = rowsOf(models::suppressorKind(), canRecords);
+    EXPECT_TRUE(ui::listTabs(models::suppressorKind(), refsTo(cans)).labels.isEmpty());
     EXPECT_TRUE(ui::listTabs(models::firearmKind(), {}).labels.isEmpty());
 }
 

@@ -14,7 +14,11 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStackedWidget>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -484,6 +488,51 @@ TEST_F(ItemListScreenTest, aListOfFirearmsMakesNoRowWidgetsWhileScrolling)
     screen->listView()->scrollToBottom();
     QTest::qWait(20);
     EXPECT_EQ(screen->rowWidgetsMade(), 0);
+}
+
+TEST_F(ItemListScreenTest, aWriteWhileTheListIsOpenShowsItsChangeInTheRowsAndTheSearch)
+{
+    const QString a = put(models::firearmKind(), Record{{"make", "Anschutz"}, {"model", "1416"}});
+    const QString b = put(models::firearmKind(), Record{{"make", "Beretta"}, {"model", "92"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(awaitRows(screen, {a, b}));
+
+    put(models::firearmKind(), Record{{"id", b}, {"make", "Aaron"}, {"notes", "Kept at the cabin"}});
+    ASSERT_TRUE(awaitRows(screen, {b, a}));
+    EXPECT_EQ(rowOf(screen, b).data(Qt::DisplayRole).toString(), QStringLiteral("Aaron 92"));
+    QTest::keyClicks(screen->searchField(), QStringLiteral("cabin"));
+    EXPECT_EQ(rowIds(screen), QStringList{b});
+
+    screen->searchField()->clear();
+    await(models::firearmKind().repo(db()).softDelete(a));
+    EXPECT_TRUE(awaitRows(screen, {b}));
+}
+
+TEST_F(ItemListScreenTest, openingAndClosingTheListLeavesNothingBehind)
+{
+    for (int i = 0; i < 30; ++i)
+        put(models::firearmKind(), Record{{"make", "Make"}, {"model", QString::number(i)}});
+    const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    ItemListScreen* first = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(first).size() == 30; }, 5000));
+    navigator->pop();
+    settle();
+    const qsizetype widgets = QApplication::allWidgets().size();
+    for (int round = 0; round < 5; ++round) {
+        ItemListScreen* screen = openList(models::firearmKind());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 30; }, 5000));
+        ASSERT_NE(screen->rows(), nullptr);
+        std::vector<std::weak_ptr<const models::ListRow>> rows(screen->rows()->begin(), screen->rows()->end());
+        QPointer<ItemListScreen> closed(screen);
+        navigator->pop();
+        settle();
+        EXPECT_TRUE(closed.isNull()) << round;
+        // A read still running when the list closed lets go of its rows once it ends.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(rows.begin(), rows.end(), [](const auto& row) { return row.expired(); });
+        }, 5000)) << round;
+        EXPECT_EQ(QApplication::allWidgets().size(), widgets) << round;
+    }
 }
 
 } // namespace
