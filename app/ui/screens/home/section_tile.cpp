@@ -147,6 +147,7 @@ void SectionTile::setSection(const models::HomeSection& section)
     section_ = section;
     setObjectName(QStringLiteral("home-cell-") + section.id);
     count_->setObjectName(QStringLiteral("home-count-") + section.id);
+    ammo_->setObjectName(QStringLiteral("home-ammo-line-") + section.id);
     remove_->setObjectName(QStringLiteral("home-remove-") + section.id);
     const QString title = section.title();
     setAccessibleName(title);
@@ -183,6 +184,7 @@ void SectionTile::setMode(bool editing, bool selected)
     remove_->setVisible(editing);
     handle_->setVisible(editing);
     setCursor(editing ? Qt::OpenHandCursor : Qt::PointingHandCursor);
+    arrange();
     update();
 }
 
@@ -235,10 +237,13 @@ void SectionTile::arrange()
 {
     const QRect inner = rect().adjusted(16, 12, -16, -12);
     const bool half = section_.width < models::HomeSection().width;
-    const int countWidth = count_->isVisible() ? count_->sizeHint().width() : 0;
+    // Whether the count and the ammunition line are shown is the tile's own state, not whether the
+    // screen is: counts also arrive while the home screen is hidden behind the lock or a page, and
+    // coming back into view lays nothing out again.
+    const int countWidth = count_->isVisibleTo(this) ? count_->sizeHint().width() : 0;
     const QFontMetrics titleFont(title_->font());
     const int lineHeight = titleFont.height();
-    const int ammoHeight = ammo_->isVisible() ? QFontMetrics(ammo_->font()).height() : 0;
+    const int ammoHeight = ammo_->isVisibleTo(this) ? QFontMetrics(ammo_->font()).height() : 0;
     const int side = editing_ ? 24 : 0; // room for the remove button and the drag handle
     if (half) {
         avatar_->move(inner.topLeft());
