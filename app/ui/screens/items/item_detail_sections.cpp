@@ -169,7 +169,7 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
     if (models::isTrustOwned(record))
         column->addWidget(trustBadge(record), 0, Qt::AlignLeft);
     if (underNfa(kind_, record))
-        column->addWidget(new NfaNoticeCard(NfaNoticeCard::itemMessage(), NfaNoticeCard::itemNoticeId(), body));
+        column->addWidget(new NfaNoticeCard(state_, NfaNoticeCard::itemMessage(), NfaNoticeCard::itemNoticeId(), body));
     if (isAmmo)
         column->addWidget(countRow(record));
     if (isAmmo && !archived)
