@@ -142,7 +142,7 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
     const bool archived = data::isArchivedRow(record);
     const bool isAmmo = kind_.id() == models::ammoKind().id();
     auto* body = new QWidget;
-    QVBoxLayout* column = centredColumn(body, columnWidth, false);
+    QVBoxLayout* column = unscrolledCentredColumn(body, columnWidth, false);
     column->setSpacing(12);
     column->setContentsMargins(16, 16, 16, 32);
     if (confirmingDelete_)
