@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QToolButton>
 
 namespace ui {
@@ -124,7 +125,7 @@ private:
 SectionTile::SectionTile(const models::HomeSection& section, const QString& pictureFolder, QWidget* parent)
     : QFrame(parent), pictureFolder_(pictureFolder), avatar_(new TileAvatar(this)), title_(new QLabel(this)),
       count_(new QLabel(QStringLiteral("–"), this)), ammo_(new QLabel(this)), remove_(new QToolButton(this)),
-      handle_(iconLabel(Icon::dragIndicator, 18, currentTheme().scheme.onSurfaceVariant, this))
+      handle_(iconLabel(Icon::dragIndicator, 18, &ColorScheme::onSurfaceVariant, this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -133,7 +134,7 @@ SectionTile::SectionTile(const models::HomeSection& section, const QString& pict
     setTextStyle(count_, TextStyle::headlineSmall);
     setTextStyle(ammo_, TextStyle::bodySmall);
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    remove_->setIcon(makeIcon(Icon::close, currentTheme().scheme.onSurfaceVariant));
+    remove_->setIcon(makeIcon(Icon::close, &ColorScheme::onSurfaceVariant));
     remove_->setAutoRaise(true);
     remove_->setCursor(Qt::PointingHandCursor);
     remove_->setFocusPolicy(Qt::TabFocus);
@@ -168,9 +169,10 @@ void SectionTile::setRows(const data::RecordList* rows)
         const TileFigures figures = tileFigures(section_, *rows);
         count_->setText(QString::number(figures.count));
         ammoText_ = figures.ammoLine;
-        const ColorScheme& scheme = currentTheme().scheme;
-        ammo_->setStyleSheet(QStringLiteral("color:%1;").arg(
-            (figures.lowLots > 0 ? scheme.error : scheme.onSurfaceVariant).name()));
+        // A role of the theme's style sheet, so the colour follows a change of theme.
+        ammo_->setProperty("role", figures.lowLots > 0 ? "error" : "muted");
+        ammo_->style()->unpolish(ammo_);
+        ammo_->style()->polish(ammo_);
     }
     ammo_->setVisible(ammo && rows);
     arrange();
