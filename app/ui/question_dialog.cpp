@@ -33,6 +33,8 @@ QWidget* questionContent(const QString& title, const QString& text, const QStrin
     auto* heading = new QLabel(title);
     heading->setWordWrap(true);
     setTextStyle(heading, TextStyle::headlineSmall);
+    if (destructive) // under its icon, as dialogs with an icon centre their title
+        heading->setAlignment(Qt::AlignHCenter);
     layout->addWidget(heading);
     if (!text.isEmpty()) {
         auto* body = new QLabel(text);
