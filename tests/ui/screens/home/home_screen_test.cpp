@@ -242,7 +242,7 @@ TEST_F(HomeScreenTest, iconsAndTextsStayReadableAfterTheThemeChanges)
     lot.set(QStringLiteral("quantity"), qint64(500));
     save(models::ammoKind(), lot);
     ASSERT_TRUE(QTest::qWaitFor([&] { return find<QLabel>(QStringLiteral("home-count-ammo"))->text() == "1"; }, 5000));
-    for (const auto [from, to] : {std::pair(ui::Brightness::dark, ui::Brightness::light),
+    for (const auto& [from, to] : {std::pair(ui::Brightness::dark, ui::Brightness::light),
                                   std::pair(ui::Brightness::light, ui::Brightness::dark)}) {
         SCOPED_TRACE(to == ui::Brightness::light ? "to light" : "to dark");
         const AppliedTheme before(from);
