@@ -89,6 +89,30 @@ TEST_F(AppStatePreferencesTest, savedSeller_roundTripsAndRejectsOtherShapes)
     EXPECT_FALSE(await(state.loadSavedSeller()));
 }
 
+// The remembered seller is stored as compact JSON with the keys in the record's order; a seller
+// stored earlier with its keys in alphabetical order still reads.
+TEST_F(AppStatePreferencesTest, savedSeller_isStoredInTheRecordsKeyOrderAndReadsEitherOrder)
+{
+    const reports::PartyInfo seller{QStringLiteral("Ann \u00d6berg"), QStringLiteral("1 Main St, \"Unit\" 2"),
+                                    QStringLiteral("01/02/1970"), QStringLiteral("Driver licence"),
+                                    QStringLiteral("D123"), QStringLiteral("TX"), QString()};
+    await(state.saveSeller(seller.toMap()));
+    EXPECT_EQ(store->values.value(QStringLiteral("bos_seller_v1")),
+              QStringLiteral("{\"name\":\"Ann \u00d6berg\",\"address\":\"1 Main St, \\\"Unit\\\" 2\",\"dateOfBirth\":"
+                             "\"01/02/1970\",\"idType\":\"Driver licence\",\"idNumber\":\"D123\",\"idState\":\"TX\","
+                             "\"phone\":\"\"}"));
+    EXPECT_EQ(reports::PartyInfo::fromMap(*await(state.loadSavedSeller())), seller);
+
+    store->values.insert(QStringLiteral("bos_seller_v1"),
+                         QStringLiteral("{\"address\":\"1 Main St\",\"dateOfBirth\":\"\",\"idNumber\":\"D9\","
+                                        "\"idState\":\"OK\",\"idType\":\"Passport\",\"name\":\"Bo\",\"phone\":\"555\"}"));
+    const auto older = await(state.loadSavedSeller());
+    ASSERT_TRUE(older);
+    EXPECT_EQ(reports::PartyInfo::fromMap(*older),
+              (reports::PartyInfo{QStringLiteral("Bo"), QStringLiteral("1 Main St"), QString(), QStringLiteral("Passport"),
+                                  QStringLiteral("D9"), QStringLiteral("OK"), QStringLiteral("555")}));
+}
+
 TEST_F(AppStatePreferencesTest, setHomeState_storesAnyCodeAndRemovesForNone)
 {
     QSignalSpy changed(&state, &AppState::changed);

@@ -25,6 +25,19 @@ QMap<QString, QString> PartyInfo::toMap() const
     return map;
 }
 
+nlohmann::ordered_json PartyInfo::toJson() const
+{
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    for (const auto& entry : fields)
+        json[entry.key] = (this->*entry.field).toStdString();
+    return json;
+}
+
+QString PartyInfo::encode() const
+{
+    return QString::fromStdString(toJson().dump());
+}
+
 PartyInfo PartyInfo::fromMap(const QMap<QString, QString>& map)
 {
     PartyInfo info;

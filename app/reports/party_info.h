@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 namespace reports {
 
 // The seller's or buyer's details of a bill of sale.
@@ -20,6 +22,11 @@ struct PartyInfo {
     QMap<QString, QString> toMap() const;
     // The record from such a map; a missing entry becomes the empty text.
     static PartyInfo fromMap(const QMap<QString, QString>& map);
+    // The seven keys in the order of the record, each with its text: the stored form of the
+    // remembered seller.
+    nlohmann::ordered_json toJson() const;
+    // toJson as compact JSON text.
+    QString encode() const;
 
     bool operator==(const PartyInfo&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
+#include "app/reports/party_info.h"
 #include "app/security/read_all.h"
 
 #include <QJsonArray>
@@ -113,10 +114,9 @@ QCoro::Task<std::optional<QMap<QString, QString>>> DevicePreferences::loadSavedS
 
 QCoro::Task<> DevicePreferences::saveSeller(QMap<QString, QString> seller) const
 {
-    QJsonObject object;
-    for (auto it = seller.cbegin(); it != seller.cend(); ++it)
-        object.insert(it.key(), it.value());
-    co_await write(preferenceKeys::savedSeller, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    // The stored form keeps the record's key order, which a map of keys would sort.
+    const QString text = reports::PartyInfo::fromMap(seller).encode();
+    co_await write(preferenceKeys::savedSeller, text);
 }
 
 QCoro::Task<> DevicePreferences::forgetSeller() const

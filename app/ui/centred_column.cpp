@@ -22,6 +22,13 @@ QVBoxLayout* centredColumn(QWidget* page, int width, bool centreVertically)
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
     auto* canvas = new QWidget;
+    QVBoxLayout* layout = unscrolledCentredColumn(canvas, width, centreVertically);
+    scroll->setWidget(canvas);
+    return layout;
+}
+
+QVBoxLayout* unscrolledCentredColumn(QWidget* canvas, int width, bool centreVertically)
+{
     auto* vertical = new QVBoxLayout(canvas);
     vertical->setContentsMargins(margin, margin, margin, margin);
     if (centreVertically)
@@ -35,7 +42,6 @@ QVBoxLayout* centredColumn(QWidget* page, int width, bool centreVertically)
     row->addStretch(1);
     vertical->addLayout(row);
     vertical->addStretch(1);
-    scroll->setWidget(canvas);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

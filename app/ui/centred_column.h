@@ -9,5 +9,7 @@ namespace ui {
 // margin of 24, and returns the column's layout (no margins, no spacing). With centreVertically
 // the column sits in the middle of the height; otherwise at the top.
 QVBoxLayout* centredColumn(QWidget* page, int width, bool centreVertically);
+// The same column laid straight into canvas, for a page whose own scroll area holds it.
+QVBoxLayout* unscrolledCentredColumn(QWidget* canvas, int width, bool centreVertically);
 
 } // namespace ui

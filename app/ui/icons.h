@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/ui/theme.h"
+
 #include <QColor>
 #include <QIcon>
+#include <QLabel>
 #include <QPixmap>
 
 class QLabel;
@@ -98,7 +101,26 @@ enum class Icon : char16_t {
 // The icon drawn at the given logical size in the given colour, for the device pixel ratio given.
 QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio = 1.0);
 QIcon makeIcon(Icon icon, const QColor& color);
+// The icon in the role's colour of the theme in force whenever it is drawn.
+QIcon makeIcon(Icon icon, ColorRole role);
 // A label that shows only the icon.
 QLabel* iconLabel(Icon icon, int size, const QColor& color, QWidget* parent = nullptr);
+
+// A label that shows only an icon, drawn in the role's colour of the theme in force.
+class IconLabel : public QLabel {
+public:
+    IconLabel(Icon icon, int size, ColorRole role, QWidget* parent = nullptr);
+    void setIcon(Icon icon, ColorRole role);
+    Icon icon() const { return icon_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Icon icon_;
+    int size_;
+    ColorRole role_;
+};
+IconLabel* iconLabel(Icon icon, int size, ColorRole role, QWidget* parent = nullptr);
 
 } // namespace ui

@@ -4,8 +4,12 @@
 #include "app/ui/fonts.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace ui {
 
@@ -261,6 +265,22 @@ Theme& inForce()
     return theme;
 }
 
+struct ThemeFollower {
+    QPointer<QObject> context;
+    std::function<void()> apply;
+};
+
+std::vector<ThemeFollower>& followers()
+{
+    static std::vector<ThemeFollower> list;
+    return list;
+}
+
+void forgetGoneFollowers()
+{
+    std::erase_if(followers(), [](const ThemeFollower& follower) { return !follower.context; });
+}
+
 } // namespace
 
 Theme buildTheme(Brightness brightness)
@@ -288,6 +308,24 @@ void applyTheme(const Theme& theme)
     QApplication::setPalette(theme.palette);
     qApp->setStyleSheet(theme.styleSheet);
     inForce() = theme;
+    forgetGoneFollowers();
+    // A copy: a follower may build widgets that follow the theme too.
+    const std::vector<ThemeFollower> now = followers();
+    for (const ThemeFollower& follower : now)
+        if (follower.context)
+            follower.apply();
+}
+
+void followTheme(QObject* context, std::function<void()> apply)
+{
+    // The gone are swept out whenever the list has doubled, so adding stays cheap.
+    static std::size_t sweepAt = 64;
+    if (followers().size() >= sweepAt) {
+        forgetGoneFollowers();
+        sweepAt = std::max<std::size_t>(64, 2 * followers().size());
+    }
+    apply();
+    followers().push_back({context, std::move(apply)});
 }
 
 const Theme& currentTheme()

@@ -4,6 +4,9 @@
 #include <QPalette>
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace ui {
@@ -22,6 +25,10 @@ struct ColorScheme {
     QColor outline, outlineVariant;
     QColor inverseSurface, onInverseSurface, inversePrimary;
 };
+
+// A colour role of the scheme, such as &ColorScheme::primary: what a piece drawn later reads
+// from the theme in force at that moment, so that it follows a change of theme.
+using ColorRole = QColor ColorScheme::*;
 
 // The text styles of the type scale. Display, headline and the large title use "OxDisplay".
 enum class TextStyle {
@@ -51,6 +58,9 @@ Theme buildTheme(Brightness brightness);
 void applyTheme(const Theme& theme);
 // The theme now in force (dark until one is applied).
 const Theme& currentTheme();
+// Runs apply now and again after every theme applied while context lives: for colours that a
+// widget keeps (a style sheet of its own, a picture) and must take anew from the next theme.
+void followTheme(QObject* context, std::function<void()> apply);
 
 // Gives a widget one of the text styles of the style sheet.
 void setTextStyle(QWidget* widget, TextStyle style);

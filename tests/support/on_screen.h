@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 
 // Whether a user could see the widget now, and so click it: shown, and laid out to a size that
@@ -9,4 +10,11 @@
 inline bool onScreen(const QWidget* widget)
 {
     return widget && widget->isVisible() && !widget->visibleRegion().isEmpty();
+}
+
+// Whether a label shows its whole text: on screen and laid out at least as large as that text. A
+// label whose text changed while its screen was hidden may keep an empty place when shown again.
+inline bool shownInFull(const QLabel* label)
+{
+    return onScreen(label) && label->width() >= label->sizeHint().width() && label->height() >= label->fontMetrics().height();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A navigator over a started AppState with its real encrypted collection in a private data
-// folder, preferences in memory, the clock at 5 March 2026 9:30, and the root messenger.
+// folder, preferences in memory, the clock at 5 March 2026 9:30, and the root messenger, which
+// closing or opening a page clears.
 
 #include "app/app_state.h"
 #include "app/ui/navigator.h"
@@ -32,4 +33,6 @@ protected:
     AppState state{AppState::Options{store, scheduler->clock(), scheduler, 1000}};
     ui::Navigator navigator{new QWidget};
     ui::SnackHost snacks{&navigator};
+    // As in the program: a page pushed or closed clears the message on display.
+    ui::SnackBarRouteObserver routes{&navigator};
 };

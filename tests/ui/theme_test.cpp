@@ -109,3 +109,54 @@ TEST(SystemColorSchemeTest, portalValueWinsOverThePalette)
 }
 
 } // namespace
+
+namespace {
+
+// Every pair of colours the screens draw text or icons in, on what they draw them on, reads at
+// 4.5:1 or better in both forms.
+TEST(ThemeTest, everyTextAndIconColourPairReadsInBothForms)
+{
+    using S = ui::ColorScheme;
+    struct Pair {
+        const char* name;
+        QColor S::*foreground;
+        QColor S::*background; // null: the page
+    };
+    const Pair pairs[] = {
+        {"text on the page", &S::onSurface, nullptr},
+        {"text on cards", &S::onSurface, &S::surfaceContainerLow},
+        {"text on the rail and bars", &S::onSurface, &S::surfaceContainer},
+        {"text on tiles and dialogs", &S::onSurface, &S::surfaceContainerHigh},
+        {"text on hovered tiles", &S::onSurface, &S::surfaceContainerHighest},
+        {"muted text on the page", &S::onSurfaceVariant, nullptr},
+        {"muted text on cards", &S::onSurfaceVariant, &S::surfaceContainerLow},
+        {"rail icons and labels", &S::onSurfaceVariant, &S::surfaceContainer},
+        {"rounds line on tiles", &S::onSurfaceVariant, &S::surfaceContainerHigh},
+        {"muted text on hovered tiles", &S::onSurfaceVariant, &S::surfaceContainerHighest},
+        {"accent on the page", &S::primary, nullptr},
+        {"accent on cards", &S::primary, &S::surfaceContainerLow},
+        {"accent on dialogs", &S::primary, &S::surfaceContainerHigh},
+        {"filled buttons", &S::onPrimary, &S::primary},
+        {"tile avatars", &S::onPrimaryContainer, &S::primaryContainer},
+        {"chosen chips and notices", &S::onSecondaryContainer, &S::secondaryContainer},
+        {"the backup card", &S::onTertiaryContainer, &S::tertiaryContainer},
+        {"text on the backup card", &S::onSurface, &S::tertiaryContainer},
+        {"accent on the backup card", &S::primary, &S::tertiaryContainer},
+        {"the NFA card", &S::onErrorContainer, &S::errorContainer},
+        {"errors on the page", &S::error, nullptr},
+        {"low stock on tiles", &S::error, &S::surfaceContainerHigh},
+        {"error buttons", &S::onError, &S::error},
+        {"snack messages", &S::onInverseSurface, &S::inverseSurface},
+        {"snack actions", &S::inversePrimary, &S::inverseSurface},
+    };
+    for (const ui::Brightness brightness : {ui::Brightness::dark, ui::Brightness::light}) {
+        const ui::Theme theme = ui::buildTheme(brightness);
+        for (const Pair& pair : pairs) {
+            const QColor background = pair.background ? theme.scheme.*pair.background : theme.pageBackground;
+            EXPECT_GE(contrastRatio(theme.scheme.*pair.foreground, background), 4.5)
+                << pair.name << (brightness == ui::Brightness::dark ? " (dark)" : " (light)");
+        }
+    }
+}
+
+} // namespace

@@ -154,11 +154,6 @@ QCoro::Task<PlacedFile> placeFile(EstateSourceFile source, QString itemPath, int
     co_return co_await placePdf(source, title, zipPath, placement->prepared.path(), prefix, betweenPages);
 }
 
-QString folderName(const QString& text)
-{
-    return safeFileStem(text).replace(u' ', u'-');
-}
-
 int fileCount(const EstateItems& items)
 {
     int count = 0;
@@ -196,12 +191,12 @@ QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportRendere
     QSet<QString> entryNames;
     int groupNumber = 0;
     for (const HeirGroup& group : groupByHeir(request.items)) {
-        const QString heirFolder = group.name == kNoHeirAssigned ? QStringLiteral("no-heir") : folderName(group.name);
+        const QString heirFolder = group.name == kNoHeirAssigned ? QStringLiteral("no-heir") : estateFolderName(group.name);
         ++groupNumber;
         int itemNumber = 0;
         for (const EstateItem& item : group.items) {
             const QString itemPath = QStringLiteral("files/") + twoDigits(groupNumber) + u'-' + heirFolder + u'/'
-                                   + twoDigits(++itemNumber) + u'-' + folderName(packetItemTitle(item));
+                                   + twoDigits(++itemNumber) + u'-' + estateFolderName(packetItemTitle(item));
             EstateItem placedItem = item;
             placedItem.sourceFiles.clear();
             int fileNumber = 0;

@@ -35,6 +35,13 @@ QString safeFileStem(const QString& text)
     return stem.left(60);
 }
 
+QString estateFolderName(const QString& text)
+{
+    QString name = text;
+    name.replace(u'/', u'-').replace(u'\\', u'-');
+    return safeFileStem(name).replace(u' ', u'-');
+}
+
 QString twoDigits(int number)
 {
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));

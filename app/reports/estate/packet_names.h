@@ -15,6 +15,11 @@ QString estateFileTitle(const EstateSourceFile& source);
 // trimmed; "file" when nothing usable is left; at most 60 characters.
 QString safeFileStem(const QString& text);
 
+// A folder name made from an item's title or an heir's name: a slash or back-slash is part of the
+// text ("10/22"), not a path, and becomes "-"; then the stem of safeFileStem with every blank
+// turned into "-".
+QString estateFolderName(const QString& text);
+
 // index (two digits at least), "-", the first 8 hex digits of the id's SHA-256, "-", the stem of
 // name with the extension appended unless it already ends with it.
 QString estateZipName(const QString& extension, const QString& id, int index, const QString& name);

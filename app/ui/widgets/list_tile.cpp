@@ -25,7 +25,7 @@ ListTile::ListTile(const QString& title, const QString& subtitle, std::optional<
     row_->setContentsMargins(16, 10, 16, 10);
     row_->setSpacing(16);
     if (icon)
-        row_->addWidget(iconLabel(*icon, 24, currentTheme().scheme.primary, this));
+        row_->addWidget(iconLabel(*icon, 24, &ColorScheme::primary, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     title_ = new QLabel(title, this);

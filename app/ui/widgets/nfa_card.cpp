@@ -41,13 +41,10 @@ const QString& NfaNoticeCard::itemNoticeId()
     return id;
 }
 
-NfaNoticeCard::NfaNoticeCard(const QString& message, const QString& noticeId, QWidget* parent) : QFrame(parent)
+NfaNoticeCard::NfaNoticeCard(AppState& state, const QString& message, const QString& noticeId, QWidget* parent)
+    : QFrame(parent), state_(state), noticeId_(noticeId)
 {
     setObjectName(QStringLiteral("nfa-card-") + noticeId);
-    if (noticeDismissed(parent, noticeId)) {
-        hide();
-        return;
-    }
     const ColorScheme& scheme = currentTheme().scheme;
     setStyleSheet(QStringLiteral("QFrame#nfa-card-%1 { background: %2; border-radius: 12px; } QLabel { color: %3; }")
                       .arg(noticeId, scheme.errorContainer.name(), scheme.onErrorContainer.name()));
@@ -84,6 +81,16 @@ NfaNoticeCard::NfaNoticeCard(const QString& message, const QString& noticeId, QW
     links->addWidget(laws);
     column->addWidget(linksBox);
     column->addWidget(new GotItButton(noticeId, scheme.onErrorContainer), 0, Qt::AlignRight);
+    connect(&state_, &AppState::changed, this, &NfaNoticeCard::follow);
+    follow();
+}
+
+void NfaNoticeCard::follow()
+{
+    if (state_.isNoticeDismissed(noticeId_))
+        hide();
+    else if (isHidden() && parentWidget()) // a card without a parent yet shows with its parent
+        show();
 }
 
 } // namespace ui

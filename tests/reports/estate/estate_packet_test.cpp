@@ -202,6 +202,18 @@ TEST_F(EstatePacketBuild, withoutItemsHoldsTheReportAndTheManifestOnly)
     EXPECT_TRUE(packet.problems.isEmpty());
 }
 
+// Folders made from a title or an heir's name keep the whole of it, slashes turned into hyphens;
+// a stored file's name still keeps only what follows its last slash.
+TEST_F(EstatePacketBuild, foldersKeepTheWholeTitleAndHeirAcrossSlashes)
+{
+    const EstatePacket packet = build(
+        {item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Ruger"}, {"model", "10/22 Carbine"}, {"heirName", "Smith/Jones"}},
+              {stored("d1", "Document", "Sale", "scans\\2024/sale.docx", ".docx", "PK word")})});
+    const std::vector<ReadZipEntry> entries = readZip(packet.path);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].name, "files/01-Smith-Jones/01-Ruger-10-22-Carbine/01-" + hash8("d1") + "-sale.docx");
+}
+
 TEST_F(EstatePacketBuild, aDamagedUprightJpegGetsASentenceOnItsPageAndTheBuildGoesOn)
 {
     const QByteArray damaged = jpeg(1).left(40);

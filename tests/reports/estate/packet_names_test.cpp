@@ -30,6 +30,29 @@ TEST(SafeFileStem, keepsOnlyASafeLastPart)
         EXPECT_EQ(safeFileStem(c.in), c.out) << c.in.toStdString();
 }
 
+// A title or a name keeps what stands before its slashes: they become hyphens like the blanks.
+TEST(EstateFolderName, keepsTheWholeTitleWithSlashesAsHyphens)
+{
+    struct Case {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"Ruger 10/22 Carbine", "Ruger-10-22-Carbine"},
+        {"Smith\\Jones", "Smith-Jones"},
+        {"Anna Smith", "Anna-Smith"},
+        {"../../etc", ".-.-etc"},
+        {"/", "file"},
+        {"", "file"},
+        {QString(70, u'a'), QString(60, u'a')},
+    };
+    for (const Case& c : cases) {
+        const QString folder = estateFolderName(c.in);
+        EXPECT_EQ(folder, c.out) << c.in.toStdString();
+        EXPECT_TRUE(estateZipPathIsSafe(QStringLiteral("files/01-") + folder)) << folder.toStdString();
+    }
+}
+
 TEST(Hash8, isTheStartOfTheSha256HexDigest)
 {
     EXPECT_EQ(hash8(""), "e3b0c442");

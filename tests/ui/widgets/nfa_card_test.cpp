@@ -3,23 +3,44 @@
 #include "app/ui/widgets/nfa_card.h"
 #include "support/applied_theme.h"
 
+#include <QVBoxLayout>
+
 #include <optional>
 
 namespace {
 
 class NfaNoticeCardTest : public ItemFormFixture {};
 
-TEST_F(NfaNoticeCardTest, gotItHidesTheItemCardForGoodButNotCardsOfOtherNotices)
+// Cards are made, as the pages make them, before they have a parent; they follow the state all
+// the same: "Got it" hides every card of that notice at once, cards of other notices stay, and
+// showing dismissed notices again brings them back.
+TEST_F(NfaNoticeCardTest, gotItHidesEveryCardOfItsNoticeAtOnceButNotCardsOfOtherNotices)
 {
-    auto* first = new ui::NfaNoticeCard(ui::NfaNoticeCard::itemMessage(), ui::NfaNoticeCard::itemNoticeId(), firstPage);
-    EXPECT_TRUE(first->findChild<QLabel*>());
+    auto* column = new QVBoxLayout(firstPage);
+    const auto place = [&](const QString& message, const QString& id) {
+        auto* card = new ui::NfaNoticeCard(*state, message, id);
+        column->addWidget(card);
+        return card;
+    };
+    auto* first = place(ui::NfaNoticeCard::itemMessage(), ui::NfaNoticeCard::itemNoticeId());
+    auto* second = place(ui::NfaNoticeCard::itemMessage(), ui::NfaNoticeCard::itemNoticeId());
+    auto* other = place("Sale notice", "nfa_bill_of_sale_covered");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(first->isVisible());
+    ASSERT_TRUE(other->isVisible());
     first->findChild<QPushButton*>("got-it-nfa_item")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->isNoticeDismissed("nfa_item"); }, 5000));
-    auto* again = new ui::NfaNoticeCard(ui::NfaNoticeCard::itemMessage(), ui::NfaNoticeCard::itemNoticeId(), firstPage);
-    EXPECT_TRUE(again->isHidden());
-    EXPECT_FALSE(again->findChild<QLabel*>());
-    auto* other = new ui::NfaNoticeCard("Sale notice", "pdf_bill_of_sale", firstPage);
-    EXPECT_TRUE(other->findChild<QLabel*>());
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_TRUE(other->isVisible());
+    auto* again = place(ui::NfaNoticeCard::itemMessage(), ui::NfaNoticeCard::itemNoticeId());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(again->isVisible()) << "a card made after the dismissal";
+
+    await(state->resetDismissedNotices());
+    QCoreApplication::processEvents();
+    for (auto* card : {first, second, again})
+        EXPECT_TRUE(card->isVisible());
 }
 
 
@@ -31,7 +52,7 @@ TEST_F(NfaNoticeCardTest, gotItIsReadableTextOnTheCardInEitherThemeAndWithoutOne
         std::optional<AppliedTheme> theme;
         if (brightness)
             theme.emplace(*brightness);
-        auto* card = new ui::NfaNoticeCard("Sale notice", "pdf_bill_of_sale", firstPage);
+        auto* card = new ui::NfaNoticeCard(*state, "Sale notice", "pdf_bill_of_sale", firstPage);
         card->resize(600, 200);
         card->show();
         QCoreApplication::processEvents();

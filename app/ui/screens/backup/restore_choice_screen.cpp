@@ -391,6 +391,14 @@ void RestoreChoiceScreen::close(bool done)
         navigator->pop(done);
 }
 
+void RestoreChoiceScreen::closeSaying(const QString& message)
+{
+    // Closing a page clears the messages shown over it: the message follows the close.
+    const QPointer<SnackHost> messenger = messengerOf(this);
+    close(true);
+    showSnackOn(messenger, message);
+}
+
 void RestoreChoiceScreen::showFailure(std::exception_ptr failure, const QString& otherwise)
 {
     setBusy(false);
@@ -416,10 +424,9 @@ QCoro::Task<> RestoreChoiceScreen::merge()
         const services::MergeOutcome outcome = co_await std::move(merging);
         app->clearImageCache();
         if (self) {
-            showSnack(self, outcome.filesNotPlaced > 0
-                                ? QStringLiteral("The merge was saved, but some pictures could not be put in place.")
-                                : QStringLiteral("Merge saved"));
-            self->close(true);
+            self->closeSaying(outcome.filesNotPlaced > 0
+                                  ? QStringLiteral("The merge was saved, but some pictures could not be put in place.")
+                                  : QStringLiteral("Merge saved"));
         }
     } catch (...) {
         if (self)
@@ -441,7 +448,7 @@ QCoro::Task<> RestoreChoiceScreen::replace()
             QStringLiteral(" in its place. Items that exist only here will be gone from the app.\n\nA safety copy is "
                            "saved on this device first. You can put that copy back from Backup if this was a "
                            "mistake.\n\nThis is not a merge."),
-        QStringLiteral("Cancel"), QStringLiteral("Replace entire collection"));
+        QStringLiteral("Cancel"), QStringLiteral("Replace entire collection"), QuestionTone::destructive);
     if (!co_await std::move(asking) || !self)
         co_return;
     setBusy(true);
@@ -458,8 +465,7 @@ QCoro::Task<> RestoreChoiceScreen::replace()
             self->cancelReplace_->hide();
             self->setBusy(false);
         } else if (self) {
-            showSnack(self, QStringLiteral("Collection replaced. A safety copy is on this device."));
-            self->close(true);
+            self->closeSaying(QStringLiteral("Collection replaced. A safety copy is on this device."));
         }
     } catch (...) {
         if (self) {
@@ -481,11 +487,10 @@ QCoro::Task<> RestoreChoiceScreen::repairPhotos()
         QCoro::Task<services::PhotoRepairResult> repairing = app->repairMissingPhotos(opened_);
         const services::PhotoRepairResult result = co_await std::move(repairing);
         if (self) {
-            showSnack(self, result.restored < 1
-                                ? QStringLiteral("No missing pictures needed restoring.")
-                                : QStringLiteral("Restored ") + pictures(result.restored) +
-                                      QStringLiteral(" without changing item records."));
-            self->close(true);
+            self->closeSaying(result.restored < 1
+                                  ? QStringLiteral("No missing pictures needed restoring.")
+                                  : QStringLiteral("Restored ") + pictures(result.restored) +
+                                        QStringLiteral(" without changing item records."));
         }
     } catch (...) {
         if (self)

@@ -49,6 +49,8 @@ private:
     void addSideList(QVBoxLayout* column, const QString& title, const std::vector<services::BackupSideRecord>& records);
     void addConflictCard(QVBoxLayout* column, const services::BackupConflict& conflict, int index);
     void close(bool done);
+    // Closes with true after a successful action and then shows the message.
+    void closeSaying(const QString& message);
     // Ends the busy state and shows the backup error's own sentence, or otherwise for any other failure.
     void showFailure(std::exception_ptr failure, const QString& otherwise);
 

@@ -23,6 +23,7 @@
 #include "app/ui/widgets/confirm_dialog.h"
 #include "app/util/errors.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QCoroFuture>
 #include <QLabel>
@@ -31,6 +32,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -60,19 +64,27 @@ QLineEdit* addLine(QVBoxLayout* column, const QString& key, const QString& label
     return field;
 }
 
-// A plain-text field that grows from one line to three.
+// A plain-text field that grows from one line to three: typed lines and lines the width wraps
+// count alike; past three it scrolls.
 class GrowingText : public QPlainTextEdit {
 public:
     GrowingText()
     {
         setTabChangesFocus(true);
-        connect(this, &QPlainTextEdit::textChanged, this, [this] { updateGeometry(); });
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { updateGeometry(); });
     }
     QSize sizeHint() const override
     {
-        const int lines = std::clamp(int(document()->blockCount()), 1, 3);
-        const int line = fontMetrics().lineSpacing();
-        return {QPlainTextEdit::sizeHint().width(), lines * line + 2 * int(document()->documentMargin()) + 8};
+        // The style sheet's border and padding are the field's contents margins once polished.
+        ensurePolished();
+        // A plain-text document is as high as its laid-out lines.
+        const int lines = std::clamp(int(std::ceil(document()->size().height())), 1, 3);
+        const QMargins chrome = contentsMargins();
+        // The edit scrolls unless a pixel is left below the margin after the last line.
+        const int text = lines * fontMetrics().lineSpacing() + 2 * int(std::ceil(document()->documentMargin())) + 1;
+        return {QPlainTextEdit::sizeHint().width(), text + chrome.top() + chrome.bottom()};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 };

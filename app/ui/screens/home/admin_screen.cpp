@@ -37,7 +37,7 @@ AdminScreen::AdminScreen(QWidget* parent) : QScrollArea(parent)
         for (const AdminEntry& entry : section.entries) {
             auto* tile = new ListTile(entry.title, entry.subtitle, entry.icon);
             tile->setObjectName(entry.key());
-            tile->setTrailing(iconLabel(Icon::chevronRight, 24, currentTheme().scheme.onSurfaceVariant));
+            tile->setTrailing(iconLabel(Icon::chevronRight, 24, &ColorScheme::onSurfaceVariant));
             tile->setEnabled(bool(entry.open));
             connect(tile, &QAbstractButton::clicked, this, [this, &entry] { runDetached(openAdminEntry(this, entry)); });
             column->addWidget(tile);

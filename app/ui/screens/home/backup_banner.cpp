@@ -48,11 +48,10 @@ bool& BackupBanner::laterThisRun()
 }
 
 BackupBanner::BackupBanner(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state), row_(new TappableRow), rowIcon_(new QLabel), rowText_(new QLabel),
+    : QWidget(parent), state_(state), row_(new TappableRow), rowIcon_(new IconLabel(Icon::cloudDone, 22, &ColorScheme::primary)), rowText_(new QLabel),
       card_(new QFrame), cardMessage_(new QLabel)
 {
     setObjectName(QStringLiteral("backup-banner"));
-    const ColorScheme& scheme = currentTheme().scheme;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
@@ -63,7 +62,7 @@ BackupBanner::BackupBanner(AppState& state, QWidget* parent)
     rowLine->setContentsMargins(12, 8, 12, 8);
     rowLine->addWidget(rowIcon_);
     rowLine->addWidget(rowText_, 1);
-    rowLine->addWidget(iconLabel(Icon::chevronRight, 20, scheme.onSurfaceVariant));
+    rowLine->addWidget(iconLabel(Icon::chevronRight, 20, &ColorScheme::onSurfaceVariant));
     rowText_->setObjectName(QStringLiteral("backup-line"));
     setTextStyle(rowText_, TextStyle::bodyMedium);
     static_cast<TappableRow*>(row_)->action = [this] {
@@ -73,11 +72,13 @@ BackupBanner::BackupBanner(AppState& state, QWidget* parent)
     column->addWidget(row_);
 
     card_->setObjectName(QStringLiteral("backup-card"));
-    card_->setStyleSheet(QStringLiteral("#backup-card{background:%1;border-radius:12px;}")
-                             .arg(scheme.tertiaryContainer.name()));
+    followTheme(card_, [card = card_] {
+        card->setStyleSheet(QStringLiteral("#backup-card{background:%1;border-radius:12px;}")
+                                .arg(currentTheme().scheme.tertiaryContainer.name()));
+    });
     auto* cardLine = new QHBoxLayout(card_);
     cardLine->setContentsMargins(16, 12, 12, 12);
-    cardLine->addWidget(iconLabel(Icon::backup, 28, scheme.onTertiaryContainer), 0, Qt::AlignTop);
+    cardLine->addWidget(iconLabel(Icon::backup, 28, &ColorScheme::onTertiaryContainer), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     auto* heading = new QLabel(QStringLiteral("Time for a backup"));
     setTextStyle(heading, TextStyle::titleMedium);
@@ -100,7 +101,7 @@ BackupBanner::BackupBanner(AppState& state, QWidget* parent)
     });
     auto* now = filledButton(QStringLiteral("Back up now"));
     now->setObjectName(QStringLiteral("backup-now"));
-    now->setIcon(makeIcon(Icon::save, scheme.onPrimary));
+    now->setIcon(makeIcon(Icon::save, &ColorScheme::onPrimary));
     connect(now, &QPushButton::clicked, this, [this] {
         if (openBackup_)
             openBackup_();
@@ -143,9 +144,10 @@ void BackupBanner::refresh()
     const bool card = status.due && !laterThisRun();
     card_->setVisible(card);
     row_->setVisible(!card);
-    const ColorScheme& scheme = currentTheme().scheme;
-    rowIcon_->setPixmap(status.due ? iconPixmap(Icon::cloudOff, 22, scheme.error, devicePixelRatioF())
-                                   : iconPixmap(Icon::cloudDone, 22, scheme.primary, devicePixelRatioF()));
+    if (status.due)
+        rowIcon_->setIcon(Icon::cloudOff, &ColorScheme::error);
+    else
+        rowIcon_->setIcon(Icon::cloudDone, &ColorScheme::primary);
 }
 
 } // namespace ui

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace ui {
 
+class IconLabel;
+
 // The backup line above the home grid: while a backup is due and the reminder has not been put
 // off in this run, a card with "Later" and "Back up now"; otherwise one row with the date of the
 // last backup. Redraws at every change of the application state.
@@ -36,7 +38,7 @@ private:
 
     AppState& state_;
     QWidget* row_;
-    QLabel* rowIcon_;
+    IconLabel* rowIcon_;
     QLabel* rowText_;
     QWidget* card_;
     QLabel* cardMessage_;

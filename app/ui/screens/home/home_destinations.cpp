@@ -25,13 +25,12 @@ HomeDestinations::HomeDestinations(QWidget* parent)
     setObjectName(QStringLiteral("home-destinations"));
     layout_->setContentsMargins(4, 4, 4, 4);
     layout_->setSpacing(4);
-    const ColorScheme& scheme = currentTheme().scheme;
     int index = 0;
     for (const HomeTab& tab : homeTabs()) {
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("home-tab-") + tab.label.toLower());
         button->setText(tab.label);
-        button->setIcon(makeIcon(tab.icon, scheme.onSurfaceVariant));
+        button->setIcon(makeIcon(tab.icon, &ColorScheme::onSurfaceVariant));
         button->setIconSize(QSize(24, 24));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
@@ -49,8 +48,11 @@ HomeDestinations::HomeDestinations(QWidget* parent)
 
     badge_->setObjectName(QStringLiteral("home-attention-badge"));
     badge_->setAlignment(Qt::AlignCenter);
-    badge_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;padding:0 4px;font-size:11px;")
-                              .arg(scheme.error.name(), scheme.onError.name()));
+    followTheme(badge_, [badge = badge_] {
+        const ColorScheme& scheme = currentTheme().scheme;
+        badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;padding:0 4px;font-size:11px;")
+                                 .arg(scheme.error.name(), scheme.onError.name()));
+    });
     badge_->hide();
     setRail(false);
 }

@@ -64,7 +64,7 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
     column->addWidget(destinations_);
 
     bar_->backButton()->hide();
-    QToolButton* settings = bar_->addAction(makeIcon(Icon::settings, currentTheme().scheme.onSurface),
+    QToolButton* settings = bar_->addAction(makeIcon(Icon::settings, &ColorScheme::onSurface),
                                             QStringLiteral("Settings (Ctrl+,)"), QStringLiteral("home-settings"));
     connect(settings, &QToolButton::clicked, this, &HomeScreen::openSettings);
 
@@ -78,7 +78,7 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
     contents_->addWidget(new AdminScreen);
 
     add_->setObjectName(QStringLiteral("home-add"));
-    add_->setIcon(makeIcon(Icon::add, currentTheme().scheme.onPrimary));
+    add_->setIcon(makeIcon(Icon::add, &ColorScheme::onPrimary));
     add_->setToolTip(QStringLiteral("Add (Ctrl+N)"));
     add_->setMinimumHeight(48);
     connect(add_, &QPushButton::clicked, this, &HomeScreen::addAnything);

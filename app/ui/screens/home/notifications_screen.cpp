@@ -138,11 +138,13 @@ void NotificationsScreen::addRemindersCard()
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("reminders-card"));
-    card->setStyleSheet(QStringLiteral("#reminders-card{background:%1;border-radius:12px;}")
-                            .arg(currentTheme().scheme.secondaryContainer.name()));
+    followTheme(card, [card] {
+        card->setStyleSheet(QStringLiteral("#reminders-card{background:%1;border-radius:12px;}")
+                                .arg(currentTheme().scheme.secondaryContainer.name()));
+    });
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
-    row->addWidget(iconLabel(Icon::notifications, 24, currentTheme().scheme.onSecondaryContainer), 0, Qt::AlignTop);
+    row->addWidget(iconLabel(Icon::notifications, 24, &ColorScheme::onSecondaryContainer), 0, Qt::AlignTop);
     row->addLayout(texts(QStringLiteral("Cleaning reminders are off"),
                          QStringLiteral("This list still works. Turn reminders on to also get a notification on this "
                                         "computer when something is due.")),
@@ -188,7 +190,7 @@ void NotificationsScreen::addCleaningRow(const services::CleaningEntry& entry, c
     line->addWidget(mark, 0, Qt::AlignVCenter);
     auto* open = new QToolButton;
     open->setObjectName(QStringLiteral("open-") + entry.id());
-    open->setIcon(makeIcon(Icon::chevronRight, currentTheme().scheme.onSurfaceVariant));
+    open->setIcon(makeIcon(Icon::chevronRight, &ColorScheme::onSurfaceVariant));
     open->setToolTip(QStringLiteral("Open"));
     open->setAccessibleName(QStringLiteral("Open"));
     open->setAutoRaise(true);
@@ -209,9 +211,9 @@ void NotificationsScreen::addLowLotRow(const data::Record& lot)
     row->setFlat(true);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 6, 8, 6);
-    line->addWidget(iconLabel(Icon::warning, 24, currentTheme().scheme.error));
+    line->addWidget(iconLabel(Icon::warning, 24, &ColorScheme::error));
     line->addLayout(texts(lowLotTitle(lot), lowLotSubtitle(lot)), 1);
-    line->addWidget(iconLabel(Icon::chevronRight, 24, currentTheme().scheme.onSurfaceVariant));
+    line->addWidget(iconLabel(Icon::chevronRight, 24, &ColorScheme::onSurfaceVariant));
     for (QLabel* label : row->findChildren<QLabel*>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->setMinimumHeight(line->sizeHint().height());

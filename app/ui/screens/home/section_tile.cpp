@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QToolButton>
 
 namespace ui {
@@ -125,7 +126,7 @@ private:
 SectionTile::SectionTile(const models::HomeSection& section, const QString& pictureFolder, QWidget* parent)
     : QFrame(parent), pictureFolder_(pictureFolder), avatar_(new TileAvatar(this)), title_(new QLabel(this)),
       count_(new QLabel(QStringLiteral("–"), this)), ammo_(new QLabel(this)), remove_(new QToolButton(this)),
-      handle_(iconLabel(Icon::dragIndicator, 18, currentTheme().scheme.onSurfaceVariant, this))
+      handle_(iconLabel(Icon::dragIndicator, 18, &ColorScheme::onSurfaceVariant, this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -134,7 +135,7 @@ SectionTile::SectionTile(const models::HomeSection& section, const QString& pict
     setTextStyle(count_, TextStyle::headlineSmall);
     setTextStyle(ammo_, TextStyle::bodySmall);
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    remove_->setIcon(makeIcon(Icon::close, currentTheme().scheme.onSurfaceVariant));
+    remove_->setIcon(makeIcon(Icon::close, &ColorScheme::onSurfaceVariant));
     remove_->setAutoRaise(true);
     remove_->setCursor(Qt::PointingHandCursor);
     remove_->setFocusPolicy(Qt::TabFocus);
@@ -148,6 +149,7 @@ void SectionTile::setSection(const models::HomeSection& section)
     section_ = section;
     setObjectName(QStringLiteral("home-cell-") + section.id);
     count_->setObjectName(QStringLiteral("home-count-") + section.id);
+    ammo_->setObjectName(QStringLiteral("home-ammo-line-") + section.id);
     remove_->setObjectName(QStringLiteral("home-remove-") + section.id);
     const QString title = section.title();
     setAccessibleName(title);
@@ -168,9 +170,10 @@ void SectionTile::setRows(const data::RecordList* rows)
         const TileFigures figures = tileFigures(section_, *rows);
         count_->setText(QString::number(figures.count));
         ammoText_ = figures.ammoLine;
-        const ColorScheme& scheme = currentTheme().scheme;
-        ammo_->setStyleSheet(QStringLiteral("color:%1;").arg(
-            (figures.lowLots > 0 ? scheme.error : scheme.onSurfaceVariant).name()));
+        // A role of the theme's style sheet, so the colour follows a change of theme.
+        ammo_->setProperty("role", figures.lowLots > 0 ? "error" : "muted");
+        ammo_->style()->unpolish(ammo_);
+        ammo_->style()->polish(ammo_);
     }
     ammo_->setVisible(ammo && rows);
     arrange();
@@ -184,6 +187,7 @@ void SectionTile::setMode(bool editing, bool selected)
     remove_->setVisible(editing);
     handle_->setVisible(editing);
     setCursor(editing ? Qt::OpenHandCursor : Qt::PointingHandCursor);
+    arrange();
     update();
 }
 
@@ -236,10 +240,13 @@ void SectionTile::arrange()
 {
     const QRect inner = rect().adjusted(16, 12, -16, -12);
     const bool half = section_.width < models::HomeSection().width;
-    const int countWidth = count_->isVisible() ? count_->sizeHint().width() : 0;
+    // Whether the count and the ammunition line are shown is the tile's own state, not whether the
+    // screen is: counts also arrive while the home screen is hidden behind the lock or a page, and
+    // coming back into view lays nothing out again.
+    const int countWidth = count_->isVisibleTo(this) ? count_->sizeHint().width() : 0;
     const QFontMetrics titleFont(title_->font());
     const int lineHeight = titleFont.height();
-    const int ammoHeight = ammo_->isVisible() ? QFontMetrics(ammo_->font()).height() : 0;
+    const int ammoHeight = ammo_->isVisibleTo(this) ? QFontMetrics(ammo_->font()).height() : 0;
     const int side = editing_ ? 24 : 0; // room for the remove button and the drag handle
     if (half) {
         avatar_->move(inner.topLeft());

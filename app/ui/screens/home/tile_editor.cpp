@@ -83,7 +83,7 @@ TileEditor::TileEditor(AppState& state, const models::HomeSection& section, QWid
     header_->setWordWrap(true);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("tile-close"));
-    close->setIcon(makeIcon(Icon::close, currentTheme().scheme.onSurfaceVariant));
+    close->setIcon(makeIcon(Icon::close, &ColorScheme::onSurfaceVariant));
     close->setToolTip(QStringLiteral("Close tile settings"));
     close->setAccessibleName(close->toolTip());
     close->setAutoRaise(true);

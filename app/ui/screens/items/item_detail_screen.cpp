@@ -35,7 +35,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -79,6 +78,12 @@ ItemDetailScreen::ItemDetailScreen(AppState& state, const models::TableItemKind&
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scroll area keeps one widget for the life of the page and each redraw puts a new body
+    // into it, so the page stays where the user scrolled it, also across redraws while covered.
+    auto* holder = new QWidget;
+    bodySlot_ = new QVBoxLayout(holder);
+    bodySlot_->setContentsMargins(0, 0, 0, 0);
+    scroll_->setWidget(holder);
     layout->addWidget(scroll_, 1);
     pageLayout_ = layout;
     if (kind_.id() == models::ammoKind().id())
@@ -157,7 +162,6 @@ void ItemDetailScreen::rebuild()
     else if (adjustPanel_)
         setAdjustMode(std::nullopt);
 
-    const int scrolled = scroll_->verticalScrollBar()->value();
     // The banner, the merge card, the round log and the documents card keep what the user chose
     // across redraws: they wait on the page, hidden, until the new body takes them.
     for (QWidget* kept : {static_cast<QWidget*>(banner_), static_cast<QWidget*>(mergeCard_),
@@ -169,19 +173,21 @@ void ItemDetailScreen::rebuild()
     }
     QWidget* body = record ? buildBody(*record) : missingBody();
     // The old body may hold the button whose click led here: it goes once that event is done.
-    if (QWidget* old = scroll_->takeWidget()) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
+    while (QLayoutItem* item = bodySlot_->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
     }
-    scroll_->setWidget(body);
+    bodySlot_->addWidget(body);
+    // Shown now, not on a later turn: a body still hidden when the layout runs would take no
+    // room, and the scroll position would be cut to the top.
+    body->show();
     if (!focusedName.isEmpty())
         if (auto* again = body->findChild<QWidget*>(focusedName))
             again->setFocus();
-    QTimer::singleShot(0, scroll_, [bar = QPointer<QScrollBar>(scroll_->verticalScrollBar()), scrolled] {
-        if (bar)
-            bar->setValue(scrolled);
-    });
 }
 
 QWidget* ItemDetailScreen::missingBody() const

@@ -133,6 +133,8 @@ private:
     QPushButton* editButton_ = nullptr;
     ActionsMenuButton* menu_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    // Holds the body of the last redraw inside the scroll area.
+    QVBoxLayout* bodySlot_ = nullptr;
     QVBoxLayout* pageLayout_ = nullptr;
     TapAwayListener* tapAway_ = nullptr;
     QPointer<AmmoAdjustPanel> adjustPanel_;

@@ -142,7 +142,7 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
     const bool archived = data::isArchivedRow(record);
     const bool isAmmo = kind_.id() == models::ammoKind().id();
     auto* body = new QWidget;
-    QVBoxLayout* column = centredColumn(body, columnWidth, false);
+    QVBoxLayout* column = unscrolledCentredColumn(body, columnWidth, false);
     column->setSpacing(12);
     column->setContentsMargins(16, 16, 16, 32);
     if (confirmingDelete_)
@@ -169,7 +169,7 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
     if (models::isTrustOwned(record))
         column->addWidget(trustBadge(record), 0, Qt::AlignLeft);
     if (underNfa(kind_, record))
-        column->addWidget(new NfaNoticeCard(NfaNoticeCard::itemMessage(), NfaNoticeCard::itemNoticeId(), body));
+        column->addWidget(new NfaNoticeCard(state_, NfaNoticeCard::itemMessage(), NfaNoticeCard::itemNoticeId(), body));
     if (isAmmo)
         column->addWidget(countRow(record));
     if (isAmmo && !archived)

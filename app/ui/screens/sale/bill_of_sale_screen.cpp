@@ -214,7 +214,7 @@ BillOfSaleScreen::BillOfSaleScreen(AppState& state, PickedItem first, QList<Pick
         plain.push_back({item.kind, item.record, std::nullopt, {}});
     const models::NfaStatus nfa = reports::saleNfaStatus(plain);
     if (nfa != models::NfaStatus::none)
-        column->addWidget(new NfaNoticeCard(reports::saleNfaNotice(nfa),
+        column->addWidget(new NfaNoticeCard(state_, reports::saleNfaNotice(nfa),
                                             nfa == models::NfaStatus::covered
                                                 ? QStringLiteral("nfa_bill_of_sale_covered")
                                                 : QStringLiteral("nfa_bill_of_sale_machine_gun")));

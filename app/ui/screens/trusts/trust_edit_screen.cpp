@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -102,9 +103,9 @@ TrustEditScreen::TrustEditScreen(AppState& state, std::optional<QString> trustId
     form->addWidget(listHeading(QStringLiteral("Trustees / responsible persons")));
     trusteeRows_ = new QVBoxLayout;
     form->addLayout(trusteeRows_);
-    QPushButton* addName = textButton(QStringLiteral("Add a name"));
-    addName->setObjectName(QStringLiteral("add-trustee"));
-    form->addWidget(addName, 0, Qt::AlignLeft);
+    addName_ = textButton(QStringLiteral("Add a name"));
+    addName_->setObjectName(QStringLiteral("add-trustee"));
+    form->addWidget(addName_, 0, Qt::AlignLeft);
     notes_ = new QPlainTextEdit;
     notes_->setObjectName(QStringLiteral("trust-notes"));
     notes_->setTabChangesFocus(true);
@@ -133,7 +134,7 @@ TrustEditScreen::TrustEditScreen(AppState& state, std::optional<QString> trustId
         trustDate_ = date;
         markDirty();
     });
-    connect(addName, &QPushButton::clicked, this, [this] {
+    connect(addName_, &QPushButton::clicked, this, [this] {
         addTrustee(QString());
         markDirty();
         trustees_.back()->setFocus();
@@ -143,6 +144,15 @@ TrustEditScreen::TrustEditScreen(AppState& state, std::optional<QString> trustId
     setFocusProxy(name_);
     showState();
     runDetached(load());
+}
+
+void TrustEditScreen::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (!loaded_ || std::exchange(focusedOnce_, true))
+        return;
+    // The keyboard starts in the name; a trust still loading takes it there once loaded.
+    QTimer::singleShot(0, name_, [field = name_] { field->setFocus(Qt::OtherFocusReason); });
 }
 
 void TrustEditScreen::addTrustee(const QString& name)
@@ -198,6 +208,22 @@ void TrustEditScreen::showState()
         trustees_[i]->setObjectName(QStringLiteral("trustee-") + QString::number(i));
         trustees_[i]->parentWidget()->findChild<QToolButton*>()->setVisible(trustees_.size() >= 2);
     }
+    orderTabs();
+}
+
+void TrustEditScreen::orderTabs()
+{
+    // The date's own box, not the compound field, which Tab order would take whole.
+    QWidget* previous = date_->lineEdit();
+    for (QLineEdit* field : trustees_) {
+        QWidget::setTabOrder(previous, field);
+        previous = field;
+        if (auto* removeButton = field->parentWidget()->findChild<QToolButton*>()) {
+            QWidget::setTabOrder(previous, removeButton);
+            previous = removeButton;
+        }
+    }
+    QWidget::setTabOrder(previous, addName_);
 }
 
 data::Record TrustEditScreen::record() const

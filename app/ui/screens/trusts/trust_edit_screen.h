@@ -46,6 +46,9 @@ public:
     // The record the page saves: every key it edits, with none for an emptied field.
     data::Record record() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QCoro::Task<> load();
     QCoro::Task<> loadItems();
@@ -54,6 +57,8 @@ private:
     void addTrustee(const QString& name);
     void markDirty();
     void showState();
+    // Tab meets the trustee rows where they stand, though they are made after what follows them.
+    void orderTabs();
     void showItems();
     QCoro::Task<> openItem(const models::TableItemKind* kind, QString id);
 
@@ -70,6 +75,7 @@ private:
     DateTextField* date_;
     std::optional<QDateTime> trustDate_;
     QVBoxLayout* trusteeRows_;
+    QPushButton* addName_;
     std::vector<QLineEdit*> trustees_;
     QPlainTextEdit* notes_;
     QLabel* afterSaving_;
@@ -81,6 +87,7 @@ private:
     bool loaded_ = false;
     bool dirty_ = false;
     bool saving_ = false;
+    bool focusedOnce_ = false;
 };
 
 } // namespace ui

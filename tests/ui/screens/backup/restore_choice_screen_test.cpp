@@ -2,6 +2,7 @@
 
 #include "app/data/table_writes.h"
 #include "app/services/backup/backup_snapshot.h"
+#include "support/applied_theme.h"
 #include "support/collection_fixture.h"
 #include "support/full_row.h"
 #include "ui/screens/backup/backup_screen_fixture.h"
@@ -55,6 +56,17 @@ protected:
     bool closedWithTrue()
     {
         return QTest::qWaitFor([&] { return result.isFinished(); }, 30000) && result.result().toBool();
+    }
+
+    // Whether the widget paints some pixel in the colour.
+    static bool paints(QWidget* widget, const QColor& color)
+    {
+        const QImage picture = widget->grab().toImage();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y).rgb() == color.rgb())
+                    return true;
+        return false;
     }
 
     QTemporaryDir staging;
@@ -194,7 +206,19 @@ TEST_F(RestoreChoiceScreenTest, replaceAsksFirstThenWritesTheSafetyCopyBeforeRep
     click(QStringLiteral("question-decline"));
     QTest::qWait(100);
     EXPECT_FALSE(result.isFinished());
+    const AppliedTheme theme(ui::Brightness::light);
     click(QStringLiteral("replace-collection"));
+    // A grave question: a warning icon in the error colour, and the confirming button in the
+    // error colours.
+    auto* warning = awaitShown<QLabel>(QStringLiteral("question-warning"));
+    ASSERT_NE(warning, nullptr);
+    const ui::ColorScheme& scheme = ui::currentTheme().scheme;
+    EXPECT_TRUE(paints(warning, scheme.error));
+    auto* confirm = awaitShown<QPushButton>(QStringLiteral("question-confirm"));
+    ASSERT_NE(confirm, nullptr);
+    const QImage button = confirm->grab().toImage();
+    EXPECT_EQ(button.pixelColor(button.width() / 2, 3).rgb(), scheme.error.rgb());
+    EXPECT_TRUE(paints(confirm, scheme.onError)) << "its label";
     click(QStringLiteral("question-confirm"));
     EXPECT_TRUE(closedWithTrue());
     EXPECT_EQ(awaitMessage(), QStringLiteral("Collection replaced. A safety copy is on this device."));

@@ -9,6 +9,7 @@
 #include "app/ui/widgets/busy_button.h"
 
 #include "reports/estate/packet_zip_reader.h"
+#include "support/applied_theme.h"
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/picture_bytes.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 using ui::EstatePacketScreen;
 using ui::EstateScreen;
@@ -252,3 +254,53 @@ TEST_F(EstateScreenTest, problemsAreShownBeforeThePacketAndDontSaveDropsIt)
     EXPECT_EQ(qobject_cast<EstatePacketScreen*>(navigator.currentPage()), nullptr);
     EXPECT_TRUE(workFolders().isEmpty());
 }
+
+namespace {
+
+// "Paperwork" shows one whole line when empty and grows with its text, typed lines or lines the
+// width wraps, up to three; past three it scrolls. In both forms of the theme, whose style sheet
+// gives the field its border and padding.
+TEST_F(EstateScreenTest, paperworkGrowsFromOneWholeLineToThree)
+{
+    for (const ui::Brightness brightness : {ui::Brightness::dark, ui::Brightness::light}) {
+        SCOPED_TRACE(brightness == ui::Brightness::dark ? "dark" : "light");
+        const AppliedTheme theme(brightness);
+        EstateScreen* screen = openLoaded();
+        auto* paperwork = screen->findChild<QPlainTextEdit*>(QStringLiteral("estate-paperworkLocation"));
+        ASSERT_NE(paperwork, nullptr);
+        const int line = paperwork->fontMetrics().lineSpacing();
+        const auto shownLines = [&] {
+            QApplication::processEvents();
+            return paperwork->viewport()->height() / line;
+        };
+        const auto scrolls = [&] { return paperwork->verticalScrollBar()->isVisible(); };
+        struct Step {
+            const char* name;
+            QString text;
+            int lines; // 0: as many as the width wraps the text into
+            bool scrolls;
+        };
+        const Step steps[] = {
+            {"empty", QString(), 1, false},
+            {"one line", QStringLiteral("Top drawer of the desk"), 1, false},
+            {"two lines", QStringLiteral("Top drawer\nTax stamps in the safe"), 2, false},
+            {"three lines", QStringLiteral("Top drawer\nSafe\nAttorney"), 3, false},
+            {"five lines", QStringLiteral("1\n2\n3\n4\n5"), 3, true},
+            {"one line the width wraps", QStringLiteral("Tax stamps, receipts and the will ").repeated(4), 0, false},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            paperwork->setPlainText(step.text);
+            const auto wanted = [&] {
+                const int wrapped = int(paperwork->document()->size().height());
+                return step.lines > 0 ? step.lines : wrapped;
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shownLines() == wanted() && scrolls() == step.scrolls; }, 2000))
+                << shownLines() << " lines shown, " << wanted() << " wanted" << (scrolls() ? ", scrolls" : "");
+        }
+        EXPECT_GE(paperwork->document()->size().height(), 2) << "the long line wraps";
+        navigator.pop();
+    }
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "app/models/home_layout_store.h"
 #include "app/ui/kind_icon.h"
 #include "app/ui/screens/home/section_tile.h"
+#include "support/on_screen.h"
 #include "ui/screens/home/home_fixture.h"
 
 #include <QLabel>
@@ -100,6 +101,47 @@ TEST_F(HomeGridTest, tilesCountTheirItemsLive)
     // Two tiles side by side on the first row, the bow's below.
     EXPECT_EQ(find<QWidget>("home-cell-firearm-1")->y(), find<QWidget>("home-cell-firearm-2")->y());
     EXPECT_GT(find<QWidget>("home-cell-bow-1")->y(), find<QWidget>("home-cell-firearm-1")->y());
+}
+
+// Counts that arrive while the home screen is hidden (behind a page the user opened, or in edit
+// mode's hidden count) show in full once it is back: the tiles are laid out for what they hold,
+// not for whether the screen was in view when the numbers came.
+TEST_F(HomeGridTest, countsDeliveredWhileTheHomeScreenIsHiddenShowInFullWhenItComesBack)
+{
+    const auto allShown = [this] {
+        for (const HomeSection& section : grid()->layout().sections) {
+            const auto* count = find<QLabel>(QStringLiteral("home-count-") + section.id);
+            if (!count || !shownInFull(count))
+                return false;
+        }
+        return shownInFull(find<QLabel>(QStringLiteral("home-ammo-line-ammo")));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCount("ammo") == "0"; }, 5000));
+    ASSERT_TRUE(allShown());
+
+    auto* page = new QWidget;
+    (void)navigator->push(page);
+    QApplication::processEvents();
+    ASSERT_FALSE(home->isVisible());
+    save(models::firearmKind(), data::Record{{QStringLiteral("make"), QStringLiteral("Ruger")},
+                                             {QStringLiteral("model"), QStringLiteral("10/22 Carbine")}});
+    data::Record lot{{QStringLiteral("caliber"), QStringLiteral(".22 LR")}, {QStringLiteral("brand"), QStringLiteral("CCI")}};
+    lot.set(QStringLiteral("quantity"), qint64(500));
+    save(models::ammoKind(), lot);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCount("firearm") == "1" && shownCount("ammo") == "1"; }, 5000));
+    QApplication::processEvents();
+    navigator->pop();
+    QApplication::processEvents();
+    EXPECT_TRUE(allShown());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("home-ammo-line-ammo"))->text(), QStringLiteral("500 rounds"));
+
+    // Edit mode hides the counts; leaving it brings them back in full.
+    grid()->startEditing();
+    QApplication::processEvents();
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("home-count-firearm"))->isVisible());
+    grid()->finishEditing();
+    QApplication::processEvents();
+    EXPECT_TRUE(allShown());
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "app/ui/screens/home/kind_chooser.h"
 #include "app/ui/screens/items/item_form_screen.h"
 #include "app/ui/widgets/app_bar.h"
+#include "support/applied_theme.h"
 #include "ui/screens/home/home_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -214,6 +216,63 @@ TEST_F(HomeScreenTest, theSettingsAndBackupPlacesOpenTheirPages)
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 2; }, 5000));
     EXPECT_STREQ(navigator->currentPage()->metaObject()->className(), "ui::BackupScreen");
     navigator->popToFirst();
+}
+
+} // namespace
+
+namespace {
+
+// The colour of an icon's glyph: its most opaque pixel.
+QColor glyphColour(const QIcon& icon)
+{
+    const QImage picture = icon.pixmap(32).toImage();
+    QColor strongest = Qt::transparent;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y).alpha() > strongest.alpha())
+                strongest = picture.pixelColor(x, y);
+    return strongest;
+}
+
+// Switching the theme while the home screen stands (as Settings does) leaves every icon and text
+// of it readable in the new theme: 4.5:1 against what is behind it.
+TEST_F(HomeScreenTest, iconsAndTextsStayReadableAfterTheThemeChanges)
+{
+    data::Record lot{{QStringLiteral("caliber"), QStringLiteral(".22 LR")}, {QStringLiteral("brand"), QStringLiteral("CCI")}};
+    lot.set(QStringLiteral("quantity"), qint64(500));
+    save(models::ammoKind(), lot);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QLabel>(QStringLiteral("home-count-ammo"))->text() == "1"; }, 5000));
+    for (const auto& [from, to] : {std::pair(ui::Brightness::dark, ui::Brightness::light),
+                                  std::pair(ui::Brightness::light, ui::Brightness::dark)}) {
+        SCOPED_TRACE(to == ui::Brightness::light ? "to light" : "to dark");
+        const AppliedTheme before(from);
+        QApplication::processEvents();
+        const AppliedTheme after(to);
+        QApplication::processEvents();
+        const ui::ColorScheme& scheme = ui::currentTheme().scheme;
+        const ui::Theme& theme = ui::currentTheme();
+
+        const auto* settings = find<QToolButton>(QStringLiteral("home-settings"));
+        EXPECT_GE(contrastRatio(glyphColour(settings->icon()), theme.pageBackground), 4.5) << "settings";
+        for (const char* tab : {"home-tab-collection", "home-tab-notifications", "home-tab-admin"})
+            EXPECT_GE(contrastRatio(glyphColour(find<QToolButton>(QString::fromLatin1(tab))->icon()), scheme.surfaceContainer), 4.5)
+                << tab;
+        EXPECT_GE(contrastRatio(glyphColour(find<QPushButton>(QStringLiteral("home-add"))->icon()), scheme.primary), 4.5)
+            << "Add";
+
+        auto* card = find<QWidget>(QStringLiteral("backup-card"));
+        ASSERT_TRUE(card->isVisible()) << "no backup yet";
+        const QImage cardPicture = card->grab().toImage();
+        EXPECT_EQ(cardPicture.pixelColor(8, card->height() / 2).rgb(), scheme.tertiaryContainer.rgb()) << "backup card";
+
+        auto* tile = find<QWidget>(QStringLiteral("home-cell-ammo"));
+        auto* rounds = find<QLabel>(QStringLiteral("home-ammo-line-ammo"));
+        ASSERT_EQ(rounds->text(), QStringLiteral("500 rounds"));
+        const QImage picture = tile->grab().toImage();
+        const QPoint tileSpot(rounds->x() - 8, rounds->geometry().center().y());
+        EXPECT_EQ(picture.pixelColor(tileSpot).rgb(), scheme.surfaceContainerHigh.rgb());
+        EXPECT_GE(strongestContrast(picture, rounds->geometry(), tileSpot), 4.5) << "rounds line";
+    }
 }
 
 } // namespace

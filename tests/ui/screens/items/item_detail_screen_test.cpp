@@ -366,6 +366,29 @@ TEST_F(ItemDetailScreenTest, theNfaCardShowsOnItemsUnderTheActOnly)
     }
 }
 
+// "Got it" on one item page hides the card there at once and on the other item pages, open or
+// opened later.
+TEST_F(ItemDetailScreenTest, gotItOnTheNfaCardHidesItOnEveryItemPage)
+{
+    const QString first = put(models::suppressorKind(), Record{{"make", "SilencerCo"}});
+    const QString second = put(models::suppressorKind(), Record{{"make", "Dead Air"}});
+    const auto card = [](QWidget* screen) {
+        return screen->findChild<QWidget*>("nfa-card-" + ui::NfaNoticeCard::itemNoticeId());
+    };
+    ui::ItemDetailScreen* below = page(models::suppressorKind(), first);
+    ui::ItemDetailScreen* above = page(models::suppressorKind(), second);
+    ASSERT_NE(card(above), nullptr);
+    ASSERT_TRUE(card(above)->isVisible());
+    ASSERT_FALSE(card(below)->isHidden());
+    card(above)->findChild<QPushButton*>("got-it-nfa_item")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card(above)->isHidden(); }, 5000));
+    EXPECT_TRUE(card(below)->isHidden());
+    navigator->pop();
+    EXPECT_FALSE(card(below)->isVisible());
+    ui::ItemDetailScreen* later = page(models::suppressorKind(), second);
+    EXPECT_TRUE(card(later) == nullptr || !card(later)->isVisible());
+}
+
 TEST_F(ItemDetailScreenTest, theFavouriteSwitchSavesTheLot)
 {
     const QString id = put(ammoKind(), Record{{"caliber", "9mm"}, {"quantity", 10}});

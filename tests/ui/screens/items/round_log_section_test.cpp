@@ -4,6 +4,10 @@
 #include "app/ui/format.h"
 #include "app/ui/screens/items/round_log_section.h"
 
+#include "support/on_screen.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -168,6 +172,86 @@ TEST_F(RoundLogSectionTest, withoutALotOnlyThePlainConfirmationIsAsked)
         navigator->pop();
         QTest::qWait(20);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The page keeps its scroll position across its own redraws: after "Cleaned today" the user
+// still sees the cleaning section with "Logged as cleaned today." and its Undo, and coming back
+// from "Add rounds", whose entry redrew the page while it was covered, finds the page where it was.
+class ItemPageScrollTest : public RoundLogSectionTest {
+protected:
+    // How far the page is scrolled at the widget of that name: the position of the scroll area
+    // that holds it.
+    int scrolledAt(ui::ItemDetailScreen* screen, const QString& name) const
+    {
+        for (QWidget* up = visible(screen, name); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up))
+                return area->verticalScrollBar()->value();
+        return -1;
+    }
+    // Scrolls the page to put the widget of that name near the top.
+    void scrollTo(ui::ItemDetailScreen* screen, const QString& name) const
+    {
+        QWidget* target = visible(screen, name);
+        for (QWidget* up = target; up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->verticalScrollBar()->setValue(target->mapTo(area->widget(), QPoint()).y() - 16);
+                break;
+            }
+        QCoreApplication::processEvents();
+    }
+    // Lets every redraw that a write started run to its end.
+    void settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            await(db().run([](data::Connection&) {}));
+            QCoreApplication::processEvents();
+        }
+    }
+    QWidget* visible(ui::ItemDetailScreen* screen, const QString& name) const
+    {
+        for (QWidget* candidate : screen->findChildren<QWidget*>(name))
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+};
+
+TEST_F(ItemPageScrollTest, cleanedTodayAndComingBackFromAddRoundsKeepThePageWhereItWas)
+{
+    // A short window, so that the page scrolls.
+    window->resize(1280, 420);
+    navigator->resize(1280, 420);
+    const QString gun = firearm({{"serialNumber", "AB123"}, {"notes", "Range gun"}});
+    auto* screen = page(gun);
+    settle();
+    scrollTo(screen, "mark-cleaned");
+    const int before = scrolledAt(screen, "mark-cleaned");
+    ASSERT_GT(before, 0) << "the cleaning section lies below the first screenful";
+
+    QTest::mouseClick(static_cast<QPushButton*>(visible(screen, "mark-cleaned")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(screen, "undo-cleaned") != nullptr; }, 5000));
+    settle();
+    EXPECT_EQ(scrolledAt(screen, "undo-cleaned"), before);
+    EXPECT_TRUE(onScreen(visible(screen, "undo-cleaned")));
+
+    // Add rounds covers the page; the entry saved meanwhile redraws it.
+    scrollTo(screen, "add-rounds");
+    const int atRounds = scrolledAt(screen, "add-rounds");
+    ASSERT_GT(atRounds, 0);
+    static_cast<QPushButton*>(visible(screen, "add-rounds"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage() != screen; }, 5000));
+    await(service().addNewAmmo(false, Record{{"caliber", "9mm"}, {"brand", "Wolf"}}, gun, firearmKind(), QString(), 50,
+                               noon()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("round-log-count") == "Round count: 50"; }, 5000));
+    settle();
+    navigator->pop();
+    settle();
+    EXPECT_EQ(scrolledAt(screen, "add-rounds"), atRounds);
+    EXPECT_TRUE(onScreen(visible(screen, "add-rounds")));
 }
 
 } // namespace

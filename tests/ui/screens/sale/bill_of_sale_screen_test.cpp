@@ -253,3 +253,26 @@ TEST_F(BillOfSaleScreenTest, theFirearmPageOpensItsBillOfSale)
     QTest::keyClick(screen, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.currentPage() == detail; }, 5000));
 }
+
+namespace {
+
+// The bill of sale's NFA card follows its own notice: "Got it" hides it at once, a bill of sale
+// opened later does not show it, and dismissing the item pages' card leaves it standing.
+TEST_F(BillOfSaleScreenTest, theNfaCardFollowsItsOwnNoticeOnly)
+{
+    const QString can = save(models::suppressorKind(), {{"make", "SilencerCo"}, {"model", "Omega"}});
+    const QString id = QStringLiteral("nfa_bill_of_sale_covered");
+    await(state.dismissNotice(QStringLiteral("nfa_item")));
+    BillOfSaleScreen* screen = openSale(item(models::suppressorKind(), can));
+    auto* card = screen->findChild<QWidget*>(QStringLiteral("nfa-card-") + id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible()) << "the item pages' notice is another";
+    card->findChild<QPushButton*>(QStringLiteral("got-it-") + id)->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->isHidden(); }, 5000));
+    navigator.pop();
+    screen = openSale(item(models::suppressorKind(), can));
+    card = screen->findChild<QWidget*>(QStringLiteral("nfa-card-") + id);
+    EXPECT_TRUE(card == nullptr || !card->isVisible());
+}
+
+} // namespace

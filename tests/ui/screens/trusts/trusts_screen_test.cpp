@@ -5,6 +5,7 @@
 #include "app/ui/format.h"
 #include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/widgets/date_field.h"
 #include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/list_tile.h"
 #include "support/on_screen.h"
@@ -239,6 +240,70 @@ TEST_F(TrustsScreenTest, anItemRowOpensTheItemsPageAndTheRowsAreReadAgainWhenItI
         row = edit->findChild<ListTile*>(QStringLiteral("trust-item-") + gun);
         return row && row->subtitle() == QStringLiteral("Archived");
     }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+// The names of the focused widgets as Tab moves through the page, from the one in focus, until
+// the keyboard reaches the notes; the date field's box counts as the date field.
+QStringList tabOrderToNotes(TrustEditScreen* edit)
+{
+    const auto* date = edit->findChild<ui::DateTextField*>(QStringLiteral("trust-date"));
+    QStringList order;
+    for (int step = 0; step < 20 && QApplication::focusWidget(); ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        order << (focused == date->lineEdit() ? date->objectName() : focused->objectName());
+        if (focused->objectName() == QStringLiteral("trust-notes"))
+            break;
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    return order;
+}
+
+// "Add trust" opens the new trust with the keyboard in its name, and Tab meets the trustee
+// names where they stand: after the date and before "Add a name" and the notes.
+TEST_F(TrustsScreenTest, aNewTrustTakesTheKeyboardInItsNameAndTabMeetsTheTrusteesInPlace)
+{
+    auto* list = open<TrustsScreen>(*state);
+    QApplication::setActiveWindow(&navigator);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    auto* add = list->findChild<QPushButton*>(QStringLiteral("add-trust"));
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Space);
+    TrustEditScreen* edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = qobject_cast<TrustEditScreen*>(navigator.currentPage())) && edit->isLoaded(); }, 5000));
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    // (Typing with the keyboard elsewhere, on the back arrow, would leave the page.)
+    ASSERT_EQ(QApplication::focusWidget(), field(edit, QStringLiteral("trust-name")))
+        << qPrintable(QApplication::focusWidget()->objectName());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Smith Family Trust"));
+    EXPECT_EQ(field(edit, QStringLiteral("trust-name"))->text(), QStringLiteral("Smith Family Trust"));
+
+    const auto checkOrder = [](const QStringList& order, const QStringList& trustees) {
+        const qsizetype date = order.indexOf(QStringLiteral("trust-date"));
+        const qsizetype addName = order.indexOf(QStringLiteral("add-trustee"));
+        ASSERT_GE(date, 0) << qPrintable(order.join(u' '));
+        ASSERT_GT(addName, date) << qPrintable(order.join(u' '));
+        qsizetype previous = date;
+        for (const QString& trustee : trustees) {
+            const qsizetype at = order.indexOf(trustee);
+            EXPECT_GT(at, previous) << qPrintable(trustee) << ": " << qPrintable(order.join(u' '));
+            EXPECT_LT(at, addName) << qPrintable(trustee) << ": " << qPrintable(order.join(u' '));
+            previous = at;
+        }
+        EXPECT_EQ(order.last(), QStringLiteral("trust-notes")) << qPrintable(order.join(u' '));
+    };
+    field(edit, QStringLiteral("trust-name"))->setFocus();
+    checkOrder(tabOrderToNotes(edit), {QStringLiteral("trustee-0")});
+
+    edit->findChild<QPushButton*>(QStringLiteral("add-trustee"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), field(edit, QStringLiteral("trustee-1")));
+    field(edit, QStringLiteral("trust-name"))->setFocus();
+    checkOrder(tabOrderToNotes(edit), {QStringLiteral("trustee-0"), QStringLiteral("trustee-1")});
 }
 
 } // namespace
