@@ -227,7 +227,8 @@ TEST_F(NewUserWalkthrough, addsOneOfEachKindCountsThemChangesALotMarksAFirearmCl
     // The second start opens behind the lock; the tiles count while it is up.
     start();
     ASSERT_EQ(root->screen(), Screen::locked);
-    ASSERT_NE(home(), nullptr);
+    // The home screen is built behind the lock once the lock screen's first frame is out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator() && home(); }, 5000));
     EXPECT_FALSE(home()->isVisible());
     for (const models::TableItemKind* kind : models::allKinds())
         EXPECT_TRUE(QTest::qWaitFor([&] { return countOn(kind->id()) == QStringLiteral("1"); }, 5000)) << kind->id().toStdString();
