@@ -232,9 +232,36 @@ int DateTimeValue::offsetFromUtc() const
     return isUtc() ? 0 : localOffsetSeconds(micros_);
 }
 
+int LocalOffsets::at(qint64 microsecondsSinceEpoch)
+{
+    // A day whose offset differs at its start and its end (a daylight-saving change) is asked
+    // for each value; so are the days at the ends of the range, whose bounds do not fit.
+    constexpr int kChanges = std::numeric_limits<int>::min();
+    constexpr qint64 lastWholeDay = std::numeric_limits<qint64>::max() / microsPerDay - 1;
+    const qint64 day = floorDiv(microsecondsSinceEpoch, microsPerDay);
+    if (day >= lastWholeDay || day <= -lastWholeDay)
+        return localOffsetSeconds(microsecondsSinceEpoch);
+    auto found = byDay_.constFind(day);
+    if (found == byDay_.cend()) {
+        const int first = localOffsetSeconds(day * microsPerDay);
+        const int last = localOffsetSeconds((day + 1) * microsPerDay - 1);
+        found = byDay_.insert(day, first == last ? first : kChanges);
+    }
+    return *found == kChanges ? localOffsetSeconds(microsecondsSinceEpoch) : *found;
+}
+
 QString DateTimeValue::toSql() const
 {
-    const int offset = offsetFromUtc();
+    return sqlText(offsetFromUtc());
+}
+
+QString DateTimeValue::toSql(LocalOffsets& offsets) const
+{
+    return sqlText(isUtc() ? 0 : offsets.at(micros_));
+}
+
+QString DateTimeValue::sqlText(int offset) const
+{
     if (isUtc() || offset % 60 != 0)
         return civilText(civilFromMicros(micros_), u'T') + u'Z';
     const int minutes = offset < 0 ? -offset / 60 : offset / 60;
