@@ -439,3 +439,22 @@ TEST_F(RepositoryTest, insertNewOfAStoredId_mergesAsSaveDoes)
     EXPECT_EQ(rows[1].delta(), 20);
     EXPECT_EQ(rows[1].reason(), std::nullopt);
 }
+
+// A map that cannot become a row fails as save fails it, and leaves nothing behind.
+TEST_F(RepositoryTest, insertNewOfAMapThatIsNoRow_failsAsSaveDoes)
+{
+    const Record map{{"id", "lot-1"}, {"caliber", "9mm"}, {"quantity", "many"}};
+    const auto failureOf = [](const auto& attempt) -> std::string {
+        try {
+            attempt();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no failure";
+    };
+    const std::string saving = failureOf([&] { await(lots().save(map)); });
+    EXPECT_NE(saving, "no failure");
+    EXPECT_EQ(failureOf([&] { insertNew(fixture, lots(), map); }), saving);
+    EXPECT_EQ(await(lots().getOne("lot-1")), std::nullopt);
+    EXPECT_TRUE(allHistory().empty());
+}

@@ -46,7 +46,9 @@ data::Value choice(const models::FieldSpec& field, QStringView text)
     if (field.noneLabel && field.noneLabel->compare(text, Qt::CaseInsensitive) == 0)
         return {};
     for (const QString& option : field.options) {
-        if (option.compare(text, Qt::CaseInsensitive) == 0)
+        // Ignoring case compares code point by code point, and case folding keeps every code
+        // point in its plane: texts of other lengths never match.
+        if (option.size() == text.size() && option.compare(text, Qt::CaseInsensitive) == 0)
             return option;
     }
     return unguard(text);

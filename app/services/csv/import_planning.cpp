@@ -319,6 +319,7 @@ private:
     RowKind read(size_t row, RowReading& r) const;
     std::optional<qsizetype> fillSource(int history, size_t row) const;
     std::optional<QString> idOf(CsvCells cells) const;
+    Record recordOf(const RowReading& r, bool withDefaults) const;
     Record heldRecord(const RowReading& r) const;
     Record newRecord(const RowReading& r) const;
     Record mergedRecord(const RowReading& r) const;
@@ -350,10 +351,16 @@ private:
     const KeyLayout keyLayout_;
 
     QHash<QString, int> fieldOf_;        // field key to position in fields_
+    // The positions of the fields planning reads by name (-1: the kind has none).
+    struct Known {
+        int trustName, registeredTo, condition, conditionOther, firearmType, caliber, make, model, name, category;
+        std::vector<int> masked;
+    } known_{};
     std::vector<Value> defaults_;        // the kind's default per field
     std::vector<ReadColumn> readColumns_;
     std::vector<int> identityColumns_;   // columns matched to a field of a match-key group
     std::vector<bool> groupMapped_;      // per match-key group: some column is matched to one of its fields
+    std::vector<std::vector<int>> groupFields_; // per match-key group: the positions of its fields
     std::vector<bool> fieldMapped_;      // per field: some column is matched to it
     bool categoryMapped_ = false;
     bool checksReadMerged_ = false;      // a match-key or required field applies only to some records
@@ -384,6 +391,12 @@ PlanSource::PlanSource(const models::ItemKind& kind, CsvRows rows, ColumnMapping
         if (const auto at = fieldOf_.constFind(key); at != fieldOf_.cend())
             defaults_[size_t(*at)] = value;
     }
+    known_ = {fieldOf_.value(kTrustName, -1),     fieldOf_.value(kRegisteredTo, -1), fieldOf_.value(kCondition, -1),
+              fieldOf_.value(kConditionOther, -1), fieldOf_.value(kFirearmType, -1),  fieldOf_.value(data::keys::caliber, -1),
+              fieldOf_.value(kMake, -1),           fieldOf_.value(kModel, -1),        fieldOf_.value(kName, -1),
+              fieldOf_.value(kCategory, -1),       {}};
+    for (const QString& key : maskedKeys())
+        known_.masked.push_back(fieldOf_.value(key, -1));
     fieldMapped_.assign(fields_.size(), false);
     for (int column = 0; column < int(mapping_.size()); ++column) {
         const std::optional<QString>& entry = mapping_[size_t(column)];
@@ -410,9 +423,13 @@ PlanSource::PlanSource(const models::ItemKind& kind, CsvRows rows, ColumnMapping
     }
     for (const QStringList& group : kind_.matchKeys()) {
         groupMapped_.push_back(mapsAny(mapping_, group));
+        std::vector<int>& positions = groupFields_.emplace_back();
         for (const QString& key : group) {
             const auto at = fieldOf_.constFind(key);
-            checksReadMerged_ = checksReadMerged_ || (at != fieldOf_.cend() && fields_[size_t(*at)]->appliesWhen);
+            if (at == fieldOf_.cend())
+                continue;
+            positions.push_back(*at);
+            checksReadMerged_ = checksReadMerged_ || fields_[size_t(*at)]->appliesWhen;
         }
     }
     for (const FieldSpec* field : fields_)
@@ -454,26 +471,32 @@ std::optional<QString> PlanSource::idOf(CsvCells cells) const
     return id;
 }
 
-// The held fields as a record, in field order.
+// The held fields as a record, in field order; with the kind's defaults of the fields not held
+// after them when asked.
+Record PlanSource::recordOf(const RowReading& r, bool withDefaults) const
+{
+    std::vector<Record::Entry> entries;
+    entries.reserve(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (r.held(int(i)))
+            entries.emplace_back(fields_[i]->key, r.values[i]);
+    }
+    for (size_t i = 0; withDefaults && i < fields_.size(); ++i) {
+        if (!r.held(int(i)) && !defaults_[i].isNull())
+            entries.emplace_back(fields_[i]->key, defaults_[i]);
+    }
+    return Record(std::move(entries), nullptr);
+}
+
 Record PlanSource::heldRecord(const RowReading& r) const
 {
-    Record record;
-    for (int i = 0; i < int(fields_.size()); ++i) {
-        if (r.held(i))
-            record.set(fields_[size_t(i)]->key, r.values[size_t(i)]);
-    }
-    return record;
+    return recordOf(r, false);
 }
 
 // The record a new row would create: the kind's defaults with the held values over them.
 Record PlanSource::newRecord(const RowReading& r) const
 {
-    Record record = heldRecord(r);
-    for (int i = 0; i < int(fields_.size()); ++i) {
-        if (!r.held(i) && !defaults_[size_t(i)].isNull())
-            record.set(fields_[size_t(i)]->key, defaults_[size_t(i)]);
-    }
-    return record;
+    return recordOf(r, true);
 }
 
 Value PlanSource::newValue(const RowReading& r, int field) const
@@ -567,17 +590,13 @@ void PlanSource::keepFillsThatApply(RowReading& r) const
 
 void PlanSource::settleTrustAndCondition(RowReading& r) const
 {
-    const int trustName = fieldOf_.value(kTrustName, -1);
-    const int registeredTo = fieldOf_.value(kRegisteredTo, -1);
-    if (!isBlank(r.value(trustName)) && r.value(registeredTo).isNull())
-        r.set(registeredTo, QStringLiteral("Trust"), kRead);
-    const int condition = fieldOf_.value(kCondition, -1);
-    const std::optional<QString> text = r.value(condition).text();
+    if (!isBlank(r.value(known_.trustName)) && r.value(known_.registeredTo).isNull())
+        r.set(known_.registeredTo, QStringLiteral("Trust"), kRead);
+    const std::optional<QString> text = r.value(known_.condition).text();
     if (text && !isConditionGrade(*text)) {
-        r.set(condition, QStringLiteral("Other"));
-        const int conditionOther = fieldOf_.value(kConditionOther, -1);
-        if (isBlank(r.value(conditionOther)))
-            r.set(conditionOther, *text, kRead);
+        r.set(known_.condition, QStringLiteral("Other"));
+        if (isBlank(r.value(known_.conditionOther)))
+            r.set(known_.conditionOther, *text, kRead);
     }
     if (r.any(kFilled))
         r.notes.append(QStringLiteral("Filled from above: ") + labels(r, kFilled).join(QStringLiteral(", ")));
@@ -587,27 +606,25 @@ void PlanSource::fillNewRow(RowReading& r) const
 {
     if (legacyOptics_) {
         QStringList parts;
-        for (const QString& key : {kMake, kModel}) {
-            const QString part = r.value(fieldOf_.value(key, -1)).toString().trimmed();
+        for (const int field : {known_.make, known_.model}) {
+            const QString part = r.value(field).toString().trimmed();
             if (!part.isEmpty())
                 parts.append(part);
         }
-        r.set(fieldOf_.value(kName), parts.isEmpty() ? kOptic : parts.join(u' '));
+        r.set(known_.name, parts.isEmpty() ? kOptic : parts.join(u' '));
         if (!categoryMapped_)
-            r.set(fieldOf_.value(kCategory), kOptic);
+            r.set(known_.category, kOptic);
     }
-    const int firearmType = fieldOf_.value(kFirearmType, -1);
-    if (inferTypes_ && kind_.id() == models::firearmKind().id() && isBlank(r.value(firearmType))
-        && models::isGaugeCaliber(r.value(fieldOf_.value(data::keys::caliber, -1)))) {
-        r.set(firearmType, kShotgun, kRead | kInferred);
+    if (inferTypes_ && kind_.id() == models::firearmKind().id() && isBlank(r.value(known_.firearmType))
+        && models::isGaugeCaliber(r.value(known_.caliber))) {
+        r.set(known_.firearmType, kShotgun, kRead | kInferred);
         r.notes.append(QStringLiteral("Type inferred: Shotgun (from caliber)"));
     }
 }
 
 void PlanSource::dropMaskedNumbers(RowReading& r) const
 {
-    for (const QString& key : maskedKeys()) {
-        const int field = fieldOf_.value(key, -1);
+    for (const int field : known_.masked) {
         const std::optional<QString> text = r.value(field).text();
         if (!text || !text->startsWith(kMaskPrefix))
             continue;
@@ -627,17 +644,16 @@ void PlanSource::checkIdentity(RowReading& r, const Record& merged) const
             continue;
         bool applies = false;
         bool allBlank = true;
-        QStringList groupLabels;
-        for (const QString& key : kind_.matchKeys()[g]) {
-            const int field = fieldOf_.value(key, -1);
-            if (field < 0)
-                continue;
+        for (const int field : groupFields_[g]) {
             applies = applies || fields_[size_t(field)]->appliesTo(merged);
             allBlank = allBlank && isBlank(r.value(field));
-            groupLabels.append(fields_[size_t(field)]->label);
         }
-        if (applies && allBlank)
+        if (applies && allBlank) {
+            QStringList groupLabels;
+            for (const int field : groupFields_[g])
+                groupLabels.append(fields_[size_t(field)]->label);
             r.errors.append(groupLabels.join(QStringLiteral(" or ")) + QStringLiteral(" is required"));
+        }
     }
 }
 
@@ -916,6 +932,24 @@ int PlannedRows::inferredCount() const
     return source_ ? source_->inferredCount() : 0;
 }
 
+namespace {
+
+// What a total's label and a plain number can begin with: most cells are neither, and are told
+// so without the patterns (a letter beyond ASCII may match a label's letter ignoring case).
+bool mayBeTotalLabel(QStringView cell)
+{
+    const char16_t c = cell.front().unicode();
+    return c >= 0x80 || c == u'g' || c == u's' || c == u't' || c == u'G' || c == u'S' || c == u'T';
+}
+
+bool mayBePlainNumber(QStringView cell)
+{
+    const QChar c = cell.front();
+    return c == u'$' || c == u'-' || (c >= u'0' && c <= u'9');
+}
+
+} // namespace
+
 bool isTotalRow(const models::ItemKind& kind, CsvCells cells, const ColumnMapping& mapping)
 {
     static const QRegularExpression totalLabel(QStringLiteral("^(grand\\s+)?(sub\\s*)?totals?:?$|^sum:?$"),
@@ -925,10 +959,10 @@ bool isTotalRow(const models::ItemKind& kind, CsvCells cells, const ColumnMappin
         const QStringView cell = cells[i].trimmed();
         if (cell.isEmpty())
             continue;
-        if (first && totalLabel.match(cell).hasMatch())
+        if (first && mayBeTotalLabel(cell) && totalLabel.match(cell).hasMatch())
             return true;
         first = false;
-        if (!isPlainNumber(cell))
+        if (!mayBePlainNumber(cell) || !isPlainNumber(cell))
             return false;
     }
     if (first)

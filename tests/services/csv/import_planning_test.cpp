@@ -242,6 +242,8 @@ const TotalCase kTotalCases[] = {
     {"subTotalColon", {"", " Sub total: ", "x"}, true},
     {"grandTotals", {"GRAND TOTALS"}, true},
     {"sum", {"sum:"}, true},
+    {"lowerCaseGrandTotal", {"grand total", "12"}, true},
+    {"dollarSpacedNumbers", {"", "", "$ 12", "0.5"}, true},
     {"totalLater_notTotal", {"Colt", "Total"}, false},
     {"totalWord_notLabel", {"Totally"}, false},
     {"numbersWithBlankIdentity", {"", "", "1,200", "$5.00", "-3"}, true},
