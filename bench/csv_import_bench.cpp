@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -322,6 +323,67 @@ void peakMemory(const char* program, const QTemporaryDir& folder)
     }
 }
 
+// The longest time between two ticks of a 5 ms timer on this thread while its loop runs.
+class LongestTimerGap {
+public:
+    LongestTimerGap()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start(5);
+    }
+    double milliseconds() const { return double(std::max(longest_, clock_.nsecsElapsed() - last_)) / 1e6; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// The UI thread's longest wait while a 5 MiB file (written by peakMemory) is read and decoded,
+// next to the same timer with nothing running for as long.
+void readingResponsiveness(const QTemporaryDir& folder)
+{
+    struct Measured {
+        const char* what;
+        QString path;
+    };
+    const std::vector<Measured> files{
+        {"a 5 MiB spreadsheet file", folder.filePath(QStringLiteral("sheet-5mib.csv"))},
+        {"5 MiB of blank lines", folder.filePath(QStringLiteral("blank.csv"))},
+    };
+    double longestRead = 0;
+    std::vector<std::function<double()>> measures;
+    for (const Measured& file : files)
+        measures.push_back([&longestRead, path = file.path] {
+            const LongestTimerGap gap;
+            QElapsedTimer timer;
+            timer.start();
+            const CsvFile read = finished(readCsvFile(file_dialogs::LocalPlatformFile::fromPath(path)));
+            if (read.problem != CsvFileProblem::none)
+                throw std::runtime_error("a measured file could not be read");
+            longestRead = std::max(longestRead, millisecondsSince(timer));
+            return gap.milliseconds();
+        });
+    measures.push_back([&longestRead] {
+        const LongestTimerGap gap;
+        QEventLoop loop;
+        QTimer::singleShot(int(std::max(50.0, longestRead)), &loop, &QEventLoop::quit);
+        loop.exec();
+        return gap.milliseconds();
+    });
+    const std::vector<bench::Spread> gaps = bench::alternating(kRuns, measures);
+    std::printf("Longest gap of a 5 ms timer on the UI thread (goal <= 50 ms)\n");
+    for (size_t i = 0; i < files.size(); ++i)
+        std::printf("  reading and decoding %s: %s\n", files[i].what, qPrintable(bench::describe(gaps[i], "ms", 1)));
+    std::printf("  nothing running: %s\n", qPrintable(bench::describe(gaps.back(), "ms", 1)));
+}
+
 } // namespace
 
 int csvImportChild(int argc, char** argv)
@@ -382,6 +444,7 @@ void csvImportBench(const char* program)
         else
             compareWithShell(program, sqlite3, folder);
         peakMemory(program, folder);
+        readingResponsiveness(folder);
     } catch (const std::exception& failure) {
         std::printf("  %s\n", failure.what());
     }

@@ -8,7 +8,8 @@ inline constexpr const char* csvImportChildArgument = "--csv-import-child";
 // writes it into a fresh encrypted collection, against the sqlite3 shell's .import of the same
 // file into a fresh file, in alternating runs; how the import grows from 1,000 to 10,000 rows;
 // and the peak memory of importing a 5 MiB file and of reading and planning 5 MiB files of
-// blank lines, one huge cell and many tiny cells.
+// blank lines, one huge cell and many tiny cells; and the UI thread's longest wait while a 5 MiB
+// file is read.
 void csvImportBench(const char* program);
 // The child's part: the file, then "import" (read, plan, write) or "plan" (read and plan only).
 // Prints the rows written, the milliseconds of opening the new collection, reading, planning and
