@@ -291,6 +291,8 @@ int main(int argc, char** argv)
         return homeGridChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == itemListChildArgument)
         return itemListChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == csvImportChildArgument)
+        return csvImportChild(argc, argv);
     QCoreApplication application(argc, argv);
     const char* program = argv[0];
     // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.
@@ -309,7 +311,7 @@ int main(int argc, char** argv)
         {"pin", derivationRatio},
         {"worker", workerOverhead},
         {"inventory-pdf", [program] { inventoryPdfBench(program); }},
-        {"csv-import", csvImportRatio},
+        {"csv-import", [program] { csvImportBench(program); }},
         {"backup", [files] { backupThroughput(files); }},
         {"estate-packet", [program] { estatePacketBench(program); }},
         {"live-count", [&] { liveCountTimes(itemCounts()); }},

@@ -2,32 +2,42 @@
 
 #include "app/data/app_database.h"
 #include "app/data/db_open.h"
+#include "app/file_dialogs/local_platform_file.h"
 #include "app/models/item_kind.h"
 #include "app/security/database_key_manager.h"
-#include "app/services/csv/csv_bytes.h"
 #include "app/services/csv/csv_export.h"
 #include "app/services/csv/csv_file.h"
 #include "app/services/csv/import_applying.h"
 #include "app/services/csv/import_planning.h"
+#include "app/services/trust_store.h"
+#include "bench/child_figures.h"
 #include "bench/repeated.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 namespace {
 
 using namespace services::csv;
 
-constexpr int kLots = 10'000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
+constexpr int kMemoryRuns = 3;
 
 // Runs the event loop until the task is done and gives its result.
 template <class T>
@@ -45,100 +55,397 @@ T finished(QCoro::Task<T>&& task)
     return std::move(*result);
 }
 
-// Ten thousand distinct ammunition lots in the program's own export form.
-QByteArray ammunitionFile()
-{
-    const QStringList calibers{"9mm", ".223 Rem", "5.56 NATO", ".308 Win", "12 ga", ".22 LR", ".45 ACP", "6.5 Creedmoor"};
-    const QStringList brands{"Federal", "Hornady", "Winchester", "CCI", "PMC", "Remington"};
-    data::RecordList lots;
-    for (int i = 0; i < kLots; ++i) {
-        lots.push_back({{"caliber", calibers[i % calibers.size()]},
-                        {"brand", brands[i % brands.size()]},
-                        {"load", QStringLiteral("FMJ")},
-                        {"grain", qint64(55 + i % 180)},
-                        {"quantity", qint64(i % 1000)},
-                        {"lotNumber", QStringLiteral("L%1").arg(i, 5, 10, QChar(u'0'))},
-                        {"packaging", QStringLiteral("box of 50")},
-                        {"notes", QStringLiteral("Shelf %1, bought at \"the show\", row %2").arg(i % 12).arg(i)}});
-    }
-    return exportCsv(models::ammoKind(), lots, false).toUtf8();
-}
-
-double milliseconds(const QElapsedTimer& timer)
+double millisecondsSince(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Reading the file, decoding, matching, planning and writing it into a fresh encrypted collection.
-double ours(const QString& csvPath, const QString& folder, int run)
+// A cell as a spreadsheet program writes it: quoted only when it must be.
+QByteArray sheetCell(const QString& text)
 {
-    const QString file = folder + QStringLiteral("/collection-%1.db").arg(run);
-    data::AppDatabase db(data::openEncryptedExecutor(file, security::DatabaseKeyManager::generateHexKey()));
-    finished([](data::AppDatabase* d) -> QCoro::Task<int> { // the schema is created before the clock starts
-        QFuture<int> opened = d->run([](data::Connection&) { return 0; });
-        co_return co_await opened;
-    }(&db));
-
-    const models::TableItemKind& kind = models::ammoKind();
-    QElapsedTimer timer;
-    timer.start();
-    QFile in(csvPath);
-    if (!in.open(QIODevice::ReadOnly))
-        return -1;
-    const CsvRows rows = csvDecode(decodeCsvBytes(in.readAll()));
-    const ColumnMapping mapping = autoMap(kind, rows.front());
-    ImportPlan plan = planImport(kind, rows.mid(1), mapping, {}, defaultFillDown(mapping), true);
-    const int written = finished(applyImport(kind.repo(db), std::move(plan)));
-    const double elapsed = milliseconds(timer);
-    if (written != kLots)
-        std::printf("  (only %d of %d rows were written)\n", written, kLots);
-    db.worker().close();
-    return elapsed;
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text.toUtf8();
+    QString doubled = text;
+    doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return '"' + doubled.toUtf8() + '"';
 }
 
-// The sqlite3 shell importing the same file into a plain table with one column per CSV column.
-double shell(const QString& sqlite3, const QString& csvPath, const QString& folder, int run, int columns)
+// An ammunition inventory as a spreadsheet saves it: a byte-order mark, CR LF, the user's own
+// column headers (some of them the short words people type, one the program does not know), most
+// cells blank, a price, a date in United States order and notes with quotes and commas on some
+// rows. Every row a lot of its own. Rows are added until maxRows or maxBytes.
+QByteArray spreadsheetFile(int maxRows, qint64 maxBytes = kMaxImportBytes)
+{
+    const models::TableItemKind& kind = models::ammoKind();
+    const models::FieldList fields = kind.csvFields();
+    const QHash<QString, QString> ownHeaders{
+        {"caliber", "Cal"}, {"quantity", "Qty"}, {"grain", "Bullet weight"}, {"purchasePriceCents", "Price"},
+        {"lotNumber", "Lot"}, {"storageLocation", "Location"}};
+    QStringList headers;
+    QHash<QString, int> column;
+    for (const models::FieldSpec* field : fields) {
+        column.insert(field->key, int(headers.size()));
+        headers.append(ownHeaders.value(field->key, field->label));
+    }
+    headers.append(QStringLiteral("Box photo"));
+
+    QByteArray file("\xEF\xBB\xBF");
+    const auto addRow = [&](const QStringList& cells) {
+        QByteArray line;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                line += ',';
+            line += sheetCell(cells[i]);
+        }
+        line += "\r\n";
+        if (file.size() + line.size() > maxBytes)
+            return false;
+        file += line;
+        return true;
+    };
+    addRow(headers);
+
+    const QStringList calibers{"9mm", ".223 Rem", "5.56 NATO", ".308 Win", "12 ga", ".22 LR", ".45 ACP", "6.5 Creedmoor"};
+    const QStringList brands{"Federal", "Hornady", "Winchester", "CCI", "PMC", "Remington"};
+    const QStringList loads{"FMJ", "JHP", "Soft point", "Buckshot", ""};
+    QRandomGenerator random(35);
+    for (int row = 0; row < maxRows; ++row) {
+        QStringList cells(headers.size());
+        const auto put = [&](const char* key, const QString& text) { cells[column.value(QString::fromLatin1(key))] = text; };
+        put("caliber", calibers[row % calibers.size()]);
+        put("brand", brands[int(random.bounded(brands.size()))]);
+        put("load", loads[row % loads.size()]);
+        put("grain", QString::number(40 + random.bounded(200)));
+        put("quantity", QString::number(random.bounded(1000)));
+        put("lotNumber", QStringLiteral("L%1").arg(row, 6, 10, QChar(u'0')));
+        if (row % 4 == 0)
+            put("purchasePriceCents", QStringLiteral("$%1.%2").arg(10 + random.bounded(40)).arg(random.bounded(100), 2, 10, QChar(u'0')));
+        if (row % 5 == 0)
+            put("purchaseDate", QStringLiteral("%1/%2/20%3").arg(1 + random.bounded(12)).arg(1 + random.bounded(28)).arg(10 + random.bounded(14)));
+        if (row % 3 == 0)
+            put("notes", QStringLiteral("Shelf %1, the \"good\" box, bought at the show").arg(row % 12));
+        if (row % 7 == 0)
+            put("storageLocation", QStringLiteral("Safe %1").arg(row % 3 + 1));
+        if (!addRow(cells))
+            break;
+    }
+    return file;
+}
+
+// Files of 5 MiB whose content is hard on a reader: blank lines, one huge cell, rows of many
+// one-letter cells, and many rows of one short cell.
+QByteArray blankLinesFile()
+{
+    QByteArray file("Caliber,Brand\r\n");
+    file += QByteArray(kMaxImportBytes - file.size(), '\n');
+    return file;
+}
+
+QByteArray hugeCellFile()
+{
+    QByteArray file("Caliber,Notes\r\n9mm,\"");
+    file += QByteArray(kMaxImportBytes - file.size() - 3, 'x');
+    file += "\"\r\n";
+    return file;
+}
+
+QByteArray tinyCellsFile()
+{
+    QByteArray file = csvHeaders(models::ammoKind()).mid(1).join(u',').toUtf8() + "\r\n";
+    const qsizetype columns = csvHeaders(models::ammoKind()).size() - 1;
+    for (int row = 0; file.size() < kMaxImportBytes - 2 * columns - 2; ++row) {
+        for (qsizetype c = 0; c < columns; ++c) {
+            if (c > 0)
+                file += ',';
+            file += char('a' + (row + c) % 26);
+        }
+        file += "\r\n";
+    }
+    return file;
+}
+
+QByteArray tinyRowsFile()
+{
+    QByteArray file("Caliber\r\n");
+    for (int row = 0; file.size() < kMaxImportBytes - 4; ++row) {
+        file += char('a' + row % 26);
+        file += char('a' + row / 26 % 26);
+        file += "\r\n";
+    }
+    return file;
+}
+
+QString written(const QString& path, const QByteArray& bytes)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        throw std::runtime_error("could not write a measured file");
+    return path;
+}
+
+// Milliseconds from starting the program to its end.
+double processMilliseconds(const QString& program, const QStringList& arguments)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error("a measured process failed: " + process.readAllStandardError().toStdString());
+    return millisecondsSince(timer);
+}
+
+// The sqlite3 shell importing the file into a plain table of one text column per CSV column in a
+// fresh database file.
+double shellImport(const QString& sqlite3, const QString& csvPath, const QString& databasePath, int columns)
 {
     QStringList names;
     for (int i = 1; i <= columns; ++i)
         names.append(QStringLiteral("c%1 TEXT").arg(i));
-    const QString file = folder + QStringLiteral("/plain-%1.db").arg(run);
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(sqlite3, {file, QStringLiteral("CREATE TABLE lots (%1);").arg(names.join(QStringLiteral(", "))),
-                            QStringLiteral(".import --csv --skip 1 %1 lots").arg(csvPath)});
-    if (!process.waitForFinished(120'000) || process.exitCode() != 0) {
-        std::printf("  sqlite3 failed: %s\n", process.readAllStandardError().constData());
-        return -1;
+    QFile::remove(databasePath);
+    const double elapsed = processMilliseconds(
+        sqlite3, {databasePath, QStringLiteral("CREATE TABLE lots (%1);").arg(names.join(QStringLiteral(", "))),
+                  QStringLiteral(".import --csv --skip 1 %1 lots").arg(csvPath)});
+    QFile::remove(databasePath);
+    return elapsed;
+}
+
+// What one child run printed.
+struct ChildRun {
+    int written = 0;
+    double openMs = 0;
+    double readMs = 0;
+    double planMs = 0;
+    double writeMs = 0;
+    double peakMegabytes = 0;
+};
+
+ChildRun runChild(const char* program, const QString& csvPath, const char* mode)
+{
+    const QStringList figures = bench::childFigures(
+        program, {QString::fromLatin1(csvImportChildArgument), csvPath, QString::fromLatin1(mode)}, 6, 600'000);
+    return {figures[0].toInt(),    figures[1].toDouble(), figures[2].toDouble(),
+            figures[3].toDouble(), figures[4].toDouble(), figures[5].toDouble() / 1024};
+}
+
+int headerColumns(const QByteArray& file)
+{
+    return int(file.left(file.indexOf('\n')).count(',')) + 1;
+}
+
+void compareWithShell(const char* program, const QString& sqlite3, const QTemporaryDir& folder)
+{
+    const QByteArray small = spreadsheetFile(1'000);
+    const QByteArray large = spreadsheetFile(10'000);
+    const QString smallPath = written(folder.filePath(QStringLiteral("sheet-1000.csv")), small);
+    const QString largePath = written(folder.filePath(QStringLiteral("sheet-10000.csv")), large);
+    const QString shellDatabase = folder.filePath(QStringLiteral("shell.db"));
+    const int columns = headerColumns(large);
+
+    std::vector<ChildRun> largeRuns;
+    const auto ours = [&](const QString& path, std::vector<ChildRun>* runs) {
+        QElapsedTimer timer;
+        timer.start();
+        const ChildRun run = runChild(program, path, "import");
+        const double elapsed = millisecondsSince(timer);
+        if (runs)
+            runs->push_back(run);
+        return elapsed;
+    };
+    const std::vector<bench::Spread> times = bench::alternating(
+        kRuns, {[&] { return ours(smallPath, nullptr); },
+                [&] { return shellImport(sqlite3, smallPath, shellDatabase, columns); },
+                [&] { return ours(largePath, &largeRuns); },
+                [&] { return shellImport(sqlite3, largePath, shellDatabase, columns); }});
+
+    std::printf("CSV import of a spreadsheet's ammunition file (BOM, CR LF, %d columns, most cells blank), each as a\n"
+                "process into a fresh file: ours (encrypted collection) / sqlite3 shell .import (goal: 10,000 rows <= 3x)\n",
+                columns);
+    std::printf("  1,000 rows (%.2f MiB): %s / %s = %s\n", double(small.size()) / (1 << 20),
+                qPrintable(bench::describe(times[0], "ms", 0)), qPrintable(bench::describe(times[1], "ms", 0)),
+                qPrintable(bench::describeRatio(times[0], times[1])));
+    std::printf("  10,000 rows (%.2f MiB): %s / %s = %s\n", double(large.size()) / (1 << 20),
+                qPrintable(bench::describe(times[2], "ms", 0)), qPrintable(bench::describe(times[3], "ms", 0)),
+                qPrintable(bench::describeRatio(times[2], times[3])));
+    std::printf("  ours, 10,000 / 1,000 rows (goal <= 11x): %s\n", qPrintable(bench::describeRatio(times[2], times[0])));
+    std::vector<double> opens, reads, plans, writes;
+    for (const ChildRun& run : largeRuns) {
+        opens.push_back(run.openMs);
+        reads.push_back(run.readMs);
+        plans.push_back(run.planMs);
+        writes.push_back(run.writeMs);
     }
-    return milliseconds(timer);
+    std::printf("  inside ours at 10,000 rows (%d written): opening the new collection %s, reading %s, planning %s, "
+                "writing %s\n",
+                largeRuns.empty() ? 0 : largeRuns.front().written,
+                qPrintable(bench::describe(bench::spreadOf(opens), "ms", 0)),
+                qPrintable(bench::describe(bench::spreadOf(reads), "ms", 0)),
+                qPrintable(bench::describe(bench::spreadOf(plans), "ms", 0)),
+                qPrintable(bench::describe(bench::spreadOf(writes), "ms", 0)));
+}
+
+void peakMemory(const char* program, const QTemporaryDir& folder)
+{
+    struct Measured {
+        const char* what;
+        QString path;
+        const char* mode;
+    };
+    const QByteArray sheet = spreadsheetFile(1'000'000);
+    const std::vector<Measured> files{
+        {"importing a 5 MiB spreadsheet file", written(folder.filePath(QStringLiteral("sheet-5mib.csv")), sheet),
+         "import"},
+        {"reading and planning 5 MiB of blank lines", written(folder.filePath(QStringLiteral("blank.csv")), blankLinesFile()),
+         "plan"},
+        {"reading and planning one 5 MiB cell", written(folder.filePath(QStringLiteral("huge.csv")), hugeCellFile()), "plan"},
+        {"reading and planning 5 MiB of one-letter cells",
+         written(folder.filePath(QStringLiteral("tiny-cells.csv")), tinyCellsFile()), "plan"},
+        {"reading and planning 5 MiB of two-letter rows",
+         written(folder.filePath(QStringLiteral("tiny-rows.csv")), tinyRowsFile()), "plan"},
+        {"reading and planning a file of one row (the program's own floor)",
+         written(folder.filePath(QStringLiteral("one.csv")), "Caliber\r\n9mm\r\n"), "plan"},
+    };
+    std::printf("Peak memory of a child process (goal < 150 MB)\n");
+    std::vector<std::vector<ChildRun>> runs(files.size());
+    std::vector<std::function<double()>> measures;
+    for (size_t i = 0; i < files.size(); ++i)
+        measures.push_back([&, i] {
+            runs[i].push_back(runChild(program, files[i].path, files[i].mode));
+            return runs[i].back().peakMegabytes;
+        });
+    const std::vector<bench::Spread> peaks = bench::alternating(kMemoryRuns, measures);
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::vector<double> seconds;
+        for (const ChildRun& run : runs[i])
+            seconds.push_back((run.readMs + run.planMs + run.writeMs) / 1000);
+        std::printf("  %s: %s; %s\n", files[i].what, qPrintable(bench::describe(peaks[i], "MB", 0)),
+                    qPrintable(bench::describe(bench::spreadOf(seconds), "s", 2)));
+    }
+}
+
+// The longest time between two ticks of a 5 ms timer on this thread while its loop runs.
+class LongestTimerGap {
+public:
+    LongestTimerGap()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start(5);
+    }
+    double milliseconds() const { return double(std::max(longest_, clock_.nsecsElapsed() - last_)) / 1e6; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// The UI thread's longest wait while a 5 MiB file (written by peakMemory) is read and decoded,
+// next to the same timer with nothing running for as long.
+void readingResponsiveness(const QTemporaryDir& folder)
+{
+    struct Measured {
+        const char* what;
+        QString path;
+    };
+    const std::vector<Measured> files{
+        {"a 5 MiB spreadsheet file", folder.filePath(QStringLiteral("sheet-5mib.csv"))},
+        {"5 MiB of blank lines", folder.filePath(QStringLiteral("blank.csv"))},
+    };
+    double longestRead = 0;
+    std::vector<std::function<double()>> measures;
+    for (const Measured& file : files)
+        measures.push_back([&longestRead, path = file.path] {
+            const LongestTimerGap gap;
+            QElapsedTimer timer;
+            timer.start();
+            const CsvFile read = finished(readCsvFile(file_dialogs::LocalPlatformFile::fromPath(path)));
+            if (read.problem != CsvFileProblem::none)
+                throw std::runtime_error("a measured file could not be read");
+            longestRead = std::max(longestRead, millisecondsSince(timer));
+            return gap.milliseconds();
+        });
+    measures.push_back([&longestRead] {
+        const LongestTimerGap gap;
+        QEventLoop loop;
+        QTimer::singleShot(int(std::max(50.0, longestRead)), &loop, &QEventLoop::quit);
+        loop.exec();
+        return gap.milliseconds();
+    });
+    const std::vector<bench::Spread> gaps = bench::alternating(kRuns, measures);
+    std::printf("Longest gap of a 5 ms timer on the UI thread (goal <= 50 ms)\n");
+    for (size_t i = 0; i < files.size(); ++i)
+        std::printf("  reading and decoding %s: %s\n", files[i].what, qPrintable(bench::describe(gaps[i], "ms", 1)));
+    std::printf("  nothing running: %s\n", qPrintable(bench::describe(gaps.back(), "ms", 1)));
 }
 
 } // namespace
 
-void csvImportRatio()
+int csvImportChild(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc < 4)
+        return 2;
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    const bool write = std::string_view(argv[3]) == "import";
+    QTemporaryDir folder;
+    const models::TableItemKind& kind = models::ammoKind();
+    data::AppDatabase db(data::openEncryptedExecutor(folder.filePath(QStringLiteral("collection.db")),
+                                                     security::DatabaseKeyManager::generateHexKey()));
+
+    // The collection is opened (keyed, its tables made) before its records are read.
+    QElapsedTimer timer;
+    timer.start();
+    finished([](data::AppDatabase* d) -> QCoro::Task<int> {
+        QFuture<int> opened = d->run([](data::Connection&) { return 0; });
+        co_return co_await opened;
+    }(&db));
+    const double openMs = millisecondsSince(timer);
+
+    timer.restart();
+    const CsvFile read = finished(readCsvFile(file_dialogs::LocalPlatformFile::fromPath(path)));
+    if (read.problem != CsvFileProblem::none || read.rows.size() < 2)
+        return 3;
+    const double readMs = millisecondsSince(timer);
+
+    // The records of the kind, as the CSV screen hands them to the import screen.
+    timer.restart();
+    const QMap<QString, QString> trustNames = finished(services::TrustStore(db).names());
+    auto existing = std::make_shared<data::RecordList>();
+    for (const data::Record& record : finished(kind.repo(db).getAllIncludingDeleted()))
+        existing->push_back(services::withTrustName(record, trustNames));
+    const ColumnMapping mapping = autoMap(kind, read.rows.front());
+    ImportPlan plan = planImport(kind, read.rows.mid(1), mapping, std::move(existing), defaultFillDown(mapping), true);
+    const double planMs = millisecondsSince(timer);
+
+    timer.restart();
+    const int writtenRows = write ? finished(applyImport(kind.repo(db), std::move(plan))) : 0;
+    const double writeMs = millisecondsSince(timer);
+    db.worker().close();
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%d %.3f %.3f %.3f %.3f %ld\n", writtenRows, openMs, readMs, planMs, writeMs, usage.ru_maxrss);
+    return 0;
+}
+
+void csvImportBench(const char* program)
 {
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     QTemporaryDir folder;
-    const QString csvPath = folder.filePath(QStringLiteral("ammo.csv"));
-    const QByteArray bytes = ammunitionFile();
-    QFile out(csvPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        return;
-    out.close();
-
-    std::printf("CSV import of %d ammunition lots (%.2f MiB, cap %.0f MiB) / sqlite3 shell .import (goal <= 3x)\n",
-                kLots, double(bytes.size()) / (1024 * 1024), double(kMaxImportBytes) / (1024 * 1024));
-    if (sqlite3.isEmpty()) {
-        std::puts("  sqlite3 shell not found; install the Debian package sqlite3");
-        return;
+    try {
+        if (sqlite3.isEmpty())
+            std::puts("CSV import: the sqlite3 shell is not found; install the Debian package sqlite3");
+        else
+            compareWithShell(program, sqlite3, folder);
+        peakMemory(program, folder);
+        readingResponsiveness(folder);
+    } catch (const std::exception& failure) {
+        std::printf("  %s\n", failure.what());
     }
-    const int columns = int(csvHeaders(models::ammoKind()).size());
-    int run = 0;
-    const auto times = bench::alternating(kRuns, {[&] { return ours(csvPath, folder.path(), run); }, [&] {
-        return shell(sqlite3, csvPath, folder.path(), run++, columns);
-    }});
-    std::printf("  %s / %s = %s\n", qPrintable(bench::describe(times[0], "ms", 0)),
-                qPrintable(bench::describe(times[1], "ms", 0)), qPrintable(bench::describeRatio(times[0], times[1])));
 }

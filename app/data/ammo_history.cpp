@@ -12,6 +12,13 @@ std::optional<QString> recordAmmoChange(Connection& connection, const QString& l
                                         std::optional<qint64> oldQuantity, qint64 newQuantity,
                                         const std::optional<QString>& reason, const Clock& clock)
 {
+    RowWriter writer(connection);
+    return recordAmmoChange(writer, lotId, oldQuantity, newQuantity, reason, clock);
+}
+
+std::optional<QString> recordAmmoChange(RowWriter& writer, const QString& lotId, std::optional<qint64> oldQuantity,
+                                        qint64 newQuantity, const std::optional<QString>& reason, const Clock& clock)
+{
     if (oldQuantity && *oldQuantity == newQuantity)
         return std::nullopt;
     const DateTimeValue now = DateTimeValue::fromMillisecondsSinceEpoch(clock().toMSecsSinceEpoch(),
@@ -20,7 +27,7 @@ std::optional<QString> recordAmmoChange(Connection& connection, const QString& l
     InsertRecord change =
         AmmoChangesCompanion::insert(id, now, now, lotId, now, newQuantity - oldQuantity.value_or(0), newQuantity);
     change.set(QStringLiteral("reason"), oldQuantity ? Value(reason) : Value(kStartingCountReason));
-    insertRecord(connection, change);
+    writer.write(change, OnConflict::fail);
     return id;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/app_database.h"
+#include "app/data/row_writer.h"
 #include "app/data/tables/ammo_changes.h"
 #include "app/util/clock.h"
 
@@ -31,6 +32,10 @@ struct HistoryTotals {
 std::optional<QString> recordAmmoChange(Connection& connection, const QString& lotId,
                                         std::optional<qint64> oldQuantity, qint64 newQuantity,
                                         const std::optional<QString>& reason, const Clock& clock = systemClock());
+// The same through the caller's writer.
+std::optional<QString> recordAmmoChange(RowWriter& writer, const QString& lotId, std::optional<qint64> oldQuantity,
+                                        qint64 newQuantity, const std::optional<QString>& reason,
+                                        const Clock& clock = systemClock());
 // The same as one job on the database worker.
 QCoro::Task<> recordAmmoChange(AppDatabase& database, QString lotId, std::optional<qint64> oldQuantity,
                                qint64 newQuantity, std::optional<QString> reason, Clock clock = systemClock());

@@ -43,7 +43,8 @@ Statement Connection::prepare(const QString& sql)
 {
     if (!db_)
         throw DatabaseError(SQLITE_MISUSE, "The database is not open.");
-    const bool reusable = sql.startsWith(QLatin1String("SELECT")) || sql.startsWith(QLatin1String("INSERT"));
+    const bool reusable = sql.startsWith(QLatin1String("SELECT")) || sql.startsWith(QLatin1String("INSERT"))
+        || sql.startsWith(QLatin1String("SAVEPOINT")) || sql.startsWith(QLatin1String("RELEASE"));
     if (!reusable)
         return Statement(db_, sql);
     if (sqlite3_stmt* idle = idle_.take(sql))

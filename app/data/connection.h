@@ -25,8 +25,8 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
-    // A prepared statement. Queries and inserts are kept, reset, once they end and handed out
-    // again for the same text, so a statement run for every row is compiled once.
+    // A prepared statement. Queries, inserts and savepoints are kept, reset, once they end and
+    // handed out again for the same text, so a statement run for every row is compiled once.
     Statement prepare(const QString& sql);
     // Runs SQL without parameters (one or several statements), discarding any rows.
     void exec(const QString& sql);

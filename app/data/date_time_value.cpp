@@ -91,33 +91,53 @@ Civil civilFromMicros(qint64 micros, int offsetSeconds = 0)
     return c;
 }
 
-QString two(int n)
-{
-    return QString::number(n).rightJustified(2, u'0');
-}
+// The text of a date-time, written into a buffer of its own: one allocation per text, for the
+// stamps and dates of every row written.
+class DateTimeText {
+public:
+    void digits(qint64 value, int width)
+    {
+        for (int i = width - 1; i >= 0; --i) {
+            at_[i] = char16_t(u'0' + value % 10);
+            value /= 10;
+        }
+        at_ += width;
+    }
+    void put(char16_t c) { *at_++ = c; }
+    // Four digits for years 0 to 9999, else a sign and six digits.
+    void year(qint64 year)
+    {
+        if (year >= 0 && year <= 9999) {
+            digits(year, 4);
+            return;
+        }
+        put(year < 0 ? u'-' : u'+');
+        digits(year < 0 ? -year : year, 6);
+    }
+    void civil(const Civil& c, char16_t separator)
+    {
+        year(c.year);
+        put(u'-');
+        digits(c.month, 2);
+        put(u'-');
+        digits(c.day, 2);
+        put(separator);
+        digits(c.hour, 2);
+        put(u':');
+        digits(c.minute, 2);
+        put(u':');
+        digits(c.second, 2);
+        put(u'.');
+        digits(c.millisecond, 3);
+        if (c.microsecond != 0)
+            digits(c.microsecond, 3);
+    }
+    QString text() const { return QString(reinterpret_cast<const QChar*>(buffer_), at_ - buffer_); }
 
-QString three(int n)
-{
-    return QString::number(n).rightJustified(3, u'0');
-}
-
-// Four digits for years 0 to 9999, else a sign and six digits.
-QString yearText(qint64 year)
-{
-    if (year >= 0 && year <= 9999)
-        return QString::number(year).rightJustified(4, u'0');
-    return (year < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-        + QString::number(year < 0 ? -year : year).rightJustified(6, u'0');
-}
-
-QString civilText(const Civil& c, QChar separator)
-{
-    QString text = yearText(c.year) + u'-' + two(c.month) + u'-' + two(c.day) + separator + two(c.hour) + u':'
-        + two(c.minute) + u':' + two(c.second) + u'.' + three(c.millisecond);
-    if (c.microsecond != 0)
-        text += three(c.microsecond);
-    return text;
-}
+private:
+    char16_t buffer_[48];
+    char16_t* at_ = buffer_;
+};
 
 int localOffsetSeconds(qint64 micros)
 {
@@ -232,22 +252,59 @@ int DateTimeValue::offsetFromUtc() const
     return isUtc() ? 0 : localOffsetSeconds(micros_);
 }
 
+int LocalOffsets::at(qint64 microsecondsSinceEpoch)
+{
+    // A day whose offset differs at its start and its end (a daylight-saving change) is asked
+    // for each value; so are the days at the ends of the range, whose bounds do not fit.
+    constexpr int kChanges = std::numeric_limits<int>::min();
+    constexpr qint64 lastWholeDay = std::numeric_limits<qint64>::max() / microsPerDay - 1;
+    const qint64 day = floorDiv(microsecondsSinceEpoch, microsPerDay);
+    if (day >= lastWholeDay || day <= -lastWholeDay)
+        return localOffsetSeconds(microsecondsSinceEpoch);
+    auto found = byDay_.constFind(day);
+    if (found == byDay_.cend()) {
+        const int first = localOffsetSeconds(day * microsPerDay);
+        const int last = localOffsetSeconds((day + 1) * microsPerDay - 1);
+        found = byDay_.insert(day, first == last ? first : kChanges);
+    }
+    return *found == kChanges ? localOffsetSeconds(microsecondsSinceEpoch) : *found;
+}
+
 QString DateTimeValue::toSql() const
 {
-    const int offset = offsetFromUtc();
-    if (isUtc() || offset % 60 != 0)
-        return civilText(civilFromMicros(micros_), u'T') + u'Z';
+    return sqlText(offsetFromUtc());
+}
+
+QString DateTimeValue::toSql(LocalOffsets& offsets) const
+{
+    return sqlText(isUtc() ? 0 : offsets.at(micros_));
+}
+
+QString DateTimeValue::sqlText(int offset) const
+{
+    DateTimeText text;
+    if (isUtc() || offset % 60 != 0) {
+        text.civil(civilFromMicros(micros_), u'T');
+        text.put(u'Z');
+        return text.text();
+    }
     const int minutes = offset < 0 ? -offset / 60 : offset / 60;
-    return civilText(civilFromMicros(micros_, offset), u'T')
-        + (offset < 0 ? QStringLiteral(" -") : QStringLiteral(" +")) + two(minutes / 60) + u':' + two(minutes % 60);
+    text.civil(civilFromMicros(micros_, offset), u'T');
+    text.put(u' ');
+    text.put(offset < 0 ? u'-' : u'+');
+    text.digits(minutes / 60, 2);
+    text.put(u':');
+    text.digits(minutes % 60, 2);
+    return text.text();
 }
 
 QString DateTimeValue::toString() const
 {
-    QString text = civilText(civilFromMicros(micros_, offsetFromUtc()), u' ');
+    DateTimeText text;
+    text.civil(civilFromMicros(micros_, offsetFromUtc()), u' ');
     if (isUtc())
-        text += u'Z';
-    return text;
+        text.put(u'Z');
+    return text.text();
 }
 
 size_t qHash(const DateTimeValue& value, size_t seed)

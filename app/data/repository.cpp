@@ -247,22 +247,23 @@ std::unique_ptr<LiveQuery<std::optional<Record>>> SyncRepository::watchOne(QStri
         parent);
 }
 
-QString SyncRepository::saveMerged(Connection& connection, const Record& map) const
+Row SyncRepository::stampedRow(const Record& map, const std::optional<QString>& givenId,
+                               const std::optional<Record>& stored) const
 {
-    const std::optional<QString> givenId = idOf(map);
     const qint64 now = nowMilliseconds();
-
     Record merged;
     if (!givenId) {
         merged = map;
         merged.set(keys::id, newId());
         merged.set(kCreatedAt, now);
     } else {
-        const std::optional<Record> stored = getOneOn(connection, *givenId);
-        if (stored)
+        if (stored) {
             merged = *stored;
-        for (const auto& [key, value] : map)
-            merged.set(key, value);
+            for (const auto& [key, value] : map)
+                merged.set(key, value);
+        } else {
+            merged = map;
+        }
         const Value storedCreatedAt = stored ? stored->value(kCreatedAt) : Value();
         merged.set(kCreatedAt, storedCreatedAt.isNull() ? Value(now) : storedCreatedAt);
     }
@@ -270,33 +271,70 @@ QString SyncRepository::saveMerged(Connection& connection, const Record& map) co
     merged.set(keys::deleted, false);
     normalizeBools(merged);
     normalizeForTable(table_->sqlName(), merged);
+    return fromJson_(merged);
+}
 
-    const Row row = fromJson_(merged);
-    upsertRow(connection, row, EmptyFields::WriteNull);
-    return *merged.value(keys::id).text();
+bool SyncRepository::recordsHistory(const SaveOptions& options) const
+{
+    return table_->sqlName() == QLatin1String("ammo_lots") && options.recordHistory;
+}
+
+QString SyncRepository::afterWrite(RowWriter& writer, const Row& row, const std::optional<Record>& stored,
+                                   const SaveOptions& options) const
+{
+    const QString id = row.text(keys::id);
+    if (!recordsHistory(options))
+        return id;
+    std::optional<qint64> previous;
+    if (stored && !isDeletedRow(*stored))
+        previous = quantityOf(*stored);
+    // The count just written, as the row holds it: nothing is read back.
+    const qint64 current = row.optionalInteger(keys::quantity).value_or(0);
+    const std::optional<QString> historyRowId =
+        recordAmmoChange(writer, id, previous, current, options.historyReason, clock_);
+    if (options.historyRowId)
+        *options.historyRowId = historyRowId;
+    return id;
 }
 
 QString SyncRepository::saveOn(Connection& connection, const Record& map, const SaveOptions& options) const
 {
-    if (table_->sqlName() != QLatin1String("ammo_lots") || !options.recordHistory)
-        return saveMerged(connection, map);
+    RowWriter writer(connection);
+    return saveWith(writer, map, options);
+}
 
-    return inTransaction(connection, [&] {
-        std::optional<qint64> previous;
-        if (const std::optional<QString> id = idOf(map)) {
-            const std::optional<Record> stored = getOneOn(connection, *id);
-            if (stored && !isDeletedRow(*stored))
-                previous = quantityOf(*stored);
+QString SyncRepository::saveWith(RowWriter& writer, const Record& map, const SaveOptions& options) const
+{
+    const auto save = [&] {
+        const std::optional<QString> givenId = idOf(map);
+        const std::optional<Record> stored = givenId ? getOneOn(writer.connection(), *givenId) : std::nullopt;
+        const Row row = stampedRow(map, givenId, stored);
+        writer.write(row, OnConflict::update);
+        return afterWrite(writer, row, stored, options);
+    };
+    if (!recordsHistory(options))
+        return save();
+    return inTransaction(writer.connection(), save);
+}
+
+QString SyncRepository::insertNewWith(RowWriter& writer, const Record& map, const SaveOptions& options) const
+{
+    const auto insert = [&] {
+        std::optional<Row> row;
+        try {
+            row.emplace(stampedRow(map, idOf(map), std::nullopt));
+        } catch (const std::exception&) {
+            // Not a whole record by itself: saved as saveWith saves it, over a stored record of its
+            // id if there is one, failing as saveWith fails if there is none.
+            return saveWith(writer, map, options);
         }
-        const QString id = saveMerged(connection, map);
-        const std::optional<Record> saved = getOneOn(connection, id);
-        const qint64 current = saved ? quantityOf(*saved) : 0;
-        const std::optional<QString> historyRowId =
-            recordAmmoChange(connection, id, previous, current, options.historyReason, clock_);
-        if (options.historyRowId)
-            *options.historyRowId = historyRowId;
-        return id;
-    });
+        if (!writer.write(*row, OnConflict::skip))
+            return saveWith(writer, map, options); // a record of that id is stored after all
+        return afterWrite(writer, *row, std::nullopt, options);
+    };
+    if (!recordsHistory(options))
+        return insert();
+    return inTransaction(writer.connection(), insert);
 }
 
 QCoro::Task<QString> SyncRepository::save(Record map, SaveOptions options) const

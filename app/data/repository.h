@@ -4,6 +4,7 @@
 #include "app/data/live_query.h"
 #include "app/data/record.h"
 #include "app/data/row.h"
+#include "app/data/row_writer.h"
 #include "app/data/table_declaration.h"
 #include "app/util/clock.h"
 
@@ -104,12 +105,25 @@ public:
     RecordList getAllIncludingDeletedOn(Connection& connection) const;
     std::optional<Record> getOneOn(Connection& connection, const QString& id) const;
     QString saveOn(Connection& connection, const Record& map, const SaveOptions& options = {}) const;
+    // saveOn through the caller's writer, whose statements serve every save of a job.
+    QString saveWith(RowWriter& writer, const Record& map, const SaveOptions& options = {}) const;
+    // Saves a record the caller knows to be new (no id, or an id no stored row had when it
+    // looked) as saveWith saves it, without reading a stored row first; when a row of the id is
+    // stored after all, the map is merged over it as saveWith does.
+    QString insertNewWith(RowWriter& writer, const Record& map, const SaveOptions& options = {}) const;
     void softDeleteOn(Connection& connection, const QString& id) const;
     void restoreDeletedOn(Connection& connection, const QString& id) const;
 
 private:
     RecordList watchQuery(Connection& connection) const;
-    QString saveMerged(Connection& connection, const Record& map) const;
+    // The row a save writes: the map over the stored record (none: a new record), stamped and
+    // normalised.
+    Row stampedRow(const Record& map, const std::optional<QString>& givenId,
+                   const std::optional<Record>& stored) const;
+    bool recordsHistory(const SaveOptions& options) const;
+    // The written row's id; an ammunition lot's change of count is recorded in its history.
+    QString afterWrite(RowWriter& writer, const Row& row, const std::optional<Record>& stored,
+                       const SaveOptions& options) const;
     void setDeleted(Connection& connection, const QString& id, bool deleted) const;
     qint64 nowMilliseconds() const;
 

@@ -187,10 +187,21 @@ Record Row::toJson() const
 
 Row Row::fromJson(const TableDeclaration& table, const Record& json)
 {
+    // The map's values by column, found by walking the map once: a map made in code has no index
+    // of its keys, and looking up every column in it would cost columns times keys.
+    const auto& columns = table.columns();
+    std::vector<const Value*> given(columns.size(), nullptr);
+    for (const auto& [key, value] : json) {
+        const int position = table.indexOfKey(key);
+        if (position >= 0)
+            given[size_t(position)] = &value;
+    }
+    static const Value empty;
     std::vector<Value> fields;
-    fields.reserve(table.columns().size());
-    for (const Column& column : table.columns()) {
-        const Value value = json.value(column.key);
+    fields.reserve(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& column = columns[i];
+        const Value& value = given[i] ? *given[i] : empty;
         if (value.isNull()) {
             if (!column.nullable)
                 throw TypeError(fieldMessage(table, column, QStringLiteral("may not be empty.")));

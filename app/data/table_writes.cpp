@@ -2,6 +2,7 @@
 
 #include "app/data/integrity_check.h"
 #include "app/data/row_errors.h"
+#include "app/data/row_writer.h"
 #include "app/data/statement.h"
 
 namespace data {
@@ -15,37 +16,6 @@ void checkBeforeWrite(const TableDeclaration& table, const Record& columns, bool
     const std::vector<IntegrityFailure> failures = validateIntegrity(table, columns, isInserting);
     if (!failures.empty())
         throw InvalidDataError(integrityFailureMessage(redactedSource(), failures).toStdString());
-}
-
-void runInsert(Connection& connection, const TableDeclaration& table, const Record& columns, bool upsert)
-{
-    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table.sqlName());
-    if (columns.isEmpty()) {
-        sql += QStringLiteral(" DEFAULT VALUES");
-    } else {
-        QStringList names;
-        QStringList marks;
-        QStringList updates;
-        for (const auto& entry : columns) {
-            const QString name = quoteIdentifier(entry.first);
-            names.append(name);
-            marks.append(QStringLiteral("?"));
-            if (entry.first != table.primaryKey())
-                updates.append(name + QStringLiteral(" = \"excluded\".") + name);
-        }
-        sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-            + marks.join(QStringLiteral(", ")) + u')';
-        if (upsert) {
-            sql += QStringLiteral(" ON CONFLICT (") + quoteIdentifier(table.primaryKey()) + u')';
-            sql += updates.isEmpty() ? QStringLiteral(" DO NOTHING")
-                                     : QStringLiteral(" DO UPDATE SET ") + updates.join(QStringLiteral(", "));
-        }
-    }
-    Statement statement = connection.prepare(sql);
-    int index = 1;
-    for (const auto& entry : columns)
-        bindValue(statement, index++, entry.second);
-    statement.run();
 }
 
 } // namespace
@@ -74,28 +44,30 @@ void insertRow(Connection& connection, const Row& row)
 {
     const Record columns = row.toColumns(true);
     checkBeforeWrite(row.table(), columns, true, [&] { return row.toRedactedString(); });
-    runInsert(connection, row.table(), columns, false);
+    RowWriter(connection).write(row.table(), columns, OnConflict::fail);
 }
 
 void insertRecord(Connection& connection, const InsertRecord& record)
 {
     const Record columns = record.toColumns();
     checkBeforeWrite(record.table(), columns, true, [&] { return record.toRedactedString(); });
-    runInsert(connection, record.table(), columns, false);
+    RowWriter(connection).write(record.table(), columns, OnConflict::fail);
 }
 
 void upsertRow(Connection& connection, const Row& row, EmptyFields emptyFields)
 {
-    const Record columns = row.toColumns(emptyFields == EmptyFields::LeaveOut);
-    checkBeforeWrite(row.table(), row.toColumns(true), true, [&] { return row.toRedactedString(); });
-    runInsert(connection, row.table(), columns, true);
+    // A row holds a value in every column that may not be empty: it passes the check by itself.
+    if (emptyFields == EmptyFields::WriteNull)
+        RowWriter(connection).write(row, OnConflict::update);
+    else
+        RowWriter(connection).write(row.table(), row.toColumns(true), OnConflict::update);
 }
 
 void upsertRecord(Connection& connection, const InsertRecord& record)
 {
     const Record columns = record.toColumns();
     checkBeforeWrite(record.table(), columns, true, [&] { return record.toRedactedString(); });
-    runInsert(connection, record.table(), columns, true);
+    RowWriter(connection).write(record.table(), columns, OnConflict::update);
 }
 
 int updateWhere(Connection& connection, const InsertRecord& record, const QString& where,

@@ -21,7 +21,7 @@ Transaction::Transaction(Connection& connection, Failure failure)
         connection_.exec(QStringLiteral("BEGIN"));
         connection_.rollbackOnly_ = false;
     } else {
-        connection_.exec(QStringLiteral("SAVEPOINT ") + savepointName(depth_));
+        connection_.prepare(QStringLiteral("SAVEPOINT ") + savepointName(depth_)).run();
     }
     ++connection_.transactionDepth_;
 }
@@ -40,7 +40,7 @@ void Transaction::commit()
     if (finished_)
         return;
     if (depth_ > 0) {
-        connection_.exec(QStringLiteral("RELEASE ") + savepointName(depth_));
+        connection_.prepare(QStringLiteral("RELEASE ") + savepointName(depth_)).run();
         finished_ = true;
         --connection_.transactionDepth_;
         return;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -44,13 +45,22 @@ std::optional<qint64> digitsValue(QStringView digits)
     return value;
 }
 
+// Plain digits, short enough to fit a qint64: the common case, read without the pattern.
+bool isShortDigitRun(QStringView text)
+{
+    return !text.isEmpty() && text.size() <= 18
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 } // namespace
 
-std::optional<qint64> parseLenientInt(const QString& text)
+std::optional<qint64> parseLenientInt(QStringView text)
 {
-    const QString trimmed = text.trimmed();
+    const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
+    if (isShortDigitRun(trimmed))
+        return digitsValue(trimmed);
     const QRegularExpressionMatch match = lenientIntPattern().match(trimmed);
     if (!match.hasMatch())
         return std::nullopt;
@@ -69,7 +79,7 @@ std::optional<qint64> parseLenientInt(const QString& text)
     return value;
 }
 
-bool isPlainNumber(const QString& text)
+bool isPlainNumber(QStringView text)
 {
     return plainNumberPattern().match(text).hasMatch();
 }

@@ -208,4 +208,41 @@ TEST(DateTimeValue, yearsOutsideFourDigits_useSignAndSixDigits)
     EXPECT_EQ(DateTimeValue::fromSql(far.toSql()), far);
 }
 
+struct OffsetsCase {
+    const char* zone;
+    QDateTime fromUtc; // every quarter of an hour over the next two days is written
+};
+
+void PrintTo(const OffsetsCase& c, std::ostream* out)
+{
+    *out << c.zone;
+}
+
+class LocalOffsetsCache : public ::testing::TestWithParam<OffsetsCase> {};
+
+// The offsets kept per day write every value as the zone asked value by value does, across a
+// change to and from daylight-saving time, a day that skipped a date, and local mean time.
+TEST_P(LocalOffsetsCache, writesEveryValueAsTheZoneDoes)
+{
+    const OffsetsCase& c = GetParam();
+    TimeZoneGuard zone(c.zone);
+    LocalOffsets offsets;
+    const qint64 start = c.fromUtc.toMSecsSinceEpoch() * 1000;
+    constexpr qint64 quarterHour = 15LL * 60 * 1000000;
+    for (int pass = 0; pass < 2; ++pass) { // the second pass reads what the first kept
+        for (qint64 micros = start; micros < start + 2 * 96 * quarterHour; micros += quarterHour) {
+            const DateTimeValue value = DateTimeValue::local(micros + 123456);
+            ASSERT_EQ(value.toSql(offsets), value.toSql()) << value.toSql().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, LocalOffsetsCache,
+    ::testing::Values(OffsetsCase{"America/New_York", QDateTime(QDate(2024, 3, 9), QTime(12, 0), Qt::UTC)},
+                      OffsetsCase{"Europe/Berlin", QDateTime(QDate(2024, 10, 26), QTime(0, 0), Qt::UTC)},
+                      OffsetsCase{"Australia/Lord_Howe", QDateTime(QDate(2024, 4, 6), QTime(0, 0), Qt::UTC)},
+                      OffsetsCase{"Pacific/Apia", QDateTime(QDate(2011, 12, 29), QTime(0, 0), Qt::UTC)},
+                      OffsetsCase{"Europe/Amsterdam", QDateTime(QDate(1937, 6, 30), QTime(0, 0), Qt::UTC)}));
+
 } // namespace

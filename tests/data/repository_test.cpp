@@ -389,3 +389,72 @@ TEST_F(RepositoryTest, itemKindRepo_worksOverTheKindsTable)
     EXPECT_EQ(record.value("curioRelic"), Value(true));
     EXPECT_EQ(models::firearmKind().titleOf(record), QStringLiteral("Alpha 19"));
 }
+
+namespace {
+
+// A record saved through insertNewWith in one worker job, with the writer a job would keep.
+QString insertNew(CollectionFixture& fixture, const SyncRepository& repo, const Record& map)
+{
+    return runOn(fixture.db, [repo, map](data::Connection& connection) {
+        data::RowWriter writer(connection);
+        return repo.insertNewWith(writer, map);
+    });
+}
+
+} // namespace
+
+TEST_F(RepositoryTest, insertNew_savesAsSaveDoesWithoutAStoredRecord)
+{
+    const QString id = insertNew(fixture, lots(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 250}});
+    const Record record = stored(lots(), id);
+    EXPECT_EQ(record.value("createdAt"), Value(kMonday));
+    EXPECT_EQ(record.value("updatedAt"), Value(kMonday));
+    EXPECT_EQ(record.value("quantity"), Value(250));
+    EXPECT_EQ(record.value("favorite"), Value(false));
+    const auto rows = history(id);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].reason(), QStringLiteral("Starting count"));
+    EXPECT_EQ(rows[0].delta(), 250);
+    EXPECT_EQ(rows[0].quantityAfter(), 250);
+
+    const QString given = insertNew(fixture, accessories(), Record{{"id", "given-1"}, {"name", "Sling"}});
+    EXPECT_EQ(given, QStringLiteral("given-1"));
+    EXPECT_EQ(stored(accessories(), given).value("quantity"), Value(1));
+}
+
+// A record stored under the id after the caller looked is merged into, as save merges: its other
+// values and its creation time stay, and a lot's history counts from its stored quantity.
+TEST_F(RepositoryTest, insertNewOfAStoredId_mergesAsSaveDoes)
+{
+    const QString id = await(lots().save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 50}, {"notes", "kept"}}));
+    EXPECT_EQ(insertNew(fixture, lots(kTuesday), Record{{"id", id}, {"brand", "CCI"}, {"quantity", 70}}), id);
+
+    const Record record = stored(lots(), id);
+    EXPECT_EQ(record.value("brand"), Value("CCI"));
+    EXPECT_EQ(record.value("notes"), Value("kept"));
+    EXPECT_EQ(record.value("createdAt"), Value(kMonday));
+    EXPECT_EQ(record.value("updatedAt"), Value(kTuesday));
+    const auto rows = history(id);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].delta(), 20);
+    EXPECT_EQ(rows[1].reason(), std::nullopt);
+}
+
+// A map that cannot become a row fails as save fails it, and leaves nothing behind.
+TEST_F(RepositoryTest, insertNewOfAMapThatIsNoRow_failsAsSaveDoes)
+{
+    const Record map{{"id", "lot-1"}, {"caliber", "9mm"}, {"quantity", "many"}};
+    const auto failureOf = [](const auto& attempt) -> std::string {
+        try {
+            attempt();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no failure";
+    };
+    const std::string saving = failureOf([&] { await(lots().save(map)); });
+    EXPECT_NE(saving, "no failure");
+    EXPECT_EQ(failureOf([&] { insertNew(fixture, lots(), map); }), saving);
+    EXPECT_EQ(await(lots().getOne("lot-1")), std::nullopt);
+    EXPECT_TRUE(allHistory().empty());
+}

@@ -56,7 +56,8 @@ void applyTrialImport(AppState& state, const QString& file)
     for (const data::Record& record : await(kind.repo(*state.db()).getAllIncludingDeleted()))
         existing.push_back(services::withTrustName(record, trustNames));
     const ColumnMapping mapping = autoMap(kind, read.rows.front());
-    ImportPlan plan = planImport(kind, read.rows.mid(1), mapping, existing, defaultFillDown(mapping), true);
+    ImportPlan plan = planImport(kind, read.rows.mid(1), mapping, std::make_shared<const data::RecordList>(existing),
+                                 defaultFillDown(mapping), true);
     if (plan.count(ImportAction::create) != kImportedRows)
         throw std::runtime_error("the trial's import does not plan every row as new");
     await(applyImport(kind.repo(*state.db()), std::move(plan)));

@@ -15,9 +15,9 @@ namespace {
 
 using models::FieldType;
 
-QString refusal(const models::FieldSpec& field, const QString& text, const QString& ending)
+QString refusal(const models::FieldSpec& field, QStringView text, const QString& ending)
 {
-    return field.label + QStringLiteral(": \"") + text + u'"' + ending;
+    return field.label + QStringLiteral(": \"") + text.toString() + u'"' + ending;
 }
 
 // Appends one decimal digit; false when the number would leave qint64.
@@ -30,10 +30,10 @@ bool appendDigit(qint64& value, int digit)
     return true;
 }
 
-std::optional<data::Value> conditionGrade(const QString& text)
+std::optional<data::Value> conditionGrade(QStringView text)
 {
-    QStringList grades = models::conditionChoicesFor({});
-    grades += models::conditionChoicesFor({{QStringLiteral("antique"), true}});
+    static const QStringList grades =
+        models::conditionChoicesFor({}) + models::conditionChoicesFor({{QStringLiteral("antique"), true}});
     for (const QString& grade : grades) {
         if (grade.compare(text, Qt::CaseInsensitive) == 0)
             return data::Value(grade);
@@ -41,28 +41,30 @@ std::optional<data::Value> conditionGrade(const QString& text)
     return std::nullopt;
 }
 
-data::Value choice(const models::FieldSpec& field, const QString& text)
+data::Value choice(const models::FieldSpec& field, QStringView text)
 {
     if (field.noneLabel && field.noneLabel->compare(text, Qt::CaseInsensitive) == 0)
         return {};
     for (const QString& option : field.options) {
-        if (option.compare(text, Qt::CaseInsensitive) == 0)
+        // Ignoring case compares code point by code point, and case folding keeps every code
+        // point in its plane: texts of other lengths never match.
+        if (option.size() == text.size() && option.compare(text, Qt::CaseInsensitive) == 0)
             return option;
     }
     return unguard(text);
 }
 
 // Who an NFA item is registered to: a trust, a corporation, or (empty) an individual.
-data::Value registeredTo(const QString& text)
+data::Value registeredTo(QStringView text)
 {
-    if (text.contains(QStringLiteral("trust"), Qt::CaseInsensitive))
+    if (text.contains(u"trust", Qt::CaseInsensitive))
         return QStringLiteral("Trust");
-    if (text.compare(QStringLiteral("corporation"), Qt::CaseInsensitive) == 0)
+    if (text.compare(u"corporation", Qt::CaseInsensitive) == 0)
         return QStringLiteral("Corporation");
     return {};
 }
 
-CellResult integer(const models::FieldSpec& field, const QString& text)
+CellResult integer(const models::FieldSpec& field, QStringView text)
 {
     const std::optional<qint64> number = parseLenientInt(text);
     if (!number || *number < 0)
@@ -75,7 +77,7 @@ CellResult integer(const models::FieldSpec& field, const QString& text)
 
 } // namespace
 
-std::optional<QDate> parseDate(const QString& text, const Clock& clock)
+std::optional<QDate> parseDate(QStringView text, const Clock& clock)
 {
     static const QRegularExpression yearFirst(QStringLiteral("^([0-9]{4})[-/.]([0-9]{1,2})[-/.]([0-9]{1,2})"));
     static const QRegularExpression monthFirst(
@@ -155,10 +157,10 @@ std::optional<qint64> parseAmountCents(const QString& text)
     return cents;
 }
 
-std::optional<data::Value> parseLotType(const QString& text)
+std::optional<data::Value> parseLotType(QStringView text)
 {
     QString letters;
-    for (const QChar c : text.toLower()) {
+    for (const QChar c : text.toString().toLower()) {
         if (c >= u'a' && c <= u'z')
             letters += c;
     }
@@ -176,9 +178,9 @@ std::optional<data::Value> parseLotType(const QString& text)
     return std::nullopt;
 }
 
-CellResult parseCell(const models::FieldSpec& field, const QString& text, const Clock& clock)
+CellResult parseCell(const models::FieldSpec& field, QStringView text, const Clock& clock)
 {
-    const QString trimmed = text.trimmed();
+    const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return {field.type == FieldType::boolean ? data::Value(false) : data::Value(), std::nullopt};
 
@@ -188,25 +190,25 @@ CellResult parseCell(const models::FieldSpec& field, const QString& text, const 
             return {date->startOfDay().toMSecsSinceEpoch(), std::nullopt};
         return {{}, refusal(field, trimmed, QStringLiteral(" is not a date (use YYYY-MM-DD)"))};
     case FieldType::money:
-        if (const std::optional<qint64> cents = parseAmountCents(trimmed))
+        if (const std::optional<qint64> cents = parseAmountCents(trimmed.toString()))
             return {*cents, std::nullopt};
         return {{}, refusal(field, trimmed, QStringLiteral(" is not an amount"))};
     case FieldType::integer:
         return integer(field, trimmed);
     case FieldType::boolean:
-        if (const std::optional<bool> flag = data::parseBoolText(trimmed))
+        if (const std::optional<bool> flag = data::parseBoolText(trimmed.toString()))
             return {*flag, std::nullopt};
         return {false, refusal(field, trimmed, QStringLiteral(" is not Yes or No"))};
     case FieldType::year:
-        if (const std::optional<QString> problem = models::validateYear(trimmed, clock))
+        if (const std::optional<QString> problem = models::validateYear(trimmed.toString(), clock))
             return {{}, field.label + QStringLiteral(": ") + *problem};
         return {qint64(trimmed.toInt()), std::nullopt};
     case FieldType::condition:
         return {conditionGrade(trimmed).value_or(data::Value(unguard(trimmed))), std::nullopt};
     case FieldType::choice:
-        if (field.key == QStringLiteral("registeredTo"))
+        if (field.key == u"registeredTo")
             return {registeredTo(trimmed), std::nullopt};
-        if (field.key == QStringLiteral("lotType")) {
+        if (field.key == u"lotType") {
             if (const std::optional<data::Value> lotType = parseLotType(trimmed))
                 return {*lotType, std::nullopt};
             return {{}, refusal(field, trimmed, QStringLiteral(" is not a lot type"))};

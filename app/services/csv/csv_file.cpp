@@ -1,24 +1,50 @@
 #include "app/services/csv/csv_file.h"
 
 #include "app/services/csv/csv_bytes.h"
+#include "app/util/run_on_worker.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
 
 namespace services::csv {
 
+namespace {
+
+CsvFile readOnThisThread(const file_dialogs::PlatformFile& file)
+{
+    const std::optional<QString> path = file.path();
+    if (!path)
+        return {CsvFileProblem::unreadable, {}};
+    const QFileInfo info(*path);
+    if (info.isFile() && info.size() > kMaxImportBytes)
+        return {CsvFileProblem::tooBig, {}};
+    QFile in(*path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {CsvFileProblem::unreadable, {}};
+    // One byte more than the limit tells a file that grew after its size was asked.
+    QByteArray bytes = in.read(kMaxImportBytes + 1);
+    if (in.error() != QFileDevice::NoError)
+        return {CsvFileProblem::unreadable, {}};
+    if (bytes.size() > kMaxImportBytes)
+        return {CsvFileProblem::tooBig, {}};
+    const QString text = decodeCsvBytes(bytes);
+    bytes = QByteArray();
+    return {CsvFileProblem::none, csvDecode(text)};
+}
+
+} // namespace
+
 QCoro::Task<CsvFile> readCsvFile(file_dialogs::PlatformFilePtr file)
 {
-    try {
-        QCoro::Task<std::optional<qint64>> sizing = file->length();
-        const qint64 size = (co_await sizing).value_or(0);
-        if (size > kMaxImportBytes)
-            co_return CsvFile{CsvFileProblem::tooBig, {}};
-        QCoro::Task<QByteArray> reading = file->readAsBytes();
-        const QByteArray bytes = co_await reading;
-        if (bytes.size() > kMaxImportBytes) // it grew after its size was asked
-            co_return CsvFile{CsvFileProblem::tooBig, {}};
-        co_return CsvFile{CsvFileProblem::none, csvDecode(decodeCsvBytes(bytes))};
-    } catch (const std::exception&) {
-        co_return CsvFile{CsvFileProblem::unreadable, {}};
-    }
+    QFuture<CsvFile> reading = runOnWorker([file] {
+        try {
+            return readOnThisThread(*file);
+        } catch (const std::exception&) {
+            return CsvFile{CsvFileProblem::unreadable, {}};
+        }
+    });
+    co_return co_await reading;
 }
 
 } // namespace services::csv

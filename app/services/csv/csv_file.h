@@ -18,9 +18,10 @@ struct CsvFile {
     CsvRows rows;
 };
 
-// The rows of a picked file. Its size is asked first (an unknown size counts as 0) and a file
-// over kMaxImportBytes is refused before any byte is read; then the bytes are read, decoded and
-// split into rows. Never throws: a failed read is CsvFileProblem::unreadable.
+// The rows of a picked file, read and decoded whole on a worker thread: the caller's thread only
+// receives the result. Its size is asked first (an unknown size counts as 0) and a file over
+// kMaxImportBytes is refused before any byte is read; then the bytes are read, decoded and split
+// into rows. Never throws: a failed read is CsvFileProblem::unreadable.
 QCoro::Task<CsvFile> readCsvFile(file_dialogs::PlatformFilePtr file);
 
 } // namespace services::csv

@@ -1,10 +1,12 @@
 #include "app/services/csv/import_applying.h"
 
 #include "app/data/record_keys.h"
+#include "app/data/row_writer.h"
 #include "app/data/transaction.h"
 #include "app/services/trust_store.h"
 
 #include <QCoroFuture>
+#include <QHash>
 
 namespace services::csv {
 
@@ -26,15 +28,36 @@ void fixUpFirearms(data::Connection& connection)
         connection.markUpdated(table);
 }
 
+// The trusts the rows name, found or created once per name during one import.
+class TrustIds {
+public:
+    explicit TrustIds(const TrustStore& trusts) : trusts_(trusts) {}
+
+    // The id of the trust of that name (trimmed, any case); created when there is none.
+    QString of(data::Connection& connection, const QString& name)
+    {
+        const QString key = name.trimmed().toLower();
+        if (const auto known = ids_.constFind(key); known != ids_.cend())
+            return *known;
+        const QString id = trusts_.findOrCreateOn(connection, name);
+        ids_.insert(key, id);
+        return id;
+    }
+
+private:
+    const TrustStore& trusts_;
+    QHash<QString, QString> ids_;
+};
+
 // The row's map as the repository saves it: the trust name replaced by the trust's id.
-data::Record toSave(data::Connection& connection, const TrustStore& trusts, const ImportRow& row)
+data::Record toSave(data::Connection& connection, TrustIds& trusts, const ImportRow& row)
 {
     data::Record map = row.values;
     if (map.contains(kTrustName)) {
         const QString name = map.value(kTrustName).toString().trimmed();
         map.remove(kTrustName);
         if (!name.isEmpty())
-            map.set(kTrustId, trusts.findOrCreateOn(connection, name));
+            map.set(kTrustId, trusts.of(connection, name));
     }
     if (row.id)
         map.set(data::keys::id, *row.id);
@@ -45,54 +68,61 @@ data::Record toSave(data::Connection& connection, const TrustStore& trusts, cons
 
 QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, std::shared_ptr<ImportProgress> progress)
 {
-    std::vector<ImportRow> rows;
-    for (ImportRow& row : plan.rows) {
-        if (row.action == ImportAction::create || row.action == ImportAction::update)
-            rows.push_back(std::move(row));
-    }
-    if (rows.empty())
+    const int total = plan.toWrite();
+    if (total == 0)
         co_return 0;
     // The job reads the watch through a plain pointer: this frame keeps it alive until the job is done.
     ImportProgress* watch = progress.get();
     const bool firearms = repository.table().sqlName() == QStringLiteral("firearms");
     const TrustStore trusts(repository.database(), repository.clock());
 
-    QFuture<int> future = repository.database().run([repository, trusts, rows, watch, firearms](data::Connection& c) {
-        const int total = int(rows.size());
-        data::Transaction whole(c);
-        int written = 0;
-        std::exception_ptr failure;
-        for (const ImportRow& row : rows) {
+    // The job makes each row from the plan as it writes it; the plan itself is shared, not copied.
+    QFuture<int> future = repository.database().run(
+        [repository, trusts, rows = plan.rows, watch, firearms, total](data::Connection& c) {
+            data::Transaction whole(c);
+            data::RowWriter writer(c);
+            TrustIds trustIds(trusts);
+            int written = 0;
+            std::exception_ptr failure;
+            for (size_t index = 0; index < rows.size(); ++index) {
+                const ImportAction action = rows.action(index);
+                if (action != ImportAction::create && action != ImportAction::update)
+                    continue;
+                if (watch && watch->isCancelled())
+                    throw ImportCancelled();
+                try {
+                    data::Transaction one(c, data::Transaction::Failure::staysInside);
+                    const data::Record map = toSave(c, trustIds, rows[index]);
+                    // A new row's record is written without looking for a stored one first.
+                    if (action == ImportAction::create)
+                        repository.insertNewWith(writer, map);
+                    else
+                        repository.saveWith(writer, map);
+                    one.commit();
+                } catch (...) {
+                    failure = std::current_exception();
+                    break;
+                }
+                ++written;
+                if (watch)
+                    emit watch->advanced(written, total);
+            }
+            if (!failure && written > 0 && firearms) {
+                try {
+                    data::Transaction fixUps(c, data::Transaction::Failure::staysInside);
+                    fixUpFirearms(c);
+                    fixUps.commit();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
             if (watch && watch->isCancelled())
                 throw ImportCancelled();
-            try {
-                data::Transaction one(c, data::Transaction::Failure::staysInside);
-                repository.saveOn(c, toSave(c, trusts, row));
-                one.commit();
-            } catch (...) {
-                failure = std::current_exception();
-                break;
-            }
-            ++written;
-            if (watch)
-                emit watch->advanced(written, total);
-        }
-        if (!failure && written > 0 && firearms) {
-            try {
-                data::Transaction fixUps(c, data::Transaction::Failure::staysInside);
-                fixUpFirearms(c);
-                fixUps.commit();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-        if (watch && watch->isCancelled())
-            throw ImportCancelled();
-        whole.commit();
-        if (failure)
-            std::rethrow_exception(failure);
-        return written;
-    });
+            whole.commit();
+            if (failure)
+                std::rethrow_exception(failure);
+            return written;
+        });
     const int written = co_await future;
     co_return written;
 }

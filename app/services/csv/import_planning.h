@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 // Deciding, before anything is saved, what each data row of a CSV file would do to the records
 // of one kind. Pure: it reads no database and writes nothing, so the import screen can plan again
 // after every change the user makes.
@@ -18,6 +20,7 @@ namespace services::csv {
 // A row of sums: its first non-blank cell reads "Total", "Subtotal", "Sum" and the like, or it
 // holds nothing but plain numbers while the kind's identity columns are blank.
 bool isTotalRow(const models::ItemKind& kind, const CsvRow& cells, const ColumnMapping& mapping);
+bool isTotalRow(const models::ItemKind& kind, CsvCells cells, const ColumnMapping& mapping);
 
 // What makes two records the same item: the serial number when there is one; for ammunition the
 // description of the lot without its count; otherwise every column (the row key).
@@ -28,10 +31,12 @@ QString naturalKey(const models::ItemKind& kind, const data::Record& record);
 bool isLegacyOpticsImport(const models::ItemKind& kind, const ColumnMapping& mapping);
 
 // The plan of the data rows (header removed) against every record of the kind (deleted ones
-// included; trust-owned ones carrying "trustName"). fillDown holds the columns whose blank cells
-// take the last non-blank cell above; inferTypes guesses "Shotgun" from a gauge calibre.
+// included; trust-owned ones carrying "trustName"; none counts as no records). fillDown holds the
+// columns whose blank cells take the last non-blank cell above; inferTypes guesses "Shotgun" from
+// a gauge calibre. The plan keeps the rows and the records (shared, not copied) to make its rows
+// again when they are asked for.
 ImportPlan planImport(const models::ItemKind& kind, const CsvRows& rows, const ColumnMapping& mapping,
-                      const data::RecordList& existing, const QSet<int>& fillDown, bool inferTypes,
-                      const Clock& clock = systemClock());
+                      std::shared_ptr<const data::RecordList> existing, const QSet<int>& fillDown,
+                      bool inferTypes, const Clock& clock = systemClock());
 
 } // namespace services::csv

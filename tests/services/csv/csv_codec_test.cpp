@@ -52,6 +52,10 @@ const DecodeCase kDecodeCases[] = {
     {"crAlone_endsRows", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},
     {"lastRowWithoutLineEnd_counts", "a\nb", {{"a"}, {"b"}}},
     {"trailingComma_addsEmptyCell", "a,\n", {{"a", ""}}},
+    {"lastRowWithoutLineEndEndingInEmptyCell", "a,b\r\nc,", {{"a", "b"}, {"c", ""}}},
+    {"lastRowOfOnlyACommaWithoutLineEnd", "a\n,", {{"a"}, {"", ""}}},
+    {"quotedEmptyCellsInTheMiddle", "\"\",x,\"\"\n", {{"", "x", ""}}},
+    {"manyBlankLinesLater_areRowsOfOneEmptyCell", "a\n\n\r\n\r\rb", {{"a"}, {""}, {""}, {""}, {""}, {"b"}}},
     {"quotedLineBreak_staysInCell", "\"one\r\ntwo\",x\r\n", {{"one\r\ntwo", "x"}}},
     {"doubledQuotesInMiddleField", "a,\"b \"\"q\"\" c\",d\r\n", {{"a", "b \"q\" c", "d"}}},
     {"quoteInsideField_startsQuotedStretch", "ab\"c,d\"e,f", {{"abc,de", "f"}}},
@@ -83,6 +87,23 @@ TEST(CsvRoundTrip, encodeThenDecode_givesTheRowsBack)
         {"tail ", "\t", "'apostrophe"},
     };
     EXPECT_EQ(csvDecode(csvEncode(rows)), rows);
+}
+
+// Rows share their storage with copies and with the rows after a position; adding a row to one of
+// them leaves the others as they were.
+TEST(CsvRows, addingToACopyOrToTheRestLeavesTheOthersAlone)
+{
+    const CsvRows all{{"a"}, {"b", "c"}, {""}, {"d"}};
+    CsvRows rest = all.mid(1);
+    CsvRows copy = all;
+    rest.append({"e", "f"});
+    copy.append({"g"});
+    EXPECT_EQ(all, (CsvRows{{"a"}, {"b", "c"}, {""}, {"d"}}));
+    EXPECT_EQ(rest, (CsvRows{{"b", "c"}, {""}, {"d"}, {"e", "f"}}));
+    EXPECT_EQ(copy, (CsvRows{{"a"}, {"b", "c"}, {""}, {"d"}, {"g"}}));
+    EXPECT_EQ(all.mid(3).front(), QStringList{"d"});
+    EXPECT_EQ(all.mid(4).size(), 0);
+    EXPECT_EQ(rest.cells(0).value(5), QStringView());
 }
 
 TEST(CsvRoundTrip, leadingSingleEmptyRow_isDropped)

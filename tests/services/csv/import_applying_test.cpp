@@ -36,7 +36,8 @@ protected:
     ImportPlan plan(const models::TableItemKind& kind, const CsvRows& file)
     {
         const ColumnMapping mapping = autoMap(kind, file.front());
-        return planImport(kind, file.mid(1), mapping, existing(kind), defaultFillDown(mapping), true);
+        return planImport(kind, file.mid(1), mapping, std::make_shared<const data::RecordList>(existing(kind)),
+                          defaultFillDown(mapping), true);
     }
 
     int apply(const models::TableItemKind& kind, ImportPlan importPlan,
@@ -94,6 +95,25 @@ TEST_F(ImportApplying, updateMergesOnlyTheChangedFields)
         EXPECT_EQ(after.value(key), before.value(key)) << key;
 }
 
+// A new row is written without looking for a stored record first; one stored under the row's
+// id after the plan was made is merged into as a save merges, not overwritten.
+TEST_F(ImportApplying, recordStoredUnderANewRowsIdAfterPlanning_isMergedInto)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    const ImportPlan importPlan = plan(kind, {{"ID", "Make", "Model"}, {"late-1", "Colt", "Python"}});
+    ASSERT_EQ(importPlan.rows[0].action, ImportAction::create);
+    await(repo(kind).save(Record{{"id", "late-1"}, {"make", "S&W"}, {"model", "686"}, {"notes", "kept"}}));
+    const Record before = stored(kind, "late-1");
+
+    EXPECT_EQ(apply(kind, importPlan), 1);
+    const Record after = stored(kind, "late-1");
+    EXPECT_EQ(after.value("make"), Value("Colt"));
+    EXPECT_EQ(after.value("model"), Value("Python"));
+    EXPECT_EQ(after.value("notes"), Value("kept"));
+    EXPECT_EQ(after.value("createdAt"), before.value("createdAt"));
+    EXPECT_EQ(all(kind).size(), 1u);
+}
+
 TEST_F(ImportApplying, trustNamesInAnyCaseFindOneTrust)
 {
     const models::TableItemKind& kind = models::suppressorKind();
@@ -144,8 +164,12 @@ TEST_F(ImportApplying, firearmFixUpsRunInTheSameImport)
 TEST_F(ImportApplying, failingRowKeepsTheRowsBeforeItAndSkipsTheFixUps)
 {
     const models::TableItemKind& kind = models::firearmKind();
-    ImportPlan importPlan = plan(kind, {{"Make", "Model", "Type"}, {"A", "1", "AOW"}, {"B", "2", ""}, {"C", "3", ""}});
-    importPlan.rows[1].values.set("roundCount", "not a number"); // a value the table cannot take
+    // The database refuses the second row, as it would a value the table cannot take.
+    runOn(fixture.db, [](data::Connection& c) {
+        c.exec(QStringLiteral("CREATE TEMP TRIGGER refuse_b BEFORE INSERT ON firearms WHEN NEW.make = 'B' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    const ImportPlan importPlan = plan(kind, {{"Make", "Model", "Type"}, {"A", "1", "AOW"}, {"B", "2", ""}, {"C", "3", ""}});
     EXPECT_ANY_THROW(apply(kind, importPlan));
     const data::RecordList firearms = all(kind);
     ASSERT_EQ(firearms.size(), 1u);

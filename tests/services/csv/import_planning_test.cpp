@@ -103,6 +103,10 @@ const PlanCase kPlanCases[] = {
     {"corporationRoundTrip_unchanged", firearm,
      {{"ID", "Make", "Model", "Registered to"}, {"f-corp", "HK", "MP5", "Corporation"}},
      {{A::unchanged, {"Already up to date"}}}},
+    {"rowsFilledFromAboveRepeatingEarlierOnes_areDuplicates", ammo,
+     {{"Caliber", "Brand", "Qty"}, {"9mm", "PMC", "5"}, {"", "PMC", "5"}, {"", "CCI", "7"}, {"", "", ""}, {"", "CCI", "7"}},
+     {{A::create, {}}, {A::duplicate, {"Same as an earlier row in this file"}}, {A::create, {"Filled from above: Caliber"}},
+      {A::blank, {"Blank row"}}, {A::duplicate, {"Same as an earlier row in this file"}}}},
     {"errorRowsKeepNotes", firearm, {{"Make", "Model", "Price"}, {"", "", "lots"}},
      {{A::error, {"Make or Model is required", "Purchase price: \"lots\" is not an amount - left empty"}}}},
 };
@@ -113,7 +117,8 @@ ImportPlan planned(const models::ItemKind& kind, const CsvRows& file, bool infer
 {
     const ColumnMapping mapping = autoMap(kind, file.front());
     const data::RecordList& existing = kind.id() == QStringLiteral("ammo") ? kLots : kFirearms;
-    return planImport(kind, file.mid(1), mapping, existing, defaultFillDown(mapping), inferTypes, kClock);
+    return planImport(kind, file.mid(1), mapping, std::make_shared<const data::RecordList>(existing),
+                      defaultFillDown(mapping), inferTypes, kClock);
 }
 
 TEST_P(PlanImport, plansEachRow)
@@ -237,6 +242,8 @@ const TotalCase kTotalCases[] = {
     {"subTotalColon", {"", " Sub total: ", "x"}, true},
     {"grandTotals", {"GRAND TOTALS"}, true},
     {"sum", {"sum:"}, true},
+    {"lowerCaseGrandTotal", {"grand total", "12"}, true},
+    {"dollarSpacedNumbers", {"", "", "$ 12", "0.5"}, true},
     {"totalLater_notTotal", {"Colt", "Total"}, false},
     {"totalWord_notLabel", {"Totally"}, false},
     {"numbersWithBlankIdentity", {"", "", "1,200", "$5.00", "-3"}, true},

@@ -314,7 +314,7 @@ void CsvImportScreen::replan()
 {
     const int generation = ++generation_;
     if (rows_.size() <= quickPlanRows) {
-        plan_ = services::csv::planImport(kind_, rows_, mapping_, *existing_, fillDown_, inferTypes_, clock_);
+        plan_ = services::csv::planImport(kind_, rows_, mapping_, existing_, fillDown_, inferTypes_, clock_);
         planning_ = false;
         showPlan();
         return;
@@ -330,7 +330,7 @@ QCoro::Task<> CsvImportScreen::planOffThread(int generation)
     QFuture<services::csv::ImportPlan> planning =
         runOnWorker([kind = &kind_, rows = rows_, mapping = mapping_, existing = existing_, fillDown = fillDown_,
                      infer = inferTypes_, clock = clock_] {
-            return services::csv::planImport(*kind, rows, mapping, *existing, fillDown, infer, clock);
+            return services::csv::planImport(*kind, rows, mapping, existing, fillDown, infer, clock);
         });
     services::csv::ImportPlan plan = co_await planning;
     if (!self || generation != self->generation_)
@@ -444,12 +444,12 @@ QString CsvImportScreen::titleOf(const ImportRow& row) const
     return kind_.titleOf(row.values);
 }
 
-bool CsvImportScreen::passes(const ImportRow& row) const
+bool CsvImportScreen::passes(size_t row) const
 {
     if (filter_.action)
-        return row.action == *filter_.action;
+        return plan_.rows.action(row) == *filter_.action;
     if (filter_.inferred)
-        return !row.inferred.isEmpty();
+        return plan_.rows.hasInferred(row);
     return true;
 }
 
@@ -461,12 +461,15 @@ void CsvImportScreen::refreshPreview()
     auto* list = new QVBoxLayout(previewRows_);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
+    // Only the rows shown are made; the others are counted.
     int shown = 0;
-    for (const ImportRow& row : plan_.rows) {
-        if (!passes(row))
+    for (size_t index = 0; index < plan_.rows.size(); ++index) {
+        if (!passes(index))
             continue;
-        if (shown < previewLimit)
+        if (shown < previewLimit) {
+            const ImportRow row = plan_.rows[index];
             list->addWidget(previewEntry(titleOf(row), row));
+        }
         ++shown;
     }
     previewColumn_->insertWidget(previewColumn_->indexOf(moreRows_), previewRows_);

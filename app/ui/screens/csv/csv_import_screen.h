@@ -90,7 +90,8 @@ private:
     void refreshPreview();
     void refreshButton();
     void setBusy(bool busy);
-    bool passes(const services::csv::ImportRow& row) const;
+    // Whether the filter lets the plan's row at that position through.
+    bool passes(size_t row) const;
     // The title of the record the row would write.
     QString titleOf(const services::csv::ImportRow& row) const;
 

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLayout>
 
+#include <map>
+
 using services::csv::CsvRows;
 using services::csv::ImportAction;
 using ui::CsvImportScreen;
@@ -67,11 +69,17 @@ protected:
     }
 };
 
-CsvRows gunRows(int count)
+// count rows of guns, the rows at the replaced positions as given.
+CsvRows gunRows(int count, const std::map<int, services::csv::CsvRow>& replaced = {})
 {
     CsvRows rows;
-    for (int i = 0; i < count; ++i)
-        rows.append({QStringLiteral("Make %1").arg(i), QStringLiteral("Model"), QStringLiteral("SN%1").arg(i)});
+    for (int i = 0; i < count; ++i) {
+        const auto replacement = replaced.find(i);
+        rows.append(replacement != replaced.end()
+                        ? replacement->second
+                        : services::csv::CsvRow{QStringLiteral("Make %1").arg(i), QStringLiteral("Model"),
+                                                QStringLiteral("SN%1").arg(i)});
+    }
     return rows;
 }
 
@@ -143,10 +151,7 @@ TEST_F(CsvImportScreenTest, fillDownTogglesFollowTheCheckBoxes)
 
 TEST_F(CsvImportScreenTest, chipsFilterThePreviewAndItShowsAtMost300Rows)
 {
-    CsvRows rows = gunRows(1000);
-    rows[10] = {"", "", ""};
-    rows[20] = {"Total", "", ""};
-    rows[30] = {"Colt", "Python", "SN0"};
+    const CsvRows rows = gunRows(1000, {{10, {"", "", ""}}, {20, {"Total", "", ""}}, {30, {"Colt", "Python", "SN0"}}});
     auto* screen = openImport({"Make", "Model", "Serial Number"}, rows);
     EXPECT_EQ(chip(screen, "all")->text(), QStringLiteral("All: 1000"));
     EXPECT_TRUE(chip(screen, "all")->isChecked());
