@@ -94,6 +94,32 @@ TEST_F(ItemListScreenTest, rowsAreKeyedSortedAndSearchedAndAnEmptySectionShowsTh
     EXPECT_EQ(bows->findChild<QLabel*>(QStringLiteral("item-list-empty-title"))->text(), QStringLiteral("No archery yet"));
 }
 
+TEST_F(ItemListScreenTest, theSearchBoxTakesTheKeyboardOnOpeningOnCtrlFAndOnALetterTyped)
+{
+    const QString colt = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
+    const QString ruger = put(models::firearmKind(), Record{{"make", "Ruger"}, {"model", "Mk IV"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+    QLineEdit* search = screen->searchField();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == search; }, 2000));
+
+    // Down moves into the rows; a letter typed there goes on in the search box.
+    QTest::keyClick(search, Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), screen->listView());
+    QTest::keyClicks(screen->listView(), QStringLiteral("ru"));
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(search->text(), QStringLiteral("ru"));
+    EXPECT_EQ(rowIds(screen), QStringList{ruger});
+
+    // Ctrl+F from anywhere on the page selects what the box holds, so typing replaces it.
+    screen->listView()->setFocus();
+    QTest::keyClick(screen->listView(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    QTest::keyClicks(search, QStringLiteral("colt"));
+    EXPECT_EQ(search->text(), QStringLiteral("colt"));
+    EXPECT_EQ(rowIds(screen), QStringList{colt});
+}
+
 TEST_F(ItemListScreenTest, aSectionListsOnlyItsTypeAndTheAddButtonOpensTheFormWithItsPrefill)
 {
     const QString pistol = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Glock"}, {"firearmType", "Pistol"}});
