@@ -84,6 +84,8 @@ enum class Icon : char16_t {
     list = 0xe896,
     book = 0xe865,
     folder = 0xe2c7,
+    folderOpen = 0xe2c8,
+    restore = 0xe8b3,
     dragIndicator = 0xe945,
     flashlight = 0xf00a,
     flare = 0xe3e4,
