@@ -34,6 +34,7 @@ enum class Icon : char16_t {
     addCircle = 0xe147,
     removeCircle = 0xe15c,
     removeCircleOutline = 0xe15d,
+    arrowBack = 0xe5c4,
     arrowDropDown = 0xe5c5,
     arrowDropUp = 0xe5c7,
     clear = 0xe14c,
