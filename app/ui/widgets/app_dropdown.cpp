@@ -243,9 +243,13 @@ void AppDropdown::openMenu()
     }
     menu->resize(width, height);
     QPoint at = box_->mapToGlobal(QPoint(0, box_->height()));
+    // A menu wider than its field stays inside the window: it moves left as far as it must.
+    const QRect inside(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    at.setX(std::max(inside.left(), std::min(at.x(), inside.right() + 1 - menu->width())));
     if (QScreen* screen = box_->screen(); screen && at.y() + height > screen->availableGeometry().bottom())
         at.setY(box_->mapToGlobal(QPoint(0, 0)).y() - height);
-    menu->move(at);
+    // Placed by its own rectangle, not its frame's, which some window systems draw around a popup.
+    menu->setGeometry(QRect(at, menu->size()));
     connect(list, &QListWidget::itemActivated, this, [this, list](QListWidgetItem* item) { pickIndex(list->row(item)); });
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { pickIndex(list->row(item)); });
     menu->onHidden = [this] { note(false); };

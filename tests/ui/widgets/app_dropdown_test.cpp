@@ -217,14 +217,17 @@ TEST_F(AppDropdownTest, aMenuIsAsWideAsItsFieldShowsEveryLabelWholeAndScrollsOnl
         bool compact;
         int fieldWidth;
         QList<ui::AppDropdownItem> items;
+        int left = 10;
     } cases[] = {
         {"compact field stretched wide", true, 540, kinds},
         {"compact field narrower than its labels", true, 120, longLabels},
+        {"compact field at the window's right edge", true, 120, longLabels, 470},
         {"normal field", false, 300, kinds},
     };
+    window.resize(600, 600);
     for (const Case& c : cases) {
         auto* control = new ui::AppDropdown(QStringLiteral("Type"), c.compact, &window);
-        control->setGeometry(10, 200, c.fieldWidth, c.compact ? 32 : 80);
+        control->setGeometry(c.left, 200, c.fieldWidth, c.compact ? 32 : 80);
         control->show();
         control->setItems(c.items);
         control->openMenu();
@@ -233,8 +236,13 @@ TEST_F(AppDropdownTest, aMenuIsAsWideAsItsFieldShowsEveryLabelWholeAndScrollsOnl
         QCoreApplication::processEvents();
         const QWidget* field = control->findChild<QFrame*>(QStringLiteral("dropdownBox"));
         EXPECT_GE(list->window()->width(), field->width()) << c.name;
-        if (!c.compact)
+        // Inside the window, even when wider than its field.
+        const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+        EXPECT_GE(list->window()->geometry().left(), inside.left()) << c.name;
+        EXPECT_LE(list->window()->geometry().right(), inside.right()) << c.name;
+        if (!c.compact) {
             EXPECT_EQ(list->window()->width(), field->width()) << c.name;
+        }
         EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << c.name;
         for (int i = 0; i < list->count(); ++i)
             EXPECT_TRUE(showsWhole(list, list->item(i))) << c.name << ": " << list->item(i)->text().toStdString();
