@@ -36,7 +36,7 @@ QWidget* settingsRow(Icon icon, const QString& title, const QString& subtitle, Q
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     layout->addLayout(texts, 1);
-    layout->addWidget(control);
+    layout->addWidget(control, 0, Qt::AlignVCenter);
     return row;
 }
 

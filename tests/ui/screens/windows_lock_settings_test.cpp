@@ -65,4 +65,17 @@ TEST_F(WindowsLockSettingsTest, controls_takeEffectAtOnce)
     EXPECT_TRUE(minimize->isChecked()) << "redraws on every change of AppState";
 }
 
+TEST_F(WindowsLockSettingsTest, theIdleLockFieldKeepsItsHeightWhenItsRowWrapsInANarrowWindow)
+{
+    settings.resize(380, 600);
+    settings.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+    auto* idle = settings.findChild<ui::AppDropdown*>(QStringLiteral("idle-lock-minutes"));
+    ASSERT_NE(idle, nullptr);
+    const QWidget* row = idle->parentWidget();
+    ASSERT_GT(row->height(), idle->sizeHint().height() + 20) << "the row's texts wrap";
+    EXPECT_EQ(idle->height(), idle->sizeHint().height());
+    EXPECT_NEAR(idle->geometry().center().y(), row->rect().center().y(), 2);
+}
+
 } // namespace
