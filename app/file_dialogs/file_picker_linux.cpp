@@ -5,9 +5,17 @@
 #include "app/file_dialogs/open_save_file_args.h"
 #include "app/util/run_on_worker.h"
 
+#include <QApplication>
 #include <QCoroFuture>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPromise>
+
+#include <utility>
+#include <vector>
 
 namespace file_dialogs {
 
@@ -26,9 +34,80 @@ QString qtNameFilter(const FileTypeFilter& filter)
     return filter.displayName + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
+// The folder of the last file chosen in a dialog of this run; a dialog starts there, or in the
+// home folder.
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString startFolder()
+{
+    const QString& last = lastFolder();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+// Keys typed before the dialog has the keyboard (the window system takes a moment to show and
+// activate it) would reach the window under it: they are held and given to the dialog once it
+// is active, so a name typed at once is not lost.
+class KeysBeforeActivation : public QObject {
+public:
+    explicit KeysBeforeActivation(QFileDialog* dialog) : QObject(dialog), dialog_(dialog)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == dialog_ && event->type() == QEvent::WindowActivate) {
+            qApp->removeEventFilter(this);
+            QWidget* target = dialog_->focusWidget() ? dialog_->focusWidget() : dialog_.data();
+            for (const auto& key : std::exchange(held_, {})) {
+                QKeyEvent replay(key.type, key.key, key.modifiers, key.text);
+                QCoreApplication::sendEvent(target, &replay);
+            }
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || insideDialog(widget) || !dialog_->isVisible() || !dialog_->isEnabled())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        held_.push_back({key->type(), key->key(), key->modifiers(), key->text()});
+        return true;
+    }
+
+private:
+    // In the dialog or in a window of its own, such as its question before replacing a file.
+    bool insideDialog(const QWidget* widget) const
+    {
+        for (const QWidget* at = widget; at; at = at->parentWidget())
+            if (at == dialog_)
+                return true;
+        return false;
+    }
+
+    struct HeldKey {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    QPointer<QFileDialog> dialog_;
+    std::vector<HeldKey> held_;
+};
+
+// A dialog of the window the user is working in, centred over it, starting in the last folder
+// used or the home folder.
 QFileDialog* newDialog(const QString& title, const QList<FileTypeFilter>& filters)
 {
-    auto* dialog = new QFileDialog(nullptr, title);
+    QWidget* owner = QApplication::activeWindow();
+    if (owner && (owner->windowType() == Qt::Popup || owner->windowType() == Qt::ToolTip))
+        owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+    auto* dialog = new QFileDialog(owner, title, startFolder());
     dialog->setObjectName(FilePickerLinux::dialogObjectName());
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
@@ -36,6 +115,7 @@ QFileDialog* newDialog(const QString& title, const QList<FileTypeFilter>& filter
     for (const FileTypeFilter& filter : filters)
         nameFilters.append(qtNameFilter(filter));
     dialog->setNameFilters(nameFilters);
+    new KeysBeforeActivation(dialog);
     return dialog;
 }
 
@@ -47,8 +127,11 @@ QCoro::Task<QStringList> chosenFiles(QFileDialog* dialog)
     auto chosen = std::make_shared<QStringList>();
     promise->start();
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen](int result) {
-        if (result == QDialog::Accepted)
+        if (result == QDialog::Accepted) {
             *chosen = dialog->selectedFiles();
+            if (!chosen->isEmpty())
+                lastFolder() = QFileInfo(chosen->first()).absolutePath();
+        }
         dialog->deleteLater();
     });
     QObject::connect(dialog, &QObject::destroyed, [promise, chosen] {
@@ -57,6 +140,9 @@ QCoro::Task<QStringList> chosenFiles(QFileDialog* dialog)
     });
     QFuture<QStringList> future = promise->future();
     dialog->setWindowModality(Qt::NonModal);
+    // Sized before it is shown, so that it is centred at the size it shows with.
+    dialog->ensurePolished();
+    dialog->adjustSize();
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -75,7 +161,7 @@ QCoro::Task<QStringList> openPaths(OpenSaveFileArgs args)
 
 QCoro::Task<std::optional<QString>> savePath(OpenSaveFileArgs args)
 {
-    const QList<FileTypeFilter> filters = fileTypeFilterSpecs(args.type, args.allowedExtensions);
+    const QList<FileTypeFilter> filters = saveFilterSpecs(args.type, resolveDefaultExtension(args));
     if (args.fileName)
         validateFileName(*args.fileName);
     QFileDialog* dialog = newDialog(args.dialogTitle.value_or(defaultSaveTitle()), filters);

@@ -218,7 +218,7 @@ std::optional<QStringList> FilePickerWindows::pickFiles(const OpenSaveFileArgs& 
 std::optional<QString> FilePickerWindows::saveFile(const OpenSaveFileArgs& args)
 {
     const ComApartment apartment;
-    const FilterSpecs filters(fileTypeFilterSpecs(args.type, args.allowedExtensions));
+    const FilterSpecs filters(saveFilterSpecs(args.type, resolveDefaultExtension(args)));
 
     ComPtr<IFileSaveDialog> dialog;
     check(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&dialog)), "CoCreateInstance");

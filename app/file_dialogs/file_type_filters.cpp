@@ -45,6 +45,14 @@ QList<FileTypeFilter> fileTypeFilterSpecs(FileType type, const std::optional<QSt
     return {};
 }
 
+QList<FileTypeFilter> saveFilterSpecs(FileType type, const std::optional<QString>& defaultExtension)
+{
+    QList<FileTypeFilter> filters = fileTypeFilterSpecs(type, std::nullopt);
+    if (defaultExtension && defaultExtension->compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0)
+        filters.prepend({QStringLiteral("PDF files (*.pdf)"), QStringLiteral("*.pdf")});
+    return filters;
+}
+
 const QStringList& pictureExtensions()
 {
     static const QStringList extensions{

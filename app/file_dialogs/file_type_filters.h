@@ -24,6 +24,10 @@ struct FileTypeFilter {
 // types ignore them.
 QList<FileTypeFilter> fileTypeFilterSpecs(FileType type, const std::optional<QStringList>& allowedExtensions);
 
+// The filters a save dialog lists, its default extension (without a point) given: for a PDF,
+// "PDF files (*.pdf)" first, then the filters of the type.
+QList<FileTypeFilter> saveFilterSpecs(FileType type, const std::optional<QString>& defaultExtension);
+
 // The picture extensions the picture dialogs offer, in order.
 const QStringList& pictureExtensions();
 

@@ -48,7 +48,7 @@ BlockPtr ledgerTable(const std::vector<LedgerRow>& rows, bool curioRelic)
         for (const QString& cell : {row.manufacturer, row.model, row.serial, row.type, row.caliber,
                                     dateCell(row.acquiredDate), row.acquiredFrom, dateCell(row.disposedDate),
                                     row.disposedTo})
-            line.push_back(text(cell, cellStyle, {Qt::AlignLeft, pdfCellLineCap}));
+            line.push_back(text(cell, cellStyle, {Qt::AlignLeft}));
         body.push_back(std::move(line));
     }
     return table(std::move(widths), std::move(header), std::move(body), pdfGridStyle());

@@ -518,9 +518,9 @@ std::shared_ptr<const Document> billOfSaleDocument(const BillOfSaleData& data, c
                          signature(QStringLiteral("Seller"), data.seller.name),
                          signature(QStringLiteral("Buyer"), data.buyer.name)};
     if (data.witness) {
-        signatures.push_back(signature(QStringLiteral("Witness"), QString()));
-        signatures.push_back(space(14));
-        signatures.push_back(column({writingLine(), text(QStringLiteral("Witness address / phone"), caption)}));
+        // The witness's signature and address stay on one page.
+        signatures.push_back(keepTogether({signature(QStringLiteral("Witness"), QString()), space(14),
+                                           column({writingLine(), text(QStringLiteral("Witness address / phone"), caption)})}));
     }
     BlockList closing = section(QString::number(next) + QStringLiteral(". Signatures"), std::move(signatures));
     if (data.notary) {

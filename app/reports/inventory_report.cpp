@@ -180,7 +180,7 @@ private:
             header.push_back(text(QStringLiteral("Photo"), headerStyle));
         }
         for (const InventoryColumn& column : columns) {
-            widths.push_back(TableColumn{Width::flex(column.flex), 2.5});
+            widths.push_back(TableColumn{Width::flex(column.flex), 3});
             header.push_back(text(column.title, headerStyle, {.align = column.alignRight ? Qt::AlignRight : Qt::AlignLeft, .keepWords = true}));
         }
         const BlockPtr noPhoto = space(10);
@@ -198,7 +198,7 @@ private:
             }
             for (const InventoryColumn& column : columns) {
                 const std::optional<QString> value = column.value(record);
-                cells.push_back(value ? text(*value, cellStyle, {.align = column.alignRight ? Qt::AlignRight : Qt::AlignLeft, .maxLines = pdfCellLineCap, .keepWhole = column.keepWhole})
+                cells.push_back(value ? text(*value, cellStyle, {.align = column.alignRight ? Qt::AlignRight : Qt::AlignLeft, .keepWhole = column.keepWhole})
                                       : empty);
             }
             rows.push_back(std::move(cells));

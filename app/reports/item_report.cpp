@@ -297,11 +297,11 @@ BlockPtr accessoryTable(const data::RecordList& accessories, bool withPlace)
     header.push_back(text(QStringLiteral("Qty"), cell.withBold(), {Qt::AlignRight}));
     std::vector<TableRow> rows;
     for (const data::Record& accessory : accessories) {
-        TableRow cells{text(models::accessoryKind().titleOf(accessory), cell, {Qt::AlignLeft, pdfCellLineCap}),
-                       text(makeAndModel(accessory), cell, {Qt::AlignLeft, pdfCellLineCap}),
-                       text(recordText(accessory, QStringLiteral("serialNumber")), cell, {Qt::AlignLeft, pdfCellLineCap})};
+        TableRow cells{text(models::accessoryKind().titleOf(accessory), cell, {Qt::AlignLeft}),
+                       text(makeAndModel(accessory), cell, {Qt::AlignLeft}),
+                       text(recordText(accessory, QStringLiteral("serialNumber")), cell, {Qt::AlignLeft})};
         if (withPlace)
-            cells.push_back(text(recordText(accessory, QStringLiteral("linkLocation")), cell, {Qt::AlignLeft, pdfCellLineCap}));
+            cells.push_back(text(recordText(accessory, QStringLiteral("linkLocation")), cell, {Qt::AlignLeft}));
         cells.push_back(text(pdfInt(models::accessoryQuantity(accessory)), cell, {Qt::AlignRight}));
         rows.push_back(std::move(cells));
     }
@@ -351,8 +351,8 @@ Section ammoSection(const ItemSheetInput& input, bool mask)
             source += QStringLiteral(" (from stock)");
         rows.push_back({text(pdfDate(log.usedOn().toQDateTime().toLocalTime()), cell),
                         text(pdfInt(log.rounds()), cell, {Qt::AlignRight}),
-                        text(source, cell, {Qt::AlignLeft, pdfCellLineCap}),
-                        text(log.notes().value_or(QString()), cell, {Qt::AlignLeft, pdfCellLineCap})});
+                        text(source, cell, {Qt::AlignLeft}),
+                        text(log.notes().value_or(QString()), cell, {Qt::AlignLeft})});
     }
     section.body.push_back(table(std::move(columns), std::move(header), std::move(rows), pdfGridStyle()));
     return section;

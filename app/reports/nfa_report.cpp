@@ -102,7 +102,7 @@ BlockPtr nfaTable(const std::vector<NfaReportRow>& rows, const QDateTime& now, b
         TableRow line;
         for (qsizetype i = 0; i < cells.size(); ++i)
             line.push_back(text(cells.at(i), cellStyle,
-                                {std::size_t(i) == daysPendingColumn ? Qt::AlignRight : Qt::AlignLeft, pdfCellLineCap}));
+                                {std::size_t(i) == daysPendingColumn ? Qt::AlignRight : Qt::AlignLeft}));
         body.push_back(std::move(line));
     }
     return table(std::move(widths), std::move(header), std::move(body), pdfGridStyle());

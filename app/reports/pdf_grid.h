@@ -5,9 +5,6 @@
 
 namespace reports {
 
-// No row of a report table grows taller than a page: a cell shows at most this many lines.
-inline constexpr int pdfCellLineCap = 40;
-
 // The table look of every report: thin light-grey lines around and between the cells and a
 // pale grey header row.
 inline layout::TableStyle pdfGridStyle(Qt::Alignment verticalAlign = Qt::AlignTop, bool fillWidth = true)

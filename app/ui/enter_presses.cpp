@@ -1,8 +1,10 @@
 #include "app/ui/enter_presses.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace ui {
 
@@ -35,11 +37,40 @@ private:
     QPointer<QPushButton> button_;
 };
 
+class FocusedButtonPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->hasFocus() || !button->isEnabled() || button->isCheckable())
+            return false;
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (!(qobject_cast<QPushButton*>(button) || (tool && !tool->menu())))
+            return false;
+        button->click();
+        return true;
+    }
+};
+
 } // namespace
 
 void pressOnEnter(QWidget* page, QPushButton* button)
 {
     page->installEventFilter(new EnterPresses(button, page));
+}
+
+void pressFocusedButtonsOnEnter(QObject* owner)
+{
+    qApp->installEventFilter(new FocusedButtonPresses(owner));
 }
 
 } // namespace ui

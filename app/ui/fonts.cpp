@@ -1,10 +1,19 @@
 #include "app/ui/fonts.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QWidget>
 #include <QFontDatabase>
 #include <QStringList>
 
 namespace ui {
+
+void useLiningFigures(QWidget* widget)
+{
+    // The widget's own style sheet wins over the application's text-style rules.
+    widget->setStyleSheet(widget->styleSheet() +
+                          QStringLiteral(" * { font-family: \"%1\"; }").arg(QApplication::font().family()));
+}
 
 bool registerAppFonts()
 {

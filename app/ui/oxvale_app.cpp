@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/platform/host_capabilities.h"
 #include "app/platform/window_events.h"
+#include "app/ui/enter_presses.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screens/error_screen.h"
 #include "app/ui/screens/home/home_screen.h"
@@ -117,6 +118,9 @@ OxvaleApp::~OxvaleApp()
 
 void OxvaleApp::setUp()
 {
+    // Enter presses the focused button. Installed first, so that the activity filter below sees
+    // every key before it.
+    pressFocusedButtonsOnEnter(this);
     // Pointer and key activity restarts the idle timer; nothing is consumed.
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {

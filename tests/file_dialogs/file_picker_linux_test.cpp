@@ -7,6 +7,7 @@
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
 #include "support/failing_save_file.h"
+#include "support/scoped_env.h"
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/temp_dir.h"
@@ -265,6 +266,82 @@ TEST_F(FilePickerLinuxTest, aFailedWriteOverAnExistingFile_leavesItIntactAndFail
     EXPECT_THROW(await(std::move(saving)), FileSystemError);
     EXPECT_EQ(file_contents::of(target), QByteArray("the ledger the user chose to replace"));
     EXPECT_EQ(file_contents::entriesOf(temp.dir.path()), QStringList{QStringLiteral("ledger.csv")});
+}
+
+namespace {
+
+// A main window with a text box, active, as the program's window is when a screen asks for a
+// dialog.
+struct ActiveWindow {
+    ActiveWindow()
+    {
+        window.setGeometry(100, 80, 900, 600);
+        box->setGeometry(20, 20, 300, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+        (void)QTest::qWaitForWindowActive(&window);
+    }
+    QWidget window;
+    QLineEdit* box = new QLineEdit(&window);
+};
+
+} // namespace
+
+TEST_F(FilePickerLinuxTest, aDialogOpensCentredOverTheWindowInTheLastFolderUsedElseTheHomeFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(temp.path(QStringLiteral("home"))));
+    ASSERT_TRUE(QDir().mkpath(temp.path(QStringLiteral("reports"))));
+    const ScopedEnv home("HOME", temp.path(QStringLiteral("home")).toUtf8());
+    ActiveWindow main;
+
+    QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile("pdf bytes", QStringLiteral("Quelbrook-inventory-2026-03-05.pdf"));
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), &main.window);
+    EXPECT_TRUE(dialog->isWindow());
+    QCoreApplication::processEvents();
+    const QPoint offset = dialog->frameGeometry().center() - main.window.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
+    // A PDF is offered as one, and as any file.
+    EXPECT_EQ(filterNamesShown(dialog), (QStringList{QStringLiteral("PDF files (*.pdf)"), QStringLiteral("All Files (*.*)")}));
+    choose(dialog, temp.path(QStringLiteral("reports")), QStringLiteral("inventory.pdf"));
+    ASSERT_TRUE(await(std::move(saving)).has_value());
+
+    // The next dialog starts where the last one saved.
+    QCoro::Task<PlatformFilePtr> picking = FilePicker::pickFile();
+    dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()), QDir(temp.path(QStringLiteral("reports"))));
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(await(std::move(picking)), nullptr);
+
+    // A folder that is gone is not offered: the home folder is.
+    ASSERT_TRUE(QDir(temp.path(QStringLiteral("reports"))).removeRecursively());
+    picking = FilePicker::pickFile();
+    dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()), QDir(temp.path(QStringLiteral("home"))));
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(await(std::move(picking)), nullptr);
+}
+
+TEST_F(FilePickerLinuxTest, keysTypedBeforeTheDialogHasTheKeyboardGoIntoIt)
+{
+    ActiveWindow main;
+    QCoro::Task<std::optional<QUrl>> saving = FilePicker::saveFile("bytes", QStringLiteral("ledger.csv"));
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    // Typed at once, while the window under the dialog still has the keyboard.
+    QTest::keyClicks(main.box, QStringLiteral("mine"));
+    EXPECT_TRUE(main.box->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000));
+    EXPECT_TRUE(typedName(dialog).contains(QStringLiteral("mine"))) << typedName(dialog).toStdString();
+    // Once it has the keyboard, the window under it gets its own keys again.
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_FALSE(await(std::move(saving)).has_value());
+    QTest::keyClicks(main.box, QStringLiteral("ok"));
+    EXPECT_EQ(main.box->text(), QStringLiteral("ok"));
 }
 
 #endif // Q_OS_WIN

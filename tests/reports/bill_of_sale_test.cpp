@@ -214,6 +214,38 @@ TEST_F(BillOfSale, severalItemsUseThePluralTermsTheTableAndKeepTheSignaturesWith
     EXPECT_TRUE(text.contains("(Seal)"));
 }
 
+TEST_F(BillOfSale, theWitnessSignatureAndAddressLinesStayOnOnePageWhereverThePageEnds)
+{
+    // Each three added lines of other terms move the signatures down by less than the witness
+    // block is high, so over a page's worth of lines the end of the first page passes through it.
+    int pagesSeen = 1;
+    for (int lines = 0; lines <= 72; lines += 3) {
+        SCOPED_TRACE(lines);
+        BillOfSaleData data = oneItem(models::bowKind(), Record{{"make", "Hoyt"}});
+        data.witness = true;
+        QStringList terms;
+        for (int i = 1; i <= lines; ++i)
+            terms << QStringLiteral("Term %1").arg(i);
+        data.otherTerms = terms.join(u'\n');
+        const PdfReadBack back = build(data);
+        pagesSeen = std::max(pagesSeen, back.pageCount());
+        // pdftotext ends each page with a form feed.
+        const QStringList pages = back.text().split(u'\f');
+        int signaturePage = 0;
+        int addressPage = 0;
+        for (int page = 0; page < pages.size(); ++page) {
+            const QString text = pages[page].simplified();
+            if (text.contains(QStringLiteral("Witness signature")))
+                signaturePage = page + 1;
+            if (text.contains(QStringLiteral("Witness address / phone")))
+                addressPage = page + 1;
+        }
+        ASSERT_GT(signaturePage, 0);
+        EXPECT_EQ(addressPage, signaturePage);
+    }
+    EXPECT_GT(pagesSeen, 1) << "the sweep never reached a second page";
+}
+
 TEST_F(BillOfSale, perItemPricesWithNoneEnteredPrintLinesToFillIn)
 {
     BillOfSaleData data = oneItem(models::bowKind(), {});

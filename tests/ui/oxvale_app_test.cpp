@@ -400,4 +400,24 @@ TEST_F(OxvaleAppTest, keyboardAlone_passesPinSetupAndTheNoticeToHome)
     }
 }
 
+// On any page, Enter presses the push button that has the keyboard, as Space does.
+TEST_F(OxvaleAppTest, enterPressesTheFocusedButtonOnAPageThatSetsNothingUpForIt)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    QApplication::setActiveWindow(window.get());
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* first = new QPushButton(QStringLiteral("First"));
+    auto* second = new QPushButton(QStringLiteral("Second"));
+    layout->addWidget(first);
+    layout->addWidget(second);
+    root->navigator()->push(page);
+    int pressed = 0;
+    QObject::connect(second, &QPushButton::clicked, [&pressed] { ++pressed; });
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
+}
+
 } // namespace

@@ -17,6 +17,17 @@ void Block::flow(Flow& flow) const
     flow.addWhole(*this);
 }
 
+std::vector<double> Block::cutPoints(LayoutContext& context, double width) const
+{
+    return {measure(context, width)};
+}
+
+void Block::paintPart(Canvas& canvas, const QRectF& rect, double from, double to) const
+{
+    if (from <= 0)
+        paint(canvas, QRectF(rect.topLeft(), QSizeF(rect.width(), to)));
+}
+
 QStringList Block::outlineTitles() const
 {
     return {};

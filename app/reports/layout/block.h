@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace reports::layout {
@@ -36,6 +37,12 @@ public:
     // Hands the block to the page flow as pieces that may land on different pages. By default
     // the block is one piece that never splits.
     virtual void flow(Flow& flow) const;
+    // The heights from the block's top at which it may be cut, for a table row taller than a page:
+    // rising, the last being the block's whole height. By default the block is never cut.
+    virtual std::vector<double> cutPoints(LayoutContext& context, double width) const;
+    // Paints the part of the block between two of its cut points (from may be 0), that part's top
+    // at rect's top. By default only the whole block is painted.
+    virtual void paintPart(Canvas& canvas, const QRectF& rect, double from, double to) const;
     // The outline entries of the block and the blocks inside it, in order (level-1 headings).
     virtual QStringList outlineTitles() const;
 };
@@ -55,6 +62,11 @@ struct Piece {
     int repeatHeader = -1;
     // Entries of the document outline pointing where the piece lands.
     QStringList outlineTitles;
+    // A piece that may be cut where it does not fit (a table row taller than a page): given the
+    // height left on the page, the part to place there and the rest, which may be cut again.
+    std::function<std::pair<Piece, Piece>(double room)> cut;
+    // The height of the least first part of a piece that may be cut.
+    double leastHeight = 0;
 };
 
 // The pieces of one section's body in order, for a given width, with the height of a page's
@@ -73,6 +85,7 @@ public:
     // The whole block as one piece, painted by the block and carrying its outline entries.
     int addWhole(const Block& block, bool keepWithNext = false);
     const std::vector<Piece>& pieces() const { return pieces_; }
+    std::vector<Piece>& pieces() { return pieces_; }
     Piece& last() { return pieces_.back(); }
 
 private:

@@ -49,39 +49,69 @@ double heightOf(const BlockPtr& block, LayoutContext& context, double width)
     return block ? block->measure(context, width) : 0;
 }
 
+constexpr double leeway = 0.01;
+
+// The height that a piece needs on its page: a piece that may be cut only its least first part.
+double heightOnPage(const Piece& piece)
+{
+    return piece.cut ? std::min(piece.height, piece.leastHeight) : piece.height;
+}
+
 // The height of the pieces from i on that must stay with piece i on its page.
 double heightKeptWith(const std::vector<Piece>& pieces, std::size_t i)
 {
-    double height = pieces[i].height;
+    double height = heightOnPage(pieces[i]);
     while (pieces[i].keepWithNext && i + 1 < pieces.size())
-        height += pieces[++i].height;
+        height += heightOnPage(pieces[++i]);
     return height;
 }
 
-void paginate(std::size_t sectionIndex, const SectionFlow& section, std::vector<Page>& pages,
+// Puts the part of piece i that fits in room in its place and the rest after it; the pieces
+// after it move up one, and so do the header rows they name.
+bool cutPiece(std::vector<Piece>& pieces, std::size_t i, double room)
+{
+    auto [part, rest] = pieces[i].cut(room);
+    if (part.height > room + leeway)
+        return false;
+    for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+        if (pieces[j].repeatHeader > int(i))
+            ++pieces[j].repeatHeader;
+    }
+    pieces[i] = std::move(part);
+    pieces.insert(pieces.begin() + std::ptrdiff_t(i) + 1, std::move(rest));
+    return true;
+}
+
+void paginate(std::size_t sectionIndex, SectionFlow& section, std::vector<Page>& pages,
               std::vector<OutlineEntry>& outline)
 {
-    const std::vector<Piece>& pieces = section.flow->pieces();
+    std::vector<Piece>& pieces = section.flow->pieces();
     pages.push_back(Page{sectionIndex, {}, section.headerFromSecondPage});
     double bodyHeight = section.bodyHeight(pages.back().headerless);
     double y = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const Piece& piece = pieces[i];
         const bool pageEmpty = pages.back().placed.empty();
-        if (pageEmpty && piece.dropAtPageTop)
+        if (pageEmpty && pieces[i].dropAtPageTop)
             continue;
         const double needed = std::min(heightKeptWith(pieces, i), bodyHeight);
-        if (!pageEmpty && y + needed > bodyHeight + 0.01) {
+        // A piece that may be cut fills what is left of the page when its first part fits.
+        bool cut = pieces[i].cut && y + pieces[i].height > bodyHeight + leeway && y + needed <= bodyHeight + leeway &&
+                   cutPiece(pieces, i, bodyHeight - y);
+        if (!cut && !pageEmpty && y + needed > bodyHeight + leeway) {
             pages.push_back(Page{sectionIndex, {}});
             bodyHeight = section.body.height();
             y = 0;
-            if (piece.dropAtPageTop)
+            if (pieces[i].dropAtPageTop)
                 continue;
-            if (piece.repeatHeader >= 0) {
-                pages.back().placed.push_back(Placed{piece.repeatHeader, 0});
-                y = pieces[std::size_t(piece.repeatHeader)].height;
+            if (pieces[i].repeatHeader >= 0) {
+                pages.back().placed.push_back(Placed{pieces[i].repeatHeader, 0});
+                y = pieces[std::size_t(pieces[i].repeatHeader)].height;
             }
+            // On the new page a piece taller than the room is cut to it, fitting or not.
+            if (pieces[i].cut && y + pieces[i].height > bodyHeight + leeway)
+                cutPiece(pieces, i, std::max(bodyHeight - y, pieces[i].leastHeight));
         }
+        const Piece& piece = pieces[i];
         for (const QString& title : piece.outlineTitles)
             outline.push_back(OutlineEntry{title, int(pages.size()) - 1, section.bodyTop(pages.back().headerless) + y});
         pages.back().placed.push_back(Placed{int(i), y});

@@ -4,10 +4,19 @@
 #include <QPen>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 
 namespace reports::layout {
+
+struct Table::TallRow {
+    const TableRow* row;
+    std::shared_ptr<const std::vector<double>> widths;
+    // Per cell: the heights at which it may be cut, the last its whole height.
+    std::vector<std::vector<double>> cuts;
+    int header;
+};
 
 Table::Table(std::vector<TableColumn> columns, TableRow header, std::vector<TableRow> rows, TableStyle style)
     : columns_(std::move(columns)), header_(std::move(header)), rows_(std::move(rows)), style_(std::move(style))
@@ -90,7 +99,7 @@ double Table::naturalWidth(LayoutContext& context) const
 }
 
 void Table::paintRow(Canvas& canvas, const TableRow& row, bool isHeader, const std::vector<double>& widths,
-                     const std::vector<float>& cellHeights, const QRectF& rect) const
+                     const std::vector<float>& cellHeights, const QRectF& rect, const RowPart* part) const
 {
     QPainter& painter = canvas.painter();
     const double tableWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
@@ -101,9 +110,16 @@ void Table::paintRow(Canvas& canvas, const TableRow& row, bool isHeader, const s
     for (std::size_t i = 0; i < row.size(); ++i) {
         const double padding = columns_[i].padding;
         const double innerWidth = widths[i] - 2 * padding;
-        const double height = cellHeights[i];
         if (!isHeader && columns_[i].fill)
             painter.fillRect(QRectF(x, rect.top(), widths[i], rect.height()), *columns_[i].fill);
+        if (part) {
+            if (part->to[i] > part->from[i])
+                row[i]->paintPart(canvas, QRectF(x + padding, rect.top() + padding, innerWidth, part->to[i] - part->from[i]),
+                                  part->from[i], part->to[i]);
+            x += widths[i];
+            continue;
+        }
+        const double height = cellHeights[i];
         double y = rect.top() + padding;
         if (style_.verticalAlign & Qt::AlignVCenter)
             y = rect.top() + (rect.height() - height) / 2;
@@ -144,27 +160,88 @@ void Table::flow(Flow& flow) const
 {
     auto widths = std::make_shared<const std::vector<double>>(columnWidths(flow.context(), flow.width()));
     int header = -1;
+    double headerHeight = 0;
     if (!header_.empty()) {
         Piece piece;
         std::vector<float> heights = cellHeights(flow.context(), header_, *widths);
-        piece.height = rowHeight(header_, heights);
+        piece.height = headerHeight = rowHeight(header_, heights);
         piece.paint = [this, widths, heights = std::move(heights)](Canvas& canvas, const QRectF& rect) {
             paintRow(canvas, header_, true, *widths, heights, rect);
         };
         piece.keepWithNext = !rows_.empty();
         header = flow.add(std::move(piece));
     }
+    // The height a row has on a page under the repeated header row.
+    const double room = flow.pageBodyHeight() - headerHeight;
     for (const TableRow& row : rows_) {
         // A row keeps only its measured heights until it is painted.
         Piece piece;
         std::vector<float> heights = cellHeights(flow.context(), row, *widths);
         piece.height = rowHeight(row, heights);
+        if (piece.height > room && room > 0) {
+            auto tall = std::make_shared<TallRow>(TallRow{&row, widths, {}, header});
+            for (std::size_t i = 0; i < row.size(); ++i)
+                tall->cuts.push_back(row[i]->cutPoints(flow.context(), (*widths)[i] - 2 * columns_[i].padding));
+            flow.add(tallRowPiece(std::move(tall), std::vector<double>(row.size(), 0)));
+            continue;
+        }
         piece.paint = [this, widths, heights = std::move(heights), &row](Canvas& canvas, const QRectF& rect) {
             paintRow(canvas, row, false, *widths, heights, rect);
         };
         piece.repeatHeader = header;
         flow.add(std::move(piece));
     }
+}
+
+Piece Table::tallRowPiece(std::shared_ptr<const TallRow> tall, std::vector<double> done) const
+{
+    constexpr double leeway = 0.01;
+    // The part of the rest that fits in room: of each cell, the lines that fit, but at least one.
+    const auto partFor = [this, tall, done](double room) {
+        RowPart part{done, done};
+        double height = 0;
+        for (std::size_t i = 0; i < done.size(); ++i) {
+            const double padding = columns_[i].padding;
+            const double limit = done[i] + room - 2 * padding;
+            for (const double cut : tall->cuts[i]) {
+                if (cut <= done[i] + leeway)
+                    continue;
+                if (cut > limit + leeway && part.to[i] > done[i])
+                    break;
+                part.to[i] = cut;
+                if (cut > limit + leeway)
+                    break;
+            }
+            if (part.to[i] > done[i])
+                height = std::max(height, part.to[i] - done[i] + 2 * padding);
+        }
+        return std::pair{part, height};
+    };
+    const auto pieceOf = [this, tall](RowPart part, double height) {
+        Piece piece;
+        piece.height = height;
+        piece.paint = [this, tall, part = std::move(part)](Canvas& canvas, const QRectF& rect) {
+            paintRow(canvas, *tall->row, false, *tall->widths, {}, rect, &part);
+        };
+        piece.repeatHeader = tall->header;
+        return piece;
+    };
+    // The whole rest, and its least first part.
+    auto [whole, height] = partFor(std::numeric_limits<double>::infinity());
+    Piece piece = pieceOf(whole, height);
+    piece.leastHeight = partFor(0).second;
+    piece.cut = [this, tall, partFor, pieceOf](double room) {
+        auto [part, partHeight] = partFor(room);
+        std::pair<Piece, Piece> cut{pieceOf(part, partHeight), tallRowPiece(tall, part.to)};
+        return cut;
+    };
+    // Nothing left to cut: the rest is placed whole.
+    bool left = false;
+    for (std::size_t i = 0; i < done.size(); ++i)
+        left = left || whole.to[i] > done[i] + leeway;
+    if (!left)
+        piece.cut = nullptr;
+    return piece;
 }
 
 BlockPtr table(std::vector<TableColumn> columns, TableRow header, std::vector<TableRow> rows, TableStyle style)

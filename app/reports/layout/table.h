@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+#include <memory>
+
 #include <optional>
 #include <vector>
 
@@ -33,9 +35,11 @@ struct TableStyle {
 using TableRow = std::vector<BlockPtr>;
 
 // Rows of cells under columns; with a header row, that row is repeated at the top of every page
-// the table continues on. In a page flow the table breaks only between rows. A cell is any
-// block (usually a Text with its alignment and a line cap, or a Picture); a table without a
-// header row is a grid.
+// the table continues on. In a page flow the table breaks between rows, and inside a row only
+// when the row is taller than a page: the row then fills the page it starts on, its cells
+// top-aligned, and each cell goes on where it was cut (between its lines) on the next page, so
+// every value is printed whole. A cell is any block
+// (usually a Text with its alignment, or a Picture); a table without a header row is a grid.
 class Table : public Block {
 public:
     Table(std::vector<TableColumn> columns, TableRow header, std::vector<TableRow> rows, TableStyle style);
@@ -50,8 +54,17 @@ private:
     // The height of each cell's content and the row's height (tallest cell and its padding).
     std::vector<float> cellHeights(LayoutContext& context, const TableRow& row, const std::vector<double>& widths) const;
     double rowHeight(const TableRow& row, const std::vector<float>& cellHeights) const;
+    // The part of each cell a piece of a row shows: its content from one height to another.
+    struct RowPart {
+        std::vector<double> from;
+        std::vector<double> to;
+    };
     void paintRow(Canvas& canvas, const TableRow& row, bool isHeader, const std::vector<double>& widths,
-                  const std::vector<float>& cellHeights, const QRectF& rect) const;
+                  const std::vector<float>& cellHeights, const QRectF& rect, const RowPart* part = nullptr) const;
+    // What is left of a row taller than a page from the heights done on (per cell) as a piece
+    // of the page flow, to be cut where the page ends.
+    struct TallRow;
+    Piece tallRowPiece(std::shared_ptr<const TallRow> tall, std::vector<double> done) const;
 
     std::vector<TableColumn> columns_;
     TableRow header_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace reports::layout {
 
@@ -204,17 +205,63 @@ MinimumWidth Text::minimumWidth(LayoutContext& context) const
 
 void Text::paint(Canvas& canvas, const QRectF& rect) const
 {
+    paintBetween(canvas, rect, 0, std::numeric_limits<double>::infinity());
+}
+
+void Text::paintPart(Canvas& canvas, const QRectF& rect, double from, double to) const
+{
+    paintBetween(canvas, rect, from, to);
+}
+
+std::vector<double> Text::cutPoints(LayoutContext& context, double width) const
+{
+    std::vector<double> cuts;
+    if (const auto lines = simpleLines(context, width)) {
+        const double height = context.metrics(spans_.front().style).height();
+        for (std::size_t i = 1; i <= std::max<std::size_t>(lines->size(), 1); ++i)
+            cuts.push_back(double(i) * height);
+        return cuts;
+    }
+    const std::unique_ptr<QTextLayout> layout = layOut(context, width);
+    for (int i = 0; i < layout->lineCount(); ++i)
+        cuts.push_back(layout->lineAt(i).y() + layout->lineAt(i).height());
+    if (cuts.empty())
+        cuts.push_back(measure(context, width));
+    return cuts;
+}
+
+void Text::paintBetween(Canvas& canvas, const QRectF& rect, double from, double to) const
+{
+    // A line belongs to the part its top and bottom lie in (a little leeway for rounding).
+    constexpr double leeway = 0.01;
+    const auto inPart = [&](double top, double bottom) { return top >= from - leeway && bottom <= to + leeway; };
     const auto lines = simpleLines(canvas.context(), rect.width());
     if (!lines) {
-        paintLines(canvas, rect, 0, -1);
+        const std::unique_ptr<QTextLayout> layout = layOut(canvas.context(), rect.width());
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (!inPart(line.y(), line.y() + line.height()))
+                continue;
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+        if (first >= 0)
+            paintLines(canvas, rect, first, last);
         return;
     }
     // Simple lines: their glyphs placed directly, without a text layout.
     const Span& span = spans_.front();
     const QFontMetricsF& metrics = canvas.context().metrics(span.style);
     const QRawFont& font = canvas.context().rawFont(span.style);
-    double baseline = rect.top() + metrics.ascent();
+    double top = 0;
     for (const SimpleLine& line : *lines) {
+        const double lineTop = std::exchange(top, top + metrics.height());
+        if (!inPart(lineTop, top))
+            continue;
+        const double baseline = rect.top() + lineTop - from + metrics.ascent();
         double x = rect.left();
         if (options_.align & Qt::AlignRight)
             x = rect.right() - line.width;
@@ -227,7 +274,6 @@ void Text::paint(Canvas& canvas, const QRectF& rect) const
             x += advance.x();
         }
         canvas.addGlyphs(font, span.style.color, line.glyphs, positions);
-        baseline += metrics.height();
     }
 }
 

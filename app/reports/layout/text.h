@@ -45,6 +45,9 @@ public:
     // starve the columns beside it.
     MinimumWidth minimumWidth(LayoutContext& context) const override;
     void flow(Flow& flow) const override;
+    // Between its lines.
+    std::vector<double> cutPoints(LayoutContext& context, double width) const override;
+    void paintPart(Canvas& canvas, const QRectF& rect, double from, double to) const override;
 
     const std::vector<Span>& spans() const { return spans_; }
 
@@ -58,6 +61,8 @@ private:
     std::unique_ptr<QTextLayout> layOut(LayoutContext& context, double width) const;
     // Paints lines [first, last] of the text laid out at rect's width, line first at rect's top.
     void paintLines(Canvas& canvas, const QRectF& rect, int first, int last) const;
+    // Paints the lines that lie between the heights from and to, the height from at rect's top.
+    void paintBetween(Canvas& canvas, const QRectF& rect, double from, double to) const;
 
     std::vector<Span> spans_;
     TextOptions options_;

@@ -5,9 +5,9 @@
 #include "app/platform/host_capabilities.h"
 #include "app/ui/icons.h"
 #include "app/ui/theme.h"
+#include "app/ui/widgets/app_dropdown.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -36,7 +36,7 @@ QWidget* settingsRow(Icon icon, const QString& title, const QString& subtitle, Q
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     layout->addLayout(texts, 1);
-    layout->addWidget(control);
+    layout->addWidget(control, 0, Qt::AlignVCenter);
     return row;
 }
 
@@ -77,10 +77,13 @@ WindowsLockSettings::WindowsLockSettings(AppState& state, QWidget* parent) : QWi
     session_ = new QCheckBox;
     session_->setObjectName(QStringLiteral("lock-on-session-lock"));
     session_->setAccessibleName(sessionLockTitle());
-    idle_ = new QComboBox;
+    idle_ = new AppDropdown(QStringLiteral("Auto-lock when idle"), true);
     idle_->setObjectName(QStringLiteral("idle-lock-minutes"));
+    idle_->setMinimumWidth(140);
+    QList<AppDropdownItem> choices;
     for (int minutes : AppState::idleLockChoices)
-        idle_->addItem(idleChoiceLabel(minutes), minutes);
+        choices.append({minutes, idleChoiceLabel(minutes)});
+    idle_->setItems(choices);
 
     layout->addWidget(settingsRow(Icon::minimize, QStringLiteral("Lock when minimized"),
                                   QStringLiteral("Lock at once when you minimize the window"), minimize_));
@@ -90,8 +93,7 @@ WindowsLockSettings::WindowsLockSettings(AppState& state, QWidget* parent) : QWi
 
     connect(minimize_, &QCheckBox::toggled, this, [this](bool on) { runDetached(state_.setLockOnMinimize(on)); });
     connect(session_, &QCheckBox::toggled, this, [this](bool on) { runDetached(state_.setLockOnSessionLock(on)); });
-    connect(idle_, &QComboBox::activated, this, [this](int index) {
-        const QVariant minutes = idle_->itemData(index);
+    connect(idle_, &AppDropdown::picked, this, [this](const QVariant& minutes) {
         if (minutes.isValid())
             runDetached(state_.setIdleLockMinutes(minutes.toInt()));
     });
@@ -105,10 +107,9 @@ void WindowsLockSettings::refresh()
         return;
     const QSignalBlocker blockMinimize(minimize_);
     const QSignalBlocker blockSession(session_);
-    const QSignalBlocker blockIdle(idle_);
     minimize_->setChecked(state_.lockOnMinimize());
     session_->setChecked(state_.lockOnSessionLock());
-    idle_->setCurrentIndex(idle_->findData(state_.idleLockMinutes()));
+    idle_->setValue(state_.idleLockMinutes());
 }
 
 } // namespace ui

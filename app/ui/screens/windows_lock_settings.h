@@ -4,9 +4,10 @@
 
 class AppState;
 class QCheckBox;
-class QComboBox;
 
 namespace ui {
+
+class AppDropdown;
 
 // The lock options of the settings screen on the desktop hosts: lock when minimised, lock when
 // the session locks, and the idle lock. Elsewhere it takes no space.
@@ -27,7 +28,7 @@ private:
     AppState& state_;
     QCheckBox* minimize_ = nullptr;
     QCheckBox* session_ = nullptr;
-    QComboBox* idle_ = nullptr;
+    AppDropdown* idle_ = nullptr;
 };
 
 } // namespace ui

@@ -4,6 +4,8 @@
 
 #include <QMenu>
 
+#include <algorithm>
+
 namespace ui {
 
 ActionsMenuButton::ActionsMenuButton(const QString& label, QWidget* parent) : QToolButton(parent)
@@ -17,8 +19,25 @@ ActionsMenuButton::ActionsMenuButton(const QString& label, QWidget* parent) : QT
     setProperty("outlinedTool", true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // A menu is a window of its own, which takes no font from the button: it is given the label
+    // style of the program's buttons.
     menu_ = new QMenu(this);
-    setMenu(menu_);
+    menu_->setObjectName(QStringLiteral("actions-menu-list"));
+    setTextStyle(menu_, TextStyle::labelLarge);
+    connect(this, &QToolButton::clicked, this, &ActionsMenuButton::openMenu);
+}
+
+void ActionsMenuButton::openMenu()
+{
+    const QSize size = menu_->sizeHint();
+    const QRect button(mapToGlobal(QPoint(0, 0)), this->size());
+    const QRect inside(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    // Aligned with the button's end, kept within the window's width.
+    const int x = std::clamp(button.right() + 1 - size.width(), inside.left(), std::max(inside.left(), inside.right() + 1 - size.width()));
+    int y = button.bottom() + 1;
+    if (y + size.height() > inside.bottom() + 1)
+        y = std::max(inside.top(), button.top() - size.height());
+    menu_->popup(QPoint(x, y));
 }
 
 void ActionsMenuButton::setActions(std::vector<MenuAction> actions)

@@ -22,7 +22,8 @@ struct MenuAction {
     bool destructive = false;
 };
 
-// The outlined "Actions" button of an app bar with its pop-up menu below it.
+// The outlined "Actions" button of an app bar with its pop-up menu below it, in the program's
+// label font, opened inside the window (towards the window's side away from the edge it is near).
 class ActionsMenuButton : public QToolButton {
     Q_OBJECT
 public:
@@ -31,6 +32,9 @@ public:
     // Replaces the entries, in list order.
     void setActions(std::vector<MenuAction> actions);
     QMenu* actionsMenu() const { return menu_; }
+    // Opens the menu under the button (above it when the window has no room below), kept inside
+    // the window.
+    void openMenu();
 
 private:
     QMenu* menu_;

@@ -4,6 +4,7 @@
 #include "app/models/record_helpers.h"
 #include "app/ui/ammo/scroll_tap_guard.h"
 #include "app/ui/format.h"
+#include "app/ui/fonts.h"
 #include "app/ui/icons.h"
 #include "app/ui/theme.h"
 
@@ -71,6 +72,7 @@ AmmoCountControl::AmmoCountControl(data::Record lot, bool large, bool showFavori
                                          "QPushButton:hover, QPushButton:focus { background: %2; border-radius: 8px; }")
                               .arg(currentTheme().scheme.onSurfaceVariant.name(),
                                    currentTheme().scheme.surfaceContainerHigh.name()));
+    useLiningFigures(count_);
     middle->addWidget(count_, 0, Qt::AlignCenter);
     row->addLayout(middle);
 

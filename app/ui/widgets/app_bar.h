@@ -22,10 +22,19 @@ public:
     // An icon button at the bar's right end, after those added before.
     QToolButton* addAction(const QIcon& icon, const QString& toolTip, const QString& objectName);
 
+    // The size of the icons of the bar's buttons, the way back's included.
+    static constexpr int iconSize = 22;
+
 signals:
     void backRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The back arrow in the text colour of the palette in force.
+    void refreshBackIcon();
+
     QHBoxLayout* row_;
     QLabel* title_;
     QToolButton* back_;

@@ -25,6 +25,9 @@ constexpr int tickWidth = 20;
 constexpr int rowHeight = 40;
 constexpr int compactMenuMaxWidth = 360;
 constexpr int compactLazyWidth = 280;
+// Space between a row's tick and its text, and after the text.
+constexpr int rowTextGap = 8;
+constexpr int rowEndGap = 16;
 
 QIcon tickIcon(bool ticked)
 {
@@ -202,27 +205,51 @@ void AppDropdown::openMenu()
         list->setBatchSize(plainRowLimit);
     }
     list->setProperty("lazy", lazy);
+    // Rows are measured in the list's own font, once the style sheet has given it: a row's width
+    // is what its tick and its text need, so the menu can be sized to show every label whole.
+    menu->ensurePolished();
+    list->ensurePolished();
+    const QFontMetrics metrics = list->fontMetrics();
+    int rowsWidth = 0;
     int current = -1;
     for (const AppDropdownItem& item : items_) {
         const bool ticked = item.value == value_;
         auto* row = new QListWidgetItem(tickIcon(ticked), item.label, list);
-        row->setSizeHint(QSize(0, rowHeight));
+        const int rowWidth = tickWidth + rowTextGap + metrics.horizontalAdvance(item.label) + rowEndGap;
+        row->setSizeHint(QSize(rowWidth, rowHeight));
+        rowsWidth = std::max(rowsWidth, rowWidth);
         if (ticked && current < 0)
             current = list->count() - 1;
     }
     auto* layout = new QVBoxLayout(menu);
-    layout->setContentsMargins(0, 4, 0, 4);
+    constexpr int menuPadding = 4;
+    layout->setContentsMargins(0, menuPadding, 0, menuPadding);
     layout->addWidget(list);
+    // The menu's frame and padding come on top of its rows; when they all fit, the list needs no
+    // scroll bar.
+    const int chrome = 2 * menu->frameWidth() + 2 * menuPadding;
+    const int rowsHeight = int(items_.size()) * rowHeight;
+    const int height = lazy ? menuMaxHeight : std::min(menuMaxHeight, rowsHeight + chrome);
+    if (!lazy && rowsHeight + chrome <= menuMaxHeight)
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Never narrower than the field it opens from, and never so narrow that a label is cut: the
+    // compact look, whose field may be small, grows to its rows' width up to a bound.
     const bool unbounded = compact_ || width() <= 0;
-    const int height = lazy ? menuMaxHeight : std::min(menuMaxHeight, int(items_.size()) * rowHeight + 8);
-    int width = box_->width();
-    if (unbounded)
-        width = lazy ? compactLazyWidth : std::min(compactMenuMaxWidth, std::max(list->sizeHintForColumn(0) + 24, 120));
+    const int fieldWidth = std::max(box_->width(), 0);
+    int width = fieldWidth;
+    if (unbounded) {
+        const int rowsNeed = lazy ? compactLazyWidth : std::min(compactMenuMaxWidth, rowsWidth + chrome);
+        width = std::max(fieldWidth, rowsNeed);
+    }
     menu->resize(width, height);
     QPoint at = box_->mapToGlobal(QPoint(0, box_->height()));
+    // A menu wider than its field stays inside the window: it moves left as far as it must.
+    const QRect inside(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    at.setX(std::max(inside.left(), std::min(at.x(), inside.right() + 1 - menu->width())));
     if (QScreen* screen = box_->screen(); screen && at.y() + height > screen->availableGeometry().bottom())
         at.setY(box_->mapToGlobal(QPoint(0, 0)).y() - height);
-    menu->move(at);
+    // Placed by its own rectangle, not its frame's, which some window systems draw around a popup.
+    menu->setGeometry(QRect(at, menu->size()));
     connect(list, &QListWidget::itemActivated, this, [this, list](QListWidgetItem* item) { pickIndex(list->row(item)); });
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { pickIndex(list->row(item)); });
     menu->onHidden = [this] { note(false); };

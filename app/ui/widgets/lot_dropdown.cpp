@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,6 +46,28 @@ QString idOf(const data::Record& lot)
     return lot.value(QStringLiteral("id")).toString();
 }
 
+// The text broken into lines that width wide, at most two, the second ending in an ellipsis
+// when the text goes on.
+QString atMostTwoLines(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            lines.append(QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 LotDropdown::LotDropdown(const QString& id, const QString& label, const QString& emptyText, data::RecordList lots,
@@ -70,9 +94,8 @@ LotDropdown::LotDropdown(const QString& id, const QString& label, const QString&
     fieldRow->setContentsMargins(12, 8, 8, 8);
     value_ = new QLabel;
     value_->setObjectName(QStringLiteral("round-log-source-") + id_ + QStringLiteral("-value"));
-    value_->setWordWrap(true);
     value_->setTextFormat(Qt::PlainText);
-    value_->setMaximumHeight(value_->fontMetrics().lineSpacing() * 2 + 2);
+    value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     value_->setAttribute(Qt::WA_TransparentForMouseEvents);
     fieldRow->addWidget(value_, 1);
     arrow_ = new QLabel;
@@ -116,6 +139,7 @@ LotDropdown::LotDropdown(const QString& id, const QString& label, const QString&
     list_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 4px; border-radius: 6px; }"));
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { emit lotPicked(item->data(Qt::UserRole).toString()); });
+    list_->installEventFilter(this);
     panelColumn->addWidget(list_);
     noMatch_ = new QLabel;
     noMatch_->setObjectName(QStringLiteral("round-log-no-match-") + id_);
@@ -162,7 +186,7 @@ void LotDropdown::setOpen(bool open)
 
 QString LotDropdown::fieldText() const
 {
-    return value_->text();
+    return fullValue_;
 }
 
 QStringList LotDropdown::shownIds() const
@@ -182,21 +206,34 @@ void LotDropdown::refreshField()
             picked = &lot;
     }
     if (picked) {
-        value_->setText(services::roundLogLotLabel(*picked) + QStringLiteral(" \u2022 ") +
-                        formatInt(data::quantityOf(*picked)) + QStringLiteral(" on hand"));
+        fullValue_ = services::roundLogLotLabel(*picked) + QStringLiteral(" \u2022 ") +
+                     formatInt(data::quantityOf(*picked)) + QStringLiteral(" on hand");
         value_->setProperty("role", QVariant());
     } else {
-        value_->setText(lots_.empty() ? emptyText_ : chooseHint);
+        fullValue_ = lots_.empty() ? emptyText_ : chooseHint;
         value_->setProperty("role", QStringLiteral("muted"));
     }
     value_->style()->unpolish(value_);
     value_->style()->polish(value_);
+    fitValue();
     arrow_->setPixmap(iconPixmap(open_ ? Icon::arrowDropUp : Icon::arrowDropDown, 24, scheme.onSurfaceVariant,
                                  devicePixelRatioF()));
     field_->setEnabled(!lots_.empty());
     field_->setProperty("open", open_);
     field_->style()->unpolish(field_);
     field_->style()->polish(field_);
+}
+
+void LotDropdown::fitValue()
+{
+    const QLayout* row = field_->layout();
+    const QMargins margins = row->contentsMargins();
+    const int width = field_->width() - margins.left() - margins.right() - row->spacing() - arrow_->sizeHint().width();
+    const QString text = width > 0 ? atMostTwoLines(fullValue_, value_->font(), width) : fullValue_;
+    value_->setText(text);
+    const int lines = int(text.count(u'\n')) + 1;
+    const int needed = margins.top() + lines * value_->fontMetrics().lineSpacing() + margins.bottom();
+    field_->setFixedHeight(std::max(field_->sizeHint().height(), needed));
 }
 
 void LotDropdown::refreshPanel()
@@ -226,10 +263,17 @@ void LotDropdown::refreshPanel()
     list_->setVisible(shown > 0);
     noMatch_->setVisible(shown == 0);
     noMatch_->setText(QStringLiteral("No lots match \u201C") + query + QStringLiteral("\u201D."));
-    // The list is as tall as its rows, up to its limit, so the page scrolls rather than the panel.
+    fitList();
+}
+
+void LotDropdown::fitList()
+{
+    // The list is as tall as its rows at its width, up to its limit, so the page scrolls rather
+    // than the panel.
+    list_->doItemsLayout();
     int height = 0;
     for (int row = 0; row < list_->count(); ++row)
-        height += list_->sizeHintForRow(row);
+        height += list_->visualItemRect(list_->item(row)).height();
     list_->setFixedHeight(std::min(listMaxHeight, height + 4));
 }
 
@@ -245,6 +289,15 @@ bool LotDropdown::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget != this && !isAncestorOf(widget) && widget->window() == window())
             emit closeRequested();
+        return false;
+    }
+    if (watched == field_ && event->type() == QEvent::Resize) {
+        fitValue();
+        return false;
+    }
+    if (watched == list_ && event->type() == QEvent::Resize) {
+        if (static_cast<QResizeEvent*>(event)->oldSize().width() != list_->width())
+            fitList();
         return false;
     }
     if (event->type() != QEvent::KeyPress)

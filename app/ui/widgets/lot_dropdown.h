@@ -33,7 +33,9 @@ public:
     bool isOpen() const { return open_; }
 
     QPushButton* field() const { return field_; }
+    // The field's text whole: the chosen lot, or the hint; the field shows it on at most two lines.
     QString fieldText() const;
+    QLabel* valueLabel() const { return value_; }
     QLineEdit* searchField() const { return search_; }
     QListWidget* list() const { return list_; }
     // The ids of the lots shown in the panel, in order.
@@ -49,7 +51,11 @@ protected:
 
 private:
     void refreshField();
+    // Sets the chosen lot's text on at most two lines, the second cut with an ellipsis, and
+    // makes the field as tall as those lines.
+    void fitValue();
     void refreshPanel();
+    void fitList();
     void pickCurrent();
 
     QString id_;
@@ -60,6 +66,7 @@ private:
     FieldFrame* frame_;
     QPushButton* field_;
     QLabel* value_;
+    QString fullValue_;
     QLabel* arrow_;
     QFrame* panel_;
     QLineEdit* search_;

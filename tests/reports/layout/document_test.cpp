@@ -185,6 +185,48 @@ TEST_F(LayoutDocument, aCellShowsNoMoreLinesThanItsCapAndKeepsLineBreaks)
     EXPECT_TRUE(text.contains(QStringLiteral("Cell")));
 }
 
+TEST_F(LayoutDocument, aRowTallerThanAPageGoesOnAcrossPagesWithEveryLineWholeAndTheHeaderRepeated)
+{
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << numbered("L", i);
+    TableStyle centred;
+    centred.verticalAlign = Qt::AlignVCenter;
+    const BlockPtr tall = table({{Width::flex(2), 3}, {Width::fixed(80), 3}},
+                                {text(QStringLiteral("Serial"), body.withBold()), text(QStringLiteral("Value"), body.withBold())},
+                                {{text(QStringLiteral("Before"), body), text(QStringLiteral("one"), body)},
+                                 {text(lines.join(u'\n'), body), text(QStringLiteral("beside"), body)},
+                                 {text(QStringLiteral("After"), body), text(QStringLiteral("three"), body)}},
+                                centred);
+    const PdfReadBack back(write({landscape({tall})}).bytes);
+    ASSERT_GE(back.pageCount(), 3);
+    const QString all = back.text();
+    qsizetype last = all.indexOf(QStringLiteral("Before"));
+    for (int i = 1; i <= 150; ++i) {
+        SCOPED_TRACE(i);
+        const qsizetype at = all.indexOf(numbered("L", i));
+        EXPECT_GT(at, last);
+        EXPECT_EQ(all.count(numbered("L", i)), 1);
+        last = at;
+    }
+    EXPECT_GT(all.indexOf(QStringLiteral("After")), last);
+    EXPECT_TRUE(all.contains(QStringLiteral("beside")));
+    for (int page = 1; page <= back.pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_TRUE(back.text(page).contains(QStringLiteral("Serial")));
+        // Nothing of the row runs into the footer.
+        double footerTop = 1e9;
+        double lowestLine = 0;
+        for (const PdfReadBack::Word& word : back.words(page)) {
+            if (word.text == QStringLiteral("Page"))
+                footerTop = std::min(footerTop, word.box.top());
+            if (word.text.startsWith(u'L'))
+                lowestLine = std::max(lowestLine, word.box.bottom());
+        }
+        EXPECT_LT(lowestLine, footerTop);
+    }
+}
+
 TEST_F(LayoutDocument, headingsBecomeOutlineEntriesPointingAtTheirPages)
 {
     // The last heading sits inside a block kept together, as a heading over a small card would.

@@ -150,4 +150,46 @@ TEST_F(AmmoSourcePickerTest, theKeyboardPicksALotAndTheOtherFieldKeepsItsHint)
     EXPECT_EQ(shown->dropdown(List::matching)->fieldText(), QStringLiteral("Choose a lot"));
 }
 
+TEST_F(AmmoSourcePickerTest, aChosenLotShowsWholeOnUpToTwoLinesInAFieldAsTallAsThey)
+{
+    const data::RecordList lots{
+        Record{{"id", "short"}, {"caliber", ".22 LR"}, {"brand", "CCI"}, {"quantity", 500}},
+        Record{{"id", "long"}, {"caliber", ".22 LR"}, {"brand", "CCI Mini-Mag"}, {"grain", 40},
+               {"load", "Copper-Plated Round Nose High Velocity Hunting Match Target Load"}, {"quantity", 500}}};
+    const struct {
+        const char* name;
+        const char* lot;
+        int width;
+        int lines;
+        bool cut;
+    } cases[] = {
+        {"short text in a wide field", "short", 500, 1, false},
+        {"long text in a wide field", "long", 500, 2, false},
+        {"long text in a narrow field", "long", 300, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AmmoSourcePicker* shown = picker(QStringLiteral(".22 LR"), lots);
+        shown->resize(c.width, 600);
+        shown->show();
+        shown->setSelected(QString::fromLatin1(c.lot));
+        QCoreApplication::processEvents();
+        ui::LotDropdown* matching = shown->dropdown(List::matching);
+        const QLabel* value = matching->valueLabel();
+        const QStringList lines = value->text().split(u'\n');
+        EXPECT_EQ(lines.size(), c.lines) << value->text().toStdString();
+        EXPECT_TRUE(lines.front().startsWith(QStringLiteral(".22 LR"))) << value->text().toStdString();
+        EXPECT_EQ(lines.back().endsWith(QChar(0x2026)), c.cut) << value->text().toStdString();
+        if (!c.cut)
+            EXPECT_EQ(lines.join(u' '), matching->fieldText());
+        // Every line lies inside the field, each as wide as the label gives it.
+        const QRect inField(value->mapTo(matching->field(), QPoint(0, 0)), value->size());
+        EXPECT_TRUE(matching->field()->rect().contains(inField));
+        EXPECT_GE(value->height(), c.lines * value->fontMetrics().lineSpacing());
+        for (const QString& line : lines)
+            EXPECT_LE(value->fontMetrics().horizontalAdvance(line), value->width()) << line.toStdString();
+        delete shown;
+    }
+}
+
 } // namespace

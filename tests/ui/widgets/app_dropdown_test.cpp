@@ -1,10 +1,14 @@
 #include "app/ui/widgets/app_dropdown.h"
 
 #include "app/ui/widgets/app_dropdown_tracker.h"
+#include "support/applied_theme.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -174,6 +178,78 @@ TEST_F(AppDropdownTest, theCompactLookShowsOnlyTheTextAndSizesItsMenuToItsRows)
     EXPECT_LT(compact->menuList()->window()->height(), ui::AppDropdown::menuMaxHeight);
     compact->closeMenu();
     settle();
+}
+
+} // namespace
+
+namespace {
+
+// Whether the menu row shows its label whole: the text area the style gives the row, less the
+// margins it keeps inside it, holds the label in the list's font.
+bool showsWhole(const QListWidget* list, const QListWidgetItem* row)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = list->visualItemRect(row);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = row->text();
+    option.icon = row->icon();
+    option.decorationSize = list->iconSize();
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.font = list->font();
+    option.fontMetrics = list->fontMetrics();
+    const QRect text = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    return list->viewport()->rect().contains(option.rect) && text.width() - margins >= option.fontMetrics.horizontalAdvance(row->text());
+}
+
+TEST_F(AppDropdownTest, aMenuIsAsWideAsItsFieldShowsEveryLabelWholeAndScrollsOnlyWhenItMust)
+{
+    AppliedTheme theme(ui::Brightness::dark);
+    const QList<ui::AppDropdownItem> kinds = {{QStringLiteral("firearm"), QStringLiteral("Firearms")},
+                                              {QStringLiteral("suppressor"), QStringLiteral("Suppressors")},
+                                              {QStringLiteral("ammo"), QStringLiteral("Ammunition")}};
+    const QList<ui::AppDropdownItem> longLabels = {{QVariant(), QStringLiteral("All storage locations")},
+                                                   {QStringLiteral("a"), QStringLiteral("Basement gun safe, left side")}};
+    struct Case {
+        const char* name;
+        bool compact;
+        int fieldWidth;
+        QList<ui::AppDropdownItem> items;
+        int left = 10;
+    } cases[] = {
+        {"compact field stretched wide", true, 540, kinds},
+        {"compact field narrower than its labels", true, 120, longLabels},
+        {"compact field at the window's right edge", true, 120, longLabels, 470},
+        {"normal field", false, 300, kinds},
+    };
+    window.resize(600, 600);
+    for (const Case& c : cases) {
+        auto* control = new ui::AppDropdown(QStringLiteral("Type"), c.compact, &window);
+        control->setGeometry(c.left, 200, c.fieldWidth, c.compact ? 32 : 80);
+        control->show();
+        control->setItems(c.items);
+        control->openMenu();
+        QListWidget* list = control->menuList();
+        ASSERT_TRUE(list) << c.name;
+        QCoreApplication::processEvents();
+        const QWidget* field = control->findChild<QFrame*>(QStringLiteral("dropdownBox"));
+        EXPECT_GE(list->window()->width(), field->width()) << c.name;
+        // Inside the window, even when wider than its field.
+        const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+        EXPECT_GE(list->window()->geometry().left(), inside.left()) << c.name;
+        EXPECT_LE(list->window()->geometry().right(), inside.right()) << c.name;
+        if (!c.compact) {
+            EXPECT_EQ(list->window()->width(), field->width()) << c.name;
+        }
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << c.name;
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_TRUE(showsWhole(list, list->item(i))) << c.name << ": " << list->item(i)->text().toStdString();
+        control->closeMenu();
+        settle();
+        delete control;
+    }
 }
 
 } // namespace

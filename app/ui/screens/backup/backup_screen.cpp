@@ -13,13 +13,13 @@
 #include "app/ui/format.h"
 #include "app/ui/modal.h"
 #include "app/ui/question_dialog.h"
-#include "app/ui/screens/backup/backup_action_row.h"
 #include "app/ui/screens/backup/backup_password_dialog.h"
 #include "app/ui/screens/backup/restore_choice_screen.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_dropdown.h"
+#include "app/ui/widgets/list_tile.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCheckBox>
@@ -39,6 +39,17 @@
 namespace ui {
 
 namespace {
+
+// A row that acts: its symbol, its title with a line under it, and a chevron at its end, as the
+// rows of the other list pages have.
+ListTile* actionRow(const QString& title, const QString& line, Icon icon, const QString& name)
+{
+    auto* row = new ListTile(title, line, icon);
+    row->setObjectName(name);
+    row->setAccessibleDescription(line);
+    row->setTrailing(iconLabel(Icon::chevronRight, 24, currentTheme().scheme.onSurfaceVariant));
+    return row;
+}
 
 constexpr int reminderChoices[] = {0, 7, 14, 30, 60, 90, 180};
 
@@ -104,18 +115,18 @@ BackupScreen::BackupScreen(QWidget* parent) : Page(parent), app_(nullptr)
     setTextStyle(lastBackup_, TextStyle::bodyLarge);
     column->addWidget(lastBackup_);
 
-    const auto addAction = [&](const QString& title, const QString& line, const QString& name, auto action) {
-        auto* row = new BackupActionRow(title, line, name);
+    const auto addAction = [&](const QString& title, const QString& line, Icon icon, const QString& name, auto action) {
+        ListTile* row = actionRow(title, line, icon, name);
         connect(row, &QAbstractButton::clicked, this, [this, action] { runDetached((this->*action)()); });
         column->addWidget(row);
         actions_.append(row);
     };
-    addAction(QStringLiteral("Create backup"), QStringLiteral("Encrypt, then save or share the file"),
+    addAction(QStringLiteral("Create backup"), QStringLiteral("Encrypt, then save or share the file"), Icon::backup,
               QStringLiteral("create-backup"), &BackupScreen::backup);
     addAction(QStringLiteral("Open a backup"), QStringLiteral("Merge records, repair missing photos, or replace the collection"),
-              QStringLiteral("open-backup"), &BackupScreen::restore);
+              Icon::folderOpen, QStringLiteral("open-backup"), &BackupScreen::restore);
     addAction(QStringLiteral("Recover safety copy"), QStringLiteral("Puts back the collection saved before the last replace"),
-              QStringLiteral("recover-safety-copy"), &BackupScreen::recover);
+              Icon::restore, QStringLiteral("recover-safety-copy"), &BackupScreen::recover);
 
     busyLabel_ = new QLabel;
     busyLabel_->setObjectName(QStringLiteral("backup-busy-label"));
@@ -322,8 +333,8 @@ QWidget* offerSheet(const QString& fileName, qint64 size)
     auto* details = new QLabel(fileName + QStringLiteral(" • ") + megabytes(size) + QStringLiteral(" MB"));
     details->setProperty("role", QStringLiteral("muted"));
     layout->addWidget(details);
-    const auto addRow = [&](const QString& title, const QString& line, const QString& name, OfferAnswer answer) {
-        auto* row = new BackupActionRow(title, line, name);
+    const auto addRow = [&](const QString& title, const QString& line, Icon icon, const QString& name, OfferAnswer answer) {
+        ListTile* row = actionRow(title, line, icon, name);
         QObject::connect(row, &QAbstractButton::clicked, content, [content, answer] {
             if (ModalPanel* panel = ModalPanel::of(content))
                 panel->close(int(answer));
@@ -331,11 +342,11 @@ QWidget* offerSheet(const QString& fileName, qint64 size)
         layout->addWidget(row);
         return row;
     };
-    BackupActionRow* save = addRow(QStringLiteral("Save to a folder…"),
-                               QStringLiteral("Pick any folder, such as another drive, a USB stick or a folder your cloud "
-                                              "storage keeps in sync."),
-                               QStringLiteral("backup-save"), OfferAnswer::save);
-    addRow(QStringLiteral("Share / send to…"), QStringLiteral("Save a copy to send on, for example by email."),
+    ListTile* save = addRow(QStringLiteral("Save to a folder…"),
+                            QStringLiteral("Pick any folder, such as another drive, a USB stick or a folder your cloud "
+                                           "storage keeps in sync."),
+                            Icon::folderOpen, QStringLiteral("backup-save"), OfferAnswer::save);
+    addRow(QStringLiteral("Share / send to…"), QStringLiteral("Save a copy to send on, for example by email."), Icon::share,
            QStringLiteral("backup-share"), OfferAnswer::share);
     content->setFocusProxy(save);
     return content;

@@ -71,15 +71,15 @@ EstatePacketScreen::EstatePacketScreen(std::shared_ptr<reports::estate::PacketWo
 
 QCoro::Task<> EstatePacketScreen::save()
 {
-    return saveWith(notSavedSentence);
+    return saveWith(notSavedSentence, true);
 }
 
 QCoro::Task<> EstatePacketScreen::share()
 {
-    return saveWith(notSharedSentence);
+    return saveWith(notSharedSentence, false);
 }
 
-QCoro::Task<> EstatePacketScreen::saveWith(QString failureSentence)
+QCoro::Task<> EstatePacketScreen::saveWith(QString failureSentence, bool sayWhenSaved)
 {
     QPointer<EstatePacketScreen> self(this);
     // The work folder stays while the copy runs, even if the page goes meanwhile.
@@ -100,7 +100,7 @@ QCoro::Task<> EstatePacketScreen::saveWith(QString failureSentence)
             co_return true;
         });
         const bool saved = co_await std::move(saving);
-        if (saved && self)
+        if (saved && sayWhenSaved && self)
             showSnack(self, savedSentence);
     } catch (...) {
         if (self)

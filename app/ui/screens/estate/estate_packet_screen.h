@@ -28,11 +28,12 @@ public:
     const QString& packetPath() const { return packetPath_; }
 
     QCoro::Task<> save();
-    // No host of this build has a share sheet: sharing saves through the save dialog.
+    // No host of this build has a share sheet: sharing saves through the save dialog, and, as a
+    // share's outcome is never reported, says nothing when it has.
     QCoro::Task<> share();
 
 private:
-    QCoro::Task<> saveWith(QString failureSentence);
+    QCoro::Task<> saveWith(QString failureSentence, bool sayWhenSaved);
 
     std::shared_ptr<reports::estate::PacketWorkspace> workspace_;
     QString packetPath_;

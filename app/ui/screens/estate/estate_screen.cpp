@@ -53,6 +53,17 @@ QLabel* addText(QVBoxLayout* column, const QString& text, TextStyle style)
     return label;
 }
 
+// The heading of a group of fields: larger than the fields' labels and in the accent colour,
+// with room above it.
+QLabel* addHeading(QVBoxLayout* column, const QString& text)
+{
+    column->addSpacing(8);
+    QLabel* heading = addText(column, text, TextStyle::titleMedium);
+    heading->setProperty("role", QStringLiteral("accent"));
+    heading->setObjectName(QStringLiteral("estate-heading"));
+    return heading;
+}
+
 QLineEdit* addLine(QVBoxLayout* column, const QString& key, const QString& label, const QString& hint)
 {
     addText(column, label, TextStyle::labelLarge);
@@ -106,14 +117,13 @@ EstateScreen::EstateScreen(QWidget* parent) : Page(parent)
     auto* fields = new QVBoxLayout(form_);
     fields->setContentsMargins(0, 8, 0, 0);
     fields->setSpacing(6);
-    addText(fields, QStringLiteral("Executor"), TextStyle::titleSmall);
+    addHeading(fields, QStringLiteral("Executor"));
     lines_.insert(QStringLiteral("executorName"),
                   addLine(fields, QStringLiteral("executorName"), QStringLiteral("Executor name"),
                           QStringLiteral("Who handles your estate")));
     lines_.insert(QStringLiteral("executorContact"), addLine(fields, QStringLiteral("executorContact"),
                                                              QStringLiteral("Executor contact"), QStringLiteral("Phone or email")));
-    fields->addSpacing(8);
-    addText(fields, QStringLiteral("Where things are kept"), TextStyle::titleSmall);
+    addHeading(fields, QStringLiteral("Where things are kept"));
     lines_.insert(QStringLiteral("keysLocation"), addLine(fields, QStringLiteral("keysLocation"), QStringLiteral("Keys"),
                                                           QStringLiteral("e.g. Hook inside the closet door")));
     lines_.insert(QStringLiteral("safeCodesLocation"),

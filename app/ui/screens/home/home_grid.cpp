@@ -145,8 +145,11 @@ HomeGrid::HomeGrid(data::AppDatabase* database, AppState* state, QWidget* parent
     longPress_->setSingleShot(true);
     longPress_->setInterval(longPressMs);
     connect(longPress_, &QTimer::timeout, this, [this] {
+        const bool onList = std::exchange(listPressed_, false);
         if (const std::optional<QString> id = std::exchange(pressedId_, std::nullopt); id && !editing_)
             startEditing(id);
+        else if (onList && !editing_)
+            startEditing();
     });
     connect(autoScroll_, &QTimer::timeout, this, &HomeGrid::autoScrollTick);
     landing_->hide();

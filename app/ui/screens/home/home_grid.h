@@ -75,8 +75,9 @@ public:
     // −1 (up) when y lies in the top band of a box that high, +1 in the bottom band, else 0.
     static int autoScrollDirection(double y, double boxHeight);
 
-    // The list whose view the grid scrolls while a tile is dragged near its edges.
-    void setScrollArea(QScrollArea* list) { list_ = list; }
+    // The list whose view the grid scrolls while a tile is dragged near its edges, and on which a
+    // long press that no tile or control takes starts edit mode.
+    void setScrollArea(QScrollArea* list);
 
     // The layout shown (the standard one until the stored layout arrives).
     const models::HomeLayout& layout() const { return layout_; }
@@ -107,6 +108,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool filterListPress(QEvent* event);
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -160,6 +162,7 @@ private:
     // The drag: the tile pressed, where in it, and, once it moves, the dragged id, the cell under
     // it and the global position of its top-left corner.
     std::optional<QString> pressedId_;
+    bool listPressed_ = false;
     QPoint pressGlobal_;
     QPoint grabOffset_;
     std::optional<QString> dragId_;

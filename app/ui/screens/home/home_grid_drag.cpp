@@ -31,8 +31,52 @@ std::optional<HomeGrid::Cell> HomeGrid::slotFor(const QString& id, QPoint global
     return cellAt(centre, w, canvas_->width(), rowHeight(), layout_.normalized().rowCount());
 }
 
+void HomeGrid::setScrollArea(QScrollArea* list)
+{
+    if (list_)
+        list_->viewport()->removeEventFilter(this);
+    list_ = list;
+    if (list_)
+        list_->viewport()->installEventFilter(this);
+}
+
+// A press that no tile, button or field took reaches the list's view: held down outside edit
+// mode, it opens edit mode without a tile's editor. Moving away or letting go first ends it.
+bool HomeGrid::filterListPress(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && !editing_ && !pressedId_) {
+            listPressed_ = true;
+            pressGlobal_ = mouse->globalPosition().toPoint();
+            longPress_->start();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint global = mouse->globalPosition().toPoint();
+        if (listPressed_ && (global - pressGlobal_).manhattanLength() >= QApplication::startDragDistance()) {
+            listPressed_ = false;
+            longPress_->stop();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (std::exchange(listPressed_, false))
+            longPress_->stop();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
 bool HomeGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (list_ && watched == list_->viewport())
+        return filterListPress(event);
     auto* tile = qobject_cast<SectionTile*>(watched);
     if (!tile || !tiles_.contains(tile->section().id))
         return QWidget::eventFilter(watched, event);

@@ -31,6 +31,18 @@ KindChooserList::KindChooserList(bool sheet, QWidget* parent) : QWidget(parent)
     } else {
         setMaximumWidth(maxDialogWidth);
     }
+    // The row with the keyboard carries its mark from the start, not only once Tab has moved it.
+    const ColorScheme& scheme = currentTheme().scheme;
+    QColor focusFill = scheme.primary;
+    focusFill.setAlphaF(0.12f);
+    const QString rowStyle =
+        QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border-radius: 8px; }"
+                       "QPushButton:focus { background: rgba(%1, %2, %3, %4); border: 2px solid %5; padding: 8px 10px; }")
+            .arg(focusFill.red())
+            .arg(focusFill.green())
+            .arg(focusFill.blue())
+            .arg(focusFill.alpha())
+            .arg(scheme.primary.name());
     const models::KindList& kinds = models::allKinds();
     for (int index = 0; index < int(kinds.size()); ++index) {
         const models::TableItemKind& kind = *kinds[index];
@@ -39,7 +51,7 @@ KindChooserList::KindChooserList(bool sheet, QWidget* parent) : QWidget(parent)
         row->setObjectName(QStringLiteral("add-") + kind.id());
         row->setFlat(true);
         row->setIconSize(QSize(24, 24));
-        row->setStyleSheet(QStringLiteral("text-align:left;padding:10px 12px;"));
+        row->setStyleSheet(rowStyle);
         row->setAutoDefault(true);
         column->addWidget(row);
         connect(row, &QPushButton::clicked, this, [this, index] {

@@ -3,6 +3,7 @@
 #include "app/models/record_helpers.h"
 #include "app/models/tile_rows.h"
 #include "app/ui/format.h"
+#include "app/ui/fonts.h"
 #include "app/ui/icons.h"
 #include "app/ui/kind_icon.h"
 #include "app/ui/screens/home/tile_pictures.h"
@@ -133,6 +134,7 @@ SectionTile::SectionTile(const models::HomeSection& section, const QString& pict
     setAttribute(Qt::WA_Hover);
     setTextStyle(title_, TextStyle::titleMedium);
     setTextStyle(count_, TextStyle::headlineSmall);
+    useLiningFigures(count_);
     setTextStyle(ammo_, TextStyle::bodySmall);
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     remove_->setIcon(makeIcon(Icon::close, &ColorScheme::onSurfaceVariant));

@@ -58,6 +58,16 @@ int ItemListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
+bool ItemListModel::isDirty(const ListRow& row) const
+{
+    if (!dirtyTest_)
+        return false;
+    auto known = dirty_.constFind(row.id);
+    if (known == dirty_.constEnd())
+        known = dirty_.insert(row.id, dirtyTest_(row.record));
+    return *known;
+}
+
 QVariant ItemListModel::data(const QModelIndex& index, int role) const
 {
     const ListRow* row = rowAt(index.row());
@@ -75,14 +85,10 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
         return ammo ? models::ammoDetails(row->record) : kind_.subtitleOf(row->record);
     case lowRole:
         return ammo && models::isLowStock(row->record);
-    case dirtyRole: {
-        if (!dirtyTest_)
-            return false;
-        auto known = dirty_.constFind(row->id);
-        if (known == dirty_.constEnd())
-            known = dirty_.insert(row->id, dirtyTest_(row->record));
-        return *known;
-    }
+    case dirtyRole:
+        return isDirty(*row);
+    case dirtyBadgeKeyRole:
+        return isDirty(*row) ? QVariant(QStringLiteral("dirty-badge-") + row->id) : QVariant();
     case coverRole:
         return covers_.value(row->id);
     case selectedRole:

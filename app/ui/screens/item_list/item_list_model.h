@@ -26,6 +26,7 @@ public:
         dirtyRole,    // carries the "Dirty" badge
         coverRole,    // the cover photo's file, empty without one
         selectedRole, // the row is in the selection
+        dirtyBadgeKeyRole, // "dirty-badge-" and the id while the row carries the badge, else none
     };
 
     explicit ItemListModel(const models::TableItemKind& kind, QObject* parent = nullptr);
@@ -53,6 +54,7 @@ public:
 
 private:
     void refreshAll();
+    bool isDirty(const ListRow& row) const;
 
     const models::TableItemKind& kind_;
     std::vector<const ListRow*> rows_;

@@ -33,8 +33,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,6 +86,11 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
     connect(add_, &QPushButton::clicked, this, [this] { runDetached(openAddForm()); });
 
     setFocusProxy(search_);
+    auto* find = new QShortcut(QKeySequence::Find, this, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    find->setContext(Qt::WidgetWithChildrenShortcut);
     refreshChrome();
 
     if (!state_.db())
@@ -769,6 +776,8 @@ bool ItemListScreen::eventFilter(QObject* watched, QEvent* event)
             toggle(index.data(ItemListModel::idRole).toString());
             return true;
         }
+        if (typeIntoSearch(key))
+            return true;
     } else if (watched == search_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -780,6 +789,32 @@ bool ItemListScreen::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return Page::eventFilter(watched, event);
+}
+
+void ItemListScreen::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    // The keyboard starts in the search box.
+    if (!std::exchange(searchFocusedOnce_, true))
+        QTimer::singleShot(0, search_, [search = search_] { search->setFocus(Qt::OtherFocusReason); });
+}
+
+void ItemListScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (typeIntoSearch(event))
+        return;
+    Page::keyPressEvent(event);
+}
+
+bool ItemListScreen::typeIntoSearch(const QKeyEvent* key)
+{
+    const QString text = key->text();
+    if (text.isEmpty() || !text.front().isPrint() || text.front().isSpace() ||
+        (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+        return false;
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->insert(text);
+    return true;
 }
 
 void openItemList(AppState& state, QWidget* context, const models::HomeSection& section)

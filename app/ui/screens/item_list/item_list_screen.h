@@ -143,8 +143,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A letter typed where no text box takes it goes to the search box, with the keyboard.
+    bool typeIntoSearch(const QKeyEvent* key);
+    bool searchFocusedOnce_ = false;
     using Action = std::function<QCoro::Task<UndoState>(QStringList ids)>;
 
     void buildAppBar();

@@ -33,17 +33,19 @@ QFont sized(QFont font, int pixels, int weight = QFont::Normal)
     return font;
 }
 
-// The "Dirty" badge after the title; gives its width.
+// The "Dirty" badge after the title, in the small label style made bold: dark brown on orange in
+// either theme, with corners rounded by 8. Gives its width.
 int paintDirtyBadge(QPainter* painter, const QPoint& leftMiddle, const QFont& base)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
+    static const QColor badgeText(30, 15, 0);
+    static const QColor badgeFill(255, 152, 0);
     const QFont font = sized(base, 11, QFont::Bold);
     const QFontMetrics metrics(font);
     const QRect box(leftMiddle.x(), leftMiddle.y() - 10, metrics.horizontalAdvance(dirtyText) + 12, 20);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(scheme.errorContainer);
-    painter->drawRoundedRect(box, 10, 10);
-    painter->setPen(scheme.onErrorContainer);
+    painter->setBrush(badgeFill);
+    painter->drawRoundedRect(box, 8, 8);
+    painter->setPen(badgeText);
     painter->setFont(font);
     painter->drawText(box, Qt::AlignCenter, dirtyText);
     return box.width();

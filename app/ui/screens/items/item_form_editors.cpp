@@ -21,6 +21,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -39,6 +42,42 @@ public:
     {
         input = input.toUpper();
         return Acceptable;
+    }
+};
+
+// Capitals only in a multi-line box: typed, pasted and composed text comes in as capitals, so
+// one undo takes back what came in. Text set from a record stays as stored.
+class CapitalsEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString capitals = event->text().toUpper();
+        if (capitals == event->text()) {
+            QPlainTextEdit::keyPressEvent(event);
+            return;
+        }
+        QKeyEvent shifted(event->type(), event->key(), event->modifiers(), capitals, event->isAutoRepeat(),
+                          ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&shifted);
+        event->setAccepted(shifted.isAccepted());
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (event->commitString().isEmpty() || event->commitString() == event->commitString().toUpper()) {
+            QPlainTextEdit::inputMethodEvent(event);
+            return;
+        }
+        QInputMethodEvent shifted(event->preeditString(), event->attributes());
+        shifted.setCommitString(event->commitString().toUpper(), event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&shifted);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (source->hasText())
+            insertPlainText(source->text().toUpper());
     }
 };
 
@@ -189,7 +228,7 @@ void ItemFormScreen::addTextBox(Editor& editor, const models::FieldSpec& field)
     editor.frame = new FieldFrame(markedLabel(field, field.label));
     editor.column->layout()->addWidget(editor.frame);
     if (field.type == FieldType::multiline) {
-        editor.multi = new QPlainTextEdit;
+        editor.multi = field.masked ? new CapitalsEdit : new QPlainTextEdit;
         editor.multi->setObjectName(QStringLiteral("input-") + key);
         editor.multi->setTabChangesFocus(true);
         editor.multi->setPlaceholderText(field.hint.value_or(QString()));
@@ -198,8 +237,10 @@ void ItemFormScreen::addTextBox(Editor& editor, const models::FieldSpec& field)
         editor.multi->setMinimumHeight(3 * line + 16);
         editor.multi->setMaximumHeight(8 * line + 16);
         editor.multi->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-        if (field.masked)
+        if (field.masked) {
             editor.multi->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            editor.multi->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhUppercaseOnly);
+        }
         editor.frame->setInput(editor.multi);
         connect(editor.multi, &QPlainTextEdit::textChanged, this,
                 [this, key, multi = editor.multi] { textChanged(key, multi->toPlainText()); });

@@ -10,6 +10,7 @@
 #include "ui/screens/backup/backup_screen_fixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -179,6 +180,34 @@ TEST_F(BackupScreenTest, recoverAsksFirstAndSaysWhenThereIsNoSafetyCopy)
     click(QStringLiteral("recover-safety-copy"));
     click(QStringLiteral("question-confirm"));
     EXPECT_EQ(awaitMessage(), QStringLiteral("No safety copy from a previous replace was found on this device."));
+}
+
+TEST_F(BackupScreenTest, theThreeActionsCarryASymbolAndAChevronAndEnterRunsThem)
+{
+    BackupScreen* screen = open();
+    for (const char* name : {"create-backup", "open-backup", "recover-safety-copy"}) {
+        SCOPED_TRACE(name);
+        auto* row = awaitShown<QAbstractButton>(QString::fromLatin1(name));
+        ASSERT_NE(row, nullptr);
+        // Symbols at both ends: the first and the last things in the row are pictures.
+        QList<QLabel*> pictures;
+        for (QLabel* label : row->findChildren<QLabel*>())
+            if (!label->pixmap().isNull() && label->isVisible())
+                pictures.append(label);
+        ASSERT_EQ(pictures.size(), 2);
+        std::sort(pictures.begin(), pictures.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+        EXPECT_LT(pictures.front()->x(), row->width() / 4);
+        EXPECT_GT(pictures.back()->geometry().right(), row->width() * 3 / 4);
+        for (QLabel* label : row->findChildren<QLabel*>())
+            if (label->pixmap().isNull() && label->isVisible())
+                EXPECT_GT(label->x(), pictures.front()->geometry().right()) << label->text().toStdString();
+    }
+    // Enter on the focused row runs it, as a click does.
+    QApplication::setActiveWindow(&navigator);
+    auto* recover = screen->findChild<QAbstractButton*>(QStringLiteral("recover-safety-copy"));
+    recover->setFocus();
+    QTest::keyClick(recover, Qt::Key_Return);
+    click(QStringLiteral("question-decline"));
 }
 
 TEST_F(BackupScreenTest, theReminderShowsThirtyDaysForAnIntervalItDoesNotOfferAndOffDisablesTheNotification)

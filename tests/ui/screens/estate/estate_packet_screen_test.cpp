@@ -84,12 +84,21 @@ TEST_F(EstatePacketScreenTest, enterSavesThroughTheDialogAndCancellingWritesNoth
     EXPECT_FALSE(snacks.hasMessage());
     EXPECT_TRUE(QDir(temp.path("")).entryList(QDir::Files).isEmpty());
 
-    // Share saves through the dialog as well; the page's folder goes when the page does.
+    // Share saves through the dialog as well, and, as a share does, says nothing when it has;
+    // the page's folder goes when the page does.
     screen->findChild<QPushButton*>(QStringLiteral("estate-packet-share"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = dialog_driver::shownDialog()) != nullptr; }, 5000));
     dialog_driver::choose(dialog, temp.path(""), QStringLiteral("shared.zip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.autoLockHolds() == 0 && QFile(temp.path("shared.zip")).size() == 15; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(snacks.hasMessage());
+
+    // Save says so.
+    QTest::keyClick(screen, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = dialog_driver::shownDialog()) != nullptr; }, 5000));
+    dialog_driver::choose(dialog, temp.path(""), QStringLiteral("saved.zip"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return snacks.message() == EstatePacketScreen::savedSentence; }, 5000));
-    EXPECT_EQ(QFile(temp.path("shared.zip")).size(), 15);
+    EXPECT_EQ(QFile(temp.path("saved.zip")).size(), 15);
     navigator.pop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 5000));
 }

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,6 +105,37 @@ TEST_F(EstateScreenTest, opensWithTheStoredDetailsOrEmptyFields)
         EstateScreen* screen = openLoaded();
         EXPECT_EQ(field(screen, "executorName")->text(), c.executor);
         EXPECT_EQ(screen->focusWidget(), field(screen, "executorName"));
+        navigator.pop();
+    }
+}
+
+TEST_F(EstateScreenTest, theSectionHeadingsStandOutFromTheFieldLabelsInBothThemes)
+{
+    for (const ui::Brightness brightness : {ui::Brightness::dark, ui::Brightness::light}) {
+        const AppliedTheme theme(brightness);
+        EstateScreen* screen = openLoaded();
+        QLabel* executor = nullptr;
+        QLabel* kept = nullptr;
+        QLabel* label = nullptr;
+        for (QLabel* candidate : screen->findChildren<QLabel*>()) {
+            if (candidate->text() == QStringLiteral("Executor"))
+                executor = candidate;
+            else if (candidate->text() == QStringLiteral("Where things are kept"))
+                kept = candidate;
+            else if (candidate->text() == QStringLiteral("Executor name"))
+                label = candidate;
+        }
+        ASSERT_TRUE(executor && kept && label);
+        const QColor page = ui::currentTheme().pageBackground;
+        for (QLabel* heading : {executor, kept}) {
+            SCOPED_TRACE(heading->text().toStdString());
+            heading->ensurePolished();
+            label->ensurePolished();
+            EXPECT_GT(heading->font().pixelSize(), label->font().pixelSize());
+            const QColor headingColour = heading->palette().color(QPalette::WindowText);
+            EXPECT_NE(headingColour, label->palette().color(QPalette::WindowText));
+            EXPECT_GE(contrastRatio(headingColour, page), 4.5);
+        }
         navigator.pop();
     }
 }

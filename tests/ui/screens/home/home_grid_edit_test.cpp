@@ -162,6 +162,22 @@ TEST_F(HomeGridEditTest, holdingATileDownOpensEditModeWithItsEditor)
     EXPECT_EQ(editor()->section().id, QStringLiteral("bow"));
 }
 
+TEST_F(HomeGridEditTest, holdingTheListDownWhereNoTileIsOpensEditModeWithoutAnEditor)
+{
+    await(models::saveHomeLayout(*state.db(), HomeLayout::standard()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->countOf(QStringLiteral("bow")).has_value(); }, 5000));
+    // The free space under the grid: the press reaches the list through what holds the grid.
+    QWidget* canvas = list()->widget();
+    const QPoint below(canvas->width() / 2, canvas->height() - 20);
+    ASSERT_EQ(canvas->childAt(below), nullptr);
+
+    mouse(canvas, QEvent::MouseButtonPress, below, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid()->isEditing(); }, 2000));
+    release(canvas, canvas->mapToGlobal(below));
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_FALSE(grid()->selectedId().has_value());
+}
+
 TEST_F(HomeGridEditTest, resetThenUndoBringsTheEarlierLayoutBack)
 {
     startEditing();

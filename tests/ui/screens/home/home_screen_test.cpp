@@ -8,6 +8,8 @@
 #include "support/applied_theme.h"
 #include "ui/screens/home/home_fixture.h"
 
+#include "support/applied_theme.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -158,6 +160,32 @@ TEST_F(HomeScreenTest, enterOnTheHomePageRunsAdd)
     ASSERT_NE(awaitForm(), nullptr);
     EXPECT_EQ(navigator->currentPage()->findChild<ui::AppBar*>()->title().toLower(),
               QStringLiteral("new ") + models::allKinds().front()->singular().toLower());
+}
+
+TEST_F(HomeScreenTest, theChoosersFocusedRowCarriesItsMarkFromTheStart)
+{
+    for (const ui::Brightness brightness : {ui::Brightness::dark, ui::Brightness::light}) {
+        const AppliedTheme theme(brightness);
+        ctrl(Qt::Key_N);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openPanel() != nullptr; }, 5000));
+        auto* first = openPanel()->findChild<QPushButton*>(QStringLiteral("add-firearm"));
+        auto* second = openPanel()->findChild<QPushButton*>(QStringLiteral("add-suppressor"));
+        ASSERT_TRUE(first && second);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 2000));
+        const QColor mark = ui::currentTheme().scheme.primary;
+        // The mark runs along the row's edge; the row beside it has none.
+        const auto edgeHasMark = [&mark](QWidget* row) {
+            const QImage picture = row->grab().toImage();
+            int marked = 0;
+            for (int x = 0; x < picture.width(); ++x)
+                marked += contrastRatio(picture.pixelColor(x, 0), mark) < 1.1;
+            return marked > picture.width() / 2;
+        };
+        EXPECT_TRUE(edgeHasMark(first));
+        EXPECT_FALSE(edgeHasMark(second));
+        QTest::keyClick(first, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openPanel() == nullptr; }, 5000));
+    }
 }
 
 TEST_F(HomeScreenTest, theBackupBannerShowsTheLastBackupOrTheCard)

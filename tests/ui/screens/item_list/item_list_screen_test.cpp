@@ -9,6 +9,7 @@
 #include "app/ui/widgets/actions_menu.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/reason_chips.h"
+#include "support/applied_theme.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
@@ -95,6 +96,32 @@ TEST_F(ItemListScreenTest, rowsAreKeyedSortedAndSearchedAndAnEmptySectionShowsTh
     auto* body = bows->findChild<QStackedWidget*>(QStringLiteral("item-list-body"));
     EXPECT_EQ(body->currentWidget()->objectName(), QStringLiteral("item-list-empty"));
     EXPECT_EQ(bows->findChild<QLabel*>(QStringLiteral("item-list-empty-title"))->text(), QStringLiteral("No archery yet"));
+}
+
+TEST_F(ItemListScreenTest, theSearchBoxTakesTheKeyboardOnOpeningOnCtrlFAndOnALetterTyped)
+{
+    const QString colt = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
+    const QString ruger = put(models::firearmKind(), Record{{"make", "Ruger"}, {"model", "Mk IV"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+    QLineEdit* search = screen->searchField();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == search; }, 2000));
+
+    // Down moves into the rows; a letter typed there goes on in the search box.
+    QTest::keyClick(search, Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), screen->listView());
+    QTest::keyClicks(screen->listView(), QStringLiteral("ru"));
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(search->text(), QStringLiteral("ru"));
+    EXPECT_EQ(rowIds(screen), QStringList{ruger});
+
+    // Ctrl+F from anywhere on the page selects what the box holds, so typing replaces it.
+    screen->listView()->setFocus();
+    QTest::keyClick(screen->listView(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    QTest::keyClicks(search, QStringLiteral("colt"));
+    EXPECT_EQ(search->text(), QStringLiteral("colt"));
+    EXPECT_EQ(rowIds(screen), QStringList{colt});
 }
 
 TEST_F(ItemListScreenTest, aSectionListsOnlyItsTypeAndTheAddButtonOpensTheFormWithItsPrefill)
@@ -536,3 +563,46 @@ TEST_F(ItemListScreenTest, openingAndClosingTheListLeavesNothingBehind)
 }
 
 } // namespace
+
+namespace {
+
+// The pixels of the picture inside the area that have exactly this colour.
+int pixelsOf(const QImage& picture, const QRect& area, const QColor& colour)
+{
+    int found = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            found += picture.pixelColor(x, y) == colour;
+    return found;
+}
+
+TEST_F(ItemListScreenTest, aFirearmUsedSinceItsLastCleaningCarriesTheDirtyBadgeInItsOwnColoursInBothThemes)
+{
+    const qint64 march1 = QDateTime(QDate(2026, 3, 1), QTime(12, 0)).toMSecsSinceEpoch();
+    const qint64 march3 = QDateTime(QDate(2026, 3, 3), QTime(12, 0)).toMSecsSinceEpoch();
+    const QString used = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"lastUsedDate", march3},
+                                                           {"lastCleanedDate", march1}});
+    const QString clean = put(models::firearmKind(), Record{{"make", "Ruger"}, {"model", "Mk IV"}, {"lastUsedDate", march1},
+                                                            {"lastCleanedDate", march3}});
+    const QColor fill(255, 152, 0);
+    const QColor text(30, 15, 0);
+    for (const ui::Brightness brightness : {ui::Brightness::dark, ui::Brightness::light}) {
+        const AppliedTheme theme(brightness);
+        ItemListScreen* screen = openList(models::firearmKind());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+        EXPECT_EQ(rowOf(screen, used).data(ui::ItemListModel::dirtyBadgeKeyRole).toString(), QStringLiteral("dirty-badge-") + used);
+        EXPECT_FALSE(rowOf(screen, clean).data(ui::ItemListModel::dirtyBadgeKeyRole).isValid());
+
+        const QImage rows = screen->listView()->viewport()->grab().toImage();
+        const QRect dirtyRow = screen->listView()->visualRect(rowOf(screen, used));
+        const QRect cleanRow = screen->listView()->visualRect(rowOf(screen, clean));
+        EXPECT_GT(pixelsOf(rows, dirtyRow, fill), 200);
+        EXPECT_GT(pixelsOf(rows, dirtyRow, text), 5);
+        EXPECT_EQ(pixelsOf(rows, cleanRow, fill), 0);
+        navigator->popToFirst();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+

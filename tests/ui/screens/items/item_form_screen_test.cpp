@@ -10,6 +10,9 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <algorithm>
 
@@ -65,6 +68,34 @@ TEST_F(ItemFormScreenTest, aNewFirearmShowsItsMainFieldsInOrderAndEveryCardClose
     }
     EXPECT_EQ(find<QPushButton>("save-item")->text(), QStringLiteral("✓  Save firearm"));
     EXPECT_TRUE(find<QWidget>("new-trust") && find<QWidget>("new-trust")->isEnabled());
+}
+
+TEST_F(ItemFormScreenTest, serialBoxesTurnWhatIsTypedOrPastedIntoCapitals)
+{
+    open(firearmKind());
+    QLineEdit* serial = line("input-serialNumber");
+    QTest::keyClicks(serial, "ab-12c");
+    EXPECT_EQ(serial->text(), QStringLiteral("AB-12C"));
+
+    auto* extra = find<QPlainTextEdit>("input-extraSerials");
+    ASSERT_NE(extra, nullptr);
+    extra->setFocus();
+    QTest::keyClicks(extra, "frame x1");
+    QTest::keyClick(extra, Qt::Key_Return);
+    QTest::keyClicks(extra, "slide");
+    EXPECT_EQ(extra->toPlainText(), QStringLiteral("FRAME X1\nSLIDE"));
+    // Typing goes on where it left off, and a paste in the middle is capitalised too.
+    EXPECT_EQ(extra->textCursor().position(), extra->toPlainText().size());
+    QTextCursor cursor = extra->textCursor();
+    cursor.setPosition(5);
+    extra->setTextCursor(cursor);
+    QApplication::clipboard()->setText(QStringLiteral(" barrel b7"));
+    extra->paste();
+    EXPECT_EQ(extra->toPlainText(), QStringLiteral("FRAME BARREL B7 X1\nSLIDE"));
+    EXPECT_EQ(extra->textCursor().position(), 15);
+    // One undo takes back the whole paste, capitals and all.
+    extra->undo();
+    EXPECT_EQ(extra->toPlainText(), QStringLiteral("FRAME X1\nSLIDE"));
 }
 
 TEST_F(ItemFormScreenTest, newTrustOpensTheTrustPageAndChoosesTheSavedTrust)
