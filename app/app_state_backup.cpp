@@ -211,7 +211,7 @@ services::BackupStatus AppState::backupState() const
     return services::backupStatus(backupReminderDays_, itemCount(), lastBackup_, clock_());
 }
 
-data::AppDatabase* AppState::openDb() const
+data::SharedDatabase AppState::openDb() const
 {
     if (!db())
         throw StateError("The database is not open.");

@@ -137,8 +137,9 @@ int homeGridChild(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTemporaryDir folder;
-    data::AppDatabase db(data::openEncryptedExecutor(folder.filePath(QStringLiteral("collection.db")),
-                                                     security::DatabaseKeyManager::generateHexKey()));
+    const data::SharedDatabase shared = std::make_shared<data::AppDatabase>(data::openEncryptedExecutor(
+        folder.filePath(QStringLiteral("collection.db")), security::DatabaseKeyManager::generateHexKey()));
+    data::AppDatabase& db = *shared;
     fill(db);
     data::AppDatabase* database = &db;
     const models::HomeLayout layout = benchLayout();
@@ -164,7 +165,7 @@ int homeGridChild(int argc, char** argv)
     // A new grid until every tile shows its count, painted.
     auto gridFirst = [&] {
         return bench::millisecondsOf([&] {
-            ui::HomeGrid grid(&db);
+            ui::HomeGrid grid(shared);
             grid.resize(1000, 2000);
             grid.show();
             failed |= !runUntil([&] { return allCounted(grid); });
@@ -185,7 +186,7 @@ int homeGridChild(int argc, char** argv)
     // One firearm save until every tile of a shown grid shows its new count, painted; the live
     // queries that answered on the way are counted.
     auto gridSave = [&] {
-        ui::HomeGrid grid(&db);
+        ui::HomeGrid grid(shared);
         grid.resize(1000, 2000);
         grid.show();
         failed |= !runUntil([&] { return allCounted(grid); });

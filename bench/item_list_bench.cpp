@@ -92,7 +92,7 @@ void waitVoid(QCoro::Task<> task)
 // 10,000 firearms; five trusts, every third firearm registered to one of them.
 void fill(AppState& state, const QStringList& trusts)
 {
-    data::AppDatabase* database = state.db();
+    data::AppDatabase* database = state.db().get();
     QFuture<void> writing = database->run([database, trusts](data::Connection& connection) {
         data::Transaction transaction(connection);
         const data::SyncRepository firearms = models::firearmKind().repo(*database);

@@ -77,7 +77,7 @@ protected:
         try {
             await(std::move(task));
         } catch (const BackupException& error) {
-            return error.message();
+            return error.sentence();
         }
         return QString();
     }
@@ -156,7 +156,7 @@ TEST_F(AppStateBackupTest, createBackupEmptiesTheExportFoldersUnlessASharedFileM
         await(state->createBackup(QStringLiteral("1234567"), {}));
         FAIL() << "written";
     } catch (const BackupException& error) {
-        EXPECT_EQ(error.message(), "Use at least 8 characters");
+        EXPECT_EQ(error.sentence(), "Use at least 8 characters");
     }
 }
 

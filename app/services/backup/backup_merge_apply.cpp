@@ -3,6 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/data/attachment_files.h"
 #include "app/data/transaction.h"
+#include "app/diagnostics.h"
 #include "app/platform/private_files.h"
 #include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_exception.h"
@@ -191,6 +192,7 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDataba
         removeStaged(*staged);
         throw;
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("saving a backup merge"));
         removeStaged(*staged);
         throw BackupException(QStringLiteral("The merge was not saved. This collection was not changed."));
     }

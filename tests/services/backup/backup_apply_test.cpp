@@ -75,7 +75,7 @@ TEST_F(BackupApplyTest, withoutItsStagingFolderNothingChanges)
         apply(opened);
         FAIL() << "applied";
     } catch (const BackupException& error) {
-        EXPECT_EQ(error.message(), "The backup's files are no longer here. Open the backup again.");
+        EXPECT_EQ(error.sentence(), "The backup's files are no longer here. Open the backup again.");
     }
     EXPECT_EQ(collection.tables(), before);
     EXPECT_EQ(folderContents(collection.photosDir), filesBefore);

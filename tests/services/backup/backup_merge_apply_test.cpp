@@ -3,6 +3,7 @@
 #include "app/services/backup/backup_exception.h"
 #include "app/util/file_system_error.h"
 #include "support/backup_collection.h"
+#include "support/diagnostic_log_text.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST_F(BackupMergeApplyTest, refusesBeforeWritingAnything)
             merge(planned, c.chooseAll ? all(planned, c.choice) : MergeChoices{});
             ADD_FAILURE() << c.what << ": merged";
         } catch (const BackupException& error) {
-            EXPECT_EQ(error.message(), c.message) << c.what;
+            EXPECT_EQ(error.sentence(), c.message) << c.what;
         }
         EXPECT_EQ(collection.tables(), before) << c.what;
         EXPECT_EQ(folderContents(collection.photosDir), filesBefore) << c.what;
@@ -223,8 +224,9 @@ TEST_F(BackupMergeApplyTest, aFailingInsertRollsBackAndRemovesStagedFiles)
         merge(planned, all(planned, MergeChoice::local));
         FAIL() << "merged";
     } catch (const BackupException& error) {
-        EXPECT_EQ(error.message(), "The merge was not saved. This collection was not changed.");
+        EXPECT_EQ(error.sentence(), "The merge was not saved. This collection was not changed.");
     }
+    EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("no_such_column"))) << "the cause is recorded";
     EXPECT_EQ(collection.tables(), before);
     EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
 }

@@ -8,7 +8,6 @@
 #include <QCoroTask>
 #include <QSet>
 
-#include <exception>
 #include <optional>
 
 class QPushButton;
@@ -49,8 +48,6 @@ private:
     void addSideList(QVBoxLayout* column, const QString& title, const std::vector<services::BackupSideRecord>& records);
     void addConflictCard(QVBoxLayout* column, const services::BackupConflict& conflict, int index);
     void close(bool done);
-    // Ends the busy state and shows the backup error's own sentence, or otherwise for any other failure.
-    void showFailure(std::exception_ptr failure, const QString& otherwise);
 
     services::OpenedBackup opened_;
     std::optional<services::BackupMergePlan> plan_;
