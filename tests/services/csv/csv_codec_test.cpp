@@ -51,6 +51,7 @@ const DecodeCase kDecodeCases[] = {
     {"lfAlone_endsRows", "a,b\nc,d\n", {{"a", "b"}, {"c", "d"}}},
     {"crAlone_endsRows", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},
     {"lastRowWithoutLineEnd_counts", "a\nb", {{"a"}, {"b"}}},
+    {"lastRowWithoutLineEnd_endingInEmptyCell_keepsIt", "a,b\r\nc,", {{"a", "b"}, {"c", ""}}},
     {"trailingComma_addsEmptyCell", "a,\n", {{"a", ""}}},
     {"quotedLineBreak_staysInCell", "\"one\r\ntwo\",x\r\n", {{"one\r\ntwo", "x"}}},
     {"doubledQuotesInMiddleField", "a,\"b \"\"q\"\" c\",d\r\n", {{"a", "b \"q\" c", "d"}}},

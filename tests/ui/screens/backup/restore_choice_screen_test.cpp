@@ -152,7 +152,31 @@ TEST_F(RestoreChoiceScreenTest, aMergeSavedWithAPictureThatCouldNotBePlacedSaysS
     EXPECT_EQ(liveTables()["photos"].rows.size(), 1u) << "the rows of the merge are kept";
 }
 
+// A settings row has no deleted column: it is summarised by its details, never as deleted.
+TEST_F(RestoreChoiceScreenTest, theListOfBackupOnlyRecordsSummarisesEachRow)
+{
+    addTrust(QStringLiteral("t-gone"));
+    TableMap backup = liveTables();
+    exec(QStringLiteral("DELETE FROM trusts"));
+    setCell(backup, "trusts", "t-gone", "deleted", qint64(1));
+    TableRows& settings = backup["app_settings"];
+    std::vector<SqlValue> setting(settings.columns.size(), SqlValue{});
+    setting[std::size_t(settings.columns.indexOf("key"))] = QString("only_in_backup");
+    setting[std::size_t(settings.columns.indexOf("value"))] = QString("x");
+    settings.rows.push_back(setting);
+    openWith(backup);
+    click(QStringLiteral("list-only-in-backup"));
+    QStringList summaries;
+    for (const QLabel* label : navigator.findChildren<QLabel*>()) {
+        if (label->text().startsWith("Setting: ") || label->text().startsWith("Gun trust: "))
+            summaries.append(label->text().section(u'\n', -1));
+    }
+    summaries.sort();
+    EXPECT_EQ(summaries, QStringList({"Deleted", "No extra details"}));
+}
+
 TEST_F(RestoreChoiceScreenTest, aPlainNumberIdLeavesOnlyTheMessage)
+
 {
     TableMap backup = liveTables();
     backup["trusts"].rows.push_back(std::vector<SqlValue>(backup["trusts"].columns.size(), SqlValue{}));
