@@ -156,7 +156,7 @@ void validateBackupMerge(const BackupMergePlan& plan, const MergeChoices& choice
     }
 }
 
-QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDatabase& database, QString photosDir,
+QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDatabase database, QString photosDir,
                                            BackupMergePlan plan, QString stagingPath, InstallMoves moves)
 {
     validateBackupMerge(plan, choices);
@@ -164,7 +164,7 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDataba
     if (!platform::ensurePrivateFolder(photosDir))
         throw FileSystemError("The attachment folder could not be created.");
     QStringList needed = filesOfWrites(writes);
-    QFuture<QStringList> findingMissing = database.run(
+    QFuture<QStringList> findingMissing = database->run(
         [photosDir](data::Connection& connection) { return missingLocalAttachments(connection, photosDir); });
     for (const QString& name : co_await findingMissing)
         addOnce(needed, name);
@@ -181,7 +181,7 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDataba
             }
         });
         co_await staging;
-        QFuture<void> writing = database.run([writes = std::move(writes)](data::Connection& connection) {
+        QFuture<void> writing = database->run([writes = std::move(writes)](data::Connection& connection) {
             data::inTransaction(connection, [&] {
                 for (const MergeWrite& write : writes)
                     writeRow(connection, write);
@@ -211,7 +211,7 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDataba
     });
     MergeOutcome outcome{co_await moving};
 
-    QFuture<void> finishing = database.run([](data::Connection& connection) {
+    QFuture<void> finishing = database->run([](data::Connection& connection) {
         try {
             data::repairStoredAttachmentPathsOn(connection);
         } catch (const std::exception&) {

@@ -96,9 +96,9 @@ std::vector<std::pair<QString, QString>> snapshotFiles(const TableMap& tables, c
     return files;
 }
 
-QCoro::Task<BackupSnapshot> takeSnapshot(data::AppDatabase& database, QString photosDir)
+QCoro::Task<BackupSnapshot> takeSnapshot(data::SharedDatabase database, QString photosDir)
 {
-    QFuture<BackupSnapshot> reading = database.run([](data::Connection& connection) {
+    QFuture<BackupSnapshot> reading = database->run([](data::Connection& connection) {
         return readSnapshotTables(connection);
     });
     BackupSnapshot snapshot = co_await reading;

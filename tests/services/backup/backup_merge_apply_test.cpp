@@ -60,7 +60,7 @@ protected:
     MergeOutcome merge(const BackupMergePlan& plan, const MergeChoices& choices,
                        InstallMoves moves = InstallMoves::standard())
     {
-        return await(applyBackupMerge(choices, collection.db, collection.photosDir, plan, staging, std::move(moves)));
+        return await(applyBackupMerge(choices, collection.database, collection.photosDir, plan, staging, std::move(moves)));
     }
 
     static MergeChoices all(const BackupMergePlan& plan, MergeChoice choice)

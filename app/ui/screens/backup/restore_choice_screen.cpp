@@ -162,12 +162,12 @@ QCoro::Task<> RestoreChoiceScreen::load()
     try {
         if (!app || !app->db())
             throw StateError("The collection is not open.");
-        QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(*app->db(), app->photosDir());
+        QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(app->db(), app->photosDir());
         const services::BackupSnapshot snapshot = co_await std::move(snapshotting);
         if (!self)
             co_return;
         services::BackupMergePlan plan = services::planBackupMerge(opened_.tables, snapshot.tables);
-        QCoro::Task<int> counting = services::countMissingAttachmentsInBackup(*app->db(), opened_, app->photosDir());
+        QCoro::Task<int> counting = services::countMissingAttachmentsInBackup(app->db(), opened_, app->photosDir());
         const int missing = co_await std::move(counting);
         if (!self)
             co_return;
@@ -400,7 +400,7 @@ QCoro::Task<> RestoreChoiceScreen::merge()
     setBusy(true);
     try {
         QCoro::Task<services::MergeOutcome> merging = services::applyBackupMerge(
-            choices_, *app->db(), app->photosDir(), *plan_, opened_.stagingPath);
+            choices_, app->db(), app->photosDir(), *plan_, opened_.stagingPath);
         const services::MergeOutcome outcome = co_await std::move(merging);
         app->clearImageCache();
         if (self) {

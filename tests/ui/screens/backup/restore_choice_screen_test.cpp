@@ -29,7 +29,7 @@ protected:
         const data::Row row = fullRow(state.db()->trusts(), id);
         runOn(*state.db(), [row](data::Connection& connection) { data::insertRow(connection, row); });
     }
-    TableMap liveTables() { return await(takeSnapshot(*state.db(), state.photosDir())).tables; }
+    TableMap liveTables() { return await(takeSnapshot(state.db(), state.photosDir())).tables; }
     static void setCell(TableMap& tables, const QString& table, const QString& id, const QString& column, SqlValue value)
     {
         TableRows& rows = tables[table];
