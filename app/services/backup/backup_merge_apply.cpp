@@ -166,7 +166,8 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDat
     QStringList needed = filesOfWrites(writes);
     QFuture<QStringList> findingMissing = database->run(
         [photosDir](data::Connection& connection) { return missingLocalAttachments(connection, photosDir); });
-    for (const QString& name : co_await findingMissing)
+    const QStringList missing = co_await findingMissing;
+    for (const QString& name : missing)
         addOnce(needed, name);
 
     auto staged = std::make_shared<QStringList>();
