@@ -95,7 +95,8 @@ for my $file (@ARGV) {
             report($file, line_at($text, $at), \@lines) if $parameters =~ /\bAppDatabase\s*[&*]/;
         }
         while ($text =~ /\]\s*(\((?:[^()]++|(?1))*\))\s*(?:mutable\s*)?->\s*QCoro::Task\b/g) {
-            report($file, line_at($text, $-[0]), \@lines) if $1 =~ /\bAppDatabase\s*[&*]/;
+            my ($at, $parameters) = ($-[0], $1);
+            report($file, line_at($text, $at), \@lines) if $parameters =~ /\bAppDatabase\s*[&*]/;
         }
     } elsif ($rule eq 'unrecorded-catch') {
         while ($text =~ /\bcatch\s*\(/g) {

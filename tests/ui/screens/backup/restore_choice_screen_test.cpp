@@ -176,7 +176,6 @@ TEST_F(RestoreChoiceScreenTest, theListOfBackupOnlyRecordsSummarisesEachRow)
 }
 
 TEST_F(RestoreChoiceScreenTest, aPlainNumberIdLeavesOnlyTheMessage)
-
 {
     TableMap backup = liveTables();
     backup["trusts"].rows.push_back(std::vector<SqlValue>(backup["trusts"].columns.size(), SqlValue{}));
