@@ -34,7 +34,6 @@ inline const QString kCameraDetailsSentence = QStringLiteral(
 // dot, in any case. A JPEG or PNG whose segments or chunks run past the end of the bytes, and a
 // picture whose header declares more pixels than a camera makes, is refused before any decoding.
 // Throws PhotoPrivacyException. Runs on the caller's thread.
-
 CleanedPhoto cleanPhotoBytes(const QByteArray& bytes, const QString& extension);
 
 // The EXIF orientation (1 to 8) of a JPEG: the first APP1 block that carries one; none otherwise.

@@ -106,7 +106,6 @@ TEST_F(DocumentRepositoryTest, aFileTooLargeForABackup_isRefusedAndNothingIsWrit
 }
 
 TEST_F(DocumentRepositoryTest, pictures_areCleanedAndFilesWithoutExtensionCountAsJpeg)
-
 {
     const picture_bytes::JpegParts parts =
         picture_bytes::splitJpeg(picture_bytes::encoded(picture_bytes::twoColourImage(), "jpeg", 90));

@@ -272,7 +272,6 @@ TEST(PhotoPrivacyTest, picturesDeclaringMorePixelsThanACameraMakes_areRefusedBef
 }
 
 TEST(PhotoPrivacyTest, pngWithTextAndExifChunks_losesExactlyThoseChunks)
-
 {
     const QImage image = twoColourImage(QSize(6, 4), true);
     const QByteArray kept = chunk("gAMA", u32be(45455));
