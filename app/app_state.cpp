@@ -2,6 +2,7 @@
 
 #include "app/data/db_open.h"
 #include "app/data/jurisdictions.h"
+#include "app/diagnostics.h"
 #include "app/platform/data_folder.h"
 #include "app/platform/host_capabilities.h"
 #include "app/platform/local_notifier.h"
@@ -245,10 +246,12 @@ QCoro::Task<> AppState::init()
         errorMessage_ = missingKeySentence;
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Database open failed: ") + QString::fromUtf8(error.what());
+        recordSwallowedFailure(QStringLiteral("opening the collection"));
         status_ = AppStatus::error;
         errorMessage_ = openFailedSentence;
     } catch (...) {
         qWarning().noquote() << QStringLiteral("Database open failed: unknown error");
+        recordSwallowedFailure(QStringLiteral("opening the collection"));
         status_ = AppStatus::error;
         errorMessage_ = openFailedSentence;
     }

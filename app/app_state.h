@@ -96,7 +96,7 @@ public:
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     bool keyMissing() const { return keyMissing_; }
     // The open database; none until init has opened it.
-    data::AppDatabase* db() const { return database_.get(); }
+    data::SharedDatabase db() const { return database_; }
     const std::optional<QString>& dataDir() const { return dataDir_; }
     // The folder of the attachment files: "photos" in the data folder. Throws StateError while
     // the data folder is not known.
@@ -280,7 +280,7 @@ private:
     // Moves into place, or removes, what an interrupted file install left in the photos folder.
     void finishInterruptedInstalls();
     // The open database; throws StateError while there is none.
-    data::AppDatabase* openDb() const;
+    data::SharedDatabase openDb() const;
     // Schedules or cancels the backup reminder from the current settings.
     QCoro::Task<> planBackupNotification();
 
@@ -295,7 +295,7 @@ private:
     bool keyMissing_ = false;
     // The open database. Shared so that work started without being awaited (the attachment
     // purge) keeps it alive; its file is let go when init runs again and at the end.
-    std::shared_ptr<data::AppDatabase> database_;
+    data::SharedDatabase database_;
     std::shared_ptr<data::PhotoRepository> photos_;
     std::shared_ptr<data::DocumentRepository> documents_;
     std::optional<QString> dataDir_;

@@ -50,7 +50,7 @@ QCoro::Task<> AppState::openAttachmentStores()
     photos_ = std::make_shared<data::PhotoRepository>(*db(), folder, clock_);
     documents_ = std::make_shared<data::DocumentRepository>(*db(), folder, clock_);
     try {
-        QCoro::Task<int> repairing = data::repairStoredAttachmentPaths(*db());
+        QCoro::Task<int> repairing = data::repairStoredAttachmentPaths(db());
         co_await repairing;
     } catch (...) {
         // A name left unrepaired resolves to a missing file; start-up goes on.

@@ -101,7 +101,7 @@ QCoro::Task<std::optional<QString>> AppState::createBackup(QString password,
     const QString folder = outgoingBackupDir();
     QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
     const std::optional<qint64> available = co_await std::move(measuring);
-    QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(*openDb(), photosDir());
+    QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(openDb(), photosDir());
     services::BackupSnapshot snapshot = co_await std::move(snapshotting);
     const QString target = QDir(folder).filePath(services::defaultBackupFileName(clock_().toLocalTime()));
     QCoro::Task<std::optional<QString>> writing = services::writeBackup(
@@ -139,7 +139,7 @@ QCoro::Task<bool> AppState::writeSafetyCopy(services::BackupCancelPtr cancel)
         throw FileSystemError("An unfinished safety copy could not be removed.");
     QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
     const std::optional<qint64> available = co_await std::move(measuring);
-    QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(*openDb(), photosDir());
+    QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(openDb(), photosDir());
     services::BackupSnapshot snapshot = co_await std::move(snapshotting);
     QCoro::Task<std::optional<QString>> writing =
         services::writeBackup(std::move(snapshot), password, part, available, {}, std::move(cancel));
@@ -158,7 +158,7 @@ QCoro::Task<bool> AppState::replaceEntireCollection(services::OpenedBackup opene
         co_return false;
     if (safetyCopyWritten)
         safetyCopyWritten();
-    QCoro::Task<> applying = services::applyBackup(*openDb(), std::move(opened), photosDir());
+    QCoro::Task<> applying = services::applyBackup(openDb(), std::move(opened), photosDir());
     co_await std::move(applying);
     clearImageCache();
     notifyListeners();
@@ -176,7 +176,7 @@ QCoro::Task<> AppState::recoverSafetyCopy()
     std::optional<services::OpenedBackup> opened = co_await std::move(opening);
     if (!opened)
         co_return;
-    QCoro::Task<> applying = services::applyBackup(*openDb(), std::move(*opened), photosDir());
+    QCoro::Task<> applying = services::applyBackup(openDb(), std::move(*opened), photosDir());
     co_await std::move(applying);
     clearImageCache();
     notifyListeners();
@@ -185,7 +185,7 @@ QCoro::Task<> AppState::recoverSafetyCopy()
 QCoro::Task<services::PhotoRepairResult> AppState::repairMissingPhotos(services::OpenedBackup opened)
 {
     QCoro::Task<services::PhotoRepairResult> repairing =
-        services::repairPhotosFromBackup(*openDb(), std::move(opened), photosDir());
+        services::repairPhotosFromBackup(openDb(), std::move(opened), photosDir());
     const services::PhotoRepairResult result = co_await std::move(repairing);
     clearImageCache();
     notifyListeners();
@@ -211,7 +211,7 @@ services::BackupStatus AppState::backupState() const
     return services::backupStatus(backupReminderDays_, itemCount(), lastBackup_, clock_());
 }
 
-data::AppDatabase* AppState::openDb() const
+data::SharedDatabase AppState::openDb() const
 {
     if (!db())
         throw StateError("The database is not open.");

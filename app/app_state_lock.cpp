@@ -74,8 +74,9 @@ QCoro::Task<bool> AppState::unlockWithBiometrics()
 {
     if (!biometricsEnabled_ || !platform::capabilitiesFor().hasBiometrics)
         co_return false;
-    const bool passed = co_await withoutAutoLock<bool>(
+    QCoro::Task<bool> authenticating = withoutAutoLock<bool>(
         [this]() -> QCoro::Task<bool> { co_return co_await authenticateBiometric(QStringLiteral("Unlock Quelbrook")); });
+    const bool passed = co_await std::move(authenticating);
     if (passed) {
         status_ = AppStatus::unlocked;
         noteActivity();
@@ -89,9 +90,10 @@ QCoro::Task<bool> AppState::setBiometricsEnabled(bool on)
     if (!platform::capabilitiesFor().hasBiometrics)
         co_return false;
     if (on) {
-        const bool confirmed = co_await withoutAutoLock<bool>([this]() -> QCoro::Task<bool> {
+        QCoro::Task<bool> authenticating = withoutAutoLock<bool>([this]() -> QCoro::Task<bool> {
             co_return co_await authenticateBiometric(QStringLiteral("Confirm to enable biometric unlock"));
         });
+        const bool confirmed = co_await std::move(authenticating);
         if (!confirmed)
             co_return false;
     }

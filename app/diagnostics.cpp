@@ -2,6 +2,7 @@
 
 #include "app/platform/native_log.h"
 #include "app/platform/stack_trace.h"
+#include "app/util/file_system_error.h"
 #include "app/util/type_names.h"
 
 #include <QCoreApplication>
@@ -101,13 +102,13 @@ void appendEntry(const ViewMetrics& metrics, const QString& typeName, const QStr
 {
     const QString path = platform::diagnosticLogPath();
     if (path.isEmpty())
-        throw std::runtime_error("no data folder");
+        throw FileSystemError("no data folder");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
-        throw std::runtime_error("the log cannot be opened");
+        throw FileSystemError("the log cannot be opened");
     const QByteArray bytes = buildEntry(metrics, typeName, text, stack).toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw std::runtime_error("the log cannot be written");
+        throw FileSystemError("the log cannot be written");
     file.close();
 }
 

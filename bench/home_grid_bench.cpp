@@ -149,8 +149,9 @@ int homeGridChild(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTemporaryDir folder;
-    data::AppDatabase db(data::openEncryptedExecutor(folder.filePath(QStringLiteral("collection.db")),
-                                                     security::DatabaseKeyManager::generateHexKey()));
+    const data::SharedDatabase shared = std::make_shared<data::AppDatabase>(data::openEncryptedExecutor(
+        folder.filePath(QStringLiteral("collection.db")), security::DatabaseKeyManager::generateHexKey()));
+    data::AppDatabase& db = *shared;
     fill(db, items);
     data::AppDatabase* database = &db;
     const models::HomeLayout layout = benchLayout();
@@ -178,7 +179,7 @@ int homeGridChild(int argc, char** argv)
     // A new grid until every tile shows its count, painted.
     auto gridFirst = [&] {
         return bench::millisecondsOf([&] {
-            ui::HomeGrid grid(&db);
+            ui::HomeGrid grid(shared);
             grid.resize(1000, 2000);
             grid.show();
             failed |= !runUntil([&] { return allCounted(grid); });
@@ -197,7 +198,7 @@ int homeGridChild(int argc, char** argv)
     // One firearm save until every tile of a shown grid shows its new count, painted; the live
     // queries that answered on the way are counted.
     auto gridSave = [&] {
-        ui::HomeGrid grid(&db);
+        ui::HomeGrid grid(shared);
         grid.resize(1000, 2000);
         grid.show();
         failed |= !runUntil([&] { return allCounted(grid); });

@@ -108,7 +108,7 @@ void waitVoid(QCoro::Task<> task)
 // photo (a picture file of its own) on one firearm in ten; written in one transaction.
 void fill(AppState& state, int items, const QStringList& trusts, const QString& picture)
 {
-    data::AppDatabase* database = state.db();
+    data::AppDatabase* database = state.db().get();
     const QString folder = state.photos()->folder();
     QDir().mkpath(folder);
     QFuture<void> writing = database->run([database, items, trusts, folder, picture](data::Connection& connection) {

@@ -82,7 +82,7 @@ protected:
         try {
             await(std::move(task));
         } catch (const BackupException& error) {
-            return error.message();
+            return error.sentence();
         }
         return QString();
     }
@@ -161,7 +161,7 @@ TEST_F(AppStateBackupTest, createBackupEmptiesTheExportFoldersUnlessASharedFileM
         await(state->createBackup(QStringLiteral("1234567"), {}));
         FAIL() << "written";
     } catch (const BackupException& error) {
-        EXPECT_EQ(error.message(), "Use at least 8 characters");
+        EXPECT_EQ(error.sentence(), "Use at least 8 characters");
     }
 }
 

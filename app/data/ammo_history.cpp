@@ -31,10 +31,10 @@ std::optional<QString> recordAmmoChange(RowWriter& writer, const QString& lotId,
     return id;
 }
 
-QCoro::Task<> recordAmmoChange(AppDatabase& database, QString lotId, std::optional<qint64> oldQuantity,
+QCoro::Task<> recordAmmoChange(SharedDatabase database, QString lotId, std::optional<qint64> oldQuantity,
                                qint64 newQuantity, std::optional<QString> reason, Clock clock)
 {
-    QFuture<void> future = database.run([=](Connection& connection) {
+    QFuture<void> future = database->run([=](Connection& connection) {
         recordAmmoChange(connection, lotId, oldQuantity, newQuantity, reason, clock);
     });
     co_await future;
@@ -63,11 +63,11 @@ std::vector<AmmoChange> ammoHistoryOn(Connection& connection, const std::optiona
     return changes;
 }
 
-QCoro::Task<std::vector<AmmoChange>> ammoHistory(AppDatabase& database, std::optional<QString> lotId,
+QCoro::Task<std::vector<AmmoChange>> ammoHistory(SharedDatabase database, std::optional<QString> lotId,
                                                  std::optional<QDateTime> since)
 {
     QFuture<std::vector<AmmoChange>> future =
-        database.run([=](Connection& connection) { return ammoHistoryOn(connection, lotId, since); });
+        database->run([=](Connection& connection) { return ammoHistoryOn(connection, lotId, since); });
     co_return co_await future;
 }
 

@@ -37,14 +37,14 @@ std::optional<QString> recordAmmoChange(RowWriter& writer, const QString& lotId,
                                         qint64 newQuantity, const std::optional<QString>& reason,
                                         const Clock& clock = systemClock());
 // The same as one job on the database worker.
-QCoro::Task<> recordAmmoChange(AppDatabase& database, QString lotId, std::optional<qint64> oldQuantity,
+QCoro::Task<> recordAmmoChange(SharedDatabase database, QString lotId, std::optional<qint64> oldQuantity,
                                qint64 newQuantity, std::optional<QString> reason, Clock clock = systemClock());
 
 // The history rows not deleted, oldest change first; only those of one lot when lotId is given,
 // only those changed at or after since when it is given.
 std::vector<AmmoChange> ammoHistoryOn(Connection& connection, const std::optional<QString>& lotId = std::nullopt,
                                       const std::optional<QDateTime>& since = std::nullopt);
-QCoro::Task<std::vector<AmmoChange>> ammoHistory(AppDatabase& database, std::optional<QString> lotId = std::nullopt,
+QCoro::Task<std::vector<AmmoChange>> ammoHistory(SharedDatabase database, std::optional<QString> lotId = std::nullopt,
                                                  std::optional<QDateTime> since = std::nullopt);
 
 // Added and used over the rows, leaving out starting counts and rows moved by a merge.

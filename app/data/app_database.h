@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/database_worker.h"
+#include "app/data/shared_database.h"
 #include "app/data/table_declaration.h"
 
 #include <memory>

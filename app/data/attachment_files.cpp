@@ -3,7 +3,9 @@
 #include "app/data/statement.h"
 #include "app/data/transaction.h"
 #include "app/platform/private_files.h"
+#include "app/util/errors.h"
 #include "app/util/file_system_error.h"
+#include "app/util/stream_copy.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
@@ -140,16 +142,35 @@ QString attachmentFileFor(const QString& folder, const QString& storedName, cons
     return dir.filePath(QStringLiteral(".invalid-") + QString::fromLatin1(hash.left(32)));
 }
 
-void writeAttachmentFile(const QString& folder, const QString& fileName, const QByteArray& bytes)
+namespace {
+
+// The path of a new file of that name in the attachment folder, which is created privately when
+// missing.
+QString newAttachmentPath(const QString& folder, const QString& fileName)
 {
     if (!platform::ensurePrivateFolder(folder))
         throw FileSystemError("The attachment folder could not be created.");
     const QString path = QDir(folder).filePath(fileName);
     if (!isInsideAttachmentFolder(folder, path))
-        throw std::runtime_error("An attachment name must be a plain file name.");
+        throw ArgumentError("An attachment name must be a plain file name.");
+    return path;
+}
+
+} // namespace
+
+void writeAttachmentFile(const QString& folder, const QString& fileName, const QByteArray& bytes)
+{
+    const QString path = newAttachmentPath(folder, fileName);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw FileSystemError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()).toStdString());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void copyAttachmentFile(const QString& folder, const QString& fileName, const QString& source)
+{
+    const QString path = newAttachmentPath(folder, fileName);
+    streamCopyFile(source, path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -184,9 +205,10 @@ int repairStoredAttachmentPathsOn(Connection& connection)
     return int(photos.size() + documents.size());
 }
 
-QCoro::Task<int> repairStoredAttachmentPaths(AppDatabase& database)
+QCoro::Task<int> repairStoredAttachmentPaths(SharedDatabase database)
 {
-    QFuture<int> future = database.run([](Connection& connection) { return repairStoredAttachmentPathsOn(connection); });
+    QFuture<int> future =
+        database->run([](Connection& connection) { return repairStoredAttachmentPathsOn(connection); });
     co_return co_await future;
 }
 

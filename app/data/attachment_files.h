@@ -27,6 +27,12 @@ inline const QString kCannotStoreSentence =
     QStringLiteral("That kind of file cannot be stored. Choose a document or picture, not a program.");
 inline const QString kNotOpenedSentence =
     QStringLiteral("This file is not opened automatically, and programs are never opened.");
+inline const QString kTooLargeToBackUpSentence =
+    QStringLiteral("That file is too large to keep. A document must be smaller than 1 GB so that backups can hold it.");
+
+// The largest stored file: a backup carries each one as a single SQLite value, which holds at
+// most a billion bytes together with the rest of its row.
+inline constexpr qint64 kLargestStoredFileBytes = 999'999'000;
 
 // Lower case with the dot, in this order.
 const QStringList& refusedProgramExtensions(); // 12: ".exe" … ".apk"
@@ -52,14 +58,18 @@ QString attachmentFileFor(const QString& folder, const QString& storedName, cons
 bool isInsideAttachmentFolder(const QString& folder, const QString& path);
 
 // Writes the bytes as a new private file (0600) in the attachment folder, created privately
-// when missing, flushed to disk and renamed into place. Throws std::runtime_error naming the file.
+// when missing, flushed to disk and renamed into place. Throws FileSystemError naming the file, and
+// ArgumentError for a name that is not a plain file name.
 void writeAttachmentFile(const QString& folder, const QString& fileName, const QByteArray& bytes);
+// Copies the file at source into the attachment folder the same way, in chunks, never holding it
+// whole in memory.
+void copyAttachmentFile(const QString& folder, const QString& fileName, const QString& source);
 // Removes the file when it exists and lies inside the folder; other files are left alone.
 void removeAttachmentFile(const QString& folder, const QString& path);
 
 // Rewrites every stored name of photos and documents that is a path to its bare safe name, in
 // one transaction; names without a safe form are left alone. Gives the number of rows rewritten.
 int repairStoredAttachmentPathsOn(Connection& connection);
-QCoro::Task<int> repairStoredAttachmentPaths(AppDatabase& database);
+QCoro::Task<int> repairStoredAttachmentPaths(SharedDatabase database);
 
 } // namespace data

@@ -104,8 +104,7 @@ QCoro::Task<ItemDocument> DocumentRepository::addFromFile(QString itemType, QStr
     const QFileInfo info(path);
     const QString extension = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
     const std::optional<QString> picked = originalName ? originalName : std::optional(info.fileName());
-    QCoro::Task<ItemDocument> adding = add(itemType, itemId, [path] { return readWholeFile(path); }, extension, label,
-                                           std::nullopt, picked);
+    QCoro::Task<ItemDocument> adding = add(itemType, itemId, Content{path, {}}, extension, label, std::nullopt, picked);
     co_return co_await adding;
 }
 
@@ -114,11 +113,11 @@ QCoro::Task<ItemDocument> DocumentRepository::addBytes(QString itemType, QString
                                                        std::optional<QString> linkedTo,
                                                        std::optional<QString> originalName)
 {
-    return add(std::move(itemType), std::move(itemId), [bytes] { return bytes; }, std::move(extension),
+    return add(std::move(itemType), std::move(itemId), Content{std::nullopt, std::move(bytes)}, std::move(extension),
                std::move(label), std::move(linkedTo), std::move(originalName));
 }
 
-QCoro::Task<ItemDocument> DocumentRepository::add(QString itemType, QString itemId, std::function<QByteArray()> read,
+QCoro::Task<ItemDocument> DocumentRepository::add(QString itemType, QString itemId, Content content,
                                                   QString extension, QString label, std::optional<QString> linkedTo,
                                                   std::optional<QString> originalName)
 {
@@ -126,6 +125,9 @@ QCoro::Task<ItemDocument> DocumentRepository::add(QString itemType, QString item
     const QString storable = storedExtension(extension);
     if (!isStorableExtension(storable))
         throw DocumentStoreException(kCannotStoreSentence);
+    const qint64 size = content.path ? QFileInfo(*content.path).size() : content.bytes.size();
+    if (size > kLargestStoredFileBytes)
+        throw DocumentStoreException(kTooLargeToBackUpSentence);
     const QString folder = folder_;
     const DateTimeValue stamp = now();
     AppDatabase* database = database_;
@@ -134,16 +136,18 @@ QCoro::Task<ItemDocument> DocumentRepository::add(QString itemType, QString item
         QString fileName;
         QString extension;
     };
-    QFuture<Stored> storing = runOnWorker([id, folder, read = std::move(read), storable] {
-        QByteArray bytes = read();
-        QString ext = storable;
-        if (pictureExtensions().contains(ext)) {
-            media::CleanedPhoto cleaned = media::cleanPhotoBytes(bytes, ext);
-            bytes = std::move(cleaned.bytes);
-            ext = cleaned.extension;
+    QFuture<Stored> storing = runOnWorker([id, folder, content = std::move(content), storable] {
+        if (pictureExtensions().contains(storable)) {
+            const media::CleanedPhoto cleaned =
+                media::cleanPhotoBytes(content.path ? readWholeFile(*content.path) : content.bytes, storable);
+            writeAttachmentFile(folder, id + cleaned.extension, cleaned.bytes);
+            return Stored{id + cleaned.extension, cleaned.extension};
         }
-        writeAttachmentFile(folder, id + ext, bytes);
-        return Stored{id + ext, ext};
+        if (content.path)
+            copyAttachmentFile(folder, id + storable, *content.path);
+        else
+            writeAttachmentFile(folder, id + storable, content.bytes);
+        return Stored{id + storable, storable};
     });
     const Stored stored = co_await storing;
 

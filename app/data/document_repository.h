@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,14 +28,15 @@ public:
 
     const QString& folder() const { return folder_; }
 
-    // Reads the file and stores it with addBytes; the picked name is originalName when given,
-    // else the file's name.
+    // Stores the file like addBytes, copying it rather than reading it whole; the picked name is
+    // originalName when given, else the file's name.
     QCoro::Task<ItemDocument> addFromFile(QString itemType, QString itemId, QString path, QString label,
                                           std::optional<QString> originalName = std::nullopt);
     // Stores the bytes under a new id and the extension (".jpg" when it is empty or longer than
-    // five characters). Throws DocumentStoreException for a program or an extension that is not
-    // storable and PhotoPrivacyException for a picture that cannot be cleaned, writing nothing;
-    // when the insert fails the written file is removed again.
+    // five characters). Throws DocumentStoreException for a program, an extension that is not
+    // storable or a file too large for a backup to hold (kLargestStoredFileBytes), and
+    // PhotoPrivacyException for a picture that cannot be cleaned, writing nothing; when the insert
+    // fails the written file is removed again.
     QCoro::Task<ItemDocument> addBytes(QString itemType, QString itemId, QByteArray bytes, QString extension,
                                        QString label, std::optional<QString> linkedTo = std::nullopt,
                                        std::optional<QString> originalName = std::nullopt);
@@ -69,10 +69,14 @@ public:
 
 private:
     DateTimeValue now() const;
-    // addBytes over bytes that read() gives on a worker thread.
-    QCoro::Task<ItemDocument> add(QString itemType, QString itemId, std::function<QByteArray()> read,
-                                  QString extension, QString label, std::optional<QString> linkedTo,
-                                  std::optional<QString> originalName);
+    // What a new document holds: the picked file at path, copied on a worker thread without being
+    // held whole in memory (a picture is read to be cleaned), or else the bytes.
+    struct Content {
+        std::optional<QString> path;
+        QByteArray bytes;
+    };
+    QCoro::Task<ItemDocument> add(QString itemType, QString itemId, Content content, QString extension,
+                                  QString label, std::optional<QString> linkedTo, std::optional<QString> originalName);
 
     AppDatabase* database_;
     QString folder_;

@@ -20,7 +20,7 @@ inline const QString kExternalCopyPrefix = QStringLiteral("qb-open-");
 // Copies the file into a new folder "qb-open-…" of the temporary folder (0700) under the name
 // "document" and the extension (0600, never executable). Only storable, non-program extensions
 // are copied; any other throws DocumentStoreException with kNotOpenedSentence and creates
-// nothing. A failure to create the folder or to copy throws std::runtime_error.
+// nothing. A failure to create the folder or to copy throws FileSystemError.
 QCoro::Task<ExternalCopy> copyForExternalOpen(QString file, QString extension);
 
 // Removes the copy and its folder; never fails. On Linux the opener returns before the other

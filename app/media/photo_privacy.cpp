@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 namespace media {
@@ -13,6 +14,10 @@ namespace media {
 namespace {
 
 constexpr int kJpegQuality = 90;
+// The largest pictures cameras make: about 200 million pixels (the largest phone sensors make
+// 16,320 x 12,240), and even a phone's panorama stays well below 32,768 pixels on its long side.
+constexpr qint64 kMostCameraPixels = 200'000'000;
+constexpr int kLongestCameraSide = 32'768;
 // The most a decoded picture may take: a 100-megapixel photo at four bytes a pixel fits.
 constexpr int kDecodeLimitMegabytes = 512;
 
@@ -274,6 +279,21 @@ PngWalk walkPng(const QByteArray& bytes)
     return walk;
 }
 
+// The picture declares more pixels than a camera makes. Only its header is read, so that a few
+// bytes declaring a vast picture are refused before a decoder spends seconds on them, and no
+// such picture is stored for the thumbnails and reports to decode later.
+bool beyondCameraSize(const QByteArray& bytes)
+{
+    QBuffer input;
+    input.setData(bytes);
+    input.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&input).size();
+    if (!size.isValid())
+        return false;
+    return std::max(size.width(), size.height()) > kLongestCameraSide
+           || qint64(size.width()) * size.height() > kMostCameraPixels;
+}
+
 // The picture's structure, as far as it is walked here, claims bytes beyond its end. Such a file
 // is refused before any decoder sees it: decoders allocate what a damaged length declares.
 bool structureRunsPastEnd(const QByteArray& bytes)
@@ -379,7 +399,7 @@ CleanedPhoto cleanPhotoBytes(const QByteArray& bytes, const QString& extension)
     const QString ext = extension.startsWith(u'.') ? extension.toLower() : u'.' + extension.toLower();
     if (ext == QLatin1String(".pdf") || startsWithAscii(bytes, "%PDF"))
         throw PhotoPrivacyException(kPdfIsNotAPhotoSentence);
-    if (structureRunsPastEnd(bytes))
+    if (structureRunsPastEnd(bytes) || beyondCameraSize(bytes))
         throw PhotoPrivacyException(kCameraDetailsSentence);
 
     if (isJpeg(bytes)) {

@@ -31,8 +31,9 @@ inline const QString kCameraDetailsSentence = QStringLiteral(
     "This picture still has camera details this app cannot remove. Save it as a JPEG or PNG and try again.");
 
 // The picture's bytes made safe to store. The extension is the picked file's, with or without its
-// dot, in any case. A JPEG or PNG whose segments or chunks run past the end of the bytes is
-// refused before any decoding. Throws PhotoPrivacyException. Runs on the caller's thread.
+// dot, in any case. A JPEG or PNG whose segments or chunks run past the end of the bytes, and a
+// picture whose header declares more pixels than a camera makes, is refused before any decoding.
+// Throws PhotoPrivacyException. Runs on the caller's thread.
 CleanedPhoto cleanPhotoBytes(const QByteArray& bytes, const QString& extension);
 
 // The EXIF orientation (1 to 8) of a JPEG: the first APP1 block that carries one; none otherwise.

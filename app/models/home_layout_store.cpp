@@ -15,10 +15,10 @@ std::unique_ptr<data::LiveQuery<HomeLayout>> watchHomeLayout(data::AppDatabase& 
         parent);
 }
 
-QCoro::Task<> saveHomeLayout(data::AppDatabase& database, HomeLayout layout, Clock clock)
+QCoro::Task<> saveHomeLayout(data::SharedDatabase database, HomeLayout layout, Clock clock)
 {
     const QString text = layout.normalized().encode();
-    const data::SettingsRepository settings(database, std::move(clock));
+    const data::SettingsRepository settings(*database, std::move(clock));
     QCoro::Task<> writing = settings.write(kHomeLayoutKey, text);
     co_await writing;
 }

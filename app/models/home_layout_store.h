@@ -16,6 +16,6 @@ namespace models {
 // and again after every write to the settings.
 std::unique_ptr<data::LiveQuery<HomeLayout>> watchHomeLayout(data::AppDatabase& database, QObject* parent = nullptr);
 // Stores the layout normalized and encoded.
-QCoro::Task<> saveHomeLayout(data::AppDatabase& database, HomeLayout layout, Clock clock = systemClock());
+QCoro::Task<> saveHomeLayout(data::SharedDatabase database, HomeLayout layout, Clock clock = systemClock());
 
 } // namespace models

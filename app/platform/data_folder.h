@@ -8,7 +8,7 @@ namespace platform {
 // "com.oxvale" and the product name. Nothing is created here.
 QString dataFolder();
 
-// The data folder, created privately with any missing parents. Throws std::runtime_error when
+// The data folder, created privately with any missing parents. Throws FileSystemError when
 // it cannot be created.
 QString ensureDataFolder();
 

@@ -39,13 +39,13 @@ FreedesktopNotifier::~FreedesktopNotifier()
 QCoro::Task<> FreedesktopNotifier::initialize(NotifierSettings settings)
 {
     if (!bus_.isConnected())
-        throw std::runtime_error("There is no session bus.");
+        throw NotifierError("There is no session bus.");
     const QDBusMessage ask = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
     QDBusPendingCall call = bus_.asyncCall(ask, kCallTimeoutMs);
     co_await call;
     const QDBusPendingReply<QStringList> reply = call;
     if (reply.isError())
-        throw std::runtime_error(("The notification service did not answer: " + reply.error().message()).toStdString());
+        throw NotifierError(("The notification service did not answer: " + reply.error().message()).toStdString());
 
     settings_ = std::move(settings);
     if (!listening_) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace platform {
@@ -37,6 +38,12 @@ struct NotifierSettings {
     QString appName;
     QString appUserModelId;
     QString activatorId;
+};
+
+// The notification service cannot be reached or did not answer.
+class NotifierError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // The host's service of scheduled local notifications. Every operation may fail (the service is

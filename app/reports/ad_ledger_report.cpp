@@ -61,11 +61,11 @@ BlockPtr pageFooter(const PageNumber& number)
 
 } // namespace
 
-QCoro::Task<std::vector<LedgerRow>> readLedgerRows(data::AppDatabase& database, bool curioRelic)
+QCoro::Task<std::vector<LedgerRow>> readLedgerRows(data::SharedDatabase database, bool curioRelic)
 {
     KindRecords records;
     for (const models::TableItemKind* kind : adLedgerKinds()) {
-        QCoro::Task<data::RecordList> reading = kind->repo(database).getAll();
+        QCoro::Task<data::RecordList> reading = kind->repo(*database).getAll();
         records.emplace_back(kind, co_await std::move(reading));
     }
     co_return buildLedgerRows(records, curioRelic);

@@ -16,7 +16,7 @@
 namespace reports {
 
 // The ledger rows of every firearm and suppressor that is not deleted, archived ones included.
-QCoro::Task<std::vector<LedgerRow>> readLedgerRows(data::AppDatabase& database, bool curioRelic);
+QCoro::Task<std::vector<LedgerRow>> readLedgerRows(data::SharedDatabase database, bool curioRelic);
 
 // The ledger on Letter landscape pages: the disclaimer in an amber box, the nine-column table
 // (its header row repeated on every page) and the number of entries; the disclaimer again at

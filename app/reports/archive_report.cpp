@@ -7,11 +7,11 @@
 
 namespace reports {
 
-QCoro::Task<ReportSections> gatherArchiveReport(data::AppDatabase& database)
+QCoro::Task<ReportSections> gatherArchiveReport(data::SharedDatabase database)
 {
     ReportSections sections;
     for (const models::TableItemKind* kind : models::allKinds()) {
-        QCoro::Task<data::RecordList> reading = data::firstValue(kind->repo(database).watchArchived());
+        QCoro::Task<data::RecordList> reading = data::firstValue(kind->repo(*database).watchArchived());
         data::RecordList rows = co_await std::move(reading);
         if (rows.empty())
             continue;

@@ -13,7 +13,7 @@ namespace reports {
 // One "archive" section per kind, in the order of all kinds, for each kind that has archived
 // records (not deleted, most recently updated first); each record a copy carrying its title
 // under "reportTitle". Empty when nothing is archived.
-QCoro::Task<ReportSections> gatherArchiveReport(data::AppDatabase& database);
+QCoro::Task<ReportSections> gatherArchiveReport(data::SharedDatabase database);
 
 // The archive report's PDF of the sections, generated at now.
 QCoro::Task<QByteArray> buildArchiveReport(ReportSections sections, bool maskSerials, QDateTime now);

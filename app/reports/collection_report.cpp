@@ -63,7 +63,8 @@ data::RecordList collectionReportRows(const models::ItemKind& kind, const data::
     return rows;
 }
 
-QCoro::Task<CollectionReportContent> gatherCollectionReport(data::AppDatabase& database, data::PhotoRepository* photos,
+QCoro::Task<CollectionReportContent> gatherCollectionReport(data::SharedDatabase database,
+                                                            data::PhotoRepository* photos,
                                                             CollectionReportOptions options)
 {
     CollectionReportContent content;
@@ -72,7 +73,7 @@ QCoro::Task<CollectionReportContent> gatherCollectionReport(data::AppDatabase& d
     for (const models::TableItemKind* kind : collectionReportKinds()) {
         if (!options.kinds.contains(kind->id()))
             continue;
-        QCoro::Task<data::RecordList> reading = kind->repo(database).getActive();
+        QCoro::Task<data::RecordList> reading = kind->repo(*database).getActive();
         data::RecordList rows = collectionReportRows(*kind, co_await std::move(reading), options.includeOtherAccessories);
         if (kind == &models::accessoryKind()) {
             for (data::Record& row : rows) {
@@ -92,7 +93,7 @@ QCoro::Task<CollectionReportContent> gatherCollectionReport(data::AppDatabase& d
     co_return content;
 }
 
-QCoro::Task<QByteArray> buildCollectionReport(data::AppDatabase& database, data::PhotoRepository* photos,
+QCoro::Task<QByteArray> buildCollectionReport(data::SharedDatabase database, data::PhotoRepository* photos,
                                               CollectionReportOptions options, QDateTime now)
 {
     QCoro::Task<CollectionReportContent> gathering = gatherCollectionReport(database, photos, options);

@@ -38,11 +38,12 @@ struct CollectionReportContent {
     ReportSections sections;
     QMap<QString, QByteArray> thumbnails;
 };
-QCoro::Task<CollectionReportContent> gatherCollectionReport(data::AppDatabase& database, data::PhotoRepository* photos,
+QCoro::Task<CollectionReportContent> gatherCollectionReport(data::SharedDatabase database,
+                                                            data::PhotoRepository* photos,
                                                             CollectionReportOptions options);
 
 // The collection report's PDF from the records now stored, generated at now.
-QCoro::Task<QByteArray> buildCollectionReport(data::AppDatabase& database, data::PhotoRepository* photos,
+QCoro::Task<QByteArray> buildCollectionReport(data::SharedDatabase database, data::PhotoRepository* photos,
                                               CollectionReportOptions options, QDateTime now);
 
 // "Quelbrook-inventory-" and the local date as YYYY-MM-DD, ".pdf".

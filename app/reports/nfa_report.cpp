@@ -115,15 +115,15 @@ BlockPtr pageFooter(const PageNumber& number)
 
 } // namespace
 
-QCoro::Task<KindRecords> gatherNfaRecords(data::AppDatabase& database, QSet<QString> kindIds)
+QCoro::Task<KindRecords> gatherNfaRecords(data::SharedDatabase database, QSet<QString> kindIds)
 {
-    QCoro::Task<QMap<QString, QString>> naming = services::TrustStore(database).names();
+    QCoro::Task<QMap<QString, QString>> naming = services::TrustStore(*database).names();
     const QMap<QString, QString> trustNames = co_await std::move(naming);
     KindRecords records;
     for (const models::TableItemKind* kind : nfaReportKinds()) {
         if (!kindIds.contains(kind->id()))
             continue;
-        QCoro::Task<data::RecordList> reading = kind->repo(database).getActive();
+        QCoro::Task<data::RecordList> reading = kind->repo(*database).getActive();
         data::RecordList rows = co_await std::move(reading);
         for (data::Record& row : rows)
             row = services::withTrustName(row, trustNames);

@@ -19,7 +19,7 @@ namespace reports {
 // The active records (neither deleted nor archived) of the firearm and suppressor kinds whose ids
 // are in kindIds, firearms first; each trust-owned record carries its trust's name under
 // "trustName" (none when the trust is gone).
-QCoro::Task<KindRecords> gatherNfaRecords(data::AppDatabase& database, QSet<QString> kindIds);
+QCoro::Task<KindRecords> gatherNfaRecords(data::SharedDatabase database, QSet<QString> kindIds);
 
 // The NFA report: the summary sentence, the owner's notes on what it is, and one table row per
 // listed item (form, method, owner, dates, status, days pending, stamp numbers) on Letter

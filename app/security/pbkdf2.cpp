@@ -1,5 +1,7 @@
 #include "app/security/pbkdf2.h"
 
+#include "app/security/crypto_error.h"
+
 // HMAC_CTX re-keyed with a null key re-uses its prepared inner and outer states, which is how
 // OpenSSL's own PBKDF2 runs; the newer EVP_MAC interface costs about a fifth more per digest.
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -8,7 +10,6 @@
 #include <openssl/hmac.h>
 
 #include <memory>
-#include <stdexcept>
 
 namespace security {
 
@@ -25,7 +26,7 @@ public:
         static const unsigned char none = 0;
         const auto* keyBytes = key.isEmpty() ? &none : reinterpret_cast<const unsigned char*>(key.constData());
         if (!ctx_ || !HMAC_Init_ex(ctx_.get(), keyBytes, int(key.size()), EVP_sha256(), nullptr))
-            throw std::runtime_error("HMAC-SHA256 could not be set up.");
+            throw CryptoError("HMAC-SHA256 could not be set up.");
     }
 
     void digest(const unsigned char* data, size_t length, unsigned char* out)
@@ -33,7 +34,7 @@ public:
         unsigned int written = 0;
         if (!HMAC_Init_ex(ctx_.get(), nullptr, 0, nullptr, nullptr) || !HMAC_Update(ctx_.get(), data, length)
             || !HMAC_Final(ctx_.get(), out, &written) || written != blockSize)
-            throw std::runtime_error("HMAC-SHA256 failed.");
+            throw CryptoError("HMAC-SHA256 failed.");
     }
 
 private:

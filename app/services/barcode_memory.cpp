@@ -92,20 +92,20 @@ QStringList repointBarcodesOn(data::Connection& connection, const QString& fromI
     return moved;
 }
 
-QCoro::Task<> rememberBarcode(data::AppDatabase& database, QString barcode, BoxScan scan,
+QCoro::Task<> rememberBarcode(data::SharedDatabase database, QString barcode, BoxScan scan,
                               std::optional<QString> lotId, Clock clock)
 {
     const data::DateTimeValue now = utcNow(clock);
-    QFuture<void> future = database.run([barcode, scan, lotId, now](data::Connection& connection) {
+    QFuture<void> future = database->run([barcode, scan, lotId, now](data::Connection& connection) {
         rememberBarcodeOn(connection, barcode, scan, lotId, now);
     });
     co_await future;
 }
 
-QCoro::Task<std::optional<BoxScan>> recallBarcode(data::AppDatabase& database, QString barcode)
+QCoro::Task<std::optional<BoxScan>> recallBarcode(data::SharedDatabase database, QString barcode)
 {
     QFuture<std::optional<BoxScan>> future =
-        database.run([barcode](data::Connection& connection) -> std::optional<BoxScan> {
+        database->run([barcode](data::Connection& connection) -> std::optional<BoxScan> {
             const Json memory = readMemory(connection);
             const Json* entry = entryOf(memory, barcode);
             if (!entry)
@@ -115,21 +115,21 @@ QCoro::Task<std::optional<BoxScan>> recallBarcode(data::AppDatabase& database, Q
     co_return co_await future;
 }
 
-QCoro::Task<std::optional<QString>> recallBarcodeLot(data::AppDatabase& database, QString barcode)
+QCoro::Task<std::optional<QString>> recallBarcodeLot(data::SharedDatabase database, QString barcode)
 {
-    QFuture<std::optional<QString>> future = database.run([barcode](data::Connection& connection) {
+    QFuture<std::optional<QString>> future = database->run([barcode](data::Connection& connection) {
         const Json memory = readMemory(connection);
         return lotIdOf(entryOf(memory, barcode));
     });
     co_return co_await future;
 }
 
-QCoro::Task<bool> rememberScanPasses(data::AppDatabase& database, ScanPasses passes, Clock clock)
+QCoro::Task<bool> rememberScanPasses(data::SharedDatabase database, ScanPasses passes, Clock clock)
 {
     if (!passes.barcode || passes.scan.isEmpty())
         co_return false;
     const data::DateTimeValue now = utcNow(clock);
-    QFuture<void> future = database.run([passes, now](data::Connection& connection) {
+    QFuture<void> future = database->run([passes, now](data::Connection& connection) {
         const Json memory = readMemory(connection);
         const Json* entry = entryOf(memory, *passes.barcode);
         const BoxScan remembered = entry ? BoxScan::fromJson(*entry) : BoxScan{};

@@ -23,17 +23,17 @@ inline const QString kAmmoBarcodesKey = QStringLiteral("ammo_barcodes");
 
 // Stores the entry for the barcode, replacing any earlier one whole (so an entry remembered
 // without a lot id loses the lot id it had).
-QCoro::Task<> rememberBarcode(data::AppDatabase& database, QString barcode, BoxScan scan,
+QCoro::Task<> rememberBarcode(data::SharedDatabase database, QString barcode, BoxScan scan,
                               std::optional<QString> lotId = std::nullopt, Clock clock = systemClock());
 // The remembered scan of the barcode; none when there is no entry. Throws data::TypeError when
 // the entry holds a value of the wrong JSON type.
-QCoro::Task<std::optional<BoxScan>> recallBarcode(data::AppDatabase& database, QString barcode);
+QCoro::Task<std::optional<BoxScan>> recallBarcode(data::SharedDatabase database, QString barcode);
 // The lot remembered for the barcode; none when there is none.
-QCoro::Task<std::optional<QString>> recallBarcodeLot(data::AppDatabase& database, QString barcode);
+QCoro::Task<std::optional<QString>> recallBarcodeLot(data::SharedDatabase database, QString barcode);
 // Remembers what the passes read for their barcode: newly read values win, remembered ones fill
 // gaps, and a remembered lot id is kept (else the passes' lot id is taken). Gives false and
 // writes nothing when the passes hold no barcode or read nothing.
-QCoro::Task<bool> rememberScanPasses(data::AppDatabase& database, ScanPasses passes, Clock clock = systemClock());
+QCoro::Task<bool> rememberScanPasses(data::SharedDatabase database, ScanPasses passes, Clock clock = systemClock());
 
 // The same as rememberBarcode on the worker's connection.
 void rememberBarcodeOn(data::Connection& connection, const QString& barcode, const BoxScan& scan,

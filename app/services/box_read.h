@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/services/box_scan.h"
+#include "app/util/user_error.h"
 
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace services {
 
@@ -18,10 +18,11 @@ struct BoxRead {
     bool fromMemory = false;
 };
 
-// A box photo could not be read; what() is the sentence for the user.
-class BoxScanException : public std::runtime_error {
+// A box photo could not be read.
+class BoxScanException : public UserError {
 public:
-    BoxScanException() : std::runtime_error("Couldn't read that box. Try again with better light, or enter it by hand.") {}
+    BoxScanException()
+        : UserError(QStringLiteral("Couldn't read that box. Try again with better light, or enter it by hand.")) {}
 };
 
 } // namespace services

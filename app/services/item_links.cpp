@@ -47,13 +47,13 @@ std::optional<std::pair<QString, QString>> parseLinkValue(const std::optional<QS
     return std::pair(value->left(colon), value->mid(colon + 1));
 }
 
-QCoro::Task<std::optional<QString>> linkedItemTitle(data::AppDatabase& database, data::Record accessory)
+QCoro::Task<std::optional<QString>> linkedItemTitle(data::SharedDatabase database, data::Record accessory)
 {
     const models::TableItemKind* kind = linkTargetKind(accessory.value(kLinkedItemType).toString());
     const QString itemId = accessory.value(kLinkedItemId).toString();
     if (!kind || itemId.isEmpty())
         co_return std::nullopt;
-    const data::SyncRepository repo = kind->repo(database);
+    const data::SyncRepository repo = kind->repo(*database);
     QCoro::Task<std::optional<data::Record>> reading = repo.getOne(itemId);
     const std::optional<data::Record> item = co_await reading;
     if (!item || data::isDeletedRow(*item))
@@ -61,9 +61,9 @@ QCoro::Task<std::optional<QString>> linkedItemTitle(data::AppDatabase& database,
     co_return kind->titleOf(*item);
 }
 
-QCoro::Task<data::RecordList> linkedAccessories(data::AppDatabase& database, QString kindId, QString itemId)
+QCoro::Task<data::RecordList> linkedAccessories(data::SharedDatabase database, QString kindId, QString itemId)
 {
-    const data::SyncRepository repo = models::accessoryKind().repo(database);
+    const data::SyncRepository repo = models::accessoryKind().repo(*database);
     QCoro::Task<data::RecordList> reading = repo.getActive();
     data::RecordList accessories = co_await reading;
     std::erase_if(accessories, [&](const data::Record& accessory) {
@@ -86,10 +86,10 @@ data::RecordList sortLinked(data::RecordList accessories)
     return accessories;
 }
 
-QCoro::Task<QMap<QString, QString>> linkTitles(data::AppDatabase& database)
+QCoro::Task<QMap<QString, QString>> linkTitles(data::SharedDatabase database)
 {
-    data::AppDatabase* db = &database;
-    QFuture<QMap<QString, QString>> future = database.run([db](data::Connection& connection) {
+    data::AppDatabase* db = database.get();
+    QFuture<QMap<QString, QString>> future = database->run([db](data::Connection& connection) {
         QMap<QString, QString> titles;
         for (const models::TableItemKind* kind : models::linkTargetKinds()) {
             for (const data::Record& item : kind->repo(*db).getAllOn(connection)) {

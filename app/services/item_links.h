@@ -23,14 +23,14 @@ std::optional<std::pair<QString, QString>> parseLinkValue(const std::optional<QS
 
 // The title of the item an accessory is linked to; none for an unknown kind, an empty id, or an
 // item that is missing or deleted (an archived one still gives its title).
-QCoro::Task<std::optional<QString>> linkedItemTitle(data::AppDatabase& database, data::Record accessory);
+QCoro::Task<std::optional<QString>> linkedItemTitle(data::SharedDatabase database, data::Record accessory);
 // The active accessories linked to that item, in link order.
-QCoro::Task<data::RecordList> linkedAccessories(data::AppDatabase& database, QString kindId, QString itemId);
+QCoro::Task<data::RecordList> linkedAccessories(data::SharedDatabase database, QString kindId, QString itemId);
 // Accessories kept with their item first, those stored separately after them; within each group
 // by title in lower case.
 data::RecordList sortLinked(data::RecordList accessories);
 // Link value to title over every link target record that is not deleted.
-QCoro::Task<QMap<QString, QString>> linkTitles(data::AppDatabase& database);
+QCoro::Task<QMap<QString, QString>> linkTitles(data::SharedDatabase database);
 // "With item", or "Stored separately" with " - " and the place when there is one.
 QString linkStatusText(const data::Record& accessory);
 

@@ -141,31 +141,31 @@ QString LotMergeUndo::message() const
         + models::ammoKind().titleOf(target);
 }
 
-QCoro::Task<LotMergeUndo> mergeLotInto(data::AppDatabase& database, QString sourceId, QString targetId, Clock clock)
+QCoro::Task<LotMergeUndo> mergeLotInto(data::SharedDatabase database, QString sourceId, QString targetId, Clock clock)
 {
     if (sourceId == targetId)
         throw ArgumentError("A lot cannot be merged into itself");
-    const data::SyncRepository lots = models::ammoKind().repo(database, clock);
+    const data::SyncRepository lots = models::ammoKind().repo(*database, clock);
     const DateTimeValue now = utcNow(clock);
-    QFuture<LotMergeUndo> merging = database.run([lots, sourceId, targetId, now](Connection& connection) {
+    QFuture<LotMergeUndo> merging = database->run([lots, sourceId, targetId, now](Connection& connection) {
         return mergeOn(connection, lots, sourceId, targetId, now);
     });
     co_return co_await merging;
 }
 
-QCoro::Task<> undoLotMerge(data::AppDatabase& database, LotMergeUndo undo, Clock clock)
+QCoro::Task<> undoLotMerge(data::SharedDatabase database, LotMergeUndo undo, Clock clock)
 {
-    const data::SyncRepository lots = models::ammoKind().repo(database, clock);
+    const data::SyncRepository lots = models::ammoKind().repo(*database, clock);
     const DateTimeValue now = utcNow(clock);
     QFuture<void> undoing =
-        database.run([lots, undo, now](Connection& connection) { undoOn(connection, lots, undo, now); });
+        database->run([lots, undo, now](Connection& connection) { undoOn(connection, lots, undo, now); });
     co_await undoing;
 }
 
-QCoro::Task<BoxMerge> addToExistingLot(data::AppDatabase& database, Record lot, qint64 count, Clock clock)
+QCoro::Task<BoxMerge> addToExistingLot(data::SharedDatabase database, Record lot, qint64 count, Clock clock)
 {
-    const data::SyncRepository lots = models::ammoKind().repo(database, clock);
-    QFuture<BoxMerge> adding = database.run([lots, lot, count](Connection& connection) {
+    const data::SyncRepository lots = models::ammoKind().repo(*database, clock);
+    QFuture<BoxMerge> adding = database->run([lots, lot, count](Connection& connection) {
         return data::inTransaction(connection, [&] {
             const Record stored = lots.getOneOn(connection, lot.value(keys::id).toString()).value_or(lot);
             lots.saveOn(connection, Record{{keys::id, stored.value(keys::id)}, {keys::quantity, count + data::quantityOf(stored)}});

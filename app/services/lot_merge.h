@@ -44,15 +44,15 @@ struct LotMergeUndo {
 // the target, and the source is soft-deleted. Throws ArgumentError "A lot cannot be merged into
 // itself" before any database work, StateError "Lot no longer exists" when either lot is
 // missing or deleted; a failure changes nothing.
-QCoro::Task<LotMergeUndo> mergeLotInto(data::AppDatabase& database, QString sourceId, QString targetId,
+QCoro::Task<LotMergeUndo> mergeLotInto(data::SharedDatabase database, QString sourceId, QString targetId,
                                        Clock clock = systemClock());
 // Reverses the merge: restores the source, takes the added count off the target (never below 0,
 // no history row), removes the merge's history row and gives the moved rows, documents and
 // barcodes back.
-QCoro::Task<> undoLotMerge(data::AppDatabase& database, LotMergeUndo undo, Clock clock = systemClock());
+QCoro::Task<> undoLotMerge(data::SharedDatabase database, LotMergeUndo undo, Clock clock = systemClock());
 // Adds count to the stored quantity of the lot (a history row without a reason) and gives the
 // lot as it was stored before, with the count.
-QCoro::Task<BoxMerge> addToExistingLot(data::AppDatabase& database, data::Record lot, qint64 count,
+QCoro::Task<BoxMerge> addToExistingLot(data::SharedDatabase database, data::Record lot, qint64 count,
                                        Clock clock = systemClock());
 
 } // namespace services

@@ -73,15 +73,15 @@ data::Record withSale(data::Record map, bool crLicense, const models::TableItemK
 
 } // namespace
 
-QCoro::Task<QString> saveSaleToItem(bool crLicense, data::AppDatabase& database, data::DocumentRepository& documents,
+QCoro::Task<QString> saveSaleToItem(bool crLicense, data::SharedDatabase database, data::DocumentRepository documents,
                                     QString fileName, QString itemId, const models::TableItemKind& kind,
                                     std::optional<QString> note, QByteArray pdfBytes, std::optional<QString> reason,
                                     std::optional<QString> earlierDocumentId, reports::BillOfSaleData sale, Clock clock)
 {
-    const data::SyncRepository repo = kind.repo(database, clock);
+    const data::SyncRepository repo = kind.repo(*database, clock);
     // Read and written in one job, so an edit saved meanwhile is never overwritten by an older copy.
     const models::TableItemKind* kindPointer = &kind;
-    QFuture<void> saving = database.run([=](data::Connection& connection) {
+    QFuture<void> saving = database->run([=](data::Connection& connection) {
         data::inTransaction(connection, [&] {
             const std::optional<data::Record> stored = repo.getOneOn(connection, itemId);
             if (!stored || data::isDeletedRow(*stored))

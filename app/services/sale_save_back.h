@@ -24,7 +24,7 @@ inline const QString kDispositionLink = QStringLiteral("disposition");
 // document is stored first; the one attached by an earlier save (earlierDocumentId) is deleted
 // only after that succeeded. Gives the new document's id. Throws StateError "Item not found" for
 // a missing or deleted item, before anything is written.
-QCoro::Task<QString> saveSaleToItem(bool crLicense, data::AppDatabase& database, data::DocumentRepository& documents,
+QCoro::Task<QString> saveSaleToItem(bool crLicense, data::SharedDatabase database, data::DocumentRepository documents,
                                     QString fileName, QString itemId, const models::TableItemKind& kind,
                                     std::optional<QString> note, QByteArray pdfBytes, std::optional<QString> reason,
                                     std::optional<QString> earlierDocumentId, reports::BillOfSaleData sale,

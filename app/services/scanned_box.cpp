@@ -63,13 +63,13 @@ std::optional<Record> findMatchingLot(const data::RecordList& lots, const BoxSca
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<BoxMerge>> mergeScannedBox(data::AppDatabase& database, BoxScan scan,
+QCoro::Task<std::optional<BoxMerge>> mergeScannedBox(data::SharedDatabase database, BoxScan scan,
                                                      std::optional<QString> barcode,
                                                      std::optional<QString> rememberedLotId, Clock clock)
 {
-    const data::SyncRepository lots = models::ammoKind().repo(database, clock);
+    const data::SyncRepository lots = models::ammoKind().repo(*database, clock);
     QFuture<std::optional<Record>> saving =
-        database.run([lots, scan, rememberedLotId](data::Connection& connection) -> std::optional<Record> {
+        database->run([lots, scan, rememberedLotId](data::Connection& connection) -> std::optional<Record> {
             return data::inTransaction(connection, [&]() -> std::optional<Record> {
                 // Only active cartridge lots can match.
                 std::optional<Record> match = findMatchingLot(lots.getAllOn(connection), scan, rememberedLotId);

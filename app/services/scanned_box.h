@@ -24,7 +24,7 @@ std::optional<data::Record> findMatchingLot(const data::RecordList& lots, const 
 // Adds the scanned count to the matching active lot (a history row without a reason) and, when
 // a barcode is given, remembers it for that lot. None, and nothing written, without a match or
 // without a count above 0.
-QCoro::Task<std::optional<BoxMerge>> mergeScannedBox(data::AppDatabase& database, BoxScan scan,
+QCoro::Task<std::optional<BoxMerge>> mergeScannedBox(data::SharedDatabase database, BoxScan scan,
                                                      std::optional<QString> barcode = std::nullopt,
                                                      std::optional<QString> rememberedLotId = std::nullopt,
                                                      Clock clock = systemClock());

@@ -1,8 +1,10 @@
 #include "app/services/serial_repeats.h"
 
-#include "app/data/repository.h"
+#include "app/data/statement.h"
 
+#include <QCoroFuture>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace services {
 
@@ -28,18 +30,6 @@ models::KindList serialKinds()
     return kinds;
 }
 
-std::vector<SerialRow> serialRows(const data::RecordList& records)
-{
-    std::vector<SerialRow> rows;
-    for (const data::Record& record : records) {
-        if (!record.contains(kSerialNumber))
-            continue;
-        rows.push_back({data::isDeletedRow(record),
-                        record.value(QStringLiteral("id")).text(), record.value(kSerialNumber).text()});
-    }
-    return rows;
-}
-
 bool serialAlreadyListed(const std::optional<QString>& serial, const std::vector<SerialRow>& rows,
                          const std::optional<QString>& leaveOutId)
 {
@@ -53,6 +43,29 @@ bool serialAlreadyListed(const std::optional<QString>& serial, const std::vector
             return true;
     }
     return false;
+}
+
+QCoro::Task<bool> serialListed(data::SharedDatabase database, QString serial, std::optional<QString> leaveOutId)
+{
+    if (serialMatchKey(serial).isEmpty())
+        co_return false;
+    QStringList selects;
+    for (const models::TableItemKind* kind : serialKinds()) {
+        const data::TableDeclaration& table = kind->table(*database);
+        const QString column = data::quoteIdentifier(table.column(kSerialNumber).sqlName);
+        selects.append(QStringLiteral("SELECT \"id\", %1 FROM %2 WHERE \"deleted\" = 0 AND trim(%1) <> ''")
+                           .arg(column, data::quoteIdentifier(table.sqlName())));
+    }
+    const QString sql = selects.join(QStringLiteral(" UNION ALL "));
+    QFuture<std::vector<SerialRow>> reading = database->run([sql](data::Connection& connection) {
+        std::vector<SerialRow> rows;
+        data::Statement select = connection.prepare(sql);
+        while (select.step())
+            rows.push_back({false, select.text(0), select.optionalText(1)});
+        return rows;
+    });
+    const std::vector<SerialRow> rows = co_await reading;
+    co_return serialAlreadyListed(serial, rows, leaveOutId);
 }
 
 } // namespace services

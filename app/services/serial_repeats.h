@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/data/record.h"
+#include "app/data/app_database.h"
 #include "app/models/item_kind.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -23,11 +24,12 @@ struct SerialRow {
 QString serialMatchKey(const std::optional<QString>& serial);
 // The kinds whose catalogue has serialNumber: firearm, suppressor, bow, accessory.
 models::KindList serialKinds();
-// One row for every record that has the key serialNumber (also with an empty value).
-std::vector<SerialRow> serialRows(const data::RecordList& records);
 // A row that is not deleted, is not the record left out, and has the same match key; never for a
 // blank serial.
 bool serialAlreadyListed(const std::optional<QString>& serial, const std::vector<SerialRow>& rows,
                          const std::optional<QString>& leaveOutId = std::nullopt);
+// Whether a record of a serial kind other than leaveOutId, not deleted, already carries the
+// serial: one query of the id and serial columns of those kinds' records that have a serial.
+QCoro::Task<bool> serialListed(data::SharedDatabase database, QString serial, std::optional<QString> leaveOutId);
 
 } // namespace services

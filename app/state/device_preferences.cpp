@@ -145,7 +145,8 @@ QCoro::Task<> DevicePreferences::setThemeMode(ThemeMode mode)
 {
     themeMode_ = mode;
     changed_();
-    co_await write(preferenceKeys::theme, mode == ThemeMode::light    ? QStringLiteral("light")
-                          : mode == ThemeMode::system ? QStringLiteral("system")
-                                                      : QStringLiteral("dark"));
+    const QString text = mode == ThemeMode::light    ? QStringLiteral("light")
+                         : mode == ThemeMode::system ? QStringLiteral("system")
+                                                     : QStringLiteral("dark");
+    co_await write(preferenceKeys::theme, text);
 }

@@ -5,11 +5,17 @@
 
 namespace ui {
 
-void reportActionFailure(const QWidget* context, std::exception_ptr error)
+void reportActionFailure(const QWidget* context, std::exception_ptr error, const QString& sentence)
 {
     DiagnosticLog::record(error, DiagnosticLog::currentStack());
     if (context)
-        showSnack(context, actionFailedSentence);
+        showSnack(context, sentence);
+}
+
+void reportActionFailure(const QPointer<SnackHost>& messenger, std::exception_ptr error, const QString& sentence)
+{
+    DiagnosticLog::record(error, DiagnosticLog::currentStack());
+    showSnackOn(messenger, sentence);
 }
 
 } // namespace ui

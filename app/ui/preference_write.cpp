@@ -25,6 +25,7 @@ QCoro::Task<bool> storePreference(QWidget* context, QCoro::Task<> storing, std::
         co_await std::move(restore);
     } catch (...) {
         // The stored value is the one before; only the one in memory needed putting back.
+        recordSwallowedFailure(QStringLiteral("putting back the preference shown"));
     }
     showSnackOn(messenger, actionFailedSentence);
     co_return false;

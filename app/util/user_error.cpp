@@ -2,7 +2,7 @@
 
 UserError::UserError(const QString& sentence) : std::runtime_error(sentence.toStdString()), sentence_(sentence) {}
 
-QString sentenceFor(std::exception_ptr error)
+QString sentenceFor(std::exception_ptr error, const QString& otherwise)
 {
     try {
         if (error)
@@ -11,5 +11,5 @@ QString sentenceFor(std::exception_ptr error)
         return userError.sentence();
     } catch (...) {
     }
-    return kCouldNotFinishSentence;
+    return otherwise;
 }

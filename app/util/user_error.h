@@ -19,6 +19,6 @@ private:
 // Shown where a failed action has no sentence of its own.
 inline const QString kCouldNotFinishSentence = QStringLiteral("Could not finish this action.");
 
-// The sentence of the error held by the pointer when it is a UserError, kCouldNotFinishSentence
-// for any other error.
-QString sentenceFor(std::exception_ptr error);
+// The sentence of the error held by the pointer when it is a UserError, otherwise for any other
+// error.
+QString sentenceFor(std::exception_ptr error, const QString& otherwise = kCouldNotFinishSentence);

@@ -40,7 +40,7 @@ protected:
     std::vector<AmmoChange> history(std::optional<QString> lot = std::nullopt,
                                     std::optional<QDateTime> since = std::nullopt)
     {
-        return await(data::ammoHistory(fixture.db, lot, since));
+        return await(data::ammoHistory(fixture.database, lot, since));
     }
 
     CollectionFixture fixture;

@@ -1,6 +1,7 @@
 #include "app/data/attachment_files.h"
 
 #include "app/data/statement.h"
+#include "app/util/errors.h"
 #include "support/collection_fixture.h"
 #include "support/temp_dir.h"
 
@@ -140,7 +141,7 @@ TEST(AttachmentFilesTest, writeAttachmentFile_writesAPrivateFileInANewPrivateFol
     EXPECT_EQ(file.size(), 5);
     EXPECT_EQ(file.permissions() & 0x0077, 0) << "readable by the user only";
     EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0);
-    EXPECT_THROW(data::writeAttachmentFile(folder, QStringLiteral("../escape.pdf"), "x"), std::runtime_error);
+    EXPECT_THROW(data::writeAttachmentFile(folder, QStringLiteral("../escape.pdf"), "x"), ArgumentError);
 }
 
 TEST(AttachmentFilesTest, repair_rewritesPathsToBareNamesOnceAndLeavesUnsafeNames)
@@ -152,7 +153,7 @@ TEST(AttachmentFilesTest, repair_rewritesPathsToBareNamesOnceAndLeavesUnsafeName
     insertAttachment(fixture.db, QStringLiteral("documents"), QStringLiteral("d1"), QStringLiteral("/home/u/photos/d1.pdf"));
     const QString before = storedName(fixture.db, QStringLiteral("photos"), QStringLiteral("p1")).section(u'|', 1);
 
-    EXPECT_EQ(await(data::repairStoredAttachmentPaths(fixture.db)), 2);
+    EXPECT_EQ(await(data::repairStoredAttachmentPaths(fixture.database)), 2);
 
     EXPECT_EQ(storedName(fixture.db, QStringLiteral("photos"), QStringLiteral("p1")),
               QStringLiteral("p1.jpg|") + before) << "only the name changes";
@@ -160,5 +161,5 @@ TEST(AttachmentFilesTest, repair_rewritesPathsToBareNamesOnceAndLeavesUnsafeName
     EXPECT_EQ(storedName(fixture.db, QStringLiteral("photos"), QStringLiteral("p3")).section(u'|', 0, 0), QStringLiteral("../p3.jpg"));
     EXPECT_EQ(storedName(fixture.db, QStringLiteral("documents"), QStringLiteral("d1")).section(u'|', 0, 0), QStringLiteral("d1.pdf"));
 
-    EXPECT_EQ(await(data::repairStoredAttachmentPaths(fixture.db)), 0);
+    EXPECT_EQ(await(data::repairStoredAttachmentPaths(fixture.database)), 0);
 }

@@ -90,6 +90,21 @@ TEST_F(DocumentRepositoryTest, programsAndKindsThatAreNotStorable_areRefusedAndN
     EXPECT_TRUE(list().empty());
 }
 
+// A backup holds each stored file as one SQLite value of at most a billion bytes: a larger file
+// would make every later backup fail, so it is refused before it is read.
+TEST_F(DocumentRepositoryTest, aFileTooLargeForABackup_isRefusedAndNothingIsWritten)
+{
+    for (const char* name : {"scan.pdf", "photo.jpg"}) {
+        QFile file(picked(QString::fromLatin1(name), ""));
+        ASSERT_TRUE(file.resize(data::kLargestStoredFileBytes + 1)) << name; // sparse: no disk is used
+        EXPECT_EQ(refusalOf(file.fileName()),
+                  "That file is too large to keep. A document must be smaller than 1 GB so that backups can hold it.")
+            << name;
+    }
+    EXPECT_TRUE(folderEntries().isEmpty());
+    EXPECT_TRUE(list().empty());
+}
+
 TEST_F(DocumentRepositoryTest, pictures_areCleanedAndFilesWithoutExtensionCountAsJpeg)
 {
     const picture_bytes::JpegParts parts =

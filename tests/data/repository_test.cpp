@@ -43,10 +43,10 @@ protected:
 
     std::vector<data::AmmoChange> history(const QString& lotId)
     {
-        return await(data::ammoHistory(fixture.db, lotId));
+        return await(data::ammoHistory(fixture.database, lotId));
     }
 
-    std::vector<data::AmmoChange> allHistory() { return await(data::ammoHistory(fixture.db)); }
+    std::vector<data::AmmoChange> allHistory() { return await(data::ammoHistory(fixture.database)); }
 
     CollectionFixture fixture;
 };

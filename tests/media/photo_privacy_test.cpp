@@ -228,6 +228,49 @@ TEST(PhotoPrivacyTest, picturesWhoseStructureRunsPastTheirEnd_areRefusedBeforeDe
     }
 }
 
+namespace {
+
+// A Qt JPEG whose frame header declares the given size; its few bytes of scan stay as they are.
+QByteArray jpegDeclaring(int width, int height)
+{
+    QByteArray bytes = plainJpeg();
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    bytes.replace(frame + 5, 4, u16be(height) + u16be(width));
+    return bytes;
+}
+
+// A white PNG one pixel high.
+QByteArray pngLine(int width)
+{
+    QImage image(width, 1, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return encoded(image, "png");
+}
+
+} // namespace
+
+TEST(PhotoPrivacyTest, picturesDeclaringMorePixelsThanACameraMakes_areRefusedBeforeDecoding)
+{
+    const QString camera = QStringLiteral(
+        "This picture still has camera details this app cannot remove. Save it as a JPEG or PNG and try again.");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        // Found by the fuzz target: decoding it took seconds.
+        {"a jpeg of a few hundred bytes declaring 65,287 x 252", jpegDeclaring(65287, 252), true},
+        {"a jpeg declaring just over 200 million pixels", jpegDeclaring(20000, 10001), true},
+        {"a jpeg declaring the largest camera sensor's picture", jpegDeclaring(16320, 12240), false},
+        {"a png longer than any panorama", pngLine(32769), true},
+        {"a png as long as the longest panorama", pngLine(32768), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        EXPECT_EQ(refusalOf(c.bytes, "jpg"), c.refused ? camera : QString()) << c.name;
+    }
+}
+
 TEST(PhotoPrivacyTest, pngWithTextAndExifChunks_losesExactlyThoseChunks)
 {
     const QImage image = twoColourImage(QSize(6, 4), true);

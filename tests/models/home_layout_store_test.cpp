@@ -20,7 +20,7 @@ TEST(HomeLayoutStoreTest, watch_givesTheStandardLayoutAtOnceAndThenTheSavedOneNo
     pistols.width = 2;
     pistols.row = 7;
     pistols.col = 2;
-    await(models::saveHomeLayout(fixture.db, models::HomeLayout{{pistols}}));
+    await(models::saveHomeLayout(fixture.database, models::HomeLayout{{pistols}}));
 
     const QString expected = QStringLiteral(
         "{\"version\":2,\"sections\":[{\"id\":\"pistols\",\"kind\":\"firearm\",\"type\":\"Pistol\",\"width\":2,"

@@ -110,13 +110,16 @@ TEST(AdLedgerRows, datedRowsComeFirstOldestFirstThenUndatedByName)
         {&models::firearmKind(),
          {Record{{"make", "Aardvark"}, {"model", "Undated"}}, Record{{"make", "Ruger"}, {"purchaseDate", localMs(2020, 1, 1)}},
           Record{{"make", "colt"}, {"model", "B"}}, Record{{"make", "Sig"}, {"purchaseDate", localMs(2010, 5, 5)}},
-          Record{{"make", "Colt"}, {"model", "a"}}}},
-        {&models::suppressorKind(), {Record{{"make", "Can"}, {"purchaseDate", localMs(2020, 1, 1)}}}},
+          Record{{"make", "Colt"}, {"model", "a"}}, Record{{"make", "Zeiss"}}}},
+        {&models::suppressorKind(),
+         {Record{{"make", "Can"}, {"purchaseDate", localMs(2020, 1, 1)}}, Record{{"make", "banish"}}}},
     };
     QStringList order;
     for (const LedgerRow& row : buildLedgerRows(records, false))
         order << row.manufacturer + row.model;
-    EXPECT_EQ(order, (QStringList{"Sig", "Ruger", "Can", "Aardvark" "Undated", "Colt" "a", "colt" "B"}));
+    // Undated names are compared without regard to case: "banish" before "Colt", "Zeiss" last.
+    EXPECT_EQ(order, (QStringList{"Sig", "Ruger", "Can", "Aardvark" "Undated", "banish", "Colt" "a", "colt" "B",
+                                  "Zeiss"}));
 }
 
 TEST(AdLedgerRows, columnTitlesNameDobAndIdOnlyWithTheFlag)

@@ -36,15 +36,15 @@ protected:
     void remember(const char* barcode, BoxScan scan, std::optional<QString> lotId = std::nullopt)
     {
         const QString code = QString::fromLatin1(barcode);
-        await(services::rememberBarcode(fixture.db, code, scan, lotId));
+        await(services::rememberBarcode(fixture.database, code, scan, lotId));
     }
     std::optional<BoxScan> recall(const char* barcode)
     {
-        return await(services::recallBarcode(fixture.db, QString::fromLatin1(barcode)));
+        return await(services::recallBarcode(fixture.database, QString::fromLatin1(barcode)));
     }
     std::optional<QString> recallLot(const char* barcode)
     {
-        return await(services::recallBarcodeLot(fixture.db, QString::fromLatin1(barcode)));
+        return await(services::recallBarcodeLot(fixture.database, QString::fromLatin1(barcode)));
     }
 
     CollectionFixture fixture;
@@ -95,10 +95,10 @@ TEST_F(BarcodeMemoryTest, rememberScanPasses_needsABarcodeAndSomethingRead)
 {
     ScanPasses noBarcode;
     noBarcode.add(kFederal);
-    EXPECT_FALSE(await(services::rememberScanPasses(fixture.db, noBarcode)));
+    EXPECT_FALSE(await(services::rememberScanPasses(fixture.database, noBarcode)));
     ScanPasses nothingRead;
     nothingRead.add(BoxScan{}, QStringLiteral("111"));
-    EXPECT_FALSE(await(services::rememberScanPasses(fixture.db, nothingRead)));
+    EXPECT_FALSE(await(services::rememberScanPasses(fixture.database, nothingRead)));
     EXPECT_EQ(storedText(), std::nullopt);
 }
 
@@ -107,12 +107,12 @@ TEST_F(BarcodeMemoryTest, rememberScanPasses_newValuesWinAndTheRememberedLotStay
     remember("111", BoxScan{.brand = "Federal", .caliber = "9mm", .count = 50}, QStringLiteral("lot-1"));
     ScanPasses passes;
     passes.add(BoxScan{.brand = "Speer", .grain = 147}, QStringLiteral("111"), QStringLiteral("lot-2"));
-    EXPECT_TRUE(await(services::rememberScanPasses(fixture.db, passes)));
+    EXPECT_TRUE(await(services::rememberScanPasses(fixture.database, passes)));
     EXPECT_EQ(recall("111"), (BoxScan{.brand = "Speer", .caliber = "9mm", .grain = 147, .count = 50}));
     EXPECT_EQ(recallLot("111"), QStringLiteral("lot-1"));
 
     ScanPasses fresh;
     fresh.add(BoxScan{.caliber = "9mm"}, QStringLiteral("999"), QStringLiteral("lot-3"));
-    EXPECT_TRUE(await(services::rememberScanPasses(fixture.db, fresh)));
+    EXPECT_TRUE(await(services::rememberScanPasses(fixture.database, fresh)));
     EXPECT_EQ(recallLot("999"), QStringLiteral("lot-3"));
 }

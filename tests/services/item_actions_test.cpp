@@ -179,15 +179,15 @@ TEST_F(ItemActionsTest, archivingLots_writesNoHistoryButUndoOfAMergeDoes)
     const data::SyncRepository lots = repo(models::ammoKind());
     const QString lot = await(lots.save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 50}}));
     const Record beforeMerge = stored(models::ammoKind(), lot);
-    EXPECT_EQ(await(data::ammoHistory(fixture.db, lot)).size(), 1u);
+    EXPECT_EQ(await(data::ammoHistory(fixture.database, lot)).size(), 1u);
 
     await(actions.archive(models::ammoKind(), {lot}, QStringLiteral("Used up")));
     await(actions.setReason(models::ammoKind(), {lot}, QStringLiteral("Gone")));
-    EXPECT_EQ(await(data::ammoHistory(fixture.db, lot)).size(), 1u);
+    EXPECT_EQ(await(data::ammoHistory(fixture.database, lot)).size(), 1u);
 
     await(lots.save(Record{{"id", lot}, {"quantity", 80}}));
     await(actions.undo(UndoSnapshot{&models::ammoKind(), {beforeMerge}}));
-    const auto history = await(data::ammoHistory(fixture.db, lot));
+    const auto history = await(data::ammoHistory(fixture.database, lot));
     ASSERT_EQ(history.size(), 3u);
     EXPECT_EQ(history.back().delta(), -30);
 }

@@ -72,13 +72,13 @@ TEST_F(ItemLinksTest, linkedItemTitle_namesArchivedItemsButNotDeletedOnes)
     const QString deleted = firearm("Ruger");
     await(models::firearmKind().repo(fixture.db).softDelete(deleted));
 
-    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", archived}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.database, Record{{"linkedItemType", "firearm"}, {"linkedItemId", archived}})),
               QStringLiteral("Colt M1"));
-    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", deleted}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.database, Record{{"linkedItemType", "firearm"}, {"linkedItemId", deleted}})),
               std::nullopt);
-    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "ammo"}, {"linkedItemId", archived}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.database, Record{{"linkedItemType", "ammo"}, {"linkedItemId", archived}})),
               std::nullopt);
-    EXPECT_EQ(await(services::linkedItemTitle(fixture.db, Record{{"linkedItemType", "firearm"}, {"linkedItemId", ""}})),
+    EXPECT_EQ(await(services::linkedItemTitle(fixture.database, Record{{"linkedItemType", "firearm"}, {"linkedItemId", ""}})),
               std::nullopt);
 }
 
@@ -92,7 +92,7 @@ TEST_F(ItemLinksTest, linkedAccessories_areActiveOnesKeptFirstThenByTitle)
     accessory("Old sling", rifle, "", true);
     accessory("Holster", other);
 
-    EXPECT_EQ(valuesOf(await(services::linkedAccessories(fixture.db, "firearm", rifle)), QStringLiteral("name")),
+    EXPECT_EQ(valuesOf(await(services::linkedAccessories(fixture.database, "firearm", rifle)), QStringLiteral("name")),
               (QStringList{"Bipod", "Zeiss scope", "Aimpoint"}));
 }
 
@@ -103,7 +103,7 @@ TEST_F(ItemLinksTest, linkTitles_coverEveryLinkTargetRecordNotDeleted)
     const QString gone = firearm("Ruger");
     await(models::firearmKind().repo(fixture.db).softDelete(gone));
 
-    const QMap<QString, QString> titles = await(services::linkTitles(fixture.db));
+    const QMap<QString, QString> titles = await(services::linkTitles(fixture.database));
     EXPECT_EQ(titles.value("firearm:" + rifle), QStringLiteral("Colt M1"));
     EXPECT_EQ(titles.value("bow:" + untitled), QStringLiteral("Untitled Bow"));
     EXPECT_FALSE(titles.contains("firearm:" + gone));

@@ -37,7 +37,7 @@ protected:
     QDateTime nextTime() { return now_ = now_.addSecs(60); }
     Record stored(const QString& id) { return *await(lots().getOne(id)); }
     qint64 quantityOf(const QString& id) { return stored(id).value("quantity").integer().value_or(0); }
-    std::vector<AmmoChange> history(const QString& id) { return await(data::ammoHistory(fixture.db, id)); }
+    std::vector<AmmoChange> history(const QString& id) { return await(data::ammoHistory(fixture.database, id)); }
     std::vector<std::optional<QString>> reasons(const QString& id)
     {
         std::vector<std::optional<QString>> result;
@@ -73,17 +73,17 @@ protected:
     {
         const QString code = QString::fromLatin1(barcode);
         const std::optional<QString> lot = lotId;
-        await(services::rememberBarcode(fixture.db, code, BoxScan{.caliber = "9mm"}, lot));
+        await(services::rememberBarcode(fixture.database, code, BoxScan{.caliber = "9mm"}, lot));
     }
     std::optional<QString> lotOfBarcode(const char* barcode)
     {
-        return await(services::recallBarcodeLot(fixture.db, QString::fromLatin1(barcode)));
+        return await(services::recallBarcodeLot(fixture.database, QString::fromLatin1(barcode)));
     }
     LotMergeUndo merge(const QString& source, const QString& target)
     {
-        return await(services::mergeLotInto(fixture.db, source, target, fixedClock(kMergeTime)));
+        return await(services::mergeLotInto(fixture.database, source, target, fixedClock(kMergeTime)));
     }
-    void undo(const LotMergeUndo& merged) { await(services::undoLotMerge(fixture.db, merged)); }
+    void undo(const LotMergeUndo& merged) { await(services::undoLotMerge(fixture.database, merged)); }
 
     CollectionFixture fixture;
 
@@ -177,8 +177,8 @@ TEST_F(LotMergeTest, undo_removesItsOwnMergeRowEvenWhenAnotherHasTheSameReasonAn
     const QString first = save(kSource);
     const QString second = save(Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 5}});
     const QString target = save(kTarget);
-    await(services::mergeLotInto(fixture.db, first, target, fixedClock(kMergeTime)));
-    const LotMergeUndo later = await(services::mergeLotInto(fixture.db, second, target, fixedClock(kMergeTime.addDays(-1))));
+    await(services::mergeLotInto(fixture.database, first, target, fixedClock(kMergeTime)));
+    const LotMergeUndo later = await(services::mergeLotInto(fixture.database, second, target, fixedClock(kMergeTime.addDays(-1))));
 
     undo(later);
 
@@ -280,7 +280,7 @@ TEST_F(LotMergeTest, addToExistingLot_addsTheCountWithAPlainHistoryRow)
 {
     const QString id = save(kSource);
     const Record given{{"id", id}, {"quantity", 999}};
-    const services::BoxMerge added = await(services::addToExistingLot(fixture.db, given, 12));
+    const services::BoxMerge added = await(services::addToExistingLot(fixture.database, given, 12));
     EXPECT_EQ(added.count, 12);
     EXPECT_EQ(added.lot.value("quantity"), Value(30));
     EXPECT_EQ(added.message(), QStringLiteral("Added 12 rounds to 9mm \u2013 Federal"));

@@ -50,7 +50,7 @@ protected:
     Record item(const QString& id) { return *await(repo(models::firearmKind()).getOne(id)); }
     qint64 roundCount(const QString& id) { return item(id).value("roundCount").integer().value_or(-1); }
     qint64 quantity(const QString& id) { return (*await(repo(models::ammoKind()).getOne(id))).value("quantity").integer().value_or(-1); }
-    std::vector<data::AmmoChange> history(const QString& lotId) { return await(data::ammoHistory(fixture.db, lotId)); }
+    std::vector<data::AmmoChange> history(const QString& lotId) { return await(data::ammoHistory(fixture.database, lotId)); }
     std::vector<RoundLog> entries(const QString& itemId)
     {
         return await(service().listFor(QStringLiteral("firearm"), itemId));

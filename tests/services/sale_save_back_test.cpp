@@ -51,7 +51,7 @@ protected:
                  std::optional<QString> earlier = std::nullopt, bool crLicense = false,
                  std::optional<QString> reason = std::nullopt)
     {
-        return await(services::saveSaleToItem(crLicense, fixture.db, documents, QStringLiteral("Quelbrook-bill-of-sale.pdf"), id,
+        return await(services::saveSaleToItem(crLicense, fixture.database, documents, QStringLiteral("Quelbrook-bill-of-sale.pdf"), id,
                                               models::firearmKind(), note, "%PDF-1.7 sale", reason, earlier, bill,
                                               clock()));
     }
@@ -170,7 +170,7 @@ TEST_F(SaleSaveBackTest, anEditSavedWhileTheSaleIsBeingStored_isKept)
 {
     const QString id = firearm(Record{{"notes", "before"}});
     QCoro::Task<QString> selling = services::saveSaleToItem(
-        false, fixture.db, documents, QStringLiteral("Quelbrook-bill-of-sale.pdf"), id, models::firearmKind(),
+        false, fixture.database, documents, QStringLiteral("Quelbrook-bill-of-sale.pdf"), id, models::firearmKind(),
         std::nullopt, "%PDF-1.7 sale", std::nullopt, std::nullopt, sale(), clock());
     // Queued behind the sale's first step on the database worker.
     QCoro::Task<QString> editing = models::firearmKind().repo(fixture.db).save(Record{{"id", id}, {"notes", "edited"}});

@@ -71,18 +71,18 @@ TEST_F(ScannedBoxTest, scanWithoutPositiveCount_changesNothing)
     const QString id = save(Record{{"brand", "Federal"}, {"caliber", "9mm"}, {"quantity", 10}});
     for (const BoxScan& scan : {BoxScan{.brand = "Federal", .caliber = "9mm"}, BoxScan{.brand = "Federal", .caliber = "9mm", .count = 0}}) {
         const QString barcode = QStringLiteral("111");
-        EXPECT_EQ(await(services::mergeScannedBox(fixture.db, scan, barcode)), std::nullopt);
+        EXPECT_EQ(await(services::mergeScannedBox(fixture.database, scan, barcode)), std::nullopt);
     }
     EXPECT_EQ(quantityOf(id), 10);
-    EXPECT_EQ(await(data::ammoHistory(fixture.db, id)).size(), 1u);
-    EXPECT_EQ(await(services::recallBarcode(fixture.db, QStringLiteral("111"))), std::nullopt);
+    EXPECT_EQ(await(data::ammoHistory(fixture.database, id)).size(), 1u);
+    EXPECT_EQ(await(services::recallBarcode(fixture.database, QStringLiteral("111"))), std::nullopt);
 }
 
 TEST_F(ScannedBoxTest, scanWithoutMatch_changesNothing)
 {
     const QString id = save(Record{{"brand", "Federal"}, {"caliber", "9mm"}, {"quantity", 10}});
     const BoxScan scan{.brand = "CCI", .caliber = "9mm", .count = 50};
-    EXPECT_EQ(await(services::mergeScannedBox(fixture.db, scan)), std::nullopt);
+    EXPECT_EQ(await(services::mergeScannedBox(fixture.database, scan)), std::nullopt);
     EXPECT_EQ(quantityOf(id), 10);
 }
 
@@ -92,19 +92,19 @@ TEST_F(ScannedBoxTest, matchingScan_addsItsCountAndRemembersTheBarcode)
         save(Record{{"brand", "Federal"}, {"caliber", "9mm Luger"}, {"grain", 124}, {"quantity", 10}});
     const BoxScan scan{.brand = "Federal", .caliber = "9mm Luger", .count = 50};
     const std::optional<QString> barcode = QStringLiteral("0123");
-    const std::optional<services::BoxMerge> merge = await(services::mergeScannedBox(fixture.db, scan, barcode));
+    const std::optional<services::BoxMerge> merge = await(services::mergeScannedBox(fixture.database, scan, barcode));
     ASSERT_TRUE(merge);
     EXPECT_EQ(merge->count, 50);
     EXPECT_EQ(merge->lot.value("quantity"), Value(10));
     EXPECT_EQ(merge->message(), QStringLiteral("Added 50 rounds to 9mm Luger \u2013 Federal"));
     EXPECT_EQ(quantityOf(id), 60);
 
-    const std::vector<data::AmmoChange> history = await(data::ammoHistory(fixture.db, id));
+    const std::vector<data::AmmoChange> history = await(data::ammoHistory(fixture.database, id));
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history.back().delta(), 50);
     EXPECT_EQ(history.back().reason(), std::nullopt);
 
-    EXPECT_EQ(await(services::recallBarcode(fixture.db, QStringLiteral("0123"))),
+    EXPECT_EQ(await(services::recallBarcode(fixture.database, QStringLiteral("0123"))),
               (BoxScan{.brand = "Federal", .caliber = "9mm Luger", .grain = 124, .count = 50}));
-    EXPECT_EQ(await(services::recallBarcodeLot(fixture.db, QStringLiteral("0123"))), id);
+    EXPECT_EQ(await(services::recallBarcodeLot(fixture.database, QStringLiteral("0123"))), id);
 }

@@ -1,5 +1,7 @@
 #include "app/services/serial_repeats.h"
 
+#include "support/collection_fixture.h"
+
 #include <gtest/gtest.h>
 
 using services::SerialRow;
@@ -31,23 +33,45 @@ TEST(SerialRepeatsTest, serialAlreadyListed_tableOfCases)
         EXPECT_EQ(services::serialAlreadyListed(c.serial, rows, c.own), c.expected) << c.name;
 }
 
-TEST(SerialRepeatsTest, serialRowsAndKinds)
+TEST(SerialRepeatsTest, serialKindsAndMatchKey)
 {
-    const data::RecordList records{
-        {{"id", "a"}, {"deleted", true}, {"serialNumber", "S1"}},
-        {{"id", "b"}, {"deleted", false}, {"serialNumber", data::Value()}},
-        {{"id", "c"}, {"caliber", "9mm"}},
-    };
-    const std::vector<SerialRow> rows = services::serialRows(records);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_TRUE(rows[0].deleted);
-    EXPECT_EQ(rows[0].serial, QStringLiteral("S1"));
-    EXPECT_EQ(rows[1].id, QStringLiteral("b"));
-    EXPECT_EQ(rows[1].serial, std::nullopt);
-
     QStringList kinds;
     for (const models::TableItemKind* kind : services::serialKinds())
         kinds.append(kind->id());
     EXPECT_EQ(kinds, (QStringList{"firearm", "suppressor", "bow", "accessory"}));
     EXPECT_EQ(services::serialMatchKey(QStringLiteral(" A \n B ")), QStringLiteral("a b"));
+}
+
+// The check the item form runs on each save, over the stored records of every serial kind.
+TEST(SerialRepeatsTest, serialListed_readsTheStoredSerialsOfEveryKind)
+{
+    CollectionFixture fixture;
+    const auto save = [&](const models::TableItemKind& kind, const data::Record& record) {
+        return await(kind.repo(fixture.db).save(record));
+    };
+    const QString firearm = save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}, {"serialNumber", "AB 123"}});
+    const QString gone = save(models::suppressorKind(), {{"make", "SilencerCo"}, {"model", "Omega"}, {"serialNumber", "ZZ9"}});
+    await(models::suppressorKind().repo(fixture.db).softDelete(gone));
+    save(models::bowKind(), {{"make", "Hoyt"}, {"model", "RX-7"}, {"serialNumber", "  x\t 7  "}});
+    save(models::accessoryKind(), {{"name", "Scope"}, {"serialNumber", "S-1"}, {"archived", true}});
+    save(models::accessoryKind(), {{"name", "Sling"}});
+    struct Case {
+        const char* name;
+        std::optional<QString> serial;
+        std::optional<QString> own;
+        bool expected;
+    } cases[] = {
+        {"a firearm's, in other case", QStringLiteral("ab 123"), std::nullopt, true},
+        {"a bow's, spaced otherwise", QStringLiteral("X 7"), std::nullopt, true},
+        {"an archived accessory's", QStringLiteral("s-1"), std::nullopt, true},
+        {"a deleted suppressor's only", QStringLiteral("ZZ9"), std::nullopt, false},
+        {"the edited record's own", QStringLiteral("AB 123"), firearm, false},
+        {"blank", QStringLiteral("  "), std::nullopt, false},
+        {"none", std::nullopt, std::nullopt, false},
+        {"on no record", QStringLiteral("Q-42"), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(await(services::serialListed(fixture.database, c.serial.value_or(QString()), c.own)), c.expected)
+            << c.name;
+    }
 }

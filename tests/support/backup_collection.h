@@ -68,7 +68,7 @@ struct BackupCollection : CollectionFixture {
         return runOn(db, [](data::Connection& connection) { return services::readSnapshotTables(connection).tables; });
     }
 
-    services::BackupSnapshot snapshot() { return await(services::takeSnapshot(db, photosDir)); }
+    services::BackupSnapshot snapshot() { return await(services::takeSnapshot(database, photosDir)); }
 };
 
 // The names and contents of the plain files in a folder.

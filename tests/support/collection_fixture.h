@@ -8,10 +8,14 @@
 
 #include <QCoroSignal>
 
+#include <memory>
+
 // A new encrypted collection file in a private temporary folder, opened as the application opens
 // it: the first job creates the schema.
 struct CollectionFixture : TestAppDatabase {
-    data::AppDatabase db{data::openEncryptedExecutor(file, key)};
+    // Shared as AppState shares it: coroutines take the database this way.
+    data::SharedDatabase database = std::make_shared<data::AppDatabase>(data::openEncryptedExecutor(file, key));
+    data::AppDatabase& db = *database;
 };
 
 // Runs f(Connection&) on the database worker and waits for it; rethrows its failure.

@@ -63,12 +63,12 @@ void copyTree(const QString& from, const QString& to)
 void mergeBackup(AppState& state, const QString& folder)
 {
     const services::OpenedBackup opened = *await(state.openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}));
-    const services::BackupSnapshot live = await(services::takeSnapshot(*state.db(), state.photosDir()));
+    const services::BackupSnapshot live = await(services::takeSnapshot(state.db(), state.photosDir()));
     const services::BackupMergePlan plan = services::planBackupMerge(opened.tables, live.tables);
     services::MergeChoices choices;
     for (const services::BackupConflict& conflict : plan.conflicts)
         choices.insert(services::mergeChoiceKey(conflict), services::MergeChoice::incoming);
-    await(services::applyBackupMerge(choices, *state.db(), state.photosDir(), plan, opened.stagingPath));
+    await(services::applyBackupMerge(choices, state.db(), state.photosDir(), plan, opened.stagingPath));
 }
 
 void prepare(const QString& folder)

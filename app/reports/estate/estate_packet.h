@@ -2,6 +2,7 @@
 
 #include "app/models/estate_info.h"
 #include "app/reports/estate/estate_item.h"
+#include "app/util/user_error.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -45,9 +46,9 @@ inline const QString kUnsafePacketPath = QStringLiteral("Refusing an unsafe pack
 inline const QString kPacketNotWritten = QStringLiteral("The estate packet could not be written.");
 
 // A failure of the build meant for the user's eyes, such as an unsafe entry path.
-class PacketError : public std::runtime_error {
+class PacketError : public UserError {
 public:
-    explicit PacketError(const QString& sentence) : std::runtime_error(sentence.toStdString()) {}
+    using UserError::UserError;
 };
 
 // The name of the report inside the packet.

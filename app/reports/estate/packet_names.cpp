@@ -1,5 +1,7 @@
 #include "app/reports/estate/packet_names.h"
 
+#include "app/security/crypto_error.h"
+
 #include <QRegularExpression>
 
 #include <openssl/evp.h>
@@ -62,7 +64,7 @@ QString hash8(const QString& text)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.constData(), std::size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 is not available");
+        throw security::CryptoError("SHA-256 is not available");
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex().left(8));
 }
 

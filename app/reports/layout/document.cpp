@@ -1,6 +1,7 @@
 #include "app/reports/layout/document.h"
 
 #include "app/reports/layout/pdf_outline.h"
+#include "app/reports/layout/pdf_write_error.h"
 #include "app/util/run_on_worker.h"
 
 #include <QBuffer>
@@ -163,7 +164,7 @@ WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
     // Then paint, page by page.
     QPainter painter;
     if (!painter.begin(&writer))
-        throw std::runtime_error("The PDF writer could not start");
+        throw PdfWriteError("The PDF writer could not start");
     Canvas canvas(painter, context);
     const int count = int(pages.size());
     for (int p = 0; p < count; ++p) {
@@ -190,7 +191,7 @@ WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
         canvas.flush();
     }
     if (!painter.end())
-        throw std::runtime_error("The PDF writer could not finish the document");
+        throw PdfWriteError("The PDF writer could not finish the document");
     written.pageCount = count;
     written.bytes = addOutline(buffer.data(), written.outline);
     return written;

@@ -1,5 +1,6 @@
 #include "app/reports/layout/pdf_fonts.h"
 
+#include "app/util/errors.h"
 #include "app/util/read_file.h"
 
 #include <QFontDatabase>
@@ -22,7 +23,7 @@ QString familyOf(const QByteArray& bytes, const char* face)
     const int id = QFontDatabase::addApplicationFontFromData(bytes);
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty())
-        throw std::runtime_error(std::string("The report font's ") + face + " face could not be loaded");
+        throw ArgumentError(std::string("The report font's ") + face + " face could not be loaded");
     return families.first();
 }
 

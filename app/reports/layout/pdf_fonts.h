@@ -21,7 +21,7 @@ public:
     // The faces of the process, read from the assets at the first call and kept. A missing or
     // unreadable asset throws FileSystemError and caches nothing.
     static QCoro::Task<std::shared_ptr<const PdfFonts>> load();
-    // The faces from the two font files' bytes (regular first). Throws std::runtime_error for
+    // The faces from the two font files' bytes (regular first). Throws ArgumentError for
     // bytes that are no font.
     static std::shared_ptr<const PdfFonts> fromBytes(const QByteArray& regular, const QByteArray& bold);
 

@@ -1,5 +1,7 @@
 #include "app/reports/layout/qpdf_outline.h"
 
+#include "app/reports/layout/pdf_write_error.h"
+
 // Only the std::shared_ptr forms of the qpdf interface are used.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Buffer.hh>
@@ -25,7 +27,7 @@ std::string addOutline(const std::string& pdf, const std::vector<Entry>& entries
         std::vector<QPDFObjectHandle> items;
         for (const Entry& entry : entries) {
             if (entry.pageIndex < 0 || std::size_t(entry.pageIndex) >= pages.size())
-                throw std::runtime_error("An outline entry points past the last page");
+                throw std::invalid_argument("An outline entry points past the last page");
             QPDFPageObjectHelper page = pages[std::size_t(entry.pageIndex)];
             const double pageTop = page.getMediaBox().getArrayAsRectangle().ury;
             QPDFObjectHandle item = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
@@ -51,10 +53,10 @@ std::string addOutline(const std::string& pdf, const std::vector<Entry>& entries
         writer.write();
         const std::shared_ptr<Buffer> output = writer.getBufferSharedPointer();
         return std::string(reinterpret_cast<const char*>(output->getBuffer()), output->getSize());
-    } catch (const std::runtime_error&) {
+    } catch (const std::invalid_argument&) {
         throw;
     } catch (const std::exception& error) {
-        throw std::runtime_error(std::string("The document outline could not be added: ") + error.what());
+        throw PdfWriteError(std::string("The document outline could not be added: ") + error.what());
     }
 }
 

@@ -14,8 +14,8 @@ struct Entry {
     double top = 0;    // points from the top of the page
 };
 
-// The PDF with an outline of the entries in order; throws std::runtime_error for bytes that are
-// no PDF or an entry past the last page.
+// The PDF with an outline of the entries in order; throws PdfWriteError for bytes that are no PDF
+// and std::invalid_argument for an entry past the last page.
 std::string addOutline(const std::string& pdf, const std::vector<Entry>& entries);
 
 } // namespace reports::layout::qpdf

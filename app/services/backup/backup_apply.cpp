@@ -157,7 +157,7 @@ QSet<QString> referencedAttachmentNames(data::Connection& connection)
     return names;
 }
 
-QCoro::Task<> applyBackup(data::AppDatabase& database, OpenedBackup opened, QString photosDir)
+QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QString photosDir)
 {
     if (!QFileInfo(opened.stagingPath).isDir())
         throw BackupException(filesGoneSentence);
@@ -167,7 +167,7 @@ QCoro::Task<> applyBackup(data::AppDatabase& database, OpenedBackup opened, QStr
         runOnWorker([stagingPath, photosDir] { return installStagedFiles(stagingPath, photosDir); });
     const QSet<QString> installed = co_await installing;
 
-    QFuture<void> replacing = database.run([tables = std::move(opened.tables)](data::Connection& connection) {
+    QFuture<void> replacing = database->run([tables = std::move(opened.tables)](data::Connection& connection) {
         data::inTransaction(connection, [&] { replaceTables(connection, tables); });
     });
     co_await replacing;
@@ -179,10 +179,10 @@ QCoro::Task<> applyBackup(data::AppDatabase& database, OpenedBackup opened, QStr
     co_await tidying;
 }
 
-QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::AppDatabase& database, OpenedBackup opened,
+QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::SharedDatabase database, OpenedBackup opened,
                                                       QString photosDir)
 {
-    QFuture<std::pair<int, QSet<QString>>> reading = database.run([](data::Connection& connection) {
+    QFuture<std::pair<int, QSet<QString>>> reading = database->run([](data::Connection& connection) {
         const int repaired = data::repairStoredAttachmentPathsOn(connection);
         return std::pair(repaired, referencedAttachmentNames(connection));
     });
@@ -207,7 +207,7 @@ QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::AppDatabase& databas
     });
     const int restored = co_await restoring;
     if (restored > 0 || repaired > 0) {
-        QFuture<void> marking = database.run([](data::Connection& connection) {
+        QFuture<void> marking = database->run([](data::Connection& connection) {
             for (const QString& table :
                  {QStringLiteral("photos"), QStringLiteral("documents"), QStringLiteral("app_settings")})
                 connection.markUpdated(table);
@@ -217,12 +217,12 @@ QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::AppDatabase& databas
     co_return PhotoRepairResult{restored};
 }
 
-QCoro::Task<int> countMissingAttachmentsInBackup(data::AppDatabase& database, OpenedBackup opened,
+QCoro::Task<int> countMissingAttachmentsInBackup(data::SharedDatabase database, OpenedBackup opened,
                                                  QString photosDir)
 {
     if (!QFileInfo(opened.stagingPath).isDir())
         co_return 0;
-    QFuture<QSet<QString>> reading = database.run(
+    QFuture<QSet<QString>> reading = database->run(
         [](data::Connection& connection) { return referencedAttachmentNames(connection); });
     const QSet<QString> names = co_await reading;
     int count = 0;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/data/shared_database.h"
 #include "app/services/backup/opened_backup.h"
 
 #include <QCoroTask>
 #include <QSet>
 
 namespace data {
-class AppDatabase;
 class Connection;
 }
 
@@ -20,14 +20,14 @@ struct PhotoRepairResult {
 // rewrites the thirteen tables in one transaction (app_settings only when the backup has it),
 // converts legacy data, removes files of the photos folder the backup did not bring and the
 // staging folder. Refuses, before any change, when the staging folder is gone.
-QCoro::Task<> applyBackup(data::AppDatabase& database, OpenedBackup opened, QString photosDir);
+QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QString photosDir);
 
 // Puts back the files the live collection names that are missing or empty here and present, not
 // empty, in the backup. Changes no record apart from repairing stored names.
-QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::AppDatabase& database, OpenedBackup opened,
+QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::SharedDatabase database, OpenedBackup opened,
                                                       QString photosDir);
 // How many files such a repair would put back; changes nothing.
-QCoro::Task<int> countMissingAttachmentsInBackup(data::AppDatabase& database, OpenedBackup opened,
+QCoro::Task<int> countMissingAttachmentsInBackup(data::SharedDatabase database, OpenedBackup opened,
                                                  QString photosDir);
 
 // The tables' rewrite, inside the caller's transaction: empty, insert, convert legacy data.

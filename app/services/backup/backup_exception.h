@@ -1,20 +1,13 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "app/util/user_error.h"
 
 namespace services {
 
-// A backup, restore or merge failure meant for the user: message is the whole sentence shown.
-class BackupException : public std::runtime_error {
+// A backup, restore or merge failure meant for the user: its sentence is the whole text shown.
+class BackupException : public UserError {
 public:
-    explicit BackupException(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using UserError::UserError;
 };
 
 } // namespace services

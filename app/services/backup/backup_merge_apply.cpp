@@ -3,6 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/data/attachment_files.h"
 #include "app/data/transaction.h"
+#include "app/diagnostics.h"
 #include "app/platform/private_files.h"
 #include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_exception.h"
@@ -155,7 +156,7 @@ void validateBackupMerge(const BackupMergePlan& plan, const MergeChoices& choice
     }
 }
 
-QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDatabase& database, QString photosDir,
+QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDatabase database, QString photosDir,
                                            BackupMergePlan plan, QString stagingPath, InstallMoves moves)
 {
     validateBackupMerge(plan, choices);
@@ -163,9 +164,10 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDataba
     if (!platform::ensurePrivateFolder(photosDir))
         throw FileSystemError("The attachment folder could not be created.");
     QStringList needed = filesOfWrites(writes);
-    QFuture<QStringList> findingMissing = database.run(
+    QFuture<QStringList> findingMissing = database->run(
         [photosDir](data::Connection& connection) { return missingLocalAttachments(connection, photosDir); });
-    for (const QString& name : co_await findingMissing)
+    const QStringList missing = co_await findingMissing;
+    for (const QString& name : missing)
         addOnce(needed, name);
 
     auto staged = std::make_shared<QStringList>();
@@ -180,7 +182,7 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDataba
             }
         });
         co_await staging;
-        QFuture<void> writing = database.run([writes = std::move(writes)](data::Connection& connection) {
+        QFuture<void> writing = database->run([writes = std::move(writes)](data::Connection& connection) {
             data::inTransaction(connection, [&] {
                 for (const MergeWrite& write : writes)
                     writeRow(connection, write);
@@ -191,6 +193,7 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDataba
         removeStaged(*staged);
         throw;
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("saving a backup merge"));
         removeStaged(*staged);
         throw BackupException(QStringLiteral("The merge was not saved. This collection was not changed."));
     }
@@ -209,7 +212,7 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDataba
     });
     MergeOutcome outcome{co_await moving};
 
-    QFuture<void> finishing = database.run([](data::Connection& connection) {
+    QFuture<void> finishing = database->run([](data::Connection& connection) {
         try {
             data::repairStoredAttachmentPathsOn(connection);
         } catch (const std::exception&) {

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "app/data/shared_database.h"
 #include "app/services/backup/attachment_install.h"
 #include "app/services/backup/backup_merge_plan.h"
 
 #include <QCoroTask>
 #include <QHash>
-
-namespace data {
-class AppDatabase;
-}
 
 namespace services {
 
@@ -37,7 +34,7 @@ void validateBackupMerge(const BackupMergePlan& plan, const MergeChoices& choice
 // staging folder first and moved into place after the commit. A failure up to the commit leaves
 // the collection and the photos folder as they were and throws BackupException; once committed
 // the merge is saved, and a file that cannot be moved is counted in the outcome.
-QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDatabase& database, QString photosDir,
+QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDatabase database, QString photosDir,
                                            BackupMergePlan plan, QString stagingPath,
                                            InstallMoves moves = InstallMoves::standard());
 

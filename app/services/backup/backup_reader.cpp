@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/data/database_error.h"
+#include "app/diagnostics.h"
 #include "app/services/backup/backup_content.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
@@ -48,16 +49,19 @@ std::optional<OpenedBackup> readBackupFile(const QString& path, const QString& p
             return std::nullopt;
         } catch (const data::DatabaseError& error) {
             const int code = primaryCode(error.code());
-            throw BackupException(code == notADatabase
-                                      ? QStringLiteral("Wrong password, or this is not a Quelbrook backup.")
-                                      : QStringLiteral("Could not read the backup (SQLite error %1).").arg(code));
+            if (code == notADatabase)
+                throw BackupException(QStringLiteral("Wrong password, or this is not a Quelbrook backup."));
+            recordSwallowedFailure(QStringLiteral("opening a backup"));
+            throw BackupException(QStringLiteral("Could not read the backup (SQLite error %1).").arg(code));
         } catch (const FileSystemError&) {
+            recordSwallowedFailure(QStringLiteral("opening a backup"));
             throw BackupException(
                 QStringLiteral("Could not read the backup file. Choose the file again and try once more."));
         }
     } catch (const BackupException&) {
         failure = std::current_exception();
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("opening a backup"));
         failure = std::make_exception_ptr(BackupException(QStringLiteral("Could not read the backup file.")));
     }
     removeFolderTree(stagingPath);

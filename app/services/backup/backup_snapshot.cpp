@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/data/attachment_files.h"
+#include "app/data/row_errors.h"
 #include "app/models/home_layout.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/referenced_files.h"
@@ -72,10 +73,10 @@ BackupSnapshot readSnapshotTables(data::Connection& connection)
             connection.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
         create.bind(1, table);
         if (!create.step() || create.storedType(0) != data::Statement::StoredType::Text)
-            throw std::runtime_error("A table of the collection has no stored definition.");
+            throw data::InvalidDataError("A table of the collection has no stored definition.");
         snapshot.createSql.insert(table, create.text(0));
         if (create.step())
-            throw std::runtime_error("A table of the collection has more than one definition.");
+            throw data::InvalidDataError("A table of the collection has more than one definition.");
         data::Statement select = connection.prepare(selectAllStatement(table));
         snapshot.tables.insert(table, readRows(select));
     }
@@ -95,9 +96,9 @@ std::vector<std::pair<QString, QString>> snapshotFiles(const TableMap& tables, c
     return files;
 }
 
-QCoro::Task<BackupSnapshot> takeSnapshot(data::AppDatabase& database, QString photosDir)
+QCoro::Task<BackupSnapshot> takeSnapshot(data::SharedDatabase database, QString photosDir)
 {
-    QFuture<BackupSnapshot> reading = database.run([](data::Connection& connection) {
+    QFuture<BackupSnapshot> reading = database->run([](data::Connection& connection) {
         return readSnapshotTables(connection);
     });
     BackupSnapshot snapshot = co_await reading;

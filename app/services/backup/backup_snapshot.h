@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/shared_database.h"
 #include "app/services/backup/table_rows.h"
 
 #include <QCoroTask>
@@ -9,7 +10,6 @@
 #include <vector>
 
 namespace data {
-class AppDatabase;
 class Connection;
 }
 
@@ -27,7 +27,7 @@ struct BackupSnapshot {
 
 // Reads the tables through the database worker, then finds the files of the live photos and
 // documents and the home-tile pictures in the photos folder.
-QCoro::Task<BackupSnapshot> takeSnapshot(data::AppDatabase& database, QString photosDir);
+QCoro::Task<BackupSnapshot> takeSnapshot(data::SharedDatabase database, QString photosDir);
 
 // The table part of a snapshot, read on the connection's thread.
 BackupSnapshot readSnapshotTables(data::Connection& connection);

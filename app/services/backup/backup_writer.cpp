@@ -3,6 +3,7 @@
 #include "app/app_version.h"
 
 #include "app/data/database_error.h"
+#include "app/diagnostics.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/free_space.h"
@@ -40,7 +41,7 @@ void removeIfPresent(const QString& path)
 {
     if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
         if (!QFile::remove(path))
-            throw std::runtime_error("An earlier backup file could not be removed.");
+            throw FileSystemError("An earlier backup file could not be removed.");
     }
 }
 
@@ -208,15 +209,18 @@ bool writeBackupFile(const BackupSnapshot& snapshot, const QString& password, co
             throw;
         } catch (const BackupCancelled&) {
         } catch (const data::DatabaseError& error) {
+            recordSwallowedFailure(QStringLiteral("writing a backup"));
             throw BackupException(QStringLiteral("Could not write the backup (SQLite error %1).")
                                       .arg(primaryCode(error.code())));
         } catch (const FileSystemError&) {
+            recordSwallowedFailure(QStringLiteral("writing a backup"));
             throw BackupException(
                 QStringLiteral("Could not write the backup. Check that there is free space and try again."));
         }
     } catch (const BackupException&) {
         failure = std::current_exception();
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("writing a backup"));
         failure = std::make_exception_ptr(BackupException(QStringLiteral("Could not write the backup.")));
     }
     QFile::remove(workPath);

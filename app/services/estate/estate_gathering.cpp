@@ -22,32 +22,34 @@ QString extensionOfStoredName(const QString& fileName)
 
 } // namespace
 
-QCoro::Task<GatheredEstate> gatherEstate(data::AppDatabase& database, const data::PhotoRepository& photos,
-                                         const data::DocumentRepository& documents)
+QCoro::Task<GatheredEstate> gatherEstate(data::SharedDatabase database, data::PhotoRepository photos,
+                                         data::DocumentRepository documents)
 {
     GatheredEstate gathered;
-    QCoro::Task<data::RecordList> readingTrusts = TrustStore(database).getAll();
+    QCoro::Task<data::RecordList> readingTrusts = TrustStore(*database).getAll();
     gathered.trusts = co_await std::move(readingTrusts);
     const QMap<QString, QString> names = trustNames(gathered.trusts);
     QCoro::Task<QMap<QString, QString>> readingTitles = linkTitles(database);
     const QMap<QString, QString> titles = co_await std::move(readingTitles);
 
     for (const models::TableItemKind* kind : models::allKinds()) {
-        QCoro::Task<data::RecordList> readingRows = kind->repo(database).getActive();
+        QCoro::Task<data::RecordList> readingRows = kind->repo(*database).getActive();
         const data::RecordList rows = co_await std::move(readingRows);
         for (const data::Record& row : rows) {
             const QString id = row.value(QStringLiteral("id")).toString();
             EstateItem item;
             item.kind = kind;
             QCoro::Task<data::PhotoList> readingPhotos = photos.getFor(kind->id(), id);
-            for (const data::Photo& photo : co_await std::move(readingPhotos)) {
+            const data::PhotoList itemPhotos = co_await std::move(readingPhotos);
+            for (const data::Photo& photo : itemPhotos) {
                 const QString caption = photo.caption().value_or(QString()).trimmed();
                 const QString title = caption.isEmpty() ? QStringLiteral("Photo") : caption;
                 item.sourceFiles.push_back(EstateSourceFile{photo.id(), QStringLiteral("Photo"), title, title,
                                                             extensionOfStoredName(photo.fileName()), photos.fileFor(photo)});
             }
             QCoro::Task<data::DocumentList> readingDocuments = documents.getFor(kind->id(), id);
-            for (const data::ItemDocument& document : co_await std::move(readingDocuments)) {
+            const data::DocumentList itemDocuments = co_await std::move(readingDocuments);
+            for (const data::ItemDocument& document : itemDocuments) {
                 item.sourceFiles.push_back(EstateSourceFile{document.id(), QStringLiteral("Document"), document.label(),
                                                             document.originalName().value_or(QString()),
                                                             extensionOfStoredName(document.fileName()),

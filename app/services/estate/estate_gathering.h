@@ -18,7 +18,7 @@ struct GatheredEstate {
 
 // Reads rows and file paths only: the stored files stay on disk until the packet places them.
 // A stored name that is not safe reads as a file that does not exist.
-QCoro::Task<GatheredEstate> gatherEstate(data::AppDatabase& database, const data::PhotoRepository& photos,
-                                         const data::DocumentRepository& documents);
+QCoro::Task<GatheredEstate> gatherEstate(data::SharedDatabase database, data::PhotoRepository photos,
+                                         data::DocumentRepository documents);
 
 } // namespace services

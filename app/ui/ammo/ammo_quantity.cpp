@@ -6,9 +6,9 @@
 
 namespace ui {
 
-QCoro::Task<> setAmmoQuantity(data::AppDatabase& database, data::Record lot, qint64 quantity)
+QCoro::Task<> setAmmoQuantity(data::SharedDatabase database, data::Record lot, qint64 quantity)
 {
-    const data::SyncRepository repo = models::ammoKind().repo(database);
+    const data::SyncRepository repo = models::ammoKind().repo(*database);
     data::Record change;
     change.set(QStringLiteral("id"), lot.value(QStringLiteral("id")));
     change.set(QStringLiteral("quantity"), std::max<qint64>(quantity, 0));

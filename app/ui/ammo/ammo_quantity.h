@@ -9,6 +9,6 @@ namespace ui {
 
 // Stores the lot's new count (never below 0) and nothing else; the lot's history records the
 // change in the same transaction.
-QCoro::Task<> setAmmoQuantity(data::AppDatabase& database, data::Record lot, qint64 quantity);
+QCoro::Task<> setAmmoQuantity(data::SharedDatabase database, data::Record lot, qint64 quantity);
 
 } // namespace ui

@@ -53,10 +53,10 @@ QLabel* smallLine(const QString& name, const char* role)
 
 } // namespace
 
-AmmoAdjustPanel::AmmoAdjustPanel(data::AppDatabase& database, data::Record lot, AmmoAdjustMode mode,
+AmmoAdjustPanel::AmmoAdjustPanel(data::SharedDatabase database, data::Record lot, AmmoAdjustMode mode,
                                  std::optional<QString> title, std::optional<qint64> initialAmount, QWidget* parent)
     : QFrame(parent),
-      database_(&database),
+      database_(std::move(database)),
       lot_(std::move(lot)),
       state_(data::quantityOf(lot_), mode, initialAmount)
 {
@@ -205,10 +205,11 @@ QCoro::Task<> AmmoAdjustPanel::save()
     refresh();
     const qint64 shown = state_.current();
     const qint64 result = state_.result();
-    data::AppDatabase& database = *database_;
+    const data::SharedDatabase database = database_;
     const data::Record lot = lot_;
     try {
-        co_await setAmmoQuantity(database, lot, result);
+        QCoro::Task<> saving = setAmmoQuantity(database, lot, result);
+        co_await std::move(saving);
     } catch (...) {
         // The amount stays as typed and Save comes back, so the user can try again or cancel.
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());

@@ -27,7 +27,7 @@ class AmmoAdjustPanel : public QFrame {
     Q_OBJECT
 public:
     // title: shown instead of the lot's title. initialAmount: the amount to start with.
-    AmmoAdjustPanel(data::AppDatabase& database, data::Record lot, AmmoAdjustMode mode,
+    AmmoAdjustPanel(data::SharedDatabase database, data::Record lot, AmmoAdjustMode mode,
                     std::optional<QString> title = std::nullopt, std::optional<qint64> initialAmount = std::nullopt,
                     QWidget* parent = nullptr);
 
@@ -60,7 +60,7 @@ private:
     void amountEdited(const QString& text);
     void refresh();
 
-    data::AppDatabase* database_;
+    data::SharedDatabase database_;
     data::Record lot_;
     AmmoAdjustState state_;
     std::optional<QString> error_;

@@ -5,7 +5,6 @@
 #include "app/data/external_copy.h"
 #include "app/diagnostics.h"
 #include "app/file_dialogs/file_picker.h"
-#include "app/media/photo_privacy.h"
 #include "app/services/suggestions.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
@@ -24,6 +23,7 @@
 #include "app/ui/widgets/flow_layout.h"
 #include "app/util/read_file.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/user_error.h"
 
 #include <QCoroFuture>
 #include <QDragEnterEvent>
@@ -367,16 +367,11 @@ QCoro::Task<> DocumentsSection::addFrom(bool pictures)
             co_await state->documents()->addFromFile(itemType, itemId, file.path, label, file.name);
         }
         stored = !picked.isEmpty();
-    } catch (const data::DocumentStoreException& refused) {
-        if (self)
-            showSnack(self, refused.sentence());
-    } catch (const media::PhotoPrivacyException& refused) {
-        if (self)
-            showSnack(self, refused.sentence());
+    } catch (const UserError& refused) {
+        reportActionFailure(self, std::current_exception(), refused.sentence());
     } catch (...) {
-        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
-        if (self)
-            showSnack(self, QStringLiteral("The document could not be added. Please try another file."));
+        reportActionFailure(self, std::current_exception(),
+                            QStringLiteral("The document could not be added. Please try another file."));
     }
     if (!self)
         co_return;
@@ -418,12 +413,11 @@ QCoro::Task<> DocumentsSection::addDropped(QList<QUrl> urls)
         try {
             co_await documents->addFromFile(itemType, itemId, path, label, QFileInfo(path).fileName());
         } catch (const data::DocumentStoreException& refused) {
-            showSnackOn(messenger, refused.sentence());
+            reportActionFailure(messenger, std::current_exception(), refused.sentence());
             if (!self)
                 co_return;
         } catch (...) {
-            DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
-            showSnackOn(messenger, QStringLiteral("That file could not be stored."));
+            reportActionFailure(messenger, std::current_exception(), QStringLiteral("That file could not be stored."));
             if (!self)
                 co_return;
         }
@@ -444,9 +438,7 @@ QCoro::Task<> DocumentsSection::open(data::ItemDocument document)
             QFuture<QByteArray> reading = runOnWorker([file] { return readWholeFile(file); });
             bytes = co_await reading;
         } catch (...) {
-            DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
-            if (self)
-                showSnack(self, openFailedText);
+            reportActionFailure(self, std::current_exception(), openFailedText);
             co_return;
         }
         Navigator* navigator = self ? Navigator::of(self) : nullptr;
@@ -474,13 +466,13 @@ QCoro::Task<> DocumentsSection::openOutside(data::ItemDocument document, QString
     const int dot = name.lastIndexOf(u'.');
     const QString extension = dot < 0 ? QString() : name.mid(dot);
     const bool plainText = data::DocumentRepository::isPlainText(extension);
-    const bool confirmed = co_await askQuestion(
-        this, QStringLiteral("Open outside the app?"),
+    const QString warning =
         plainText ? QStringLiteral("A temporary copy of this text is written outside the encrypted database so another "
                                    "program can open it. It is deleted when you come back. Nothing runs by itself.")
                   : QStringLiteral("Another program on this computer will open this file. A temporary copy is used and "
-                                   "then deleted. Nothing runs by itself."),
-        QStringLiteral("Cancel"), QStringLiteral("Open"));
+                                   "then deleted. Nothing runs by itself.");
+    const bool confirmed = co_await askQuestion(this, QStringLiteral("Open outside the app?"), warning,
+                                                QStringLiteral("Cancel"), QStringLiteral("Open"));
     if (!confirmed || !self)
         co_return;
     try {
@@ -490,12 +482,9 @@ QCoro::Task<> DocumentsSection::openOutside(data::ItemDocument document, QString
         if (!opened && self)
             showSnack(self, QStringLiteral("No program on this computer opened that file."));
     } catch (const data::DocumentStoreException& refused) {
-        if (self)
-            showSnack(self, refused.sentence());
+        reportActionFailure(self, std::current_exception(), refused.sentence());
     } catch (...) {
-        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
-        if (self)
-            showSnack(self, openFailedText);
+        reportActionFailure(self, std::current_exception(), openFailedText);
     }
 }
 

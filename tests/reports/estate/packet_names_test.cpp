@@ -20,6 +20,7 @@ TEST(SafeFileStem, keepsOnlyASafeLastPart)
         {QString(70, u'a'), QString(60, u'a')},
         {"a\\b/c:d.txt", "c-d.txt"},
         {"Notes...final.pdf", "Notes.final.pdf"},
+        {"Receipt..pdf", "Receipt.pdf"},
         {"  Front view.jpg  ", "Front view.jpg"},
         {QStringLiteral("tab\there"), "tabhere"},
         {QStringLiteral("caf\u00e9 \u2603 photo"), "caf- - photo"},

@@ -27,7 +27,7 @@ protected:
         return *await(openBackup(file, password, staging));
     }
 
-    void apply(OpenedBackup opened) { await(applyBackup(collection.db, std::move(opened), collection.photosDir)); }
+    void apply(OpenedBackup opened) { await(applyBackup(collection.database, std::move(opened), collection.photosDir)); }
 
     QStringList column(const QString& sql)
     {
@@ -75,7 +75,7 @@ TEST_F(BackupApplyTest, withoutItsStagingFolderNothingChanges)
         apply(opened);
         FAIL() << "applied";
     } catch (const BackupException& error) {
-        EXPECT_EQ(error.message(), "The backup's files are no longer here. Open the backup again.");
+        EXPECT_EQ(error.sentence(), "The backup's files are no longer here. Open the backup again.");
     }
     EXPECT_EQ(collection.tables(), before);
     EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
@@ -161,8 +161,8 @@ TEST_F(BackupApplyTest, aRepairPutsBackOnlyReferencedFilesThatAreMissingOrEmptyH
     collection.exec(QStringLiteral("UPDATE photos SET file_name = 'lost.jpg', deleted = 0 WHERE id = 'lost'"));
     const TableMap before = collection.tables();
 
-    EXPECT_EQ(await(countMissingAttachmentsInBackup(collection.db, opened, here)), 2);
-    EXPECT_EQ(await(repairPhotosFromBackup(collection.db, opened, here)).restored, 2);
+    EXPECT_EQ(await(countMissingAttachmentsInBackup(collection.database, opened, here)), 2);
+    EXPECT_EQ(await(repairPhotosFromBackup(collection.database, opened, here)).restored, 2);
     EXPECT_EQ(BackupCollection::readFile(QDir(here).filePath(QStringLiteral("p1.jpg"))), BackupCollection::files()["p1.jpg"]);
     EXPECT_EQ(BackupCollection::readFile(QDir(here).filePath(QStringLiteral("d1.pdf"))), BackupCollection::files()["d1.pdf"]);
     EXPECT_FALSE(QFileInfo::exists(QDir(here).filePath(QStringLiteral("gone.jpg"))));
@@ -171,7 +171,7 @@ TEST_F(BackupApplyTest, aRepairPutsBackOnlyReferencedFilesThatAreMissingOrEmptyH
     EXPECT_EQ(collection.tables(), before);
     EXPECT_TRUE(QFileInfo::exists(staging));
 
-    EXPECT_EQ(await(repairPhotosFromBackup(collection.db, opened, here)).restored, 0);
+    EXPECT_EQ(await(repairPhotosFromBackup(collection.database, opened, here)).restored, 0);
     QDir(staging).removeRecursively();
-    EXPECT_EQ(await(countMissingAttachmentsInBackup(collection.db, opened, here)), 0);
+    EXPECT_EQ(await(countMissingAttachmentsInBackup(collection.database, opened, here)), 0);
 }

@@ -3,8 +3,12 @@
 #include "app/services/backup/backup_exception.h"
 #include "app/util/file_system_error.h"
 #include "support/backup_collection.h"
+#include "support/diagnostic_log_text.h"
 
 #include <QFileInfo>
+
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace services;
@@ -56,7 +60,7 @@ protected:
     MergeOutcome merge(const BackupMergePlan& plan, const MergeChoices& choices,
                        InstallMoves moves = InstallMoves::standard())
     {
-        return await(applyBackupMerge(choices, collection.db, collection.photosDir, plan, staging, std::move(moves)));
+        return await(applyBackupMerge(choices, collection.database, collection.photosDir, plan, staging, std::move(moves)));
     }
 
     static MergeChoices all(const BackupMergePlan& plan, MergeChoice choice)
@@ -87,6 +91,8 @@ TEST_F(BackupMergeApplyTest, anEqualBackupWritesNoRowButBringsBackTheCollections
     EXPECT_EQ(folderContents(collection.photosDir), expected) << "no incoming file is left behind";
 }
 
+// A merge is refused before anything is written when a conflict has no choice or a name it would
+// take is unsafe; an unsafe name in a record the user keeps from this device takes nothing in.
 TEST_F(BackupMergeApplyTest, refusesBeforeWritingAnything)
 {
     struct Case {
@@ -94,7 +100,7 @@ TEST_F(BackupMergeApplyTest, refusesBeforeWritingAnything)
         std::function<void(TableMap&)> change;
         MergeChoice choice;
         bool chooseAll;
-        QString message;
+        std::optional<QString> message; // none: the merge goes ahead
     };
     const QString unsafe = "A backup attachment has an unsafe file name, so nothing was changed.";
     const Case cases[] = {
@@ -116,6 +122,9 @@ TEST_F(BackupMergeApplyTest, refusesBeforeWritingAnything)
         {"a conflict taken from the backup with a parent part",
          [](TableMap& t) { set(t, "photos", "full-photos", "file_name", QString("..")); }, MergeChoice::incoming,
          true, unsafe},
+        {"a conflict kept on this device with a parent part",
+         [](TableMap& t) { set(t, "photos", "full-photos", "file_name", QString("..")); }, MergeChoice::local, true,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         backup = collection.tables();
@@ -126,12 +135,15 @@ TEST_F(BackupMergeApplyTest, refusesBeforeWritingAnything)
         const BackupMergePlan planned = plan();
         try {
             merge(planned, c.chooseAll ? all(planned, c.choice) : MergeChoices{});
-            ADD_FAILURE() << c.what << ": merged";
+            EXPECT_FALSE(c.message) << c.what << ": merged";
         } catch (const BackupException& error) {
-            EXPECT_EQ(error.message(), c.message) << c.what;
+            EXPECT_EQ(error.sentence(), c.message) << c.what;
         }
         EXPECT_EQ(collection.tables(), before) << c.what;
-        EXPECT_EQ(folderContents(collection.photosDir), filesBefore) << c.what;
+        if (c.message)
+            EXPECT_EQ(folderContents(collection.photosDir), filesBefore) << c.what;
+        else
+            EXPECT_TRUE(QFileInfo::exists(photo(QStringLiteral("p1.jpg")))) << c.what << ": the missing file is back";
     }
 }
 
@@ -223,8 +235,9 @@ TEST_F(BackupMergeApplyTest, aFailingInsertRollsBackAndRemovesStagedFiles)
         merge(planned, all(planned, MergeChoice::local));
         FAIL() << "merged";
     } catch (const BackupException& error) {
-        EXPECT_EQ(error.message(), "The merge was not saved. This collection was not changed.");
+        EXPECT_EQ(error.sentence(), "The merge was not saved. This collection was not changed.");
     }
+    EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("no_such_column"))) << "the cause is recorded";
     EXPECT_EQ(collection.tables(), before);
     EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
 }

@@ -29,7 +29,7 @@ QString refusal(const TableMap& backup, const TableMap& live)
     try {
         planBackupMerge(backup, live);
     } catch (const BackupException& error) {
-        return error.message();
+        return error.sentence();
     }
     return "<planned>";
 }

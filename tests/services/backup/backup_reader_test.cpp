@@ -47,7 +47,7 @@ public:
         try {
             open();
         } catch (const BackupException& error) {
-            return error.message();
+            return error.sentence();
         }
         return QString();
     }
@@ -224,7 +224,7 @@ TEST_F(BackupReaderTest, tooLittleSpaceForTheStoredContentStopsBeforeExtracting)
         open(16 * 1024 * 1024);
         FAIL() << "opened";
     } catch (const BackupException& error) {
-        EXPECT_EQ(error.message(), "Not enough free space to open this backup (need about 19 MB, 16 MB available).");
+        EXPECT_EQ(error.sentence(), "Not enough free space to open this backup (need about 19 MB, 16 MB available).");
     }
     EXPECT_FALSE(QFileInfo::exists(staging));
     EXPECT_TRUE(open(16 * 1024 * 1024 + 3000000));

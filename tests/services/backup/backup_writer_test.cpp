@@ -6,6 +6,7 @@
 #include "app/services/backup/sqlite_file.h"
 #include "support/backup_collection.h"
 #include "support/task_failure.h"
+#include "support/diagnostic_log_text.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ protected:
         try {
             await(std::move(task));
         } catch (const BackupException& error) {
-            return error.message();
+            return error.sentence();
         }
         return QStringLiteral("<no failure>");
     }
@@ -164,6 +165,7 @@ TEST_F(BackupWriterTest, aFailedWriteLeavesNeitherTheTargetNorTheWorkFile)
     QFile::remove(QDir(collection.photosDir).filePath(QStringLiteral("d1.pdf")));
     EXPECT_EQ(sentenceOf(writeBackup(snapshot, password, target, std::nullopt)),
               "Could not write the backup. Check that there is free space and try again.");
+    EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("FileSystemError"))) << "the cause is recorded";
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }

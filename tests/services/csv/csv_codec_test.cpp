@@ -51,6 +51,7 @@ const DecodeCase kDecodeCases[] = {
     {"lfAlone_endsRows", "a,b\nc,d\n", {{"a", "b"}, {"c", "d"}}},
     {"crAlone_endsRows", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},
     {"lastRowWithoutLineEnd_counts", "a\nb", {{"a"}, {"b"}}},
+    {"lastRowWithoutLineEnd_endingInEmptyCell_keepsIt", "a,b\r\nc,", {{"a", "b"}, {"c", ""}}},
     {"trailingComma_addsEmptyCell", "a,\n", {{"a", ""}}},
     {"lastRowWithoutLineEndEndingInEmptyCell", "a,b\r\nc,", {{"a", "b"}, {"c", ""}}},
     {"lastRowOfOnlyACommaWithoutLineEnd", "a\n,", {{"a"}, {"", ""}}},

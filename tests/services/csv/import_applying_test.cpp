@@ -136,7 +136,7 @@ TEST_F(ImportApplying, newLotGetsItsStartingCount)
     const data::RecordList lots = all(kind);
     const Record* lot = findBy(lots, "caliber", Value("9mm"));
     ASSERT_NE(lot, nullptr);
-    const std::vector<data::AmmoChange> history = await(data::ammoHistory(fixture.db, lot->value("id").toString()));
+    const std::vector<data::AmmoChange> history = await(data::ammoHistory(fixture.database, lot->value("id").toString()));
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].delta(), 250);
     EXPECT_EQ(history[0].reason(), QStringLiteral("Starting count"));
@@ -192,7 +192,7 @@ TEST_F(ImportApplying, cancellingRollsEverythingBack)
                        progress),
                  ImportCancelled);
     EXPECT_TRUE(all(kind).empty());
-    EXPECT_TRUE(await(data::ammoHistory(fixture.db)).empty());
+    EXPECT_TRUE(await(data::ammoHistory(fixture.database)).empty());
 }
 
 TEST_F(ImportApplying, progressCountsTheWrittenRows)

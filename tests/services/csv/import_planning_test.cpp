@@ -66,6 +66,8 @@ const PlanCase kPlanCases[] = {
      {{A::error, {"Make or Model is required"}}}},
     {"modelMissing_createdWithNote", firearm, {{"Make", "Model"}, {"Colt", ""}}, {{A::create, {"Model missing"}}}},
     {"accessoryNameMissing_error", accessory, {{"Name", "Notes"}, {"", "x"}}, {{A::error, {"Name is required"}}}},
+    {"noIdentityColumn_newRowsRefused", firearm, {{"Caliber", "Notes"}, {"9mm", "spare"}},
+     {{A::error, {"Make or Model is required"}}}},
     {"arrowsNeedNoCaliber", ammo, {{"Lot type", "Brand", "Quantity"}, {"arrows", "Easton", "12"}}, {{A::create, {}}}},
     {"ammoBlankQuantity_keepsDefaultWithNote", ammo, {{"Caliber", "Brand", "Quantity"}, {"9mm", "Blazer", ""}},
      {{A::create, {"Quantity on hand (rounds) missing"}}}},
@@ -164,10 +166,14 @@ TEST(PlanImportValues, updateHoldsOnlyTheChangedFields)
 
 TEST(PlanImportValues, deletedIdIsDroppedAndNewRowsFromTrustsAreTrustOwned)
 {
-    const ImportPlan plan = planned(firearm(), {{"ID", "Make", "Model", "NFA trust"}, {"f-del", "S&W", "686", "Smith Trust"}});
+    const ImportPlan plan = planned(firearm(), {{"ID", "Make", "Model", "NFA trust", "Registered to"},
+                                                {"f-del", "S&W", "686", "Smith Trust", ""},
+                                                {"", "HK", "SP5", "Smith Trust", "Corporation"}});
     EXPECT_EQ(plan.rows[0].id, std::nullopt);
     EXPECT_EQ(plan.rows[0].values.value("registeredTo"), Value("Trust"));
     EXPECT_EQ(plan.rows[0].values.value("trustName"), Value("Smith Trust"));
+    // A registration the file gives stays as it is.
+    EXPECT_EQ(plan.rows[1].values.value("registeredTo"), Value("Corporation"));
 }
 
 TEST(PlanImportValues, blankAmmoQuantityKeepsZero)

@@ -50,7 +50,7 @@ TEST_F(EstateGathering, readsActiveItemsWithTrustsLinksAndStoredFilePaths)
     await(photos.addFromFile("firearm", colt, picked("a.jpg", jpeg)));
     await(documents.addFromFile("firearm", colt, picked("stamp.pdf", "%PDF-1.4 stamp"), "Tax stamp"));
 
-    const services::GatheredEstate gathered = await(services::gatherEstate(fixture.db, photos, documents));
+    const services::GatheredEstate gathered = await(services::gatherEstate(fixture.database, photos, documents));
     QStringList titles;
     for (const EstateItem& item : gathered.items)
         titles << item.title();
@@ -79,7 +79,7 @@ TEST_F(EstateGathering, readsActiveItemsWithTrustsLinksAndStoredFilePaths)
     runOn(fixture.db, [documentId](data::Connection& connection) {
         connection.exec(QStringLiteral("UPDATE documents SET file_name = '../../../etc/passwd' WHERE id = '%1'").arg(documentId));
     });
-    const services::GatheredEstate again = await(services::gatherEstate(fixture.db, photos, documents));
+    const services::GatheredEstate again = await(services::gatherEstate(fixture.database, photos, documents));
     const QString path = find(again, "Colt 1911")->sourceFiles[1].path;
     EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo(path).absoluteFilePath().startsWith(QFileInfo(folder).absoluteFilePath())) << path.toStdString();

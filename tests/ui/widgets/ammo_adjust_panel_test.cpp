@@ -26,10 +26,10 @@ protected:
         return put(ammoKind(), Record{{"caliber", "9mm Luger"}, {"brand", "Federal"}, {"quantity", quantity}});
     }
     Record stored(const QString& id) { return *await(ammoKind().repo(db()).getOne(id)); }
-    std::vector<data::AmmoChange> history(const QString& id) { return await(data::ammoHistory(db(), id)); }
+    std::vector<data::AmmoChange> history(const QString& id) { return await(data::ammoHistory(state->db(), id)); }
     AmmoAdjustPanel* panel(const QString& id, AmmoAdjustMode mode, std::optional<qint64> initial = std::nullopt)
     {
-        auto* shown = new AmmoAdjustPanel(db(), stored(id), mode, std::nullopt, initial, firstPage);
+        auto* shown = new AmmoAdjustPanel(state->db(), stored(id), mode, std::nullopt, initial, firstPage);
         shown->resize(600, 200);
         shown->show();
         QCoreApplication::processEvents();
@@ -54,7 +54,7 @@ TEST_F(AmmoAdjustPanelTest, aLotWithoutQuantityShowsZeroWithMinusDisabled)
     EXPECT_EQ(control.plusButton()->toolTip(), QStringLiteral("Add rounds"));
     EXPECT_EQ(control.minusButton()->toolTip(), QStringLiteral("Subtract rounds"));
     EXPECT_EQ(control.findChild<QPushButton*>("ammo-count-" + id), control.countButton());
-    auto* shown = new AmmoAdjustPanel(db(), bare, AmmoAdjustMode::add, std::nullopt, std::nullopt, firstPage);
+    auto* shown = new AmmoAdjustPanel(state->db(), bare, AmmoAdjustMode::add, std::nullopt, std::nullopt, firstPage);
     type(shown, QStringLiteral("5"));
     EXPECT_EQ(shown->previewText(), QStringLiteral("0 + 5 = 5"));
     EXPECT_TRUE(shown->saveButton()->isEnabled());
@@ -150,7 +150,7 @@ TEST_F(AmmoAdjustPanelTest, theSelectedModeIsFilledAlsoWhenTheHostNamesThePanelA
 {
     const AppliedTheme theme(ui::Brightness::dark);
     const QString id = lot(10);
-    auto* shown = new AmmoAdjustPanel(db(), stored(id), AmmoAdjustMode::add, std::nullopt, std::nullopt, firstPage);
+    auto* shown = new AmmoAdjustPanel(state->db(), stored(id), AmmoAdjustMode::add, std::nullopt, std::nullopt, firstPage);
     shown->setObjectName(QStringLiteral("adjust-") + id);
     shown->resize(600, 200);
     shown->show();

@@ -33,7 +33,7 @@ std::optional<int> ammoLogPeriodDays(const QString& period)
     return std::nullopt;
 }
 
-QCoro::Task<AmmoLogInput> gatherAmmoLog(data::AppDatabase* database, bool withHistory, QString period, QDateTime now)
+QCoro::Task<AmmoLogInput> gatherAmmoLog(data::SharedDatabase database, bool withHistory, QString period, QDateTime now)
 {
     const data::SyncRepository repo = models::ammoKind().repo(*database);
     data::RecordList lots = co_await repo.getActive();
@@ -42,7 +42,7 @@ QCoro::Task<AmmoLogInput> gatherAmmoLog(data::AppDatabase* database, bool withHi
         std::optional<QDateTime> since;
         if (const std::optional<int> days = ammoLogPeriodDays(period))
             since = now.addMSecs(-qint64(*days) * 24 * 60 * 60 * 1000);
-        const std::vector<data::AmmoChange> changes = co_await data::ammoHistory(*database, std::nullopt, since);
+        const std::vector<data::AmmoChange> changes = co_await data::ammoHistory(database, std::nullopt, since);
         reports::AmmoHistory byLot;
         for (const data::AmmoChange& change : changes)
             byLot[change.lotId()].push_back(change);

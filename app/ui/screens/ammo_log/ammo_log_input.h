@@ -24,6 +24,6 @@ struct AmmoLogInput {
     reports::InventoryOptions options;
     QString fileName;
 };
-QCoro::Task<AmmoLogInput> gatherAmmoLog(data::AppDatabase* database, bool withHistory, QString period, QDateTime now);
+QCoro::Task<AmmoLogInput> gatherAmmoLog(data::SharedDatabase database, bool withHistory, QString period, QDateTime now);
 
 } // namespace ui

@@ -4,11 +4,11 @@
 #include "app/diagnostics.h"
 #include "app/file_dialogs/file_picker.h"
 #include "app/platform/export_folder.h"
-#include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_transfer.h"
 #include "app/services/backup/opened_backup.h"
 #include "app/services/backup/staging_folder.h"
 #include "app/services/backup/stream_copy.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
 #include "app/ui/format.h"
 #include "app/ui/modal.h"
@@ -20,7 +20,9 @@
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/list_tile.h"
+#include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/user_error.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -73,13 +75,13 @@ QCoro::Task<> copyPickedFile(file_dialogs::PlatformFilePtr picked, QString desti
     QFuture<void> copying = runOnWorker([picked, destination] {
         QSaveFile out(destination);
         if (!out.open(QIODevice::WriteOnly))
-            throw std::runtime_error("the copy could not be created");
+            throw FileSystemError("The copy of the picked file could not be created.");
         for (const QByteArray& chunk : picked->readAsByteStream()) {
             if (out.write(chunk) != chunk.size())
-                throw std::runtime_error("the copy could not be written");
+                throw FileSystemError("The copy of the picked file could not be written.");
         }
         if (!out.commit())
-            throw std::runtime_error("the copy could not be written");
+            throw FileSystemError("The copy of the picked file could not be written.");
     });
     co_await copying;
 }
@@ -291,17 +293,15 @@ QCoro::Task<> BackupScreen::backup()
     try {
         QCoro::Task<std::optional<QString>> creating = app->createBackup(*password, progressCallback(), cancel);
         file = co_await std::move(creating);
-    } catch (const services::BackupException& error) {
-        if (self) {
-            showSnack(self, error.message());
+    } catch (const UserError& error) {
+        reportActionFailure(self, std::current_exception(), error.sentence());
+        if (self)
             self->setBusy(std::nullopt);
-        }
         co_return;
     } catch (...) {
-        if (self) {
-            showSnack(self, QStringLiteral("Could not create the backup."));
+        reportActionFailure(self, std::current_exception(), QStringLiteral("Could not create the backup."));
+        if (self)
             self->setBusy(std::nullopt);
-        }
         co_return;
     }
     if (!self) {
@@ -388,8 +388,7 @@ QCoro::Task<> BackupScreen::offerBackup(QString file)
                 showSnack(self, QStringLiteral("Backup saved"));
         }
     } catch (...) {
-        if (self)
-            showSnack(self, QStringLiteral("Could not save or share the backup file."));
+        reportActionFailure(self, std::current_exception(), QStringLiteral("Could not save or share the backup file."));
     }
     if (self)
         self->setBusy(std::nullopt);
@@ -428,10 +427,9 @@ QCoro::Task<> BackupScreen::restore()
                 co_await std::move(copying);
             } catch (...) {
                 deleteQuietly(*copy);
-                if (self) {
+                if (self)
                     self->setBusy(std::nullopt);
-                    showSnack(self, QStringLiteral("Could not read that file."));
-                }
+                reportActionFailure(self, std::current_exception(), QStringLiteral("Could not read that file."));
                 co_return;
             }
             if (!self) {
@@ -458,18 +456,18 @@ QCoro::Task<> BackupScreen::restore()
                     self->setBusy(std::nullopt);
                 if (!opened)
                     break; // cancelled
-            } catch (const services::BackupException& error) {
+            } catch (const UserError& error) {
+                reportActionFailure(self, std::current_exception(), error.sentence());
                 if (!self)
                     break;
-                showSnack(self, error.message());
                 self->setBusy(std::nullopt);
-                if (!error.message().toLower().contains(QStringLiteral("password")))
+                if (!error.sentence().toLower().contains(QStringLiteral("password")))
                     break;
             } catch (...) {
-                if (!self)
-                    break;
-                showSnack(self, QStringLiteral("That file could not be opened as a backup."));
-                self->setBusy(std::nullopt);
+                reportActionFailure(self, std::current_exception(),
+                                    QStringLiteral("That file could not be opened as a backup."));
+                if (self)
+                    self->setBusy(std::nullopt);
                 break;
             }
         }
@@ -483,10 +481,10 @@ QCoro::Task<> BackupScreen::restore()
         if (opened)
             deleteQuietly(opened->stagingPath);
     } catch (...) {
-        if (self) {
+        if (self)
             self->setBusy(std::nullopt);
-            showSnack(self, QStringLiteral("That file could not be opened as a backup."));
-        }
+        reportActionFailure(self, std::current_exception(),
+                            QStringLiteral("That file could not be opened as a backup."));
     }
     if (copy)
         deleteQuietly(*copy);
@@ -511,12 +509,10 @@ QCoro::Task<> BackupScreen::recover()
         co_await std::move(recovering);
         if (self)
             showSnack(self, QStringLiteral("The collection from before the last replace is back."));
-    } catch (const services::BackupException& error) {
-        if (self)
-            showSnack(self, error.message());
+    } catch (const UserError& error) {
+        reportActionFailure(self, std::current_exception(), error.sentence());
     } catch (...) {
-        if (self)
-            showSnack(self, QStringLiteral("The safety copy could not be restored."));
+        reportActionFailure(self, std::current_exception(), QStringLiteral("The safety copy could not be restored."));
     }
     if (self)
         self->setBusy(std::nullopt);

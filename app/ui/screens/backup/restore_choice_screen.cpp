@@ -3,15 +3,17 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/services/backup/backup_apply.h"
-#include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_field_diffs.h"
 #include "app/services/backup/backup_snapshot.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
 #include "app/ui/format.h"
 #include "app/ui/question_dialog.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
+#include "app/util/errors.h"
+#include "app/util/user_error.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -159,24 +161,22 @@ QCoro::Task<> RestoreChoiceScreen::load()
     AppState* app = AppState::of(this);
     try {
         if (!app || !app->db())
-            throw std::runtime_error("the collection is not open");
-        QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(*app->db(), app->photosDir());
+            throw StateError("The collection is not open.");
+        QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(app->db(), app->photosDir());
         const services::BackupSnapshot snapshot = co_await std::move(snapshotting);
         if (!self)
             co_return;
         services::BackupMergePlan plan = services::planBackupMerge(opened_.tables, snapshot.tables);
-        QCoro::Task<int> counting = services::countMissingAttachmentsInBackup(*app->db(), opened_, app->photosDir());
+        QCoro::Task<int> counting = services::countMissingAttachmentsInBackup(app->db(), opened_, app->photosDir());
         const int missing = co_await std::move(counting);
         if (!self)
             co_return;
         plan_ = std::move(plan);
         missingPictures_ = missing;
-    } catch (const services::BackupException& error) {
-        if (self)
-            self->error_ = error.message();
     } catch (...) {
+        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
         if (self)
-            self->error_ = QStringLiteral("The backup could not be compared.");
+            self->error_ = sentenceFor(std::current_exception(), QStringLiteral("The backup could not be compared."));
     }
     if (self)
         self->redraw();
@@ -399,18 +399,6 @@ void RestoreChoiceScreen::closeSaying(const QString& message)
     showSnackOn(messenger, message);
 }
 
-void RestoreChoiceScreen::showFailure(std::exception_ptr failure, const QString& otherwise)
-{
-    setBusy(false);
-    try {
-        std::rethrow_exception(failure);
-    } catch (const services::BackupException& error) {
-        showSnack(this, error.message());
-    } catch (...) {
-        showSnack(this, otherwise);
-    }
-}
-
 QCoro::Task<> RestoreChoiceScreen::merge()
 {
     if (!plan_ || busy_)
@@ -420,7 +408,7 @@ QCoro::Task<> RestoreChoiceScreen::merge()
     setBusy(true);
     try {
         QCoro::Task<services::MergeOutcome> merging = services::applyBackupMerge(
-            choices_, *app->db(), app->photosDir(), *plan_, opened_.stagingPath);
+            choices_, app->db(), app->photosDir(), *plan_, opened_.stagingPath);
         const services::MergeOutcome outcome = co_await std::move(merging);
         app->clearImageCache();
         if (self) {
@@ -430,8 +418,10 @@ QCoro::Task<> RestoreChoiceScreen::merge()
         }
     } catch (...) {
         if (self)
-            self->showFailure(std::current_exception(),
-                              QStringLiteral("The merge was not saved. Nothing was changed."));
+            self->setBusy(false);
+        const QString sentence =
+            sentenceFor(std::current_exception(), QStringLiteral("The merge was not saved. Nothing was changed."));
+        reportActionFailure(self, std::current_exception(), sentence);
     }
 }
 
@@ -471,8 +461,9 @@ QCoro::Task<> RestoreChoiceScreen::replace()
         if (self) {
             self->cancelReplace_->hide();
             self->setBusy(false);
-            showSnack(self, QStringLiteral("Replace failed. Your existing data was not changed."));
         }
+        reportActionFailure(self, std::current_exception(),
+                            QStringLiteral("Replace failed. Your existing data was not changed."));
     }
 }
 
@@ -494,7 +485,10 @@ QCoro::Task<> RestoreChoiceScreen::repairPhotos()
         }
     } catch (...) {
         if (self)
-            self->showFailure(std::current_exception(), QStringLiteral("Could not restore the missing pictures."));
+            self->setBusy(false);
+        const QString sentence =
+            sentenceFor(std::current_exception(), QStringLiteral("Could not restore the missing pictures."));
+        reportActionFailure(self, std::current_exception(), sentence);
     }
 }
 

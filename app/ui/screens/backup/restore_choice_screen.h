@@ -8,7 +8,6 @@
 #include <QCoroTask>
 #include <QSet>
 
-#include <exception>
 #include <optional>
 
 class QPushButton;
@@ -51,8 +50,6 @@ private:
     void close(bool done);
     // Closes with true after a successful action and then shows the message.
     void closeSaying(const QString& message);
-    // Ends the busy state and shows the backup error's own sentence, or otherwise for any other failure.
-    void showFailure(std::exception_ptr failure, const QString& otherwise);
 
     services::OpenedBackup opened_;
     std::optional<services::BackupMergePlan> plan_;

@@ -1,6 +1,7 @@
 #include "app/ui/screens/csv/csv_delivery.h"
 
 #include "app/app_state.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
 #include "app/ui/export_file.h"
 #include "app/ui/icons.h"
@@ -98,8 +99,7 @@ QCoro::Task<> deliverCsvFile(QPointer<QWidget> screen, QString fileName, QString
         if (saved && !share && screen)
             showSnack(screen, QStringLiteral("Saved ") + fileName);
     } catch (...) {
-        if (screen)
-            showSnack(screen, QStringLiteral("Could not save or share the file."));
+        reportActionFailure(screen, std::current_exception(), QStringLiteral("Could not save or share the file."));
     }
 }
 

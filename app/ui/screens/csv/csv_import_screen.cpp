@@ -5,6 +5,7 @@
 #include "app/services/csv/csv_export.h"
 #include "app/services/csv/import_applying.h"
 #include "app/services/csv/import_planning.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/back_request.h"
 #include "app/ui/buttons.h"
 #include "app/ui/centred_column.h"
@@ -519,7 +520,6 @@ QCoro::Task<> CsvImportScreen::apply()
                 bar->setValue(written);
             });
     progress_ = progress;
-    bool failed = false;
     int written = 0;
     try {
         QCoro::Task<int> applying = services::csv::applyImport(kind_.repo(*state->db(), clock_), plan_, progress);
@@ -531,16 +531,17 @@ QCoro::Task<> CsvImportScreen::apply()
         }
         co_return;
     } catch (...) {
-        failed = true;
+        if (self) {
+            self->progress_.reset();
+            self->setBusy(false);
+        }
+        reportActionFailure(self, std::current_exception(), QStringLiteral("Import failed. Nothing more was saved."));
+        co_return;
     }
     if (!self)
         co_return;
     self->progress_.reset();
     self->setBusy(false);
-    if (failed) {
-        showSnack(self, QStringLiteral("Import failed. Nothing more was saved."));
-        co_return;
-    }
     if (Navigator* navigator = Navigator::of(self))
         navigator->pop(QStringLiteral("Imported %1 %2.").arg(written).arg(written == 1 ? QStringLiteral("row") : QStringLiteral("rows")));
 }

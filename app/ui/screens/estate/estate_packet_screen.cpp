@@ -5,6 +5,7 @@
 #include "app/diagnostics.h"
 #include "app/file_dialogs/file_picker.h"
 #include "app/reports/estate/estate_texts.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
 #include "app/ui/icons.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
@@ -103,8 +104,7 @@ QCoro::Task<> EstatePacketScreen::saveWith(QString failureSentence, bool sayWhen
         if (saved && sayWhenSaved && self)
             showSnack(self, savedSentence);
     } catch (...) {
-        if (self)
-            showSnack(self, failureSentence);
+        reportActionFailure(self, std::current_exception(), failureSentence);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/reports/estate/estate_texts.h"
 #include "app/reports/estate/packet_workspace.h"
 #include "app/services/estate/estate_gathering.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
 #include "app/ui/format.h"
 #include "app/ui/icons.h"
@@ -255,7 +256,7 @@ QCoro::Task<> EstateScreen::report()
             co_await std::move(saving);
         }
         QCoro::Task<services::GatheredEstate> gathering =
-            services::gatherEstate(*state->db(), *state->photos(), *state->documents());
+            services::gatherEstate(state->db(), *state->photos(), *state->documents());
         const services::GatheredEstate gathered = co_await std::move(gathering);
         if (!self)
             co_return;
@@ -336,8 +337,7 @@ QCoro::Task<> EstateScreen::report()
     } catch (const reports::estate::PacketCancelled&) {
         // Cancelled by the user: nothing is saved and nothing is said.
     } catch (...) {
-        if (self)
-            showSnack(self, notCreatedSentence);
+        reportActionFailure(self, std::current_exception(), notCreatedSentence);
     }
     if (progress && progressShown && !progressShown->isFinished()) {
         if (ModalPanel* modal = ModalPanel::of(progress))

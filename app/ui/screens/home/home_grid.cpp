@@ -128,8 +128,8 @@ int HomeGrid::autoScrollDirection(double y, double boxHeight)
 
 // --- The grid --------------------------------------------------------------------------------
 
-HomeGrid::HomeGrid(data::AppDatabase* database, AppState* state, QWidget* parent)
-    : QWidget(parent), database_(database), state_(state), layout_(models::HomeLayout::standard()),
+HomeGrid::HomeGrid(data::SharedDatabase database, AppState* state, QWidget* parent)
+    : QWidget(parent), database_(std::move(database)), state_(state), layout_(models::HomeLayout::standard()),
       autoScroll_(new QTimer(this)), longPress_(new QTimer(this)), editBar_(new QFrame), reset_(outlinedButton(QStringLiteral("Reset"))),
       canvas_(new GridCanvas(this)),
       empty_(new QLabel(QStringLiteral("No sections on the home screen. Your items are all still here - tap Edit "
@@ -438,12 +438,12 @@ void HomeGrid::save(const models::HomeLayout& layout)
     runDetached(write(this, database_, layout, ++latestWrite_));
 }
 
-QCoro::Task<> HomeGrid::write(QPointer<HomeGrid> self, data::AppDatabase* database, models::HomeLayout layout,
+QCoro::Task<> HomeGrid::write(QPointer<HomeGrid> self, data::SharedDatabase database, models::HomeLayout layout,
                               quint64 sequence)
 {
     std::exception_ptr failure;
     try {
-        co_await models::saveHomeLayout(*database, std::move(layout));
+        co_await models::saveHomeLayout(database, std::move(layout));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -485,7 +485,8 @@ void HomeGrid::finishEditing()
         runDetached(sweep(this, database_, pictureFolder_, tilePictureNames(layout_)));
 }
 
-QCoro::Task<> HomeGrid::sweep(QPointer<HomeGrid> self, data::AppDatabase* database, QString folder, QSet<QString> inUse)
+QCoro::Task<> HomeGrid::sweep(QPointer<HomeGrid> self, data::SharedDatabase database, QString folder,
+                              QSet<QString> inUse)
 {
     try {
         // The stored layout is read again: a picture it names stays even when the write of the

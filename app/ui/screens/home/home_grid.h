@@ -2,6 +2,7 @@
 
 #include "app/data/live_query.h"
 #include "app/data/repository.h"
+#include "app/data/shared_database.h"
 #include "app/models/home_layout.h"
 
 #include <QMap>
@@ -22,10 +23,6 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
-
-namespace data {
-class AppDatabase;
-}
 
 namespace ui {
 
@@ -55,7 +52,7 @@ public:
     using Cell = std::pair<int, int>; // row, column
 
     // state may be null (the benchmark): the grid then counts but offers no pictures.
-    explicit HomeGrid(data::AppDatabase* database, AppState* state = nullptr, QWidget* parent = nullptr);
+    explicit HomeGrid(data::SharedDatabase database, AppState* state = nullptr, QWidget* parent = nullptr);
     ~HomeGrid() override;
 
     // The width of one of the four columns of a grid that wide (three gaps between them).
@@ -125,9 +122,9 @@ private:
     void focusFirstSpot();
 
     void save(const models::HomeLayout& layout);
-    static QCoro::Task<> write(QPointer<HomeGrid> self, data::AppDatabase* database, models::HomeLayout layout,
+    static QCoro::Task<> write(QPointer<HomeGrid> self, data::SharedDatabase database, models::HomeLayout layout,
                                quint64 sequence);
-    static QCoro::Task<> sweep(QPointer<HomeGrid> self, data::AppDatabase* database, QString folder,
+    static QCoro::Task<> sweep(QPointer<HomeGrid> self, data::SharedDatabase database, QString folder,
                                QSet<QString> inUse);
     void tapTile(const QString& id);
     void addAt(int row, int column);
@@ -145,7 +142,7 @@ private:
     void moveDragImage();
     int currentDirection() const;
 
-    data::AppDatabase* database_;
+    data::SharedDatabase database_;
     AppState* state_;
     QString pictureFolder_;
     std::unique_ptr<data::LiveQuery<models::HomeLayout>> stored_;

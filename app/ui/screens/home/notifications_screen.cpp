@@ -5,6 +5,7 @@
 #include "app/models/item_kind.h"
 #include "app/services/attention_watch.h"
 #include "app/services/cleaning_service.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
 #include "app/ui/icons.h"
 #include "app/ui/navigator.h"
@@ -236,16 +237,13 @@ QCoro::Task<> NotificationsScreen::markCleaned(services::CleaningEntry entry)
     rebuild();
     QPointer<NotificationsScreen> self(this);
     services::CleaningService& cleaning = state_.cleaning();
-    bool failed = false;
     try {
         co_await cleaning.markCleaned(*entry.kind, id);
     } catch (const std::exception&) {
-        failed = true;
+        reportActionFailure(self, std::current_exception(), markFailedSentence);
     }
     if (!self)
         co_return;
-    if (failed)
-        showSnack(this, markFailedSentence);
     marking_.remove(id);
     rebuild();
 }

@@ -6,6 +6,7 @@
 #include "app/data/repository.h"
 #include "app/data/table_writes.h"
 #include "app/media/photo_privacy.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
 #include "app/ui/chip.h"
 #include "app/ui/icons.h"
@@ -286,7 +287,7 @@ void TileEditor::rebuildChoices()
 
 QCoro::Task<> TileEditor::loadCalibers(QPointer<TileEditor> self, AppState* state)
 {
-    data::AppDatabase* database = state->db();
+    const data::SharedDatabase database = state->db();
     if (!database)
         co_return;
     struct Source {
@@ -334,12 +335,9 @@ QCoro::Task<> TileEditor::pickPicture(QPointer<TileEditor> self, AppState* state
             co_return; // the file stays until the next sweep
         emit self->changed(self->section_.copyWith({.image = [name] { return std::optional<QString>(name); }}));
     } catch (const media::PhotoPrivacyException& refused) {
-        if (self)
-            showSnack(self, refused.sentence());
+        reportActionFailure(self, std::current_exception(), refused.sentence());
     } catch (...) {
-        recordSwallowedFailure(QStringLiteral("storing a tile picture"));
-        if (self)
-            showSnack(self, kCouldNotUsePicture);
+        reportActionFailure(self, std::current_exception(), kCouldNotUsePicture);
     }
 }
 

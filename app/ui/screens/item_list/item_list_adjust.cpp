@@ -149,19 +149,19 @@ void ItemListScreen::refreshAdjustPanel()
         title = QStringLiteral("Scanned box: ") + models::ammoKind().titleOf(*lot);
         amount = boxRead_->scan.count;
     }
-    panel = new AmmoAdjustPanel(*state_.db(), *lot, adjust_->mode, title, amount);
+    panel = new AmmoAdjustPanel(state_.db(), *lot, adjust_->mode, title, amount);
     panel->setObjectName(key);
     panel->setProperty("scanned", scanned);
     connect(panel, &AmmoAdjustPanel::closeRequested, this, &ItemListScreen::closeAdjust);
     if (scanned && boxRead_->barcode) {
         // What the box held is remembered under its barcode: the change saved, or the scan's count.
-        data::AppDatabase* database = state_.db();
+        const data::SharedDatabase database = state_.db();
         const services::BoxRead read = *boxRead_;
         const data::Record scannedLot = *lot;
         const Clock clock = state_.clock();
         connect(panel, &AmmoAdjustPanel::saved, this, [database, read, scannedLot, clock](qint64 change) {
             const std::optional<qint64> count = change >= 1 ? std::optional(change) : read.scan.count;
-            runDetached(services::rememberBarcode(*database, *read.barcode, services::lotScan(scannedLot, count),
+            runDetached(services::rememberBarcode(database, *read.barcode, services::lotScan(scannedLot, count),
                                                   scannedLot.value(QStringLiteral("id")).toString(), clock));
         });
     }

@@ -424,8 +424,7 @@ QCoro::Task<> ItemListScreen::scanBox()
         QCoro::Task<> steps = scanSteps(self);
         co_await std::move(steps);
     } catch (const services::BoxScanException& error) {
-        if (self)
-            showSnackOn(messenger, QString::fromUtf8(error.what()));
+        reportActionFailure(self, std::current_exception(), error.sentence());
     } catch (const std::exception& error) {
         const QString stack = DiagnosticLog::currentStack();
         qWarning().noquote() << QStringLiteral("Scan box failed: ") + QString::fromUtf8(error.what()) + u'\n' + stack;
@@ -442,7 +441,7 @@ QCoro::Task<> ItemListScreen::scanBox()
 QCoro::Task<> ItemListScreen::scanSteps(QPointer<ItemListScreen> self)
 {
     AppState* app = &self->state_;
-    data::AppDatabase* database = app->db();
+    const data::SharedDatabase database = app->db();
     const data::SyncRepository lots = models::ammoKind().repo(*database, app->clock());
     QCoro::Task<data::RecordList> reading = lots.getAll();
     const data::RecordList all = co_await std::move(reading);
@@ -472,7 +471,7 @@ QCoro::Task<> ItemListScreen::scanSteps(QPointer<ItemListScreen> self)
     if (!self)
         co_return;
     QCoro::Task<std::optional<services::BoxMerge>> merging =
-        services::mergeScannedBox(*database, read->scan, read->barcode, read->lotId, app->clock());
+        services::mergeScannedBox(database, read->scan, read->barcode, read->lotId, app->clock());
     const std::optional<services::BoxMerge> merge = co_await std::move(merging);
     if (!self)
         co_return;
@@ -506,7 +505,8 @@ QCoro::Task<> ItemListScreen::scanSteps(QPointer<ItemListScreen> self)
             co_return;
         const std::optional<qint64> count =
             box.scan.count ? box.scan.count : lot->value(QStringLiteral("quantity")).wholeNumber();
-        QCoro::Task<> remembering = services::rememberBarcode(*database, *box.barcode, services::lotScan(*lot, count), id);
+        QCoro::Task<> remembering =
+            services::rememberBarcode(database, *box.barcode, services::lotScan(*lot, count), id);
         co_await std::move(remembering);
     };
     options.onMerged = [database, box, self](services::BoxMerge merge) -> QCoro::Task<> {
@@ -514,7 +514,7 @@ QCoro::Task<> ItemListScreen::scanSteps(QPointer<ItemListScreen> self)
             const qint64 count = box.scan.count.value_or(merge.count);
             const QString lotId = merge.lot.value(QStringLiteral("id")).toString();
             QCoro::Task<> remembering =
-                services::rememberBarcode(*database, *box.barcode, services::lotScan(merge.lot, count), lotId);
+                services::rememberBarcode(database, *box.barcode, services::lotScan(merge.lot, count), lotId);
             co_await std::move(remembering);
         }
         if (self) {

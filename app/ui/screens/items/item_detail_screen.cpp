@@ -279,7 +279,7 @@ void ItemDetailScreen::applyAdjustMode()
     if (adjustMode_ && adjustPanel_) {
         adjustPanel_->setMode(*adjustMode_);
     } else if (adjustMode_) {
-        adjustPanel_ = new AmmoAdjustPanel(*state_.db(), *record, *adjustMode_,
+        adjustPanel_ = new AmmoAdjustPanel(state_.db(), *record, *adjustMode_,
                                            capitalized(models::ammoUnit(*record)) + QStringLiteral(" on hand"));
         pageLayout_->addWidget(adjustPanel_);
         connect(adjustPanel_, &AmmoAdjustPanel::closeRequested, this, [this] { setAdjustMode(std::nullopt); });
@@ -433,9 +433,7 @@ QCoro::Task<> ItemDetailScreen::markCleaned()
         if (self)
             self->cleanedUndo_ = result;
     } catch (...) {
-        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
-        if (self)
-            showSnack(self, cleaningFailedText);
+        reportActionFailure(self, std::current_exception(), cleaningFailedText);
     }
     if (!self)
         co_return;
@@ -511,12 +509,9 @@ QCoro::Task<> ItemDetailScreen::addPhotos()
         for (const PickedMediaFile& file : picked)
             co_await state->photos()->addFromFile(kindId, id, file.path);
     } catch (const media::PhotoPrivacyException& refused) {
-        if (self)
-            showSnack(self, refused.sentence());
+        reportActionFailure(self, std::current_exception(), refused.sentence());
     } catch (...) {
-        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
-        if (self)
-            showSnack(self, photoFailedText);
+        reportActionFailure(self, std::current_exception(), photoFailedText);
     }
     if (!self)
         co_return;
@@ -558,20 +553,19 @@ QCoro::Task<> ItemDetailScreen::mergeInto(data::Record target)
     QPointer<SnackHost> messenger = messengerOf(this);
     QPointer<Navigator> navigator = Navigator::of(this);
     AppState* state = &state_;
-    data::AppDatabase* db = state_.db();
+    const data::SharedDatabase db = state_.db();
     const QString sourceId = id_;
     const QString targetId = target.value(QStringLiteral("id")).toString();
     showMergeCard_ = false;
     setBusy(true);
     services::LotMergeUndo undo;
     try {
-        undo = co_await services::mergeLotInto(*db, sourceId, targetId);
+        QCoro::Task<services::LotMergeUndo> merging = services::mergeLotInto(db, sourceId, targetId);
+        undo = co_await std::move(merging);
     } catch (...) {
-        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
-        if (self) {
+        reportActionFailure(self, std::current_exception(), mergeFailedText);
+        if (self)
             self->setBusy(false);
-            showSnack(self, mergeFailedText);
-        }
         co_return;
     }
     if (!self || !navigator || navigator->currentPage() != self)
@@ -580,12 +574,13 @@ QCoro::Task<> ItemDetailScreen::mergeInto(data::Record target)
     navigator->push(new ItemDetailScreen(*state, models::ammoKind(), targetId));
     QTimer::singleShot(0, messenger, [messenger, undo, db] {
         showSnackOn(messenger, undo.message(), QStringLiteral("Undo"), [messenger, undo, db] {
-            runDetached([](QPointer<SnackHost> at, data::AppDatabase* database, services::LotMergeUndo taken) -> QCoro::Task<> {
+            runDetached([](QPointer<SnackHost> at, data::SharedDatabase database,
+                           services::LotMergeUndo taken) -> QCoro::Task<> {
                 try {
-                    co_await services::undoLotMerge(*database, taken);
+                    QCoro::Task<> undoing = services::undoLotMerge(database, taken);
+                    co_await std::move(undoing);
                 } catch (...) {
-                    DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
-                    showSnackOn(at, actionFailedSentence);
+                    reportActionFailure(at, std::current_exception());
                 }
             }(messenger, db, undo));
         });

@@ -443,7 +443,7 @@ void ItemDetailScreen::lookUpLinkTitle(const data::Record& record)
     if (key == linkTitleFor_)
         return;
     linkTitleFor_ = key;
-    QCoro::connect(services::linkedItemTitle(*state_.db(), record), this, [this, key](std::optional<QString> title) {
+    QCoro::connect(services::linkedItemTitle(state_.db(), record), this, [this, key](std::optional<QString> title) {
         if (key != linkTitleFor_ || title == linkTitle_)
             return;
         linkTitle_ = title;

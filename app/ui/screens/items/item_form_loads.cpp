@@ -124,7 +124,7 @@ LearnedSuggestions learnSuggestions(const models::ItemKind& formKind, const QStr
     return result;
 }
 
-QCoro::Task<FormSuggestions> loadFormSuggestions(data::AppDatabase* database, const models::TableItemKind* kind)
+QCoro::Task<FormSuggestions> loadFormSuggestions(data::SharedDatabase database, const models::TableItemKind* kind)
 {
     FormSuggestions result;
     const data::SettingsRepository settings(*database);
@@ -163,7 +163,7 @@ QCoro::Task<FormSuggestions> loadFormSuggestions(data::AppDatabase* database, co
     co_return result;
 }
 
-QCoro::Task<LinkTargets> loadLinkTargets(data::AppDatabase* database, std::optional<QString> currentLink)
+QCoro::Task<LinkTargets> loadLinkTargets(data::SharedDatabase database, std::optional<QString> currentLink)
 {
     LinkTargets result;
     for (const models::TableItemKind* kind : models::linkTargetKinds()) {
@@ -188,7 +188,7 @@ QCoro::Task<LinkTargets> loadLinkTargets(data::AppDatabase* database, std::optio
         data::Record link;
         link.set(QStringLiteral("linkedItemType"), parsed->first);
         link.set(QStringLiteral("linkedItemId"), parsed->second);
-        const std::optional<QString> title = co_await services::linkedItemTitle(*database, link);
+        const std::optional<QString> title = co_await services::linkedItemTitle(database, link);
         if (title)
             result.linkedTitle = *title + QStringLiteral(" (archived)");
     }

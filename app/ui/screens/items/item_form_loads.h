@@ -62,9 +62,9 @@ LearnedSuggestions learnSuggestions(const models::ItemKind& formKind, const QStr
                                     const services::HiddenMenuValues& hidden);
 
 // Reads what learnSuggestions needs, the hidden values and the custom choice values.
-QCoro::Task<FormSuggestions> loadFormSuggestions(data::AppDatabase* database, const models::TableItemKind* kind);
+QCoro::Task<FormSuggestions> loadFormSuggestions(data::SharedDatabase database, const models::TableItemKind* kind);
 // The active firearms, suppressors and bows as link entries, and the title of a current link
 // outside them.
-QCoro::Task<LinkTargets> loadLinkTargets(data::AppDatabase* database, std::optional<QString> currentLink);
+QCoro::Task<LinkTargets> loadLinkTargets(data::SharedDatabase database, std::optional<QString> currentLink);
 
 } // namespace ui

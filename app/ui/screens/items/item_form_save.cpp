@@ -5,6 +5,7 @@
 #include "app/services/lot_identity.h"
 #include "app/services/lot_merge.h"
 #include "app/services/serial_repeats.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/question_dialog.h"
 #include "app/ui/screens/items/item_form_editor.h"
 #include "app/ui/snack.h"
@@ -22,28 +23,16 @@ const QString saveFailed = QStringLiteral("Your changes could not be saved. Plea
 const QString mergeFailed = QStringLiteral("The lot could not be updated. Please try again.");
 
 // The active lot that the collected lot repeats; a failed read counts as none.
-QCoro::Task<std::optional<data::Record>> findDuplicate(data::AppDatabase* database, data::Record lot)
+QCoro::Task<std::optional<data::Record>> findDuplicate(data::SharedDatabase database, data::Record lot)
 {
     try {
         const data::SyncRepository repo = models::ammoKind().repo(*database);
         const data::RecordList lots = co_await repo.getActive();
         co_return services::findDuplicateLot(lots, lot);
     } catch (const std::exception&) {
+        recordSwallowedFailure(QStringLiteral("looking for an ammunition lot the new one repeats"));
         co_return std::nullopt;
     }
-}
-
-// Whether another item not deleted already carries the serial.
-QCoro::Task<bool> serialListed(data::AppDatabase* database, QString serial, std::optional<QString> ownId)
-{
-    std::vector<services::SerialRow> rows;
-    for (const models::TableItemKind* kind : services::serialKinds()) {
-        const data::SyncRepository repo = kind->repo(*database);
-        const data::RecordList records = co_await repo.getAll();
-        const std::vector<services::SerialRow> kindRows = services::serialRows(records);
-        rows.insert(rows.end(), kindRows.begin(), kindRows.end());
-    }
-    co_return services::serialAlreadyListed(serial, rows, ownId);
 }
 
 } // namespace
@@ -57,7 +46,7 @@ QCoro::Task<> ItemFormScreen::save()
         co_return;
     }
     QPointer<ItemFormScreen> self = this;
-    data::AppDatabase* database = state_.db();
+    const data::SharedDatabase database = state_.db();
     if (checksDuplicates() && !keepSeparateChosen_ && quantity() > 0) {
         setBusy(true);
         const std::optional<data::Record> duplicate = co_await findDuplicate(database, collect());
@@ -77,10 +66,12 @@ QCoro::Task<> ItemFormScreen::save()
             row_ ? row_->value(QStringLiteral("id")).text() : std::optional<QString>();
         bool listed = false;
         try {
-            listed = co_await serialListed(database, values_.texts.value(serialKey), ownId);
+            QCoro::Task<bool> checking = services::serialListed(database, values_.texts.value(serialKey), ownId);
+            listed = co_await std::move(checking);
         } catch (const std::exception&) {
+            reportActionFailure(self, std::current_exception(), saveFailed);
             if (self)
-                showFailure(saveFailed);
+                setBusy(false);
             co_return;
         }
         if (!self)
@@ -105,8 +96,9 @@ QCoro::Task<> ItemFormScreen::save()
         const data::SyncRepository repo = kind_.repo(*database);
         id = co_await repo.save(collect());
     } catch (const std::exception&) {
+        reportActionFailure(self, std::current_exception(), saveFailed);
         if (self)
-            showFailure(saveFailed);
+            setBusy(false);
         co_return;
     }
     if (!self)
@@ -127,7 +119,7 @@ QCoro::Task<> ItemFormScreen::addToExisting()
     if (!duplicateLot_ || quantity() <= 0 || busy_)
         co_return;
     QPointer<ItemFormScreen> self = this;
-    data::AppDatabase* database = state_.db();
+    const data::SharedDatabase database = state_.db();
     const QString heldId = duplicateLot_->value(QStringLiteral("id")).toString();
     setBusy(true);
     const std::optional<data::Record> found = co_await findDuplicate(database, collect());
@@ -141,21 +133,17 @@ QCoro::Task<> ItemFormScreen::addToExisting()
     }
     services::BoxMerge merge;
     try {
-        merge = co_await services::addToExistingLot(*database, *found, quantity());
+        QCoro::Task<services::BoxMerge> adding = services::addToExistingLot(database, *found, quantity());
+        merge = co_await std::move(adding);
     } catch (const std::exception&) {
+        reportActionFailure(self, std::current_exception(), mergeFailed);
         if (self)
-            showFailure(mergeFailed);
+            setBusy(false);
         co_return;
     }
     if (!self)
         co_return;
     closeSaved(QVariant::fromValue(merge));
-}
-
-void ItemFormScreen::showFailure(const QString& sentence)
-{
-    setBusy(false);
-    showSnack(this, sentence);
 }
 
 void ItemFormScreen::closeSaved(const QVariant& result)

@@ -89,8 +89,6 @@ private:
     qint64 quantity() const;
     bool checksDuplicates() const;
     data::Record collect() const;
-    // Ends the busy state and shows the sentence of what failed.
-    void showFailure(const QString& sentence);
     // The record is saved: leaves the form with the result, nothing left unsaved to ask about.
     void closeSaved(const QVariant& result);
 

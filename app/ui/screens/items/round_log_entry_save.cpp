@@ -162,6 +162,7 @@ QCoro::Task<> RoundLogEntryScreen::run(std::function<QCoro::Task<>()> write)
     try {
         co_await write();
     } catch (const services::RoundLogException& error) {
+        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
         if (self) {
             self->error_ = error.sentence();
             self->setBusy(false);

@@ -195,8 +195,7 @@ QCoro::Task<> deleteRoundLogEntry(QWidget* context, AppState& state, const model
     try {
         co_await service.remove(entry, kind, stock);
     } catch (const services::RoundLogException& error) {
-        if (page)
-            showSnack(page, error.sentence());
+        reportActionFailure(page, std::current_exception(), error.sentence());
     } catch (...) {
         reportActionFailure(page, std::current_exception());
     }

@@ -13,6 +13,7 @@
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/list_tile.h"
+#include "app/util/errors.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -125,7 +126,7 @@ MenuEditorScreen::MenuEditorScreen(AppState& state, QWidget* parent) : Page(pare
 QCoro::Task<> MenuEditorScreen::load()
 {
     QPointer<MenuEditorScreen> self(this);
-    data::AppDatabase* database = state_.db();
+    const data::SharedDatabase database = state_.db();
     if (!database)
         co_return;
     const data::SettingsRepository settings(*database);
@@ -148,7 +149,7 @@ QCoro::Task<> MenuEditorScreen::load()
 QCoro::Task<> MenuEditorScreen::loadRows()
 {
     QPointer<MenuEditorScreen> self(this);
-    data::AppDatabase* database = state_.db();
+    const data::SharedDatabase database = state_.db();
     for (std::size_t i = 0; database && i < sections_.size(); ++i) {
         const data::SyncRepository repo = sections_[i].kind->repo(*database);
         data::RecordList rows = co_await repo.getAll();
@@ -248,11 +249,11 @@ QCoro::Task<> MenuEditorScreen::save(services::HiddenMenuValues hidden)
 {
     QPointer<MenuEditorScreen> self(this);
     const QPointer<SnackHost> messenger = messengerOf(this);
-    data::AppDatabase* database = state_.db();
+    const data::SharedDatabase database = state_.db();
     bool saved = false;
     try {
         if (!database)
-            throw std::runtime_error("The collection is not open.");
+            throw StateError("The collection is not open.");
         const data::SettingsRepository settings(*database);
         co_await settings.write(services::kHiddenMenuValuesKey, services::encodeHiddenMenus(hidden));
         saved = true;

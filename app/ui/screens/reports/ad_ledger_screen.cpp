@@ -5,6 +5,7 @@
 #include "app/diagnostics.h"
 #include "app/reports/ad_ledger_csv.h"
 #include "app/reports/ad_ledger_report.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
 #include "app/ui/export_file.h"
 #include "app/ui/icons.h"
@@ -39,7 +40,7 @@ QCoro::Task<LedgerRows> readLedger(AppState* state)
     if (!state || !state->db())
         throw StateError("The collection is not open");
     const bool curioRelic = state->crLicense();
-    QCoro::Task<std::vector<reports::LedgerRow>> reading = reports::readLedgerRows(*state->db(), curioRelic);
+    QCoro::Task<std::vector<reports::LedgerRow>> reading = reports::readLedgerRows(state->db(), curioRelic);
     std::vector<reports::LedgerRow> rows = co_await std::move(reading);
     co_return LedgerRows{curioRelic, std::move(rows)};
 }
@@ -193,7 +194,7 @@ QCoro::Task<> AdLedgerScreen::load()
     try {
         if (!state || !state->db())
             throw StateError("The collection is not open");
-        QCoro::Task<std::vector<reports::LedgerRow>> reading = reports::readLedgerRows(*state->db(), state->crLicense());
+        QCoro::Task<std::vector<reports::LedgerRow>> reading = reports::readLedgerRows(state->db(), state->crLicense());
         const std::vector<reports::LedgerRow> rows = co_await std::move(reading);
         if (self)
             self->list_->showRows(rows);
@@ -233,8 +234,7 @@ QCoro::Task<> AdLedgerScreen::saveCsv(bool share)
         if (saved && !share && self)
             showSnack(self, QStringLiteral("Saved ") + name);
     } catch (...) {
-        if (self)
-            showSnack(self, csvFailureSentence);
+        reportActionFailure(self, std::current_exception(), csvFailureSentence);
     }
     if (self)
         self->setBusy(false);

@@ -21,7 +21,7 @@ QCoro::Task<std::optional<FinishedReport>> makeArchiveReport(QPointer<ArchiveRep
 {
     if (!state || !state->db())
         throw StateError("The collection is not open");
-    QCoro::Task<reports::ReportSections> gathering = reports::gatherArchiveReport(*state->db());
+    QCoro::Task<reports::ReportSections> gathering = reports::gatherArchiveReport(state->db());
     reports::ReportSections sections = co_await std::move(gathering);
     if (sections.empty()) {
         if (page)

@@ -23,7 +23,7 @@ QCoro::Task<std::optional<FinishedReport>> makeCollectionReport(AppState* state,
     if (!state || !state->db())
         throw StateError("The collection is not open");
     const QDateTime now = state->clock()();
-    QCoro::Task<QByteArray> building = reports::buildCollectionReport(*state->db(), state->photos(), options, now);
+    QCoro::Task<QByteArray> building = reports::buildCollectionReport(state->db(), state->photos(), options, now);
     QByteArray bytes = co_await std::move(building);
     co_return withSerialWarning(
         std::move(bytes), QStringLiteral("Collection Report"), reports::collectionReportFileName(now),

@@ -20,7 +20,7 @@ QCoro::Task<std::optional<FinishedReport>> makeNfaReport(AppState* state, QSet<Q
 {
     if (!state || !state->db())
         throw StateError("The collection is not open");
-    QCoro::Task<reports::KindRecords> gathering = reports::gatherNfaRecords(*state->db(), kindIds);
+    QCoro::Task<reports::KindRecords> gathering = reports::gatherNfaRecords(state->db(), kindIds);
     const reports::KindRecords records = co_await std::move(gathering);
     const QDateTime now = state->clock()();
     std::vector<reports::NfaReportRow> rows = reports::nfaReportRows(records);

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/file_dialogs/file_picker.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/back_request.h"
 #include "app/ui/export_file.h"
 #include "app/ui/icons.h"
@@ -11,6 +12,7 @@
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
+#include "app/util/errors.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -123,12 +125,11 @@ QCoro::Task<> PdfOutputScreen::run(std::function<QCoro::Task<>()> action)
     AppState* state = AppState::of(this);
     try {
         if (!state)
-            throw std::runtime_error("The screen has no application state");
+            throw StateError("The screen has no application state");
         QCoro::Task<> held = state->withoutAutoLock(std::move(action));
         co_await std::move(held);
     } catch (...) {
-        if (self)
-            showSnack(self, failureSentence);
+        reportActionFailure(self, std::current_exception(), failureSentence);
     }
 }
 

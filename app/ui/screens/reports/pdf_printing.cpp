@@ -10,7 +10,6 @@
 #include <QPrinter>
 
 #include <memory>
-#include <stdexcept>
 
 namespace ui {
 
@@ -18,23 +17,23 @@ void printPages(QPdfDocument& document, QPrinter& printer)
 {
     QPainter painter;
     if (!painter.begin(&printer))
-        throw std::runtime_error("The printer could not start");
+        throw PrintError("The printer could not start");
     const double dotsPerPoint = printer.resolution() / 72.0;
     for (int page = 0; page < document.pageCount(); ++page) {
         const QSizeF points = document.pagePointSize(page);
         if (page > 0) {
             printer.setPageSize(QPageSize(points, QPageSize::Point));
             if (!printer.newPage())
-                throw std::runtime_error("The printer refused a page");
+                throw PrintError("The printer refused a page");
         }
         const QSize dots = (points * dotsPerPoint).toSize();
         const QImage image = document.render(page, dots);
         if (image.isNull())
-            throw std::runtime_error("A page of the document could not be drawn");
+            throw PrintError("A page of the document could not be drawn");
         painter.drawImage(QRect(QPoint(0, 0), dots), image);
     }
     if (!painter.end())
-        throw std::runtime_error("The printer could not finish");
+        throw PrintError("The printer could not finish");
 }
 
 QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName)
@@ -45,7 +44,7 @@ QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName)
     auto document = std::make_shared<QPdfDocument>();
     document->load(buffer.get());
     if (document->status() != QPdfDocument::Status::Ready || document->pageCount() == 0)
-        throw std::runtime_error("The document could not be read for printing");
+        throw PrintError("The document could not be read for printing");
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     printer->setFullPage(true);

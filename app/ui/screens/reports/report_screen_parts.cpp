@@ -2,6 +2,7 @@
 
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/back_request.h"
 #include "app/ui/centred_column.h"
 #include "app/ui/enter_presses.h"
@@ -144,8 +145,7 @@ QCoro::Task<> createReport(QPointer<Page> page, QCoro::Task<std::optional<Finish
             showFinishedPdf(page, report->bytes, report->title, report->fileName, report->warning, report->noticeKey);
         co_await std::move(showing);
     } catch (...) {
-        if (page)
-            showSnack(page, failureSentence);
+        reportActionFailure(page, std::current_exception(), failureSentence);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/services/item_links.h"
 #include "app/services/masking.h"
 #include "app/services/sale_save_back.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/format.h"
 #include "app/ui/kind_icon.h"
 #include "app/ui/notices.h"
@@ -425,6 +426,7 @@ void BillOfSaleScreen::refresh()
             const std::optional<qint64> sum = reports::saleTotalCents(saleData(false));
             total_->setText(sum ? formatMoneyCents(*sum) : QStringLiteral("Added up from the item prices"));
         } catch (const std::overflow_error&) {
+            recordSwallowedFailure(QStringLiteral("adding up the item prices"));
             total_->setText(priceSentence);
         }
     }
@@ -461,7 +463,7 @@ QCoro::Task<> BillOfSaleScreen::loadAccessories()
             if (!id || !state || !state->db() ||
                 std::find(targets.begin(), targets.end(), item.kind) == targets.end())
                 continue;
-            QCoro::Task<data::RecordList> reading = services::linkedAccessories(*state->db(), item.kind->id(), *id);
+            QCoro::Task<data::RecordList> reading = services::linkedAccessories(state->db(), item.kind->id(), *id);
             data::RecordList list = co_await std::move(reading);
             if (!list.empty())
                 found.insert(*id, std::move(list));
@@ -489,6 +491,7 @@ QCoro::Task<> BillOfSaleScreen::loadSeller()
             saved = co_await std::move(loading);
         }
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("reading the saved seller"));
         saved.reset();
     }
     if (!self)
@@ -594,6 +597,7 @@ QCoro::Task<> BillOfSaleScreen::generate()
     try {
         (void)reports::saleTotalCents(saleData(false));
     } catch (const std::overflow_error&) {
+        recordSwallowedFailure(QStringLiteral("adding up the item prices"));
         overflows = true;
     }
     if (badPrice || overflows) {
@@ -672,7 +676,7 @@ QCoro::Task<> BillOfSaleScreen::generate()
             one.date = unmasked.date;
             one.ffl = unmasked.ffl;
             QCoro::Task<QString> saving =
-                services::saveSaleToItem(state->crLicense(), *state->db(), *state->documents(), fileName, save.id,
+                services::saveSaleToItem(state->crLicense(), state->db(), *state->documents(), fileName, save.id,
                                          *save.kind, note, bytes, reason, save.earlierDocument, std::move(one),
                                          state->clock());
             const QString documentId = co_await std::move(saving);
@@ -695,8 +699,7 @@ QCoro::Task<> BillOfSaleScreen::generate()
         showOutput = true;
     } catch (...) {
         // The sentence alone: the error may quote details of the parties or the items.
-        if (self)
-            showSnack(self, failureSentence);
+        reportActionFailure(self, std::current_exception(), failureSentence);
     }
     if (showOutput && self) {
         try {
@@ -704,8 +707,7 @@ QCoro::Task<> BillOfSaleScreen::generate()
                                                     fileName, outputWarning, Notices::pdf(QStringLiteral("bill_of_sale")));
             co_await std::move(showing);
         } catch (...) {
-            if (self)
-                showSnack(self, failureSentence);
+            reportActionFailure(self, std::current_exception(), failureSentence);
         }
     }
     if (self)

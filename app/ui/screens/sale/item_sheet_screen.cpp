@@ -11,6 +11,7 @@
 #include "app/services/item_links.h"
 #include "app/services/round_log_service.h"
 #include "app/services/trust_store.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/format.h"
 #include "app/ui/kind_icon.h"
 #include "app/ui/notices.h"
@@ -108,7 +109,8 @@ QCoro::Task<reports::ItemSheetInput> sheetInput(AppState* state, SheetSource sou
             if (!QFileInfo::exists(path))
                 continue;
             QCoro::Task<std::vector<QByteArray>> drawing = rasterisedPdfPages(path);
-            for (QByteArray& page : co_await std::move(drawing))
+            std::vector<QByteArray> pages = co_await std::move(drawing);
+            for (QByteArray& page : pages)
                 input.pages.push_back({std::move(page), name});
             continue;
         }
@@ -266,10 +268,10 @@ QCoro::Task<> ItemSheetScreen::load()
             QCoro::Task<data::DocumentList> readingDocuments = state->documents()->getFor(item.kind->id(), id);
             item.documents = co_await std::move(readingDocuments);
             if (item.kind == &models::accessoryKind()) {
-                QCoro::Task<std::optional<QString>> titling = services::linkedItemTitle(*state->db(), item.record);
+                QCoro::Task<std::optional<QString>> titling = services::linkedItemTitle(state->db(), item.record);
                 item.linkedTitle = co_await std::move(titling);
             } else if (item.kind != &models::ammoKind()) {
-                QCoro::Task<data::RecordList> linking = services::linkedAccessories(*state->db(), item.kind->id(), id);
+                QCoro::Task<data::RecordList> linking = services::linkedAccessories(state->db(), item.kind->id(), id);
                 item.linkedAccessories = co_await std::move(linking);
             }
             item.photoPicks = defaultPhotoPicks(item.photos);
@@ -285,6 +287,7 @@ QCoro::Task<> ItemSheetScreen::load()
         self->loading_ = false;
         self->showChoices();
     } catch (...) {
+        reportActionFailure(self, std::current_exception(), failureSentence);
         if (!self)
             co_return;
         // The spinner gives way to the sentence, so the page does not look as if it were still reading.
@@ -294,7 +297,6 @@ QCoro::Task<> ItemSheetScreen::load()
         failed->setObjectName(QStringLiteral("load-failed"));
         failed->setWordWrap(true);
         self->column_->insertWidget(0, failed);
-        showSnack(self, failureSentence);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "app/ui/theme.h"
 #include "app/ui/widgets/ask_for_pin.h"
 #include "app/ui/widgets/list_tile.h"
+#include "app/util/file_system_error.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -99,11 +100,11 @@ QString readLog(const QString& path)
     if (!file.exists())
         return QString();
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("The diagnostic log could not be read.");
+        throw FileSystemError("The diagnostic log could not be read.");
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(file.readAll());
     if (decoder.hasError())
-        throw std::runtime_error("The diagnostic log is not UTF-8 text.");
+        throw FileSystemError("The diagnostic log is not UTF-8 text.");
     return text;
 }
 

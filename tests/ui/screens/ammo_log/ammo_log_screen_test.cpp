@@ -31,7 +31,7 @@ protected:
     QDateTime created = QDateTime(QDate(2025, 3, 5), QTime(9, 30)).addDays(-500);
     void change(const QString& lot, const QDateTime& at, qint64 from, qint64 to)
     {
-        await(data::recordAmmoChange(*state->db(), lot, from, to, QStringLiteral("Used"), fixedClock(at)));
+        await(data::recordAmmoChange(state->db(), lot, from, to, QStringLiteral("Used"), fixedClock(at)));
     }
     // The changed-at times of the lot's changes in the gathered history.
     QList<QDateTime> changesOf(const ui::AmmoLogInput& input, const QString& lot)

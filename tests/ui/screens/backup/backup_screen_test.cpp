@@ -8,6 +8,7 @@
 #include "app/ui/screens/backup/restore_choice_screen.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "ui/screens/backup/backup_screen_fixture.h"
+#include "support/diagnostic_log_text.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -180,6 +181,7 @@ TEST_F(BackupScreenTest, recoverAsksFirstAndSaysWhenThereIsNoSafetyCopy)
     click(QStringLiteral("recover-safety-copy"));
     click(QStringLiteral("question-confirm"));
     EXPECT_EQ(awaitMessage(), QStringLiteral("No safety copy from a previous replace was found on this device."));
+    EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("BackupException"))) << "the cause is recorded";
 }
 
 TEST_F(BackupScreenTest, theThreeActionsCarryASymbolAndAChevronAndEnterRunsThem)

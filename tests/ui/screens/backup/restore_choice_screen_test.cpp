@@ -30,7 +30,7 @@ protected:
         const data::Row row = fullRow(state.db()->trusts(), id);
         runOn(*state.db(), [row](data::Connection& connection) { data::insertRow(connection, row); });
     }
-    TableMap liveTables() { return await(takeSnapshot(*state.db(), state.photosDir())).tables; }
+    TableMap liveTables() { return await(takeSnapshot(state.db(), state.photosDir())).tables; }
     static void setCell(TableMap& tables, const QString& table, const QString& id, const QString& column, SqlValue value)
     {
         TableRows& rows = tables[table];
@@ -162,6 +162,29 @@ TEST_F(RestoreChoiceScreenTest, aMergeSavedWithAPictureThatCouldNotBePlacedSaysS
     EXPECT_TRUE(closedWithTrue());
     EXPECT_EQ(awaitMessage(), QStringLiteral("The merge was saved, but some pictures could not be put in place."));
     EXPECT_EQ(liveTables()["photos"].rows.size(), 1u) << "the rows of the merge are kept";
+}
+
+// A settings row has no deleted column: it is summarised by its details, never as deleted.
+TEST_F(RestoreChoiceScreenTest, theListOfBackupOnlyRecordsSummarisesEachRow)
+{
+    addTrust(QStringLiteral("t-gone"));
+    TableMap backup = liveTables();
+    exec(QStringLiteral("DELETE FROM trusts"));
+    setCell(backup, "trusts", "t-gone", "deleted", qint64(1));
+    TableRows& settings = backup["app_settings"];
+    std::vector<SqlValue> setting(settings.columns.size(), SqlValue{});
+    setting[std::size_t(settings.columns.indexOf("key"))] = QString("only_in_backup");
+    setting[std::size_t(settings.columns.indexOf("value"))] = QString("x");
+    settings.rows.push_back(setting);
+    openWith(backup);
+    click(QStringLiteral("list-only-in-backup"));
+    QStringList summaries;
+    for (const QLabel* label : navigator.findChildren<QLabel*>()) {
+        if (label->text().startsWith("Setting: ") || label->text().startsWith("Gun trust: "))
+            summaries.append(label->text().section(u'\n', -1));
+    }
+    summaries.sort();
+    EXPECT_EQ(summaries, QStringList({"Deleted", "No extra details"}));
 }
 
 TEST_F(RestoreChoiceScreenTest, aPlainNumberIdLeavesOnlyTheMessage)

@@ -4,6 +4,7 @@
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/busy_button.h"
 #include "ui/screens/csv/csv_screen_fixture.h"
+#include "support/diagnostic_log_text.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -285,6 +286,7 @@ TEST_F(CsvImportScreenTest, aRowTheDatabaseRefusesStopsTheImportKeepingTheRowsBe
     auto* screen = openImport({"Make", "Model"}, {{"Colt", "Python"}, {"Boom", "Stick"}, {"Ruger", "LCR"}});
     importButton(screen)->click();
     EXPECT_EQ(awaitSnack(), QStringLiteral("Import failed. Nothing more was saved."));
+    EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("refused"))) << "the cause is recorded";
     EXPECT_EQ(navigator.currentPage(), screen);
     EXPECT_FALSE(screen->isBusy());
     EXPECT_FALSE(control<QWidget>(screen, QStringLiteral("import-progress"))->isVisible());

@@ -66,7 +66,7 @@ protected:
     }
     void startEditing()
     {
-        await(models::saveHomeLayout(*state.db(), models::HomeLayout::standard()));
+        await(models::saveHomeLayout(state.db(), models::HomeLayout::standard()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->countOf(QStringLiteral("firearm")).has_value(); }, 5000));
         clickNamed(QStringLiteral("edit-home"));
         ASSERT_TRUE(grid()->isEditing());

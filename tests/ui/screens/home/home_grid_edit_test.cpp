@@ -125,7 +125,7 @@ TEST_F(HomeGridEditTest, aDraggedTileNearTheBottomEdgeScrollsTheListDown)
 
 TEST_F(HomeGridEditTest, aTapOutsideEditModeOpensTheSection)
 {
-    await(models::saveHomeLayout(*state.db(), HomeLayout::standard()));
+    await(models::saveHomeLayout(state.db(), HomeLayout::standard()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->countOf(QStringLiteral("bow")).has_value(); }, 5000));
     QStringList opened;
     QObject::connect(grid(), &ui::HomeGrid::tileOpened, [&opened](const HomeSection& section) { opened.append(section.id); });
@@ -149,7 +149,7 @@ TEST_F(HomeGridEditTest, aTapOutsideEditModeOpensTheSection)
 
 TEST_F(HomeGridEditTest, holdingATileDownOpensEditModeWithItsEditor)
 {
-    await(models::saveHomeLayout(*state.db(), HomeLayout::standard()));
+    await(models::saveHomeLayout(state.db(), HomeLayout::standard()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->countOf(QStringLiteral("bow")).has_value(); }, 5000));
     QStringList opened;
     QObject::connect(grid(), &ui::HomeGrid::tileOpened, [&opened](const HomeSection& section) { opened.append(section.id); });

@@ -73,7 +73,7 @@ TEST_F(HomeGridTest, tilesCountTheirItemsLive)
     bows.id = QStringLiteral("bow-1");
     bows.kindId = QStringLiteral("bow");
     layout.sections = {all, nines, bows};
-    await(models::saveHomeLayout(*state.db(), layout));
+    await(models::saveHomeLayout(state.db(), layout));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->layout().sections.size() == 3 && shownCount("bow-1") == "0"; }, 5000));
 
     struct Step {

@@ -84,7 +84,7 @@ TEST_F(TileEditorTest, caliberChoicesComeFromTheItemsAndAForeignCaliberComesFirs
         save(models::firearmKind(), {{"make", "Glock"}, {"model", "19"}, {"caliber", QString::fromUtf8(caliber)}});
     HomeLayout layout = HomeLayout::standard();
     layout.sections[0].caliber = QStringLiteral("6.5 Creedmoor");
-    await(models::saveHomeLayout(*state.db(), layout));
+    await(models::saveHomeLayout(state.db(), layout));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->layout() == layout; }, 5000));
     clickNamed(QStringLiteral("edit-home"));
     QTest::keyClick(tile(QStringLiteral("firearm")), Qt::Key_Return);
@@ -195,7 +195,7 @@ TEST_F(TilePictureTest, theSweepKeepsUsedPicturesAndNeverTouchesOtherFilesOrLink
 
     HomeLayout layout = HomeLayout::standard();
     layout.sections[1].image = used;
-    await(models::saveHomeLayout(*state.db(), layout));
+    await(models::saveHomeLayout(state.db(), layout));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->layout() == layout; }, 5000));
     clickNamed(QStringLiteral("edit-home"));
     QSignalSpy swept(grid(), &ui::HomeGrid::picturesSwept);
@@ -218,7 +218,7 @@ TEST_F(TilePictureTest, aPictureTheStoredLayoutStillNamesSurvivesAFailedWrite)
     file_contents::put(folder.filePath(name), "x");
     HomeLayout layout = HomeLayout::standard();
     layout.sections[0].image = name;
-    await(models::saveHomeLayout(*state.db(), layout));
+    await(models::saveHomeLayout(state.db(), layout));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->layout() == layout; }, 5000));
     clickNamed(QStringLiteral("edit-home"));
     QTest::keyClick(tile(QStringLiteral("firearm")), Qt::Key_Return);

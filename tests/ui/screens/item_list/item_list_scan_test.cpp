@@ -98,8 +98,8 @@ TEST_F(ItemListScanTest, aMatchWithoutACountOpensThePanelOnThatLotAndClosesAnOpe
     QTest::keyClicks(panel->amountField(), QStringLiteral("50"));
     panel->saveButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return quantity(nine) == 150; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return await(services::recallBarcodeLot(db(), QStringLiteral("77"))) == nine; }, 5000));
-    EXPECT_EQ(await(services::recallBarcode(db(), QStringLiteral("77")))->count, 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return await(services::recallBarcodeLot(state->db(), QStringLiteral("77"))) == nine; }, 5000));
+    EXPECT_EQ(await(services::recallBarcode(state->db(), QStringLiteral("77")))->count, 50);
 }
 
 TEST_F(ItemListScanTest, noMatchOpensTheNewLotFormFilledInAndSavingRemembersTheBarcode)
@@ -119,8 +119,8 @@ TEST_F(ItemListScanTest, noMatchOpensTheNewLotFormFilledInAndSavingRemembersTheB
     const QString saved = put(models::ammoKind(), Record{{"caliber", ".308 Win"}, {"brand", "Hornady"}, {"grain", qint64(168)},
                                                           {"quantity", qint64(20)}});
     navigator->pop(saved);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return await(services::recallBarcodeLot(db(), QStringLiteral("555"))) == saved; }, 5000));
-    EXPECT_EQ(await(services::recallBarcode(db(), QStringLiteral("555")))->count, 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return await(services::recallBarcodeLot(state->db(), QStringLiteral("555"))) == saved; }, 5000));
+    EXPECT_EQ(await(services::recallBarcode(state->db(), QStringLiteral("555")))->count, 20);
 }
 
 TEST_F(ItemListScanTest, unreadableBoxesFailuresAndLeavingTheScannerEachEndTheScanQuietlyOrWithTheirSentence)

@@ -6,6 +6,7 @@
 #include "app/data/statement.h"
 #include "app/ui/screens/items/open_new_item_form.h"
 #include "app/ui/widgets/field_frame.h"
+#include "support/diagnostic_log_text.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ TEST_F(ItemFormSave, aFailedSaveSaysSoAndKeepsEverything)
     clickSave(form);
     ASSERT_TRUE(QTest::qWaitFor([&] { return snacks->hasMessage(); }, 10000));
     EXPECT_EQ(snacks->message(), QStringLiteral("Your changes could not be saved. Please try again."));
+    EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("refused"))) << "the cause is recorded";
     EXPECT_FALSE(form->isBusy());
     EXPECT_TRUE(find<QPushButton>("save-item")->isEnabled());
     EXPECT_TRUE(form->isDirty());
@@ -129,7 +131,7 @@ protected:
         ItemFormFixture::SetUp();
         existing = put(ammoKind(), Record{{"caliber", "9mm Luger"}, {"brand", "Federal"}, {"load", "FMJ"}, {"quantity", 50}});
     }
-    qint64 historyRows() { return qint64(await(data::ammoHistory(db())).size()); }
+    qint64 historyRows() { return qint64(await(data::ammoHistory(state->db())).size()); }
     ui::ItemFormScreen* openMatchingLot()
     {
         ui::ItemFormScreen* form =
