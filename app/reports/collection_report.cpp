@@ -6,7 +6,7 @@
 #include "app/reports/inventory_report.h"
 #include "app/reports/thumbnail.h"
 #include "app/services/item_links.h"
-#include "app/ui/format.h"
+#include "app/util/value_format.h"
 #include "app/util/read_file.h"
 
 #include <QFileInfo>
@@ -110,7 +110,7 @@ QCoro::Task<QByteArray> buildCollectionReport(data::AppDatabase& database, data:
 
 QString collectionReportFileName(const QDateTime& now)
 {
-    return QStringLiteral("Quelbrook-inventory-") + ui::fileDateStamp(now.toLocalTime()) + QStringLiteral(".pdf");
+    return QStringLiteral("Quelbrook-inventory-") + fileDateStamp(now.toLocalTime()) + QStringLiteral(".pdf");
 }
 
 } // namespace reports

@@ -8,7 +8,7 @@
 #include "app/reports/estate/estate_report.h"
 #include "app/reports/estate/estate_texts.h"
 #include "app/reports/estate/packet_workspace.h"
-#include "app/services/estate/estate_gathering.h"
+#include "app/reports/estate/estate_gathering.h"
 #include "app/ui/buttons.h"
 #include "app/ui/format.h"
 #include "app/ui/icons.h"
@@ -244,9 +244,9 @@ QCoro::Task<> EstateScreen::report()
             QCoro::Task<> saving = self->save();
             co_await std::move(saving);
         }
-        QCoro::Task<services::GatheredEstate> gathering =
-            services::gatherEstate(*state->db(), *state->photos(), *state->documents());
-        const services::GatheredEstate gathered = co_await std::move(gathering);
+        QCoro::Task<reports::estate::GatheredEstate> gathering =
+            reports::estate::gatherEstate(*state->db(), *state->photos(), *state->documents());
+        const reports::estate::GatheredEstate gathered = co_await std::move(gathering);
         if (!self)
             co_return;
         QCoro::Task<std::optional<QSet<QString>>> picking = pickEstateItems(self, gathered.items);

@@ -1,4 +1,4 @@
-#include "app/services/estate/estate_gathering.h"
+#include "app/reports/estate/estate_gathering.h"
 
 #include "app/reports/estate/packet_names.h"
 #include "app/services/item_links.h"
@@ -6,7 +6,7 @@
 
 #include <QFileInfo>
 
-namespace services {
+namespace reports::estate {
 
 using reports::estate::EstateAttachment;
 using reports::estate::EstateItem;
@@ -67,4 +67,4 @@ QCoro::Task<GatheredEstate> gatherEstate(data::AppDatabase& database, const data
     co_return gathered;
 }
 
-} // namespace services
+} // namespace reports::estate
