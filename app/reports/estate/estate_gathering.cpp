@@ -26,10 +26,10 @@ QCoro::Task<GatheredEstate> gatherEstate(data::AppDatabase& database, const data
                                          const data::DocumentRepository& documents)
 {
     GatheredEstate gathered;
-    QCoro::Task<data::RecordList> readingTrusts = TrustStore(database).getAll();
+    QCoro::Task<data::RecordList> readingTrusts = services::TrustStore(database).getAll();
     gathered.trusts = co_await std::move(readingTrusts);
-    const QMap<QString, QString> names = trustNames(gathered.trusts);
-    QCoro::Task<QMap<QString, QString>> readingTitles = linkTitles(database);
+    const QMap<QString, QString> names = services::trustNames(gathered.trusts);
+    QCoro::Task<QMap<QString, QString>> readingTitles = services::linkTitles(database);
     const QMap<QString, QString> titles = co_await std::move(readingTitles);
 
     for (const models::TableItemKind* kind : models::allKinds()) {
@@ -53,11 +53,11 @@ QCoro::Task<GatheredEstate> gatherEstate(data::AppDatabase& database, const data
                                                             extensionOfStoredName(document.fileName()),
                                                             documents.fileFor(document)});
             }
-            item.row = withTrustName(row, names);
+            item.row = services::withTrustName(row, names);
             for (const EstateSourceFile& source : item.sourceFiles)
                 item.attachments.push_back(EstateAttachment{source.kindLabel, reports::estate::estateFileTitle(source)});
             const std::optional<QString> link =
-                linkValue(row.value(QStringLiteral("linkedItemType")), row.value(QStringLiteral("linkedItemId")));
+                services::linkValue(row.value(QStringLiteral("linkedItemType")), row.value(QStringLiteral("linkedItemId")));
             if (link && titles.contains(*link))
                 item.linkedTitle = titles.value(*link);
             gathered.items.push_back(std::move(item));
