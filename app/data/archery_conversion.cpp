@@ -1,8 +1,8 @@
 #include "app/data/archery_conversion.h"
 
+#include "app/data/home_grid_bound.h"
 #include "app/data/repository.h"
 #include "app/data/schema_queries.h"
-#include "app/models/home_layout.h"
 
 #include <QStringList>
 
@@ -223,8 +223,8 @@ void archeryHomeSections(Connection& c, bool converted)
             if (!element.is_object() || !element.contains("row") || !element["row"].is_number_integer())
                 continue;
             const bool usable = element["row"].is_number_unsigned()
-                ? element["row"].get<std::uint64_t>() <= std::uint64_t(models::kHomeGridRowLimit)
-                : element["row"].get<std::int64_t>() >= 0 && element["row"].get<std::int64_t>() <= models::kHomeGridRowLimit;
+                ? element["row"].get<std::uint64_t>() <= std::uint64_t(data::kHomeGridRowLimit)
+                : element["row"].get<std::int64_t>() >= 0 && element["row"].get<std::int64_t>() <= data::kHomeGridRowLimit;
             if (usable)
                 maxRow = std::max(maxRow.value_or(0), element["row"].get<int>());
         }
@@ -233,7 +233,7 @@ void archeryHomeSections(Connection& c, bool converted)
         section["kind"] = "bow";
         section["width"] = 4;
         if (maxRow) {
-            section["row"] = std::min(*maxRow + 1, models::kHomeGridRowLimit);
+            section["row"] = std::min(*maxRow + 1, data::kHomeGridRowLimit);
             section["col"] = 0;
         }
         sections->push_back(section);

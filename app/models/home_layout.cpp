@@ -296,7 +296,7 @@ std::vector<PlacedTile> placeTiles(const std::vector<HomeSection>& sections)
         const int row = *section.row;
         const int col = *section.col;
         const bool validColumn = width >= kFullWidth ? col == 0 : (col == 0 || col == kHalfWidth);
-        const bool validRow = row >= 0 && row <= kHomeGridRowLimit;
+        const bool validRow = row >= 0 && row <= data::kHomeGridRowLimit;
         if (!validColumn || !validRow || !claims.isFree(row, col, width))
             continue;
         claims.claim(row, col, width);
@@ -432,7 +432,7 @@ HomeLayout HomeLayout::moveTile(const QString& id, int row, int col) const
     const int width = placementWidth(moved);
     const int oldRow = *moved.row;
     const int oldCol = *moved.col;
-    const int targetRow = std::clamp(row, 0, kHomeGridRowLimit);
+    const int targetRow = std::clamp(row, 0, data::kHomeGridRowLimit);
     const int targetCol = width < kFullWidth && col >= kHalfWidth ? kHalfWidth : 0;
     if (targetRow == oldRow && targetCol == oldCol)
         return base;

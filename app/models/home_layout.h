@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/home_grid_bound.h"
 #include "app/data/record.h"
 #include "app/models/field_definition.h"
 #include "app/models/item_kind.h"
@@ -67,10 +68,6 @@ public:
     bool operator==(const HomeSection& other) const;
 };
 
-// Stored rows run from 0 to this bound; a tile stored further down has an unusable cell and flows
-// into place like a tile without one. A grid this long is far beyond any collection's.
-inline constexpr int kHomeGridRowLimit = 9999;
-
 // A section with the cell placeTiles gave it.
 struct PlacedTile {
     HomeSection section;
@@ -79,7 +76,7 @@ struct PlacedTile {
 };
 
 // One placed tile per section, in list order: first the sections whose stored cell is valid (a row
-// up to kHomeGridRowLimit, a column the width allows) and free, in list order; then the others
+// up to data::kHomeGridRowLimit, a column the width allows) and free, in list order; then the others
 // flowing from the top left, never going back.
 std::vector<PlacedTile> placeTiles(const std::vector<HomeSection>& sections);
 

@@ -8,7 +8,7 @@
 #include "app/reports/pdf_page_footer.h"
 #include "app/reports/landscape_report.h"
 #include "app/reports/pdf_text.h"
-#include "app/ui/format.h"
+#include "app/util/value_format.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
@@ -104,7 +104,7 @@ QCoro::Task<QByteArray> buildAdLedgerPdf(bool curioRelic, std::shared_ptr<const 
 
 QString adLedgerFileName(const QDateTime& now, const QString& extension)
 {
-    return QStringLiteral("Quelbrook-AD-ledger-") + ui::fileDateStamp(now) + u'.' + extension;
+    return QStringLiteral("Quelbrook-AD-ledger-") + fileDateStamp(now) + u'.' + extension;
 }
 
 } // namespace reports

@@ -3,7 +3,7 @@
 #include "app/data/first_value.h"
 #include "app/models/item_kind.h"
 #include "app/reports/inventory_report.h"
-#include "app/ui/format.h"
+#include "app/util/value_format.h"
 
 namespace reports {
 
@@ -35,7 +35,7 @@ QCoro::Task<QByteArray> buildArchiveReport(ReportSections sections, bool maskSer
 
 QString archiveReportFileName(const QDateTime& now)
 {
-    return QStringLiteral("Quelbrook-archive-") + ui::fileDateStamp(now.toLocalTime()) + QStringLiteral(".pdf");
+    return QStringLiteral("Quelbrook-archive-") + fileDateStamp(now.toLocalTime()) + QStringLiteral(".pdf");
 }
 
 } // namespace reports

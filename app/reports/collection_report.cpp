@@ -6,7 +6,7 @@
 #include "app/reports/inventory_report.h"
 #include "app/reports/thumbnail.h"
 #include "app/services/item_links.h"
-#include "app/ui/format.h"
+#include "app/util/value_format.h"
 #include "app/util/read_file.h"
 
 #include <QFileInfo>
@@ -111,7 +111,7 @@ QCoro::Task<QByteArray> buildCollectionReport(data::SharedDatabase database, dat
 
 QString collectionReportFileName(const QDateTime& now)
 {
-    return QStringLiteral("Quelbrook-inventory-") + ui::fileDateStamp(now.toLocalTime()) + QStringLiteral(".pdf");
+    return QStringLiteral("Quelbrook-inventory-") + fileDateStamp(now.toLocalTime()) + QStringLiteral(".pdf");
 }
 
 } // namespace reports

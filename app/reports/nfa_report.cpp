@@ -10,7 +10,7 @@
 #include "app/reports/pdf_text.h"
 #include "app/services/masking.h"
 #include "app/services/trust_store.h"
-#include "app/ui/format.h"
+#include "app/util/value_format.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
@@ -164,7 +164,7 @@ QCoro::Task<QByteArray> buildNfaReport(std::shared_ptr<const PdfFonts> fonts, QD
 
 QString nfaReportFileName(const QDateTime& now)
 {
-    return QStringLiteral("Quelbrook-NFA-") + ui::fileDateStamp(now) + QStringLiteral(".pdf");
+    return QStringLiteral("Quelbrook-NFA-") + fileDateStamp(now) + QStringLiteral(".pdf");
 }
 
 } // namespace reports

@@ -1,7 +1,7 @@
 #include "app/reports/pdf_text.h"
 
 #include "app/app_version.h"
-#include "app/ui/format.h"
+#include "app/util/value_format.h"
 
 #include <QRegularExpression>
 
@@ -18,7 +18,7 @@ constexpr qint64 maxEpochMilliseconds = 8'640'000'000'000'000;
 
 QString pdfDate(const QDateTime& when)
 {
-    return ui::formatDate(when);
+    return formatDate(when);
 }
 
 std::optional<QDateTime> pdfDateFromJson(const data::Value& value)
@@ -41,12 +41,12 @@ QString recordText(const data::Record& record, const QString& key)
 
 QString pdfMoney(qint64 cents)
 {
-    return ui::formatMoneyCents(cents);
+    return formatMoneyCents(cents);
 }
 
 QString pdfInt(qint64 number)
 {
-    return ui::formatInt(number);
+    return formatInt(number);
 }
 
 QString pdfAppLabel()

@@ -154,9 +154,9 @@ TEST(HomeLayoutTest, placeTiles_tableOfCases)
         {"explicit cells first", {tile("a", 4), tile("b", 4, 0, 0)}, "a@1,0 b@0,0"},
         {"a half tile after a full one", {tile("a", 4), tile("b", 2), tile("c", 4)}, "a@0,0 b@1,0 c@2,0"},
         {"only one of row and col", {tile("a", 2, 2, std::nullopt), tile("b", 2)}, "a@0,0 b@0,2"},
-        {"the last usable row keeps its cell", {tile("a", 4, models::kHomeGridRowLimit, 0)}, "a@9999,0"},
+        {"the last usable row keeps its cell", {tile("a", 4, data::kHomeGridRowLimit, 0)}, "a@9999,0"},
         {"rows beyond the grid flow",
-         {tile("a", 2, INT_MAX, 0), tile("b", 2, models::kHomeGridRowLimit + 1, 2), tile("c", 4, 1, 0)},
+         {tile("a", 2, INT_MAX, 0), tile("b", 2, data::kHomeGridRowLimit + 1, 2), tile("c", 4, 1, 0)},
          "a@0,0 b@0,2 c@1,0"},
     };
     for (const Case& c : cases)

@@ -53,7 +53,7 @@ TEST(FormatMoneyCents, formatsDollarsFromWholeCents)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cents);
-        EXPECT_EQ(ui::formatMoneyCents(c.cents), QString::fromUtf8(c.shown));
+        EXPECT_EQ(formatMoneyCents(c.cents), QString::fromUtf8(c.shown));
     }
 }
 
@@ -76,16 +76,16 @@ TEST(FormatInt, groupsDigitsInThreesWithCommas)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
-        EXPECT_EQ(ui::formatInt(c.number), QString::fromUtf8(c.shown));
+        EXPECT_EQ(formatInt(c.number), QString::fromUtf8(c.shown));
     }
 }
 
 TEST(Format, ignoresTheMachineLocale)
 {
     ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(ui::formatInt(1234567), QStringLiteral("1,234,567"));
-    EXPECT_EQ(ui::formatMoneyCents(123456), QStringLiteral("$1,234.56"));
-    EXPECT_EQ(ui::formatDate(local(2025, 3, 9, 12, 0)), QStringLiteral("Mar 9, 2025"));
+    EXPECT_EQ(formatInt(1234567), QStringLiteral("1,234,567"));
+    EXPECT_EQ(formatMoneyCents(123456), QStringLiteral("$1,234.56"));
+    EXPECT_EQ(formatDate(local(2025, 3, 9, 12, 0)), QStringLiteral("Mar 9, 2025"));
 }
 
 TEST(FormatDate, showsEnglishMonthDayAndFullYear)
@@ -103,7 +103,7 @@ TEST(FormatDate, showsEnglishMonthDayAndFullYear)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        EXPECT_EQ(ui::formatDate(QDateTime(c.day, QTime(12, 0), Qt::LocalTime)), QString::fromUtf8(c.shown));
+        EXPECT_EQ(formatDate(QDateTime(c.day, QTime(12, 0), Qt::LocalTime)), QString::fromUtf8(c.shown));
     }
 }
 
@@ -112,11 +112,11 @@ TEST(FormatDate, showsTheLocalDayOfAUtcInstant)
     const QDateTime lateEvening = utc(2025, 1, 5, 23, 30);
     {
         TimeZoneGuard east("UTC-13"); // POSIX sign: thirteen hours east of UTC
-        EXPECT_EQ(ui::formatDate(lateEvening), QStringLiteral("Jan 6, 2025"));
+        EXPECT_EQ(formatDate(lateEvening), QStringLiteral("Jan 6, 2025"));
     }
     {
         TimeZoneGuard west("UTC+5");
-        EXPECT_EQ(ui::formatDate(lateEvening), QStringLiteral("Jan 5, 2025"));
+        EXPECT_EQ(formatDate(lateEvening), QStringLiteral("Jan 5, 2025"));
     }
 }
 
@@ -158,7 +158,7 @@ TEST(Capitalized, upperCasesOnlyTheFirstCharacter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ui::capitalized(QString::fromUtf8(c.text)), QString::fromUtf8(c.result));
+        EXPECT_EQ(capitalized(QString::fromUtf8(c.text)), QString::fromUtf8(c.result));
     }
 }
 
@@ -183,7 +183,7 @@ TEST(MatchesWords, needsEveryQueryWordAnywhereIgnoringCase)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.query);
-        EXPECT_EQ(ui::matchesWords(QString::fromUtf8(c.text), QString::fromUtf8(c.query)), c.matches);
+        EXPECT_EQ(matchesWords(QString::fromUtf8(c.text), QString::fromUtf8(c.query)), c.matches);
     }
 }
 
@@ -202,14 +202,14 @@ TEST(FileDateStamp, givesTheDateInTheDateTimesOwnSpec)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stamp);
-        EXPECT_EQ(ui::fileDateStamp(c.when), QString::fromUtf8(c.stamp));
+        EXPECT_EQ(fileDateStamp(c.when), QString::fromUtf8(c.stamp));
     }
 }
 
 TEST(FileDateStamp, withoutADateStampsTodaysLocalDate)
 {
     const QString before = QDate::currentDate().toString(Qt::ISODate);
-    const QString stamp = ui::fileDateStamp();
+    const QString stamp = fileDateStamp();
     const QString after = QDate::currentDate().toString(Qt::ISODate);
     EXPECT_EQ(stamp.size(), 10);
     EXPECT_TRUE(stamp == before || stamp == after) << stamp.toStdString();

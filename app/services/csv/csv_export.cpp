@@ -4,7 +4,7 @@
 #include "app/models/record_helpers.h"
 #include "app/services/csv/cell_format.h"
 #include "app/services/masking.h"
-#include "app/ui/format.h"
+#include "app/util/value_format.h"
 
 namespace services::csv {
 
@@ -97,7 +97,7 @@ std::vector<HelpEntry> templateHelp(const models::ItemKind& kind)
 
 QString exportFileName(const models::ItemKind& kind, bool mask, const QDateTime& now)
 {
-    return QStringLiteral("Quelbrook-") + kind.id() + u'-' + ui::fileDateStamp(now)
+    return QStringLiteral("Quelbrook-") + kind.id() + u'-' + fileDateStamp(now)
         + (mask ? QStringLiteral("-masked") : QString()) + QStringLiteral(".csv");
 }
 

@@ -1,16 +1,16 @@
-#include "app/ui/enter_presses.h"
 #include "app/ui/screens/estate/estate_screen.h"
 
 #include "app/app_state.h"
 #include "app/data/settings_repository.h"
 #include "app/diagnostics.h"
+#include "app/reports/estate/estate_gathering.h"
 #include "app/reports/estate/estate_packet.h"
 #include "app/reports/estate/estate_report.h"
 #include "app/reports/estate/estate_texts.h"
 #include "app/reports/estate/packet_workspace.h"
-#include "app/services/estate/estate_gathering.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/buttons.h"
+#include "app/ui/enter_presses.h"
 #include "app/ui/format.h"
 #include "app/ui/icons.h"
 #include "app/ui/modal.h"
@@ -255,9 +255,9 @@ QCoro::Task<> EstateScreen::report()
             QCoro::Task<> saving = self->save();
             co_await std::move(saving);
         }
-        QCoro::Task<services::GatheredEstate> gathering =
-            services::gatherEstate(state->db(), *state->photos(), *state->documents());
-        const services::GatheredEstate gathered = co_await std::move(gathering);
+        QCoro::Task<reports::estate::GatheredEstate> gathering =
+            reports::estate::gatherEstate(state->db(), *state->photos(), *state->documents());
+        const reports::estate::GatheredEstate gathered = co_await std::move(gathering);
         if (!self)
             co_return;
         QCoro::Task<std::optional<QSet<QString>>> picking = pickEstateItems(self, gathered.items);

@@ -9,7 +9,7 @@
 #include "app/reports/pdf_text.h"
 #include "app/services/item_links.h"
 #include "app/services/masking.h"
-#include "app/services/sale_save_back.h"
+#include "app/reports/sale_save_back.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/format.h"
 #include "app/ui/kind_icon.h"
@@ -676,7 +676,7 @@ QCoro::Task<> BillOfSaleScreen::generate()
             one.date = unmasked.date;
             one.ffl = unmasked.ffl;
             QCoro::Task<QString> saving =
-                services::saveSaleToItem(state->crLicense(), state->db(), *state->documents(), fileName, save.id,
+                reports::saveSaleToItem(state->crLicense(), state->db(), *state->documents(), fileName, save.id,
                                          *save.kind, note, bytes, reason, save.earlierDocument, std::move(one),
                                          state->clock());
             const QString documentId = co_await std::move(saving);

@@ -77,7 +77,7 @@ TEST_F(ArchiveScreenTest, rowsShowTheReasonDateAndBuyerAndAWarningForLostOrStole
                 labels << label->text();
         EXPECT_EQ(labels, c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
     }
-    const QString date = ui::formatDate(*ui::dateFromJson(stored(models::firearmKind(), stolen).value(QStringLiteral("disposedDate"))));
+    const QString date = formatDate(*ui::dateFromJson(stored(models::firearmKind(), stolen).value(QStringLiteral("disposedDate"))));
     EXPECT_EQ(tile(screen, stolen)->subtitle(), QStringLiteral("Stolen • ") + date + QStringLiteral(" • to Police report 12"));
     EXPECT_TRUE(tile(screen, plain)->subtitle().startsWith(QStringLiteral("Archived • ")));
 }

@@ -49,7 +49,7 @@ TEST(AttentionRowsTest, theSubtitleNamesTheLastCleaningTheDueDayAndTheInterval)
         SCOPED_TRACE(c.name);
         QString rest = QString::fromUtf8(c.rest);
         if (c.entry.lastCleaned)
-            rest = rest.arg(ui::formatDate(*c.entry.lastCleaned));
+            rest = rest.arg(formatDate(*c.entry.lastCleaned));
         EXPECT_EQ(ui::cleaningSubtitle(c.entry, today), models::firearmKind().singular() + QStringLiteral(" • ") + rest);
     }
 }

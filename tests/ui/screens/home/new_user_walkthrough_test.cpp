@@ -222,7 +222,7 @@ TEST_F(NewUserWalkthrough, addsOneOfEachKindCountsThemChangesALotMarksAFirearmCl
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return cleaned(models::firearmKind()); }, 5000));
     EXPECT_FALSE(cleaned(models::suppressorKind()));
-    const QString rounds = ui::formatInt(before + 5) + QStringLiteral(" rounds");
+    const QString rounds = formatInt(before + 5) + QStringLiteral(" rounds");
 
     // The second start opens behind the lock; the tiles count while it is up.
     start();

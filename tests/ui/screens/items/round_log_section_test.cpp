@@ -68,7 +68,7 @@ TEST_F(RoundLogSectionTest, showsTheCountTheTotalAndOneRowPerEntry)
     const QStringList texts = rowTexts(id);
     ASSERT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("1 rounds \u2022 9mm"))) << texts[0].toStdString();
-    EXPECT_EQ(texts[1], ui::formatDate(noon()));
+    EXPECT_EQ(texts[1], formatDate(noon()));
 
     const QString fed = lot("9mm Luger", "Federal", 2000);
     scheduler->now = noon().addDays(1);
@@ -77,7 +77,7 @@ TEST_F(RoundLogSectionTest, showsTheCountTheTotalAndOneRowPerEntry)
         << shown("round-log-logged").toStdString();
     const std::vector<data::RoundLog> logged = entries(gun);
     EXPECT_EQ(rowTexts(logged.front().id()).at(1),
-              ui::formatDate(noon().addDays(1)) + QStringLiteral(" \u2022 from stock \u2022 Match"));
+              formatDate(noon().addDays(1)) + QStringLiteral(" \u2022 from stock \u2022 Match"));
 }
 
 TEST_F(RoundLogSectionTest, anArchivedItemShowsItsEntriesReadOnly)

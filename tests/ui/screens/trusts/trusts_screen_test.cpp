@@ -61,7 +61,7 @@ TEST_F(TrustsScreenTest, tilesCountPeopleAndItemsInTheirOwnWords)
     } cases[] = {
         {{{"name", "Alpha Trust"}, {"trustees", "Ann"}}, 1, QStringLiteral("1 person • 1 item")},
         {{{"name", "Beta Trust"}, {"trustees", "Ann\nBob"}, {"trustDate", QDateTime(QDate(2024, 2, 3), QTime(12, 0)).toMSecsSinceEpoch()}},
-         2, QStringLiteral("Dated ") + ui::formatDate(QDateTime(QDate(2024, 2, 3), QTime(12, 0))) + QStringLiteral(" • 2 people • 2 items")},
+         2, QStringLiteral("Dated ") + formatDate(QDateTime(QDate(2024, 2, 3), QTime(12, 0))) + QStringLiteral(" • 2 people • 2 items")},
         {{{"name", "Gamma Trust"}}, 0, QStringLiteral("0 items")},
     };
     QStringList ids;

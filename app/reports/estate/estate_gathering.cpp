@@ -1,4 +1,4 @@
-#include "app/services/estate/estate_gathering.h"
+#include "app/reports/estate/estate_gathering.h"
 
 #include "app/reports/estate/packet_names.h"
 #include "app/services/item_links.h"
@@ -6,7 +6,7 @@
 
 #include <QFileInfo>
 
-namespace services {
+namespace reports::estate {
 
 using reports::estate::EstateAttachment;
 using reports::estate::EstateItem;
@@ -26,10 +26,10 @@ QCoro::Task<GatheredEstate> gatherEstate(data::SharedDatabase database, data::Ph
                                          data::DocumentRepository documents)
 {
     GatheredEstate gathered;
-    QCoro::Task<data::RecordList> readingTrusts = TrustStore(*database).getAll();
+    QCoro::Task<data::RecordList> readingTrusts = services::TrustStore(*database).getAll();
     gathered.trusts = co_await std::move(readingTrusts);
-    const QMap<QString, QString> names = trustNames(gathered.trusts);
-    QCoro::Task<QMap<QString, QString>> readingTitles = linkTitles(database);
+    const QMap<QString, QString> names = services::trustNames(gathered.trusts);
+    QCoro::Task<QMap<QString, QString>> readingTitles = services::linkTitles(database);
     const QMap<QString, QString> titles = co_await std::move(readingTitles);
 
     for (const models::TableItemKind* kind : models::allKinds()) {
@@ -55,11 +55,11 @@ QCoro::Task<GatheredEstate> gatherEstate(data::SharedDatabase database, data::Ph
                                                             extensionOfStoredName(document.fileName()),
                                                             documents.fileFor(document)});
             }
-            item.row = withTrustName(row, names);
+            item.row = services::withTrustName(row, names);
             for (const EstateSourceFile& source : item.sourceFiles)
                 item.attachments.push_back(EstateAttachment{source.kindLabel, reports::estate::estateFileTitle(source)});
             const std::optional<QString> link =
-                linkValue(row.value(QStringLiteral("linkedItemType")), row.value(QStringLiteral("linkedItemId")));
+                services::linkValue(row.value(QStringLiteral("linkedItemType")), row.value(QStringLiteral("linkedItemId")));
             if (link && titles.contains(*link))
                 item.linkedTitle = titles.value(*link);
             gathered.items.push_back(std::move(item));
@@ -69,4 +69,4 @@ QCoro::Task<GatheredEstate> gatherEstate(data::SharedDatabase database, data::Ph
     co_return gathered;
 }
 
-} // namespace services
+} // namespace reports::estate

@@ -1,4 +1,4 @@
-#include "app/services/estate/estate_gathering.h"
+#include "app/reports/estate/estate_gathering.h"
 
 #include "app/services/trust_store.h"
 
@@ -19,7 +19,7 @@ protected:
     {
         return await(kind.repo(fixture.db, ticking()).save(std::move(record)));
     }
-    const EstateItem* find(const services::GatheredEstate& gathered, const QString& title)
+    const EstateItem* find(const reports::estate::GatheredEstate& gathered, const QString& title)
     {
         for (const EstateItem& item : gathered.items) {
             if (item.title() == title)
@@ -50,7 +50,7 @@ TEST_F(EstateGathering, readsActiveItemsWithTrustsLinksAndStoredFilePaths)
     await(photos.addFromFile("firearm", colt, picked("a.jpg", jpeg)));
     await(documents.addFromFile("firearm", colt, picked("stamp.pdf", "%PDF-1.4 stamp"), "Tax stamp"));
 
-    const services::GatheredEstate gathered = await(services::gatherEstate(fixture.database, photos, documents));
+    const reports::estate::GatheredEstate gathered = await(reports::estate::gatherEstate(fixture.database, photos, documents));
     QStringList titles;
     for (const EstateItem& item : gathered.items)
         titles << item.title();
@@ -79,7 +79,7 @@ TEST_F(EstateGathering, readsActiveItemsWithTrustsLinksAndStoredFilePaths)
     runOn(fixture.db, [documentId](data::Connection& connection) {
         connection.exec(QStringLiteral("UPDATE documents SET file_name = '../../../etc/passwd' WHERE id = '%1'").arg(documentId));
     });
-    const services::GatheredEstate again = await(services::gatherEstate(fixture.database, photos, documents));
+    const reports::estate::GatheredEstate again = await(reports::estate::gatherEstate(fixture.database, photos, documents));
     const QString path = find(again, "Colt 1911")->sourceFiles[1].path;
     EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo(path).absoluteFilePath().startsWith(QFileInfo(folder).absoluteFilePath())) << path.toStdString();

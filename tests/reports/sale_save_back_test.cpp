@@ -1,4 +1,4 @@
-#include "app/services/sale_save_back.h"
+#include "app/reports/sale_save_back.h"
 
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
@@ -51,7 +51,7 @@ protected:
                  std::optional<QString> earlier = std::nullopt, bool crLicense = false,
                  std::optional<QString> reason = std::nullopt)
     {
-        return await(services::saveSaleToItem(crLicense, fixture.database, documents, QStringLiteral("Quelbrook-bill-of-sale.pdf"), id,
+        return await(reports::saveSaleToItem(crLicense, fixture.database, documents, QStringLiteral("Quelbrook-bill-of-sale.pdf"), id,
                                               models::firearmKind(), note, "%PDF-1.7 sale", reason, earlier, bill,
                                               clock()));
     }
@@ -169,7 +169,7 @@ TEST_F(SaleSaveBackTest, whenStoringTheNewPdfFails_theEarlierOneIsKept)
 TEST_F(SaleSaveBackTest, anEditSavedWhileTheSaleIsBeingStored_isKept)
 {
     const QString id = firearm(Record{{"notes", "before"}});
-    QCoro::Task<QString> selling = services::saveSaleToItem(
+    QCoro::Task<QString> selling = reports::saveSaleToItem(
         false, fixture.database, documents, QStringLiteral("Quelbrook-bill-of-sale.pdf"), id, models::firearmKind(),
         std::nullopt, "%PDF-1.7 sale", std::nullopt, std::nullopt, sale(), clock());
     // Queued behind the sale's first step on the database worker.

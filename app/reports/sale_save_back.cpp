@@ -1,4 +1,4 @@
-#include "app/services/sale_save_back.h"
+#include "app/reports/sale_save_back.h"
 
 #include "app/data/repository.h"
 #include "app/data/transaction.h"
@@ -7,7 +7,7 @@
 
 #include <QCoroFuture>
 
-namespace services {
+namespace reports {
 
 namespace {
 
@@ -111,4 +111,4 @@ QCoro::Task<QString> saveSaleToItem(bool crLicense, data::SharedDatabase databas
     co_return added.id();
 }
 
-} // namespace services
+} // namespace reports

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace services {
+namespace reports {
 
 // The label of a bill of sale saved back to its item, and the part of the record it belongs to.
 inline const QString kBillOfSaleLabel = QStringLiteral("Bill of sale");
@@ -30,4 +30,4 @@ QCoro::Task<QString> saveSaleToItem(bool crLicense, data::SharedDatabase databas
                                     std::optional<QString> earlierDocumentId, reports::BillOfSaleData sale,
                                     Clock clock = systemClock());
 
-} // namespace services
+} // namespace reports

@@ -7,7 +7,7 @@
 
 #include <QCoroTask>
 
-namespace services {
+namespace reports::estate {
 
 // The active items of every kind, in kind order, as the estate packet sees them (with trust
 // names, attachment lines and resolved links), and every trust sorted by name.
@@ -21,4 +21,4 @@ struct GatheredEstate {
 QCoro::Task<GatheredEstate> gatherEstate(data::SharedDatabase database, data::PhotoRepository photos,
                                          data::DocumentRepository documents);
 
-} // namespace services
+} // namespace reports::estate

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Shown values always use the fixed en_US forms, whatever the machine's locale.
+
+// The date in local time as "Jan 6, 2025".
+QString formatDate(const QDateTime& when);
+
+// A whole number grouped in threes with commas: "12,345", "-1,000".
+QString formatInt(qint64 number);
+
+// Whole cents as dollars: "$1,000,000.00", "-$0.50". Integer arithmetic only.
+QString formatMoneyCents(qint64 cents);
+
+// The text with its first character upper-cased.
+QString capitalized(const QString& text);
+
+// True when every white-space separated word of the query occurs in the text, ignoring case; an
+// empty or blank query matches everything.
+bool matchesWords(const QString& text, const QString& query);
+
+// The date as YYYY-MM-DD in the date-time's own time zone: the date part of exported file names.
+QString fileDateStamp(const QDateTime& when);
+// The same for the local time now.
+QString fileDateStamp();
