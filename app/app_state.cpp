@@ -190,6 +190,7 @@ QCoro::Task<> AppState::init()
         co_await readPreferences();
         dataDir_ = platform::ensureDataFolder();
         co_await openDatabase();
+        co_await finishInterruptedInstalls();
 
         co_await openAttachmentStores();
 
@@ -200,7 +201,6 @@ QCoro::Task<> AppState::init()
         }
 
         startReminders();
-        finishInterruptedInstalls();
         QCoro::Task<> cleaning = cleanOldExports();
 
         QCoro::Task<bool> asking = pins_.hasPin();

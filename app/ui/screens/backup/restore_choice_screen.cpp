@@ -394,6 +394,7 @@ void RestoreChoiceScreen::close(bool done)
 void RestoreChoiceScreen::showFailure(std::exception_ptr failure, const QString& otherwise)
 {
     setBusy(false);
+    DiagnosticLog::record(failure, DiagnosticLog::currentStack());
     try {
         std::rethrow_exception(failure);
     } catch (const services::BackupException& error) {
@@ -464,8 +465,8 @@ QCoro::Task<> RestoreChoiceScreen::replace()
     } catch (...) {
         if (self) {
             self->cancelReplace_->hide();
-            self->setBusy(false);
-            showSnack(self, QStringLiteral("Replace failed. Your existing data was not changed."));
+            self->showFailure(std::current_exception(),
+                              QStringLiteral("Replace failed. Your existing data was not changed."));
         }
     }
 }
