@@ -306,6 +306,7 @@ int main(int argc, char** argv)
         {"inventory-pdf", [program] { inventoryPdfBench(program); }},
         {"csv-import", csvImportRatio},
         {"backup", [files] { backupThroughput(files); }},
+        {"backup-small-files", [] { smallFilesOpening(100'000); }},
         {"estate-packet", [program] { estatePacketBench(program); }},
         {"live-count", liveCountTimes},
         {"home-grid", [program] { homeGridBench(program); }},
