@@ -186,7 +186,8 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::AppDataba
             }
             return stageFileInstall(photosDir, sources, false);
         });
-        install = co_await staging;
+        FileInstall staged = co_await staging;
+        install = std::move(staged);
         QFuture<void> writing =
             database.run([writes = std::move(writes), staged = *install](data::Connection& connection) {
                 data::inTransaction(connection, [&] {
