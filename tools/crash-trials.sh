@@ -6,8 +6,9 @@
 # as the backup, merged or repaired; a whole safety copy; none or all of the imported rows. The
 # backup shares records and file names with the collection, with other details and other bytes,
 # so a file changed without its row (or a row without its file) shows.
-# Half the kills land anywhere in the child's run, start-up included; the other half after the
-# collection has started, inside the write itself.
+# Half the kills land anywhere in the child's run, start-up included; the other half inside the
+# write itself, after the collection has started: the child kills itself there with SIGKILL, as a
+# write can last a few milliseconds only.
 # Usage: tools/crash-trials.sh [RUNS] [BUILD_DIR] [MODE...]   (default 20 runs of each mode, ./build,
 #        every mode of backup, replace, merge, repair and import)
 set -euo pipefail
@@ -40,7 +41,7 @@ for mode in "${modes[@]}"; do
   "$driver" "$mode" "$work/trial" >"$work/out" 2>/dev/null
   span[$mode]=$(( ($(now_ms) - start) * 6 / 5 + 1 ))
   written=$(sed -n 's/^written //p' "$work/out")
-  write_span[$mode]=$(( ${written:-0} * 6 / 5 + 1 ))
+  write_span[$mode]=$(( ${written:-0} * 6 / 5 + 1 )) # microseconds
   "$driver" check "$work/trial" "$mode" 2>/dev/null >/dev/null || { echo "crash-trials: an uninterrupted $mode is not sound" >&2; exit 1; }
 done
 
@@ -49,26 +50,27 @@ declare -A outcomes
 for run in $(seq 1 "$runs"); do
   for mode in "${modes[@]}"; do
     fresh_trial "$mode"
-    : >"$work/out"
-    "$driver" "$mode" "$work/trial" >"$work/out" 2>/dev/null &
-    pid=$!
     if (( run % 2 == 0 )); then
-      placed="in the write"
-      # Waits for the collection to have started, then kills somewhere inside the write.
-      until grep -q '^writing' "$work/out" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; do sleep 0.002; done
       delay=$(random_below "${write_span[$mode]}")
+      placed="in the write"
+      unit="us"
+      # In a subshell of its own, which takes the shell's note of the kill with it.
+      (CRASH_TRIAL_KILL_AFTER_US="$delay" "$driver" "$mode" "$work/trial" >/dev/null 2>&1 || true) 2>/dev/null
     else
-      placed="from the start"
       delay=$(random_below "${span[$mode]}")
+      placed="from the start"
+      unit="ms"
+      "$driver" "$mode" "$work/trial" >/dev/null 2>&1 &
+      pid=$!
+      sleep_ms "$delay"
+      kill -KILL "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
     fi
-    sleep_ms "$delay"
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
     if ! verdict=$("$driver" check "$work/trial" "$mode" 2>/dev/null); then
       failures=$((failures + 1))
       kept="$(mktemp -d /tmp/crash-trial-XXXXXX)"
       cp -a "$work/trial" "$kept/"
-      echo "run $run, $mode killed $placed after ${delay} ms: ${verdict:-check failed} (kept in $kept)"
+      echo "run $run, $mode killed $placed after ${delay} $unit: ${verdict:-check failed} (kept in $kept)"
     else
       outcome="$mode, killed $placed: ${verdict#sound, }"
       outcomes["$outcome"]=$(( ${outcomes["$outcome"]:-0} + 1 ))

@@ -12,7 +12,10 @@
 //   crash_trial import TRIAL       imports the template's CSV file of new firearms into the collection
 //   crash_trial check TRIAL MODE   starts the collection as the application would and checks it
 // A trial folder is a copy of the template folder. The writing commands print "writing" once the
-// collection has started and the write begins, and "written MS" with its milliseconds at the end.
+// collection has started and the write begins, and "written US" with its microseconds at the end.
+// With CRASH_TRIAL_KILL_AFTER_US set, a writing command sends itself SIGKILL that many microseconds
+// into the write: a kill placed inside a write of a few milliseconds, which a script watching the
+// output cannot place.
 // "check" prints one line and exits 0 when sound.
 #include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_merge_apply.h"
@@ -30,8 +33,11 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -82,10 +88,18 @@ void announcedWrite(const std::function<void()>& write)
 {
     QTextStream out(stdout);
     out << "writing" << Qt::endl;
+    bool delayGiven = false;
+    const qint64 killAfter = qEnvironmentVariableIntValue("CRASH_TRIAL_KILL_AFTER_US", &delayGiven);
+    if (delayGiven) {
+        std::thread([killAfter] {
+            std::this_thread::sleep_for(std::chrono::microseconds(killAfter));
+            std::raise(SIGKILL);
+        }).detach();
+    }
     QElapsedTimer timer;
     timer.start();
     write();
-    out << "written " << timer.elapsed() << Qt::endl;
+    out << "written " << timer.nsecsElapsed() / 1000 << Qt::endl;
 }
 
 services::OpenedBackup openTrialBackup(AppState& state, const QString& folder)
