@@ -224,6 +224,7 @@ QCoro::Task<> AppState::init()
         co_await readPreferences();
         dataDir_ = platform::ensureDataFolder();
         co_await openDatabase();
+        co_await finishInterruptedInstalls();
 
         co_await openAttachmentStores();
 
@@ -234,7 +235,6 @@ QCoro::Task<> AppState::init()
         }
 
         startReminders();
-        finishInterruptedInstalls();
         QCoro::Task<> cleaning = cleanOldExports();
 
         QCoro::Task<bool> asking = pins_.hasPin();

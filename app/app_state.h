@@ -271,14 +271,17 @@ private:
     void watchReminders();
     // (Re)subscribes the item count to the live count of every kind.
     void watchItemCount();
-    // Deletes export files older than maxAge (all for zero) and any restore staging, unless the
-    // share hold is in force; failures end it silently.
+    // Deletes export files older than maxAge (all for zero), any restore or safety staging and
+    // the unfinished (".part") files an interrupted backup or safety copy left, unless the share
+    // hold is in force; failures end it silently.
     QCoro::Task<> cleanOldExports(std::chrono::milliseconds maxAge = std::chrono::hours(1));
     QString outgoingBackupDir() const;
     QString safetyFile() const;
     QCoro::Task<QString> safetyPassword();
-    // Moves into place, or removes, what an interrupted file install left in the photos folder.
-    void finishInterruptedInstalls();
+    // Finishes a restore whose rows were committed before it was interrupted (its files are put
+    // in place), or removes the files staged by one whose rows were not. Before anything else
+    // uses the photos folder; a failure is recorded and left for the next start.
+    QCoro::Task<> finishInterruptedInstalls();
     // The open database; throws StateError while there is none.
     data::SharedDatabase openDb() const;
     // Schedules or cancels the backup reminder from the current settings.

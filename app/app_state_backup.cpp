@@ -6,7 +6,8 @@
 #include "app/platform/export_folder.h"
 #include "app/platform/private_files.h"
 #include "app/preference_keys.h"
-#include "app/services/backup/attachment_install.h"
+#include "app/diagnostics.h"
+#include "app/services/backup/file_install.h"
 #include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_reader.h"
@@ -22,6 +23,7 @@
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 
@@ -77,18 +79,24 @@ QCoro::Task<> AppState::cleanOldExports(std::chrono::milliseconds maxAge)
         if (dataDir_) {
             services::deleteOldFilesIn(outgoingBackupDir(), cutOff);
             services::removeFolderTree(QDir(*dataDir_).filePath(restoreStagingName));
+            services::removeFolderTree(QDir(*dataDir_).filePath(safetyStagingName));
+            services::deleteUnfinishedFilesIn(outgoingBackupDir());
+            services::deleteUnfinishedFilesIn(QDir(*dataDir_).filePath(safetyFolderName));
         }
     } catch (...) {
         // The rest waits for the next clean-up.
     }
 }
 
-void AppState::finishInterruptedInstalls()
+QCoro::Task<> AppState::finishInterruptedInstalls()
 {
     try {
-        services::recoverIncomingFiles(photosDir());
+        const QString folder = photosDir();
+        QFuture<void> settling = openDb()->run(
+            [folder](data::Connection& connection) { services::settleInterruptedInstall(connection, folder); });
+        co_await settling;
     } catch (...) {
-        // Left for the next start.
+        recordSwallowedFailure(QStringLiteral("finishing an interrupted restore"));
     }
 }
 
@@ -159,7 +167,14 @@ QCoro::Task<bool> AppState::replaceEntireCollection(services::OpenedBackup opene
     if (safetyCopyWritten)
         safetyCopyWritten();
     QCoro::Task<> applying = services::applyBackup(openDb(), std::move(opened), photosDir());
-    co_await std::move(applying);
+    try {
+        co_await std::move(applying);
+    } catch (...) {
+        // Pictures may have changed when the rows were replaced and some files wait.
+        clearImageCache();
+        notifyListeners();
+        throw;
+    }
     clearImageCache();
     notifyListeners();
     co_return true;

@@ -2,7 +2,12 @@
 // same bytes through the SQLite library in its SQLCipher 4 mode.
 #include "backup_bench.h"
 
+#include "app/data/app_database.h"
+#include "app/data/db_open.h"
+#include "app/data/transaction.h"
+#include "app/security/database_key_manager.h"
 #include "app/services/backup/backup_format.h"
+#include "app/services/backup/file_install.h"
 #include "app/services/backup/backup_reader.h"
 #include "app/services/backup/backup_writer.h"
 #include "app/services/backup/sqlite_file.h"
@@ -22,6 +27,7 @@ namespace {
 const QString password = QStringLiteral("benchmark password");
 constexpr qint64 fileBytes = 10 * 1000 * 1000;
 constexpr int runs = 5;
+constexpr int smallFileRuns = 3;
 
 void rawCopy(const QString& from, const QString& to)
 {
@@ -134,4 +140,76 @@ void backupThroughput(int fileCount)
                 qPrintable(ratios(rates[2])));
     std::printf("  open with extraction  %s\n    (%s; goals 0.7x, 0.9x)\n", qPrintable(bench::describe(rates[3], "MB/s", 0)),
                 qPrintable(ratios(rates[3])));
+}
+
+void smallFilesOpening(int fileCount)
+{
+    QTemporaryDir dir;
+    const QString sources = dir.filePath(QStringLiteral("photos"));
+    QDir().mkpath(sources);
+    services::BackupSnapshot snapshot;
+    snapshot.schemaVersion = 14;
+    for (int n = 0; n < fileCount; ++n) {
+        const QString name = QStringLiteral("f%1").arg(n);
+        const QString path = QDir(sources).filePath(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write("x", 1) != 1)
+            throw std::runtime_error("could not make the benchmark files");
+        snapshot.files.emplace_back(name, path);
+    }
+    const QString target = dir.filePath(QStringLiteral("small.oxbackup"));
+    if (!services::writeBackupFile(snapshot, password, target, std::nullopt, {}, nullptr))
+        throw std::runtime_error("the backup write failed");
+
+    const QString staging = dir.filePath(QStringLiteral("staging"));
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    const QString photos = dir.filePath(QStringLiteral("installed"));
+    data::AppDatabase database(data::openEncryptedExecutor(dir.filePath(QStringLiteral("collection.db")),
+                                                           security::DatabaseKeyManager::generateHexKey()));
+    services::InstallSources installed;
+    for (int n = 0; n < fileCount; ++n)
+        installed.emplace_back(QStringLiteral("f%1").arg(n), QDir(staging).filePath(QStringLiteral("f%1").arg(n)));
+    const auto seconds = [](const std::function<void()>& work) { return bench::millisecondsOf(work) / 1000; };
+    const std::vector<bench::Spread> times = bench::alternating(smallFileRuns, {[&] {
+        // What the disk allows: the same number of files of one byte written and flushed once.
+        QDir(plain).removeRecursively();
+        QDir().mkpath(plain);
+        const double taken = seconds([&] {
+            for (int n = 0; n < fileCount; ++n) {
+                QFile out(QDir(plain).filePath(QStringLiteral("f%1").arg(n)));
+                if (!out.open(QIODevice::WriteOnly) || out.write("x", 1) != 1)
+                    throw std::runtime_error("a plain file could not be written");
+            }
+            flushFolderToDisk(plain);
+        });
+        QDir(plain).removeRecursively();
+        return taken;
+    }, [&] {
+        QDir(staging).removeRecursively();
+        return seconds([&] {
+            if (!services::readBackupFile(target, password, staging, 14, std::nullopt, {}, nullptr))
+                throw std::runtime_error("the backup could not be opened");
+        });
+    }, [&] {
+        // The opened files installed into an empty photos folder as a replace installs them.
+        QDir(photos).removeRecursively();
+        const double taken = seconds([&] {
+            const services::FileInstall install = services::stageFileInstall(photos, installed, true);
+            QFuture<int> finishing = database.run([install](data::Connection& connection) {
+                data::inTransaction(connection, [&] { services::recordFileInstall(connection, install); });
+                return services::finishFileInstall(connection, install);
+            });
+            finishing.waitForFinished();
+            if (finishing.result() != 0)
+                throw std::runtime_error("the files were not all installed");
+        });
+        QDir(photos).removeRecursively();
+        return taken;
+    }});
+    std::printf("\nBackup of %d files of 1 byte (s)\n", fileCount);
+    std::printf("  plain write, one flush %s\n", qPrintable(bench::describe(times[0], "s", 1)));
+    std::printf("  open with extraction   %s (%s plain write; goal under 60 s)\n", qPrintable(bench::describe(times[1], "s", 1)),
+                qPrintable(bench::describeRatio(times[1], times[0])));
+    std::printf("  install into photos    %s (%s plain write)\n", qPrintable(bench::describe(times[2], "s", 1)),
+                qPrintable(bench::describeRatio(times[2], times[0])));
 }

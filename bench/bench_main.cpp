@@ -313,6 +313,7 @@ int main(int argc, char** argv)
         {"inventory-pdf", [program] { inventoryPdfBench(program); }},
         {"csv-import", [program] { csvImportBench(program); }},
         {"backup", [files] { backupThroughput(files); }},
+        {"backup-small-files", [] { smallFilesOpening(100'000); }},
         {"estate-packet", [program] { estatePacketBench(program); }},
         {"live-count", [&] { liveCountTimes(itemCounts()); }},
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},

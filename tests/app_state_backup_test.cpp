@@ -6,7 +6,11 @@
 #include "app/models/item_kind.h"
 #include "app/platform/export_folder.h"
 #include "app/services/backup/backup_apply.h"
+#include "app/data/schema_queries.h"
+#include "app/data/transaction.h"
 #include "app/services/backup/backup_exception.h"
+#include "app/services/backup/backup_reader.h"
+#include "app/services/backup/file_install.h"
 #include "app/services/backup/backup_snapshot.h"
 #include "app/services/backup/opened_backup.h"
 #include "app/services/backup/safety_password.h"
@@ -118,17 +122,109 @@ TEST_F(AppStateBackupTest, startUpDeletesExportsOlderThanAnHourAndTheRestoreStag
     EXPECT_FALSE(QFileInfo::exists(home.appFile(QStringLiteral("restore-staging"))));
 }
 
-TEST_F(AppStateBackupTest, startUpFinishesAnInstallThatWasInterrupted)
+TEST_F(AppStateBackupTest, startUpFinishesARestoreWhoseRowsCommittedAndUndoesOneWhoseRowsDidNot)
 {
     const QString photos = home.appFile(QStringLiteral("photos"));
-    writeFile(QDir(photos).filePath(QStringLiteral(".a.jpg.incoming")), "complete copy");
-    writeFile(QDir(photos).filePath(QStringLiteral("b.jpg")), "kept");
-    writeFile(QDir(photos).filePath(QStringLiteral(".b.jpg.incoming")), "not needed");
+    QTemporaryDir sources;
+    writeFile(sources.filePath(QStringLiteral("a.jpg")), "new picture");
+    writeFile(sources.filePath(QStringLiteral("b.jpg")), "the backup's b");
+    const InstallSources brought{{QStringLiteral("a.jpg"), sources.filePath(QStringLiteral("a.jpg"))},
+                                 {QStringLiteral("b.jpg"), sources.filePath(QStringLiteral("b.jpg"))}};
+    const auto contents = [&] {
+        std::map<QString, QByteArray> files;
+        for (const QString& name : QDir(photos).entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(QDir(photos).filePath(name));
+            files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        }
+        return files;
+    };
+
+    // Killed after staging, before its rows committed.
     auto state = started();
-    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.jpg", "b.jpg"}));
-    QFile kept(QDir(photos).filePath(QStringLiteral("b.jpg")));
+    addTrust(*state, QStringLiteral("before"));
+    writeFile(QDir(photos).filePath(QStringLiteral("b.jpg")), "kept");
+    stageFileInstall(photos, brought, false);
+    state.reset();
+    state = started();
+    EXPECT_EQ(contents(), (std::map<QString, QByteArray>{{"b.jpg", "kept"}}));
+
+    // Killed after its rows committed, before its files were placed.
+    const FileInstall install = stageFileInstall(photos, brought, false);
+    runOn(*state->db(), [install](data::Connection& connection) {
+        data::inTransaction(connection, [&] {
+            connection.exec(QStringLiteral("DELETE FROM trusts"));
+            recordFileInstall(connection, install);
+        });
+    });
+    state.reset();
+    state = started();
+    EXPECT_EQ(contents(), (std::map<QString, QByteArray>{{"a.jpg", "new picture"}, {"b.jpg", "the backup's b"}}));
+    EXPECT_EQ(trustIds(*state), QStringList());
+    EXPECT_FALSE(runOn(*state->db(), [](data::Connection& connection) {
+        return data::tableExists(connection, QStringLiteral("file_install"));
+    }));
+}
+
+TEST_F(AppStateBackupTest, startUpRemovesWhatAnInterruptedBackupOrSafetyCopyLeft)
+{
+    const QDateTime now = scheduler->now;
+    const QString unfinished[] = {QStringLiteral("exports/Quelbrook-backup-2026-01-01-1200.oxbackup.part"),
+                                  QStringLiteral("safety/safety-before-replace.oxbackup.part"),
+                                  QStringLiteral("safety/safety-before-replace.oxbackup.part.part"),
+                                  QStringLiteral("safety-staging/a.jpg")};
+    for (const QString& file : unfinished)
+        writeFile(home.appFile(file), "x", now);
+    writeFile(home.appFile(QStringLiteral("safety/safety-before-replace.oxbackup")), "the safety copy", now);
+
+    auto state = started();
+    for (const QString& file : unfinished)
+        EXPECT_FALSE(QFileInfo::exists(home.appFile(file))) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.appFile(QStringLiteral("safety-staging"))));
+    EXPECT_TRUE(QFileInfo::exists(home.appFile(QStringLiteral("safety/safety-before-replace.oxbackup"))));
+}
+
+TEST_F(AppStateBackupTest, aReplaceRefusedAtTheTableStepKeepsTheCollectionItsFilesAndAWholeSafetyCopy)
+{
+    auto state = started();
+    addTrust(*state, QStringLiteral("one"));
+    const QString picture = QDir(state->photosDir()).filePath(QStringLiteral("p.jpg"));
+    writeFile(picture, "in the backup");
+    const data::Row photo = fullRow(state->db()->photos(), QStringLiteral("p"));
+    runOn(*state->db(), [photo](data::Connection& connection) {
+        data::insertRow(connection, photo);
+        connection.exec(QStringLiteral("UPDATE photos SET file_name = 'p.jpg', deleted = 0"));
+    });
+    const QString file = *await(state->createBackup(password, {}));
+    writeFile(picture, "changed since");
+    addTrust(*state, QStringLiteral("two"));
+
+    OpenedBackup opened = *await(state->openBackupFile(file, password, {}));
+    TableRows& trusts = opened.tables[QStringLiteral("trusts")];
+    trusts.columns.append(QStringLiteral("from_a_newer_app"));
+    for (std::vector<SqlValue>& row : trusts.rows)
+        row.emplace_back(qint64(1));
+    try {
+        await(state->replaceEntireCollection(opened));
+        FAIL() << "replaced";
+    } catch (const BackupException& error) {
+        EXPECT_EQ(error.message(), "This backup holds records this version of the app cannot take in. Your existing "
+                                   "data was not changed.");
+    }
+    EXPECT_EQ(trustIds(*state), (QStringList{"one", "two"}));
+    EXPECT_EQ(QDir(state->photosDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"p.jpg"});
+    QFile kept(picture);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "kept");
+    EXPECT_EQ(kept.readAll(), "changed since");
+
+    // The safety copy holds the collection as it still is.
+    const QString safety = home.appFile(QStringLiteral("safety/safety-before-replace.oxbackup"));
+    const std::optional<OpenedBackup> copy =
+        await(openBackup(safety, store->values.value(safetyKey), home.appFile(QStringLiteral("check-staging"))));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->tables.value(QStringLiteral("trusts")).rows.size(), 2u);
+    QFile copied(QDir(copy->stagingPath).filePath(QStringLiteral("p.jpg")));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "changed since");
 }
 
 TEST_F(AppStateBackupTest, createBackupEmptiesTheExportFoldersUnlessASharedFileMayStillBeInUse)

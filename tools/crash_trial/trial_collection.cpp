@@ -1,6 +1,8 @@
 #include "trial_collection.h"
 
+#include "app/data/schema_queries.h"
 #include "app/data/table_writes.h"
+#include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_snapshot.h"
 #include "app/services/backup/opened_backup.h"
 #include "support/full_row.h"
@@ -9,6 +11,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -67,25 +71,45 @@ std::unique_ptr<AppState> openTrialCollection(const QString& folder)
     return state;
 }
 
-void fillTrialCollection(AppState& state, const QString& prefix, int items, int fileBytes)
+void fillTrialCollection(AppState& state, const QString& tag, int first, int last, int fileBytes)
 {
     QDir().mkpath(state.photosDir());
-    for (int n = 0; n < items; ++n) {
-        const QString id = prefix + QString::number(n);
-        const QString fileName = id + QStringLiteral(".jpg");
+    const auto writeRandomFile = [&](const QString& name) {
         QByteArray bytes(fileBytes, Qt::Uninitialized);
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), fileBytes / 4);
-        QFile file(QDir(state.photosDir()).filePath(fileName));
+        QFile file(QDir(state.photosDir()).filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw std::runtime_error("a trial file could not be written");
-        const data::Row firearm = fullRow(state.db()->firearms(), id);
-        const data::Row photo = fullRow(state.db()->photos(), id);
-        await(state.db()->run([firearm, photo, id, fileName](data::Connection& connection) {
+    };
+    for (int n = first; n < last; ++n) {
+        const QString number = QString::number(n);
+        const QString item = QStringLiteral("item-") + number;
+        const bool withDocument = n % 4 == 0;
+        writeRandomFile(QStringLiteral("photo-%1.jpg").arg(n));
+        if (withDocument)
+            writeRandomFile(QStringLiteral("doc-%1.pdf").arg(n));
+        const data::Row firearm = fullRow(state.db()->firearms(), item);
+        const data::Row photo = fullRow(state.db()->photos(), QStringLiteral("photo-") + number);
+        const data::Row document = fullRow(state.db()->documents(), QStringLiteral("doc-") + number);
+        await(state.db()->run([=](data::Connection& connection) {
             data::insertRow(connection, firearm);
+            data::Statement firearmDetails = connection.prepare(
+                QStringLiteral("UPDATE firearms SET make = ?, deleted = 0, archived = 0 WHERE id = ?"));
+            firearmDetails.bind(1, tag).bind(2, item).run();
             data::insertRow(connection, photo);
-            data::Statement update =
-                connection.prepare(QStringLiteral("UPDATE photos SET file_name = ?, deleted = 0 WHERE id = ?"));
-            update.bind(1, fileName).bind(2, id).run();
+            data::Statement photoDetails = connection.prepare(QStringLiteral(
+                "UPDATE photos SET file_name = ?, caption = ?, item_type = 'firearm', item_id = ?, deleted = 0 "
+                "WHERE id = ?"));
+            photoDetails.bind(1, QStringLiteral("photo-%1.jpg").arg(n)).bind(2, tag).bind(3, item)
+                .bind(4, QStringLiteral("photo-") + number).run();
+            if (withDocument) {
+                data::insertRow(connection, document);
+                data::Statement documentDetails = connection.prepare(QStringLiteral(
+                    "UPDATE documents SET file_name = ?, label = ?, item_type = 'firearm', item_id = ?, deleted = 0 "
+                    "WHERE id = ?"));
+                documentDetails.bind(1, QStringLiteral("doc-%1.pdf").arg(n)).bind(2, tag).bind(3, item)
+                    .bind(4, QStringLiteral("doc-") + number).run();
+            }
         }));
     }
 }
@@ -120,4 +144,32 @@ QString integrityOf(AppState& state)
         data::Statement check = connection.prepare(QStringLiteral("PRAGMA integrity_check"));
         return check.step() ? check.text(0) : QStringLiteral("no answer");
     }));
+}
+
+QString leftoversOf(AppState& state)
+{
+    QStringList found;
+    const QString dataDir = *state.dataDir();
+    for (const char* staging : {"restore-staging", "safety-staging"}) {
+        if (QFileInfo::exists(QDir(dataDir).filePath(QString::fromLatin1(staging))))
+            found.append(QString::fromLatin1(staging));
+    }
+    QDirIterator everything(dataDir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (everything.hasNext()) {
+        const QString file = everything.next();
+        const QString name = QFileInfo(file).fileName();
+        if (name.endsWith(QLatin1String(".part")) || name.endsWith(QLatin1String(".incoming")))
+            found.append(QDir(dataDir).relativeFilePath(file));
+    }
+    const auto [referenced, marked] = await(state.db()->run([](data::Connection& connection) {
+        return std::pair(services::referencedAttachmentNames(connection),
+                         data::tableExists(connection, QStringLiteral("file_install")));
+    }));
+    if (marked)
+        found.append(QStringLiteral("an unfinished install's marker"));
+    for (const QString& name : QDir(state.photosDir()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!referenced.contains(name) && !name.endsWith(QLatin1String(".incoming")))
+            found.append(QStringLiteral("photos/") + name + QStringLiteral(" (named by no row)"));
+    }
+    return found.join(QStringLiteral(", "));
 }

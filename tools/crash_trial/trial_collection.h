@@ -10,9 +10,12 @@
 // "<folder>/keys.json", opened through AppState as the application opens it.
 std::unique_ptr<AppState> openTrialCollection(const QString& folder);
 
-// Fills an empty collection: firearms and photos with random picture files, names starting with
-// the prefix so that two collections share no file name.
-void fillTrialCollection(AppState& state, const QString& prefix, int items, int fileBytes);
+// Fills an empty collection with the items numbered first to last (excluded): a firearm "item-N"
+// whose make is the tag, a photo "photo-N" captioned with the tag whose file "photo-N.jpg" holds
+// random bytes, and for every fourth item a document "doc-N" labelled with the tag, its file
+// "doc-N.pdf" random too. Two collections filled over overlapping numbers share those records'
+// ids and file names, with other details and other bytes.
+void fillTrialCollection(AppState& state, const QString& tag, int first, int last, int fileBytes);
 
 // A digest of every row of the thirteen tables and the content of every file the live rows name,
 // leaving out the rows whose id starts with leftOutIdPrefix when it is given.
@@ -21,3 +24,7 @@ QString fingerprintOf(AppState& state, const QString& leftOutIdPrefix = {});
 QString fingerprintOf(const services::OpenedBackup& opened);
 // "ok" or the integrity check's first complaint.
 QString integrityOf(AppState& state);
+// What an interrupted write left behind after the collection started: unfinished (".part") or
+// incoming files anywhere in the data folder, staging folders, files in the photos folder that no
+// live row names, an unfinished install's marker. Empty when there is nothing.
+QString leftoversOf(AppState& state);

@@ -3,13 +3,15 @@
 #include "app/data/app_database.h"
 #include "app/data/attachment_files.h"
 #include "app/data/transaction.h"
-#include "app/services/backup/attachment_install.h"
+#include "app/data/database_error.h"
+#include "app/diagnostics.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
+#include "app/services/backup/backup_snapshot.h"
+#include "app/services/backup/file_install.h"
 #include "app/services/backup/referenced_files.h"
+#include "app/services/backup/sqlite_file.h"
 #include "app/services/backup/staging_folder.h"
-#include "app/platform/private_files.h"
-#include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
@@ -17,11 +19,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace services {
 
 namespace {
 
 const QString filesGoneSentence = QStringLiteral("The backup's files are no longer here. Open the backup again.");
+const QString rowsRefusedSentence = QStringLiteral(
+    "This backup holds records this version of the app cannot take in. Your existing data was not changed.");
+const QString filesNotPlacedSentence = QStringLiteral(
+    "The collection was replaced, but some pictures could not be put in place yet. They are put in place when "
+    "the app starts next.");
 
 void insertRows(data::Connection& connection, const QString& table, const TableRows& rows)
 {
@@ -76,27 +85,55 @@ void addStartingCounts(data::Connection& connection)
         "(SELECT 1 FROM ammo_changes c WHERE c.lot_id = l.id);"));
 }
 
-// Installs every plain file of the staging folder under its safe name; gives the names installed.
-QSet<QString> installStagedFiles(const QString& stagingPath, const QString& photosDir)
+// The files the replacing rows name that the staging folder holds. Without its own settings the
+// backup leaves the device's home layout in force, so its tile pictures count too.
+InstallSources filesToInstall(const TableMap& tables, const QString& stagingPath, const QStringList& deviceTilePictures)
 {
-    QSet<QString> installed;
-    const QDir staging(stagingPath);
-    for (const QString& stored : staging.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        const std::optional<QString> name = data::safeStoredFileName(stored);
-        if (!name)
-            continue;
-        installAttachmentFileNow(staging.filePath(stored), QDir(photosDir).filePath(*name));
-        installed.insert(*name);
+    InstallSources sources = snapshotFiles(tables, stagingPath);
+    if (!tables.contains(QStringLiteral("app_settings"))) {
+        for (const QString& name : deviceTilePictures) {
+            const QFileInfo staged(QDir(stagingPath).filePath(name));
+            if (staged.isFile() && !staged.isSymLink())
+                sources.emplace_back(name, staged.filePath());
+        }
     }
-    return installed;
+    return sources;
 }
 
-void removeFilesNotIn(const QString& photosDir, const QSet<QString>& keep)
+QStringList tilePicturesOn(data::Connection& connection)
 {
-    const QDir folder(photosDir);
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!keep.contains(name))
-            QFile::remove(folder.filePath(name));
+    data::Statement layout = connection.prepare(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"));
+    layout.bind(1, QStringLiteral("home_layout"));
+    return homeTilePictures(layout.step() ? layout.optionalText(0) : std::nullopt);
+}
+
+// A table step the backup's rows themselves make fail: a column or table this program lacks, a
+// value a constraint refuses, a value of the wrong kind or size.
+bool backupRowsRefused(const data::DatabaseError& error)
+{
+    switch (primaryCode(error.code())) {
+    case SQLITE_ERROR:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Rethrows the failure of the table step; one the backup's rows caused becomes the sentence, with
+// SQLite's own text kept for the diagnostic log only.
+[[noreturn]] void throwRefusalAsSentence(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const data::DatabaseError& error) {
+        if (!backupRowsRefused(error))
+            throw;
+        DiagnosticLog::record(error, DiagnosticLog::currentStack());
+        throw BackupException(rowsRefusedSentence);
     }
 }
 
@@ -149,10 +186,7 @@ QSet<QString> referencedAttachmentNames(data::Connection& connection)
                 names.insert(*name);
         }
     }
-    data::Statement layout = connection.prepare(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"));
-    layout.bind(1, QStringLiteral("home_layout"));
-    const std::optional<QString> text = layout.step() ? layout.optionalText(0) : std::nullopt;
-    for (const QString& name : homeTilePictures(text))
+    for (const QString& name : tilePicturesOn(connection))
         names.insert(name);
     return names;
 }
@@ -163,25 +197,49 @@ QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QS
         throw BackupException(filesGoneSentence);
     retargetStoredNames(opened.tables, {});
     const QString stagingPath = opened.stagingPath;
-    QFuture<QSet<QString>> installing =
-        runOnWorker([stagingPath, photosDir] { return installStagedFiles(stagingPath, photosDir); });
-    const QSet<QString> installed = co_await installing;
-
-    QFuture<void> replacing = database->run([tables = std::move(opened.tables)](data::Connection& connection) {
-        data::inTransaction(connection, [&] { replaceTables(connection, tables); });
+    QFuture<void> settling = settleBeforeInstall(*database, photosDir);
+    co_await settling;
+    QFuture<QStringList> readingTiles = database->run(tilePicturesOn);
+    const QStringList deviceTiles = co_await readingTiles;
+    const auto tables = std::make_shared<const TableMap>(std::move(opened.tables));
+    QFuture<FileInstall> staging = runOnWorker([photosDir, stagingPath, deviceTiles, tables] {
+        return stageFileInstall(photosDir, filesToInstall(*tables, stagingPath, deviceTiles), true);
     });
-    co_await replacing;
+    const FileInstall install = co_await staging;
 
-    QFuture<void> tidying = runOnWorker([photosDir, stagingPath, installed] {
-        removeFilesNotIn(photosDir, installed);
-        removeFolderTree(stagingPath);
-    });
+    std::exception_ptr failure;
+    try {
+        QFuture<void> replacing =
+            database->run([tables, install](data::Connection& connection) {
+                data::inTransaction(connection, [&] {
+                    replaceTables(connection, *tables);
+                    recordFileInstall(connection, install);
+                });
+            });
+        co_await replacing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QFuture<void> discarding = runOnWorker([install] { discardFileInstall(install); });
+        co_await discarding;
+        throwRefusalAsSentence(failure);
+    }
+
+    QFuture<int> finishing =
+        database->run([install](data::Connection& connection) { return finishFileInstall(connection, install); });
+    const int notPlaced = co_await finishing;
+    QFuture<void> tidying = runOnWorker([stagingPath] { removeFolderTree(stagingPath); });
     co_await tidying;
+    if (notPlaced > 0)
+        throw BackupException(filesNotPlacedSentence);
 }
 
 QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::SharedDatabase database, OpenedBackup opened,
                                                       QString photosDir)
 {
+    QFuture<void> settling = settleBeforeInstall(*database, photosDir);
+    co_await settling;
     QFuture<std::pair<int, QSet<QString>>> reading = database->run([](data::Connection& connection) {
         const int repaired = data::repairStoredAttachmentPathsOn(connection);
         return std::pair(repaired, referencedAttachmentNames(connection));
@@ -190,23 +248,39 @@ QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::SharedDatabase datab
     const int repaired = read.first;
     const QSet<QString> names = read.second;
     const QString stagingPath = opened.stagingPath;
-    QFuture<int> restoring = runOnWorker([names, stagingPath, photosDir] {
-        if (!platform::ensurePrivateFolder(photosDir))
-            throw FileSystemError("The attachment folder could not be created.");
-        int restored = 0;
+    QFuture<FileInstall> staging = runOnWorker([names, stagingPath, photosDir] {
+        InstallSources sources;
         for (const QString& name : names) {
             if (!missingOrEmpty(photosDir, name))
                 continue;
-            const std::optional<QString> staged = stagedFileWithContent(stagingPath, name);
-            if (!staged)
-                continue;
-            installAttachmentFileNow(*staged, QDir(photosDir).filePath(name));
-            ++restored;
+            if (const std::optional<QString> staged = stagedFileWithContent(stagingPath, name))
+                sources.emplace_back(name, *staged);
         }
-        return restored;
+        return stageFileInstall(photosDir, sources, false);
     });
-    const int restored = co_await restoring;
-    if (restored > 0 || repaired > 0) {
+    const FileInstall install = co_await staging;
+    int notPlaced = 0;
+    if (!install.names.isEmpty()) {
+        std::exception_ptr failure;
+        try {
+            QFuture<void> recording = database->run([install](data::Connection& connection) {
+                data::inTransaction(connection, [&] { recordFileInstall(connection, install); });
+            });
+            co_await recording;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            QFuture<void> discarding = runOnWorker([install] { discardFileInstall(install); });
+            co_await discarding;
+            std::rethrow_exception(failure);
+        }
+        QFuture<int> finishing =
+            database->run([install](data::Connection& connection) { return finishFileInstall(connection, install); });
+        notPlaced = co_await finishing;
+    }
+    const int restored = int(install.names.size()) - notPlaced;
+    if (!install.names.isEmpty() || repaired > 0) {
         QFuture<void> marking = database->run([](data::Connection& connection) {
             for (const QString& table :
                  {QStringLiteral("photos"), QStringLiteral("documents"), QStringLiteral("app_settings")})

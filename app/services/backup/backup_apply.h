@@ -16,14 +16,18 @@ struct PhotoRepairResult {
     int restored = 0;
 };
 
-// Replaces the whole collection by the opened backup: installs its files into the photos folder,
-// rewrites the thirteen tables in one transaction (app_settings only when the backup has it),
-// converts legacy data, removes files of the photos folder the backup did not bring and the
-// staging folder. Refuses, before any change, when the staging folder is gone.
+// Replaces the whole collection by the opened backup as one install of rows and files (see
+// file_install.h): stages the files that the backup's rows name, rewrites the thirteen tables
+// (app_settings only when the backup has it) and converts legacy data in one transaction with the
+// install's marker, then puts the files in place, removes every other file of the photos folder
+// and the staging folder. Refuses, before any change, when the staging folder is gone. A failure
+// up to the commit leaves the rows and the photos folder as they were; rows this program cannot
+// take fail with a BackupException whose sentence says so. Files that cannot be placed after the
+// commit fail with a BackupException too; the next start places them.
 QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QString photosDir);
 
-// Puts back the files the live collection names that are missing or empty here and present, not
-// empty, in the backup. Changes no record apart from repairing stored names.
+// Puts back, as one install, the files the live collection names that are missing or empty here
+// and present, not empty, in the backup. Changes no record apart from repairing stored names.
 QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::SharedDatabase database, OpenedBackup opened,
                                                       QString photosDir);
 // How many files such a repair would put back; changes nothing.

@@ -26,6 +26,14 @@ constexpr int largestValueBytes = 16 * 1024 * 1024;
 constexpr qint64 openingReserveBytes = 16 * 1024 * 1024;
 
 const QString wrongPasswordSentence = QStringLiteral("Wrong password, or this is not a Quelbrook backup.");
+// The longest file name, in bytes, the file systems the program runs on take.
+constexpr int longestFileNameBytes = 255;
+
+// False for a name no file can be created under, which is skipped like an unsafe one.
+bool fileSystemTakesName(const QString& name)
+{
+    return QFile::encodeName(name).size() <= longestFileNameBytes;
+}
 
 // The names of the file's ordinary tables (not views, virtual or shadow tables).
 QSet<QString> ordinaryTables(SqliteFile& file)
@@ -102,7 +110,8 @@ std::vector<StoredEntry> storedEntries(SqliteFile& file)
     throw data::DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
 }
 
-// Streams the stored blob into the file, replacing it, and puts it on the disk. Gives its size.
+// Streams the stored blob into the file, replacing it. Gives its size. The file reaches the disk
+// with the others in one flush once all are written.
 qint64 extract(SqliteFile& file, qint64 rowid, const QString& target, const BackupCancel* cancel)
 {
     sqlite3_blob* blob = nullptr;
@@ -125,8 +134,9 @@ qint64 extract(SqliteFile& file, qint64 rowid, const QString& target, const Back
             throw FileSystemError("An extracted file could not be written.");
         offset += length;
     }
-    if (!flushToDisk(out))
-        throw FileSystemError("An extracted file could not be flushed to the disk.");
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        throw FileSystemError("An extracted file could not be written.");
     return size;
 }
 
@@ -160,7 +170,10 @@ OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int
         if (!tables.contains(backupFormat::metaTable))
             throw BackupException(wrongPasswordSentence);
         meta = readMeta(file);
-    } catch (const data::DatabaseError&) {
+    } catch (const data::DatabaseError& error) {
+        // A page that fails its check after the first one decrypted is damage, not a wrong key.
+        if (primaryCode(error.code()) == SQLITE_CORRUPT)
+            throw;
         throw BackupException(wrongPasswordSentence);
     }
     checkMeta(meta, highestSchemaVersion);
@@ -192,7 +205,7 @@ OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int
     for (const StoredEntry& entry : entries) {
         stopIfCancelled(cancel);
         const std::optional<QString> name = data::safeStoredFileName(entry.name);
-        if (!name || !entry.isBlob)
+        if (!name || !fileSystemTakesName(*name) || !entry.isBlob)
             continue;
         state.bytesDone += extract(file, entry.rowid, QDir(stagingPath).filePath(*name), cancel);
         if (*name != entry.name)
@@ -201,6 +214,8 @@ OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int
         if (progress)
             progress(state);
     }
+    if (!entries.empty() && !flushFolderToDisk(stagingPath))
+        throw FileSystemError("The extracted files could not be flushed to the disk.");
     retargetStoredNames(opened.tables, renames);
     opened.createdAt = readCreatedAt(meta);
     return opened;

@@ -8,6 +8,7 @@
 #include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
+#include "app/services/backup/file_install.h"
 #include "app/services/backup/referenced_files.h"
 #include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
@@ -118,18 +119,18 @@ void writeRow(data::Connection& connection, const MergeWrite& write)
     insert.run();
 }
 
-void removeStaged(const QStringList& staged)
+// Rethrows a failure from the staging to the commit: a BackupException as it is, any other as
+// the merge's own sentence, its cause kept for the diagnostic log.
+[[noreturn]] void rethrowAsMergeSentence(std::exception_ptr failure)
 {
-    for (const QString& incoming : staged)
-        QFile::remove(incoming);
-}
-
-// The target of an incoming file: its name without the leading "." and the ".incoming".
-QString targetOf(const QString& incoming)
-{
-    const QFileInfo file(incoming);
-    const QString name = file.fileName();
-    return file.dir().filePath(name.mid(1, name.size() - 1 - int(qstrlen(".incoming"))));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackupException&) {
+        throw;
+    } catch (...) {
+        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
+        throw BackupException(QStringLiteral("The merge was not saved. This collection was not changed."));
+    }
 }
 
 } // namespace
@@ -170,59 +171,59 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDat
     for (const QString& name : missing)
         addOnce(needed, name);
 
-    auto staged = std::make_shared<QStringList>();
+    // From here on the collection and the photos folder stay as they were unless the rows commit.
+    std::optional<FileInstall> install;
+    std::exception_ptr failure;
     try {
-        QFuture<void> staging = runOnWorker([needed, stagingPath, photosDir, moves, staged] {
+        QFuture<void> settling = settleBeforeInstall(*database, photosDir);
+        co_await settling;
+        QFuture<FileInstall> staging = runOnWorker([needed, stagingPath, photosDir] {
+            InstallSources sources;
             for (const QString& name : needed) {
                 const QFileInfo source(QDir(stagingPath).filePath(name));
-                if (!source.isFile() || source.isSymLink())
-                    continue;
-                staged->append(incomingFileFor(QDir(photosDir).filePath(name)));
-                stageIncomingFile(source.filePath(), QDir(photosDir).filePath(name), moves);
+                if (source.isFile() && !source.isSymLink())
+                    sources.emplace_back(name, source.filePath());
             }
+            return stageFileInstall(photosDir, sources, false);
         });
-        co_await staging;
-        QFuture<void> writing = database->run([writes = std::move(writes)](data::Connection& connection) {
-            data::inTransaction(connection, [&] {
-                for (const MergeWrite& write : writes)
-                    writeRow(connection, write);
+        FileInstall staged = co_await staging;
+        install = std::move(staged);
+        QFuture<void> writing =
+            database->run([writes = std::move(writes), staged = *install](data::Connection& connection) {
+                data::inTransaction(connection, [&] {
+                    for (const MergeWrite& write : writes)
+                        writeRow(connection, write);
+                    recordFileInstall(connection, staged);
+                });
             });
-        });
         co_await writing;
-    } catch (const BackupException&) {
-        removeStaged(*staged);
-        throw;
     } catch (...) {
-        recordSwallowedFailure(QStringLiteral("saving a backup merge"));
-        removeStaged(*staged);
-        throw BackupException(QStringLiteral("The merge was not saved. This collection was not changed."));
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (install) {
+            QFuture<void> discarding = runOnWorker([staged = *install] { discardFileInstall(staged); });
+            co_await discarding;
+        }
+        rethrowAsMergeSentence(failure);
     }
 
-    const QStringList incoming = *staged;
-    QFuture<int> moving = runOnWorker([incoming, moves] {
-        int notPlaced = 0;
-        for (const QString& file : incoming) {
-            try {
-                moveIncomingIntoPlace(file, targetOf(file), moves);
-            } catch (const std::exception&) {
-                ++notPlaced;
-            }
-        }
-        return notPlaced;
+    QFuture<int> placing = database->run([staged = *install, moves](data::Connection& connection) {
+        return finishFileInstall(connection, staged, moves);
     });
-    MergeOutcome outcome{co_await moving};
+    const int notPlaced = co_await placing;
 
     QFuture<void> finishing = database->run([](data::Connection& connection) {
         try {
             data::repairStoredAttachmentPathsOn(connection);
         } catch (const std::exception&) {
-            // Repaired again at the next start.
+            recordSwallowedFailure(QStringLiteral("repairing stored attachment names after a merge"));
         }
         for (const data::TableDeclaration* table : data::AppDatabase::allTables())
             connection.markUpdated(table->sqlName());
     });
     co_await finishing;
-    co_return outcome;
+    co_return MergeOutcome{notPlaced};
 }
 
 } // namespace services

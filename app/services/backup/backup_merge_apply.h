@@ -20,8 +20,8 @@ QString mergeChoiceKey(const BackupConflict& conflict);
 
 // What a saved merge could not finish.
 struct MergeOutcome {
-    // Files that stayed beside their place under their incoming names; the next start puts them
-    // in place.
+    // Files that stayed beside their place under their incoming names; the next start (or the
+    // next restore) puts them in place.
     int filesNotPlaced = 0;
 };
 
@@ -29,11 +29,12 @@ struct MergeOutcome {
 // be written whose file name is unsafe.
 void validateBackupMerge(const BackupMergePlan& plan, const MergeChoices& choices);
 
-// Writes the merge: the records only in the backup and the conflicts chosen for the backup, in
-// one transaction, with the files they need (and files the collection lacks) copied from the
-// staging folder first and moved into place after the commit. A failure up to the commit leaves
-// the collection and the photos folder as they were and throws BackupException; once committed
-// the merge is saved, and a file that cannot be moved is counted in the outcome.
+// Writes the merge as one install of rows and files (see file_install.h): the records only in the
+// backup and the conflicts chosen for the backup, in one transaction, with the files they need
+// (and files the collection lacks) staged from the staging folder first and moved into place
+// after the commit. A failure up to the commit leaves the collection and the photos folder as
+// they were and throws BackupException; once committed the merge is saved, and a file that
+// cannot be moved is counted in the outcome.
 QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDatabase database, QString photosDir,
                                            BackupMergePlan plan, QString stagingPath,
                                            InstallMoves moves = InstallMoves::standard());

@@ -14,11 +14,14 @@
 
 #include <QCoroFuture>
 
+#include <sqlite3.h>
+
 namespace services {
 
 namespace {
 
-constexpr int notADatabase = 26;
+const QString damagedSentence =
+    QStringLiteral("This backup file is damaged and cannot be opened. Try another copy of this backup.");
 
 OpenedBackup readKeyed(const QString& path, const QString& password, const QString& stagingPath,
                        int highestSchemaVersion, std::optional<qint64> availableBytes,
@@ -48,9 +51,13 @@ std::optional<OpenedBackup> readBackupFile(const QString& path, const QString& p
             removeFolderTree(stagingPath);
             return std::nullopt;
         } catch (const data::DatabaseError& error) {
+            // SQLCipher checks every page it reads: the first one failing means a wrong key or no
+            // backup at all, a later one failing means the file was damaged after it was written.
             const int code = primaryCode(error.code());
-            if (code == notADatabase)
+            if (code == SQLITE_NOTADB)
                 throw BackupException(QStringLiteral("Wrong password, or this is not a Quelbrook backup."));
+            if (code == SQLITE_CORRUPT)
+                throw BackupException(damagedSentence);
             recordSwallowedFailure(QStringLiteral("opening a backup"));
             throw BackupException(QStringLiteral("Could not read the backup (SQLite error %1).").arg(code));
         } catch (const FileSystemError&) {

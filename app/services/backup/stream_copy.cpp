@@ -7,19 +7,22 @@
 #include <QCoroFuture>
 #include <QFile>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace services {
 
 namespace {
 
-constexpr qint64 chunkBytes = 1024 * 1024;
+constexpr qint64 copyChunkBytes = 1024 * 1024;
 
-void copyContent(QFile& in, QFileDevice& out)
+void copyStreamed(QFile& in, QFileDevice& out)
 {
-    QByteArray chunk(chunkBytes, Qt::Uninitialized);
+    // A buffer no larger than the file: copying many small files allocates little.
+    const qint64 size = std::clamp<qint64>(in.size(), 1, copyChunkBytes);
+    QByteArray chunk(size, Qt::Uninitialized);
     for (;;) {
-        const qint64 read = in.read(chunk.data(), chunkBytes);
+        const qint64 read = in.read(chunk.data(), size);
         if (read < 0)
             throw FileSystemError("The file could not be read.");
         if (read == 0)
@@ -29,9 +32,9 @@ void copyContent(QFile& in, QFileDevice& out)
     }
 }
 
-} // namespace
+enum class CopyFlush { now, byCaller };
 
-void streamCopyFileNow(const QString& source, const QString& destination)
+void copyWithFlush(const QString& source, const QString& destination, CopyFlush flush)
 {
     QFile out(destination);
     try {
@@ -40,8 +43,8 @@ void streamCopyFileNow(const QString& source, const QString& destination)
             throw FileSystemError("The file could not be opened.");
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw FileSystemError("The copy could not be created.");
-        copyContent(in, out);
-        if (!flushToDisk(out))
+        copyStreamed(in, out);
+        if (flush == CopyFlush::now && !flushToDisk(out))
             throw FileSystemError("The copy could not be flushed to the disk.");
         out.close();
         if (out.error() != QFileDevice::NoError)
@@ -51,6 +54,18 @@ void streamCopyFileNow(const QString& source, const QString& destination)
         QFile::remove(destination);
         throw;
     }
+}
+
+} // namespace
+
+void streamCopyFileNow(const QString& source, const QString& destination)
+{
+    copyWithFlush(source, destination, CopyFlush::now);
+}
+
+void streamCopyFileUnflushed(const QString& source, const QString& destination)
+{
+    copyWithFlush(source, destination, CopyFlush::byCaller);
 }
 
 QCoro::Task<> streamCopyFile(QString source, QString destination)

@@ -27,7 +27,10 @@ TrustBadge::TrustBadge(const std::optional<QString>& trustName, bool tappable, Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 12, 4);
     row->addWidget(iconLabel(Icon::accountBalance, 16, scheme.onPrimary));
-    auto* word = new QLabel(QStringLiteral("<b>Trust</b>"));
+    auto* word = new QLabel(QStringLiteral("Trust"));
+    QFont bold = word->font();
+    bold.setBold(true);
+    word->setFont(bold);
     row->addWidget(word);
     if (named) {
         auto* name = new ElidedLabel(*trustName);

@@ -31,11 +31,11 @@ TEST_F(InstallTest, renamesOverTheTargetAfterFailedTriesAndCopiesWhenAllThreeFai
         SCOPED_TRACE(c.failingRenames);
         QDir().mkpath(QFileInfo(target).path());
         BackupCollection::writeFile(target, "old content");
+        BackupCollection::writeFile(incomingFileFor(target), "new content");
         int failures = 0;
         std::vector<int> waits;
         InstallMoves moves{[&](const QString& from, const QString& to) {
-                               // The move of the finished copy to its incoming name always works.
-                               if (to == target && failures < c.failingRenames) {
+                               if (failures < c.failingRenames) {
                                    ++failures;
                                    EXPECT_EQ(BackupCollection::readFile(target), "old content");
                                    throw FileSystemError("busy");
@@ -43,47 +43,21 @@ TEST_F(InstallTest, renamesOverTheTargetAfterFailedTriesAndCopiesWhenAllThreeFai
                                replaceByRename(from, to);
                            },
                            [&](int milliseconds) { waits.push_back(milliseconds); }};
-        installAttachmentFileNow(source, target, moves);
+        moveIncomingIntoPlace(incomingFileFor(target), target, moves);
         EXPECT_EQ(BackupCollection::readFile(target), "new content");
         EXPECT_EQ(waits, c.waits);
         EXPECT_EQ(folderContents(QFileInfo(target).path()).size(), 1u) << "an incoming file was left";
     }
 }
 
-TEST_F(InstallTest, aFailedFinalCopyRemovesTheIncomingFile)
+TEST_F(InstallTest, aMoveThatCannotBeDoneKeepsTheIncomingFileForTheNextStart)
 {
     QDir().mkpath(target); // a folder where the file should go: no rename or copy can succeed
+    BackupCollection::writeFile(incomingFileFor(target), "new content");
     InstallMoves moves = InstallMoves::standard();
     moves.wait = [](int) {};
-    EXPECT_THROW(installAttachmentFileNow(source, target, moves), FileSystemError);
-    EXPECT_FALSE(QFileInfo::exists(incomingFileFor(target)));
-}
-
-TEST_F(InstallTest, leftoverIncomingFilesAreFinishedOrRemovedAtStart)
-{
-    const QString photos = dir.filePath(QStringLiteral("photos"));
-    QDir().mkpath(photos);
-    struct Case {
-        const char* name;
-        const char* target; // null: no target file
-        const char* expected;
-    } cases[] = {
-        {"missing.jpg", nullptr, "incoming"},
-        {"empty.jpg", "", "incoming"},
-        {"whole.jpg", "kept", "kept"},
-    };
-    for (const Case& c : cases) {
-        const QString path = QDir(photos).filePath(QString::fromLatin1(c.name));
-        if (c.target)
-            BackupCollection::writeFile(path, c.target);
-        BackupCollection::writeFile(incomingFileFor(path), "incoming");
-    }
-    BackupCollection::writeFile(QDir(photos).filePath(QStringLiteral(".half.jpg.incoming.part")), "unfinished");
-    recoverIncomingFiles(photos);
-    std::map<QString, QByteArray> expected;
-    for (const Case& c : cases)
-        expected[QString::fromLatin1(c.name)] = c.expected;
-    EXPECT_EQ(folderContents(photos), expected);
+    EXPECT_THROW(moveIncomingIntoPlace(incomingFileFor(target), target, moves), FileSystemError);
+    EXPECT_EQ(BackupCollection::readFile(incomingFileFor(target)), "new content");
 }
 
 TEST_F(InstallTest, aStreamedCopyThatFailsLeavesNoDestination)

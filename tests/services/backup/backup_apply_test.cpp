@@ -81,19 +81,60 @@ TEST_F(BackupApplyTest, withoutItsStagingFolderNothingChanges)
     EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
 }
 
-TEST_F(BackupApplyTest, aFailureInsideTheTransactionChangesNoTableAndDeletesNoFile)
+TEST_F(BackupApplyTest, aBackupWhoseRowsCannotBeTakenChangesNoRowAndNoByteOfThePhotosFolder)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TableMap&)> change;
+    };
+    const Case cases[] = {
+        {"a column this program lacks",
+         [](TableMap& tables) {
+             TableRows& trusts = tables[QStringLiteral("trusts")];
+             trusts.columns.append(QStringLiteral("no_such_column"));
+             trusts.rows.front().emplace_back(qint64(1));
+         }},
+        {"a value a CHECK constraint refuses",
+         [](TableMap& tables) {
+             TableRows& trusts = tables[QStringLiteral("trusts")];
+             trusts.rows.front()[std::size_t(trusts.columns.indexOf(QStringLiteral("deleted")))] = qint64(7);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenedBackup opened = backupOfCollection();
+        c.change(opened.tables);
+        // The backup's file shares its name with the live one and holds other bytes.
+        BackupCollection::writeFile(QDir(staging).filePath(QStringLiteral("p1.jpg")), "the backup's p1");
+        BackupCollection::writeFile(QDir(staging).filePath(QStringLiteral("only-in-backup.jpg")), "extra");
+        BackupCollection::writeFile(QDir(collection.photosDir).filePath(QStringLiteral("stray.jpg")), "stays");
+        collection.exec(QStringLiteral("UPDATE firearms SET make = 'changed since'"));
+        const TableMap before = collection.tables();
+        const auto filesBefore = folderContents(collection.photosDir);
+        try {
+            apply(opened);
+            ADD_FAILURE() << "applied";
+        } catch (const BackupException& error) {
+            EXPECT_EQ(error.message(), "This backup holds records this version of the app cannot take in. Your "
+                                       "existing data was not changed.");
+        }
+        EXPECT_EQ(collection.tables(), before);
+        EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
+        EXPECT_TRUE(QFileInfo::exists(staging));
+    }
+}
+
+TEST_F(BackupApplyTest, onlyFilesThatARowOfTheBackupNamesAreInstalled)
 {
     OpenedBackup opened = backupOfCollection();
-    TableRows& trusts = opened.tables[QStringLiteral("trusts")];
-    trusts.columns.append(QStringLiteral("no_such_column"));
-    trusts.rows.front().emplace_back(qint64(1));
-    BackupCollection::writeFile(QDir(collection.photosDir).filePath(QStringLiteral("stray.jpg")), "stays");
-    collection.exec(QStringLiteral("DELETE FROM firearms"));
-    const TableMap before = collection.tables();
-    EXPECT_ANY_THROW(apply(opened));
-    EXPECT_EQ(collection.tables(), before);
-    EXPECT_TRUE(QFileInfo::exists(QDir(collection.photosDir).filePath(QStringLiteral("stray.jpg"))));
-    EXPECT_TRUE(QFileInfo::exists(staging));
+    BackupCollection::writeFile(QDir(staging).filePath(QStringLiteral("unnamed.bin")), QByteArray(2 * 1024 * 1024, 'u'));
+    BackupCollection::writeFile(QDir(staging).filePath(QStringLiteral("7")), "seven");
+    BackupCollection::writeFile(QDir(staging).filePath(QStringLiteral("line\nbreak.jpg")), "broken");
+    BackupCollection::writeFile(QDir(staging).filePath(QStringLiteral("gone.jpg")), "named by a deleted row only");
+    apply(opened);
+    auto expected = BackupCollection::files();
+    expected.erase(QStringLiteral("gone.jpg"));
+    EXPECT_EQ(folderContents(collection.photosDir), expected);
 }
 
 TEST_F(BackupApplyTest, absentTablesAndLegacyRowsAreHandledAsOlderBackupsNeed)

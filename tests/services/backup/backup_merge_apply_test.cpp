@@ -1,9 +1,11 @@
 #include "app/services/backup/backup_merge_apply.h"
 
 #include "app/services/backup/backup_exception.h"
+#include "app/services/backup/stream_copy.h"
 #include "app/util/file_system_error.h"
 #include "support/backup_collection.h"
 #include "support/diagnostic_log_text.h"
+#include "support/crash_image.h"
 
 #include <QFileInfo>
 
@@ -240,4 +242,37 @@ TEST_F(BackupMergeApplyTest, aFailingInsertRollsBackAndRemovesStagedFiles)
     EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("no_such_column"))) << "the cause is recorded";
     EXPECT_EQ(collection.tables(), before);
     EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
+}
+
+TEST_F(BackupMergeApplyTest, aMergeStoppedWhileItsFilesArePlacedIsFinishedAtTheNextStart)
+{
+    // A photo conflict taken from the backup, whose file shares its name and not its bytes, and a
+    // document only in the backup.
+    set(backup, "photos", "full-photos", "caption", QString("backup caption"));
+    BackupCollection::writeFile(QDir(staging).filePath("p1.jpg"), "backup's p1");
+    copyRow(backup, "documents", "full-documents", "new-doc");
+    set(backup, "documents", "new-doc", "file_name", QString("new.pdf"));
+    BackupCollection::writeFile(QDir(staging).filePath("new.pdf"), "new document");
+    const BackupMergePlan planned = plan();
+
+    CrashImages images(collection.file, collection.photosDir);
+    InstallMoves moves = InstallMoves::standard();
+    moves.rename = [&](const QString& from, const QString& to) {
+        images.take();
+        replaceByRename(from, to);
+    };
+    EXPECT_EQ(merge(planned, all(planned, MergeChoice::incoming), moves).filesNotPlaced, 0);
+    const TableMap merged = collection.tables();
+    auto files = BackupCollection::files();
+    files[QStringLiteral("p1.jpg")] = "backup's p1";
+    files[QStringLiteral("new.pdf")] = "new document";
+    EXPECT_EQ(folderContents(collection.photosDir), files);
+    ASSERT_EQ(images.size(), 2u) << "one kill before each file is placed";
+    for (std::size_t n = 0; n < images.size(); ++n) {
+        SCOPED_TRACE(n);
+        const CrashImages::Started started = images.start(n, collection.key);
+        EXPECT_EQ(started.tables, merged);
+        EXPECT_EQ(started.files, files);
+        EXPECT_FALSE(started.installLeft);
+    }
 }

@@ -238,3 +238,62 @@ TEST_F(BackupReaderTest, cancellingLeavesNoStagingFolder)
     EXPECT_EQ(readBackupFile(file, password, staging, 14, std::nullopt, stop, &cancel), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(staging));
 }
+
+TEST_F(BackupReaderTest, aStoredNameTooLongForTheFileSystemIsSkippedAndTheRestOpens)
+{
+    const QString longest = QString(251, u'a') + QStringLiteral(".jpg");      // 255 bytes
+    const QString tooLong = QString(252, u'b') + QStringLiteral(".jpg");      // 256 bytes
+    const QString tooLongInBytes = QString(127, QChar(0xE9)) + QStringLiteral(".jpg"); // 258 bytes, 131 letters
+    build(meta("('format','1'),('schema_version','14')") +
+          QStringLiteral("CREATE TABLE photos (id TEXT, file_name TEXT); INSERT INTO photos VALUES ('1','%1'),('2','%2');"
+                         "INSERT INTO photo_files VALUES ('%1', x'01'), ('%2', x'02'), ('%3', x'03'), ('ok.jpg', x'04');")
+              .arg(longest, tooLong, tooLongInBytes));
+    const std::optional<OpenedBackup> opened = open();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(folderContents(staging), (std::map<QString, QByteArray>{{longest, "\x01"}, {"ok.jpg", "\x04"}}));
+    EXPECT_EQ(opened->tables.value(QStringLiteral("photos")).rows.size(), 2u);
+}
+
+TEST_F(BackupReaderTest, aDamagedFileSaysSoWhereItCanBeToldFromAWrongPassword)
+{
+    BackupCollection collection;
+    await(writeBackup(collection.snapshot(), password, file, std::nullopt));
+    const QByteArray whole = BackupCollection::readFile(file);
+    constexpr qsizetype pageBytes = 4096;
+    ASSERT_EQ(whole.size() % pageBytes, 0);
+    const QString damaged = QStringLiteral("This backup file is damaged and cannot be opened. Try another copy of this backup.");
+    const QString wrongPassword = QStringLiteral("Wrong password, or this is not a Quelbrook backup.");
+    const auto openingOf = [&](const QByteArray& bytes) {
+        BackupCollection::writeFile(file, bytes);
+        return sentenceOfOpening();
+    };
+
+    // The first page decides whether the key is right: damage there cannot be told from a wrong
+    // password, nor can a file cut inside it.
+    QByteArray first = whole;
+    first[100] = char(first[100] ^ 0x55);
+    EXPECT_EQ(openingOf(first), wrongPassword);
+    EXPECT_EQ(openingOf(whole.left(100)), wrongPassword);
+    // A later page that fails its check is damage; a page the opening does not read opens.
+    int saidDamaged = 0;
+    for (qsizetype page = 1; page < whole.size() / pageBytes; ++page) {
+        SCOPED_TRACE(page);
+        QByteArray flipped = whole;
+        const qsizetype at = page * pageBytes + pageBytes / 2;
+        flipped[at] = char(flipped[at] ^ 0x55);
+        const QString sentence = openingOf(flipped);
+        EXPECT_TRUE(sentence.isEmpty() || sentence == damaged) << sentence.toStdString();
+        saidDamaged += sentence == damaged;
+    }
+    EXPECT_GT(saidDamaged, 0);
+    EXPECT_EQ(openingOf(whole.left(pageBytes)), damaged);
+    EXPECT_EQ(openingOf(whole.left(whole.size() - pageBytes)), damaged);
+    EXPECT_EQ(openingOf(whole), QString()) << "the whole file still opens";
+    BackupCollection::writeFile(file, whole);
+    try {
+        await(openBackup(file, QStringLiteral("other password"), staging));
+        ADD_FAILURE() << "opened with another password";
+    } catch (const BackupException& error) {
+        EXPECT_EQ(error.message(), wrongPassword);
+    }
+}

@@ -5,8 +5,12 @@
 #include "app/ui/screens/backup/backup_screen.h"
 
 #include "app/platform/export_folder.h"
+#include "app/services/backup/backup_format.h"
+#include "app/services/backup/sqlite_file.h"
 #include "app/ui/screens/backup/restore_choice_screen.h"
 #include "app/ui/widgets/app_dropdown.h"
+#include "support/applied_theme.h"
+#include "support/plain_text.h"
 #include "ui/screens/backup/backup_screen_fixture.h"
 #include "support/diagnostic_log_text.h"
 
@@ -169,6 +173,35 @@ TEST_F(BackupScreenTest, cancellingThePasswordEndsTheOpenAndAFileThatIsNoBackupS
         click(QStringLiteral("backup-password-cancel"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->busyText(); }, 5000));
     EXPECT_EQ(navigator.findChild<ui::RestoreChoiceScreen*>(), nullptr);
+}
+
+TEST_F(BackupScreenTest, aBackupFromANewerVersionShowsItsVersionTextAsItStands)
+{
+    const AppliedTheme theme(ui::Brightness::light);
+    const QString version = QStringLiteral("<b>9.1</b><img src=\"x\">");
+    const QString newer = chosen.filePath(QStringLiteral("newer.oxbackup"));
+    {
+        services::SqliteFile file(newer, services::SqliteFile::Mode::readWriteCreate);
+        services::backupFormat::keyConnection(file, password);
+        file.exec(services::backupFormat::createMeta);
+        data::Statement insert = file.prepare(QStringLiteral("INSERT INTO backup_meta VALUES (?, ?)"));
+        for (const auto& [key, value] : {std::pair(QStringLiteral("format"), QStringLiteral("2")),
+                                         std::pair(QStringLiteral("schema_version"), QStringLiteral("14")),
+                                         std::pair(QStringLiteral("app_version"), version)}) {
+            insert.bind(1, key).bind(2, value).run();
+            insert.reset();
+        }
+    }
+    open();
+    click(QStringLiteral("open-backup"));
+    pickInOpenDialog(newer);
+    EXPECT_EQ(answerPassword(password), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snacks.hasMessage(); }, 30000));
+    EXPECT_EQ(snacks.message(), QStringLiteral("This backup was made by a newer version of the app (") + version +
+                                    QStringLiteral("). Update the app, then restore."));
+    const QList<QLabel*> shown = labelsShowing(&snacks, version);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(drawnAsItStands(shown.front()));
 }
 
 TEST_F(BackupScreenTest, recoverAsksFirstAndSaysWhenThereIsNoSafetyCopy)

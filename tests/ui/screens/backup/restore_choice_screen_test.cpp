@@ -248,3 +248,36 @@ TEST_F(RestoreChoiceScreenTest, replaceAsksFirstThenWritesTheSafetyCopyBeforeRep
     EXPECT_TRUE(liveTables()["trusts"].rows.empty());
     EXPECT_TRUE(QFileInfo(QDir(*state.dataDir()).filePath(QStringLiteral("safety/safety-before-replace.oxbackup"))).size() > 0);
 }
+
+TEST_F(RestoreChoiceScreenTest, aReplaceRefusedAtTheTableStepSaysWhyAndLeavesThePicturesAlone)
+{
+    addTrust(QStringLiteral("t-here"));
+    const data::Row photo = fullRow(state.db()->photos(), QStringLiteral("ph-1"));
+    runOn(*state.db(), [photo](data::Connection& connection) { data::insertRow(connection, photo); });
+    exec(QStringLiteral("UPDATE photos SET file_name = 'p.jpg', deleted = 0"));
+    QDir().mkpath(state.photosDir());
+    const QString picture = QDir(state.photosDir()).filePath(QStringLiteral("p.jpg"));
+    for (const auto& [path, content] : {std::pair(picture, QByteArray("taken here")),
+                                        std::pair(staging.filePath(QStringLiteral("p.jpg")), QByteArray("the backup's"))}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const TableMap before = liveTables();
+    TableMap backup = before;
+    backup["trusts"].columns.append(QStringLiteral("from_a_newer_app"));
+    for (std::vector<SqlValue>& row : backup["trusts"].rows)
+        row.emplace_back(qint64(1));
+    openWith(backup);
+    click(QStringLiteral("replace-collection"));
+    click(QStringLiteral("question-confirm"));
+    EXPECT_EQ(awaitMessage(), QStringLiteral("This backup holds records this version of the app cannot take in. Your "
+                                             "existing data was not changed."));
+    EXPECT_FALSE(result.isFinished()) << "the page stays for another choice";
+    EXPECT_TRUE(button(QStringLiteral("replace-collection"))->isEnabled());
+    EXPECT_EQ(liveTables(), before);
+    EXPECT_EQ(QDir(state.photosDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"p.jpg"});
+    QFile kept(picture);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "taken here");
+}

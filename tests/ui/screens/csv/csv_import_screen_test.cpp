@@ -3,6 +3,8 @@
 #include "app/ui/chip.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/busy_button.h"
+#include "support/applied_theme.h"
+#include "support/plain_text.h"
 #include "ui/screens/csv/csv_screen_fixture.h"
 #include "support/diagnostic_log_text.h"
 
@@ -347,4 +349,21 @@ TEST_F(CsvImportScreenTest, theMatchNotesNameWhatIsMissingAndAnOlderOpticsFile)
         }
         navigator.popToFirst();
     }
+}
+
+TEST_F(CsvImportScreenTest, cellsWithMarkupShowAsTheyStandInThePreview)
+{
+    const AppliedTheme theme(ui::Brightness::light);
+    auto* screen = openImport({"Make", "Model", "Serial Number"},
+                              {{"<b>Colt</b>", "<img src=\"x\">", "SN1"}, {"Ruger", "<i>10/22</i>", "SN2"}});
+    QApplication::processEvents();
+    int shown = 0;
+    for (const QString& fragment : {QStringLiteral("<b>Colt</b>"), QStringLiteral("<img src="), QStringLiteral("<i>10/22</i>")}) {
+        SCOPED_TRACE(fragment.toStdString());
+        for (const QLabel* label : labelsShowing(screen, fragment)) {
+            EXPECT_TRUE(drawnAsItStands(label)) << label->objectName().toStdString();
+            ++shown;
+        }
+    }
+    EXPECT_GE(shown, 2) << "the preview shows the rows' titles";
 }

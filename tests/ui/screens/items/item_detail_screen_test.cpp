@@ -10,6 +10,7 @@
 #include "app/ui/widgets/nfa_card.h"
 #include "app/ui/widgets/reason_chips.h"
 #include "support/applied_theme.h"
+#include "support/plain_text.h"
 #include "app/ui/theme.h"
 
 #include <QAction>
@@ -434,3 +435,23 @@ TEST_F(ItemDetailScreenTest, aLinkToAnUnknownKindReadsAsGoneAndDoesNotOpen)
 }
 
 } // namespace
+
+TEST_F(ItemDetailScreenTest, fieldsWithMarkupShowAsTheyStand)
+{
+    const AppliedTheme theme(ui::Brightness::light);
+    const QString id = put(firearmKind(), Record{{"make", "<b>Colt</b>"},
+                                                 {"model", "<img src=\"x\">"},
+                                                 {"serialNumber", "<i>SN</i>"},
+                                                 {"notes", "<a href=\"https://example.com\">see</a>"}});
+    auto* screen = page(firearmKind(), id);
+    int shown = 0;
+    for (const QString& fragment : {QStringLiteral("<b>Colt</b>"), QStringLiteral("<img src=\"x\">"),
+                                    QStringLiteral("<i>SN</i>"), QStringLiteral("<a href=")}) {
+        SCOPED_TRACE(fragment.toStdString());
+        for (const QLabel* label : labelsShowing(screen, fragment)) {
+            EXPECT_TRUE(drawnAsItStands(label)) << label->objectName().toStdString();
+            ++shown;
+        }
+    }
+    EXPECT_GE(shown, 3) << "the serial number, the notes and the title's fields are on the page";
+}

@@ -1,0 +1,203 @@
+#include "app/services/backup/file_install.h"
+
+#include "app/data/app_database.h"
+#include "app/data/database_error.h"
+#include "app/data/schema_queries.h"
+#include "app/data/transaction.h"
+#include "app/diagnostics.h"
+#include "app/platform/private_files.h"
+#include "app/services/backup/backup_exception.h"
+#include "app/services/backup/sqlite_file.h"
+#include "app/services/backup/stream_copy.h"
+#include "app/util/file_system_error.h"
+#include "app/util/flush_to_disk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace services {
+
+namespace {
+
+const QString markerTable = QStringLiteral("file_install");
+
+const QString pendingInstallSentence = QStringLiteral(
+    "Some pictures from the last restore could not be put in place yet. Close the app, open it again, then try "
+    "once more.");
+
+QString placeOf(const FileInstall& install, const QString& name)
+{
+    return QDir(install.photosDir).filePath(name);
+}
+
+QStringList incomingFilesIn(const QString& photosDir)
+{
+    QStringList found;
+    for (const QString& name : QDir(photosDir).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isIncomingFileName(name))
+            found.append(name);
+    }
+    return found;
+}
+
+// The marker's install; the names of the incoming files present when the marker cannot be read
+// (they are placed, and nothing else is removed).
+FileInstall readMarker(data::Connection& connection, const QString& photosDir)
+{
+    FileInstall install{photosDir, {}, false};
+    data::Statement select =
+        connection.prepare(QStringLiteral("SELECT replaces_folder, file_names FROM file_install LIMIT 1"));
+    if (select.step()) {
+        const QJsonDocument names = QJsonDocument::fromJson(select.text(1).toUtf8());
+        if (names.isArray()) {
+            install.replacesFolder = select.int64(0) != 0;
+            for (const QJsonValue& name : names.array())
+                install.names.append(name.toString());
+            return install;
+        }
+    }
+    for (const QString& incoming : incomingFilesIn(photosDir)) {
+        if (incoming.endsWith(QLatin1String(".incoming")))
+            install.names.append(incoming.mid(1, incoming.size() - 1 - int(qstrlen(".incoming"))));
+    }
+    return install;
+}
+
+void forgetMarker(data::Connection& connection)
+{
+    data::inTransaction(connection, [&] { connection.exec(QStringLiteral("DROP TABLE IF EXISTS file_install")); });
+}
+
+// Removes every file of the folder that the install does not bring, except the incoming copies
+// of its own files that still wait.
+void removeFilesNotInstalled(const FileInstall& install)
+{
+    const QSet<QString> kept(install.names.cbegin(), install.names.cend());
+    const QDir folder(install.photosDir);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (kept.contains(name))
+            continue;
+        if (name.endsWith(QLatin1String(".incoming")) && name.startsWith(u'.') &&
+            kept.contains(name.mid(1, name.size() - 1 - int(qstrlen(".incoming")))))
+            continue;
+        QFile::remove(folder.filePath(name));
+    }
+}
+
+// Takes the collection's exclusive lock; false when another connection holds it.
+bool lockCollection(data::Connection& connection)
+{
+    try {
+        connection.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        connection.exec(QStringLiteral("COMMIT"));
+        return true;
+    } catch (const data::DatabaseError& error) {
+        const int code = primaryCode(error.code());
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return false;
+        throw;
+    }
+}
+
+} // namespace
+
+FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sources, bool replacesFolder)
+{
+    if (!platform::ensurePrivateFolder(photosDir))
+        throw FileSystemError("The attachment folder could not be created.");
+    FileInstall install{photosDir, {}, replacesFolder};
+    QSet<QString> seen;
+    try {
+        for (const auto& [name, source] : sources) {
+            if (seen.contains(name))
+                continue;
+            seen.insert(name);
+            install.names.append(name);
+            streamCopyFileUnflushed(source, incomingFileFor(placeOf(install, name)));
+        }
+        if (!flushFolderToDisk(photosDir))
+            throw FileSystemError("The staged files could not be put on the disk.");
+    } catch (...) {
+        discardFileInstall(install);
+        throw;
+    }
+    return install;
+}
+
+void discardFileInstall(const FileInstall& install)
+{
+    for (const QString& name : install.names)
+        QFile::remove(incomingFileFor(placeOf(install, name)));
+}
+
+void recordFileInstall(data::Connection& connection, const FileInstall& install)
+{
+    connection.exec(QStringLiteral("CREATE TABLE file_install (replaces_folder INTEGER NOT NULL, file_names TEXT NOT NULL)"));
+    data::Statement insert = connection.prepare(QStringLiteral("INSERT INTO file_install VALUES (?, ?)"));
+    insert.bind(1, install.replacesFolder)
+        .bind(2, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(install.names)).toJson(QJsonDocument::Compact)))
+        .run();
+}
+
+int finishFileInstall(data::Connection& connection, const FileInstall& install, const InstallMoves& moves)
+{
+    int notPlaced = 0;
+    try {
+        for (const QString& name : install.names) {
+            const QString target = placeOf(install, name);
+            const QString incoming = incomingFileFor(target);
+            if (!QFileInfo::exists(incoming))
+                continue; // placed before an interruption
+            try {
+                moveIncomingIntoPlace(incoming, target, moves);
+            } catch (const std::exception&) {
+                recordSwallowedFailure(QStringLiteral("placing a restored file"));
+                ++notPlaced;
+            }
+        }
+        if (install.replacesFolder)
+            removeFilesNotInstalled(install);
+        if (!flushFolderToDisk(install.photosDir))
+            throw FileSystemError("The placed files could not be put on the disk.");
+        if (notPlaced == 0)
+            forgetMarker(connection);
+    } catch (const std::exception&) {
+        // The marker stays: the next start finishes again, each step of it repeatable.
+        recordSwallowedFailure(QStringLiteral("finishing a restore's files"));
+    }
+    return notPlaced;
+}
+
+InstallState settleInterruptedInstall(data::Connection& connection, const QString& photosDir, const InstallMoves& moves)
+{
+    const bool marked = data::tableExists(connection, markerTable);
+    if (!marked && incomingFilesIn(photosDir).isEmpty())
+        return InstallState::settled;
+    if (!lockCollection(connection))
+        return InstallState::pending;
+    if (marked) {
+        const FileInstall install = readMarker(connection, photosDir);
+        return finishFileInstall(connection, install, moves) == 0 && !data::tableExists(connection, markerTable)
+                   ? InstallState::settled
+                   : InstallState::pending;
+    }
+    for (const QString& incoming : incomingFilesIn(photosDir))
+        QFile::remove(QDir(photosDir).filePath(incoming));
+    return InstallState::settled;
+}
+
+QFuture<void> settleBeforeInstall(data::AppDatabase& database, const QString& photosDir)
+{
+    return database.run([photosDir](data::Connection& connection) {
+        if (settleInterruptedInstall(connection, photosDir) == InstallState::pending)
+            throw BackupException(pendingInstallSentence);
+    });
+}
+
+} // namespace services

@@ -1,0 +1,174 @@
+#include "app/services/backup/file_install.h"
+
+#include "app/data/schema_queries.h"
+#include "app/data/transaction.h"
+#include "app/services/backup/backup_exception.h"
+#include "app/services/backup/stream_copy.h"
+#include "app/util/file_system_error.h"
+#include "support/backup_collection.h"
+#include "support/crash_image.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace services;
+
+namespace {
+
+// A collection whose photos folder holds the fixture's files, and a source folder with the files
+// an install brings: p1.jpg with other bytes than the collection's (a shared name), and new.jpg.
+class FileInstallTest : public ::testing::Test {
+protected:
+    BackupCollection collection;
+    QTemporaryDir sources;
+    std::map<QString, QByteArray> before = folderContents(collection.photosDir);
+
+    FileInstallTest()
+    {
+        BackupCollection::writeFile(sources.filePath(QStringLiteral("p1.jpg")), "the backup's p1");
+        BackupCollection::writeFile(sources.filePath(QStringLiteral("new.jpg")), "a new picture");
+    }
+
+    InstallSources brought() const
+    {
+        return {{QStringLiteral("p1.jpg"), sources.filePath(QStringLiteral("p1.jpg"))},
+                {QStringLiteral("new.jpg"), sources.filePath(QStringLiteral("new.jpg"))}};
+    }
+
+    // The photos folder once the install is finished.
+    std::map<QString, QByteArray> after(bool replacesFolder) const
+    {
+        std::map<QString, QByteArray> files = replacesFolder ? std::map<QString, QByteArray>{} : before;
+        files[QStringLiteral("p1.jpg")] = "the backup's p1";
+        files[QStringLiteral("new.jpg")] = "a new picture";
+        return files;
+    }
+
+    // Stages the install and commits its marker with a row, as a restore does.
+    FileInstall stageAndCommit(bool replacesFolder)
+    {
+        const FileInstall install = stageFileInstall(collection.photosDir, brought(), replacesFolder);
+        runOn(collection.db, [install](data::Connection& connection) {
+            data::inTransaction(connection, [&] {
+                connection.exec(QStringLiteral("UPDATE trusts SET name = 'restored'"));
+                recordFileInstall(connection, install);
+            });
+        });
+        return install;
+    }
+
+    InstallState settle(const InstallMoves& moves = InstallMoves::standard())
+    {
+        return runOn(collection.db, [photos = collection.photosDir, moves](data::Connection& connection) {
+            return settleInterruptedInstall(connection, photos, moves);
+        });
+    }
+
+    bool markerLeft()
+    {
+        return runOn(collection.db, [](data::Connection& connection) {
+            return data::tableExists(connection, QStringLiteral("file_install"));
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(FileInstallTest, aCommittedInstallStoppedAtAnyStepOfItsFinishIsFinishedAtTheNextStart)
+{
+    for (const bool replacesFolder : {false, true}) {
+        SCOPED_TRACE(replacesFolder ? "replace" : "merge");
+        QDir(collection.photosDir).removeRecursively();
+        QDir().mkpath(collection.photosDir);
+        for (const auto& [name, content] : before)
+            BackupCollection::writeFile(QDir(collection.photosDir).filePath(name), content);
+        const FileInstall install = stageAndCommit(replacesFolder);
+        const TableMap committed = collection.tables();
+        ASSERT_TRUE(markerLeft()) << "the marker was committed with the row";
+
+        // A kill before each rename, and one after the last.
+        CrashImages images(collection.file, collection.photosDir);
+        InstallMoves moves = InstallMoves::standard();
+        moves.rename = [&](const QString& from, const QString& to) {
+            images.take();
+            replaceByRename(from, to);
+        };
+        EXPECT_EQ(runOn(collection.db, [install, moves](data::Connection& connection) {
+                      return finishFileInstall(connection, install, moves);
+                  }),
+                  0);
+        images.take();
+        ASSERT_EQ(images.size(), 3u);
+        for (std::size_t n = 0; n < images.size(); ++n) {
+            SCOPED_TRACE(n);
+            const CrashImages::Started started = images.start(n, collection.key);
+            EXPECT_EQ(started.tables, committed);
+            EXPECT_EQ(started.files, after(replacesFolder));
+            EXPECT_FALSE(started.installLeft);
+        }
+        EXPECT_EQ(folderContents(collection.photosDir), after(replacesFolder));
+        EXPECT_FALSE(markerLeft());
+    }
+}
+
+TEST_F(FileInstallTest, filesStagedForRowsThatNeverCommittedAreRemovedAtTheNextStart)
+{
+    const TableMap rows = collection.tables();
+    stageFileInstall(collection.photosDir, brought(), true);
+    EXPECT_NE(folderContents(collection.photosDir), before) << "the copies wait beside their places";
+    EXPECT_EQ(settle(), InstallState::settled);
+    EXPECT_EQ(folderContents(collection.photosDir), before);
+    EXPECT_EQ(collection.tables(), rows);
+}
+
+TEST_F(FileInstallTest, aStagingThatFailsRemovesWhatItStaged)
+{
+    InstallSources broken = brought();
+    broken.emplace_back(QStringLiteral("missing.jpg"), sources.filePath(QStringLiteral("missing.jpg")));
+    EXPECT_THROW(stageFileInstall(collection.photosDir, broken, false), FileSystemError);
+    EXPECT_EQ(folderContents(collection.photosDir), before);
+}
+
+TEST_F(FileInstallTest, aFileThatCannotBePlacedKeepsTheMarkerUntilALaterStartPlacesIt)
+{
+    const QString blocked = QDir(collection.photosDir).filePath(QStringLiteral("new.jpg"));
+    QDir().mkpath(blocked); // a folder where the file should go: no rename or copy can succeed
+    const FileInstall install = stageAndCommit(false);
+    InstallMoves moves = InstallMoves::standard();
+    moves.wait = [](int) {};
+    EXPECT_EQ(runOn(collection.db, [install, moves](data::Connection& connection) {
+                  return finishFileInstall(connection, install, moves);
+              }),
+              1);
+    EXPECT_TRUE(markerLeft());
+    EXPECT_EQ(BackupCollection::readFile(incomingFileFor(blocked)), "a new picture");
+    EXPECT_THROW(await(settleBeforeInstall(collection.db, collection.photosDir)), BackupException)
+        << "a new restore waits until the earlier one is finished";
+
+    QDir(blocked).removeRecursively();
+    EXPECT_EQ(settle(moves), InstallState::settled);
+    EXPECT_EQ(folderContents(collection.photosDir), after(false));
+    EXPECT_FALSE(markerLeft());
+}
+
+TEST_F(FileInstallTest, anInstallLeftWhileAnotherProgramHoldsTheCollectionIsLeftAlone)
+{
+    stageFileInstall(collection.photosDir, brought(), false);
+    const auto staged = folderContents(collection.photosDir);
+    collection.db.worker().close();
+    auto starting = collection.open();
+    const auto settleOn = [&](data::AppDatabase& db) {
+        return await(db.run([photos = collection.photosDir](data::Connection& connection) {
+            return settleInterruptedInstall(connection, photos);
+        }));
+    };
+    {
+        // Another copy of the program with the collection open holds its lock from its first read on.
+        auto other = collection.open();
+        await(other->run([](data::Connection& connection) { connection.prepare(QStringLiteral("SELECT 1 FROM trusts")).run(); }));
+        EXPECT_EQ(settleOn(*starting), InstallState::pending);
+        EXPECT_EQ(folderContents(collection.photosDir), staged);
+    }
+    EXPECT_EQ(settleOn(*starting), InstallState::settled);
+    EXPECT_EQ(folderContents(collection.photosDir), before);
+}
