@@ -15,6 +15,9 @@
 #include "app/ui/kind_icon.h"
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_row_delegate.h"
+#include "app/ui/screens/item_list/list_bulk_bar.h"
+#include "app/ui/screens/item_list/list_count_controls.h"
+#include "app/ui/screens/item_list/list_quantity_panel.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/items/open_new_item_form.h"
 #include "app/ui/theme.h"
@@ -57,11 +60,6 @@ bool isTrustKind(const models::TableItemKind& kind)
 
 } // namespace
 
-QString ItemListScreen::AdjustTarget::id() const
-{
-    return row.value(idKey).toString();
-}
-
 ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kind, models::HomeSection section,
                                QWidget* parent)
     : Page(parent), state_(state), kind_(kind), section_(std::move(section)), trustable_(isTrustKind(kind)),
@@ -75,7 +73,7 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
     column->addWidget(bar_);
     buildFilters(column);
     buildBody(column);
-    setUpAdjusting();
+    buildParts(column);
 
     add_ = filledButton(QStringLiteral("Add ") + kind_.singular().toLower(), this);
     add_->setObjectName(QStringLiteral("item-list-add"));
@@ -108,11 +106,7 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
 ItemListScreen::~ItemListScreen()
 {
     trustsQuery_.reset();
-    undoTimer_.reset();
     longPress_.reset();
-    // A delete still inside its undo window is finished now; it runs on after the screen.
-    if (undo_ && undo_->deleted)
-        runDetached(state_.actions().finalizeDelete(*undo_->deleted));
 }
 
 QString ItemListScreen::title() const
@@ -279,22 +273,41 @@ void ItemListScreen::buildBody(QVBoxLayout* column)
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     body_->addWidget(list_);
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ItemListScreen::refreshRowWidgets);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ItemListScreen::refreshCountControls);
     // A cover decoded on a worker is drawn when it is ready.
     connect(&media::Thumbnails::shared(), &media::Thumbnails::ready, list_->viewport(),
             [viewport = list_->viewport()] { viewport->update(); });
     column->addWidget(body_, 1);
+}
+
+void ItemListScreen::buildParts(QVBoxLayout* column)
+{
+    selection_ = new ListSelection(this);
+    connect(selection_, &ListSelection::changed, this, [this] {
+        model_->setSelection(QSet<QString>(selection_->ids().begin(), selection_->ids().end()));
+        refreshChrome();
+    });
+    bulk_ = new BulkActions(state_, kind_, *selection_, this);
+    connect(bulk_, &BulkActions::changed, this, &ItemListScreen::refreshChrome);
 
     auto* panelHolder = new QWidget;
-    panelSlot_ = new QVBoxLayout(panelHolder);
-    panelSlot_->setContentsMargins(0, 0, 0, 0);
+    auto* panelPlace = new QVBoxLayout(panelHolder);
+    panelPlace->setContentsMargins(0, 0, 0, 0);
     column->addWidget(panelHolder);
+    // The panel shows the lot as delivered to this list.
+    quantity_ = new ListQuantityPanel(
+        state_, panelPlace,
+        [this](const QString& id) {
+            ListQuantityPanel::DeliveredLot delivered{rowsAtHand() != nullptr, std::nullopt};
+            if (const auto found = preparedIndex_.constFind(id); found != preparedIndex_.constEnd())
+                delivered.lot = prepared_[size_t(*found)]->record;
+            return delivered;
+        },
+        this);
+    connect(quantity_, &ListQuantityPanel::changed, this, &ItemListScreen::refreshChrome);
+    countControls_ = new ListCountControls(list_, model_, *quantity_, state_.clock(), this);
 
-    bottomBar_ = new QFrame;
-    bottomBar_->setObjectName(QStringLiteral("item-list-bottom-bar"));
-    bottomBar_->setAutoFillBackground(true);
-    new QVBoxLayout(bottomBar_);
-    bottomBar_->hide();
+    bottomBar_ = new BulkActionBar(kind_, *selection_, *bulk_);
     column->addWidget(bottomBar_);
 }
 
@@ -302,8 +315,8 @@ QCoro::Task<bool> ItemListScreen::mayLeave()
 {
     if (AppDropdownTracker::openCount() > 0)
         co_return false;
-    if (adjust_) {
-        closeAdjust();
+    if (quantity_->isOpen()) {
+        quantity_->close();
         co_return false;
     }
     if (selecting()) {
@@ -353,10 +366,10 @@ void ItemListScreen::refreshRows()
     prepare();
     locations_.reset();
     // Ids that vanished leave the selection; the pending action stays.
-    selection_.removeIf([this](const QString& id) { return !preparedIndex_.contains(id); });
+    selection_->keepOnly([this](const QString& id) { return preparedIndex_.contains(id); });
     updateTabs();
     refreshVisible();
-    refreshAdjustPanel();
+    quantity_->refresh();
     refreshChrome();
 }
 
@@ -446,7 +459,7 @@ void ItemListScreen::refreshVisible()
         visibleFilter_.reset();
         model_->setRows({});
         body_->setCurrentWidget(loading_);
-        refreshRowWidgets();
+        refreshCountControls();
         return;
     }
     int group = currentTab_ == allTab ? -1 : int(tabs_.labels.indexOf(currentTab_)) - 1;
@@ -468,7 +481,7 @@ void ItemListScreen::refreshVisible()
     visibleGroup_ = group;
     const int scroll = list_->verticalScrollBar()->value();
     model_->setRows(visible_);
-    model_->setSelection(QSet<QString>(selection_.begin(), selection_.end()));
+    model_->setSelection(QSet<QString>(selection_->ids().begin(), selection_->ids().end()));
     list_->verticalScrollBar()->setValue(scroll);
     if (rowsAtHand()->empty())
         body_->setCurrentWidget(emptyPanel_);
@@ -476,7 +489,7 @@ void ItemListScreen::refreshVisible()
         body_->setCurrentWidget(noMatches_);
     else
         body_->setCurrentWidget(list_);
-    refreshRowWidgets();
+    refreshCountControls();
 }
 
 // ---- The app bar, the filter rows, the bottom bar ---------------------------------------------
@@ -515,11 +528,6 @@ const QStringList& ItemListScreen::locations() const
     return *locations_;
 }
 
-QString ItemListScreen::countText(int count, const QString& suffix) const
-{
-    return ui::countText(kind_, count, suffix);
-}
-
 void ItemListScreen::refreshFilters()
 {
     trustToggle_->setVisible(!selecting() && trustFilterOffered());
@@ -554,7 +562,7 @@ void ItemListScreen::refreshFilters()
 void ItemListScreen::refreshChrome()
 {
     const bool selectingNow = selecting();
-    bar_->setTitle(selectingNow ? QString::number(selection_.size()) + QStringLiteral(" selected") : title());
+    bar_->setTitle(selectingNow ? QString::number(selection_->ids().size()) + QStringLiteral(" selected") : title());
     bar_->backButton()->setVisible(!selectingNow);
     stopSelecting_->setVisible(selectingNow);
     menu_->setVisible(selectingNow);
@@ -562,41 +570,56 @@ void ItemListScreen::refreshChrome()
         scanButton_->setVisible(!selectingNow);
         scanButton_->setEnabled(!scanRunning_);
     }
-    if (selectingNow) {
-        bool allSelected = !visible_.empty();
-        for (const ListRow* row : visible_)
-            if (!selection_.contains(row->id))
-                allSelected = false;
-        std::vector<MenuAction> actions;
-        actions.push_back({QStringLiteral("select-all"), Icon::checkCircleOutline,
-                           allSelected ? QStringLiteral("Unselect all in this tab") : QStringLiteral("Select all in this tab"),
-                           [this] { selectAll(); }});
-        if (kind_.tracksCleaning())
-            actions.push_back({QStringLiteral("bulk-clean"), Icon::build, QStringLiteral("Mark cleaned today"),
-                               [this] { runDetached(cleanPicked()); }, !busy_});
-        if (models::typeFieldOf(kind_))
-            actions.push_back({QStringLiteral("bulk-set-type"), Icon::localOffer, QStringLiteral("Set type…"),
-                               [this] { setPending(Pending::setType); }});
-        actions.push_back({QStringLiteral("bulk-archive"), Icon::archive, QStringLiteral("Archive…"),
-                           [this] { setPending(Pending::archive); }});
-        actions.push_back({QStringLiteral("bulk-delete"), Icon::deleteForever, QStringLiteral("Delete…"),
-                           [this] { setPending(Pending::remove); }, true, true});
-        menu_->setActions(std::move(actions));
-    }
+    if (selectingNow)
+        menu_->setActions(bulkMenuActions(kind_, *selection_, *bulk_, [this] { return visibleIds(); }));
     refreshFilters();
-    refreshBottomBar();
-    const bool addShown = !selectingNow && !undo_ && !adjust_;
+    bottomBar_->refresh(quantity_->isOpen());
+    const bool addShown = !selectingNow && !bulk_->undoState() && !quantity_->isOpen();
     add_->setVisible(addShown);
     if (addShown)
         placeAddButton();
-    refreshRowWidgets();
+    refreshCountControls();
+}
+
+QStringList ItemListScreen::visibleIds() const
+{
+    QStringList ids;
+    ids.reserve(qsizetype(visible_.size()));
+    for (const ListRow* row : visible_)
+        ids << row->id;
+    return ids;
+}
+
+void ItemListScreen::refreshCountControls()
+{
+    countControls_->refresh(&kind_ == &models::ammoKind() && !selecting() && body_->currentWidget() == list_);
+}
+
+int ItemListScreen::rowWidgetsMade() const
+{
+    return countControls_->made();
+}
+
+std::optional<QString> ItemListScreen::adjustTargetId() const
+{
+    return quantity_->targetId();
+}
+
+void ItemListScreen::openAdjust(const data::Record& row, AmmoAdjustMode mode)
+{
+    quantity_->open(row, mode);
+}
+
+QCoro::Task<> ItemListScreen::offerMergeUndo(services::BoxMerge merge)
+{
+    return bulk_->offerMergeUndo(std::move(merge));
 }
 
 void ItemListScreen::resizeEvent(QResizeEvent* event)
 {
     Page::resizeEvent(event);
     placeAddButton();
-    refreshRowWidgets();
+    refreshCountControls();
 }
 
 void ItemListScreen::placeAddButton()
@@ -612,18 +635,13 @@ void ItemListScreen::placeAddButton()
 
 // ---- Rows: tap, long press, keyboard ----------------------------------------------------------
 
-bool ItemListScreen::tapJustClosedPanel() const
-{
-    return panelClosedAt_ && panelClosedAt_->msecsTo(state_.clock()()) < panelTapGuard.count();
-}
-
 void ItemListScreen::tapRow(const QString& id)
 {
     if (selecting()) {
         toggle(id);
         return;
     }
-    if (tapJustClosedPanel())
+    if (quantity_->tapJustClosed())
         return;
     if (Navigator* navigator = Navigator::of(this))
         navigator->push(new ItemDetailScreen(state_, kind_, id));
@@ -631,66 +649,13 @@ void ItemListScreen::tapRow(const QString& id)
 
 void ItemListScreen::toggle(const QString& id)
 {
-    adjust_.reset();
-    boxRead_.reset();
-    if (!selection_.removeOne(id))
-        selection_.append(id);
-    if (selection_.isEmpty())
-        pending_ = Pending::none;
-    model_->setSelection(QSet<QString>(selection_.begin(), selection_.end()));
-    refreshAdjustPanel();
-    refreshChrome();
-}
-
-void ItemListScreen::selectAll()
-{
-    bool all = true;
-    for (const ListRow* row : visible_)
-        if (!selection_.contains(row->id))
-            all = false;
-    for (const ListRow* row : visible_) {
-        if (all)
-            selection_.removeOne(row->id);
-        else if (!selection_.contains(row->id))
-            selection_.append(row->id);
-    }
-    if (selection_.isEmpty())
-        pending_ = Pending::none;
-    model_->setSelection(QSet<QString>(selection_.begin(), selection_.end()));
-    refreshChrome();
+    quantity_->dismiss();
+    selection_->toggle(id);
 }
 
 void ItemListScreen::clearSelection()
 {
-    selection_.clear();
-    pending_ = Pending::none;
-    pendingReason_.reset();
-    pendingType_.reset();
-    typeChosen_ = false;
-    model_->setSelection({});
-    refreshChrome();
-}
-
-void ItemListScreen::setPending(Pending pending)
-{
-    if (pending == Pending::setType) {
-        pendingType_.reset();
-        typeChosen_ = false;
-    }
-    pending_ = pending;
-    refreshChrome();
-}
-
-void ItemListScreen::setPendingReason(std::optional<QString> reason)
-{
-    pendingReason_ = std::move(reason);
-}
-
-void ItemListScreen::setPendingType(std::optional<QString> type)
-{
-    pendingType_ = std::move(type);
-    typeChosen_ = true;
-    refreshChrome();
+    selection_->clear();
 }
 
 void ItemListScreen::startLongPress(const QString& id)
@@ -744,8 +709,8 @@ bool ItemListScreen::eventFilter(QObject* watched, QEvent* event)
             if (pressConsumed_ || !tap)
                 return true;
             // A tap on the list closes the quantity panel; the same tap does not open the row.
-            if (adjust_)
-                closeAdjust();
+            if (quantity_->isOpen())
+                quantity_->close();
             const QModelIndex index = list_->indexAt(at);
             if (index.isValid()) {
                 list_->setCurrentIndex(index);

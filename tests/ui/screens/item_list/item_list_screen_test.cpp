@@ -246,7 +246,7 @@ TEST_F(ItemListScreenTest, deleteThenUndoBringsTheItemsBackWithTheirFiles)
     EXPECT_EQ(screen->undoState(), nullptr);
     EXPECT_TRUE(awaitShown(screen, QStringLiteral("item-list-add")));
     // The undo window's timer does nothing more once undone.
-    scheduler->advance(ItemListScreen::undoWindow);
+    scheduler->advance(ui::BulkActions::undoWindow);
     QTest::qWait(50);
     EXPECT_TRUE(allExist(attachments));
 }
@@ -266,7 +266,7 @@ TEST_F(ItemListScreenTest, theDeletesFilesGoWhenTheWindowClosesByDismissTimerNex
         menuEntry(screen, QStringLiteral("bulk-delete"));
         ASSERT_TRUE(press(screen, QStringLiteral("confirm-delete")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return undoMessage(screen) == QStringLiteral("1 firearm deleted"); }, 5000));
-        scheduler->advance(ItemListScreen::undoWindow - std::chrono::milliseconds(1));
+        scheduler->advance(ui::BulkActions::undoWindow - std::chrono::milliseconds(1));
         QTest::qWait(20);
         ASSERT_TRUE(allExist(attachments));
         switch (how) {
