@@ -86,8 +86,8 @@ class ListPartsTest : public ItemFormFixture {};
 // The bulk actions need only the collection, a selection and a widget to speak on.
 TEST_F(ListPartsTest, bulkActionsRunOnThePickedItemsOneAtATimeAndUndoPutsThemBack)
 {
-    const QString a = put(models::firearmKind(), Record{{"make", "Colt"}, {"firearmType", "Pistol"}});
-    const QString b = put(models::firearmKind(), Record{{"make", "Ruger"}, {"firearmType", "Pistol"}});
+    const QString a = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"firearmType", "Pistol"}});
+    const QString b = put(models::firearmKind(), Record{{"make", "Ruger"}, {"model", "LCP"}, {"firearmType", "Pistol"}});
     QWidget host;
     ListSelection selection;
     ui::BulkActions actions(*state, models::firearmKind(), selection, &host);
@@ -126,9 +126,14 @@ TEST_F(ListPartsTest, theUndoWindowClosesAfterItsTimeUnlessANewerOneOpened)
     QWidget host;
     ListSelection selection;
     ui::BulkActions actions(*state, models::firearmKind(), selection, &host);
-    actions.offerUndo({QStringLiteral("first")});
+    const auto saying = [](const QString& message) {
+        ui::BulkActions::UndoState undo;
+        undo.message = message;
+        return undo;
+    };
+    actions.offerUndo(saying(QStringLiteral("first")));
     scheduler->advance(ui::BulkActions::undoWindow - std::chrono::milliseconds(1));
-    actions.offerUndo({QStringLiteral("second")});
+    actions.offerUndo(saying(QStringLiteral("second")));
     scheduler->advance(std::chrono::milliseconds(1));
     ASSERT_NE(actions.undoState(), nullptr);
     EXPECT_EQ(actions.undoState()->message, QStringLiteral("second"));
