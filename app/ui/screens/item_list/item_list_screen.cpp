@@ -98,8 +98,21 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
         coversQuery_ = state_.photos()->watchCovers(kind_.id(), this);
         connect(coversQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onCovers);
     }
-    runDetached(readFirstRows(this, models::readListRows(*state_.db(), kind_)));
-    rowsQuery_ = models::watchListRows(*state_.db(), kind_, this);
+    // The section's rows, their tabs and their places are made on the worker with each read.
+    data::AppDatabase& database = *state_.db();
+    const models::TableItemKind* listed = &kind_;
+    const data::TableDeclaration* table = &kind_.table(database);
+    const models::HomeSection shown = section_;
+    QFuture<SectionRowsPtr> firstRows = database.run([listed, table, shown](data::Connection& connection) {
+        return sectionRows(*listed, shown, models::listRowsOn(connection, *listed, *table));
+    });
+    runDetached(readFirstRows(this, firstRows));
+    rowsQuery_ = std::make_unique<data::LiveQuery<SectionRowsPtr>>(
+        database.worker(), QSet<QString>{table->sqlName()},
+        [listed, shown, read = models::listRowsReading(database, kind_)](data::Connection& connection) {
+            return sectionRows(*listed, shown, read(connection));
+        },
+        this);
     connect(rowsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onRows);
 }
 
@@ -215,9 +228,9 @@ void ItemListScreen::buildFilters(QVBoxLayout* column)
     tabBar_->hide();
     rows->addWidget(tabBar_);
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
-        if (settingTabs_ || index < 0 || index >= tabs_.labels.size())
+        if (settingTabs_ || index < 0 || index >= tabs().labels.size())
             return;
-        currentTab_ = tabs_.labels.at(index);
+        currentTab_ = tabs().labels.at(index);
         refreshVisible();
         if (selecting())
             refreshChrome();
@@ -298,9 +311,11 @@ void ItemListScreen::buildParts(QVBoxLayout* column)
     quantity_ = new ListQuantityPanel(
         state_, panelPlace,
         [this](const QString& id) {
-            ListQuantityPanel::DeliveredLot delivered{rowsAtHand() != nullptr, std::nullopt};
-            if (const auto found = preparedIndex_.constFind(id); found != preparedIndex_.constEnd())
-                delivered.lot = prepared_[size_t(*found)]->record;
+            ListQuantityPanel::DeliveredLot delivered{sectionRows_ != nullptr, std::nullopt};
+            if (!sectionRows_)
+                return delivered;
+            if (const auto found = sectionRows_->placeOf.constFind(id); found != sectionRows_->placeOf.constEnd())
+                delivered.lot = sectionRows_->rows[size_t(*found)]->record;
             return delivered;
         },
         this);
@@ -328,45 +343,45 @@ QCoro::Task<bool> ItemListScreen::mayLeave()
 
 // ---- Deliveries -------------------------------------------------------------------------------
 
-const models::ListRows* ItemListScreen::rowsAtHand() const
-{
-    if (searchable_)
-        return &*rowsQuery_->value();
-    return firstRows_ ? &*firstRows_ : nullptr;
-}
-
 void ItemListScreen::onRows()
 {
     if (!rowsQuery_ || !rowsQuery_->value())
         return;
     searchable_ = true;
-    firstRows_.reset();
-    refreshRows();
+    refreshRows(*rowsQuery_->value());
 }
 
-QCoro::Task<> ItemListScreen::readFirstRows(QPointer<ItemListScreen> self, QFuture<models::ListRows> reading)
+QCoro::Task<> ItemListScreen::readFirstRows(QPointer<ItemListScreen> self, QFuture<SectionRowsPtr> reading)
 {
-    models::ListRows rows = co_await reading;
+    SectionRowsPtr rows = co_await reading;
     if (self)
         self->onFirstRows(std::move(rows));
 }
 
-void ItemListScreen::onFirstRows(models::ListRows rows)
+void ItemListScreen::onFirstRows(SectionRowsPtr rows)
 {
     // Rows with their search texts that came first are newer than these.
     if (searchable_)
         return;
-    firstRows_ = std::move(rows);
-    refreshRows();
+    refreshRows(std::move(rows));
 }
 
-void ItemListScreen::refreshRows()
+void ItemListScreen::refreshRows(SectionRowsPtr rows)
 {
+    // The rows drawn until now stay alive until the list has let go of them.
+    const SectionRowsPtr drawn = std::exchange(sectionRows_, std::move(rows));
     visibleFilter_.reset();
-    prepare();
     locations_.reset();
+    // The badge is worked out for the rows drawn, at the time of the delivery.
+    ItemListModel::DirtyTest dirty;
+    if (kind_.tracksCleaning()) {
+        dirty = [kind = &kind_, days = state_.defaultCleaningDays(), now = state_.clock()()](const data::Record& row) {
+            return services::showsDirtyBadge(services::evaluateCleaning(*kind, row, days, now));
+        };
+    }
+    model_->setDirtyTest(std::move(dirty));
     // Ids that vanished leave the selection; the pending action stays.
-    selection_->keepOnly([this](const QString& id) { return preparedIndex_.contains(id); });
+    selection_->keepOnly([this](const QString& id) { return sectionRows_->placeOf.contains(id); });
     updateTabs();
     refreshVisible();
     quantity_->refresh();
@@ -384,7 +399,7 @@ void ItemListScreen::onTrusts()
                             filter_.trust != kIndividualTrustFilter && !trustNames_.contains(filter_.trust);
     if (chosenGone)
         filter_.trust.clear();
-    if (rowsAtHand() && (renamed || chosenGone))
+    if (sectionRows_ && (renamed || chosenGone))
         refreshVisible();
     refreshChrome();
 }
@@ -398,63 +413,52 @@ void ItemListScreen::onCovers()
     model_->setCovers(std::move(files));
 }
 
-void ItemListScreen::prepare()
+const ListTabs& ItemListScreen::tabs() const
 {
-    // The rows come in the list's order; the section keeps its own.
-    const models::ListRows& rows = *rowsAtHand();
-    prepared_.clear();
-    prepared_.reserve(rows.size());
-    for (const models::ListRowPtr& row : rows)
-        if (section_.matches(row->record))
-            prepared_.push_back(row.get());
-    preparedIndex_.clear();
-    preparedIndex_.reserve(qsizetype(prepared_.size()));
-    for (int i = 0; i < int(prepared_.size()); ++i)
-        preparedIndex_.insert(prepared_[size_t(i)]->id, i);
-    // The badge is worked out for the rows drawn, at the time of the delivery.
-    ItemListModel::DirtyTest dirty;
-    if (kind_.tracksCleaning()) {
-        dirty = [kind = &kind_, days = state_.defaultCleaningDays(), now = state_.clock()()](const data::Record& row) {
-            return services::showsDirtyBadge(services::evaluateCleaning(*kind, row, days, now));
-        };
-    }
-    model_->setDirtyTest(std::move(dirty));
+    static const ListTabs none;
+    return sectionRows_ ? sectionRows_->tabs : none;
+}
+
+const ListRowRefs& ItemListScreen::sectionRefs() const
+{
+    static const ListRowRefs none;
+    return sectionRows_ ? sectionRows_->rows : none;
 }
 
 void ItemListScreen::updateTabs()
 {
-    tabs_ = listTabs(kind_, prepared_);
+    const ListTabs& tabs = this->tabs();
     QStringList shown;
     for (int i = 0; i < tabBar_->count(); ++i)
         shown << tabBar_->tabData(i).toString();
     settingTabs_ = true;
-    if (shown != tabs_.labels) {
+    if (shown != tabs.labels) {
         while (tabBar_->count() > 0)
             tabBar_->removeTab(0);
-        for (const QString& label : tabs_.labels) {
+        for (const QString& label : tabs.labels) {
             const int index = tabBar_->addTab(QString());
             tabBar_->setTabData(index, label);
         }
-        int current = tabs_.labels.indexOf(currentTab_);
+        int current = tabs.labels.indexOf(currentTab_);
         if (current < 0) {
             current = 0;
             currentTab_ = allTab;
         }
-        if (!tabs_.labels.isEmpty())
+        if (!tabs.labels.isEmpty())
             tabBar_->setCurrentIndex(current);
     }
-    for (int i = 0; i < tabs_.labels.size(); ++i)
-        tabBar_->setTabText(i, tabs_.tabText(i, int(prepared_.size())));
+    for (int i = 0; i < tabs.labels.size(); ++i)
+        tabBar_->setTabText(i, tabs.tabText(i, int(sectionRefs().size())));
     settingTabs_ = false;
-    tabBar_->setVisible(!tabs_.labels.isEmpty());
-    if (tabs_.labels.isEmpty())
+    tabBar_->setVisible(!tabs.labels.isEmpty());
+    if (tabs.labels.isEmpty())
         currentTab_ = allTab;
 }
 
 void ItemListScreen::refreshVisible()
 {
     // Words are searched for in the whole records; until they arrive the progress shows instead.
-    if (!rowsAtHand() || (!searchable_ && !filter_.words.isEmpty())) {
+    if (!sectionRows_ || (!searchable_ && !filter_.words.isEmpty())) {
         visible_.clear();
         visibleFilter_.reset();
         model_->setRows({});
@@ -462,20 +466,21 @@ void ItemListScreen::refreshVisible()
         refreshCountControls();
         return;
     }
-    int group = currentTab_ == allTab ? -1 : int(tabs_.labels.indexOf(currentTab_)) - 1;
-    if (group >= int(tabs_.rows.size()))
+    const ListTabs& tabs = this->tabs();
+    int group = currentTab_ == allTab ? -1 : int(tabs.labels.indexOf(currentTab_)) - 1;
+    if (group >= int(tabs.rows.size()))
         group = -1;
     if (visibleFilter_ && visibleGroup_ == group && narrows(filter_, *visibleFilter_)) {
         // A character typed: only the rows shown can still pass.
         visible_ = visibleRows(visible_, filter_);
     } else if (group >= 0) {
         ListRowRefs source;
-        source.reserve(tabs_.rows[size_t(group)].size());
-        for (int index : tabs_.rows[size_t(group)])
-            source.push_back(prepared_[size_t(index)]);
+        source.reserve(tabs.rows[size_t(group)].size());
+        for (int index : tabs.rows[size_t(group)])
+            source.push_back(sectionRows_->rows[size_t(index)]);
         visible_ = visibleRows(source, filter_);
     } else {
-        visible_ = visibleRows(prepared_, filter_);
+        visible_ = visibleRows(sectionRows_->rows, filter_);
     }
     visibleFilter_ = filter_;
     visibleGroup_ = group;
@@ -483,7 +488,7 @@ void ItemListScreen::refreshVisible()
     model_->setRows(visible_);
     model_->setSelection(QSet<QString>(selection_->ids().begin(), selection_->ids().end()));
     list_->verticalScrollBar()->setValue(scroll);
-    if (rowsAtHand()->empty())
+    if (sectionRows_->rows.empty())
         body_->setCurrentWidget(emptyPanel_);
     else if (visible_.empty())
         body_->setCurrentWidget(noMatches_);
@@ -498,12 +503,7 @@ bool ItemListScreen::trustFilterOffered() const
 {
     if (!trustable_)
         return false;
-    if (!trusts_.empty())
-        return true;
-    for (const ListRow* row : prepared_)
-        if (row->trustOwned)
-            return true;
-    return false;
+    return !trusts_.empty() || (sectionRows_ && sectionRows_->anyTrustOwned);
 }
 
 bool ItemListScreen::trustRowShown() const
@@ -518,13 +518,13 @@ bool ItemListScreen::locationRowShown() const
 
 bool ItemListScreen::hasLocations() const
 {
-    return std::any_of(prepared_.begin(), prepared_.end(), [](const ListRow* row) { return !row->location.isEmpty(); });
+    return sectionRows_ && sectionRows_->anyLocation;
 }
 
 const QStringList& ItemListScreen::locations() const
 {
     if (!locations_)
-        locations_ = storageLocations(prepared_);
+        locations_ = storageLocations(sectionRefs());
     return *locations_;
 }
 

@@ -73,10 +73,10 @@ public:
     // The rows with their search texts have arrived: the search, the filters and the actions all
     // work. The rows may be drawn before that, from the first read without search texts.
     bool isLoaded() const { return searchable_; }
-    // The rows at hand: those of the live query once they came, else those of the first read;
-    // none before either.
-    const models::ListRows* rows() const { return rowsAtHand(); }
-    QStringList tabLabels() const { return tabs_.labels; }
+    // The section's rows at hand: those of the live query once they came, else those of the
+    // first read; none before either.
+    const models::ListRows* rows() const { return sectionRows_ ? &sectionRows_->held : nullptr; }
+    QStringList tabLabels() const { return tabs().labels; }
     // The storage locations of the rows, worked out when first asked for after a delivery.
     const QStringList& locations() const;
 
@@ -121,14 +121,14 @@ private:
     void buildParts(QVBoxLayout* column);
 
     void onRows();
-    void onFirstRows(models::ListRows rows);
-    static QCoro::Task<> readFirstRows(QPointer<ItemListScreen> self, QFuture<models::ListRows> reading);
+    void onFirstRows(SectionRowsPtr rows);
+    static QCoro::Task<> readFirstRows(QPointer<ItemListScreen> self, QFuture<SectionRowsPtr> reading);
     void onTrusts();
     void onCovers();
-    // The delivered rows with their search texts, else the first rows read; none before either.
-    const models::ListRows* rowsAtHand() const;
-    void refreshRows();
-    void prepare();
+    void refreshRows(SectionRowsPtr rows);
+    // The tabs of the rows at hand; none before they come.
+    const ListTabs& tabs() const;
+    const ListRowRefs& sectionRefs() const;
     void updateTabs();
     void refreshVisible();
     void refreshChrome();
@@ -152,16 +152,14 @@ private:
     bool trustable_;
     BoxScanner scanner_;
 
-    std::unique_ptr<data::LiveQuery<models::ListRows>> rowsQuery_;
+    std::unique_ptr<data::LiveQuery<SectionRowsPtr>> rowsQuery_;
     std::unique_ptr<data::LiveQuery<data::CoverMap>> coversQuery_;
     std::unique_ptr<data::LiveQuery<data::RecordList>> trustsQuery_;
 
     // The live query's rows have arrived; until then the rows of the first read are drawn.
     bool searchable_ = false;
-    std::optional<models::ListRows> firstRows_;
-    // The section's rows, in the list's order, held by the live query's value or firstRows_.
-    ListRowRefs prepared_;
-    QHash<QString, int> preparedIndex_;
+    // The section's rows, in the list's order, as last delivered (or first read).
+    SectionRowsPtr sectionRows_;
     ListRowRefs visible_;
     // The filter and tab group visible_ was made with, while the rows stay the same: a stricter
     // filter on the same group then only looks at visible_.
@@ -170,7 +168,6 @@ private:
     data::RecordList trusts_;
     QMap<QString, QString> trustNames_;
     mutable std::optional<QStringList> locations_;
-    ListTabs tabs_;
     QString currentTab_;
     ListFilter filter_;
     bool trustToggled_ = false;

@@ -113,6 +113,22 @@ TEST_F(ItemListScreenTest, aSectionListsOnlyItsTypeAndTheAddButtonOpensTheFormWi
     EXPECT_EQ(dropdown(QStringLiteral("firearmType"))->value().toString(), QStringLiteral("Pistol"));
 }
 
+// The empty panel is about the section: a tile of revolvers shows it while the kind holds only
+// pistols, and a search without hits among the pistols shows "No matches".
+TEST_F(ItemListScreenTest, aSectionWithNoItemsOfItsOwnShowsTheEmptyPanel)
+{
+    put(models::firearmKind(), Record{{"model", "M"}, {"make", "Glock"}, {"firearmType", "Pistol"}});
+    const auto body = [](ItemListScreen* screen) {
+        return screen->findChild<QStackedWidget*>(QStringLiteral("item-list-body"))->currentWidget()->objectName();
+    };
+    ItemListScreen* revolvers = openList(models::firearmKind(), QStringLiteral("Revolver"));
+    EXPECT_EQ(body(revolvers), QStringLiteral("item-list-empty"));
+    navigator->pop();
+    ItemListScreen* pistols = openList(models::firearmKind(), QStringLiteral("Pistol"));
+    pistols->searchField()->setText(QStringLiteral("remington"));
+    EXPECT_EQ(body(pistols), QStringLiteral("item-list-no-matches"));
+}
+
 TEST_F(ItemListScreenTest, theTrustAndLocationFiltersFollowTheirRows)
 {
     const QString trust = await(state->trusts().save(Record{{"name", "Family Trust"}}));
