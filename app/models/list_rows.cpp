@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace models {
@@ -35,6 +37,29 @@ QString listSelect(const data::TableDeclaration& table, const data::SelectedColu
         .arg(values.sqlList(), more.sqlList(), data::quoteIdentifier(table.sqlName()), activeRowsClause(table));
 }
 
+// Appends the text lower-cased as QString::toLower does it, in UTF-8. Text of ASCII only, the
+// common case, is lower-cased byte by byte; other text goes through QString.
+void appendLowerCase(QByteArray& out, const char* bytes, qsizetype size)
+{
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes);
+    if (std::any_of(begin, begin + size, [](unsigned char byte) { return byte >= 0x80; })) {
+        out += QString::fromUtf8(bytes, size).toLower().toUtf8();
+        return;
+    }
+    const qsizetype start = out.size();
+    out.append(bytes, size);
+    char* copied = out.data() + start;
+    for (qsizetype i = 0; i < size; ++i)
+        if (copied[i] >= 'A' && copied[i] <= 'Z')
+            copied[i] = char(copied[i] - 'A' + 'a');
+}
+
+void appendLowerCase(QByteArray& out, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    appendLowerCase(out, bytes.constData(), bytes.size());
+}
+
 // Reads the rows of one kind's list, keeping the rows of its last read: a row whose update time
 // and list values are as they were is that same row again; only the others are read whole. Used
 // on the database worker only, one read at a time.
@@ -44,8 +69,11 @@ public:
         : kind_(&kind), values_(table, listRowKeys(kind)), fields_(table, fieldKeys(kind)),
           sql_(listSelect(table, values_, fields_))
     {
-        for (const FieldSpec* field : kind.fields())
+        for (const FieldSpec* field : kind.fields()) {
             fieldPlaces_.push_back(fields_.placeOf(field->key));
+            const data::Column* column = table.columnByKey(field->key);
+            kinds_.push_back(column ? column->kind : data::ColumnKind::Text);
+        }
     }
 
     ListRows read(data::Connection& connection)
@@ -57,17 +85,13 @@ public:
         rows.reserve(size_t(previous_.size()));
         QHash<QString, ListRowPtr> kept;
         kept.reserve(previous_.size());
-        QStringList pieces;
         while (statement.step()) {
             data::Record record = values_.record(statement);
             const QString stamp = statement.text(stampColumn);
             const QString id = record.value(idKey).toString();
             ListRowPtr row = previous_.value(id);
             if (!row || row->stamp != stamp || !(row->record == record)) {
-                pieces.clear();
-                for (const int place : fieldPlaces_)
-                    pieces << (place < 0 ? QString() : fields_.value(statement, firstField, place).toString());
-                ListRow made = makeListRow(*kind_, std::move(record), pieces.join(u' ').toLower());
+                ListRow made = makeListRow(*kind_, std::move(record), searchText(statement, firstField));
                 made.stamp = stamp;
                 row = std::make_shared<const ListRow>(std::move(made));
             }
@@ -80,6 +104,36 @@ public:
     }
 
 private:
+    // The row's search text, read from the field columns from first on: stored text is taken
+    // as its bytes and stored whole numbers and flags as they read; any other value (a date, a
+    // number stored as text, an empty value) in the plain text form of its record value.
+    QByteArray searchText(const data::Statement& statement, int first) const
+    {
+        sqlite3_stmt* row = statement.handle();
+        QByteArray text;
+        text.reserve(256);
+        for (size_t i = 0; i < fieldPlaces_.size(); ++i) {
+            if (i > 0)
+                text += ' ';
+            const int place = fieldPlaces_[i];
+            if (place < 0)
+                continue;
+            const int column = first + place;
+            const int stored = sqlite3_column_type(row, column);
+            if (kinds_[i] == data::ColumnKind::Text && stored != SQLITE_NULL) {
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+                appendLowerCase(text, bytes, sqlite3_column_bytes(row, column));
+            } else if (kinds_[i] == data::ColumnKind::Integer && stored == SQLITE_INTEGER) {
+                text += QByteArray::number(sqlite3_column_int64(row, column));
+            } else if (kinds_[i] == data::ColumnKind::Boolean && stored == SQLITE_INTEGER) {
+                text += sqlite3_column_int64(row, column) != 0 ? "true" : "false";
+            } else {
+                appendLowerCase(text, fields_.value(statement, first, place).toString());
+            }
+        }
+        return text;
+    }
+
     static QStringList fieldKeys(const ItemKind& kind)
     {
         QStringList keys;
@@ -92,6 +146,8 @@ private:
     data::SelectedColumns values_;
     data::SelectedColumns fields_;
     std::vector<int> fieldPlaces_;
+    // Per catalogue field, the kind of its column.
+    std::vector<data::ColumnKind> kinds_;
     QString sql_;
     QHash<QString, ListRowPtr> previous_;
 };
@@ -125,16 +181,16 @@ QStringList listRowKeys(const TableItemKind& kind)
     return keys;
 }
 
-QString listSearchText(const ItemKind& kind, const data::Record& record)
+QByteArray listSearchText(const ItemKind& kind, const data::Record& record)
 {
     QStringList pieces;
     pieces.reserve(qsizetype(kind.fields().size()));
     for (const FieldSpec* field : kind.fields())
         pieces << record.value(field->key).toString();
-    return pieces.join(u' ').toLower();
+    return pieces.join(u' ').toLower().toUtf8();
 }
 
-ListRow makeListRow(const ItemKind& kind, data::Record record, std::optional<QString> searchText)
+ListRow makeListRow(const ItemKind& kind, data::Record record, std::optional<QByteArray> searchText)
 {
     ListRow row;
     row.id = record.value(idKey).toString();
@@ -169,7 +225,7 @@ ListRows listRowsOn(data::Connection& connection, const TableItemKind& kind, con
     data::Statement statement = connection.prepare(listSelect(table, values, none));
     ListRows rows;
     while (statement.step()) {
-        ListRow row = makeListRow(kind, values.record(statement), QString());
+        ListRow row = makeListRow(kind, values.record(statement), QByteArray());
         row.stamp = statement.text(values.size());
         rows.push_back(std::make_shared<const ListRow>(std::move(row)));
     }
@@ -184,14 +240,17 @@ QFuture<ListRows> readListRows(data::AppDatabase& database, const TableItemKind&
     return database.run([table, listed](data::Connection& connection) { return listRowsOn(connection, *listed, *table); });
 }
 
+std::function<ListRows(data::Connection&)> listRowsReading(data::AppDatabase& database, const TableItemKind& kind)
+{
+    auto reader = std::make_shared<ListRowsReader>(kind, kind.table(database));
+    return [reader](data::Connection& connection) { return reader->read(connection); };
+}
+
 std::unique_ptr<data::LiveQuery<ListRows>> watchListRows(data::AppDatabase& database, const TableItemKind& kind,
                                                          QObject* parent)
 {
-    const data::TableDeclaration& table = kind.table(database);
-    auto reader = std::make_shared<ListRowsReader>(kind, table);
-    return std::make_unique<data::LiveQuery<ListRows>>(
-        database.worker(), QSet<QString>{table.sqlName()},
-        [reader](data::Connection& connection) { return reader->read(connection); }, parent);
+    return std::make_unique<data::LiveQuery<ListRows>>(database.worker(), QSet<QString>{kind.table(database).sqlName()},
+                                                       listRowsReading(database, kind), parent);
 }
 
 } // namespace models

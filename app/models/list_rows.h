@@ -5,10 +5,12 @@
 #include "app/data/record.h"
 #include "app/models/item_kind.h"
 
+#include <QByteArray>
 #include <QFuture>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,8 +29,10 @@ struct ListRow {
     QString sortKey;    // the title in lower case
     // The plain text of the value of each catalogue field (text as is, numbers in decimal, so
     // money reads as whole cents and dates as milliseconds, true or false), in catalogue order,
-    // joined with single blanks, in lower case; empty in rows read without it.
-    QString searchText;
+    // joined with single blanks, in lower case, as UTF-8: a word is found in it exactly where
+    // it is found in the text, at half the size and a quicker search. Empty in rows read
+    // without it.
+    QByteArray searchText;
     QString location;   // storageLocation trimmed and lower-cased
     bool trustOwned = false;
     QString trustId;
@@ -41,10 +45,10 @@ using ListRows = std::vector<ListRowPtr>;
 // The keys a list keeps of each item of the kind, each a column of its table.
 QStringList listRowKeys(const TableItemKind& kind);
 // The search text of a record (see ListRow::searchText).
-QString listSearchText(const ItemKind& kind, const data::Record& record);
+QByteArray listSearchText(const ItemKind& kind, const data::Record& record);
 // A list's row of a record that holds at least the list's keys; the search text is made from the
 // record unless one is given.
-ListRow makeListRow(const ItemKind& kind, data::Record record, std::optional<QString> searchText = std::nullopt);
+ListRow makeListRow(const ItemKind& kind, data::Record record, std::optional<QByteArray> searchText = std::nullopt);
 // Puts the rows in the list's order: ammunition lots by compareAmmoLots, every other kind by the
 // lower-cased title; rows that compare equal keep their order.
 void sortListRows(const ItemKind& kind, ListRows& rows);
@@ -59,5 +63,8 @@ QFuture<ListRows> readListRows(data::AppDatabase& database, const TableItemKind&
 // time or list values changed; the other rows are the same shared rows as before.
 std::unique_ptr<data::LiveQuery<ListRows>> watchListRows(data::AppDatabase& database, const TableItemKind& kind,
                                                          QObject* parent = nullptr);
+// The read behind watchListRows, for a live query that does more with the rows on the database
+// worker; called there only, one call at a time.
+std::function<ListRows(data::Connection&)> listRowsReading(data::AppDatabase& database, const TableItemKind& kind);
 
 } // namespace models

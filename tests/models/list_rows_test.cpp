@@ -216,7 +216,7 @@ TEST_F(ListRowsTest, aDeliveryAfterAWriteShowsWhatChangedAndKeepsTheRest)
          [&] { await(repo.save(Record{{"id", ids[0]}, {"notes", "Inherited from grandfather"}})); },
          [&](const models::ListRows& rows) {
              const auto row = rowOf(rows, ids[0]);
-             return row && row->searchText.contains(QStringLiteral("grandfather"));
+             return row && row->searchText.contains("grandfather");
          },
          {ids[0]}},
         {"a new title takes its place in the order", [&] { await(repo.save(Record{{"id", ids[1]}, {"make", "Zastava"}})); },
@@ -239,7 +239,7 @@ TEST_F(ListRowsTest, aDeliveryAfterAWriteShowsWhatChangedAndKeepsTheRest)
          [&](const models::ListRows& rows) {
              const auto row = rowOf(rows, ids[4]);
              return row && row->record.value(QStringLiteral("firearmType")) == data::Value(QStringLiteral("Other")) &&
-                    row->searchText.contains(QStringLiteral("other"));
+                    row->searchText.contains("other");
          },
          {ids[0], ids[1], ids[4]}},
     };

@@ -10,9 +10,39 @@ ItemListModel::ItemListModel(const models::TableItemKind& kind, QObject* parent)
 
 void ItemListModel::setRows(std::vector<const ListRow*> rows)
 {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+    // What stays at the start and at the end (the same items in the same places) is kept, and only
+    // the stretch between them is replaced: a write changes a few rows, a delivery without changes
+    // none, and the view keeps its place and its current row. Rows with nothing in common, as
+    // after a new search, replace the whole list.
+    const size_t before = rows_.size();
+    const size_t after = rows.size();
+    size_t head = 0;
+    while (head < before && head < after && rows_[head]->id == rows[head]->id)
+        ++head;
+    size_t tail = 0;
+    while (tail < before - head && tail < after - head && rows_[before - 1 - tail]->id == rows[after - 1 - tail]->id)
+        ++tail;
+    if (head + tail == 0 && before > 0 && after > 0) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+        return;
+    }
+    if (const size_t removed = before - head - tail; removed > 0) {
+        beginRemoveRows({}, int(head), int(head + removed - 1));
+        rows_.erase(rows_.begin() + qsizetype(head), rows_.begin() + qsizetype(head + removed));
+        endRemoveRows();
+    }
+    if (const size_t added = after - head - tail; added > 0) {
+        beginInsertRows({}, int(head), int(head + added - 1));
+        rows_.insert(rows_.begin() + qsizetype(head), rows.begin() + qsizetype(head), rows.begin() + qsizetype(head + added));
+        endInsertRows();
+    }
+    // The rows kept may be newer reads of the same items.
+    if (rows_ != rows) {
+        rows_ = std::move(rows);
+        refreshAll();
+    }
 }
 
 void ItemListModel::setCovers(QMap<QString, QString> coverFiles)

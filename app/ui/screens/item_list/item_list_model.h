@@ -37,7 +37,7 @@ public:
     using DirtyTest = std::function<bool(const data::Record&)>;
 
     // New visible rows, the cover files by item id and the test of the dirty badge (none: no
-    // row carries it).
+    // row carries it). The rows shown until now must still be alive when new ones are set.
     void setRows(std::vector<const ListRow*> rows);
     void setCovers(QMap<QString, QString> coverFiles);
     void setDirtyTest(DirtyTest test);

@@ -3,6 +3,7 @@
 #include "app/models/item_groups.h"
 #include "app/models/record_helpers.h"
 
+#include <QByteArrayMatcher>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -36,9 +37,27 @@ QHash<QString, QString> ListFilter::lowerCaseNames(const QMap<QString, QString>&
     return names;
 }
 
-bool matchesFilter(const ListRow& row, const ListFilter& filter)
+namespace {
+
+// A filter made ready for many rows: the location in lower case and the words in UTF-8, each
+// with its matcher, as the rows' search texts are.
+struct ReadyFilter {
+    explicit ReadyFilter(const ListFilter& filter) : filter(filter), location(filter.location.toLower())
+    {
+        for (const QString& word : filter.words)
+            words.emplace_back(word.toUtf8());
+    }
+    bool empty() const { return location.isEmpty() && filter.trust.isEmpty() && words.empty(); }
+
+    const ListFilter& filter;
+    QString location;
+    std::vector<QByteArrayMatcher> words;
+};
+
+bool passes(const ListRow& row, const ReadyFilter& ready)
 {
-    if (!filter.location.isEmpty() && row.location != filter.location.toLower())
+    const ListFilter& filter = ready.filter;
+    if (!ready.location.isEmpty() && row.location != ready.location)
         return false;
     if (!filter.trust.isEmpty()) {
         if (filter.trust == kAnyTrustFilter) {
@@ -53,24 +72,34 @@ bool matchesFilter(const ListRow& row, const ListFilter& filter)
     }
     // A word holds no blank, so it is found in the joined text exactly when it is found in the
     // fields' text or in the trust's name.
-    for (const QString& word : filter.words) {
-        if (row.searchText.contains(word))
+    for (size_t i = 0; i < ready.words.size(); ++i) {
+        if (ready.words[i].indexIn(row.searchText) >= 0)
             continue;
         if (!row.trustOwned)
             return false;
         const auto name = filter.trustNames.constFind(row.trustId);
-        if (name == filter.trustNames.constEnd() || !name->contains(word))
+        if (name == filter.trustNames.constEnd() || !name->contains(filter.words[qsizetype(i)]))
             return false;
     }
     return true;
 }
 
+} // namespace
+
+bool matchesFilter(const ListRow& row, const ListFilter& filter)
+{
+    return passes(row, ReadyFilter(filter));
+}
+
 ListRowRefs visibleRows(const ListRowRefs& rows, const ListFilter& filter)
 {
+    const ReadyFilter ready(filter);
+    if (ready.empty())
+        return rows;
     ListRowRefs visible;
     visible.reserve(rows.size());
     for (const ListRow* row : rows)
-        if (matchesFilter(*row, filter))
+        if (passes(*row, ready))
             visible.push_back(row);
     return visible;
 }
@@ -167,6 +196,26 @@ ListTabs listTabs(const models::ItemKind& kind, const ListRowRefs& rows)
         tabs.rows.push_back(std::move(members));
     }
     return tabs;
+}
+
+SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section, models::ListRows rows)
+{
+    auto made = std::make_shared<SectionRows>();
+    // The rows come in the list's order; the section keeps its own.
+    made->held.reserve(rows.size());
+    for (models::ListRowPtr& row : rows)
+        if (section.matches(row->record))
+            made->held.push_back(std::move(row));
+    made->rows.reserve(made->held.size());
+    made->placeOf.reserve(qsizetype(made->held.size()));
+    for (const models::ListRowPtr& row : made->held) {
+        made->placeOf.insert(row->id, int(made->rows.size()));
+        made->rows.push_back(row.get());
+        made->anyTrustOwned = made->anyTrustOwned || row->trustOwned;
+        made->anyLocation = made->anyLocation || !row->location.isEmpty();
+    }
+    made->tabs = listTabs(kind, made->rows);
+    return made;
 }
 
 } // namespace ui

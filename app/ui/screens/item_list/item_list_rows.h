@@ -2,6 +2,7 @@
 
 #include "app/data/record.h"
 #include "app/data/repository.h"
+#include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
 #include "app/models/list_rows.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 // What the item list computes from the delivered rows: the filters applied per keystroke, the
@@ -48,7 +50,8 @@ struct ListFilter {
 // The row passes the location, the trust and the words, in this order.
 bool matchesFilter(const ListRow& row, const ListFilter& filter);
 
-// The rows that pass the filter, in their order.
+// The rows that pass the filter, in their order: matchesFilter of each row, with the filter made
+// ready once for all of them.
 ListRowRefs visibleRows(const ListRowRefs& rows, const ListFilter& filter);
 
 // True when every row that passes next also passes previous: the same location, trust filter and
@@ -69,5 +72,19 @@ struct ListTabs {
     QString tabText(int index, int allCount) const;
 };
 ListTabs listTabs(const models::ItemKind& kind, const ListRowRefs& rows);
+
+// The rows of one list, made on the database worker from the kind's rows with each delivery, so
+// that the list only draws them: the section's rows in the list's order, their places by id, the
+// tabs, and what the filter buttons ask of them.
+struct SectionRows {
+    models::ListRows held; // the section's rows, which rows points into
+    ListRowRefs rows;
+    QHash<QString, int> placeOf;
+    ListTabs tabs;
+    bool anyTrustOwned = false;
+    bool anyLocation = false;
+};
+using SectionRowsPtr = std::shared_ptr<const SectionRows>;
+SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section, models::ListRows rows);
 
 } // namespace ui

@@ -15,6 +15,9 @@
 #include "app/ui/kind_icon.h"
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_row_delegate.h"
+#include "app/ui/screens/item_list/list_bulk_bar.h"
+#include "app/ui/screens/item_list/list_count_controls.h"
+#include "app/ui/screens/item_list/list_quantity_panel.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/items/open_new_item_form.h"
 #include "app/ui/theme.h"
@@ -59,11 +62,6 @@ bool isTrustKind(const models::TableItemKind& kind)
 
 } // namespace
 
-QString ItemListScreen::AdjustTarget::id() const
-{
-    return row.value(idKey).toString();
-}
-
 ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kind, models::HomeSection section,
                                QWidget* parent)
     : Page(parent), state_(state), kind_(kind), section_(std::move(section)), trustable_(isTrustKind(kind)),
@@ -77,7 +75,7 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
     column->addWidget(bar_);
     buildFilters(column);
     buildBody(column);
-    setUpAdjusting();
+    buildParts(column);
 
     add_ = filledButton(QStringLiteral("Add ") + kind_.singular().toLower(), this);
     add_->setObjectName(QStringLiteral("item-list-add"));
@@ -107,19 +105,28 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
         coversQuery_ = state_.photos()->watchCovers(kind_.id(), this);
         connect(coversQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onCovers);
     }
-    runDetached(readFirstRows(this, models::readListRows(*state_.db(), kind_)));
-    rowsQuery_ = models::watchListRows(*state_.db(), kind_, this);
+    // The section's rows, their tabs and their places are made on the worker with each read.
+    data::AppDatabase& database = *state_.db();
+    const models::TableItemKind* listed = &kind_;
+    const data::TableDeclaration* table = &kind_.table(database);
+    const models::HomeSection shown = section_;
+    QFuture<SectionRowsPtr> firstRows = database.run([listed, table, shown](data::Connection& connection) {
+        return sectionRows(*listed, shown, models::listRowsOn(connection, *listed, *table));
+    });
+    runDetached(readFirstRows(this, firstRows));
+    rowsQuery_ = std::make_unique<data::LiveQuery<SectionRowsPtr>>(
+        database.worker(), QSet<QString>{table->sqlName()},
+        [listed, shown, read = models::listRowsReading(database, kind_)](data::Connection& connection) {
+            return sectionRows(*listed, shown, read(connection));
+        },
+        this);
     connect(rowsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onRows);
 }
 
 ItemListScreen::~ItemListScreen()
 {
     trustsQuery_.reset();
-    undoTimer_.reset();
     longPress_.reset();
-    // A delete still inside its undo window is finished now; it runs on after the screen.
-    if (undo_ && undo_->deleted)
-        runDetached(state_.actions().finalizeDelete(*undo_->deleted));
 }
 
 QString ItemListScreen::title() const
@@ -228,9 +235,9 @@ void ItemListScreen::buildFilters(QVBoxLayout* column)
     tabBar_->hide();
     rows->addWidget(tabBar_);
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
-        if (settingTabs_ || index < 0 || index >= tabs_.labels.size())
+        if (settingTabs_ || index < 0 || index >= tabs().labels.size())
             return;
-        currentTab_ = tabs_.labels.at(index);
+        currentTab_ = tabs().labels.at(index);
         refreshVisible();
         if (selecting())
             refreshChrome();
@@ -286,22 +293,43 @@ void ItemListScreen::buildBody(QVBoxLayout* column)
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     body_->addWidget(list_);
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ItemListScreen::refreshRowWidgets);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ItemListScreen::refreshCountControls);
     // A cover decoded on a worker is drawn when it is ready.
     connect(&media::Thumbnails::shared(), &media::Thumbnails::ready, list_->viewport(),
             [viewport = list_->viewport()] { viewport->update(); });
     column->addWidget(body_, 1);
+}
+
+void ItemListScreen::buildParts(QVBoxLayout* column)
+{
+    selection_ = new ListSelection(this);
+    connect(selection_, &ListSelection::changed, this, [this] {
+        model_->setSelection(QSet<QString>(selection_->ids().begin(), selection_->ids().end()));
+        refreshChrome();
+    });
+    bulk_ = new BulkActions(state_, kind_, *selection_, this);
+    connect(bulk_, &BulkActions::changed, this, &ItemListScreen::refreshChrome);
 
     auto* panelHolder = new QWidget;
-    panelSlot_ = new QVBoxLayout(panelHolder);
-    panelSlot_->setContentsMargins(0, 0, 0, 0);
+    auto* panelPlace = new QVBoxLayout(panelHolder);
+    panelPlace->setContentsMargins(0, 0, 0, 0);
     column->addWidget(panelHolder);
+    // The panel shows the lot as delivered to this list.
+    quantity_ = new ListQuantityPanel(
+        state_, panelPlace,
+        [this](const QString& id) {
+            ListQuantityPanel::DeliveredLot delivered{sectionRows_ != nullptr, std::nullopt};
+            if (!sectionRows_)
+                return delivered;
+            if (const auto found = sectionRows_->placeOf.constFind(id); found != sectionRows_->placeOf.constEnd())
+                delivered.lot = sectionRows_->rows[size_t(*found)]->record;
+            return delivered;
+        },
+        this);
+    connect(quantity_, &ListQuantityPanel::changed, this, &ItemListScreen::refreshChrome);
+    countControls_ = new ListCountControls(list_, model_, *quantity_, state_.clock(), this);
 
-    bottomBar_ = new QFrame;
-    bottomBar_->setObjectName(QStringLiteral("item-list-bottom-bar"));
-    bottomBar_->setAutoFillBackground(true);
-    new QVBoxLayout(bottomBar_);
-    bottomBar_->hide();
+    bottomBar_ = new BulkActionBar(kind_, *selection_, *bulk_);
     column->addWidget(bottomBar_);
 }
 
@@ -309,8 +337,8 @@ QCoro::Task<bool> ItemListScreen::mayLeave()
 {
     if (AppDropdownTracker::openCount() > 0)
         co_return false;
-    if (adjust_) {
-        closeAdjust();
+    if (quantity_->isOpen()) {
+        quantity_->close();
         co_return false;
     }
     if (selecting()) {
@@ -322,48 +350,48 @@ QCoro::Task<bool> ItemListScreen::mayLeave()
 
 // ---- Deliveries -------------------------------------------------------------------------------
 
-const models::ListRows* ItemListScreen::rowsAtHand() const
-{
-    if (searchable_)
-        return &*rowsQuery_->value();
-    return firstRows_ ? &*firstRows_ : nullptr;
-}
-
 void ItemListScreen::onRows()
 {
     if (!rowsQuery_ || !rowsQuery_->value())
         return;
     searchable_ = true;
-    firstRows_.reset();
-    refreshRows();
+    refreshRows(*rowsQuery_->value());
 }
 
-QCoro::Task<> ItemListScreen::readFirstRows(QPointer<ItemListScreen> self, QFuture<models::ListRows> reading)
+QCoro::Task<> ItemListScreen::readFirstRows(QPointer<ItemListScreen> self, QFuture<SectionRowsPtr> reading)
 {
-    models::ListRows rows = co_await reading;
+    SectionRowsPtr rows = co_await reading;
     if (self)
         self->onFirstRows(std::move(rows));
 }
 
-void ItemListScreen::onFirstRows(models::ListRows rows)
+void ItemListScreen::onFirstRows(SectionRowsPtr rows)
 {
     // Rows with their search texts that came first are newer than these.
     if (searchable_)
         return;
-    firstRows_ = std::move(rows);
-    refreshRows();
+    refreshRows(std::move(rows));
 }
 
-void ItemListScreen::refreshRows()
+void ItemListScreen::refreshRows(SectionRowsPtr rows)
 {
+    // The rows drawn until now stay alive until the list has let go of them.
+    const SectionRowsPtr drawn = std::exchange(sectionRows_, std::move(rows));
     visibleFilter_.reset();
-    prepare();
     locations_.reset();
+    // The badge is worked out for the rows drawn, at the time of the delivery.
+    ItemListModel::DirtyTest dirty;
+    if (kind_.tracksCleaning()) {
+        dirty = [kind = &kind_, days = state_.defaultCleaningDays(), now = state_.clock()()](const data::Record& row) {
+            return services::showsDirtyBadge(services::evaluateCleaning(*kind, row, days, now));
+        };
+    }
+    model_->setDirtyTest(std::move(dirty));
     // Ids that vanished leave the selection; the pending action stays.
-    selection_.removeIf([this](const QString& id) { return !preparedIndex_.contains(id); });
+    selection_->keepOnly([this](const QString& id) { return sectionRows_->placeOf.contains(id); });
     updateTabs();
     refreshVisible();
-    refreshAdjustPanel();
+    quantity_->refresh();
     refreshChrome();
 }
 
@@ -378,7 +406,7 @@ void ItemListScreen::onTrusts()
                             filter_.trust != kIndividualTrustFilter && !trustNames_.contains(filter_.trust);
     if (chosenGone)
         filter_.trust.clear();
-    if (rowsAtHand() && (renamed || chosenGone))
+    if (sectionRows_ && (renamed || chosenGone))
         refreshVisible();
     refreshChrome();
 }
@@ -392,98 +420,88 @@ void ItemListScreen::onCovers()
     model_->setCovers(std::move(files));
 }
 
-void ItemListScreen::prepare()
+const ListTabs& ItemListScreen::tabs() const
 {
-    // The rows come in the list's order; the section keeps its own.
-    const models::ListRows& rows = *rowsAtHand();
-    prepared_.clear();
-    prepared_.reserve(rows.size());
-    for (const models::ListRowPtr& row : rows)
-        if (section_.matches(row->record))
-            prepared_.push_back(row.get());
-    preparedIndex_.clear();
-    preparedIndex_.reserve(qsizetype(prepared_.size()));
-    for (int i = 0; i < int(prepared_.size()); ++i)
-        preparedIndex_.insert(prepared_[size_t(i)]->id, i);
-    // The badge is worked out for the rows drawn, at the time of the delivery.
-    ItemListModel::DirtyTest dirty;
-    if (kind_.tracksCleaning()) {
-        dirty = [kind = &kind_, days = state_.defaultCleaningDays(), now = state_.clock()()](const data::Record& row) {
-            return services::showsDirtyBadge(services::evaluateCleaning(*kind, row, days, now));
-        };
-    }
-    model_->setDirtyTest(std::move(dirty));
+    static const ListTabs none;
+    return sectionRows_ ? sectionRows_->tabs : none;
+}
+
+const ListRowRefs& ItemListScreen::sectionRefs() const
+{
+    static const ListRowRefs none;
+    return sectionRows_ ? sectionRows_->rows : none;
 }
 
 void ItemListScreen::updateTabs()
 {
-    tabs_ = listTabs(kind_, prepared_);
+    const ListTabs& tabs = this->tabs();
     QStringList shown;
     for (int i = 0; i < tabBar_->count(); ++i)
         shown << tabBar_->tabData(i).toString();
     settingTabs_ = true;
-    if (shown != tabs_.labels) {
+    if (shown != tabs.labels) {
         while (tabBar_->count() > 0)
             tabBar_->removeTab(0);
-        for (const QString& label : tabs_.labels) {
+        for (const QString& label : tabs.labels) {
             const int index = tabBar_->addTab(QString());
             tabBar_->setTabData(index, label);
         }
-        int current = tabs_.labels.indexOf(currentTab_);
+        int current = tabs.labels.indexOf(currentTab_);
         if (current < 0) {
             current = 0;
             currentTab_ = allTab;
         }
-        if (!tabs_.labels.isEmpty())
+        if (!tabs.labels.isEmpty())
             tabBar_->setCurrentIndex(current);
     }
-    for (int i = 0; i < tabs_.labels.size(); ++i)
-        tabBar_->setTabText(i, tabs_.tabText(i, int(prepared_.size())));
+    for (int i = 0; i < tabs.labels.size(); ++i)
+        tabBar_->setTabText(i, tabs.tabText(i, int(sectionRefs().size())));
     settingTabs_ = false;
-    tabBar_->setVisible(!tabs_.labels.isEmpty());
-    if (tabs_.labels.isEmpty())
+    tabBar_->setVisible(!tabs.labels.isEmpty());
+    if (tabs.labels.isEmpty())
         currentTab_ = allTab;
 }
 
 void ItemListScreen::refreshVisible()
 {
     // Words are searched for in the whole records; until they arrive the progress shows instead.
-    if (!rowsAtHand() || (!searchable_ && !filter_.words.isEmpty())) {
+    if (!sectionRows_ || (!searchable_ && !filter_.words.isEmpty())) {
         visible_.clear();
         visibleFilter_.reset();
         model_->setRows({});
         body_->setCurrentWidget(loading_);
-        refreshRowWidgets();
+        refreshCountControls();
         return;
     }
-    int group = currentTab_ == allTab ? -1 : int(tabs_.labels.indexOf(currentTab_)) - 1;
-    if (group >= int(tabs_.rows.size()))
+    const ListTabs& tabs = this->tabs();
+    int group = currentTab_ == allTab ? -1 : int(tabs.labels.indexOf(currentTab_)) - 1;
+    if (group >= int(tabs.rows.size()))
         group = -1;
     if (visibleFilter_ && visibleGroup_ == group && narrows(filter_, *visibleFilter_)) {
         // A character typed: only the rows shown can still pass.
         visible_ = visibleRows(visible_, filter_);
     } else if (group >= 0) {
         ListRowRefs source;
-        source.reserve(tabs_.rows[size_t(group)].size());
-        for (int index : tabs_.rows[size_t(group)])
-            source.push_back(prepared_[size_t(index)]);
+        source.reserve(tabs.rows[size_t(group)].size());
+        for (int index : tabs.rows[size_t(group)])
+            source.push_back(sectionRows_->rows[size_t(index)]);
         visible_ = visibleRows(source, filter_);
     } else {
-        visible_ = visibleRows(prepared_, filter_);
+        visible_ = visibleRows(sectionRows_->rows, filter_);
     }
     visibleFilter_ = filter_;
     visibleGroup_ = group;
     const int scroll = list_->verticalScrollBar()->value();
     model_->setRows(visible_);
-    model_->setSelection(QSet<QString>(selection_.begin(), selection_.end()));
+    model_->setSelection(QSet<QString>(selection_->ids().begin(), selection_->ids().end()));
     list_->verticalScrollBar()->setValue(scroll);
-    if (rowsAtHand()->empty())
+    if (sectionRows_->rows.empty())
         body_->setCurrentWidget(emptyPanel_);
     else if (visible_.empty())
         body_->setCurrentWidget(noMatches_);
     else
         body_->setCurrentWidget(list_);
-    refreshRowWidgets();
+    refreshCountControls();
 }
 
 // ---- The app bar, the filter rows, the bottom bar ---------------------------------------------
@@ -492,12 +510,7 @@ bool ItemListScreen::trustFilterOffered() const
 {
     if (!trustable_)
         return false;
-    if (!trusts_.empty())
-        return true;
-    for (const ListRow* row : prepared_)
-        if (row->trustOwned)
-            return true;
-    return false;
+    return !trusts_.empty() || (sectionRows_ && sectionRows_->anyTrustOwned);
 }
 
 bool ItemListScreen::trustRowShown() const
@@ -512,19 +525,14 @@ bool ItemListScreen::locationRowShown() const
 
 bool ItemListScreen::hasLocations() const
 {
-    return std::any_of(prepared_.begin(), prepared_.end(), [](const ListRow* row) { return !row->location.isEmpty(); });
+    return sectionRows_ && sectionRows_->anyLocation;
 }
 
 const QStringList& ItemListScreen::locations() const
 {
     if (!locations_)
-        locations_ = storageLocations(prepared_);
+        locations_ = storageLocations(sectionRefs());
     return *locations_;
-}
-
-QString ItemListScreen::countText(int count, const QString& suffix) const
-{
-    return ui::countText(kind_, count, suffix);
 }
 
 void ItemListScreen::refreshFilters()
@@ -561,7 +569,7 @@ void ItemListScreen::refreshFilters()
 void ItemListScreen::refreshChrome()
 {
     const bool selectingNow = selecting();
-    bar_->setTitle(selectingNow ? QString::number(selection_.size()) + QStringLiteral(" selected") : title());
+    bar_->setTitle(selectingNow ? QString::number(selection_->ids().size()) + QStringLiteral(" selected") : title());
     bar_->backButton()->setVisible(!selectingNow);
     stopSelecting_->setVisible(selectingNow);
     menu_->setVisible(selectingNow);
@@ -569,41 +577,56 @@ void ItemListScreen::refreshChrome()
         scanButton_->setVisible(!selectingNow);
         scanButton_->setEnabled(!scanRunning_);
     }
-    if (selectingNow) {
-        bool allSelected = !visible_.empty();
-        for (const ListRow* row : visible_)
-            if (!selection_.contains(row->id))
-                allSelected = false;
-        std::vector<MenuAction> actions;
-        actions.push_back({QStringLiteral("select-all"), Icon::checkCircleOutline,
-                           allSelected ? QStringLiteral("Unselect all in this tab") : QStringLiteral("Select all in this tab"),
-                           [this] { selectAll(); }});
-        if (kind_.tracksCleaning())
-            actions.push_back({QStringLiteral("bulk-clean"), Icon::build, QStringLiteral("Mark cleaned today"),
-                               [this] { runDetached(cleanPicked()); }, !busy_});
-        if (models::typeFieldOf(kind_))
-            actions.push_back({QStringLiteral("bulk-set-type"), Icon::localOffer, QStringLiteral("Set type…"),
-                               [this] { setPending(Pending::setType); }});
-        actions.push_back({QStringLiteral("bulk-archive"), Icon::archive, QStringLiteral("Archive…"),
-                           [this] { setPending(Pending::archive); }});
-        actions.push_back({QStringLiteral("bulk-delete"), Icon::deleteForever, QStringLiteral("Delete…"),
-                           [this] { setPending(Pending::remove); }, true, true});
-        menu_->setActions(std::move(actions));
-    }
+    if (selectingNow)
+        menu_->setActions(bulkMenuActions(kind_, *selection_, *bulk_, [this] { return visibleIds(); }));
     refreshFilters();
-    refreshBottomBar();
-    const bool addShown = !selectingNow && !undo_ && !adjust_;
+    bottomBar_->refresh(quantity_->isOpen());
+    const bool addShown = !selectingNow && !bulk_->undoState() && !quantity_->isOpen();
     add_->setVisible(addShown);
     if (addShown)
         placeAddButton();
-    refreshRowWidgets();
+    refreshCountControls();
+}
+
+QStringList ItemListScreen::visibleIds() const
+{
+    QStringList ids;
+    ids.reserve(qsizetype(visible_.size()));
+    for (const ListRow* row : visible_)
+        ids << row->id;
+    return ids;
+}
+
+void ItemListScreen::refreshCountControls()
+{
+    countControls_->refresh(&kind_ == &models::ammoKind() && !selecting() && body_->currentWidget() == list_);
+}
+
+int ItemListScreen::rowWidgetsMade() const
+{
+    return countControls_->made();
+}
+
+std::optional<QString> ItemListScreen::adjustTargetId() const
+{
+    return quantity_->targetId();
+}
+
+void ItemListScreen::openAdjust(const data::Record& row, AmmoAdjustMode mode)
+{
+    quantity_->open(row, mode);
+}
+
+QCoro::Task<> ItemListScreen::offerMergeUndo(services::BoxMerge merge)
+{
+    return bulk_->offerMergeUndo(std::move(merge));
 }
 
 void ItemListScreen::resizeEvent(QResizeEvent* event)
 {
     Page::resizeEvent(event);
     placeAddButton();
-    refreshRowWidgets();
+    refreshCountControls();
 }
 
 void ItemListScreen::placeAddButton()
@@ -619,18 +642,13 @@ void ItemListScreen::placeAddButton()
 
 // ---- Rows: tap, long press, keyboard ----------------------------------------------------------
 
-bool ItemListScreen::tapJustClosedPanel() const
-{
-    return panelClosedAt_ && panelClosedAt_->msecsTo(state_.clock()()) < panelTapGuard.count();
-}
-
 void ItemListScreen::tapRow(const QString& id)
 {
     if (selecting()) {
         toggle(id);
         return;
     }
-    if (tapJustClosedPanel())
+    if (quantity_->tapJustClosed())
         return;
     if (Navigator* navigator = Navigator::of(this))
         navigator->push(new ItemDetailScreen(state_, kind_, id));
@@ -638,66 +656,13 @@ void ItemListScreen::tapRow(const QString& id)
 
 void ItemListScreen::toggle(const QString& id)
 {
-    adjust_.reset();
-    boxRead_.reset();
-    if (!selection_.removeOne(id))
-        selection_.append(id);
-    if (selection_.isEmpty())
-        pending_ = Pending::none;
-    model_->setSelection(QSet<QString>(selection_.begin(), selection_.end()));
-    refreshAdjustPanel();
-    refreshChrome();
-}
-
-void ItemListScreen::selectAll()
-{
-    bool all = true;
-    for (const ListRow* row : visible_)
-        if (!selection_.contains(row->id))
-            all = false;
-    for (const ListRow* row : visible_) {
-        if (all)
-            selection_.removeOne(row->id);
-        else if (!selection_.contains(row->id))
-            selection_.append(row->id);
-    }
-    if (selection_.isEmpty())
-        pending_ = Pending::none;
-    model_->setSelection(QSet<QString>(selection_.begin(), selection_.end()));
-    refreshChrome();
+    quantity_->dismiss();
+    selection_->toggle(id);
 }
 
 void ItemListScreen::clearSelection()
 {
-    selection_.clear();
-    pending_ = Pending::none;
-    pendingReason_.reset();
-    pendingType_.reset();
-    typeChosen_ = false;
-    model_->setSelection({});
-    refreshChrome();
-}
-
-void ItemListScreen::setPending(Pending pending)
-{
-    if (pending == Pending::setType) {
-        pendingType_.reset();
-        typeChosen_ = false;
-    }
-    pending_ = pending;
-    refreshChrome();
-}
-
-void ItemListScreen::setPendingReason(std::optional<QString> reason)
-{
-    pendingReason_ = std::move(reason);
-}
-
-void ItemListScreen::setPendingType(std::optional<QString> type)
-{
-    pendingType_ = std::move(type);
-    typeChosen_ = true;
-    refreshChrome();
+    selection_->clear();
 }
 
 void ItemListScreen::startLongPress(const QString& id)
@@ -751,8 +716,8 @@ bool ItemListScreen::eventFilter(QObject* watched, QEvent* event)
             if (pressConsumed_ || !tap)
                 return true;
             // A tap on the list closes the quantity panel; the same tap does not open the row.
-            if (adjust_)
-                closeAdjust();
+            if (quantity_->isOpen())
+                quantity_->close();
             const QModelIndex index = list_->indexAt(at);
             if (index.isValid()) {
                 list_->setCurrentIndex(index);

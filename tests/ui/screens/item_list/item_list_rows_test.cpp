@@ -1,6 +1,10 @@
 #include "app/ui/screens/item_list/item_list_rows.h"
 
+#include "app/models/field_definition.h"
 #include "app/models/item_kind.h"
+#include "app/models/record_helpers.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,48 @@ TEST(ItemListRows, theFiltersKeepExactlyTheRowsTheyName)
             if (ui::matchesFilter(row, filter))
                 kept << row.id;
         EXPECT_EQ(kept, c.ids) << c.name;
+    }
+}
+
+// The list searches byte copies of the texts; it keeps exactly the rows that a search of the
+// joined field texts themselves, lower-cased, keeps: for text in any script, for words that hit
+// only part of a character, and for each word looked for in a trust's name as well.
+TEST(ItemListRows, theSearchKeepsWhatSearchingTheTextsThemselvesKeeps)
+{
+    const QMap<QString, QString> trustNames{{QStringLiteral("t1"), QStringLiteral("Fürstenberg Ølstrøm Trust")}};
+    const data::RecordList records{
+        Record{{"id", "1"}, {"make", "Škoda"}, {"model", "Straße 9"}, {"notes", "Ærø, İzmir"}},
+        Record{{"id", "2"}, {"make", "ΣΊΣΥΦΟΣ"}, {"model", "日本 17"}, {"registeredTo", "Trust"}, {"trustId", "t1"}},
+        Record{{"id", "3"}, {"make", "Colt"}, {"model", "Python"}, {"purchasePriceCents", qint64(125050)},
+               {"notes", QString::fromUtf8("emoji \xF0\x9F\x94\xAB and a tab\tafter")}},
+        Record{{"id", "4"}, {"make", "ÅSA"}, {"model", "K"}, {"originalBox", true}, {"registeredTo", "Trust"}, {"trustId", "gone"}},
+    };
+    const std::vector<ListRow> rows = rowsOf(models::firearmKind(), records);
+    const QHash<QString, QString> names = ListFilter::lowerCaseNames(trustNames);
+    // The search as it reads: every word in the row's joined, lower-cased text or its trust's name.
+    const auto straightforward = [&](const Record& record, const QStringList& words) {
+        QStringList pieces;
+        for (const models::FieldSpec* field : models::firearmKind().fields())
+            pieces << record.value(field->key).toString();
+        const QString text = pieces.join(u' ').toLower();
+        const QString trust = models::isTrustOwned(record) ? names.value(record.value("trustId").toString()) : QString();
+        return std::all_of(words.begin(), words.end(), [&](const QString& word) {
+            return text.contains(word) || (!trust.isEmpty() && trust.contains(word));
+        });
+    };
+    const char* queries[] = {"škoda", "ŠKODA straße", "sse", "ærø", "İzmir", "i̇zmir", "σίσυφος", "日本", "本 17", "ølstrøm",
+                             "fürsten colt", "🔫", "\xF0\x9F", "trust", "true", "125050", "a", "å", "asa", "tab after",
+                             "z", "", "   "};
+    for (const char* query : queries) {
+        const QStringList words = ListFilter::wordsOf(QString::fromUtf8(query));
+        QStringList expected;
+        for (const Record& record : records)
+            if (straightforward(record, words))
+                expected << record.value("id").toString();
+        QStringList kept;
+        for (const ListRow* row : ui::visibleRows(refsTo(rows), ListFilter{{}, {}, words, names}))
+            kept << row->id;
+        EXPECT_EQ(kept, expected) << query;
     }
 }
 

@@ -140,6 +140,22 @@ TEST_F(ItemListScreenTest, aSectionListsOnlyItsTypeAndTheAddButtonOpensTheFormWi
     EXPECT_EQ(dropdown(QStringLiteral("firearmType"))->value().toString(), QStringLiteral("Pistol"));
 }
 
+// The empty panel is about the section: a tile of revolvers shows it while the kind holds only
+// pistols, and a search without hits among the pistols shows "No matches".
+TEST_F(ItemListScreenTest, aSectionWithNoItemsOfItsOwnShowsTheEmptyPanel)
+{
+    put(models::firearmKind(), Record{{"model", "M"}, {"make", "Glock"}, {"firearmType", "Pistol"}});
+    const auto body = [](ItemListScreen* screen) {
+        return screen->findChild<QStackedWidget*>(QStringLiteral("item-list-body"))->currentWidget()->objectName();
+    };
+    ItemListScreen* revolvers = openList(models::firearmKind(), QStringLiteral("Revolver"));
+    EXPECT_EQ(body(revolvers), QStringLiteral("item-list-empty"));
+    navigator->pop();
+    ItemListScreen* pistols = openList(models::firearmKind(), QStringLiteral("Pistol"));
+    pistols->searchField()->setText(QStringLiteral("remington"));
+    EXPECT_EQ(body(pistols), QStringLiteral("item-list-no-matches"));
+}
+
 TEST_F(ItemListScreenTest, theTrustAndLocationFiltersFollowTheirRows)
 {
     const QString trust = await(state->trusts().save(Record{{"name", "Family Trust"}}));
@@ -273,7 +289,7 @@ TEST_F(ItemListScreenTest, deleteThenUndoBringsTheItemsBackWithTheirFiles)
     EXPECT_EQ(screen->undoState(), nullptr);
     EXPECT_TRUE(awaitShown(screen, QStringLiteral("item-list-add")));
     // The undo window's timer does nothing more once undone.
-    scheduler->advance(ItemListScreen::undoWindow);
+    scheduler->advance(ui::BulkActions::undoWindow);
     QTest::qWait(50);
     EXPECT_TRUE(allExist(attachments));
 }
@@ -293,7 +309,7 @@ TEST_F(ItemListScreenTest, theDeletesFilesGoWhenTheWindowClosesByDismissTimerNex
         menuEntry(screen, QStringLiteral("bulk-delete"));
         ASSERT_TRUE(press(screen, QStringLiteral("confirm-delete")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return undoMessage(screen) == QStringLiteral("1 firearm deleted"); }, 5000));
-        scheduler->advance(ItemListScreen::undoWindow - std::chrono::milliseconds(1));
+        scheduler->advance(ui::BulkActions::undoWindow - std::chrono::milliseconds(1));
         QTest::qWait(20);
         ASSERT_TRUE(allExist(attachments));
         switch (how) {

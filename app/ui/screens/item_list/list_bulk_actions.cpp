@@ -1,0 +1,214 @@
+#include "app/ui/screens/item_list/list_bulk_actions.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/models/record_helpers.h"
+#include "app/ui/action_failure.h"
+#include "app/ui/screens/item_list/item_list_rows.h"
+#include "app/ui/screens/item_list/list_selection.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace ui {
+
+BulkActions::BulkActions(AppState& state, const models::TableItemKind& kind, ListSelection& selection, QWidget* parent)
+    : QObject(parent), state_(state), kind_(kind), selection_(selection)
+{
+}
+
+BulkActions::~BulkActions()
+{
+    undoTimer_.reset();
+    // A delete still inside its undo window is finished now; it runs on after the list.
+    if (undo_ && undo_->deleted)
+        runDetached(state_.actions().finalizeDelete(*undo_->deleted));
+}
+
+QCoro::Task<> BulkActions::run(Action action)
+{
+    if (busy_)
+        co_return;
+    const QStringList ids = selection_.ids();
+    QPointer<BulkActions> self(this);
+    QPointer<QWidget> context(static_cast<QWidget*>(parent()));
+    busy_ = true;
+    emit changed();
+    std::exception_ptr failure;
+    UndoState result;
+    try {
+        QCoro::Task<> closing = closeUndo();
+        co_await std::move(closing);
+        QCoro::Task<UndoState> running = action(ids);
+        result = co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The selection and the pending action stay, so the user can try again.
+        if (self) {
+            busy_ = false;
+            emit changed();
+        }
+        reportActionFailure(context, failure);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    selection_.clear();
+    offerUndo(std::move(result));
+    busy_ = false;
+    emit changed();
+}
+
+QCoro::Task<> BulkActions::deletePicked()
+{
+    services::ItemActions actions = state_.actions();
+    const models::TableItemKind* kind = &kind_;
+    Action action = [actions, kind](QStringList ids) mutable -> QCoro::Task<UndoState> {
+        UndoState state;
+        state.message = countText(*kind, int(ids.size()), QStringLiteral("deleted"));
+        QCoro::Task<services::UndoSnapshot> deleting = actions.softDeleteMany(*kind, ids);
+        state.deleted = co_await std::move(deleting);
+        co_return state;
+    };
+    return run(std::move(action));
+}
+
+QCoro::Task<> BulkActions::archivePicked()
+{
+    services::ItemActions actions = state_.actions();
+    const models::TableItemKind* kind = &kind_;
+    const std::optional<QString> reason = selection_.pendingReason();
+    Action action = [actions, kind, reason](QStringList ids) mutable -> QCoro::Task<UndoState> {
+        UndoState state;
+        state.message = countText(*kind, int(ids.size()), QStringLiteral("archived"));
+        if (reason && !reason->isEmpty())
+            state.message += QStringLiteral(" (") + *reason + QLatin1Char(')');
+        QCoro::Task<services::UndoSnapshot> archiving =
+            actions.archive(*kind, ids, reason && !reason->isEmpty() ? reason : std::nullopt);
+        state.archived = co_await std::move(archiving);
+        co_return state;
+    };
+    return run(std::move(action));
+}
+
+QCoro::Task<> BulkActions::setTypePicked()
+{
+    if (!selection_.typeChosen())
+        return []() -> QCoro::Task<> { co_return; }();
+    services::ItemActions actions = state_.actions();
+    const models::TableItemKind* kind = &kind_;
+    const QString type = selection_.pendingType().value_or(QString());
+    Action action = [actions, kind, type](QStringList ids) mutable -> QCoro::Task<UndoState> {
+        UndoState state;
+        state.message = countText(*kind, int(ids.size()), QStringLiteral("set to")) + QLatin1Char(' ') +
+                        (type.isEmpty() ? QStringLiteral("No type") : type);
+        QCoro::Task<services::UndoSnapshot> setting = actions.setType(*kind, ids, type);
+        state.typed = co_await std::move(setting);
+        co_return state;
+    };
+    return run(std::move(action));
+}
+
+QCoro::Task<> BulkActions::cleanPicked()
+{
+    services::CleaningService* cleaning = &state_.cleaning();
+    const models::TableItemKind* kind = &kind_;
+    Action action = [cleaning, kind](QStringList ids) -> QCoro::Task<UndoState> {
+        UndoState state;
+        state.message = countText(*kind, int(ids.size()), QStringLiteral("marked cleaned")) + QStringLiteral(" today");
+        for (const QString& id : ids) {
+            QCoro::Task<services::MarkCleanedResult> marking = cleaning->markCleaned(*kind, id);
+            state.cleaned.push_back(co_await std::move(marking));
+        }
+        co_return state;
+    };
+    return run(std::move(action));
+}
+
+void BulkActions::offerUndo(UndoState state)
+{
+    undoTimer_.reset();
+    undo_ = std::make_shared<UndoState>(std::move(state));
+    emit changed();
+    QPointer<BulkActions> self(this);
+    std::weak_ptr<UndoState> offered = undo_;
+    undoTimer_ = state_.scheduler().schedule(undoWindow, [self, offered] {
+        if (self && self->undo_ && self->undo_ == offered.lock())
+            self->closeUndoReporting();
+    });
+}
+
+void BulkActions::closeUndoReporting()
+{
+    runDetached([](QPointer<BulkActions> self, QPointer<QWidget> context) -> QCoro::Task<> {
+        try {
+            QCoro::Task<> closing = self->closeUndo();
+            co_await std::move(closing);
+        } catch (...) {
+            reportActionFailure(context, std::current_exception());
+        }
+    }(this, static_cast<QWidget*>(parent())));
+}
+
+QCoro::Task<> BulkActions::closeUndo()
+{
+    undoTimer_.reset();
+    std::shared_ptr<UndoState> taken = std::move(undo_);
+    undo_.reset();
+    if (!taken)
+        co_return;
+    emit changed();
+    if (taken->deleted) {
+        services::ItemActions actions = state_.actions();
+        QCoro::Task<> finishing = actions.finalizeDelete(*taken->deleted);
+        co_await std::move(finishing);
+    }
+}
+
+QCoro::Task<> BulkActions::undoLast()
+{
+    if (!undo_)
+        co_return;
+    undoTimer_.reset();
+    const std::shared_ptr<UndoState> taken = std::move(undo_);
+    undo_.reset();
+    emit changed();
+    QPointer<QWidget> context(static_cast<QWidget*>(parent()));
+    services::ItemActions actions = state_.actions();
+    services::CleaningService* cleaning = &state_.cleaning();
+    try {
+        if (taken->deleted) {
+            QCoro::Task<> undoing = actions.undoDelete(*taken->deleted);
+            co_await std::move(undoing);
+        }
+        for (const auto* snapshot : {&taken->archived, &taken->typed, &taken->merged}) {
+            if (!*snapshot)
+                continue;
+            QCoro::Task<> undoing = actions.undo(**snapshot);
+            co_await std::move(undoing);
+        }
+        for (const services::MarkCleanedResult& result : taken->cleaned) {
+            QCoro::Task<> undoing = cleaning->undo(result);
+            co_await std::move(undoing);
+        }
+    } catch (...) {
+        reportActionFailure(context, std::current_exception());
+    }
+}
+
+QCoro::Task<> BulkActions::offerMergeUndo(services::BoxMerge merge)
+{
+    QPointer<BulkActions> self(this);
+    QCoro::Task<> closing = closeUndo();
+    co_await std::move(closing);
+    if (!self)
+        co_return;
+    UndoState state;
+    state.message = merge.message();
+    state.merged = services::UndoSnapshot{&models::ammoKind(), {merge.lot}};
+    offerUndo(std::move(state));
+}
+
+} // namespace ui

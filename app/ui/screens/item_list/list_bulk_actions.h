@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/models/item_kind.h"
+#include "app/services/box_merge.h"
+#include "app/services/cleaning_service.h"
+#include "app/services/item_actions.h"
+#include "app/util/scheduler.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppState;
+class QWidget;
+
+namespace ui {
+
+class ListSelection;
+
+// The item list's four bulk actions over the picked items (delete, archive, set type, mark
+// cleaned) and the undo window that follows each of them, and each merge of an ammunition box
+// into a lot, for undoWindow. A delete only marks the items deleted; their files go when its
+// window closes, at the latest when this object ends. Failures are recorded and said as a snack
+// on the parent widget. Says changed() when it becomes busy or idle and when the window opens or
+// closes.
+class BulkActions : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds undoWindow{12000};
+
+    // One finished action that can still be undone.
+    struct UndoState {
+        QString message;
+        std::optional<services::UndoSnapshot> deleted;
+        std::optional<services::UndoSnapshot> archived;
+        std::optional<services::UndoSnapshot> typed;
+        std::optional<services::UndoSnapshot> merged;
+        std::vector<services::MarkCleanedResult> cleaned;
+    };
+
+    BulkActions(AppState& state, const models::TableItemKind& kind, ListSelection& selection, QWidget* parent);
+    ~BulkActions() override;
+
+    bool isBusy() const { return busy_; }
+    const UndoState* undoState() const { return undo_.get(); }
+
+    // Each runs on the items picked when it starts, after closing the open undo window; once done
+    // the selection is emptied and the action's undo window opens. While one runs the others do
+    // nothing.
+    QCoro::Task<> deletePicked();
+    QCoro::Task<> archivePicked();
+    QCoro::Task<> setTypePicked();
+    QCoro::Task<> cleanPicked();
+
+    void offerUndo(UndoState state);
+    // Closes the undo window; a delete in it is finished (its files removed).
+    QCoro::Task<> closeUndo();
+    QCoro::Task<> undoLast();
+    // The undo window of a box added to a lot, after closing the open one.
+    QCoro::Task<> offerMergeUndo(services::BoxMerge merge);
+
+signals:
+    void changed();
+
+private:
+    using Action = std::function<QCoro::Task<UndoState>(QStringList ids)>;
+    QCoro::Task<> run(Action action);
+    // closeUndo, with a failure recorded and said.
+    void closeUndoReporting();
+
+    AppState& state_;
+    const models::TableItemKind& kind_;
+    ListSelection& selection_;
+    bool busy_ = false;
+    std::shared_ptr<UndoState> undo_;
+    std::unique_ptr<ScheduledCall> undoTimer_;
+};
+
+} // namespace ui

@@ -1,0 +1,67 @@
+#include "app/ui/screens/item_list/list_selection.h"
+
+#include <algorithm>
+
+namespace ui {
+
+bool ListSelection::containsAll(const QStringList& ids) const
+{
+    return !ids.isEmpty() && std::all_of(ids.begin(), ids.end(), [this](const QString& id) { return ids_.contains(id); });
+}
+
+void ListSelection::toggle(const QString& id)
+{
+    if (!ids_.removeOne(id))
+        ids_.append(id);
+    if (ids_.isEmpty())
+        pending_ = Pending::none;
+    emit changed();
+}
+
+void ListSelection::toggleAll(const QStringList& ids)
+{
+    const bool all = std::all_of(ids.begin(), ids.end(), [this](const QString& id) { return ids_.contains(id); });
+    for (const QString& id : ids) {
+        if (all)
+            ids_.removeOne(id);
+        else if (!ids_.contains(id))
+            ids_.append(id);
+    }
+    if (ids_.isEmpty())
+        pending_ = Pending::none;
+    emit changed();
+}
+
+void ListSelection::clear()
+{
+    ids_.clear();
+    pending_ = Pending::none;
+    pendingReason_.reset();
+    pendingType_.reset();
+    typeChosen_ = false;
+    emit changed();
+}
+
+void ListSelection::setPending(Pending pending)
+{
+    if (pending == Pending::setType) {
+        pendingType_.reset();
+        typeChosen_ = false;
+    }
+    pending_ = pending;
+    emit changed();
+}
+
+void ListSelection::setPendingReason(std::optional<QString> reason)
+{
+    pendingReason_ = std::move(reason);
+}
+
+void ListSelection::setPendingType(std::optional<QString> type)
+{
+    pendingType_ = std::move(type);
+    typeChosen_ = true;
+    emit changed();
+}
+
+} // namespace ui

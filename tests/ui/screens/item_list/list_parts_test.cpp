@@ -1,0 +1,192 @@
+// The item list's parts on their own, without the screen: the selection, the bulk actions with
+// their undo window, and the quantity panel.
+#include "app/ui/screens/item_list/list_bulk_actions.h"
+#include "app/ui/screens/item_list/list_quantity_panel.h"
+#include "app/ui/screens/item_list/list_selection.h"
+#include "ui/screens/items/item_form_fixture.h"
+
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+using data::Record;
+using ui::ListSelection;
+using Pending = ListSelection::Pending;
+
+TEST(ListSelection, picksInOrderAndDropsThePendingActionOnlyWhenEmptied)
+{
+    const struct {
+        const char* name;
+        std::function<void(ListSelection&)> steps;
+        QStringList ids;
+        Pending pending;
+    } cases[] = {
+        {"toggle picks in order", [](ListSelection& s) { s.toggle("b"); s.toggle("a"); }, {"b", "a"}, Pending::none},
+        {"toggle unpicks; the action stays while some are picked",
+         [](ListSelection& s) { s.toggle("a"); s.toggle("b"); s.setPending(Pending::archive); s.toggle("a"); },
+         {"b"}, Pending::archive},
+        {"unpicking the last drops the action",
+         [](ListSelection& s) { s.toggle("a"); s.setPending(Pending::remove); s.toggle("a"); }, {}, Pending::none},
+        {"toggleAll adds the missing after the others",
+         [](ListSelection& s) { s.toggle("x"); s.toggle("b"); s.toggleAll({"a", "b", "c"}); }, {"x", "b", "a", "c"},
+         Pending::none},
+        {"toggleAll removes them all when all are picked",
+         [](ListSelection& s) { s.toggle("x"); s.toggleAll({"a", "b"}); s.setPending(Pending::remove); s.toggleAll({"a", "b"}); },
+         {"x"}, Pending::remove},
+        {"toggleAll emptying drops the action",
+         [](ListSelection& s) { s.toggleAll({"a"}); s.setPending(Pending::remove); s.toggleAll({"a"}); }, {}, Pending::none},
+        {"vanished ids go, the action stays",
+         [](ListSelection& s) {
+             s.toggleAll({"a", "b"});
+             s.setPending(Pending::archive);
+             s.keepOnly([](const QString& id) { return id == "b"; });
+         },
+         {"b"}, Pending::archive},
+        {"clear", [](ListSelection& s) { s.toggle("a"); s.setPending(Pending::setType); s.clear(); }, {}, Pending::none},
+    };
+    for (const auto& c : cases) {
+        ListSelection selection;
+        QSignalSpy changes(&selection, &ListSelection::changed);
+        c.steps(selection);
+        EXPECT_EQ(selection.ids(), c.ids) << c.name;
+        EXPECT_EQ(selection.pending(), c.pending) << c.name;
+        EXPECT_GT(changes.count(), 0) << c.name;
+    }
+}
+
+TEST(ListSelection, theArchiveReasonOutlivesCancelButTheTypeStartsAfreshAndClearEmptiesBoth)
+{
+    ListSelection selection;
+    selection.toggle("a");
+    selection.setPending(Pending::archive);
+    selection.setPendingReason(QStringLiteral("Sold"));
+    selection.setPending(Pending::none);
+    selection.setPending(Pending::archive);
+    EXPECT_EQ(selection.pendingReason(), QStringLiteral("Sold"));
+
+    selection.setPending(Pending::setType);
+    selection.setPendingType(std::nullopt);
+    EXPECT_TRUE(selection.typeChosen());
+    selection.setPending(Pending::setType);
+    EXPECT_FALSE(selection.typeChosen());
+    selection.setPendingType(QStringLiteral("Rifle"));
+
+    selection.clear();
+    EXPECT_FALSE(selection.pendingReason());
+    EXPECT_FALSE(selection.pendingType());
+    EXPECT_FALSE(selection.typeChosen());
+    EXPECT_FALSE(selection.containsAll({}));
+}
+
+class ListPartsTest : public ItemFormFixture {};
+
+// The bulk actions need only the collection, a selection and a widget to speak on.
+TEST_F(ListPartsTest, bulkActionsRunOnThePickedItemsOneAtATimeAndUndoPutsThemBack)
+{
+    const QString a = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"firearmType", "Pistol"}});
+    const QString b = put(models::firearmKind(), Record{{"make", "Ruger"}, {"model", "LCP"}, {"firearmType", "Pistol"}});
+    QWidget host;
+    ListSelection selection;
+    ui::BulkActions actions(*state, models::firearmKind(), selection, &host);
+    selection.toggleAll({a, b});
+    selection.setPending(Pending::setType);
+
+    // No type picked yet: nothing runs.
+    await(actions.setTypePicked());
+    EXPECT_EQ(actions.undoState(), nullptr);
+    EXPECT_EQ(selection.ids().size(), 2);
+
+    selection.setPendingType(QStringLiteral("Rifle"));
+    QCoro::Task<> setting = actions.setTypePicked();
+    EXPECT_TRUE(actions.isBusy());
+    // A second action while the first runs does nothing.
+    await(actions.deletePicked());
+    await(std::move(setting));
+    EXPECT_FALSE(actions.isBusy());
+    ASSERT_NE(actions.undoState(), nullptr);
+    EXPECT_EQ(actions.undoState()->message, QStringLiteral("2 firearms set to Rifle"));
+    EXPECT_TRUE(selection.isEmpty());
+    EXPECT_EQ(selection.pending(), Pending::none);
+    for (const Record& item : all(models::firearmKind())) {
+        EXPECT_EQ(item.value(QStringLiteral("firearmType")), data::Value(QStringLiteral("Rifle")));
+        EXPECT_FALSE(item.value(QStringLiteral("deleted")).boolean().value_or(false));
+    }
+
+    await(actions.undoLast());
+    EXPECT_EQ(actions.undoState(), nullptr);
+    for (const Record& item : all(models::firearmKind()))
+        EXPECT_EQ(item.value(QStringLiteral("firearmType")), data::Value(QStringLiteral("Pistol")));
+}
+
+TEST_F(ListPartsTest, theUndoWindowClosesAfterItsTimeUnlessANewerOneOpened)
+{
+    QWidget host;
+    ListSelection selection;
+    ui::BulkActions actions(*state, models::firearmKind(), selection, &host);
+    const auto saying = [](const QString& message) {
+        ui::BulkActions::UndoState undo;
+        undo.message = message;
+        return undo;
+    };
+    actions.offerUndo(saying(QStringLiteral("first")));
+    scheduler->advance(ui::BulkActions::undoWindow - std::chrono::milliseconds(1));
+    actions.offerUndo(saying(QStringLiteral("second")));
+    scheduler->advance(std::chrono::milliseconds(1));
+    ASSERT_NE(actions.undoState(), nullptr);
+    EXPECT_EQ(actions.undoState()->message, QStringLiteral("second"));
+    scheduler->advance(ui::BulkActions::undoWindow);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions.undoState() == nullptr; }, 5000));
+}
+
+// The panel shows the lot as the list delivers it; one that is not in the list keeps its panel
+// only when a box scan opened it, and none shows before the list's rows come.
+TEST_F(ListPartsTest, theQuantityPanelFollowsTheDeliveredLotAndGuardsTheTapThatClosedIt)
+{
+    const Record lot{{"id", "lot-1"}, {"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", qint64(10)}};
+    QWidget host;
+    auto* place = new QVBoxLayout(&host);
+    ui::ListQuantityPanel::DeliveredLot delivered;
+    ui::ListQuantityPanel panel(*state, place, [&delivered](const QString&) { return delivered; });
+    const auto shownPanel = [&]() -> QWidget* { return place->count() > 0 ? place->itemAt(0)->widget() : nullptr; };
+    services::BoxRead read;
+    read.scan.count = 25;
+    const struct {
+        const char* name;
+        ui::ListQuantityPanel::DeliveredLot delivered;
+        bool scanned;
+        bool shown;
+    } cases[] = {
+        {"before the rows come", {false, std::nullopt}, true, false},
+        {"in the list", {true, lot}, false, true},
+        {"not in the list, opened on its row", {true, std::nullopt}, false, false},
+        {"not in the list, opened by a scan", {true, std::nullopt}, true, true},
+    };
+    for (const auto& c : cases) {
+        delivered = c.delivered;
+        if (c.scanned)
+            panel.openScanned(lot, read);
+        else
+            panel.open(lot, ui::AmmoAdjustMode::subtract);
+        EXPECT_EQ(panel.targetId(), QStringLiteral("lot-1")) << c.name;
+        EXPECT_EQ(shownPanel() != nullptr, c.shown) << c.name;
+        EXPECT_EQ(panel.shownModeFor(QStringLiteral("lot-1")).has_value(), c.shown) << c.name;
+        panel.dismiss();
+        EXPECT_FALSE(panel.isOpen()) << c.name;
+    }
+    // Closed by dismiss, no tap is held back; closed by a tap away, taps wait 400 ms.
+    EXPECT_FALSE(panel.tapJustClosed());
+    delivered = {true, lot};
+    panel.open(lot, ui::AmmoAdjustMode::add);
+    panel.close();
+    EXPECT_EQ(shownPanel(), nullptr);
+    EXPECT_TRUE(panel.tapJustClosed());
+    scheduler->advance(ui::ListQuantityPanel::tapGuardTime - std::chrono::milliseconds(1));
+    EXPECT_TRUE(panel.tapJustClosed());
+    scheduler->advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(panel.tapJustClosed());
+}
+
+} // namespace
