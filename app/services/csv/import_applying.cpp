@@ -10,7 +10,7 @@ namespace services::csv {
 
 namespace {
 
-const QString kTrustName = QStringLiteral("trustName");
+const QString kTrustNameField = QStringLiteral("trustName");
 const QString kTrustId = QStringLiteral("trustId");
 
 // The tables the firearm fix-ups can change, announced so that every list reads them again.
@@ -30,9 +30,9 @@ void fixUpFirearms(data::Connection& connection)
 data::Record toSave(data::Connection& connection, const TrustStore& trusts, const ImportRow& row)
 {
     data::Record map = row.values;
-    if (map.contains(kTrustName)) {
-        const QString name = map.value(kTrustName).toString().trimmed();
-        map.remove(kTrustName);
+    if (map.contains(kTrustNameField)) {
+        const QString name = map.value(kTrustNameField).toString().trimmed();
+        map.remove(kTrustNameField);
         if (!name.isEmpty())
             map.set(kTrustId, trusts.findOrCreateOn(connection, name));
     }

@@ -6,6 +6,7 @@
 #include "app/reports/estate/pdf_page_renderer.h"
 
 #include "packet_zip_reader.h"
+#include "support/estate_items.h"
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
 #include "support/sample_pdf.h"
@@ -74,12 +75,6 @@ QByteArray jpeg(int orientation)
     using namespace picture_bytes;
     const JpegParts parts = splitJpeg(encoded(twoColourImage(QSize(40, 20)), "jpeg", 95));
     return parts.head + segment(0xE1, exifPayload(orientation)) + parts.rest;
-}
-
-QString flat(QString text)
-{
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.replace(blanks, QStringLiteral(" "));
 }
 
 } // namespace
@@ -175,14 +170,14 @@ TEST_F(EstatePacketBuild, placesEveryKindOfStoredFileAndWritesTheZipInOrder)
     const int pages = report.pageCount();
     int picturePages = 0;
     for (int page = 1; page <= pages; ++page) {
-        const QString text = flat(report.text(page));
+        const QString text = collapseBlanks(report.text(page));
         if (text.contains("Page-sized copy."))
             ++picturePages;
         else
             EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages))) << page;
     }
     EXPECT_EQ(picturePages, 6);
-    const QString all = flat(report.text());
+    const QString all = collapseBlanks(report.text());
     EXPECT_TRUE(all.contains("Manual - manual.pdf \u2014 page 2 of 2"));
     EXPECT_TRUE(all.contains("Heir: Anna Smith - 2 items"));
 
@@ -211,7 +206,7 @@ TEST_F(EstatePacketBuild, aDamagedUprightJpegGetsASentenceOnItsPageAndTheBuildGo
     const std::vector<ReadZipEntry> entries = readZip(packet.path);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[2].bytes, damaged);
-    const QString report = flat(PdfReadBack(entries[0].bytes).text());
+    const QString report = collapseBlanks(PdfReadBack(entries[0].bytes).text());
     EXPECT_TRUE(report.contains("The picture could not be read. The stored file is in the packet.")) << report.toStdString();
 }
 

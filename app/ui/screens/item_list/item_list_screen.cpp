@@ -44,7 +44,7 @@ namespace ui {
 namespace {
 
 const QString allTab = QStringLiteral("All");
-const QString idKey = QStringLiteral("id");
+const QString idField = QStringLiteral("id");
 
 bool isTrustKind(const models::TableItemKind& kind)
 {
@@ -58,7 +58,7 @@ bool isTrustKind(const models::TableItemKind& kind)
 
 QString ItemListScreen::AdjustTarget::id() const
 {
-    return row.value(idKey).toString();
+    return row.value(idField).toString();
 }
 
 ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kind, models::HomeSection section,
@@ -534,7 +534,7 @@ void ItemListScreen::refreshFilters()
     if (trustRowShown()) {
         QList<AppDropdownItem> items{{QVariant(), QStringLiteral("All")}, {kAnyTrustFilter, QStringLiteral("Any trust")}};
         for (const data::Record& trust : trusts_)
-            items.append({trust.value(idKey).toString(), services::trustTitle(trust)});
+            items.append({trust.value(idField).toString(), services::trustTitle(trust)});
         items.append({kIndividualTrustFilter, QStringLiteral("Individual (no trust)")});
         trustDropdown_->setItems(items);
         trustDropdown_->setValue(filter_.trust.isEmpty() ? QVariant() : QVariant(filter_.trust));
