@@ -330,3 +330,5 @@ void OxvaleApp::rebuild()
 }
 
 } // namespace ui
+
+#include "moc_oxvale_app.cpp"

@@ -98,3 +98,5 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, s
 }
 
 } // namespace services::csv
+
+#include "moc_import_applying.cpp"

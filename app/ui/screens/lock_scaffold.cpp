@@ -60,3 +60,5 @@ void LockScaffold::addControl(QWidget* control, int gapBefore)
 }
 
 } // namespace ui
+
+#include "moc_lock_scaffold.cpp"

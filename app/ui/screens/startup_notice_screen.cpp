@@ -76,3 +76,5 @@ StartupNoticeAboutScreen::StartupNoticeAboutScreen(QWidget* parent) : Page(paren
 }
 
 } // namespace ui
+
+#include "moc_startup_notice_screen.cpp"

@@ -47,3 +47,5 @@ void ActionsMenuButton::setActions(std::vector<MenuAction> actions)
 }
 
 } // namespace ui
+
+#include "moc_actions_menu.cpp"

@@ -87,3 +87,5 @@ NfaNoticeCard::NfaNoticeCard(const QString& message, const QString& noticeId, QW
 }
 
 } // namespace ui
+
+#include "moc_nfa_card.cpp"

@@ -119,3 +119,5 @@ void PhotoThumb::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_photo_thumb.cpp"

@@ -140,3 +140,5 @@ QCoro::Task<std::optional<QDateTime>> showTypedDateDialog(QWidget* context, QDat
 }
 
 } // namespace ui
+
+#include "moc_typed_date_dialog.cpp"

@@ -72,3 +72,5 @@ void BackupActionRow::changeEvent(QEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_backup_action_row.cpp"

@@ -494,3 +494,5 @@ QCoro::Task<> RestoreChoiceScreen::repairPhotos()
 }
 
 } // namespace ui
+
+#include "moc_restore_choice_screen.cpp"

@@ -109,3 +109,5 @@ QCoro::Task<> EstatePacketScreen::saveWith(QString failureSentence)
 }
 
 } // namespace ui
+
+#include "moc_estate_packet_screen.cpp"

@@ -328,3 +328,5 @@ QCoro::Task<> EstateScreen::report()
 }
 
 } // namespace ui
+
+#include "moc_estate_screen.cpp"

@@ -149,3 +149,5 @@ void BackupBanner::refresh()
 }
 
 } // namespace ui
+
+#include "moc_backup_banner.cpp"

@@ -132,3 +132,5 @@ void HomeDestinations::placeBadge()
 }
 
 } // namespace ui
+
+#include "moc_home_destinations.cpp"

@@ -613,3 +613,5 @@ void HomeGrid::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_home_grid.cpp"

@@ -792,3 +792,5 @@ void openItemList(AppState& state, QWidget* context, const models::HomeSection& 
 }
 
 } // namespace ui
+
+#include "moc_item_list_screen.cpp"

@@ -185,3 +185,5 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 }
 
 } // namespace ui
+
+#include "moc_item_row_delegate.cpp"

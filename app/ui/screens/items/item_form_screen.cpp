@@ -463,3 +463,5 @@ data::Record ItemFormScreen::collect() const
 }
 
 } // namespace ui
+
+#include "moc_item_form_screen.cpp"

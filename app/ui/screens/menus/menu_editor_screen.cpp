@@ -285,3 +285,5 @@ QCoro::Task<> MenuEditorScreen::review(const models::TableItemKind* kind, data::
 }
 
 } // namespace ui
+
+#include "moc_menu_editor_screen.cpp"
