@@ -1,10 +1,7 @@
 #pragma once
 // Reads a PDF back as a reader would, with poppler's pdftotext, pdfinfo and pdffonts, and its
 // outline with qpdf: text, page count, page sizes, document information, fonts and bookmarks.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFOutlineDocumentHelper.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
+#include "support/pdf_outline.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -126,24 +123,7 @@ public:
         return lines.mid(2);
     }
     // The outline's top-level entries: title and page (from 1).
-    std::vector<std::pair<QString, int>> outline() const
-    {
-        QPDF document;
-        document.processMemoryFile("read-back.pdf", bytes_.constData(), std::size_t(bytes_.size()));
-        const auto pages = QPDFPageDocumentHelper(document).getAllPages();
-        std::vector<std::pair<QString, int>> entries;
-        QPDFOutlineDocumentHelper outlines(document);
-        for (auto& item : outlines.getTopLevelOutlines()) {
-            const QPDFObjectHandle page = item.getDestPage();
-            int number = 0;
-            for (std::size_t i = 0; i < pages.size(); ++i) {
-                if (pages[i].getObjectHandle().getObjGen() == page.getObjGen())
-                    number = int(i) + 1;
-            }
-            entries.emplace_back(QString::fromStdString(item.getTitle()), number);
-        }
-        return entries;
-    }
+    std::vector<std::pair<QString, int>> outline() const { return pdfOutline(bytes_); }
 
 private:
     static QString run(const QString& program, const QStringList& arguments)
