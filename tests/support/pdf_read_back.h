@@ -4,6 +4,8 @@
 #include "support/pdf_outline.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
@@ -126,15 +128,25 @@ public:
     std::vector<std::pair<QString, int>> outline() const { return pdfOutline(bytes_); }
 
 private:
-    static QString run(const QString& program, const QStringList& arguments)
+    // A tool's output for the arguments, each asked once: the document does not change, and
+    // a test reading one page after another many times would otherwise start the tool anew for
+    // each.
+    QString run(const QString& program, const QStringList& arguments) const
     {
+        const QString key = program + u'\n' + arguments.join(u'\n');
+        const auto known = outputs_.constFind(key);
+        if (known != outputs_.cend())
+            return *known;
         QProcess process;
         process.start(program, arguments);
         if (!process.waitForFinished(60000) || process.exitCode() != 0)
             ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        outputs_.insert(key, output);
+        return output;
     }
 
     QByteArray bytes_;
     QTemporaryDir dir_;
+    mutable QHash<QString, QString> outputs_;
 };

@@ -225,25 +225,33 @@ TEST_F(EstatePacketBuild, cancellingStopsBeforeTheNextFile)
 
 TEST(PdfPageRenderer, drawsAtMostTheCapOfPagesAt144Dpi)
 {
+    // The long documents have small pages, which draw quickly: the size of each drawn page is
+    // still its size in points at 144 dots per inch.
+    const QSizeF letter(612, 792);
+    const QSizeF small(144, 72);
     struct Case {
         int pages;
         int cap;
         int drawn;
         bool truncated;
+        QSizeF points;
+        QSize dots;
     };
-    const Case cases[] = {{1, 100, 1, false}, {3, 3, 3, false}, {4, 3, 3, true}, {101, 100, 100, true}};
+    const Case cases[] = {{1, 100, 1, false, letter, {1224, 1584}}, {3, 3, 3, false, letter, {1224, 1584}},
+                          {4, 3, 3, true, small, {288, 144}}, {101, 100, 100, true, small, {288, 144}}};
     for (const Case& c : cases) {
         TempDir dir;
         const QString path = dir.path("in.pdf");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(samplePdf(c.pages));
+        file.write(c.points == letter ? samplePdf(c.pages) : samplePdf(c.pages, c.points));
         file.close();
         const EstatePdfRender render = await(renderPdfPages(path, dir.path(""), "p", {}, c.cap));
         EXPECT_EQ(render.pages.size(), c.drawn) << c.pages;
         EXPECT_EQ(render.truncated, c.truncated) << c.pages;
         EXPECT_FALSE(render.message);
-        EXPECT_EQ(QImage(render.pages.first()).size(), QSize(1224, 1584));
+        for (const QString& page : render.pages)
+            EXPECT_EQ(QImage(page).size(), c.dots) << c.pages;
     }
     EXPECT_EQ(kMaxPdfPages, 100);
 }
