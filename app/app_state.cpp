@@ -271,3 +271,5 @@ QCoro::Task<> AppState::startFresh()
     co_await keys_.forgetKey();
     co_await init();
 }
+
+#include "moc_app_state.cpp"

@@ -1,32 +1,21 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of tools/fuzz with clang's libFuzzer and sanitizers in a build tree of
-# their own, then runs each from its seeds for a few seconds. Exits non-zero when a target fails
-# to build or finds a fault; what it found is kept under the build tree's fuzz-findings folder.
+# Builds the fuzz targets of tools/fuzz in the sanitizer tree (tools/sanitizer-tree.sh: clang's
+# libFuzzer instrumentation and sanitizers), then runs each from its seeds for a few seconds.
+# Exits non-zero when a target fails to build or finds a fault; what it found is kept under the
+# build tree's fuzz-findings folder.
 #
 #   tools/fuzz.sh [seconds per target] [target name...]
 #
 # The default of 8 seconds runs every target in about a minute. Names are those of the sources,
-# without "_fuzz.cpp" ("date_time_value"); all targets run when none is named.
+# without "_fuzz.cpp" ("date_time_value"); all targets run when none is named. -O1 without debug
+# information keeps the build affordable; rebuild with -g to read a finding's lines.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${QUELBROOK_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+build="${QUELBROOK_SANITIZER_BUILD_DIR:-$root/build-sanitize}"
 seconds="${1:-8}"
 shift $(($# > 0 ? 1 : 0))
 
-for tool in clang clang++; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "fuzz.sh: $tool is not installed" >&2; exit 2; }
-done
-
-# Coroutine frames trip clang 14's function-type check, so that one check stays off.
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-sanitize=function"
-# -O1 without debug information keeps the build of the whole library affordable on a small machine;
-# rebuild with -g to read a finding's lines.
-flags+=" -fno-omit-frame-pointer -O1"
-if [[ ! -f "$build/build.ninja" ]]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQUELBROOK_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_FLAGS="$flags"
-fi
-cmake --build "$build"
+QUELBROOK_SANITIZER_BUILD_DIR="$build" "$root/tools/sanitizer-tree.sh" fuzz_targets
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then

@@ -108,3 +108,5 @@ void DatabaseWorker::markTablesUpdated(const QSet<QString>& tables)
 }
 
 } // namespace data
+
+#include "moc_database_worker.cpp"

@@ -33,3 +33,5 @@ void LiveQueryBase::onTablesUpdated(const QSet<QString>& tables)
 }
 
 } // namespace data
+
+#include "moc_live_query.cpp"

@@ -78,3 +78,5 @@ void Thumbnails::clear()
 }
 
 } // namespace media
+
+#include "moc_thumbnails.cpp"

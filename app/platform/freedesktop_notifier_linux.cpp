@@ -184,3 +184,5 @@ void FreedesktopNotifier::onNotificationClosed(uint serverId, uint)
 }
 
 } // namespace platform
+
+#include "moc_freedesktop_notifier.cpp"

@@ -77,3 +77,5 @@ void LinuxHost::deliver(WindowEvent event)
 }
 
 } // namespace platform
+
+#include "moc_linux_host.cpp"

@@ -83,3 +83,5 @@ void SessionLockWatcher::onScreenSaverActiveChanged(bool active)
 }
 
 } // namespace platform
+
+#include "moc_session_lock_watcher.cpp"

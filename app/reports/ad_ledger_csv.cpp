@@ -9,7 +9,7 @@ namespace {
 
 using services::csv::guard;
 
-QString dateCell(const std::optional<QDateTime>& date)
+QString csvDateCell(const std::optional<QDateTime>& date)
 {
     return date ? services::csv::isoDate(*date) : QString();
 }
@@ -21,7 +21,7 @@ QString adLedgerCsv(const std::vector<LedgerRow>& rows, bool curioRelic)
     services::csv::CsvRows cells{{adLedgerDisclaimer}, adLedgerColumnTitles(curioRelic, LedgerTitles::csv)};
     for (const LedgerRow& row : rows) {
         cells.append({guard(row.manufacturer), guard(row.model), guard(row.serial), guard(row.type), guard(row.caliber),
-                      dateCell(row.acquiredDate), guard(row.acquiredFrom), dateCell(row.disposedDate),
+                      csvDateCell(row.acquiredDate), guard(row.acquiredFrom), csvDateCell(row.disposedDate),
                       guard(row.disposedTo)});
     }
     return services::csv::csvEncode(cells);

@@ -27,7 +27,7 @@ const QColor amber{178, 106, 0};
 // The share of the text width of each of the nine columns, in column order.
 const std::vector<double> columnShares{2.4, 1.6, 1.8, 1.2, 1.1, 1.2, 2.6, 1.2, 2.8};
 
-QString dateCell(const std::optional<QDateTime>& date)
+QString ledgerDateCell(const std::optional<QDateTime>& date)
 {
     return date ? pdfDate(*date) : QString();
 }
@@ -46,7 +46,7 @@ BlockPtr ledgerTable(const std::vector<LedgerRow>& rows, bool curioRelic)
     for (const LedgerRow& row : rows) {
         TableRow line;
         for (const QString& cell : {row.manufacturer, row.model, row.serial, row.type, row.caliber,
-                                    dateCell(row.acquiredDate), row.acquiredFrom, dateCell(row.disposedDate),
+                                    ledgerDateCell(row.acquiredDate), row.acquiredFrom, ledgerDateCell(row.disposedDate),
                                     row.disposedTo})
             line.push_back(text(cell, cellStyle, {Qt::AlignLeft}));
         body.push_back(std::move(line));
@@ -54,7 +54,7 @@ BlockPtr ledgerTable(const std::vector<LedgerRow>& rows, bool curioRelic)
     return table(std::move(widths), std::move(header), std::move(body), pdfGridStyle());
 }
 
-BlockPtr pageFooter(const PageNumber& number)
+BlockPtr ledgerPageFooter(const PageNumber& number)
 {
     return pdfPageFooter(text(adLedgerDisclaimer, TextStyle{6.5, false, pdf_colors::darkGrey}), pdfPageOf(number), 6, 3);
 }
@@ -88,7 +88,7 @@ std::shared_ptr<const Document> adLedgerDocument(bool curioRelic, const QDateTim
                             + QStringLiteral(". Details as recorded by the owner."),
                         TextStyle{8, false, pdf_colors::darkGrey}));
 
-    return landscapeReport(title, QStringLiteral("A&D Ledger - acquisitions & dispositions"), now, pageFooter, std::move(body));
+    return landscapeReport(title, QStringLiteral("A&D Ledger - acquisitions & dispositions"), now, ledgerPageFooter, std::move(body));
 }
 
 QCoro::Task<QByteArray> buildAdLedgerPdf(bool curioRelic, std::shared_ptr<const PdfFonts> fonts, QDateTime now,

@@ -222,7 +222,7 @@ BlockPtr itemTableRow(const SaleLine& line, int number, bool withPrice)
     return column({vertical(4, column(std::move(parts)), 4), rule(0.5, pdf_colors::lightGrey)});
 }
 
-BlockPtr pageFooter(const PageNumber& number)
+BlockPtr salePageFooter(const PageNumber& number)
 {
     const TextStyle grey{7, false, pdf_colors::darkGrey};
     return column({space(8), rule(0.5, pdf_colors::lightGrey), space(4),
@@ -389,7 +389,7 @@ std::shared_ptr<const Document> billOfSaleDocument(const BillOfSaleData& data, c
 
     Section page;
     page.margins = QMarginsF(44, 36, 44, 30);
-    page.footer = pageFooter;
+    page.footer = salePageFooter;
     BlockList& b = page.body;
     const auto append = [&b](BlockList blocks) { b.insert(b.end(), blocks.begin(), blocks.end()); };
 

@@ -33,7 +33,7 @@ const TextStyle subheadingStyle{10, true};
 const TextStyle noteStyle{9};
 const TextStyle greyNoteStyle{9, false, pdf_colors::darkGrey};
 
-BlockPtr pageFooter(const PageNumber& number)
+BlockPtr inventoryPageFooter(const PageNumber& number)
 {
     return pdfPageFooter(text(pdfConfidentialityNotice, TextStyle{7.5, true, pdf_colors::red}),
                          kProductName + QStringLiteral("  \u2022  ") + pdfPageOf(number), 8, 4);
@@ -263,7 +263,7 @@ std::shared_ptr<const Document> inventoryDocument(const QDateTime& generated, Re
                 record = services::maskRow(record);
         }
     }
-    return landscapeReport(options.title, options.title, generated, pageFooter, InventoryLayout(sections, options).body());
+    return landscapeReport(options.title, options.title, generated, inventoryPageFooter, InventoryLayout(sections, options).body());
 }
 
 QCoro::Task<QByteArray> buildInventoryReport(std::shared_ptr<const PdfFonts> fonts, QDateTime generated,

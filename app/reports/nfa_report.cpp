@@ -108,7 +108,7 @@ BlockPtr nfaTable(const std::vector<NfaReportRow>& rows, const QDateTime& now, b
     return table(std::move(widths), std::move(header), std::move(body), pdfGridStyle());
 }
 
-BlockPtr pageFooter(const PageNumber& number)
+BlockPtr nfaPageFooter(const PageNumber& number)
 {
     return pdfPageFooter(text(pdfConfidentialityNotice, TextStyle{7.5, true, pdf_colors::red}), pdfPageOf(number), 8, 4);
 }
@@ -148,7 +148,7 @@ std::shared_ptr<const Document> nfaReportDocument(const QDateTime& now, bool mas
     else
         body.push_back(nfaTable(rows, now, mask));
 
-    return landscapeReport(title, title, now, pageFooter, std::move(body));
+    return landscapeReport(title, title, now, nfaPageFooter, std::move(body));
 }
 
 QCoro::Task<QByteArray> buildNfaReport(std::shared_ptr<const PdfFonts> fonts, QDateTime now, bool mask,

@@ -52,3 +52,5 @@ void AttentionWatch::fail(const QString& message)
 }
 
 } // namespace services
+
+#include "moc_attention_watch.cpp"

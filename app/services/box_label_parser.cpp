@@ -157,7 +157,7 @@ const QRegularExpression& boxOfRe()
     return re;
 }
 
-const std::vector<std::pair<QString, QString>>& caliberAliases()
+const std::vector<std::pair<QString, QString>>& labelCaliberSpellings()
 {
     static const std::vector<std::pair<QString, QString>> aliases{
         {"30-06", ".30-06 Springfield"},
@@ -203,7 +203,7 @@ const std::vector<std::pair<QString, QString>>& caliberAliases()
 // The brand that is kept by hand and never read from a label.
 const QString kHandload = QStringLiteral("Handload");
 
-const std::vector<std::pair<QString, QString>>& brandAliases()
+const std::vector<std::pair<QString, QString>>& labelBrandSpellings()
 {
     static const std::vector<std::pair<QString, QString>> aliases{
         {"PPU", "Prvi Partizan"},
@@ -280,7 +280,7 @@ BoxScan parseBoxText(const QString& rawText, const QStringList& knownBrands, con
         calibers.addName(name);
     for (const QString& name : knownCalibers)
         calibers.addName(name);
-    for (const auto& [alias, caliber] : caliberAliases())
+    for (const auto& [alias, caliber] : labelCaliberSpellings())
         calibers.put(alias, caliber);
     if (const std::optional<Found> caliber = longest(text, calibers)) {
         scan.caliber = caliber->value;
@@ -293,7 +293,7 @@ BoxScan parseBoxText(const QString& rawText, const QStringList& knownBrands, con
         if (name.trimmed() != kHandload)
             brands.addName(name);
     }
-    for (const auto& [alias, brand] : brandAliases())
+    for (const auto& [alias, brand] : labelBrandSpellings())
         brands.put(alias, brand);
     if (const std::optional<Found> brand = firstNamed(text, brands))
         scan.brand = brand->value;

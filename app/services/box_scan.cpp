@@ -8,11 +8,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char kBrand[] = "brand";
-const char kCaliber[] = "caliber";
-const char kGrain[] = "grain";
-const char kLoad[] = "load";
-const char kCount[] = "count";
+const char kBrandMember[] = "brand";
+const char kCaliberMember[] = "caliber";
+const char kGrainMember[] = "grain";
+const char kLoadMember[] = "load";
+const char kCountMember[] = "count";
 
 std::optional<QString> textMember(const Json& object, const char* key)
 {
@@ -96,15 +96,15 @@ nlohmann::ordered_json BoxScan::toJson() const
 {
     Json object = Json::object();
     if (brand)
-        object[kBrand] = brand->toStdString();
+        object[kBrandMember] = brand->toStdString();
     if (caliber)
-        object[kCaliber] = caliber->toStdString();
+        object[kCaliberMember] = caliber->toStdString();
     if (grain)
-        object[kGrain] = *grain;
+        object[kGrainMember] = *grain;
     if (load)
-        object[kLoad] = load->toStdString();
+        object[kLoadMember] = load->toStdString();
     if (count)
-        object[kCount] = *count;
+        object[kCountMember] = *count;
     return object;
 }
 
@@ -113,11 +113,11 @@ BoxScan BoxScan::fromJson(const nlohmann::ordered_json& object)
     if (!object.is_object())
         throw data::TypeError("A remembered box scan is not a JSON object.");
     return BoxScan{
-        .brand = textMember(object, kBrand),
-        .caliber = textMember(object, kCaliber),
-        .grain = integerMember(object, kGrain),
-        .load = textMember(object, kLoad),
-        .count = integerMember(object, kCount),
+        .brand = textMember(object, kBrandMember),
+        .caliber = textMember(object, kCaliberMember),
+        .grain = integerMember(object, kGrainMember),
+        .load = textMember(object, kLoadMember),
+        .count = integerMember(object, kCountMember),
     };
 }
 

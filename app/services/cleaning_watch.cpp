@@ -62,3 +62,5 @@ void CleaningWatch::deliver()
 }
 
 } // namespace services
+
+#include "moc_cleaning_watch.cpp"

@@ -133,3 +133,5 @@ QCoro::Task<> ReminderNotifications::cancelBackupReminder()
 }
 
 } // namespace services
+
+#include "moc_reminders.cpp"

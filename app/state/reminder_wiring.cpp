@@ -120,3 +120,5 @@ QCoro::Task<> ReminderWiring::planBackup(std::optional<QDateTime> time, QString 
         co_await cancelling;
     }
 }
+
+#include "moc_reminder_wiring.cpp"

@@ -12,3 +12,5 @@ Chip::Chip(const QString& label, QWidget* parent) : QToolButton(parent)
 }
 
 } // namespace ui
+
+#include "moc_chip.cpp"

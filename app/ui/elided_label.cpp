@@ -23,3 +23,5 @@ void ElidedLabel::paintEvent(QPaintEvent*)
 }
 
 } // namespace ui
+
+#include "moc_elided_label.cpp"

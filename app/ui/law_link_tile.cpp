@@ -24,3 +24,5 @@ QString LawLinkTile::hostOf(const QString& url)
 }
 
 } // namespace ui
+
+#include "moc_law_link_tile.cpp"

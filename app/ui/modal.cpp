@@ -143,3 +143,5 @@ QFuture<QVariant> showModal(QWidget* context, QWidget* content, ModalPanel::Kind
 }
 
 } // namespace ui
+
+#include "moc_modal.cpp"

@@ -155,3 +155,5 @@ void Navigator::mousePressEvent(QMouseEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_navigator.cpp"

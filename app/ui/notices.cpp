@@ -41,3 +41,5 @@ GotItButton::GotItButton(const QString& noticeId, const std::optional<QColor>& c
 }
 
 } // namespace ui
+
+#include "moc_notices.cpp"

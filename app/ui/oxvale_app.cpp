@@ -355,3 +355,5 @@ void OxvaleApp::rebuild()
 }
 
 } // namespace ui
+
+#include "moc_oxvale_app.cpp"

@@ -148,3 +148,5 @@ SnackBarRouteObserver::SnackBarRouteObserver(Navigator* navigator, QObject* pare
 }
 
 } // namespace ui
+
+#include "moc_snack.cpp"

@@ -100,3 +100,5 @@ void SystemColorScheme::setPortal(std::optional<Brightness> preference)
 }
 
 } // namespace ui
+
+#include "moc_system_color_scheme.cpp"

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace data;
 
 // Compares lists of texts (or single texts) as lines, so a failure shows them readably.
@@ -38,19 +40,22 @@ void buildFile(const TestAppDatabase& file, int version, const std::vector<const
 }
 
 // Each result row as its values joined by "|", NULL shown as "NULL".
+QStringList rowsOn(Connection& c, const QString& sql)
+{
+    Statement s = c.prepare(sql);
+    QStringList rows;
+    while (s.step()) {
+        QStringList values;
+        for (int i = 0; i < s.columnCount(); ++i)
+            values.append(s.isNull(i) ? QStringLiteral("NULL") : s.text(i));
+        rows.append(values.join(u'|'));
+    }
+    return rows;
+}
+
 QStringList rowsOf(const TestAppDatabase& file, const QString& sql)
 {
-    return file.raw([sql](Connection& c) {
-        Statement s = c.prepare(sql);
-        QStringList rows;
-        while (s.step()) {
-            QStringList values;
-            for (int i = 0; i < s.columnCount(); ++i)
-                values.append(s.isNull(i) ? QStringLiteral("NULL") : s.text(i));
-            rows.append(values.join(u'|'));
-        }
-        return rows;
-    });
+    return file.raw([sql](Connection& c) { return rowsOn(c, sql); });
 }
 
 QStringList columnsOf(const TestAppDatabase& file, const char* table)
@@ -58,14 +63,17 @@ QStringList columnsOf(const TestAppDatabase& file, const char* table)
     return rowsOf(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(QString::fromLatin1(table)));
 }
 
-// The whole file as text: version, schema and every row of every table.
+// The whole file as text: version, schema and every row of every table, read in one opening of
+// the file (each opening derives the key anew).
 QStringList dumpOf(const TestAppDatabase& file)
 {
-    QStringList dump = rowsOf(file, QStringLiteral("PRAGMA user_version"));
-    dump += rowsOf(file, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name"));
-    for (const QString& table : rowsOf(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
-        dump += rowsOf(file, QStringLiteral("SELECT '%1', * FROM \"%1\" ORDER BY rowid").arg(table));
-    return dump;
+    return file.raw([](Connection& c) {
+        QStringList dump = rowsOn(c, QStringLiteral("PRAGMA user_version"));
+        dump += rowsOn(c, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name"));
+        for (const QString& table : rowsOn(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+            dump += rowsOn(c, QStringLiteral("SELECT '%1', * FROM \"%1\" ORDER BY rowid").arg(table));
+        return dump;
+    });
 }
 
 // Every table has exactly its declared columns with their types, nullability and defaults, the
@@ -79,10 +87,17 @@ void expectCurrentSchema(const TestAppDatabase& file)
               QStringList({"accessories_active", "ammo_changes_lot", "ammo_lots_active", "bows_active",
                            "cleaning_logs_item", "documents_item", "firearms_active", "photos_item", "round_logs_item",
                            "suppressors_active"}));
+    // Read in one opening of the file: each opening derives the key anew.
+    const std::map<QString, QStringList> storedColumns = file.raw([](Connection& c) {
+        std::map<QString, QStringList> columns;
+        for (const TableDeclaration* table : AppDatabase::allTables())
+            columns[table->sqlName()] = rowsOn(c, QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM "
+                                                                 "pragma_table_info('%1')")
+                                                      .arg(table->sqlName()));
+        return columns;
+    });
     for (const TableDeclaration* table : AppDatabase::allTables()) {
-        QStringList stored = rowsOf(file, QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM "
-                                                               "pragma_table_info('%1')")
-                                                    .arg(table->sqlName()));
+        QStringList stored = storedColumns.at(table->sqlName());
         QStringList declared;
         for (const Column& column : table->columns()) {
             const bool text = column.kind == ColumnKind::Text || column.kind == ColumnKind::DateTime;

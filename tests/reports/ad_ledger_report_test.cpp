@@ -1,6 +1,7 @@
 #include "app/reports/ad_ledger_report.h"
 
 #include "support/pdf_read_back.h"
+#include "support/report_moment.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,6 @@
 using namespace reports;
 
 namespace {
-
-const QDateTime generated(QDate(2026, 3, 5), QTime(10, 0));
 
 LedgerRow row(const QString& make, std::optional<QDateTime> acquired = std::nullopt)
 {
@@ -26,7 +25,7 @@ class AdLedgerReport : public ::testing::Test {
 protected:
     PdfReadBack build(std::vector<LedgerRow> rows, bool curioRelic = false)
     {
-        return PdfReadBack(await(buildAdLedgerPdf(curioRelic, fonts, generated, std::move(rows))));
+        return PdfReadBack(await(buildAdLedgerPdf(curioRelic, fonts, reportMoment, std::move(rows))));
     }
     std::shared_ptr<const layout::PdfFonts> fonts = await(layout::PdfFonts::load());
 };
@@ -78,6 +77,6 @@ TEST_F(AdLedgerReport, aLongLedgerRepeatsItsHeaderAndFooterOnEveryPage)
 
 TEST(AdLedgerFileName, namesTheDateAndExtension)
 {
-    EXPECT_EQ(adLedgerFileName(generated, QStringLiteral("pdf")), QStringLiteral("Quelbrook-AD-ledger-2026-03-05.pdf"));
-    EXPECT_EQ(adLedgerFileName(generated, QStringLiteral("csv")), QStringLiteral("Quelbrook-AD-ledger-2026-03-05.csv"));
+    EXPECT_EQ(adLedgerFileName(reportMoment, QStringLiteral("pdf")), QStringLiteral("Quelbrook-AD-ledger-2026-03-05.pdf"));
+    EXPECT_EQ(adLedgerFileName(reportMoment, QStringLiteral("csv")), QStringLiteral("Quelbrook-AD-ledger-2026-03-05.csv"));
 }

@@ -6,6 +6,7 @@
 #include "app/util/errors.h"
 
 #include "support/pdf_read_back.h"
+#include "support/report_moment.h"
 #include "support/wait_for.h"
 
 #include <QBuffer>
@@ -19,8 +20,6 @@ using namespace reports;
 using data::Record;
 
 namespace {
-
-const QDateTime generated(QDate(2026, 3, 5), QTime(10, 0));
 
 qint64 ms(int year, int month, int day)
 {
@@ -53,7 +52,7 @@ class InventoryReport : public ::testing::Test {
 protected:
     QByteArray build(ReportSections sections, InventoryOptions options = {})
     {
-        return await(buildInventoryReport(fonts, generated, std::move(sections), std::move(options)));
+        return await(buildInventoryReport(fonts, reportMoment, std::move(sections), std::move(options)));
     }
     std::shared_ptr<const layout::PdfFonts> fonts = await(layout::PdfFonts::load());
 };

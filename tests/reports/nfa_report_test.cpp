@@ -2,6 +2,7 @@
 
 #include "app/data/row_errors.h"
 #include "support/pdf_read_back.h"
+#include "support/report_moment.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@ using data::Record;
 
 namespace {
 
-const QDateTime generated(QDate(2026, 3, 5), QTime(10, 0));
-
 qint64 ms(int year, int month, int day)
 {
     return QDateTime(QDate(year, month, day), QTime(12, 0)).toMSecsSinceEpoch();
@@ -24,7 +23,7 @@ class NfaReport : public ::testing::Test {
 protected:
     QByteArray build(const KindRecords& records, bool mask)
     {
-        return await(buildNfaReport(fonts, generated, mask, nfaReportRows(records)));
+        return await(buildNfaReport(fonts, reportMoment, mask, nfaReportRows(records)));
     }
     std::shared_ptr<const layout::PdfFonts> fonts = await(layout::PdfFonts::load());
 };
@@ -115,10 +114,10 @@ TEST_F(NfaReport, aValueOfTheWrongKindOrADateOutOfRangeFailsTheReport)
     EXPECT_THROW(build({{&models::firearmKind(), {Record{{"firearmType", 3}}}}}, false), data::TypeError);
     const std::vector<NfaReportRow> outOfRange{
         {&models::suppressorKind(), Record{{"nfaApprovedDate", std::numeric_limits<qint64>::min()}}}};
-    EXPECT_THROW(await(buildNfaReport(fonts, generated, false, outOfRange)), std::range_error);
+    EXPECT_THROW(await(buildNfaReport(fonts, reportMoment, false, outOfRange)), std::range_error);
 }
 
 TEST(NfaReportFileName, isNamedForTheGenerationDate)
 {
-    EXPECT_EQ(nfaReportFileName(generated), QStringLiteral("Quelbrook-NFA-2026-03-05.pdf"));
+    EXPECT_EQ(nfaReportFileName(reportMoment), QStringLiteral("Quelbrook-NFA-2026-03-05.pdf"));
 }

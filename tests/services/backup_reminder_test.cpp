@@ -6,7 +6,7 @@ using services::BackupStatus;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 5, 15), QTime(14, 30));
+const QDateTime kReminderNow(QDate(2024, 5, 15), QTime(14, 30));
 
 } // namespace
 
@@ -28,21 +28,21 @@ TEST(BackupReminder, status_isDueWhenNeverOrLongAgoSaved)
         BackupStatus expected;
     } cases[] = {
         {"never saved", 30, 1, std::nullopt, {true, never}},
-        {"saved 30 days ago", 30, 3, kNow.addDays(-30),
+        {"saved 30 days ago", 30, 3, kReminderNow.addDays(-30),
          {true, "Your last backup was 30 days ago. Saving a fresh copy only takes a minute."}},
-        {"saved 31 days ago", 30, 3, kNow.addDays(-31),
+        {"saved 31 days ago", 30, 3, kReminderNow.addDays(-31),
          {true, "Your last backup was 31 days ago. Saving a fresh copy only takes a minute."}},
-        {"a minute short of 30 days", 30, 3, kNow.addDays(-30).addSecs(60), {}},
+        {"a minute short of 30 days", 30, 3, kReminderNow.addDays(-30).addSecs(60), {}},
         {"reminders off", 0, 3, std::nullopt, {}},
         {"no items", 30, 0, std::nullopt, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(services::backupStatus(c.days, c.items, c.last, kNow), c.expected) << c.name;
+        EXPECT_EQ(services::backupStatus(c.days, c.items, c.last, kReminderNow), c.expected) << c.name;
 }
 
 TEST(BackupReminder, nextNotification_isAtTenOnTheLaterOfDueDayAndTomorrow)
 {
-    const QDate today = kNow.date();
+    const QDate today = kReminderNow.date();
     const struct {
         const char* name;
         int days;
@@ -51,15 +51,15 @@ TEST(BackupReminder, nextNotification_isAtTenOnTheLaterOfDueDayAndTomorrow)
         std::optional<QDate> expected;
     } cases[] = {
         {"never saved", 30, 1, std::nullopt, today.addDays(1)},
-        {"saved today", 30, 1, kNow, today.addDays(30)},
+        {"saved today", 30, 1, kReminderNow, today.addDays(30)},
         {"saved late yesterday", 7, 1, QDateTime(today.addDays(-1), QTime(23, 59)), today.addDays(6)},
-        {"long overdue", 7, 1, kNow.addDays(-40), today.addDays(1)},
-        {"due today", 7, 1, kNow.addDays(-7), today.addDays(1)},
+        {"long overdue", 7, 1, kReminderNow.addDays(-40), today.addDays(1)},
+        {"due today", 7, 1, kReminderNow.addDays(-7), today.addDays(1)},
         {"reminders off", 0, 1, std::nullopt, std::nullopt},
         {"no items", 7, 0, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        const std::optional<QDateTime> next = services::nextBackupNotification(c.days, c.items, c.last, kNow);
+        const std::optional<QDateTime> next = services::nextBackupNotification(c.days, c.items, c.last, kReminderNow);
         EXPECT_EQ(next, c.expected ? std::optional(QDateTime(*c.expected, QTime(10, 0))) : std::nullopt) << c.name;
     }
 }

@@ -18,11 +18,11 @@ using services::MarkCleanedResult;
 
 namespace {
 
-const QDate kToday(2024, 5, 15);
+const QDate kServiceDay(2024, 5, 15);
 
 class CleaningServiceTest : public ::testing::Test {
 protected:
-    CleaningService service() { return CleaningService(fixture.db, [] { return QDateTime(kToday, QTime(7, 45)); }); }
+    CleaningService service() { return CleaningService(fixture.db, [] { return QDateTime(kServiceDay, QTime(7, 45)); }); }
     data::SyncRepository repo(const models::TableItemKind& kind) { return kind.repo(fixture.db); }
     QString save(const models::TableItemKind& kind, Record record) { return await(repo(kind).save(std::move(record))); }
     Record stored(const models::TableItemKind& kind, const QString& id) { return *await(repo(kind).getOne(id)); }
@@ -58,10 +58,10 @@ TEST(CleaningServiceKinds, cleanableKinds_areFirearmThenSuppressor)
 
 TEST_F(CleaningServiceTest, markCleaned_setsTodayAtNoonAndLogsIt)
 {
-    const qint64 before = QDateTime(kToday.addDays(-20), QTime(12, 0)).toMSecsSinceEpoch();
+    const qint64 before = QDateTime(kServiceDay.addDays(-20), QTime(12, 0)).toMSecsSinceEpoch();
     const QString id = save(models::firearmKind(), Record{{"make", "Acme"}, {"model", "One"}, {"lastCleanedDate", before}});
     const MarkCleanedResult result = await(service().markCleaned(models::firearmKind(), id));
-    const qint64 noon = QDateTime(kToday, QTime(12, 0)).toMSecsSinceEpoch();
+    const qint64 noon = QDateTime(kServiceDay, QTime(12, 0)).toMSecsSinceEpoch();
     EXPECT_EQ(result.kind, &models::firearmKind());
     EXPECT_EQ(result.itemId, id);
     EXPECT_EQ(result.previousLastCleaned, Value(before));
@@ -122,7 +122,7 @@ TEST_F(CleaningServiceTest, markCleaned_refusesKindsWithoutCleaningAndMissingIte
 
 TEST_F(CleaningServiceTest, watchAll_evaluatesActiveItemsOfBothKinds)
 {
-    const qint64 longAgo = QDateTime(kToday.addDays(-40), QTime(12, 0)).toMSecsSinceEpoch();
+    const qint64 longAgo = QDateTime(kServiceDay.addDays(-40), QTime(12, 0)).toMSecsSinceEpoch();
     save(models::suppressorKind(), Record{{"make", "Quiet"}, {"model", "Can"}, {"lastCleanedDate", longAgo}});
     save(models::firearmKind(), Record{{"make", "Acme"}, {"model", "One"}});
     save(models::firearmKind(), Record{{"make", "Old"}, {"model", "Archived"}, {"archived", true}});

@@ -11,6 +11,9 @@
 
 #include <map>
 
+// The password the backup tests write their backups with and open them with.
+inline const QString backupPassword = QStringLiteral("correct horse");
+
 // A collection with a full row in every table and stored files in its own photos folder:
 // "p1.jpg" and "d1.pdf" named by live rows, "gone.jpg" named only by a deleted photo and the
 // home-tile picture "tile-1.png".

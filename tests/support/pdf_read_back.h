@@ -1,12 +1,11 @@
 #pragma once
 // Reads a PDF back as a reader would, with poppler's pdftotext, pdfinfo and pdffonts, and its
 // outline with qpdf: text, page count, page sizes, document information, fonts and bookmarks.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFOutlineDocumentHelper.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
+#include "support/pdf_outline.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
@@ -126,35 +125,28 @@ public:
         return lines.mid(2);
     }
     // The outline's top-level entries: title and page (from 1).
-    std::vector<std::pair<QString, int>> outline() const
-    {
-        QPDF document;
-        document.processMemoryFile("read-back.pdf", bytes_.constData(), std::size_t(bytes_.size()));
-        const auto pages = QPDFPageDocumentHelper(document).getAllPages();
-        std::vector<std::pair<QString, int>> entries;
-        QPDFOutlineDocumentHelper outlines(document);
-        for (auto& item : outlines.getTopLevelOutlines()) {
-            const QPDFObjectHandle page = item.getDestPage();
-            int number = 0;
-            for (std::size_t i = 0; i < pages.size(); ++i) {
-                if (pages[i].getObjectHandle().getObjGen() == page.getObjGen())
-                    number = int(i) + 1;
-            }
-            entries.emplace_back(QString::fromStdString(item.getTitle()), number);
-        }
-        return entries;
-    }
+    std::vector<std::pair<QString, int>> outline() const { return pdfOutline(bytes_); }
 
 private:
-    static QString run(const QString& program, const QStringList& arguments)
+    // A tool's output for the arguments, each asked once: the document does not change, and
+    // a test reading one page after another many times would otherwise start the tool anew for
+    // each.
+    QString run(const QString& program, const QStringList& arguments) const
     {
+        const QString key = program + u'\n' + arguments.join(u'\n');
+        const auto known = outputs_.constFind(key);
+        if (known != outputs_.cend())
+            return *known;
         QProcess process;
         process.start(program, arguments);
         if (!process.waitForFinished(60000) || process.exitCode() != 0)
             ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        outputs_.insert(key, output);
+        return output;
     }
 
     QByteArray bytes_;
     QTemporaryDir dir_;
+    mutable QHash<QString, QString> outputs_;
 };

@@ -12,7 +12,7 @@ namespace services::csv {
 
 namespace {
 
-const QString kTrustName = QStringLiteral("trustName");
+const QString kTrustNameField = QStringLiteral("trustName");
 const QString kTrustId = QStringLiteral("trustId");
 
 // The tables the firearm fix-ups can change, announced so that every list reads them again.
@@ -53,9 +53,9 @@ private:
 data::Record toSave(data::Connection& connection, TrustIds& trusts, const ImportRow& row)
 {
     data::Record map = row.values;
-    if (map.contains(kTrustName)) {
-        const QString name = map.value(kTrustName).toString().trimmed();
-        map.remove(kTrustName);
+    if (map.contains(kTrustNameField)) {
+        const QString name = map.value(kTrustNameField).toString().trimmed();
+        map.remove(kTrustNameField);
         if (!name.isEmpty())
             map.set(kTrustId, trusts.of(connection, name));
     }
@@ -128,3 +128,5 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, s
 }
 
 } // namespace services::csv
+
+#include "moc_import_applying.cpp"

@@ -29,3 +29,5 @@ bool ScrollTapGuard::blocked() const
 }
 
 } // namespace ui
+
+#include "moc_scroll_tap_guard.cpp"

@@ -61,3 +61,5 @@ bool TapAwayListener::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_tap_away_listener.cpp"

@@ -70,3 +70,5 @@ QCoro::Task<> ErrorScreen::startFresh(AppState& state)
 }
 
 } // namespace ui
+
+#include "moc_error_screen.cpp"

@@ -12,7 +12,7 @@ namespace ui {
 
 namespace {
 
-constexpr int maxContentWidth = 360;
+constexpr int lockColumnWidth = 360;
 
 } // namespace
 
@@ -20,7 +20,7 @@ LockScaffold::LockScaffold(const QString& message, QWidget* parent)
     : QWidget(parent), message_(new QLabel(message)), controls_(new QVBoxLayout)
 {
     setAutoFillBackground(true);
-    QVBoxLayout* layout = centredColumn(this, maxContentWidth, true);
+    QVBoxLayout* layout = centredColumn(this, lockColumnWidth, true);
     QWidget* column = layout->parentWidget();
     layout->addWidget(new QaBanner(column));
     layout->addWidget(iconLabel(Icon::lock, 56, currentTheme().scheme.primary, column), 0, Qt::AlignHCenter);
@@ -60,3 +60,5 @@ void LockScaffold::addControl(QWidget* control, int gapBefore)
 }
 
 } // namespace ui
+
+#include "moc_lock_scaffold.cpp"

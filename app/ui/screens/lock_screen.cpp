@@ -117,3 +117,5 @@ QCoro::Task<> LockScreen::submit(QString text)
 }
 
 } // namespace ui
+
+#include "moc_lock_screen.cpp"

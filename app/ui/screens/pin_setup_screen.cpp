@@ -97,3 +97,5 @@ QCoro::Task<> PinSetupScreen::submit(QString text)
 }
 
 } // namespace ui
+
+#include "moc_pin_setup_screen.cpp"

@@ -17,7 +17,7 @@ namespace ui {
 
 namespace {
 
-constexpr int maxContentWidth = 440;
+constexpr int noticeWidth = 440;
 
 } // namespace
 
@@ -38,7 +38,7 @@ StartupNoticeBody::StartupNoticeBody(const QString& key, QWidget* parent) : QLab
 StartupNoticeScreen::StartupNoticeScreen(AppState& state, QWidget* parent) : Page(parent)
 {
     setObjectName(QStringLiteral("startup-notice-screen"));
-    QVBoxLayout* layout = centredColumn(this, maxContentWidth, true);
+    QVBoxLayout* layout = centredColumn(this, noticeWidth, true);
     auto* heading = new QLabel(QStringLiteral("Before you start"));
     heading->setAlignment(Qt::AlignCenter);
     setTextStyle(heading, TextStyle::headlineSmall);
@@ -76,3 +76,5 @@ StartupNoticeAboutScreen::StartupNoticeAboutScreen(QWidget* parent) : Page(paren
 }
 
 } // namespace ui
+
+#include "moc_startup_notice_screen.cpp"

@@ -113,3 +113,5 @@ void WindowsLockSettings::refresh()
 }
 
 } // namespace ui
+
+#include "moc_windows_lock_settings.cpp"

@@ -66,3 +66,5 @@ void ActionsMenuButton::setActions(std::vector<MenuAction> actions)
 }
 
 } // namespace ui
+
+#include "moc_actions_menu.cpp"

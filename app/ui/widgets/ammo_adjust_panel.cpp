@@ -228,3 +228,5 @@ QCoro::Task<> AmmoAdjustPanel::save()
 }
 
 } // namespace ui
+
+#include "moc_ammo_adjust_panel.cpp"

@@ -125,3 +125,5 @@ void AmmoCountControl::refresh()
 }
 
 } // namespace ui
+
+#include "moc_ammo_count_control.cpp"

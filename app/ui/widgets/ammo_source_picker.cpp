@@ -100,3 +100,5 @@ void AmmoSourcePicker::refreshNewAmmo()
 }
 
 } // namespace ui
+
+#include "moc_ammo_source_picker.cpp"

@@ -67,3 +67,5 @@ QString AppBar::title() const
 }
 
 } // namespace ui
+
+#include "moc_app_bar.cpp"

@@ -316,3 +316,5 @@ bool AppDropdown::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_app_dropdown.cpp"

@@ -139,3 +139,5 @@ void ArchiveBanner::refresh()
 }
 
 } // namespace ui
+
+#include "moc_archive_banner.cpp"

@@ -93,3 +93,5 @@ QCoro::Task<std::optional<ArchiveChoice>> showArchiveSheet(QWidget* context, boo
 }
 
 } // namespace ui
+
+#include "moc_archive_sheet.cpp"

@@ -36,3 +36,5 @@ void BusyButton::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_busy_button.cpp"

@@ -176,3 +176,5 @@ bool DateTextField::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_date_field.cpp"

@@ -489,3 +489,5 @@ QCoro::Task<> DocumentsSection::openOutside(data::ItemDocument document, QString
 }
 
 } // namespace ui
+
+#include "moc_documents_section.cpp"

@@ -54,3 +54,5 @@ void FieldFrame::setErrorText(const std::optional<QString>& error)
 }
 
 } // namespace ui
+
+#include "moc_field_frame.cpp"

@@ -140,3 +140,5 @@ QWidget* listDivider()
 }
 
 } // namespace ui
+
+#include "moc_list_tile.cpp"

@@ -336,3 +336,5 @@ bool LotDropdown::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_lot_dropdown.cpp"

@@ -155,3 +155,5 @@ void MergeLotCard::refresh()
 }
 
 } // namespace ui
+
+#include "moc_merge_lot_card.cpp"

@@ -94,3 +94,5 @@ void NfaNoticeCard::follow()
 }
 
 } // namespace ui
+
+#include "moc_nfa_card.cpp"

@@ -91,3 +91,5 @@ void PhotoThumb::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_photo_thumb.cpp"

@@ -121,3 +121,5 @@ void PinField::showEvent(QShowEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_pin_field.cpp"

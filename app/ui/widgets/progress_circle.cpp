@@ -48,3 +48,5 @@ void ProgressCircle::hideEvent(QHideEvent*)
 }
 
 } // namespace ui
+
+#include "moc_progress_circle.cpp"

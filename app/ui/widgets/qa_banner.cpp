@@ -10,3 +10,5 @@ QaBanner::QaBanner(QWidget* parent) : QWidget(parent)
 }
 
 } // namespace ui
+
+#include "moc_qa_banner.cpp"

@@ -94,3 +94,5 @@ void ReasonChips::refresh()
 }
 
 } // namespace ui
+
+#include "moc_reason_chips.cpp"

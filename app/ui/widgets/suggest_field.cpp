@@ -257,3 +257,5 @@ bool SuggestField::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_suggest_field.cpp"

@@ -75,3 +75,5 @@ bool TrustBadge::hitButton(const QPoint& pos) const
 }
 
 } // namespace ui
+
+#include "moc_trust_badge.cpp"

@@ -7,7 +7,6 @@ namespace ui {
 namespace {
 
 const QString fullDateMessage = QStringLiteral("Enter the full date as MM/DD/YYYY or MMDDYYYY");
-const QString notRealMessage = QStringLiteral("Not a real date. Use MM/DD/YYYY or MMDDYYYY");
 
 QString digitsOf(const QString& text)
 {
@@ -71,6 +70,11 @@ QString typedDate(const QDateTime& date)
         .arg(writtenYear(day.year()), 4, 10, QLatin1Char('0'));
 }
 
+QString notRealDateMessage()
+{
+    return QStringLiteral("Not a real date. Use MM/DD/YYYY or MMDDYYYY");
+}
+
 std::optional<QString> typedDateError(const QString& text, const QDateTime& first, const QDateTime& last,
                                       bool complete)
 {
@@ -81,7 +85,7 @@ std::optional<QString> typedDateError(const QString& text, const QDateTime& firs
         return complete ? std::optional<QString>(fullDateMessage) : std::nullopt;
     const std::optional<QDateTime> date = parseTypedDate(text);
     if (!date)
-        return notRealMessage;
+        return notRealDateMessage();
     if (date->date() < first.date() || date->date() > last.date())
         return QStringLiteral("Use a date from %1 to %2")
             .arg(writtenYear(first.date().year()))

@@ -26,6 +26,8 @@ QString typedDate(const QDateTime& date);
 // error only when the entry is complete; eight or more must make a real day within first..last.
 std::optional<QString> typedDateError(const QString& text, const QDateTime& first, const QDateTime& last,
                                       bool complete = true);
+// The sentence for eight digits that make no real day.
+QString notRealDateMessage();
 // Both none, or the same calendar day.
 bool sameDay(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b);
 

@@ -16,8 +16,6 @@ namespace ui {
 
 namespace {
 
-const QString notRealMessage = QStringLiteral("Not a real date. Use MM/DD/YYYY or MMDDYYYY");
-
 bool within(const QDate& day, const QDateTime& first, const QDateTime& last)
 {
     return day >= first.date() && day <= last.date();
@@ -95,7 +93,7 @@ void TypedDateDialog::confirm()
     const std::optional<QDateTime> date = parseTypedDate(edit_->text());
     const std::optional<QString> message = typedDateError(edit_->text(), first_, last_);
     if (!date || message) {
-        setError(message.value_or(notRealMessage));
+        setError(message.value_or(notRealDateMessage()));
         return;
     }
     if (ModalPanel* panel = ModalPanel::of(this))
@@ -142,3 +140,5 @@ QCoro::Task<std::optional<QDateTime>> showTypedDateDialog(QWidget* context, QDat
 }
 
 } // namespace ui
+
+#include "moc_typed_date_dialog.cpp"

@@ -80,3 +80,5 @@ void ZoomView::mouseMoveEvent(QMouseEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_zoom_view.cpp"

@@ -1,6 +1,7 @@
 #include "app/reports/estate/estate_item.h"
 
 #include "app/models/field_catalogue.h"
+#include "support/estate_items.h"
 
 #include <QDateTime>
 
@@ -11,17 +12,9 @@ using data::Record;
 
 namespace {
 
-EstateItem item(const models::TableItemKind& kind, Record row)
-{
-    EstateItem made;
-    made.kind = &kind;
-    made.row = std::move(row);
-    return made;
-}
-
 EstateItem firearm(const QString& id, const QString& make, const QString& heir)
 {
-    return item(models::firearmKind(), Record{{"id", id}, {"make", make}, {"model", "M"}, {"heirName", heir}});
+    return estateItem(models::firearmKind(), Record{{"id", id}, {"make", make}, {"model", "M"}, {"heirName", heir}});
 }
 
 QStringList names(const std::vector<HeirGroup>& groups)
@@ -83,11 +76,11 @@ TEST(EstateItemsWithLinks, resolvesTitlesFromGatheredItemsThenFromTheLookUp)
 {
     EstateItems items{
         firearm("f1", "Colt", ""),
-        item(models::accessoryKind(), Record{{"id", "a1"}, {"name", "Scope"}, {"linkedItemType", "firearm"}, {"linkedItemId", "f1"}}),
-        item(models::accessoryKind(), Record{{"id", "a2"}, {"name", "Sling"}, {"linkedItemType", "firearm"}, {"linkedItemId", "f1"}}),
-        item(models::accessoryKind(), Record{{"id", "a3"}, {"name", "Light"}, {"linkedItemType", "firearm"}, {"linkedItemId", "gone"}}),
-        item(models::accessoryKind(), Record{{"id", "a4"}, {"name", "Case"}, {"linkedItemType", "bow"}, {"linkedItemId", "old"}}),
-        item(models::accessoryKind(), Record{{"id", "a5"}, {"name", "Bag"}, {"linkedItemId", ""}}),
+        estateItem(models::accessoryKind(), Record{{"id", "a1"}, {"name", "Scope"}, {"linkedItemType", "firearm"}, {"linkedItemId", "f1"}}),
+        estateItem(models::accessoryKind(), Record{{"id", "a2"}, {"name", "Sling"}, {"linkedItemType", "firearm"}, {"linkedItemId", "f1"}}),
+        estateItem(models::accessoryKind(), Record{{"id", "a3"}, {"name", "Light"}, {"linkedItemType", "firearm"}, {"linkedItemId", "gone"}}),
+        estateItem(models::accessoryKind(), Record{{"id", "a4"}, {"name", "Case"}, {"linkedItemType", "bow"}, {"linkedItemId", "old"}}),
+        estateItem(models::accessoryKind(), Record{{"id", "a5"}, {"name", "Bag"}, {"linkedItemId", ""}}),
     };
     items[4].linkedTitle = QStringLiteral("  Archived bow  ");
     items[5].linkedTitle = QStringLiteral("stale");
@@ -117,7 +110,7 @@ TEST(EstateItem, trustIsItsNameOnlyWhenTrustOwned)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const EstateItem made = item(models::firearmKind(), c.row);
+        const EstateItem made = estateItem(models::firearmKind(), c.row);
         EXPECT_EQ(made.trust(), c.trust);
         EXPECT_EQ(lineFor(made, "Trust"), c.trust.isEmpty() ? std::nullopt : std::optional<QString>(c.trust));
     }
@@ -163,7 +156,7 @@ TEST(EstateValue, printsEachFieldTypeByItsRule)
 
 TEST(EstateFullLines, skipsCleaningAndHiddenFieldsButPrintsArchiveAndRowLabels)
 {
-    const EstateItem gun = item(models::firearmKind(),
+    const EstateItem gun = estateItem(models::firearmKind(),
                                 Record{{"make", "Colt"}, {"cleaningIntervalDays", 30}, {"serialNumber", "AB123456"},
                                        {"archived", true}, {"notes", "Long note"}});
     EXPECT_EQ(lineFor(gun, "Clean every (days)"), std::nullopt);
@@ -173,7 +166,7 @@ TEST(EstateFullLines, skipsCleaningAndHiddenFieldsButPrintsArchiveAndRowLabels)
     const std::vector<EstateLine> lines = estateFullLines(gun);
     EXPECT_EQ(lines.front(), (EstateLine{"Make", "Colt"}));
 
-    const EstateItem shafts = item(models::ammoKind(), Record{{"lotType", "Arrows"}, {"grain", 100}});
+    const EstateItem shafts = estateItem(models::ammoKind(), Record{{"lotType", "Arrows"}, {"grain", 100}});
     EXPECT_EQ(lineFor(shafts, "Point / head weight (gr)"), QStringLiteral("100"));
-    EXPECT_TRUE(estateFullLines(item(models::bowKind(), Record{})).empty());
+    EXPECT_TRUE(estateFullLines(estateItem(models::bowKind(), Record{})).empty());
 }

@@ -6,6 +6,7 @@
 #include "app/reports/estate/pdf_page_renderer.h"
 
 #include "packet_zip_reader.h"
+#include "support/estate_items.h"
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
 #include "support/sample_pdf.h"
@@ -74,12 +75,6 @@ QByteArray jpeg(int orientation)
     using namespace picture_bytes;
     const JpegParts parts = splitJpeg(encoded(twoColourImage(QSize(40, 20)), "jpeg", 95));
     return parts.head + segment(0xE1, exifPayload(orientation)) + parts.rest;
-}
-
-QString flat(QString text)
-{
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.replace(blanks, QStringLiteral(" "));
 }
 
 } // namespace
@@ -175,14 +170,14 @@ TEST_F(EstatePacketBuild, placesEveryKindOfStoredFileAndWritesTheZipInOrder)
     const int pages = report.pageCount();
     int picturePages = 0;
     for (int page = 1; page <= pages; ++page) {
-        const QString text = flat(report.text(page));
+        const QString text = collapseBlanks(report.text(page));
         if (text.contains("Page-sized copy."))
             ++picturePages;
         else
             EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages))) << page;
     }
     EXPECT_EQ(picturePages, 6);
-    const QString all = flat(report.text());
+    const QString all = collapseBlanks(report.text());
     EXPECT_TRUE(all.contains("Manual - manual.pdf \u2014 page 2 of 2"));
     EXPECT_TRUE(all.contains("Heir: Anna Smith - 2 items"));
 
@@ -223,7 +218,7 @@ TEST_F(EstatePacketBuild, aDamagedUprightJpegGetsASentenceOnItsPageAndTheBuildGo
     const std::vector<ReadZipEntry> entries = readZip(packet.path);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[2].bytes, damaged);
-    const QString report = flat(PdfReadBack(entries[0].bytes).text());
+    const QString report = collapseBlanks(PdfReadBack(entries[0].bytes).text());
     EXPECT_TRUE(report.contains("The picture could not be read. The stored file is in the packet.")) << report.toStdString();
 }
 
@@ -242,25 +237,33 @@ TEST_F(EstatePacketBuild, cancellingStopsBeforeTheNextFile)
 
 TEST(PdfPageRenderer, drawsAtMostTheCapOfPagesAt144Dpi)
 {
+    // The long documents have small pages, which draw quickly: the size of each drawn page is
+    // still its size in points at 144 dots per inch.
+    const QSizeF letter(612, 792);
+    const QSizeF small(144, 72);
     struct Case {
         int pages;
         int cap;
         int drawn;
         bool truncated;
+        QSizeF points;
+        QSize dots;
     };
-    const Case cases[] = {{1, 100, 1, false}, {3, 3, 3, false}, {4, 3, 3, true}, {101, 100, 100, true}};
+    const Case cases[] = {{1, 100, 1, false, letter, {1224, 1584}}, {3, 3, 3, false, letter, {1224, 1584}},
+                          {4, 3, 3, true, small, {288, 144}}, {101, 100, 100, true, small, {288, 144}}};
     for (const Case& c : cases) {
         TempDir dir;
         const QString path = dir.path("in.pdf");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(samplePdf(c.pages));
+        file.write(c.points == letter ? samplePdf(c.pages) : samplePdf(c.pages, c.points));
         file.close();
         const EstatePdfRender render = await(renderPdfPages(path, dir.path(""), "p", {}, c.cap));
         EXPECT_EQ(render.pages.size(), c.drawn) << c.pages;
         EXPECT_EQ(render.truncated, c.truncated) << c.pages;
         EXPECT_FALSE(render.message);
-        EXPECT_EQ(QImage(render.pages.first()).size(), QSize(1224, 1584));
+        for (const QString& page : render.pages)
+            EXPECT_EQ(QImage(page).size(), c.dots) << c.pages;
     }
     EXPECT_EQ(kMaxPdfPages, 100);
 }

@@ -1,5 +1,6 @@
 #include "app/reports/estate/estate_report.h"
 
+#include "support/estate_items.h"
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
 #include "support/temp_dir.h"
@@ -16,14 +17,6 @@ using data::Record;
 namespace {
 
 const QDateTime now(QDate(2026, 3, 5), QTime(10, 0));
-
-EstateItem item(const models::TableItemKind& kind, Record row)
-{
-    EstateItem made;
-    made.kind = &kind;
-    made.row = std::move(row);
-    return made;
-}
 
 class EstateReport : public ::testing::Test {
 protected:
@@ -44,18 +37,12 @@ protected:
     TempDir dir;
 };
 
-QString flat(QString text)
-{
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.replace(blanks, QStringLiteral(" "));
-}
-
 } // namespace
 
 TEST_F(EstateReport, withoutItemsHasTheSummaryOnlyWithDashesForBlankDetails)
 {
     const PdfReadBack pdf = build(EstateReportInput{});
-    const QString text = flat(pdf.text());
+    const QString text = collapseBlanks(pdf.text());
     EXPECT_EQ(pdf.infoField("Title"), "Estate Report");
     EXPECT_TRUE(text.contains("No items recorded.")) << text.toStdString();
     EXPECT_FALSE(text.contains("Full item sheet"));
@@ -75,7 +62,7 @@ TEST_F(EstateReport, groupsTrustsSheetsAndPicturePagesWithWholeDocumentPageTotal
     input.notary = true;
     input.info.executorName = QStringLiteral("Jo Executor");
     const QString longNote = QStringLiteral("note ").repeated(199) + QStringLiteral("last.");
-    EstateItem colt = item(models::firearmKind(),
+    EstateItem colt = estateItem(models::firearmKind(),
                            Record{{"id", "f1"}, {"make", "Colt"}, {"model", "1911"}, {"serialNumber", "SN123456"},
                                   {"heirName", "Anna"}, {"heirRelationship", "Daughter"}, {"heirContact", "555-0100"},
                                   {"transferNotes", longNote}, {"registeredTo", "Trust"}, {"trustId", "t1"},
@@ -83,22 +70,22 @@ TEST_F(EstateReport, groupsTrustsSheetsAndPicturePagesWithWholeDocumentPageTotal
     colt.placedLines = {QStringLiteral("Front — placed after this sheet. Original file: files/a.jpg.")};
     colt.pictures = {{QStringLiteral("Front"), picture("front.png")}, {QStringLiteral("Back"), picture("back.png")}};
     colt.linkedItems = {QStringLiteral("Red dot")};
-    EstateItem ruger = item(models::firearmKind(), Record{{"id", "f2"}, {"make", "Ruger"}, {"heirName", "anna"},
+    EstateItem ruger = estateItem(models::firearmKind(), Record{{"id", "f2"}, {"make", "Ruger"}, {"heirName", "anna"},
                                                           {"heirContact", "not shown"}});
     ruger.attachments = {{QStringLiteral("Document"), QStringLiteral("Receipt")}};
-    EstateItem sight = item(models::accessoryKind(), Record{{"id", "a1"}, {"name", "Red dot"}});
+    EstateItem sight = estateItem(models::accessoryKind(), Record{{"id", "a1"}, {"name", "Red dot"}});
     // Long values run onto further pages of the sheet.
-    EstateItem bow = item(models::bowKind(), Record{{"id", "b1"}, {"make", "Hoyt"}, {"notes", QString(9000, u'w').replace(QRegularExpression("(w{40})"), "\\1 ")}});
+    EstateItem bow = estateItem(models::bowKind(), Record{{"id", "b1"}, {"make", "Hoyt"}, {"notes", QString(9000, u'w').replace(QRegularExpression("(w{40})"), "\\1 ")}});
     input.items = {colt, ruger, sight, bow};
     input.trusts = {Record{{"id", "t1"}, {"name", "Family Trust"}, {"trustees", "Ann\n\n Bob "}},
                     Record{{"id", "t2"}, {"name", " "}}};
 
     const PdfReadBack pdf = build(input);
     const int pages = pdf.pageCount();
-    const QString all = flat(pdf.text());
+    const QString all = collapseBlanks(pdf.text());
     EXPECT_TRUE(all.contains("Heir: Anna (Daughter) - 2 items")) << all.toStdString();
     EXPECT_TRUE(all.contains("Contact: 555-0100"));
-    EXPECT_FALSE(flat(pdf.text(1)).contains("not shown"));
+    EXPECT_FALSE(collapseBlanks(pdf.text(1)).contains("not shown"));
     EXPECT_TRUE(all.contains("No heir assigned (2)"));
     EXPECT_TRUE(all.contains("Trustees / responsible persons Ann, Bob"));
     EXPECT_TRUE(all.contains("Items registered to it 1"));
@@ -122,7 +109,7 @@ TEST_F(EstateReport, groupsTrustsSheetsAndPicturePagesWithWholeDocumentPageTotal
     int sheetPages = 0;
     int picturePages = 0;
     for (int page = 1; page <= pages; ++page) {
-        const QString text = flat(pdf.text(page));
+        const QString text = collapseBlanks(pdf.text(page));
         if (text.contains("Page-sized copy.")) {
             ++picturePages;
             EXPECT_FALSE(text.contains(" of " + QString::number(pages)));

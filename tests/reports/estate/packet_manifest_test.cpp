@@ -1,5 +1,7 @@
 #include "app/reports/estate/packet_manifest.h"
 
+#include "support/estate_items.h"
+
 #include <gtest/gtest.h>
 
 using namespace reports::estate;
@@ -7,16 +9,7 @@ using data::Record;
 
 namespace {
 
-const QDateTime built(QDate(2026, 3, 5), QTime(9, 7, 3, 45));
-
-EstateItem item(const models::TableItemKind& kind, Record row, QStringList placed = {})
-{
-    EstateItem made;
-    made.kind = &kind;
-    made.row = std::move(row);
-    made.placedLines = std::move(placed);
-    return made;
-}
+const QDateTime manifestBuilt(QDate(2026, 3, 5), QTime(9, 7, 3, 45));
 
 const QString preamble = QStringLiteral(
     "\nThis list maps each saved file to the item it belongs to.\n"
@@ -37,9 +30,9 @@ TEST(PacketManifest, listsItemsTheirFilesAndProblems)
         QString expected;
     };
     const EstateItems two{
-        item(models::firearmKind(), Record{{"make", "Colt"}, {"model", "1911"}, {"heirName", " Anna "}},
+        estateItem(models::firearmKind(), Record{{"make", "Colt"}, {"model", "1911"}, {"heirName", " Anna "}},
              {"Photo — placed after this sheet. Original file: files/x.jpg."}),
-        item(models::bowKind(), Record{}),
+        estateItem(models::bowKind(), Record{}),
     };
     const Case cases[] = {
         {"no items", "  ", {}, {},
@@ -54,6 +47,6 @@ TEST(PacketManifest, listsItemsTheirFilesAndProblems)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(packetManifest(c.executor, built, c.items, "R.pdf", c.items, c.problems), c.expected);
+        EXPECT_EQ(packetManifest(c.executor, manifestBuilt, c.items, "R.pdf", c.items, c.problems), c.expected);
     }
 }

@@ -12,8 +12,6 @@ using namespace services;
 
 namespace {
 
-const QString password = QStringLiteral("correct horse");
-
 class BackupApplyTest : public ::testing::Test {
 protected:
     BackupCollection collection;
@@ -23,8 +21,8 @@ protected:
 
     OpenedBackup backupOfCollection()
     {
-        await(writeBackup(collection.snapshot(), password, file, std::nullopt));
-        return *await(openBackup(file, password, staging));
+        await(writeBackup(collection.snapshot(), backupPassword, file, std::nullopt));
+        return *await(openBackup(file, backupPassword, staging));
     }
 
     void apply(OpenedBackup opened) { await(applyBackup(collection.database, std::move(opened), collection.photosDir)); }

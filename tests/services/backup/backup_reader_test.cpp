@@ -15,7 +15,6 @@ using namespace services;
 
 namespace {
 
-const QString password = QStringLiteral("correct horse");
 const QString validMeta = QStringLiteral(
     "CREATE TABLE backup_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
     "CREATE TABLE photo_files (file_name TEXT PRIMARY KEY, data BLOB NOT NULL);");
@@ -27,7 +26,7 @@ public:
     QString staging = dir.filePath(QStringLiteral("restore-staging"));
 
     // A file keyed with the password (none: a plain SQLite file) built by the statements.
-    void build(const QString& sql, const std::optional<QString>& key = password) const
+    void build(const QString& sql, const std::optional<QString>& key = backupPassword) const
     {
         SqliteFile out(file, SqliteFile::Mode::readWriteCreate);
         if (key)
@@ -39,7 +38,7 @@ public:
 
     std::optional<OpenedBackup> open(std::optional<qint64> available = std::nullopt) const
     {
-        return await(openBackup(file, password, staging, available));
+        return await(openBackup(file, backupPassword, staging, available));
     }
 
     QString sentenceOfOpening() const
@@ -72,11 +71,11 @@ TEST_F(BackupReaderTest, aWrittenBackupOpensWithItsTablesFilesAndTime)
     BackupCollection::writeFile(big, bigContent);
     snapshot.files.emplace_back(QStringLiteral("big.bin"), big);
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    await(writeBackup(snapshot, password, file, std::nullopt));
+    await(writeBackup(snapshot, backupPassword, file, std::nullopt));
 
     std::vector<BackupProgress> seen;
     const std::optional<OpenedBackup> opened =
-        await(openBackup(file, password, staging, std::nullopt, [&](const BackupProgress& p) { seen.push_back(p); }));
+        await(openBackup(file, backupPassword, staging, std::nullopt, [&](const BackupProgress& p) { seen.push_back(p); }));
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->tables, snapshot.tables);
     EXPECT_EQ(opened->stagingPath, staging);
@@ -185,7 +184,7 @@ TEST_F(BackupReaderTest, storedNamesAreReducedToSafeNamesAndTheRowsFollow)
             "('../x.jpg', x'ff'), ('/etc/../..', x'ff'), ('.hidden', x'ff'), ('c:x', x'ff'), ('text.jpg', 'not a blob');");
     std::vector<BackupProgress> seen;
     const std::optional<OpenedBackup> opened =
-        await(openBackup(file, password, staging, std::nullopt, [&](const BackupProgress& p) { seen.push_back(p); }));
+        await(openBackup(file, backupPassword, staging, std::nullopt, [&](const BackupProgress& p) { seen.push_back(p); }));
     ASSERT_TRUE(opened);
     EXPECT_EQ(folderContents(staging), (std::map<QString, QByteArray>{{"abc.jpg", "\x01"}, {"x.jpg", "\x0b"}}));
     const TableRows photos = opened->tables.value(QStringLiteral("photos"));
@@ -235,7 +234,7 @@ TEST_F(BackupReaderTest, cancellingLeavesNoStagingFolder)
     build(meta("('format','1'),('schema_version','14')") + "INSERT INTO photo_files VALUES ('a.jpg', x'01'), ('b.jpg', x'02');");
     BackupCancel cancel;
     const auto stop = [&](const BackupProgress&) { cancel.request(); };
-    EXPECT_EQ(readBackupFile(file, password, staging, 14, std::nullopt, stop, &cancel), std::nullopt);
+    EXPECT_EQ(readBackupFile(file, backupPassword, staging, 14, std::nullopt, stop, &cancel), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(staging));
 }
 

@@ -17,8 +17,6 @@ using namespace services;
 
 namespace {
 
-const QString password = QStringLiteral("correct horse");
-
 class BackupWriterTest : public ::testing::Test {
 protected:
     BackupCollection collection;
@@ -50,11 +48,11 @@ protected:
 TEST_F(BackupWriterTest, writesTheMetaRowsTheFifteenTablesAndTheLiveFilesUnderThePassword)
 {
     const BackupSnapshot snapshot = collection.snapshot();
-    ASSERT_EQ(await(writeBackup(snapshot, password, target, std::nullopt)), std::optional(target));
+    ASSERT_EQ(await(writeBackup(snapshot, backupPassword, target, std::nullopt)), std::optional(target));
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 
     SqliteFile file(target, SqliteFile::Mode::readOnly);
-    backupFormat::keyConnection(file, password);
+    backupFormat::keyConnection(file, backupPassword);
     const auto meta = rowsOf(file, QStringLiteral("SELECT key, value FROM backup_meta ORDER BY rowid"));
     ASSERT_EQ(meta.size(), 7u);
     const std::vector<std::pair<QString, QString>> fixed{
@@ -92,7 +90,7 @@ TEST_F(BackupWriterTest, writesTheMetaRowsTheFifteenTablesAndTheLiveFilesUnderTh
 
 TEST_F(BackupWriterTest, theFileDoesNotOpenWithAnotherPasswordOrWithoutOne)
 {
-    await(writeBackup(collection.snapshot(), password, target, std::nullopt));
+    await(writeBackup(collection.snapshot(), backupPassword, target, std::nullopt));
     for (const QString& other : {QStringLiteral("correct horsf"), QString()}) {
         SqliteFile file(target, SqliteFile::Mode::readOnly);
         if (!other.isEmpty())
@@ -143,7 +141,7 @@ TEST_F(BackupWriterTest, reportsProgressFromNoneDoneToAllDoneOnTheCallingThread)
         EXPECT_EQ(QThread::currentThread(), qApp->thread());
         seen.push_back(progress);
     };
-    await(writeBackup(collection.snapshot(), password, target, std::nullopt, record));
+    await(writeBackup(collection.snapshot(), backupPassword, target, std::nullopt, record));
     const qint64 bytes = 17 + 17 + 12;
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen.front(), (BackupProgress{0, 3, 0, bytes}));
@@ -152,7 +150,7 @@ TEST_F(BackupWriterTest, reportsProgressFromNoneDoneToAllDoneOnTheCallingThread)
     seen.clear();
     BackupSnapshot empty = collection.snapshot();
     empty.files.clear();
-    await(writeBackup(empty, password, target, std::nullopt, record));
+    await(writeBackup(empty, backupPassword, target, std::nullopt, record));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen.front(), (BackupProgress{0, 0, 0, 0}));
     EXPECT_EQ(seen.front().fraction(), std::nullopt);
@@ -163,7 +161,7 @@ TEST_F(BackupWriterTest, aFailedWriteLeavesNeitherTheTargetNorTheWorkFile)
     BackupCollection::writeFile(target, "an older backup");
     BackupSnapshot snapshot = collection.snapshot();
     QFile::remove(QDir(collection.photosDir).filePath(QStringLiteral("d1.pdf")));
-    EXPECT_EQ(sentenceOf(writeBackup(snapshot, password, target, std::nullopt)),
+    EXPECT_EQ(sentenceOf(writeBackup(snapshot, backupPassword, target, std::nullopt)),
               "Could not write the backup. Check that there is free space and try again.");
     EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("FileSystemError"))) << "the cause is recorded";
     EXPECT_FALSE(QFileInfo::exists(target));
@@ -174,15 +172,15 @@ TEST_F(BackupWriterTest, cancellingBetweenChunksLeavesNoFileAndIsNoFailure)
 {
     BackupCancel cancel;
     const auto stop = [&](const BackupProgress&) { cancel.request(); };
-    EXPECT_FALSE(writeBackupFile(collection.snapshot(), password, target, std::nullopt, stop, &cancel));
+    EXPECT_FALSE(writeBackupFile(collection.snapshot(), backupPassword, target, std::nullopt, stop, &cancel));
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }
 
 TEST_F(BackupWriterTest, aGivenProfileIsWrittenInsteadOfNormal)
 {
-    ASSERT_TRUE(writeBackupFile(collection.snapshot(), password, target, QStringLiteral("demo"), {}, nullptr));
+    ASSERT_TRUE(writeBackupFile(collection.snapshot(), backupPassword, target, QStringLiteral("demo"), {}, nullptr));
     SqliteFile file(target, SqliteFile::Mode::readOnly);
-    backupFormat::keyConnection(file, password);
+    backupFormat::keyConnection(file, backupPassword);
     EXPECT_EQ(rowsOf(file, QStringLiteral("SELECT value FROM backup_meta WHERE key = 'profile'")).at(0).first, "demo");
 }

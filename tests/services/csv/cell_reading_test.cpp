@@ -1,7 +1,7 @@
 #include "app/models/field_catalogue.h"
 #include "app/services/csv/cell_reading.h"
 
-#include "support/fixed_clock.h"
+#include "services/csv/csv_test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,6 @@ using namespace services::csv;
 using data::Value;
 
 namespace {
-
-// Late in 2024: two-digit years up to 24 are this century, next year is 2025.
-const Clock kClock = fixedClock(QDateTime(QDate(2024, 11, 2), QTime(10, 0)));
 
 const models::FieldSpec& field(const models::FieldList& fields, const char* key)
 {

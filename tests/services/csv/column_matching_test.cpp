@@ -1,5 +1,7 @@
 #include "app/services/csv/column_matching.h"
 
+#include "services/csv/csv_test_values.h"
+
 #include <gtest/gtest.h>
 
 using namespace services::csv;
@@ -17,11 +19,6 @@ struct MapCase {
     QStringList headers;
     ColumnMapping mapping;
 };
-
-const models::ItemKind& firearm() { return models::firearmKind(); }
-const models::ItemKind& ammo() { return models::ammoKind(); }
-const models::ItemKind& accessory() { return models::accessoryKind(); }
-const models::ItemKind& bow() { return models::bowKind(); }
 
 const MapCase kMapCases[] = {
     {"idAndLabels", firearm, {"ID", "Make", "Model"}, {key("id"), key("make"), key("model")}},

@@ -1,7 +1,7 @@
 #include "app/services/csv/csv_export.h"
 #include "app/services/csv/import_planning.h"
 
-#include "support/fixed_clock.h"
+#include "services/csv/csv_test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,6 @@ using data::Value;
 using A = ImportAction;
 
 namespace {
-
-const Clock kClock = fixedClock(QDateTime(QDate(2024, 11, 2), QTime(10, 0)));
-
-const models::ItemKind& firearm() { return models::firearmKind(); }
-const models::ItemKind& ammo() { return models::ammoKind(); }
-const models::ItemKind& accessory() { return models::accessoryKind(); }
 
 const data::RecordList kFirearms{
     {{"id", "f-1"}, {"make", "Colt"}, {"model", "1911"}, {"serialNumber", "SN1"}, {"deleted", false}},

@@ -122,3 +122,5 @@ QCoro::Task<> AmmoLogScreen::generate()
 }
 
 } // namespace ui
+
+#include "moc_ammo_log_screen.cpp"

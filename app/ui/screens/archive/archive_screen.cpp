@@ -212,3 +212,5 @@ QCoro::Task<> ArchiveScreen::undo()
 }
 
 } // namespace ui
+
+#include "moc_archive_screen.cpp"

@@ -519,3 +519,5 @@ QCoro::Task<> BackupScreen::recover()
 }
 
 } // namespace ui
+
+#include "moc_backup_screen.cpp"

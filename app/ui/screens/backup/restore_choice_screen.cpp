@@ -493,3 +493,5 @@ QCoro::Task<> RestoreChoiceScreen::repairPhotos()
 }
 
 } // namespace ui
+
+#include "moc_restore_choice_screen.cpp"

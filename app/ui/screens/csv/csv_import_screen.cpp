@@ -555,3 +555,5 @@ void CsvImportScreen::showEvent(QShowEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_csv_import_screen.cpp"

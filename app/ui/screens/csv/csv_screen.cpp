@@ -253,3 +253,5 @@ QCoro::Task<> CsvScreen::importFile()
 }
 
 } // namespace ui
+
+#include "moc_csv_screen.cpp"

@@ -109,3 +109,5 @@ QCoro::Task<> EstatePacketScreen::saveWith(QString failureSentence, bool sayWhen
 }
 
 } // namespace ui
+
+#include "moc_estate_packet_screen.cpp"

@@ -137,3 +137,5 @@ QCoro::Task<std::optional<QSet<QString>>> pickEstateItems(QWidget* context, repo
 }
 
 } // namespace ui
+
+#include "moc_estate_pick_dialog.cpp"

@@ -350,3 +350,5 @@ QCoro::Task<> EstateScreen::report()
 }
 
 } // namespace ui
+
+#include "moc_estate_screen.cpp"

@@ -51,3 +51,5 @@ void PacketProgress::requestCancel()
 }
 
 } // namespace ui
+
+#include "moc_packet_progress.cpp"

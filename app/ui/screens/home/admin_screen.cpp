@@ -48,3 +48,5 @@ AdminScreen::AdminScreen(QWidget* parent) : QScrollArea(parent)
 }
 
 } // namespace ui
+
+#include "moc_admin_screen.cpp"

@@ -151,3 +151,5 @@ void BackupBanner::refresh()
 }
 
 } // namespace ui
+
+#include "moc_backup_banner.cpp"

@@ -32,3 +32,5 @@ CollectionTab::CollectionTab(AppState& state, QWidget* parent)
 }
 
 } // namespace ui
+
+#include "moc_collection_tab.cpp"

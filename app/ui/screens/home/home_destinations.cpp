@@ -134,3 +134,5 @@ void HomeDestinations::placeBadge()
 }
 
 } // namespace ui
+
+#include "moc_home_destinations.cpp"

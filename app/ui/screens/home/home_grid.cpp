@@ -617,3 +617,5 @@ void HomeGrid::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace ui
+
+#include "moc_home_grid.cpp"

@@ -238,3 +238,5 @@ void HomeScreen::addShortcut(const QKeySequence& keys, std::function<void()> act
 }
 
 } // namespace ui
+
+#include "moc_home_screen.cpp"

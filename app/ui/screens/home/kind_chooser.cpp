@@ -73,3 +73,5 @@ QCoro::Task<const models::TableItemKind*> chooseKindToAdd(QWidget* context, bool
 }
 
 } // namespace ui
+
+#include "moc_kind_chooser.cpp"

@@ -249,3 +249,5 @@ QCoro::Task<> NotificationsScreen::markCleaned(services::CleaningEntry entry)
 }
 
 } // namespace ui
+
+#include "moc_notifications_screen.cpp"

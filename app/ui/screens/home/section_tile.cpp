@@ -278,3 +278,5 @@ void SectionTile::arrange()
 }
 
 } // namespace ui
+
+#include "moc_section_tile.cpp"

@@ -342,3 +342,5 @@ QCoro::Task<> TileEditor::pickPicture(QPointer<TileEditor> self, AppState* state
 }
 
 } // namespace ui
+
+#include "moc_tile_editor.cpp"

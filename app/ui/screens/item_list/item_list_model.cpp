@@ -129,3 +129,5 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
 }
 
 } // namespace ui
+
+#include "moc_item_list_model.cpp"

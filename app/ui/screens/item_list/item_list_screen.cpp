@@ -50,7 +50,7 @@ namespace ui {
 namespace {
 
 const QString allTab = QStringLiteral("All");
-const QString idKey = QStringLiteral("id");
+const QString idField = QStringLiteral("id");
 
 bool isTrustKind(const models::TableItemKind& kind)
 {
@@ -546,7 +546,7 @@ void ItemListScreen::refreshFilters()
     if (trustRowShown()) {
         QList<AppDropdownItem> items{{QVariant(), QStringLiteral("All")}, {kAnyTrustFilter, QStringLiteral("Any trust")}};
         for (const data::Record& trust : trusts_)
-            items.append({trust.value(idKey).toString(), services::trustTitle(trust)});
+            items.append({trust.value(idField).toString(), services::trustTitle(trust)});
         items.append({kIndividualTrustFilter, QStringLiteral("Individual (no trust)")});
         trustDropdown_->setItems(items);
         trustDropdown_->setValue(filter_.trust.isEmpty() ? QVariant() : QVariant(filter_.trust));
@@ -789,3 +789,5 @@ void openItemList(AppState& state, QWidget* context, const models::HomeSection& 
 }
 
 } // namespace ui
+
+#include "moc_item_list_screen.cpp"

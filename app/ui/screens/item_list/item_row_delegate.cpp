@@ -196,3 +196,5 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 }
 
 } // namespace ui
+
+#include "moc_item_row_delegate.cpp"

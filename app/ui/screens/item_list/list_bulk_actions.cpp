@@ -212,3 +212,5 @@ QCoro::Task<> BulkActions::offerMergeUndo(services::BoxMerge merge)
 }
 
 } // namespace ui
+
+#include "moc_list_bulk_actions.cpp"

@@ -227,3 +227,5 @@ std::vector<MenuAction> bulkMenuActions(const models::TableItemKind& kind, ListS
 }
 
 } // namespace ui
+
+#include "moc_list_bulk_bar.cpp"

@@ -65,3 +65,5 @@ void ListCountControls::refresh(bool shown)
 }
 
 } // namespace ui
+
+#include "moc_list_count_controls.cpp"

@@ -130,3 +130,5 @@ void ListQuantityPanel::refresh()
 }
 
 } // namespace ui
+
+#include "moc_list_quantity_panel.cpp"

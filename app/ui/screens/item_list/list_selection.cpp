@@ -65,3 +65,5 @@ void ListSelection::setPendingType(std::optional<QString> type)
 }
 
 } // namespace ui
+
+#include "moc_list_selection.cpp"

@@ -588,3 +588,5 @@ QCoro::Task<> ItemDetailScreen::mergeInto(data::Record target)
 }
 
 } // namespace ui
+
+#include "moc_item_detail_screen.cpp"

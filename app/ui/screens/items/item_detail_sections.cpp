@@ -39,7 +39,7 @@ namespace ui {
 
 namespace {
 
-constexpr int columnWidth = 720;
+constexpr int detailColumnWidth = 720;
 constexpr int thumbSize = 132;
 constexpr int stripHeight = 148;
 constexpr int historyRows = 10;
@@ -142,7 +142,7 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
     const bool archived = data::isArchivedRow(record);
     const bool isAmmo = kind_.id() == models::ammoKind().id();
     auto* body = new QWidget;
-    QVBoxLayout* column = unscrolledCentredColumn(body, columnWidth, false);
+    QVBoxLayout* column = unscrolledCentredColumn(body, detailColumnWidth, false);
     column->setSpacing(12);
     column->setContentsMargins(16, 16, 16, 32);
     if (confirmingDelete_)

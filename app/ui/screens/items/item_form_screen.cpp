@@ -39,7 +39,7 @@ namespace {
 using models::FieldSection;
 using models::FieldType;
 
-constexpr int columnWidth = 720;
+constexpr int formColumnWidth = 720;
 
 // The subtitle of each section's card.
 QString sectionSubtitle(FieldSection section)
@@ -92,7 +92,7 @@ ItemFormScreen::ItemFormScreen(AppState& state, const models::TableItemKind& kin
 
     auto* body = new QWidget;
     layout->addWidget(body, 1);
-    QVBoxLayout* column = centredColumn(body, columnWidth, false);
+    QVBoxLayout* column = centredColumn(body, formColumnWidth, false);
     column->setSpacing(16);
     column->setContentsMargins(0, 16, 0, 24);
 
@@ -463,3 +463,5 @@ data::Record ItemFormScreen::collect() const
 }
 
 } // namespace ui
+
+#include "moc_item_form_screen.cpp"

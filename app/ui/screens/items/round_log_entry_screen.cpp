@@ -419,3 +419,5 @@ QString RoundLogEntryScreen::notesText() const
 }
 
 } // namespace ui
+
+#include "moc_round_log_entry_screen.cpp"

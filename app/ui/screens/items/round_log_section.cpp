@@ -202,3 +202,5 @@ QCoro::Task<> deleteRoundLogEntry(QWidget* context, AppState& state, const model
 }
 
 } // namespace ui
+
+#include "moc_round_log_section.cpp"

@@ -47,3 +47,5 @@ void SectionCard::setExpanded(bool expanded)
 }
 
 } // namespace ui
+
+#include "moc_section_card.cpp"

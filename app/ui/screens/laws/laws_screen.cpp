@@ -134,3 +134,5 @@ void LawsScreen::refresh()
 }
 
 } // namespace ui
+
+#include "moc_laws_screen.cpp"

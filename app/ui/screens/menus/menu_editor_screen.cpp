@@ -286,3 +286,5 @@ QCoro::Task<> MenuEditorScreen::review(const models::TableItemKind* kind, data::
 }
 
 } // namespace ui
+
+#include "moc_menu_editor_screen.cpp"

@@ -239,3 +239,5 @@ QCoro::Task<> PhotoViewerScreen::deleteCurrent()
 }
 
 } // namespace ui
+
+#include "moc_photo_viewer_screen.cpp"

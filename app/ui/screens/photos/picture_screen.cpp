@@ -31,3 +31,5 @@ PictureScreen::PictureScreen(const QString& title, const QString& file, QWidget*
 }
 
 } // namespace ui
+
+#include "moc_picture_screen.cpp"

@@ -301,3 +301,5 @@ void ItemPickerScreen::finish()
 }
 
 } // namespace ui
+
+#include "moc_item_picker_screen.cpp"

@@ -129,3 +129,5 @@ QStringList AdLedgerList::entries() const
 }
 
 } // namespace ui
+
+#include "moc_ad_ledger_list.cpp"

@@ -241,3 +241,5 @@ QCoro::Task<> AdLedgerScreen::saveCsv(bool share)
 }
 
 } // namespace ui
+
+#include "moc_ad_ledger_screen.cpp"

@@ -80,3 +80,5 @@ QCoro::Task<> ArchiveReportScreen::generate()
 }
 
 } // namespace ui
+
+#include "moc_archive_report_screen.cpp"

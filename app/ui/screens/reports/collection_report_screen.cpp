@@ -118,3 +118,5 @@ QCoro::Task<> CollectionReportScreen::generate()
 }
 
 } // namespace ui
+
+#include "moc_collection_report_screen.cpp"

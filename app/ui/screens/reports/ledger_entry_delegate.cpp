@@ -56,3 +56,5 @@ QSize LedgerEntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 }
 
 } // namespace ui
+
+#include "moc_ledger_entry_delegate.cpp"

@@ -99,3 +99,5 @@ QCoro::Task<> NfaReportScreen::generate()
 }
 
 } // namespace ui
+
+#include "moc_nfa_report_screen.cpp"

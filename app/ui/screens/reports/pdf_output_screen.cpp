@@ -172,3 +172,5 @@ QCoro::Task<> PdfOutputScreen::share()
 }
 
 } // namespace ui
+
+#include "moc_pdf_output_screen.cpp"

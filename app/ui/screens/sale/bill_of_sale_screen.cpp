@@ -725,3 +725,5 @@ QCoro::Task<> openBillOfSale(QWidget* context, PickedItem first, QList<PickedIte
 }
 
 } // namespace ui
+
+#include "moc_bill_of_sale_screen.cpp"

@@ -499,3 +499,5 @@ QCoro::Task<> createItemSheets(QWidget* context, QList<PickedItem> items)
 }
 
 } // namespace ui
+
+#include "moc_item_sheet_screen.cpp"

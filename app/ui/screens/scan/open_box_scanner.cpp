@@ -60,3 +60,5 @@ QCoro::Task<std::optional<services::BoxRead>> openBoxScanner(QWidget* context, Q
 }
 
 } // namespace ui
+
+#include "moc_open_box_scanner.cpp"

@@ -29,3 +29,5 @@ LicensesScreen::LicensesScreen(QWidget* parent) : Page(parent)
 }
 
 } // namespace ui
+
+#include "moc_licenses_screen.cpp"

@@ -363,3 +363,5 @@ QCoro::Task<> SettingsScreen::copyDiagnosticLog()
 }
 
 } // namespace ui
+
+#include "moc_settings_screen.cpp"

@@ -438,3 +438,5 @@ QCoro::Task<bool> TrustEditScreen::mayLeave()
 }
 
 } // namespace ui
+
+#include "moc_trust_edit_screen.cpp"

@@ -108,3 +108,5 @@ void TrustsScreen::open(const std::optional<QString>& id)
 }
 
 } // namespace ui
+
+#include "moc_trusts_screen.cpp"

@@ -23,8 +23,10 @@ TEST(PdfPrinting, everyPageIsDrawnAtTheDocumentsOwnPageSize)
     document.load(&buffer);
     ASSERT_EQ(document.pageCount(), 3);
     TempDir temp;
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
+    // A low resolution keeps the pages' pictures small; any resolution draws the same pages.
+    printer.setResolution(96);
     printer.setOutputFileName(temp.path(QStringLiteral("printed.pdf")));
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(document.pagePointSize(0), QPageSize::Point));

@@ -1,0 +1,57 @@
+# Unity builds: with QUELBROOK_UNITY on, the C++ sources of a target are compiled a few at a time
+# as one unit, grouped by folder, so the library headers they share are parsed once per group
+# instead of once per file. A group of eight costs about 40 % of the CPU time of its files compiled
+# one by one. CI builds one tree this way and keeps the release build file by file, so that a file
+# missing an include of its own is still caught there.
+#
+# Files of one group share one translation unit, so names at file scope meet: two files of a folder
+# that each define a helper of the same name in an anonymous namespace (or a static function, a
+# file-scope `using namespace`, a macro) clash when they land in one group. Adding a file to a folder
+# can move its neighbours into other groups, so a clash may appear in a file nobody touched. Mend
+# it at its root: give the helper a name that says what it does in that file (or move a helper that
+# several files need into a shared header). Only a file that cannot share a unit at all (one
+# that must be compiled with options of its own, say) gets
+#   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# in its folder's CMakeLists.txt. Files with source-level compile options are left out by CMake
+# itself.
+#
+#   quelbrook_unity(<target>)
+option(QUELBROOK_UNITY "Compile each target's sources in groups by folder (unity build)" OFF)
+set(QUELBROOK_UNITY_GROUP_SIZE 8 CACHE STRING "The largest number of sources compiled as one unit")
+
+function(quelbrook_unity target)
+  if(NOT QUELBROOK_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(folders "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    get_filename_component(folder "${path}" DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    list(APPEND folders ${key})
+    list(APPEND "files_${key}" "${path}")
+    set("folder_${key}" "${folder}")
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(key IN LISTS folders)
+    set(files ${files_${key}})
+    list(SORT files)
+    list(LENGTH files count)
+    # As many groups as it takes to keep each at or under the size, filled evenly.
+    math(EXPR groups "(${count} + ${QUELBROOK_UNITY_GROUP_SIZE} - 1) / ${QUELBROOK_UNITY_GROUP_SIZE}")
+    file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}" "${folder_${key}}")
+    string(MAKE_C_IDENTIFIER "${name}" name)
+    set(index 0)
+    foreach(path IN LISTS files)
+      math(EXPR group "${index} * ${groups} / ${count}")
+      set_property(SOURCE "${path}" TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${name}_${group}")
+      math(EXPR index "${index} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
