@@ -20,7 +20,9 @@
 #include "app/services/backup_reminder.h"
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
+#include "app/util/run_on_worker.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmapCache>
@@ -70,17 +72,32 @@ QCoro::Task<> AppState::cleanOldExports(std::chrono::milliseconds maxAge)
 {
     if (lockHeldUntilResume())
         co_return;
+    const std::optional<QDateTime> cutOff =
+        maxAge.count() == 0 ? std::nullopt : std::optional(clock_().addMSecs(-maxAge.count()));
+    std::optional<QString> outgoing;
+    std::optional<QString> staging;
     try {
-        const std::optional<QDateTime> cutOff =
-            maxAge.count() == 0 ? std::nullopt : std::optional(clock_().addMSecs(-maxAge.count()));
-        services::deleteOldFilesIn(platform::exportDir(), cutOff);
         if (dataDir_) {
-            services::deleteOldFilesIn(outgoingBackupDir(), cutOff);
-            services::removeFolderTree(QDir(*dataDir_).filePath(restoreStagingName));
+            outgoing = outgoingBackupDir();
+            staging = QDir(*dataDir_).filePath(restoreStagingName);
         }
     } catch (...) {
         // The rest waits for the next clean-up.
+        co_return;
     }
+    // Deleting many files, or a whole staging tree, runs on a worker thread.
+    QFuture<void> cleaning = runOnWorker([cutOff, outgoing, staging] {
+        try {
+            services::deleteOldFilesIn(platform::exportDir(), cutOff);
+            if (outgoing)
+                services::deleteOldFilesIn(*outgoing, cutOff);
+            if (staging)
+                services::removeFolderTree(*staging);
+        } catch (...) {
+            // The rest waits for the next clean-up.
+        }
+    });
+    co_await cleaning;
 }
 
 void AppState::finishInterruptedInstalls()
@@ -92,9 +109,7 @@ void AppState::finishInterruptedInstalls()
     }
 }
 
-QCoro::Task<std::optional<QString>> AppState::createBackup(QString password,
-                                                           services::BackupProgressCallback onProgress,
-                                                           services::BackupCancelPtr cancel)
+QCoro::Task<QString> AppState::createBackup(QString password, ProgressRelay progress, CancelToken cancel)
 {
     QCoro::Task<> cleaning = cleanOldExports(std::chrono::milliseconds(0));
     co_await std::move(cleaning);
@@ -104,19 +119,19 @@ QCoro::Task<std::optional<QString>> AppState::createBackup(QString password,
     QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(*openDb(), photosDir());
     services::BackupSnapshot snapshot = co_await std::move(snapshotting);
     const QString target = QDir(folder).filePath(services::defaultBackupFileName(clock_().toLocalTime()));
-    QCoro::Task<std::optional<QString>> writing = services::writeBackup(
-        std::move(snapshot), std::move(password), target, available, std::move(onProgress), std::move(cancel));
+    QCoro::Task<QString> writing = services::writeBackup(std::move(snapshot), std::move(password), target, available,
+                                                         std::move(progress), std::move(cancel));
     co_return co_await std::move(writing);
 }
 
-QCoro::Task<std::optional<services::OpenedBackup>> AppState::openBackupFile(
-    QString path, QString password, services::BackupProgressCallback onProgress, services::BackupCancelPtr cancel)
+QCoro::Task<services::OpenedBackup> AppState::openBackupFile(QString path, QString password, ProgressRelay progress,
+                                                            CancelToken cancel)
 {
     const QString staging = QDir(knownDataDir(dataDir_)).filePath(restoreStagingName);
     QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
     const std::optional<qint64> available = co_await std::move(measuring);
-    QCoro::Task<std::optional<services::OpenedBackup>> opening = services::openBackup(
-        std::move(path), std::move(password), staging, available, std::move(onProgress), std::move(cancel));
+    QCoro::Task<services::OpenedBackup> opening = services::openBackup(
+        std::move(path), std::move(password), staging, available, std::move(progress), std::move(cancel));
     co_return co_await std::move(opening);
 }
 
@@ -130,7 +145,7 @@ QCoro::Task<QString> AppState::safetyPassword()
     co_return password;
 }
 
-QCoro::Task<bool> AppState::writeSafetyCopy(services::BackupCancelPtr cancel)
+QCoro::Task<> AppState::writeSafetyCopy(CancelToken cancel)
 {
     const QString password = co_await safetyPassword();
     const QString final = safetyFile();
@@ -141,28 +156,24 @@ QCoro::Task<bool> AppState::writeSafetyCopy(services::BackupCancelPtr cancel)
     const std::optional<qint64> available = co_await std::move(measuring);
     QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(*openDb(), photosDir());
     services::BackupSnapshot snapshot = co_await std::move(snapshotting);
-    QCoro::Task<std::optional<QString>> writing =
+    QCoro::Task<QString> writing =
         services::writeBackup(std::move(snapshot), password, part, available, {}, std::move(cancel));
-    if (!co_await std::move(writing))
-        co_return false;
+    co_await std::move(writing);
     // One rename replaces the older copy: at every moment one whole safety copy is on disk.
     services::replaceByRename(part, final);
-    co_return true;
 }
 
-QCoro::Task<bool> AppState::replaceEntireCollection(services::OpenedBackup opened, services::BackupCancelPtr cancel,
-                                                    std::function<void()> safetyCopyWritten)
+QCoro::Task<> AppState::replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel,
+                                                std::function<void()> safetyCopyWritten)
 {
-    QCoro::Task<bool> saving = writeSafetyCopy(std::move(cancel));
-    if (!co_await std::move(saving))
-        co_return false;
+    QCoro::Task<> saving = writeSafetyCopy(std::move(cancel));
+    co_await std::move(saving);
     if (safetyCopyWritten)
         safetyCopyWritten();
     QCoro::Task<> applying = services::applyBackup(*openDb(), std::move(opened), photosDir());
     co_await std::move(applying);
     clearImageCache();
     notifyListeners();
-    co_return true;
 }
 
 QCoro::Task<> AppState::recoverSafetyCopy()
@@ -172,11 +183,9 @@ QCoro::Task<> AppState::recoverSafetyCopy()
     if (!password || !QFileInfo(file).isFile())
         throw services::BackupException(noSafetyCopySentence);
     const QString staging = QDir(knownDataDir(dataDir_)).filePath(safetyStagingName);
-    QCoro::Task<std::optional<services::OpenedBackup>> opening = services::openBackup(file, *password, staging);
-    std::optional<services::OpenedBackup> opened = co_await std::move(opening);
-    if (!opened)
-        co_return;
-    QCoro::Task<> applying = services::applyBackup(*openDb(), std::move(*opened), photosDir());
+    QCoro::Task<services::OpenedBackup> opening = services::openBackup(file, *password, staging);
+    services::OpenedBackup opened = co_await std::move(opening);
+    QCoro::Task<> applying = services::applyBackup(*openDb(), std::move(opened), photosDir());
     co_await std::move(applying);
     clearImageCache();
     notifyListeners();

@@ -62,7 +62,7 @@ void copyTree(const QString& from, const QString& to)
 // Merges the trial's backup into the collection, choosing the backup for every difference.
 void mergeBackup(AppState& state, const QString& folder)
 {
-    const services::OpenedBackup opened = *await(state.openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}));
+    const services::OpenedBackup opened = await(state.openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}));
     const services::BackupSnapshot live = await(services::takeSnapshot(*state.db(), state.photosDir()));
     const services::BackupMergePlan plan = services::planBackupMerge(opened.tables, live.tables);
     services::MergeChoices choices;
@@ -78,7 +78,7 @@ void prepare(const QString& folder)
     {
         auto source = openTrialCollection(other);
         fillTrialCollection(*source, QStringLiteral("b-"), 30, 150 * 1024);
-        const QString written = *await(source->createBackup(trialPassword, {}));
+        const QString written = await(source->createBackup(trialPassword, {}));
         QFile::rename(written, path(folder, "in.oxbackup"));
     }
     QDir(other).removeRecursively();
@@ -93,7 +93,7 @@ void prepare(const QString& folder)
     copyTree(folder, scratch);
     {
         auto replaced = openTrialCollection(scratch);
-        await(replaced->replaceEntireCollection(*await(replaced->openBackupFile(path(scratch, "in.oxbackup"), trialPassword, {}))));
+        await(replaced->replaceEntireCollection(await(replaced->openBackupFile(path(scratch, "in.oxbackup"), trialPassword, {}))));
         writeText(path(folder, "after.fp"), fingerprintOf(*replaced));
     }
     QDir(scratch).removeRecursively();
@@ -110,8 +110,7 @@ void prepare(const QString& folder)
 QString fingerprintOfFile(const QString& file, const QString& password, const QString& staging)
 {
     try {
-        const std::optional<services::OpenedBackup> opened = await(services::openBackup(file, password, staging));
-        return opened ? fingerprintOf(*opened) : QStringLiteral("cancelled");
+        return fingerprintOf(await(services::openBackup(file, password, staging)));
     } catch (const std::exception& error) {
         return QStringLiteral("unreadable: ") + QString::fromUtf8(error.what());
     }
@@ -197,7 +196,7 @@ int main(int argc, char** argv)
             await(state->createBackup(trialPassword, {}));
         } else if (command == QLatin1String("replace")) {
             auto state = openTrialCollection(folder);
-            await(state->replaceEntireCollection(*await(state->openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}))));
+            await(state->replaceEntireCollection(await(state->openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}))));
         } else if (command == QLatin1String("merge")) {
             auto state = openTrialCollection(folder);
             mergeBackup(*state, folder);

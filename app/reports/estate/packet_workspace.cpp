@@ -1,5 +1,7 @@
 #include "app/reports/estate/packet_workspace.h"
 
+#include "app/platform/data_folder.h"
+#include "app/platform/private_files.h"
 #include "app/util/file_system_error.h"
 
 #include <QDir>
@@ -7,29 +9,28 @@
 #include <QFileInfo>
 #include <QLockFile>
 
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
-
 namespace reports::estate {
 
 namespace {
 
-// Whether the folder belongs to the user running the program; on Windows every user has a
-// temporary folder of their own.
-bool ownedByThisUser(const QFileInfo& folder)
+// Where the work folder of a new packet goes, the parent made private first.
+QString newWorkspaceTemplate()
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(folder);
-    return true;
-#else
-    return folder.ownerId() == uint(getuid());
-#endif
+    const QString parent = workspaceParent();
+    if (parent.isEmpty() || !platform::ensurePrivateFolder(parent))
+        throw FileSystemError("The folder for the estate packet's work could not be made");
+    return QDir(parent).filePath(kWorkspacePrefix + QStringLiteral("XXXXXX"));
 }
 
 } // namespace
 
-PacketWorkspace::PacketWorkspace() : dir_(QDir::temp().filePath(kWorkspacePrefix + QStringLiteral("XXXXXX")))
+QString workspaceParent()
+{
+    const QString data = platform::dataFolder();
+    return data.isEmpty() ? QString() : QDir(data).filePath(kWorkspaceParent);
+}
+
+PacketWorkspace::PacketWorkspace() : dir_(newWorkspaceTemplate())
 {
     if (!dir_.isValid())
         throw FileSystemError("The work folder of the estate packet could not be made");
@@ -43,10 +44,14 @@ PacketWorkspace::PacketWorkspace() : dir_(QDir::temp().filePath(kWorkspacePrefix
 
 int removeLeftoverWorkspaces()
 {
+    const QString parent = workspaceParent();
+    if (parent.isEmpty())
+        return 0;
     int removed = 0;
-    const QFileInfoList folders = QDir::temp().entryInfoList({kWorkspacePrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QFileInfoList folders =
+        QDir(parent).entryInfoList({kWorkspacePrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& folder : folders) {
-        if (folder.isSymLink() || !ownedByThisUser(folder))
+        if (folder.isSymLink())
             continue;
         const QDir leftover(folder.filePath());
         if (!QFileInfo(leftover.filePath(kWorkspaceMarker)).isFile())

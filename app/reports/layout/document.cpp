@@ -91,7 +91,7 @@ void paginate(std::size_t sectionIndex, const SectionFlow& section, std::vector<
 
 } // namespace
 
-WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
+WrittenPdf writePdf(const Document& document, const PdfFonts& fonts, const CancelToken& cancel)
 {
     if (document.sections.empty())
         throw std::invalid_argument("A document needs at least one section");
@@ -109,6 +109,7 @@ WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
     std::vector<Page> pages;
     WrittenPdf written;
     for (std::size_t s = 0; s < document.sections.size(); ++s) {
+        cancel.throwIfRequested();
         const Section& section = document.sections[s];
         const QSizeF size = section.pageSize.size(QPageSize::Point);
         const QSizeF page = section.orientation == QPageLayout::Landscape ? size.transposed() : size;
@@ -137,6 +138,7 @@ WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
     Canvas canvas(painter, context);
     const int count = int(pages.size());
     for (int p = 0; p < count; ++p) {
+        cancel.throwIfRequested();
         const Page& page = pages[std::size_t(p)];
         const Section& section = document.sections[page.section];
         const SectionFlow& flow = flows[page.section];
@@ -167,9 +169,10 @@ WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
 }
 
 QCoro::Task<WrittenPdf> writePdfOnWorker(std::shared_ptr<const Document> document,
-                                         std::shared_ptr<const PdfFonts> fonts)
+                                         std::shared_ptr<const PdfFonts> fonts, CancelToken cancel)
 {
-    QFuture<WrittenPdf> writing = runOnWorker([document, fonts] { return writePdf(*document, *fonts); });
+    QFuture<WrittenPdf> writing =
+        runOnWorker([document, fonts, cancel] { return writePdf(*document, *fonts, cancel); });
     co_return co_await writing;
 }
 

@@ -43,7 +43,7 @@ data::Record toSave(data::Connection& connection, const TrustStore& trusts, cons
 
 } // namespace
 
-QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, std::shared_ptr<ImportProgress> progress)
+QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, ProgressRelay progress, CancelToken cancel)
 {
     std::vector<ImportRow> rows;
     for (ImportRow& row : plan.rows) {
@@ -52,19 +52,16 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, s
     }
     if (rows.empty())
         co_return 0;
-    // The job reads the watch through a plain pointer: this frame keeps it alive until the job is done.
-    ImportProgress* watch = progress.get();
     const bool firearms = repository.table().sqlName() == QStringLiteral("firearms");
     const TrustStore trusts(repository.database(), repository.clock());
 
-    QFuture<int> future = repository.database().run([repository, trusts, rows, watch, firearms](data::Connection& c) {
+    QFuture<int> future = repository.database().run([repository, trusts, rows, progress, cancel, firearms](data::Connection& c) {
         const int total = int(rows.size());
         data::Transaction whole(c);
         int written = 0;
         std::exception_ptr failure;
         for (const ImportRow& row : rows) {
-            if (watch && watch->isCancelled())
-                throw ImportCancelled();
+            cancel.throwIfRequested();
             try {
                 data::Transaction one(c, data::Transaction::Failure::staysInside);
                 repository.saveOn(c, toSave(c, trusts, row));
@@ -74,8 +71,7 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, s
                 break;
             }
             ++written;
-            if (watch)
-                emit watch->advanced(written, total);
+            progress(JobProgress{written, total, 0, 0});
         }
         if (!failure && written > 0 && firearms) {
             try {
@@ -86,8 +82,7 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, s
                 failure = std::current_exception();
             }
         }
-        if (watch && watch->isCancelled())
-            throw ImportCancelled();
+        cancel.throwIfRequested();
         whole.commit();
         if (failure)
             std::rethrow_exception(failure);

@@ -24,7 +24,7 @@ protected:
     OpenedBackup backupOfCollection()
     {
         await(writeBackup(collection.snapshot(), password, file, std::nullopt));
-        return *await(openBackup(file, password, staging));
+        return await(openBackup(file, password, staging));
     }
 
     void apply(OpenedBackup opened) { await(applyBackup(collection.db, std::move(opened), collection.photosDir)); }

@@ -208,7 +208,7 @@ void BackupScreen::setBusy(std::optional<QString> text)
         action->setEnabled(!busy);
     bar_->setVisible(busy);
     busyLabel_->setVisible(busy);
-    cancelButton_->setVisible(busy && cancel_);
+    cancelButton_->setVisible(busy && cancel_.has_value());
     if (!busy) {
         progress_.reset();
         cancel_.reset();
@@ -240,7 +240,7 @@ QString BackupScreen::busyLabel() const
     return *busyText_;
 }
 
-services::BackupProgressCallback BackupScreen::progressCallback()
+ProgressRelay BackupScreen::progressRelay()
 {
     QPointer<BackupScreen> self(this);
     return [self](const services::BackupProgress& progress) {
@@ -251,11 +251,11 @@ services::BackupProgressCallback BackupScreen::progressCallback()
     };
 }
 
-services::BackupCancelPtr BackupScreen::startCancellable()
+CancelToken BackupScreen::startCancellable()
 {
-    cancel_ = std::make_shared<services::BackupCancel>();
+    cancel_ = CancelToken();
     cancelButton_->setVisible(busyText_.has_value());
-    return cancel_;
+    return *cancel_;
 }
 
 void BackupScreen::cancelWork()
@@ -275,11 +275,15 @@ QCoro::Task<> BackupScreen::backup()
     if (!password || !self)
         co_return;
     setBusy(QStringLiteral("Creating encrypted backup…"));
-    services::BackupCancelPtr cancel = startCancellable();
-    std::optional<QString> file;
+    CancelToken cancel = startCancellable();
+    QString file;
     try {
-        QCoro::Task<std::optional<QString>> creating = app->createBackup(*password, progressCallback(), cancel);
+        QCoro::Task<QString> creating = app->createBackup(*password, progressRelay(), cancel);
         file = co_await std::move(creating);
+    } catch (const Cancelled&) {
+        if (self)
+            self->setBusy(std::nullopt);
+        co_return;
     } catch (const services::BackupException& error) {
         if (self) {
             showSnack(self, error.message());
@@ -294,14 +298,11 @@ QCoro::Task<> BackupScreen::backup()
         co_return;
     }
     if (!self) {
-        if (file)
-            deleteQuietly(*file);
+        deleteQuietly(file);
         co_return;
     }
     setBusy(std::nullopt);
-    if (!file)
-        co_return;
-    QCoro::Task<> offering = offerBackup(*file);
+    QCoro::Task<> offering = offerBackup(file);
     co_await std::move(offering);
 }
 
@@ -438,15 +439,17 @@ QCoro::Task<> BackupScreen::restore()
             if (!password || !self)
                 break;
             self->setBusy(QStringLiteral("Decrypting…"));
-            services::BackupCancelPtr cancel = self->startCancellable();
+            CancelToken cancel = self->startCancellable();
             try {
-                QCoro::Task<std::optional<services::OpenedBackup>> opening =
-                    app->openBackupFile(path, *password, self->progressCallback(), cancel);
+                QCoro::Task<services::OpenedBackup> opening =
+                    app->openBackupFile(path, *password, self->progressRelay(), cancel);
                 opened = co_await std::move(opening);
                 if (self)
                     self->setBusy(std::nullopt);
-                if (!opened)
-                    break; // cancelled
+            } catch (const Cancelled&) {
+                if (self)
+                    self->setBusy(std::nullopt);
+                break;
             } catch (const services::BackupException& error) {
                 if (!self)
                     break;

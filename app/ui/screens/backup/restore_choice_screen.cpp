@@ -124,8 +124,7 @@ RestoreChoiceScreen::RestoreChoiceScreen(services::OpenedBackup opened, QWidget*
     cancelReplace_->hide();
     bar->addWidget(cancelReplace_, 0, Qt::AlignRight);
     connect(cancelReplace_, &QPushButton::clicked, this, [this] {
-        if (replaceCancel_)
-            replaceCancel_->request();
+        replaceCancel_.request();
     });
     static_cast<QVBoxLayout*>(layout())->addWidget(bottomBar_);
     column_->addStretch(1);
@@ -445,21 +444,23 @@ QCoro::Task<> RestoreChoiceScreen::replace()
     if (!co_await std::move(asking) || !self)
         co_return;
     setBusy(true);
-    replaceCancel_ = std::make_shared<services::BackupCancel>();
+    replaceCancel_ = CancelToken();
     cancelReplace_->show();
     const auto copyWritten = [self] {
         if (self)
             self->cancelReplace_->hide();
     };
     try {
-        QCoro::Task<bool> replacing = app->replaceEntireCollection(opened_, replaceCancel_, copyWritten);
-        const bool replaced = co_await std::move(replacing);
-        if (self && !replaced) {
-            self->cancelReplace_->hide();
-            self->setBusy(false);
-        } else if (self) {
+        QCoro::Task<> replacing = app->replaceEntireCollection(opened_, replaceCancel_, copyWritten);
+        co_await std::move(replacing);
+        if (self) {
             showSnack(self, QStringLiteral("Collection replaced. A safety copy is on this device."));
             self->close(true);
+        }
+    } catch (const Cancelled&) {
+        if (self) {
+            self->cancelReplace_->hide();
+            self->setBusy(false);
         }
     } catch (...) {
         if (self) {

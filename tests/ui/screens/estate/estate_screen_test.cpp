@@ -5,7 +5,6 @@
 #include "app/file_dialogs/file_picker_linux.h"
 #include "app/ui/screens/estate/estate_packet_screen.h"
 #include "app/ui/screens/estate/estate_pick_dialog.h"
-#include "app/ui/screens/estate/packet_progress.h"
 #include "app/ui/widgets/busy_button.h"
 
 #include "reports/estate/packet_zip_reader.h"
@@ -74,7 +73,8 @@ protected:
     }
     std::optional<QString> stored() { return await(data::SettingsRepository(*state.db()).read(models::kEstateInfoKey)); }
     void waitIdle(EstateScreen* screen) { EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 20000)); }
-    QStringList workFolders() { return QDir(temp.path("tmp")).entryList({"qb-estate-packet-*"}, QDir::Dirs); }
+    // The packet's work folders, in the program's data folder.
+    QStringList workFolders() { return QDir(home.appFile("estate-work")).entryList({"qb-estate-packet-*"}, QDir::Dirs); }
 
     TempDir temp;
     ScopedEnv tmpdir{"TMPDIR", temp.path("tmp").toUtf8()};
@@ -191,6 +191,8 @@ TEST_F(EstateScreenTest, continuingWithNothingCheckedMakesAPacketWithoutItemsTha
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_TRUE(QString::fromUtf8(entries[1].bytes).contains("No items were in the report."));
     EXPECT_EQ(workFolders().size(), 1);
+    EXPECT_TRUE(QDir(temp.path("tmp")).entryList({"qb-estate-packet-*"}, QDir::Dirs).isEmpty())
+        << "nothing of the packet in the shared temporary folder";
 
     // Save packet: the dialog suggests the name, the copy lands where chosen.
     packet->findChild<QPushButton*>(QStringLiteral("estate-packet-save"))->click();
