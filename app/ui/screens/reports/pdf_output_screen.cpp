@@ -11,6 +11,7 @@
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
+#include "app/util/cancel_token.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -126,6 +127,8 @@ QCoro::Task<> PdfOutputScreen::run(std::function<QCoro::Task<>()> action)
             throw std::runtime_error("The screen has no application state");
         QCoro::Task<> held = state->withoutAutoLock(std::move(action));
         co_await std::move(held);
+    } catch (const Cancelled&) {
+        // Stopped by the user: nothing to say.
     } catch (...) {
         if (self)
             showSnack(self, failureSentence);
