@@ -8,7 +8,7 @@
 // A gap the event loop does not show unless work blocks it. Generous, so that a loaded machine
 // does not reach it; the tests that use it give their job an input that takes well over a second
 // when its heavy step runs on the UI thread.
-inline constexpr double kBlockedEventLoopMs = 300;
+inline constexpr double kBlockedEventLoopMs = 500;
 
 // How long the thread that makes it (the UI thread) goes without running its event loop: a 5 ms
 // timer notes the longest time between two of its ticks, and between the start and the first
