@@ -3,6 +3,7 @@
 #include "app/platform/data_folder.h"
 #include "app/platform/private_files.h"
 #include "app/util/file_system_error.h"
+#include "app/util/run_on_worker.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,23 @@ QString newWorkspaceTemplate()
     if (parent.isEmpty() || !platform::ensurePrivateFolder(parent))
         throw FileSystemError("The folder for the estate packet's work could not be made");
     return QDir(parent).filePath(kWorkspacePrefix + QStringLiteral("XXXXXX"));
+}
+
+// Removes everything in the work folder, the marker last, then the folder itself.
+bool removeWorkspaceFolder(const QString& path)
+{
+    QDir folder(path);
+    bool removed = true;
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (entry.fileName() == kWorkspaceMarker)
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            removed = QDir(entry.filePath()).removeRecursively() && removed;
+        else
+            removed = QFile::remove(entry.filePath()) && removed;
+    }
+    return removed && (!QFileInfo::exists(folder.filePath(kWorkspaceMarker)) || QFile::remove(folder.filePath(kWorkspaceMarker)))
+        && folder.rmdir(path);
 }
 
 } // namespace
@@ -40,6 +58,13 @@ PacketWorkspace::PacketWorkspace() : dir_(newWorkspaceTemplate())
     inUse_ = std::make_unique<QLockFile>(dir_.filePath(kWorkspaceLock));
     if (!inUse_->tryLock(0))
         throw FileSystemError("The work folder of the estate packet could not be locked");
+    dir_.setAutoRemove(false);
+}
+
+PacketWorkspace::~PacketWorkspace()
+{
+    inUse_.reset();
+    (void)runOnWorker([path = dir_.path()] { return removeWorkspaceFolder(path); });
 }
 
 int removeLeftoverWorkspaces()
@@ -62,7 +87,7 @@ int removeLeftoverWorkspaces()
         if (!lock.tryLock(0))
             continue;
         lock.unlock();
-        if (QDir(folder.filePath()).removeRecursively())
+        if (removeWorkspaceFolder(folder.filePath()))
             ++removed;
     }
     return removed;

@@ -20,8 +20,11 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace reports::estate;
 using data::Record;
@@ -65,13 +68,20 @@ protected:
             else
                 zipped = step;
         };
-        return await(buildEstatePacket(std::move(request), render, workspace.path(), progress));
+        return await(buildEstatePacket(std::move(request), render, workspace->path(), progress));
     }
 
     TempDir files;
-    // The packet's work folder goes in a data folder of the test's own.
+    // The packet's work folder goes in a data folder of the test's own. It is removed on a worker
+    // thread, so the test waits for it before the data folder goes.
+    void TearDown() override
+    {
+        const QString path = workspace->path();
+        workspace.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(path); }, 10000));
+    }
     DataHome home;
-    PacketWorkspace workspace;
+    std::optional<PacketWorkspace> workspace{std::in_place};
     QStringList steps;         // files placed of all
     JobProgress zipped;        // the last report of the ZIP written
 };
@@ -197,7 +207,7 @@ TEST_F(EstatePacketBuild, placesEveryKindOfStoredFileAndWritesTheZipInOrder)
     EXPECT_TRUE(all.contains("Heir: Anna Smith - 2 items"));
 
     // Only the packet is left in the work folder, beside the marker and the lock.
-    EXPECT_EQ(QDir(workspace.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(workspace->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
               (QStringList{"in-use.lock", "marker", "packet.zip"}));
 }
 
@@ -243,13 +253,13 @@ TEST_F(EstatePacketBuild, cancellingStopsTheBuildAtTheNextStageAndLeavesNoPacket
             cancel.request();
             co_return QByteArray("%PDF-1.4");
         };
-        EXPECT_THROW(await(buildEstatePacket(PacketRequest{"2026-03-05", built, {}, items}, render, workspace.path(),
+        EXPECT_THROW(await(buildEstatePacket(PacketRequest{"2026-03-05", built, {}, items}, render, workspace->path(),
                                              progress, cancel)),
                      Cancelled);
         QCoreApplication::processEvents();
         EXPECT_EQ(placed, duringReport ? 2 : 0);
         EXPECT_EQ(rendered, duringReport);
-        EXPECT_FALSE(QFile::exists(workspace.filePath("packet.zip")));
+        EXPECT_FALSE(QFile::exists(workspace->filePath("packet.zip")));
     }
 }
 
@@ -342,7 +352,8 @@ TEST(PacketWorkspaceTest, isPrivateInTheDataFolderMarkedAndLeftoversAreRemovedAt
         ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
         EXPECT_EQ(marker.readAll(), "building");
     }
-    EXPECT_FALSE(QFileInfo::exists(path));
+    // The folder goes on a worker thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(path); }, 10000));
 
     // A crash leaves a marked folder behind; an unmarked one of the same prefix is not ours.
     QDir().mkpath(parent.filePath("qb-estate-packet-other"));

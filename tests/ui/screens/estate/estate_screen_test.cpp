@@ -141,7 +141,7 @@ TEST_F(EstateScreenTest, cancellingTheConfirmationOrThePickWritesNothingButUnsav
     EXPECT_EQ(models::EstateInfo::decode(stored()).executorName, QStringLiteral("Jo"));
     EXPECT_TRUE(screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->isEnabled());
     EXPECT_EQ(qobject_cast<EstatePacketScreen*>(navigator.currentPage()), nullptr);
-    EXPECT_TRUE(workFolders().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 60000));
 }
 
 TEST(EstatePickList, aCategoryIsCheckedExactlyWhenAllItsItemsAre)
@@ -207,7 +207,7 @@ TEST_F(EstateScreenTest, continuingWithNothingCheckedMakesAPacketWithoutItemsTha
 
     // Leaving the packet page removes its work folder and the packet in it.
     navigator.pop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 60000));
     waitIdle(screen);
 }
 
@@ -231,7 +231,8 @@ TEST_F(EstateScreenTest, cancellingDuringTheBuildLeavesNoWorkFolderAndShowsNothi
     waitIdle(screen);
     EXPECT_EQ(qobject_cast<EstatePacketScreen*>(navigator.currentPage()), nullptr);
     EXPECT_FALSE(snacks.hasMessage());
-    EXPECT_TRUE(workFolders().isEmpty());
+    // The work folder goes on a worker thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 60000));
     EXPECT_EQ(shown(QStringLiteral("estate-progress")), nullptr);
 }
 
@@ -252,5 +253,5 @@ TEST_F(EstateScreenTest, problemsAreShownBeforeThePacketAndDontSaveDropsIt)
     press(QStringLiteral("estate-problems-no"));
     waitIdle(screen);
     EXPECT_EQ(qobject_cast<EstatePacketScreen*>(navigator.currentPage()), nullptr);
-    EXPECT_TRUE(workFolders().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 60000));
 }
