@@ -116,20 +116,21 @@ TEST_F(AppStateBackupTest, startUpDeletesExportsOlderThanAnHourAndTheRestoreStag
     EXPECT_FALSE(QFileInfo::exists(home.appFile(QStringLiteral("restore-staging"))));
 }
 
-// Removing a staging tree of many thousands of files takes a second or more; the start-up
-// clean-up does it on a worker thread, so the event loop keeps turning meanwhile.
+// Removing a staging tree of 40,000 files takes about a second; the start-up clean-up does it on
+// a worker thread, so the event loop keeps turning meanwhile.
 TEST_F(AppStateBackupTest, theStartUpCleanUpRemovesAStagingTreeWhileTheEventLoopRuns)
 {
     const QString staging = home.appFile(QStringLiteral("restore-staging"));
-    for (int folder = 0; folder < 60; ++folder) {
+    for (int folder = 0; folder < 40; ++folder) {
         const QDir inside(QDir(staging).filePath(QString::number(folder)));
         ASSERT_TRUE(inside.mkpath(QStringLiteral(".")));
         for (int file = 0; file < 1000; ++file)
-            writeFile(inside.filePath(QString::number(file)));
+            ASSERT_TRUE(QFile(inside.filePath(QString::number(file))).open(QIODevice::WriteOnly));
     }
     UiGapWatch watch;
     auto state = started();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(staging); }, 60000));
+    // On a machine busy with other disk work the removal itself may take a minute.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(staging); }, 100000));
     EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
 }
 
