@@ -118,9 +118,8 @@ QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName)
     co_await std::move(printing);
 }
 
-QCoro::Task<> printOnWorker(QWidget* context, QByteArray bytes, std::shared_ptr<QPrinter> printer)
+QCoro::Task<> printOnWorker(QWidget* context, QByteArray bytes, std::shared_ptr<QPrinter> printer, CancelToken cancel)
 {
-    const CancelToken cancel;
     std::optional<JobProgressDialog> progress;
     ProgressRelay relay;
     if (context) {

@@ -24,9 +24,11 @@ namespace ui {
 QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName);
 
 // The part of printPdf after the print dialog: draws the PDF on the printer on a worker thread,
-// behind a dialog over context (when given) that counts the pages and offers Cancel. The printer
-// is the worker's until the task ends. Throws as printPdf does.
-QCoro::Task<> printOnWorker(QWidget* context, QByteArray bytes, std::shared_ptr<QPrinter> printer);
+// behind a dialog over context (when given) that counts the pages and offers Cancel, which
+// requests the cancel token. The printer is the worker's until the task ends. Throws as printPdf
+// does.
+QCoro::Task<> printOnWorker(QWidget* context, QByteArray bytes, std::shared_ptr<QPrinter> printer,
+                            CancelToken cancel = {});
 
 // Draws every page of the document on the printer, each at the printer's resolution and at the
 // page's own size, reporting each page printed of all. Painting on a printer may run on any one
