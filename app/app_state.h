@@ -6,12 +6,12 @@
 #include "app/security/database_key_manager.h"
 #include "app/security/key_value_store.h"
 #include "app/security/pin_service.h"
-#include "app/services/backup/backup_cancel.h"
-#include "app/services/backup/backup_progress.h"
 #include "app/state/auto_lock.h"
 #include "app/state/device_preferences.h"
 #include "app/state/reminder_wiring.h"
+#include "app/util/cancel_token.h"
 #include "app/util/clock.h"
+#include "app/util/progress_relay.h"
 #include "app/util/scheduler.h"
 
 #include <QCoroTask>
@@ -151,21 +151,19 @@ public:
 
     // --- Backups (app_state_backup.cpp) -------------------------------------------------------
     // Empties the export folders, then writes the collection into the outgoing folder under the
-    // default name for now. The written file, or none when cancelled.
-    QCoro::Task<std::optional<QString>> createBackup(QString password, services::BackupProgressCallback onProgress,
-                                                     services::BackupCancelPtr cancel = {});
-    // Opens the backup into the folder "restore-staging"; none when cancelled.
-    QCoro::Task<std::optional<services::OpenedBackup>> openBackupFile(QString path, QString password,
-                                                                      services::BackupProgressCallback onProgress,
-                                                                      services::BackupCancelPtr cancel = {});
+    // default name for now. The written file; throws Cancelled when cancelled.
+    QCoro::Task<QString> createBackup(QString password, ProgressRelay progress, CancelToken cancel = {});
+    // Opens the backup into the folder "restore-staging"; throws Cancelled when cancelled.
+    QCoro::Task<services::OpenedBackup> openBackupFile(QString path, QString password, ProgressRelay progress,
+                                                       CancelToken cancel = {});
     // Writes the safety copy of the collection; an older one stays whole until the new one is.
-    // False when cancelled: the older copy stays and nothing of the new one is left.
-    QCoro::Task<bool> writeSafetyCopy(services::BackupCancelPtr cancel = {});
-    // Writes the safety copy, then puts the whole backup in place of the collection. False when
-    // cancelled while the safety copy was written: nothing has changed then. Once the copy is
-    // written, safetyCopyWritten is called and the cancel is no longer heard.
-    QCoro::Task<bool> replaceEntireCollection(services::OpenedBackup opened, services::BackupCancelPtr cancel = {},
-                                              std::function<void()> safetyCopyWritten = {});
+    // Throws Cancelled when cancelled: the older copy stays and nothing of the new one is left.
+    QCoro::Task<> writeSafetyCopy(CancelToken cancel = {});
+    // Writes the safety copy, then puts the whole backup in place of the collection. Throws
+    // Cancelled when cancelled while the safety copy was written: nothing has changed then. Once
+    // the copy is written, safetyCopyWritten is called and the cancel is no longer heard.
+    QCoro::Task<> replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel = {},
+                                          std::function<void()> safetyCopyWritten = {});
     QCoro::Task<> recoverSafetyCopy();
     QCoro::Task<services::PhotoRepairResult> repairMissingPhotos(services::OpenedBackup opened);
     void clearImageCache();

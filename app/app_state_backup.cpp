@@ -22,6 +22,7 @@
 #include "app/services/backup_reminder.h"
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
+#include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -72,20 +73,38 @@ QCoro::Task<> AppState::cleanOldExports(std::chrono::milliseconds maxAge)
 {
     if (lockHeldUntilResume())
         co_return;
+    const std::optional<QDateTime> cutOff =
+        maxAge.count() == 0 ? std::nullopt : std::optional(clock_().addMSecs(-maxAge.count()));
+    std::optional<QString> outgoing;
+    std::optional<QString> dataDir = dataDir_;
     try {
-        const std::optional<QDateTime> cutOff =
-            maxAge.count() == 0 ? std::nullopt : std::optional(clock_().addMSecs(-maxAge.count()));
-        services::deleteOldFilesIn(platform::exportDir(), cutOff);
-        if (dataDir_) {
-            services::deleteOldFilesIn(outgoingBackupDir(), cutOff);
-            services::removeFolderTree(QDir(*dataDir_).filePath(restoreStagingName));
-            services::removeFolderTree(QDir(*dataDir_).filePath(safetyStagingName));
-            services::deleteUnfinishedFilesIn(outgoingBackupDir());
-            services::deleteUnfinishedFilesIn(QDir(*dataDir_).filePath(safetyFolderName));
-        }
+        if (dataDir)
+            outgoing = outgoingBackupDir();
     } catch (...) {
         // The rest waits for the next clean-up.
+        co_return;
     }
+    // Deleting many files, or a whole staging tree, runs on a worker thread. Each step is tried on
+    // its own: one that fails leaves the others to do theirs, and waits for the next clean-up.
+    QFuture<void> cleaning = runOnWorker([cutOff, outgoing, dataDir] {
+        const auto attempt = [](const auto& step) {
+            try {
+                step();
+            } catch (...) {
+            }
+        };
+        attempt([&] { services::deleteOldFilesIn(platform::exportDir(), cutOff); });
+        if (outgoing) {
+            attempt([&] { services::deleteOldFilesIn(*outgoing, cutOff); });
+            attempt([&] { services::deleteUnfinishedFilesIn(*outgoing); });
+        }
+        if (dataDir) {
+            attempt([&] { services::removeFolderTree(QDir(*dataDir).filePath(restoreStagingName)); });
+            attempt([&] { services::removeFolderTree(QDir(*dataDir).filePath(safetyStagingName)); });
+            attempt([&] { services::deleteUnfinishedFilesIn(QDir(*dataDir).filePath(safetyFolderName)); });
+        }
+    });
+    co_await cleaning;
 }
 
 QCoro::Task<> AppState::finishInterruptedInstalls()
@@ -100,9 +119,7 @@ QCoro::Task<> AppState::finishInterruptedInstalls()
     }
 }
 
-QCoro::Task<std::optional<QString>> AppState::createBackup(QString password,
-                                                           services::BackupProgressCallback onProgress,
-                                                           services::BackupCancelPtr cancel)
+QCoro::Task<QString> AppState::createBackup(QString password, ProgressRelay progress, CancelToken cancel)
 {
     QCoro::Task<> cleaning = cleanOldExports(std::chrono::milliseconds(0));
     co_await std::move(cleaning);
@@ -112,19 +129,19 @@ QCoro::Task<std::optional<QString>> AppState::createBackup(QString password,
     QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(openDb(), photosDir());
     services::BackupSnapshot snapshot = co_await std::move(snapshotting);
     const QString target = QDir(folder).filePath(services::defaultBackupFileName(clock_().toLocalTime()));
-    QCoro::Task<std::optional<QString>> writing = services::writeBackup(
-        std::move(snapshot), std::move(password), target, available, std::move(onProgress), std::move(cancel));
+    QCoro::Task<QString> writing = services::writeBackup(std::move(snapshot), std::move(password), target, available,
+                                                         std::move(progress), std::move(cancel));
     co_return co_await std::move(writing);
 }
 
-QCoro::Task<std::optional<services::OpenedBackup>> AppState::openBackupFile(
-    QString path, QString password, services::BackupProgressCallback onProgress, services::BackupCancelPtr cancel)
+QCoro::Task<services::OpenedBackup> AppState::openBackupFile(QString path, QString password, ProgressRelay progress,
+                                                            CancelToken cancel)
 {
     const QString staging = QDir(knownDataDir(dataDir_)).filePath(restoreStagingName);
     QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
     const std::optional<qint64> available = co_await std::move(measuring);
-    QCoro::Task<std::optional<services::OpenedBackup>> opening = services::openBackup(
-        std::move(path), std::move(password), staging, available, std::move(onProgress), std::move(cancel));
+    QCoro::Task<services::OpenedBackup> opening = services::openBackup(
+        std::move(path), std::move(password), staging, available, std::move(progress), std::move(cancel));
     co_return co_await std::move(opening);
 }
 
@@ -138,7 +155,7 @@ QCoro::Task<QString> AppState::safetyPassword()
     co_return password;
 }
 
-QCoro::Task<bool> AppState::writeSafetyCopy(services::BackupCancelPtr cancel)
+QCoro::Task<> AppState::writeSafetyCopy(CancelToken cancel)
 {
     const QString password = co_await safetyPassword();
     const QString final = safetyFile();
@@ -149,21 +166,18 @@ QCoro::Task<bool> AppState::writeSafetyCopy(services::BackupCancelPtr cancel)
     const std::optional<qint64> available = co_await std::move(measuring);
     QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(openDb(), photosDir());
     services::BackupSnapshot snapshot = co_await std::move(snapshotting);
-    QCoro::Task<std::optional<QString>> writing =
+    QCoro::Task<QString> writing =
         services::writeBackup(std::move(snapshot), password, part, available, {}, std::move(cancel));
-    if (!co_await std::move(writing))
-        co_return false;
+    co_await std::move(writing);
     // One rename replaces the older copy: at every moment one whole safety copy is on disk.
     services::replaceByRename(part, final);
-    co_return true;
 }
 
-QCoro::Task<bool> AppState::replaceEntireCollection(services::OpenedBackup opened, services::BackupCancelPtr cancel,
-                                                    std::function<void()> safetyCopyWritten)
+QCoro::Task<> AppState::replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel,
+                                                std::function<void()> safetyCopyWritten)
 {
-    QCoro::Task<bool> saving = writeSafetyCopy(std::move(cancel));
-    if (!co_await std::move(saving))
-        co_return false;
+    QCoro::Task<> saving = writeSafetyCopy(std::move(cancel));
+    co_await std::move(saving);
     if (safetyCopyWritten)
         safetyCopyWritten();
     QCoro::Task<> applying = services::applyBackup(openDb(), std::move(opened), photosDir());
@@ -177,7 +191,6 @@ QCoro::Task<bool> AppState::replaceEntireCollection(services::OpenedBackup opene
     }
     clearImageCache();
     notifyListeners();
-    co_return true;
 }
 
 QCoro::Task<> AppState::recoverSafetyCopy()
@@ -187,11 +200,9 @@ QCoro::Task<> AppState::recoverSafetyCopy()
     if (!password || !QFileInfo(file).isFile())
         throw services::BackupException(noSafetyCopySentence);
     const QString staging = QDir(knownDataDir(dataDir_)).filePath(safetyStagingName);
-    QCoro::Task<std::optional<services::OpenedBackup>> opening = services::openBackup(file, *password, staging);
-    std::optional<services::OpenedBackup> opened = co_await std::move(opening);
-    if (!opened)
-        co_return;
-    QCoro::Task<> applying = services::applyBackup(openDb(), std::move(*opened), photosDir());
+    QCoro::Task<services::OpenedBackup> opening = services::openBackup(file, *password, staging);
+    services::OpenedBackup opened = co_await std::move(opening);
+    QCoro::Task<> applying = services::applyBackup(openDb(), std::move(opened), photosDir());
     co_await std::move(applying);
     clearImageCache();
     notifyListeners();

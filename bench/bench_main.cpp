@@ -11,6 +11,7 @@
 #include "bench/backup_bench.h"
 #include "bench/home_grid_bench.h"
 #include "bench/item_list_bench.h"
+#include "bench/responsiveness_bench.h"
 
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
@@ -293,6 +294,8 @@ int main(int argc, char** argv)
         return itemListChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == csvImportChildArgument)
         return csvImportChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == responsivenessChildArgument)
+        return responsivenessChild(argc, argv);
     QCoreApplication application(argc, argv);
     const char* program = argv[0];
     // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.
@@ -318,6 +321,7 @@ int main(int argc, char** argv)
         {"live-count", [&] { liveCountTimes(itemCounts()); }},
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},
         {"item-list", [&] { itemListBench(program, itemCounts()); }},
+        {"responsiveness", [program, argc, argv] { responsivenessBench(program, argc > 2 ? argv[2] : nullptr); }},
     };
     const std::string_view chosen = argc > 1 ? std::string_view(argv[1]) : std::string_view();
     bool ran = false;

@@ -22,6 +22,7 @@
 #include "support/memory_key_value_store.h"
 #include "support/notification_bus_test.h"
 #include "support/scoped_env.h"
+#include "support/ui_gap_watch.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,12 +115,32 @@ TEST_F(AppStateBackupTest, startUpDeletesExportsOlderThanAnHourAndTheRestoreStag
     QFile::link(elsewhere.filePath(QStringLiteral("linked.pdf")), QDir(outgoing).filePath(QStringLiteral("link.pdf")));
 
     auto state = started();
+    // The clean-up runs on a worker thread, started and not waited for.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(home.appFile(QStringLiteral("restore-staging"))); }, 10000));
     EXPECT_EQ(QDir(outgoing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
               (QStringList{"link.pdf", "new.oxbackup", "sub"}));
     EXPECT_TRUE(QFileInfo::exists(QDir(outgoing).filePath(QStringLiteral("sub/old.oxbackup"))));
     EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("linked.pdf"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(platform::exportDir()).filePath(QStringLiteral("shared.pdf"))));
     EXPECT_FALSE(QFileInfo::exists(home.appFile(QStringLiteral("restore-staging"))));
+}
+
+// Removing a staging tree of 40,000 files takes about a second; the start-up clean-up does it on
+// a worker thread, so the event loop keeps turning meanwhile.
+TEST_F(AppStateBackupTest, theStartUpCleanUpRemovesAStagingTreeWhileTheEventLoopRuns)
+{
+    const QString staging = home.appFile(QStringLiteral("restore-staging"));
+    for (int folder = 0; folder < 40; ++folder) {
+        const QDir inside(QDir(staging).filePath(QString::number(folder)));
+        ASSERT_TRUE(inside.mkpath(QStringLiteral(".")));
+        for (int file = 0; file < 1000; ++file)
+            ASSERT_TRUE(QFile(inside.filePath(QString::number(file))).open(QIODevice::WriteOnly));
+    }
+    UiGapWatch watch;
+    auto state = started();
+    // On a machine busy with other disk work the removal itself may take a minute.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(staging); }, 100000));
+    EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
 }
 
 TEST_F(AppStateBackupTest, startUpFinishesARestoreWhoseRowsCommittedAndUndoesOneWhoseRowsDidNot)
@@ -235,23 +256,20 @@ TEST_F(AppStateBackupTest, createBackupEmptiesTheExportFoldersUnlessASharedFileM
 
     writeFile(older);
     state->holdLockUntilResume();
-    const std::optional<QString> held = await(state->createBackup(password, {}));
-    ASSERT_TRUE(held);
+    const QString held = await(state->createBackup(password, {}));
     EXPECT_TRUE(QFileInfo::exists(older));
 
     state->onResumed();
     scheduler->now = scheduler->now.addSecs(60);
-    const std::optional<QString> written = await(state->createBackup(password, {}));
-    ASSERT_TRUE(written);
+    const QString written = await(state->createBackup(password, {}));
     EXPECT_FALSE(QFileInfo::exists(older));
-    EXPECT_FALSE(QFileInfo::exists(*held));
-    EXPECT_EQ(QFileInfo(*written).fileName(), defaultBackupFileName(scheduler->now.toLocalTime()));
-    EXPECT_EQ(QFileInfo(*written).path(), home.appFile(QStringLiteral("exports")));
+    EXPECT_FALSE(QFileInfo::exists(held));
+    EXPECT_EQ(QFileInfo(written).fileName(), defaultBackupFileName(scheduler->now.toLocalTime()));
+    EXPECT_EQ(QFileInfo(written).path(), home.appFile(QStringLiteral("exports")));
 
-    const std::optional<OpenedBackup> opened = await(state->openBackupFile(*written, password, {}));
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->stagingPath, home.appFile(QStringLiteral("restore-staging")));
-    EXPECT_EQ(opened->tables.value(QStringLiteral("trusts")).rows.size(), 1u);
+    const OpenedBackup opened = await(state->openBackupFile(written, password, {}));
+    EXPECT_EQ(opened.stagingPath, home.appFile(QStringLiteral("restore-staging")));
+    EXPECT_EQ(opened.tables.value(QStringLiteral("trusts")).rows.size(), 1u);
 
     try {
         await(state->createBackup(QStringLiteral("1234567"), {}));
@@ -265,13 +283,13 @@ TEST_F(AppStateBackupTest, replacingKeepsASafetyCopyOfTheCollectionBeforeThatRec
 {
     auto state = started();
     addTrust(*state, QStringLiteral("one"));
-    const QString file = *await(state->createBackup(password, {}));
+    const QString file = await(state->createBackup(password, {}));
     addTrust(*state, QStringLiteral("two"));
 
-    await(state->replaceEntireCollection(*await(state->openBackupFile(file, password, {}))));
+    await(state->replaceEntireCollection(await(state->openBackupFile(file, password, {}))));
     EXPECT_EQ(trustIds(*state), QStringList{"one"});
     addTrust(*state, QStringLiteral("three"));
-    await(state->replaceEntireCollection(*await(state->openBackupFile(file, password, {}))));
+    await(state->replaceEntireCollection(await(state->openBackupFile(file, password, {}))));
     EXPECT_EQ(trustIds(*state), QStringList{"one"});
 
     const QString safety = home.appFile(QStringLiteral("safety"));
@@ -293,7 +311,7 @@ TEST_F(AppStateBackupTest, aReplaceCancelledWhileTheSafetyCopyIsWrittenChangesNo
 {
     auto state = started();
     addTrust(*state, QStringLiteral("one"));
-    const QString file = *await(state->createBackup(password, {}));
+    const QString file = await(state->createBackup(password, {}));
     await(state->writeSafetyCopy());
     const QString safety = home.appFile(QStringLiteral("safety"));
     const QByteArray olderCopy = [&] {
@@ -303,12 +321,12 @@ TEST_F(AppStateBackupTest, aReplaceCancelledWhileTheSafetyCopyIsWrittenChangesNo
     ASSERT_FALSE(olderCopy.isEmpty());
     addTrust(*state, QStringLiteral("two"));
 
-    auto cancel = std::make_shared<BackupCancel>();
-    cancel->request();
+    const CancelToken cancel;
+    cancel.request();
     bool copyWritten = false;
-    const bool replaced = await(state->replaceEntireCollection(*await(state->openBackupFile(file, password, {})), cancel,
-                                                               [&] { copyWritten = true; }));
-    EXPECT_FALSE(replaced);
+    EXPECT_THROW(await(state->replaceEntireCollection(await(state->openBackupFile(file, password, {})), cancel,
+                                                      [&] { copyWritten = true; })),
+                 Cancelled);
     EXPECT_FALSE(copyWritten);
     EXPECT_EQ(trustIds(*state), (QStringList{"one", "two"}));
     EXPECT_EQ(QDir(safety).entryList(QDir::Files | QDir::Hidden), QStringList{"safety-before-replace.oxbackup"});

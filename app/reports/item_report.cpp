@@ -441,12 +441,12 @@ std::shared_ptr<const Document> itemReportsDocument(const std::vector<ItemSheetI
 }
 
 QCoro::Task<QByteArray> buildItemReports(std::vector<ItemSheetInput> inputs, std::shared_ptr<const PdfFonts> fonts,
-                                         QDateTime now, bool mask)
+                                         QDateTime now, bool mask, CancelToken cancel)
 {
     // The future is made before it is awaited: a capturing lambda inside a co_await expression
     // is destroyed twice by GCC 12.
-    QFuture<QByteArray> writing = runOnWorker([inputs = std::move(inputs), fonts, now, mask] {
-        return writePdf(*itemReportsDocument(inputs, now, mask), *fonts).bytes;
+    QFuture<QByteArray> writing = runOnWorker([inputs = std::move(inputs), fonts, now, mask, cancel] {
+        return writePdf(*itemReportsDocument(inputs, now, mask), *fonts, cancel).bytes;
     });
     co_return co_await writing;
 }

@@ -63,8 +63,9 @@ std::shared_ptr<const layout::Document> itemReportsDocument(const std::vector<It
                                                             const QDateTime& now, bool mask);
 
 // The sheet as PDF bytes, laid out and written on a worker thread; a picture that is no picture
-// fails it.
+// fails it. Throws Cancelled when the cancel is heard between its pages.
 QCoro::Task<QByteArray> buildItemReports(std::vector<ItemSheetInput> inputs,
-                                         std::shared_ptr<const layout::PdfFonts> fonts, QDateTime now, bool mask);
+                                         std::shared_ptr<const layout::PdfFonts> fonts, QDateTime now, bool mask,
+                                         CancelToken cancel = {});
 
 } // namespace reports

@@ -7,6 +7,9 @@
 #include "app/reports/layout/text.h"
 #include "support/wait_for.h"
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QSizeF>
 
 #include <optional>
@@ -25,4 +28,31 @@ inline QByteArray samplePdf(int pages = 2, const std::optional<QSizeF>& pagePoin
         document.sections.push_back(std::move(section));
     }
     return writePdf(document, *await(PdfFonts::load())).bytes;
+}
+
+// A real PDF of the given number of pages, each of the given size in inches, holding a few lines
+// and boxes: large pages make drawing them at a printer's or screen's resolution slow.
+inline QByteArray largePagePdf(int pages, QSizeF inches)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(inches, QPageSize::Inch));
+    writer.setPageMargins(QMarginsF());
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        const QRectF area(0, 0, inches.width() * 72, inches.height() * 72);
+        for (int i = 0; i < 40; ++i) {
+            painter.setPen(QPen(QColor::fromHsv((i * 37) % 360, 200, 200), 3));
+            painter.drawEllipse(area.adjusted(i * 9, i * 7, -i * 11, -i * 5));
+        }
+        painter.setFont(QFont(QStringLiteral("Liberation Sans"), 48));
+        painter.drawText(area, Qt::AlignCenter, QStringLiteral("Large page %1").arg(page + 1));
+    }
+    painter.end();
+    return bytes;
 }

@@ -104,7 +104,7 @@ void announcedWrite(const std::function<void()>& write)
 
 services::OpenedBackup openTrialBackup(AppState& state, const QString& folder)
 {
-    return *await(state.openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}));
+    return await(state.openBackupFile(path(folder, "in.oxbackup"), trialPassword, {}));
 }
 
 // Merges the trial's backup into the collection, choosing the backup for every difference.
@@ -166,7 +166,7 @@ void prepare(const QString& folder)
     {
         auto source = openTrialCollection(other);
         fillTrialCollection(*source, QStringLiteral("backup"), backupFirst, backupEnd, 150 * 1024);
-        const QString written = *await(source->createBackup(trialPassword, {}));
+        const QString written = await(source->createBackup(trialPassword, {}));
         QFile::rename(written, path(folder, "in.oxbackup"));
     }
     QDir(other).removeRecursively();
@@ -194,8 +194,7 @@ void prepare(const QString& folder)
 QString fingerprintOfFile(const QString& file, const QString& password, const QString& staging)
 {
     try {
-        const std::optional<services::OpenedBackup> opened = await(services::openBackup(file, password, staging));
-        return opened ? fingerprintOf(*opened) : QStringLiteral("cancelled");
+        return fingerprintOf(await(services::openBackup(file, password, staging)));
     } catch (const std::exception& error) {
         return QStringLiteral("unreadable: ") + QString::fromUtf8(error.what());
     }

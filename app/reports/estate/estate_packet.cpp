@@ -7,6 +7,7 @@
 #include "app/reports/estate/pdf_page_renderer.h"
 #include "app/reports/estate/picture_preparation.h"
 #include "app/util/file_system_error.h"
+#include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -76,28 +77,26 @@ PlacedFile placePicture(const EstateSourceFile& source, const QString& title, co
             {EstatePicture{title, picturePath}}};
 }
 
-QCoro::Task<PlacedFile> placePdf(EstateSourceFile source, QString title, QString zipPath, QString outputFolder,
-                                 QString prefix, std::function<void()> betweenPages)
+PlacedFile placePdf(const EstateSourceFile& source, const QString& title, const QString& zipPath,
+                    const QString& outputFolder, const QString& prefix, const CancelToken& cancel)
 {
     const QString unreadable = QStringLiteral("unreadable PDF");
     EstatePdfRender render;
     try {
-        render = co_await renderPdfPages(source.path, outputFolder, prefix, betweenPages);
-    } catch (const PacketCancelled&) {
-        throw;
+        render = renderPdfPages(source.path, outputFolder, prefix, cancel);
     } catch (const FileSystemError&) {
         throw;
     } catch (const std::exception&) {
-        co_return PlacedFile{title + dash
+        return PlacedFile{title + dash
                                  + QStringLiteral("this PDF could not be read, so its pages were not placed in the report.")
                                  + originalFile(zipPath),
                              zipPath, unreadable, {}};
     }
     if (render.message)
-        co_return PlacedFile{title + dash + *render.message + originalFile(zipPath), zipPath, *render.message, {}};
+        return PlacedFile{title + dash + *render.message + originalFile(zipPath), zipPath, *render.message, {}};
     const qsizetype n = render.pages.size();
     if (n == 0) {
-        co_return PlacedFile{title + dash + QStringLiteral("its pages were not placed in the report.") + originalFile(zipPath),
+        return PlacedFile{title + dash + QStringLiteral("its pages were not placed in the report.") + originalFile(zipPath),
                              zipPath, unreadable, {}};
     }
     QString line = title + dash + QString::number(n) + QStringLiteral(" PDF page") + (n == 1 ? QString() : QStringLiteral("s"))
@@ -112,46 +111,46 @@ QCoro::Task<PlacedFile> placePdf(EstateSourceFile source, QString title, QString
                                                     + QStringLiteral(" of ") + QString::number(n),
                                                 render.pages[i]});
     }
-    co_return placed;
+    return placed;
 }
 
-QCoro::Task<PlacedFile> placeFile(EstateSourceFile source, QString itemPath, int number, Placement* placement,
-                                  std::function<void()> betweenPages)
+PlacedFile placeFile(const EstateSourceFile& source, const QString& itemPath, int number, Placement& placement,
+                     const CancelToken& cancel)
 {
     const QString title = estateFileTitle(source);
-    if (const auto held = placement->zipPathById.constFind(source.id); held != placement->zipPathById.cend())
-        co_return PlacedFile{title + dash + QStringLiteral("same file as ") + *held + u'.', std::nullopt, std::nullopt, {}};
+    if (const auto held = placement.zipPathById.constFind(source.id); held != placement.zipPathById.cend())
+        return PlacedFile{title + dash + QStringLiteral("same file as ") + *held + u'.', std::nullopt, std::nullopt, {}};
     if (isEmptyFile(source.path)) {
-        co_return PlacedFile{title + dash + QStringLiteral("the stored file could not be read. The item is still in the report."),
+        return PlacedFile{title + dash + QStringLiteral("the stored file could not be read. The item is still in the report."),
                              std::nullopt, QStringLiteral("the stored file could not be read"), {}};
     }
     const QString extension = source.extension.isEmpty() ? extensionOf(source) : source.extension;
     const QString name = source.originalName.isEmpty() ? title : source.originalName;
     const QString zipPath = itemPath + u'/' + estateZipName(extension, source.id, number, name);
-    placement->zipPathById.insert(source.id, zipPath);
+    placement.zipPathById.insert(source.id, zipPath);
 
     const QString kind = extensionOf(source);
     const PdfFileKind pdfKind = inspectPdfFile(source.path);
     if (pdfKind == PdfFileKind::notPdf) {
         if (unopenedExtensions.contains(kind)) {
-            co_return PlacedFile{title + dash + QStringLiteral("not opened or converted. The original file is in the packet: ")
+            return PlacedFile{title + dash + QStringLiteral("not opened or converted. The original file is in the packet: ")
                                      + zipPath + u'.',
                                  zipPath, std::nullopt, {}};
         }
         if (kind != QLatin1String(".pdf"))
-            co_return placePicture(source, title, zipPath, *placement);
-        co_return PlacedFile{title + dash
+            return placePicture(source, title, zipPath, placement);
+        return PlacedFile{title + dash
                                  + QStringLiteral("not a readable PDF, so its pages were not placed in the report.")
                                  + originalFile(zipPath),
                              zipPath, QStringLiteral("unreadable PDF"), {}};
     }
     if (pdfKind == PdfFileKind::encrypted) {
-        co_return PlacedFile{title + dash + QStringLiteral("password-protected, so its pages were not placed in the report.")
+        return PlacedFile{title + dash + QStringLiteral("password-protected, so its pages were not placed in the report.")
                                  + originalFile(zipPath),
                              zipPath, QStringLiteral("password-protected PDF"), {}};
     }
-    const QString prefix = QStringLiteral("pdf-") + QString::number(++placement->preparedCount);
-    co_return co_await placePdf(source, title, zipPath, placement->prepared.path(), prefix, betweenPages);
+    const QString prefix = QStringLiteral("pdf-") + QString::number(++placement.preparedCount);
+    return placePdf(source, title, zipPath, placement.prepared.path(), prefix, cancel);
 }
 
 int fileCount(const EstateItems& items)
@@ -162,35 +161,27 @@ int fileCount(const EstateItems& items)
     return count;
 }
 
-} // namespace
-
-QString packetReportName(const QString& dateStamp)
-{
-    return QStringLiteral("Quelbrook-estate-") + dateStamp + QStringLiteral(".pdf");
-}
-
-QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportRenderer renderReport, QString workFolder,
-                                            PacketProgress progress)
-{
-    const std::function<void()> stopIfCancelled = [&progress] {
-        if (progress.cancelled && progress.cancelled())
-            throw PacketCancelled();
-    };
-    const QDir work(workFolder);
-    if (!work.mkpath(preparedFolder))
-        throw FileSystemError("The work folder of the estate packet could not be used");
-    Placement placement{{}, QDir(work.filePath(preparedFolder)), 0};
-    const int total = fileCount(request.items);
-    int done = 0;
-    if (progress.report)
-        progress.report(done, total);
-
-    EstatePacket packet;
+// What placing every stored file gives: the report's items with their pictures and lines, the
+// stored files' entries, and the problems.
+struct PlacedFiles {
     EstateItems reportItems;
     std::vector<ZipEntry> storedEntries;
+    QStringList problems;
+};
+
+// Places the stored files one after another, item by item, heir group by heir group; on a worker.
+PlacedFiles placeAll(const EstateItems& items, const QDir& prepared, const ProgressCallback& progress,
+                const CancelToken& cancel)
+{
+    Placement placement{{}, prepared, 0};
+    PlacedFiles result;
     QSet<QString> entryNames;
+    const int total = fileCount(items);
+    int done = 0;
+    if (progress)
+        progress(JobProgress{done, total, 0, 0});
     int groupNumber = 0;
-    for (const HeirGroup& group : groupByHeir(request.items)) {
+    for (const HeirGroup& group : groupByHeir(items)) {
         const QString heirFolder = group.name == kNoHeirAssigned ? QStringLiteral("no-heir") : estateFolderName(group.name);
         ++groupNumber;
         int itemNumber = 0;
@@ -201,46 +192,73 @@ QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportRendere
             placedItem.sourceFiles.clear();
             int fileNumber = 0;
             for (const EstateSourceFile& source : item.sourceFiles) {
-                stopIfCancelled();
-                const PlacedFile placed = co_await placeFile(source, itemPath, ++fileNumber, &placement, stopIfCancelled);
+                cancel.throwIfRequested();
+                const PlacedFile placed = placeFile(source, itemPath, ++fileNumber, placement, cancel);
                 placedItem.placedLines << placed.line;
                 placedItem.pictures.insert(placedItem.pictures.end(), placed.pictures.begin(), placed.pictures.end());
                 if (placed.problem)
-                    packet.problems << estateFileTitle(source) + QStringLiteral(": ") + *placed.problem;
+                    result.problems << estateFileTitle(source) + QStringLiteral(": ") + *placed.problem;
                 if (placed.zipPath && placement.zipPathById.value(source.id) == *placed.zipPath) {
                     if (!estateZipPathIsSafe(*placed.zipPath))
                         throw PacketError(kUnsafePacketPath);
                     if (!entryNames.contains(*placed.zipPath)) {
                         entryNames.insert(*placed.zipPath);
-                        storedEntries.push_back(ZipEntry{*placed.zipPath, source.path, {}});
+                        result.storedEntries.push_back(ZipEntry{*placed.zipPath, source.path, {}});
                     }
                 }
-                if (progress.report)
-                    progress.report(++done, total);
+                if (progress)
+                    progress(JobProgress{++done, total, 0, 0});
             }
-            reportItems.push_back(std::move(placedItem));
+            result.reportItems.push_back(std::move(placedItem));
         }
     }
+    return result;
+}
 
-    stopIfCancelled();
+} // namespace
+
+QString packetReportName(const QString& dateStamp)
+{
+    return QStringLiteral("Quelbrook-estate-") + dateStamp + QStringLiteral(".pdf");
+}
+
+QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportRenderer renderReport, QString workFolder,
+                                            ProgressRelay progress, CancelToken cancel)
+{
+    const QDir work(workFolder);
+    if (!work.mkpath(preparedFolder))
+        throw FileSystemError("The work folder of the estate packet could not be used");
+    const QDir prepared(work.filePath(preparedFolder));
+    QFuture<PlacedFiles> placing = runOnWorker([items = request.items, prepared, progress, cancel] {
+        return placeAll(items, prepared, progress, cancel);
+    });
+    PlacedFiles placed = co_await placing;
+
+    cancel.throwIfRequested();
+    QCoro::Task<QByteArray> rendering = renderReport(placed.reportItems);
+    const QByteArray report = co_await std::move(rendering);
+    cancel.throwIfRequested();
     const QString reportName = packetReportName(request.dateStamp);
-    const QString reportPath = work.filePath(QStringLiteral("report.pdf"));
-    writeFile(reportPath, co_await renderReport(reportItems));
-    stopIfCancelled();
     const QString manifest = packetManifest(request.info.executorName, request.generatedAt, request.items, reportName,
-                                            reportItems, packet.problems);
-
+                                            placed.reportItems, placed.problems);
+    const QString reportPath = work.filePath(QStringLiteral("report.pdf"));
+    const QString packetPath = work.filePath(QStringLiteral("packet.zip"));
     std::vector<ZipEntry> entries{ZipEntry{reportName, reportPath, {}},
                                   ZipEntry{QStringLiteral("manifest.txt"), {}, manifest.toUtf8()}};
-    entries.insert(entries.end(), storedEntries.begin(), storedEntries.end());
-    packet.path = work.filePath(QStringLiteral("packet.zip"));
-    writeZip(packet.path, entries, request.generatedAt);
-    if (QFileInfo(packet.path).size() <= 0)
-        throw PacketError(kPacketNotWritten);
-    // The prepared pictures and pages, and the report, now live only inside the packet.
-    QDir(placement.prepared.path()).removeRecursively();
-    QFile::remove(reportPath);
-    co_return packet;
+    entries.insert(entries.end(), placed.storedEntries.begin(), placed.storedEntries.end());
+    QFuture<void> writing = runOnWorker([report, reportPath, packetPath, entries = std::move(entries),
+                                         modified = request.generatedAt, preparedPath = prepared.path(), progress,
+                                         cancel] {
+        writeFile(reportPath, report);
+        writeZip(packetPath, entries, modified, progress, cancel);
+        if (QFileInfo(packetPath).size() <= 0)
+            throw PacketError(kPacketNotWritten);
+        // The prepared pictures and pages, and the report, now live only inside the packet.
+        QDir(preparedPath).removeRecursively();
+        QFile::remove(reportPath);
+    });
+    co_await writing;
+    co_return EstatePacket{packetPath, placed.problems};
 }
 
 } // namespace reports::estate

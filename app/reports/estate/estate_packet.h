@@ -2,6 +2,8 @@
 
 #include "app/models/estate_info.h"
 #include "app/reports/estate/estate_item.h"
+#include "app/util/cancel_token.h"
+#include "app/util/progress_relay.h"
 #include "app/util/user_error.h"
 
 #include <QCoroTask>
@@ -30,18 +32,6 @@ struct EstatePacket {
 // Turns the items, with their pictures and placed lines, into the report's PDF bytes.
 using ReportRenderer = std::function<QCoro::Task<QByteArray>(EstateItems)>;
 
-// Progress of a build: how many stored files are placed out of how many, and whether to stop.
-struct PacketProgress {
-    std::function<void(int done, int total)> report;
-    std::function<bool()> cancelled;
-};
-
-// The user stopped the build.
-class PacketCancelled : public std::runtime_error {
-public:
-    PacketCancelled() : std::runtime_error("The estate packet was cancelled") {}
-};
-
 inline const QString kUnsafePacketPath = QStringLiteral("Refusing an unsafe packet path.");
 inline const QString kPacketNotWritten = QStringLiteral("The estate packet could not be written.");
 
@@ -57,9 +47,13 @@ QString packetReportName(const QString& dateStamp);
 // Builds the packet in workFolder (a PacketWorkspace's folder): places each stored file one at a
 // time (pictures and PDF pages prepared into files there), renders the report, writes the
 // manifest and the ZIP "packet.zip", then removes the prepared files. Stored files are read
-// from disk and never changed. Throws PacketCancelled, PacketError, or what the report, the
-// file system or the ZIP writer throws; the caller removes the work folder then.
+// from disk and never changed. Placing the files and writing the ZIP run on a worker thread;
+// the report renderer is called on the calling thread. Progress counts the stored files placed
+// of all, then, while the ZIP is written, its bytes (of the stored files, the report and the
+// manifest) written of all. The cancel is heard between files, PDF pages and ZIP chunks.
+// Throws Cancelled, PacketError, or what the report, the file system or the ZIP writer throws;
+// the caller removes the work folder then.
 QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportRenderer renderReport, QString workFolder,
-                                            PacketProgress progress);
+                                            ProgressRelay progress = {}, CancelToken cancel = {});
 
 } // namespace reports::estate

@@ -360,10 +360,11 @@ std::shared_ptr<const Document> estateDocument(const EstateReportInput& input)
     return document;
 }
 
-QCoro::Task<QByteArray> buildEstateReport(std::shared_ptr<const PdfFonts> fonts, EstateReportInput input)
+QCoro::Task<QByteArray> buildEstateReport(std::shared_ptr<const PdfFonts> fonts, EstateReportInput input,
+                                          CancelToken cancel)
 {
     const std::shared_ptr<const Document> document = estateDocument(input);
-    const WrittenPdf written = co_await writePdfOnWorker(document, fonts);
+    const WrittenPdf written = co_await writePdfOnWorker(document, fonts, cancel);
     co_return written.bytes;
 }
 

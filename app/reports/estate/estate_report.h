@@ -26,7 +26,9 @@ struct EstateReportInput {
 // only while their page is painted.
 std::shared_ptr<const layout::Document> estateDocument(const EstateReportInput& input);
 
-// The estate report as PDF bytes, written on a worker thread.
-QCoro::Task<QByteArray> buildEstateReport(std::shared_ptr<const layout::PdfFonts> fonts, EstateReportInput input);
+// The estate report as PDF bytes, written on a worker thread; throws Cancelled when the cancel
+// is heard between its pages.
+QCoro::Task<QByteArray> buildEstateReport(std::shared_ptr<const layout::PdfFonts> fonts, EstateReportInput input,
+                                          CancelToken cancel = {});
 
 } // namespace reports::estate

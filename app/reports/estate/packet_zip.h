@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/util/cancel_token.h"
+#include "app/util/job_progress.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -23,8 +27,11 @@ public:
 
 // Writes the entries in order into a new ZIP file at target, each compressed with deflate, with
 // the modification time and the Unix mode rw-r--r--. The archive is written beside the target
-// and renamed into place only when complete; on failure nothing is left at target. Throws
-// ZipWriteError.
-void writeZip(const QString& target, const std::vector<ZipEntry>& entries, const QDateTime& modified);
+// and renamed into place only when complete; on failure or cancel nothing is left at target.
+// Reports the entries written of all and their bytes (before compression) written of all, at
+// most about a thousand times; hears the cancel between chunks of an entry.
+// Throws ZipWriteError, or Cancelled.
+void writeZip(const QString& target, const std::vector<ZipEntry>& entries, const QDateTime& modified,
+              const ProgressCallback& progress = {}, const CancelToken& cancel = {});
 
 } // namespace reports::estate

@@ -3,8 +3,6 @@
 #include "app/reports/estate/pdf_check.h"
 #include "app/util/file_system_error.h"
 
-#include <QCoroTimer>
-
 #include <QDir>
 #include <QImage>
 #include <QPdfDocument>
@@ -20,14 +18,14 @@ EstatePdfRender failed(const QString& message)
 
 } // namespace
 
-QCoro::Task<EstatePdfRender> renderPdfPages(QString path, QString outputFolder, QString filePrefix,
-                                            std::function<void()> betweenPages, int maxPages)
+EstatePdfRender renderPdfPages(const QString& path, const QString& outputFolder, const QString& filePrefix,
+                               const CancelToken& cancel, int maxPages)
 {
     switch (inspectPdfFile(path)) {
     case PdfFileKind::notPdf:
-        co_return failed(QStringLiteral("This is not a readable PDF. The stored file is in the packet."));
+        return failed(QStringLiteral("This is not a readable PDF. The stored file is in the packet."));
     case PdfFileKind::encrypted:
-        co_return failed(QStringLiteral("This PDF is password-protected, so its pages were not placed in the report. "
+        return failed(QStringLiteral("This PDF is password-protected, so its pages were not placed in the report. "
                                      "The original file is in the packet."));
     case PdfFileKind::readable:
         break;
@@ -35,30 +33,26 @@ QCoro::Task<EstatePdfRender> renderPdfPages(QString path, QString outputFolder, 
     const QString unreadable = QStringLiteral("This PDF could not be read. The original file is in the packet.");
     QPdfDocument document;
     if (document.load(path) != QPdfDocument::Error::None)
-        co_return failed(unreadable);
+        return failed(unreadable);
     EstatePdfRender render;
     const int count = document.pageCount();
     render.truncated = count > maxPages;
     for (int page = 0; page < std::min(count, maxPages); ++page) {
-        if (page > 0) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            if (betweenPages)
-                betweenPages();
-        }
+        cancel.throwIfRequested();
         const QSize size = (document.pagePointSize(page) * kPdfRenderDpi / 72.0).toSize();
         if (size.isEmpty())
-            co_return failed(unreadable);
+            return failed(unreadable);
         QImage image = document.render(page, size);
         if (image.isNull())
-            co_return failed(unreadable);
+            return failed(unreadable);
         const QString file = QDir(outputFolder).filePath(filePrefix + u'-' + QString::number(page + 1) + QStringLiteral(".png"));
         if (!image.save(file, "PNG"))
             throw FileSystemError("A rendered PDF page could not be written to the work folder");
         render.pages << file;
     }
     if (render.pages.isEmpty())
-        co_return failed(QStringLiteral("This PDF has no pages that could be drawn. The original file is in the packet."));
-    co_return render;
+        return failed(QStringLiteral("This PDF has no pages that could be drawn. The original file is in the packet."));
+    return render;
 }
 
 } // namespace reports::estate

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QCoroTask>
+#include "app/util/cancel_token.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace reports::estate {
@@ -21,10 +21,11 @@ inline constexpr int kMaxPdfPages = 100;
 inline constexpr int kPdfRenderDpi = 144;
 
 // Draws the PDF at path page by page at 144 dots per inch into PNG files named
-// filePrefix + "-" + page number + ".png" in outputFolder, at most maxPages pages. Between pages
-// it lets the event loop run and calls betweenPages, which may throw to stop. A file that cannot
-// be read gives a message; a page that cannot be written to the folder throws FileSystemError.
-QCoro::Task<EstatePdfRender> renderPdfPages(QString path, QString outputFolder, QString filePrefix,
-                                            std::function<void()> betweenPages = {}, int maxPages = kMaxPdfPages);
+// filePrefix + "-" + page number + ".png" in outputFolder, at most maxPages pages; on the calling
+// thread, which should be a worker. Throws Cancelled when the cancel is heard between pages. A
+// file that cannot be read gives a message; a page that cannot be written to the folder throws
+// FileSystemError.
+EstatePdfRender renderPdfPages(const QString& path, const QString& outputFolder, const QString& filePrefix,
+                               const CancelToken& cancel = {}, int maxPages = kMaxPdfPages);
 
 } // namespace reports::estate

@@ -122,7 +122,7 @@ void paginate(std::size_t sectionIndex, SectionFlow& section, std::vector<Page>&
 
 } // namespace
 
-WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
+WrittenPdf writePdf(const Document& document, const PdfFonts& fonts, const CancelToken& cancel)
 {
     if (document.sections.empty())
         throw std::invalid_argument("A document needs at least one section");
@@ -140,6 +140,7 @@ WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
     std::vector<Page> pages;
     WrittenPdf written;
     for (std::size_t s = 0; s < document.sections.size(); ++s) {
+        cancel.throwIfRequested();
         const Section& section = document.sections[s];
         const QSizeF size = section.pageSize.size(QPageSize::Point);
         const QSizeF page = section.orientation == QPageLayout::Landscape ? size.transposed() : size;
@@ -168,6 +169,7 @@ WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
     Canvas canvas(painter, context);
     const int count = int(pages.size());
     for (int p = 0; p < count; ++p) {
+        cancel.throwIfRequested();
         const Page& page = pages[std::size_t(p)];
         const Section& section = document.sections[page.section];
         const SectionFlow& flow = flows[page.section];
@@ -198,9 +200,10 @@ WrittenPdf writePdf(const Document& document, const PdfFonts& fonts)
 }
 
 QCoro::Task<WrittenPdf> writePdfOnWorker(std::shared_ptr<const Document> document,
-                                         std::shared_ptr<const PdfFonts> fonts)
+                                         std::shared_ptr<const PdfFonts> fonts, CancelToken cancel)
 {
-    QFuture<WrittenPdf> writing = runOnWorker([document, fonts] { return writePdf(*document, *fonts); });
+    QFuture<WrittenPdf> writing =
+        runOnWorker([document, fonts, cancel] { return writePdf(*document, *fonts, cancel); });
     co_return co_await writing;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/reports/layout/block.h"
 #include "app/reports/layout/pdf_fonts.h"
+#include "app/util/cancel_token.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -60,11 +61,12 @@ struct WrittenPdf {
 
 // Measures and paginates the whole document, then paints it with the PDF writer (one unit is
 // one point), so every header and footer knows the page count. The headings are entries of the
-// document's outline. Runs on any one thread; throws what a block or the writer throws.
-WrittenPdf writePdf(const Document& document, const PdfFonts& fonts);
+// document's outline. Runs on any one thread; throws what a block or the writer throws, and
+// Cancelled when the cancel is heard between sections or pages.
+WrittenPdf writePdf(const Document& document, const PdfFonts& fonts, const CancelToken& cancel = {});
 
 // writePdf on a worker thread; the document is kept alive until it is done.
 QCoro::Task<WrittenPdf> writePdfOnWorker(std::shared_ptr<const Document> document,
-                                         std::shared_ptr<const PdfFonts> fonts);
+                                         std::shared_ptr<const PdfFonts> fonts, CancelToken cancel = {});
 
 } // namespace reports::layout

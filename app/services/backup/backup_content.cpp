@@ -112,7 +112,7 @@ std::vector<StoredEntry> storedEntries(SqliteFile& file)
 
 // Streams the stored blob into the file, replacing it. Gives its size. The file reaches the disk
 // with the others in one flush once all are written.
-qint64 extract(SqliteFile& file, qint64 rowid, const QString& target, const BackupCancel* cancel)
+qint64 extract(SqliteFile& file, qint64 rowid, const QString& target, const CancelToken& cancel)
 {
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(file.handle(), "main", "photo_files", "data", rowid, 0, &blob) != SQLITE_OK) {
@@ -126,7 +126,7 @@ qint64 extract(SqliteFile& file, qint64 rowid, const QString& target, const Back
     const int size = sqlite3_blob_bytes(blob);
     QByteArray chunk(std::min(chunkBytes, std::max(size, 1)), Qt::Uninitialized);
     for (int offset = 0; offset < size;) {
-        stopIfCancelled(cancel);
+        cancel.throwIfRequested();
         const int length = std::min(chunkBytes, size - offset);
         if (sqlite3_blob_read(blob, chunk.data(), length, offset) != SQLITE_OK)
             throwSqlite(file.handle());
@@ -160,8 +160,8 @@ void limitUntrustedConnection(SqliteFile& file)
 }
 
 OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int highestSchemaVersion,
-                               std::optional<qint64> availableBytes, const BackupProgressCallback& progress,
-                               const BackupCancel* cancel)
+                               std::optional<qint64> availableBytes, const ProgressCallback& progress,
+                               const CancelToken& cancel)
 {
     QSet<QString> tables;
     QHash<QString, QString> meta;
@@ -203,7 +203,7 @@ OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int
         progress(state);
     QHash<QString, QString> renames;
     for (const StoredEntry& entry : entries) {
-        stopIfCancelled(cancel);
+        cancel.throwIfRequested();
         const std::optional<QString> name = data::safeStoredFileName(entry.name);
         if (!name || !fileSystemTakesName(*name) || !entry.isBlob)
             continue;

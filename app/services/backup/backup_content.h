@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/services/backup/backup_cancel.h"
 #include "app/services/backup/backup_progress.h"
 #include "app/services/backup/opened_backup.h"
+#include "app/util/cancel_token.h"
+#include "app/util/progress_relay.h"
 
 namespace services {
 
@@ -19,9 +20,9 @@ void limitUntrustedConnection(SqliteFile& file);
 // the free space for its stored content plus 16 MiB, reads the data tables that are ordinary
 // tables, and extracts the stored files under their safe names into the staging folder, which
 // must exist and be empty. Throws BackupException, data::DatabaseError, FileSystemError or
-// BackupCancelled.
+// Cancelled.
 OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int highestSchemaVersion,
-                               std::optional<qint64> availableBytes, const BackupProgressCallback& progress,
-                               const BackupCancel* cancel);
+                               std::optional<qint64> availableBytes, const ProgressCallback& progress,
+                               const CancelToken& cancel);
 
 } // namespace services

@@ -1,25 +1,10 @@
 #pragma once
 
-#include <QtGlobal>
-
-#include <functional>
-#include <optional>
+#include "app/util/job_progress.h"
 
 namespace services {
 
 // How far a backup write or open has come: stored files and their bytes.
-struct BackupProgress {
-    qint64 done = 0;
-    qint64 total = 0;
-    qint64 bytesDone = 0;
-    qint64 bytesTotal = 0;
-
-    // bytesDone of bytesTotal, else done of total, clamped to 0…1; none when both totals are 0.
-    std::optional<double> fraction() const;
-
-    bool operator==(const BackupProgress&) const = default;
-};
-
-using BackupProgressCallback = std::function<void(const BackupProgress&)>;
+using BackupProgress = JobProgress;
 
 } // namespace services

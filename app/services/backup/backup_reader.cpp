@@ -6,7 +6,6 @@
 #include "app/services/backup/backup_content.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
-#include "app/services/backup/progress_relay.h"
 #include "app/services/backup/sqlite_file.h"
 #include "app/services/backup/staging_folder.h"
 #include "app/util/file_system_error.h"
@@ -25,7 +24,7 @@ const QString damagedSentence =
 
 OpenedBackup readKeyed(const QString& path, const QString& password, const QString& stagingPath,
                        int highestSchemaVersion, std::optional<qint64> availableBytes,
-                       const BackupProgressCallback& progress, const BackupCancel* cancel)
+                       const ProgressCallback& progress, const CancelToken& cancel)
 {
     makeFreshPrivateFolder(stagingPath);
     SqliteFile file(path, SqliteFile::Mode::readOnly);
@@ -37,9 +36,9 @@ OpenedBackup readKeyed(const QString& path, const QString& password, const QStri
 
 } // namespace
 
-std::optional<OpenedBackup> readBackupFile(const QString& path, const QString& password, const QString& stagingPath,
-                                           int highestSchemaVersion, std::optional<qint64> availableBytes,
-                                           const BackupProgressCallback& progress, const BackupCancel* cancel)
+OpenedBackup readBackupFile(const QString& path, const QString& password, const QString& stagingPath,
+                            int highestSchemaVersion, std::optional<qint64> availableBytes,
+                            const ProgressCallback& progress, const CancelToken& cancel)
 {
     std::exception_ptr failure;
     try {
@@ -47,9 +46,8 @@ std::optional<OpenedBackup> readBackupFile(const QString& path, const QString& p
             return readKeyed(path, password, stagingPath, highestSchemaVersion, availableBytes, progress, cancel);
         } catch (const BackupException&) {
             throw;
-        } catch (const BackupCancelled&) {
-            removeFolderTree(stagingPath);
-            return std::nullopt;
+        } catch (const Cancelled&) {
+            throw;
         } catch (const data::DatabaseError& error) {
             // SQLCipher checks every page it reads: the first one failing means a wrong key or no
             // backup at all, a later one failing means the file was damaged after it was written.
@@ -67,6 +65,8 @@ std::optional<OpenedBackup> readBackupFile(const QString& path, const QString& p
         }
     } catch (const BackupException&) {
         failure = std::current_exception();
+    } catch (const Cancelled&) {
+        failure = std::current_exception();
     } catch (...) {
         recordSwallowedFailure(QStringLiteral("opening a backup"));
         failure = std::make_exception_ptr(BackupException(QStringLiteral("Could not read the backup file.")));
@@ -75,16 +75,14 @@ std::optional<OpenedBackup> readBackupFile(const QString& path, const QString& p
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<std::optional<OpenedBackup>> openBackup(QString path, QString password, QString stagingPath,
-                                                    std::optional<qint64> availableBytes,
-                                                    BackupProgressCallback onProgress, BackupCancelPtr cancel)
+QCoro::Task<OpenedBackup> openBackup(QString path, QString password, QString stagingPath,
+                                     std::optional<qint64> availableBytes, ProgressRelay progress, CancelToken cancel)
 {
-    const ProgressRelay relay(std::move(onProgress));
-    QFuture<std::optional<OpenedBackup>> opening =
+    QFuture<OpenedBackup> opening =
         runOnWorker([path = std::move(path), password = std::move(password), stagingPath = std::move(stagingPath),
-                     availableBytes, relay, cancel] {
+                     availableBytes, progress, cancel] {
             return readBackupFile(path, password, stagingPath, data::AppDatabase::schemaVersion, availableBytes,
-                                  relay, cancel.get());
+                                  progress, cancel);
         });
     co_return co_await opening;
 }

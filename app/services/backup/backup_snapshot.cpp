@@ -6,26 +6,37 @@
 #include "app/models/home_layout.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/referenced_files.h"
+#include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 namespace services {
 
 namespace {
 
-// Adds or replaces the path recorded for the name, keeping the order of first finding.
-void record(std::vector<std::pair<QString, QString>>& files, const QString& name, const QString& path)
-{
-    for (auto& entry : files) {
-        if (entry.first == name) {
-            entry.second = path;
+// The files found so far, in the order of first finding, with an index by name: a collection of
+// tens of thousands of files is listed in linear time.
+class FoundFiles {
+public:
+    // Adds or replaces the path recorded for the name, keeping the order of first finding.
+    void record(const QString& name, const QString& path)
+    {
+        if (const auto at = indexByName_.constFind(name); at != indexByName_.cend()) {
+            files_[*at].second = path;
             return;
         }
+        indexByName_.insert(name, files_.size());
+        files_.emplace_back(name, path);
     }
-    files.emplace_back(name, path);
-}
+    std::vector<std::pair<QString, QString>> take() { return std::move(files_); }
+
+private:
+    std::vector<std::pair<QString, QString>> files_;
+    QHash<QString, std::size_t> indexByName_;
+};
 
 // A stored name kept as a full path by older versions counts only when it names a regular file
 // inside the photos folder: a row must not make the backup take any other file of the computer.
@@ -41,7 +52,7 @@ std::optional<QString> storedPathInside(const QString& storedName, const QString
     return canonical;
 }
 
-void addAttachments(std::vector<std::pair<QString, QString>>& files, const TableRows& table, const QString& photosDir)
+void addAttachments(FoundFiles& files, const TableRows& table, const QString& photosDir)
 {
     for (std::size_t row = 0; row < table.rows.size(); ++row) {
         const auto deleted = table.value(row, QStringLiteral("deleted"));
@@ -56,9 +67,9 @@ void addAttachments(std::vector<std::pair<QString, QString>>& files, const Table
             continue;
         const QString inFolder = QDir(photosDir).filePath(*name);
         if (QFileInfo(inFolder).isFile())
-            record(files, *name, inFolder);
+            files.record(*name, inFolder);
         else if (const std::optional<QString> path = storedPathInside(storedName, photosDir))
-            record(files, *name, *path);
+            files.record(*name, *path);
     }
 }
 
@@ -85,15 +96,15 @@ BackupSnapshot readSnapshotTables(data::Connection& connection)
 
 std::vector<std::pair<QString, QString>> snapshotFiles(const TableMap& tables, const QString& photosDir)
 {
-    std::vector<std::pair<QString, QString>> files;
+    FoundFiles files;
     addAttachments(files, tables.value(QStringLiteral("photos")), photosDir);
     addAttachments(files, tables.value(QStringLiteral("documents")), photosDir);
     for (const QString& name : homeTilePictures(tables.value(QStringLiteral("app_settings")))) {
         const QString path = QDir(photosDir).filePath(name);
         if (QFileInfo(path).isFile())
-            record(files, name, path);
+            files.record(name, path);
     }
-    return files;
+    return files.take();
 }
 
 QCoro::Task<BackupSnapshot> takeSnapshot(data::SharedDatabase database, QString photosDir)
@@ -102,7 +113,9 @@ QCoro::Task<BackupSnapshot> takeSnapshot(data::SharedDatabase database, QString 
         return readSnapshotTables(connection);
     });
     BackupSnapshot snapshot = co_await reading;
-    snapshot.files = snapshotFiles(snapshot.tables, photosDir);
+    QFuture<std::vector<std::pair<QString, QString>>> listing =
+        runOnWorker([tables = snapshot.tables, photosDir] { return snapshotFiles(tables, photosDir); });
+    snapshot.files = co_await listing;
     co_return snapshot;
 }
 

@@ -26,7 +26,7 @@ struct BackupSnapshot {
 };
 
 // Reads the tables through the database worker, then finds the files of the live photos and
-// documents and the home-tile pictures in the photos folder.
+// documents and the home-tile pictures in the photos folder on a worker thread.
 QCoro::Task<BackupSnapshot> takeSnapshot(data::SharedDatabase database, QString photosDir);
 
 // The table part of a snapshot, read on the connection's thread.

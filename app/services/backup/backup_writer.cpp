@@ -7,7 +7,6 @@
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/free_space.h"
-#include "app/services/backup/progress_relay.h"
 #include "app/services/backup/sqlite_file.h"
 #include "app/services/backup/stream_copy.h"
 #include "app/platform/private_files.h"
@@ -93,7 +92,7 @@ void writeTables(SqliteFile& file, const BackupSnapshot& snapshot)
 
 // Inserts one stored file: a zero-filled blob of its size, then its content streamed in chunks.
 qint64 writeStoredFile(SqliteFile& file, data::Statement& insert, const QString& name, const QString& path,
-                       const BackupCancel* cancel)
+                       const CancelToken& cancel)
 {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
@@ -114,7 +113,7 @@ qint64 writeStoredFile(SqliteFile& file, data::Statement& insert, const QString&
     const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closing(blob, sqlite3_blob_close);
     QByteArray chunk;
     for (qint64 offset = 0; offset < size; offset += chunk.size()) {
-        stopIfCancelled(cancel);
+        cancel.throwIfRequested();
         chunk = source.read(std::min(chunkBytes, size - offset));
         if (chunk.isEmpty())
             throw FileSystemError("A stored file could not be read to its end.");
@@ -124,8 +123,8 @@ qint64 writeStoredFile(SqliteFile& file, data::Statement& insert, const QString&
     return size;
 }
 
-void writeFiles(SqliteFile& file, const BackupSnapshot& snapshot, const BackupProgressCallback& progress,
-                const BackupCancel* cancel)
+void writeFiles(SqliteFile& file, const BackupSnapshot& snapshot, const ProgressCallback& progress,
+                const CancelToken& cancel)
 {
     BackupProgress state{0, qint64(snapshot.files.size()), 0, 0};
     for (const auto& [name, path] : snapshot.files) {
@@ -166,8 +165,8 @@ void verify(const QString& workPath, const QString& password)
 }
 
 void writeWorkFile(const BackupSnapshot& snapshot, const QString& password, const QString& workPath,
-                   const std::optional<QString>& profile, const BackupProgressCallback& progress,
-                   const BackupCancel* cancel)
+                   const std::optional<QString>& profile, const ProgressCallback& progress,
+                   const CancelToken& cancel)
 {
     {
         if (!platform::ensurePrivateFile(workPath))
@@ -180,7 +179,7 @@ void writeWorkFile(const BackupSnapshot& snapshot, const QString& password, cons
         writeMeta(file, snapshot, profile);
         writeTables(file, snapshot);
         file.exec(QStringLiteral("COMMIT;"));
-        stopIfCancelled(cancel);
+        cancel.throwIfRequested();
         writeFiles(file, snapshot, progress, cancel);
     }
     verify(workPath, password);
@@ -191,12 +190,11 @@ void writeWorkFile(const BackupSnapshot& snapshot, const QString& password, cons
 
 } // namespace
 
-bool writeBackupFile(const BackupSnapshot& snapshot, const QString& password, const QString& targetPath,
-                     const std::optional<QString>& profile, const BackupProgressCallback& progress,
-                     const BackupCancel* cancel)
+void writeBackupFile(const BackupSnapshot& snapshot, const QString& password, const QString& targetPath,
+                     const std::optional<QString>& profile, const ProgressCallback& progress,
+                     const CancelToken& cancel)
 {
     const QString workPath = targetPath + QString::fromLatin1(backupFormat::workSuffix);
-    bool written = false;
     std::exception_ptr failure;
     try {
         removeIfPresent(targetPath);
@@ -204,10 +202,10 @@ bool writeBackupFile(const BackupSnapshot& snapshot, const QString& password, co
         try {
             writeWorkFile(snapshot, password, workPath, profile, progress, cancel);
             replaceByRename(workPath, targetPath);
-            written = true;
         } catch (const BackupException&) {
             throw;
-        } catch (const BackupCancelled&) {
+        } catch (const Cancelled&) {
+            throw;
         } catch (const data::DatabaseError& error) {
             recordSwallowedFailure(QStringLiteral("writing a backup"));
             throw BackupException(QStringLiteral("Could not write the backup (SQLite error %1).")
@@ -219,6 +217,8 @@ bool writeBackupFile(const BackupSnapshot& snapshot, const QString& password, co
         }
     } catch (const BackupException&) {
         failure = std::current_exception();
+    } catch (const Cancelled&) {
+        failure = std::current_exception();
     } catch (...) {
         recordSwallowedFailure(QStringLiteral("writing a backup"));
         failure = std::make_exception_ptr(BackupException(QStringLiteral("Could not write the backup.")));
@@ -226,25 +226,21 @@ bool writeBackupFile(const BackupSnapshot& snapshot, const QString& password, co
     QFile::remove(workPath);
     if (failure)
         std::rethrow_exception(failure);
-    return written;
 }
 
-QCoro::Task<std::optional<QString>> writeBackup(BackupSnapshot snapshot, QString password, QString targetPath,
-                                                std::optional<qint64> availableBytes,
-                                                BackupProgressCallback onProgress, BackupCancelPtr cancel)
+QCoro::Task<QString> writeBackup(BackupSnapshot snapshot, QString password, QString targetPath,
+                                 std::optional<qint64> availableBytes, ProgressRelay progress, CancelToken cancel)
 {
     if (password.size() < 8)
         throw BackupException(QStringLiteral("Use at least 8 characters"));
-    const qint64 need = qint64(std::ceil(double(estimateBackupInputBytes(snapshot)) * 1.15)) + 32 * 1024 * 1024;
-    assertEnoughFreeSpace(QStringLiteral("create the backup"), availableBytes, need);
-    const ProgressRelay relay(std::move(onProgress));
-    QFuture<bool> writing = runOnWorker(
-        [snapshot = std::move(snapshot), password = std::move(password), targetPath, relay, cancel] {
-            return writeBackupFile(snapshot, password, targetPath, std::nullopt, relay, cancel.get());
+    QFuture<void> writing = runOnWorker(
+        [snapshot = std::move(snapshot), password = std::move(password), targetPath, availableBytes, progress, cancel] {
+            // The sizes of every stored file are read here, off the calling thread.
+            const qint64 need = qint64(std::ceil(double(estimateBackupInputBytes(snapshot)) * 1.15)) + 32 * 1024 * 1024;
+            assertEnoughFreeSpace(QStringLiteral("create the backup"), availableBytes, need);
+            writeBackupFile(snapshot, password, targetPath, std::nullopt, progress, cancel);
         });
-    const bool written = co_await writing;
-    if (!written)
-        co_return std::nullopt;
+    co_await writing;
     co_return targetPath;
 }
 

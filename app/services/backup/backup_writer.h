@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/services/backup/backup_cancel.h"
 #include "app/services/backup/backup_progress.h"
 #include "app/services/backup/backup_snapshot.h"
+#include "app/util/cancel_token.h"
+#include "app/util/progress_relay.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -18,19 +19,18 @@ inline constexpr qint64 backupBytesPerCommit = 32 * 1024 * 1024;
 
 // Writes the snapshot as a backup file at the target on a worker thread, after checking the
 // password (at least 8 characters) and the free space (the input estimate times 1.15 plus 32 MiB).
-// Progress reaches onProgress on the calling thread. Completes with the target path, or with none
-// when cancelled (nothing is left then); fails with a BackupException. The target exists only
-// once the file is complete, verified and on the disk.
-QCoro::Task<std::optional<QString>> writeBackup(BackupSnapshot snapshot, QString password, QString targetPath,
-                                                std::optional<qint64> availableBytes,
-                                                BackupProgressCallback onProgress = {},
-                                                BackupCancelPtr cancel = {});
+// Progress goes through the relay. Completes with the target path; throws Cancelled when cancelled
+// (nothing is left then); fails with a BackupException. The target exists only once the file is
+// complete, verified and on the disk.
+QCoro::Task<QString> writeBackup(BackupSnapshot snapshot, QString password, QString targetPath,
+                                 std::optional<qint64> availableBytes, ProgressRelay progress = {},
+                                 CancelToken cancel = {});
 
 // The worker's part, on the calling thread: writes the work file (the target and ".part"), verifies
-// it and renames it to the target. The profile none means "normal". False when cancelled. Every
-// failure is a BackupException with its sentence; no work file remains afterwards.
-bool writeBackupFile(const BackupSnapshot& snapshot, const QString& password, const QString& targetPath,
-                     const std::optional<QString>& profile, const BackupProgressCallback& progress,
-                     const BackupCancel* cancel);
+// it and renames it to the target. The profile none means "normal". Throws Cancelled when
+// cancelled. Every failure is a BackupException with its sentence; no work file remains afterwards.
+void writeBackupFile(const BackupSnapshot& snapshot, const QString& password, const QString& targetPath,
+                     const std::optional<QString>& profile, const ProgressCallback& progress,
+                     const CancelToken& cancel);
 
 } // namespace services

@@ -66,19 +66,17 @@ data::Record toSave(data::Connection& connection, TrustIds& trusts, const Import
 
 } // namespace
 
-QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, std::shared_ptr<ImportProgress> progress)
+QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, ProgressRelay progress, CancelToken cancel)
 {
     const int total = plan.toWrite();
     if (total == 0)
         co_return 0;
-    // The job reads the watch through a plain pointer: this frame keeps it alive until the job is done.
-    ImportProgress* watch = progress.get();
     const bool firearms = repository.table().sqlName() == QStringLiteral("firearms");
     const TrustStore trusts(repository.database(), repository.clock());
 
     // The job makes each row from the plan as it writes it; the plan itself is shared, not copied.
     QFuture<int> future = repository.database().run(
-        [repository, trusts, rows = plan.rows, watch, firearms, total](data::Connection& c) {
+        [repository, trusts, rows = plan.rows, progress, cancel, firearms, total](data::Connection& c) {
             data::Transaction whole(c);
             data::RowWriter writer(c);
             TrustIds trustIds(trusts);
@@ -88,8 +86,7 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, s
                 const ImportAction action = rows.action(index);
                 if (action != ImportAction::create && action != ImportAction::update)
                     continue;
-                if (watch && watch->isCancelled())
-                    throw ImportCancelled();
+                cancel.throwIfRequested();
                 try {
                     data::Transaction one(c, data::Transaction::Failure::staysInside);
                     const data::Record map = toSave(c, trustIds, rows[index]);
@@ -104,8 +101,7 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, s
                     break;
                 }
                 ++written;
-                if (watch)
-                    emit watch->advanced(written, total);
+                progress(JobProgress{written, total, 0, 0});
             }
             if (!failure && written > 0 && firearms) {
                 try {
@@ -116,8 +112,7 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, s
                     failure = std::current_exception();
                 }
             }
-            if (watch && watch->isCancelled())
-                throw ImportCancelled();
+            cancel.throwIfRequested();
             whole.commit();
             if (failure)
                 std::rethrow_exception(failure);
@@ -129,4 +124,3 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, s
 
 } // namespace services::csv
 
-#include "moc_import_applying.cpp"

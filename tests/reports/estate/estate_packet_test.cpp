@@ -6,20 +6,26 @@
 #include "app/reports/estate/pdf_page_renderer.h"
 
 #include "packet_zip_reader.h"
+#include "support/data_home.h"
 #include "support/estate_items.h"
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
 #include "support/sample_pdf.h"
-#include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/ui_gap_watch.h"
 #include "support/wait_for.h"
 
 #include <QDir>
 #include <QImage>
 #include <QLockFile>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace reports::estate;
 using data::Record;
@@ -57,17 +63,28 @@ protected:
         ReportRenderer render = [fonts](EstateItems reportItems) {
             return buildEstateReport(fonts, EstateReportInput{built, false, {}, std::move(reportItems), {}});
         };
-        PacketProgress progress{[this](int done, int total) { steps << QStringLiteral("%1/%2").arg(done).arg(total); }, {}};
-        return await(buildEstatePacket(std::move(request), render, workspace.path(), progress));
+        const ProgressRelay progress = [this](const JobProgress& step) {
+            if (step.bytesTotal == 0)
+                steps << QStringLiteral("%1/%2").arg(step.done).arg(step.total);
+            else
+                zipped = step;
+        };
+        return await(buildEstatePacket(std::move(request), render, workspace->path(), progress));
     }
 
     TempDir files;
-    // The packet's work folder goes in a temporary folder of the test's own, out of reach of
-    // whatever else on the machine clears leftover work folders from the shared one.
-    TempDir privateTemp;
-    ScopedEnv tempFolder{"TMPDIR", privateTemp.path("").toUtf8()};
-    PacketWorkspace workspace;
-    QStringList steps;
+    // The packet's work folder goes in a data folder of the test's own. It is removed on a worker
+    // thread, so the test waits for it before the data folder goes.
+    void TearDown() override
+    {
+        const QString path = workspace->path();
+        workspace.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(path); }, 10000));
+    }
+    DataHome home;
+    std::optional<PacketWorkspace> workspace{std::in_place};
+    QStringList steps;         // files placed of all
+    JobProgress zipped;        // the last report of the ZIP written
 };
 
 QByteArray jpeg(int orientation)
@@ -110,6 +127,9 @@ TEST_F(EstatePacketBuild, placesEveryKindOfStoredFileAndWritesTheZipInOrder)
                            "Scan - scan.png: The picture could not be read. The stored file is in the packet."}));
     EXPECT_EQ(steps.first(), "0/12");
     EXPECT_EQ(steps.last(), "12/12");
+    EXPECT_EQ(zipped.done, zipped.total);
+    EXPECT_GT(zipped.bytesTotal, 0);
+    EXPECT_EQ(zipped.bytesDone, zipped.bytesTotal);
 
     const std::vector<ReadZipEntry> entries = readZip(packet.path);
     QStringList names;
@@ -182,7 +202,7 @@ TEST_F(EstatePacketBuild, placesEveryKindOfStoredFileAndWritesTheZipInOrder)
     EXPECT_TRUE(all.contains("Heir: Anna Smith - 2 items"));
 
     // Only the packet is left in the work folder, beside the marker and the lock.
-    EXPECT_EQ(QDir(workspace.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(workspace->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
               (QStringList{"in-use.lock", "marker", "packet.zip"}));
 }
 
@@ -222,17 +242,54 @@ TEST_F(EstatePacketBuild, aDamagedUprightJpegGetsASentenceOnItsPageAndTheBuildGo
     EXPECT_TRUE(report.contains("The picture could not be read. The stored file is in the packet.")) << report.toStdString();
 }
 
-TEST_F(EstatePacketBuild, cancellingStopsBeforeTheNextFile)
+// The cancel is heard at each stage: before the first file is placed, and once the report is
+// made, before the ZIP is written. Either way no packet is left.
+TEST_F(EstatePacketBuild, cancellingStopsTheBuildAtTheNextStageAndLeavesNoPacket)
 {
     EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}},
                            {stored("p1", "Photo", "a", "a", ".jpg", jpeg(1)), stored("p2", "Photo", "b", "b", ".jpg", jpeg(1))})};
-    int placed = 0;
-    PacketProgress progress{[&placed](int done, int) { placed = done; }, [&placed] { return placed >= 1; }};
-    ReportRenderer render = [](EstateItems) -> QCoro::Task<QByteArray> { co_return QByteArray("%PDF-1.4"); };
-    EXPECT_THROW(await(buildEstatePacket(PacketRequest{"2026-03-05", built, {}, items}, render, workspace.path(), progress)),
-                 PacketCancelled);
-    EXPECT_EQ(placed, 1);
-    EXPECT_FALSE(QFile::exists(workspace.filePath("packet.zip")));
+    for (const bool duringReport : {false, true}) {
+        const CancelToken cancel;
+        if (!duringReport)
+            cancel.request();
+        int placed = 0;
+        bool rendered = false;
+        const ProgressRelay progress = [&placed](const JobProgress& step) { placed = int(step.done); };
+        ReportRenderer render = [&, cancel](EstateItems) -> QCoro::Task<QByteArray> {
+            rendered = true;
+            cancel.request();
+            co_return QByteArray("%PDF-1.4");
+        };
+        EXPECT_THROW(await(buildEstatePacket(PacketRequest{"2026-03-05", built, {}, items}, render, workspace->path(),
+                                             progress, cancel)),
+                     Cancelled);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(placed, duringReport ? 2 : 0);
+        EXPECT_EQ(rendered, duringReport);
+        EXPECT_FALSE(QFile::exists(workspace->filePath("packet.zip")));
+    }
+}
+
+// Re-encoding a turned picture, drawing a PDF's pages and compressing the ZIP each take seconds
+// with these inputs; they run on a worker thread, so the event loop keeps turning meanwhile.
+TEST_F(EstatePacketBuild, theHeavyStepsLeaveTheEventLoopRunning)
+{
+    using namespace picture_bytes;
+    QImage camera(5000, 5000, QImage::Format_RGB32);
+    camera.fill(Qt::darkGreen);
+    QPainter(&camera).fillRect(0, 0, 2500, 5000, Qt::darkRed);
+    const JpegParts parts = splitJpeg(encoded(camera, "jpeg", 90));
+    const QByteArray turned = parts.head + segment(0xE1, exifPayload(6)) + parts.rest;
+    QByteArray scan(48 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(scan.data()), scan.size() / 4);
+    EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}},
+                           {stored("p1", "Photo", "Side", "Side", ".jpg", turned),
+                            stored("d1", "Document", "Plan", "plan.pdf", ".pdf", largePagePdf(1, QSizeF(30, 30))),
+                            stored("d2", "Document", "Scan", "scan.docx", ".docx", scan)})};
+    UiGapWatch watch;
+    const EstatePacket packet = build(items);
+    EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
+    EXPECT_TRUE(packet.problems.isEmpty()) << packet.problems.join(u'\n').toStdString();
 }
 
 TEST(PdfPageRenderer, drawsAtMostTheCapOfPagesAt144Dpi)
@@ -258,7 +315,7 @@ TEST(PdfPageRenderer, drawsAtMostTheCapOfPagesAt144Dpi)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.points == letter ? samplePdf(c.pages) : samplePdf(c.pages, c.points));
         file.close();
-        const EstatePdfRender render = await(renderPdfPages(path, dir.path(""), "p", {}, c.cap));
+        const EstatePdfRender render = renderPdfPages(path, dir.path(""), "p", {}, c.cap);
         EXPECT_EQ(render.pages.size(), c.drawn) << c.pages;
         EXPECT_EQ(render.truncated, c.truncated) << c.pages;
         EXPECT_FALSE(render.message);
@@ -286,49 +343,55 @@ TEST(PdfPageRenderer, namesWhyNoPageWasDrawn)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.bytes);
         file.close();
-        const EstatePdfRender render = await(renderPdfPages(dir.path("in.pdf"), dir.path(""), "p"));
+        const EstatePdfRender render = renderPdfPages(dir.path("in.pdf"), dir.path(""), "p");
         EXPECT_TRUE(render.pages.isEmpty());
         EXPECT_EQ(render.message, c.message);
     }
 }
 
-TEST(PacketWorkspaceTest, isPrivateMarkedAndLeftoversAreRemovedAtStart)
+TEST(PacketWorkspaceTest, isPrivateInTheDataFolderMarkedAndLeftoversAreRemovedAtStart)
 {
-    TempDir temp;
-    ScopedEnv tmp("TMPDIR", temp.path("").toUtf8());
-    QDir().mkpath(temp.path("qb-estate-packet-other"));
+    DataHome home;
+    const QDir parent(home.appFile("estate-work"));
     QString path;
     {
         PacketWorkspace workspace;
         path = workspace.path();
+        EXPECT_EQ(QFileInfo(path).absolutePath(), parent.absolutePath());
         EXPECT_TRUE(QFileInfo(path).fileName().startsWith("qb-estate-packet-"));
-        EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
+        for (const QString& folder : {parent.absolutePath(), path})
+            EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+                      0)
+                << folder.toStdString();
         QFile marker(workspace.filePath("marker"));
         ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
         EXPECT_EQ(marker.readAll(), "building");
     }
-    EXPECT_FALSE(QFileInfo::exists(path));
+    // The folder goes on a worker thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(path); }, 10000));
 
     // A crash leaves a marked folder behind; an unmarked one of the same prefix is not ours.
-    QDir().mkpath(temp.path("qb-estate-packet-crash"));
-    QFile leftover(temp.path("qb-estate-packet-crash/marker"));
+    QDir().mkpath(parent.filePath("qb-estate-packet-other"));
+    QDir().mkpath(parent.filePath("qb-estate-packet-crash"));
+    QFile leftover(parent.filePath("qb-estate-packet-crash/marker"));
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.close();
     EXPECT_EQ(removeLeftoverWorkspaces(), 1);
-    EXPECT_FALSE(QFileInfo::exists(temp.path("qb-estate-packet-crash")));
-    EXPECT_TRUE(QFileInfo::exists(temp.path("qb-estate-packet-other")));
+    EXPECT_FALSE(QFileInfo::exists(parent.filePath("qb-estate-packet-crash")));
+    EXPECT_TRUE(QFileInfo::exists(parent.filePath("qb-estate-packet-other")));
 }
 
 // Another copy of the program starting while a packet is being built must not sweep its folder;
 // the lock of a program that has ended does not keep a leftover.
 TEST(PacketWorkspaceTest, theSweepLeavesAFolderInUseAndTakesOneWhoseProgramEnded)
 {
+    DataHome home;
     TempDir temp;
-    ScopedEnv tmp("TMPDIR", temp.path("").toUtf8());
     PacketWorkspace inUse;
+    const QDir parent(home.appFile("estate-work"));
 
-    QDir().mkpath(temp.path("qb-estate-packet-ended"));
-    QFile marker(temp.path("qb-estate-packet-ended/marker"));
+    QDir().mkpath(parent.filePath("qb-estate-packet-ended"));
+    QFile marker(parent.filePath("qb-estate-packet-ended/marker"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     // A real lock file whose process number no process can have.
@@ -344,12 +407,12 @@ TEST(PacketWorkspaceTest, theSweepLeavesAFolderInUseAndTakesOneWhoseProgramEnded
     ASSERT_TRUE(pidMax.open(QIODevice::ReadOnly));
     const qint64 impossiblePid = pidMax.readAll().trimmed().toLongLong() + 1;
     lockBytes = QByteArray::number(impossiblePid) + lockBytes.mid(lockBytes.indexOf('\n'));
-    QFile stale(temp.path("qb-estate-packet-ended/in-use.lock"));
+    QFile stale(parent.filePath("qb-estate-packet-ended/in-use.lock"));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write(lockBytes);
     stale.close();
 
     EXPECT_EQ(removeLeftoverWorkspaces(), 1);
     EXPECT_TRUE(QFileInfo::exists(inUse.filePath("marker")));
-    EXPECT_FALSE(QFileInfo::exists(temp.path("qb-estate-packet-ended")));
+    EXPECT_FALSE(QFileInfo::exists(parent.filePath("qb-estate-packet-ended")));
 }

@@ -22,7 +22,7 @@ protected:
     OpenedBackup backupOfCollection()
     {
         await(writeBackup(collection.snapshot(), backupPassword, file, std::nullopt));
-        return *await(openBackup(file, backupPassword, staging));
+        return await(openBackup(file, backupPassword, staging));
     }
 
     void apply(OpenedBackup opened) { await(applyBackup(collection.database, std::move(opened), collection.photosDir)); }

@@ -67,9 +67,8 @@ TEST_P(BackupInteropTest, aFileMadeAsSqlCipher4OpensAsABackup)
                                      "INSERT INTO photo_files VALUES ('a.jpg', x'0102');"
                                      "CREATE TABLE trusts (id TEXT); INSERT INTO trusts VALUES ('t');"));
     }
-    const std::optional<OpenedBackup> opened = await(openBackup(file, GetParam(), staging));
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->tables.value(QStringLiteral("trusts")).rows.size(), 1u);
+    const OpenedBackup opened = await(openBackup(file, GetParam(), staging));
+    EXPECT_EQ(opened.tables.value(QStringLiteral("trusts")).rows.size(), 1u);
     EXPECT_EQ(folderContents(staging), (std::map<QString, QByteArray>{{"a.jpg", "\x01\x02"}}));
 }
 

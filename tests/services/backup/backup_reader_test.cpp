@@ -36,7 +36,7 @@ public:
 
     static QString meta(const QString& rows) { return validMeta + QStringLiteral("INSERT INTO backup_meta VALUES ") + rows + u';'; }
 
-    std::optional<OpenedBackup> open(std::optional<qint64> available = std::nullopt) const
+    OpenedBackup open(std::optional<qint64> available = std::nullopt) const
     {
         return await(openBackup(file, backupPassword, staging, available));
     }
@@ -74,14 +74,13 @@ TEST_F(BackupReaderTest, aWrittenBackupOpensWithItsTablesFilesAndTime)
     await(writeBackup(snapshot, backupPassword, file, std::nullopt));
 
     std::vector<BackupProgress> seen;
-    const std::optional<OpenedBackup> opened =
+    const OpenedBackup opened =
         await(openBackup(file, backupPassword, staging, std::nullopt, [&](const BackupProgress& p) { seen.push_back(p); }));
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->tables, snapshot.tables);
-    EXPECT_EQ(opened->stagingPath, staging);
-    ASSERT_TRUE(opened->createdAt);
-    EXPECT_GE(*opened->createdAt, before);
-    EXPECT_EQ(opened->createdAt->timeSpec(), Qt::UTC);
+    EXPECT_EQ(opened.tables, snapshot.tables);
+    EXPECT_EQ(opened.stagingPath, staging);
+    ASSERT_TRUE(opened.createdAt);
+    EXPECT_GE(*opened.createdAt, before);
+    EXPECT_EQ(opened.createdAt->timeSpec(), Qt::UTC);
     auto expected = BackupCollection::files();
     expected.erase(QStringLiteral("gone.jpg"));
     expected[QStringLiteral("big.bin")] = bigContent;
@@ -92,7 +91,7 @@ TEST_F(BackupReaderTest, aWrittenBackupOpensWithItsTablesFilesAndTime)
 
     // Opening again into the same folder gives the same result.
     BackupCollection::writeFile(QDir(staging).filePath(QStringLiteral("stale.jpg")), "left from before");
-    EXPECT_EQ(open()->tables, snapshot.tables);
+    EXPECT_EQ(open().tables, snapshot.tables);
     EXPECT_EQ(folderContents(staging), expected);
 }
 
@@ -171,7 +170,7 @@ TEST_F(BackupReaderTest, theReaderRulesAndEveryHostileFileEndInOneSentence)
         }
     }
     // The last case opened: only the ordinary table of the data tables is read.
-    EXPECT_EQ(open()->tables.keys(), QStringList{QStringLiteral("trusts")});
+    EXPECT_EQ(open().tables.keys(), QStringList{QStringLiteral("trusts")});
 }
 
 TEST_F(BackupReaderTest, storedNamesAreReducedToSafeNamesAndTheRowsFollow)
@@ -183,23 +182,22 @@ TEST_F(BackupReaderTest, storedNamesAreReducedToSafeNamesAndTheRowsFollow)
             "INSERT INTO photo_files VALUES ('photos/abc.jpg', x'01'), ('a/x.jpg', x'0a'), ('b/x.jpg', x'0b'),"
             "('../x.jpg', x'ff'), ('/etc/../..', x'ff'), ('.hidden', x'ff'), ('c:x', x'ff'), ('text.jpg', 'not a blob');");
     std::vector<BackupProgress> seen;
-    const std::optional<OpenedBackup> opened =
+    const OpenedBackup opened =
         await(openBackup(file, backupPassword, staging, std::nullopt, [&](const BackupProgress& p) { seen.push_back(p); }));
-    ASSERT_TRUE(opened);
     EXPECT_EQ(folderContents(staging), (std::map<QString, QByteArray>{{"abc.jpg", "\x01"}, {"x.jpg", "\x0b"}}));
-    const TableRows photos = opened->tables.value(QStringLiteral("photos"));
+    const TableRows photos = opened.tables.value(QStringLiteral("photos"));
     QStringList names;
     for (std::size_t row = 0; row < photos.rows.size(); ++row) {
         const SqlValue value = *photos.value(row, QStringLiteral("file_name"));
         names.append(std::holds_alternative<QString>(value) ? std::get<QString>(value) : QStringLiteral("NULL"));
     }
     EXPECT_EQ(names, (QStringList{"abc.jpg", "x.jpg", "x.jpg", "../x.jpg", "..", "NULL"}));
-    EXPECT_EQ(*opened->tables.value(QStringLiteral("documents")).value(0, QStringLiteral("file_name")),
+    EXPECT_EQ(*opened.tables.value(QStringLiteral("documents")).value(0, QStringLiteral("file_name")),
               SqlValue(QStringLiteral("abc.jpg")));
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().done, 3);
     EXPECT_EQ(seen.back().total, 8);
-    EXPECT_EQ(opened->createdAt, std::nullopt);
+    EXPECT_EQ(opened.createdAt, std::nullopt);
     // Nothing was written beside the staging folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"in.oxbackup", "restore-staging"}));
@@ -211,7 +209,7 @@ TEST_F(BackupReaderTest, aLinkAtTheStagingPathIsReplacedNotFollowed)
     BackupCollection::writeFile(precious.filePath(QStringLiteral("keep.txt")), "keep");
     ASSERT_TRUE(QFile::link(precious.path(), staging));
     build(meta("('format','1'),('schema_version','14')") + "INSERT INTO photo_files VALUES ('keep.txt', x'00');");
-    ASSERT_TRUE(open());
+    open();
     EXPECT_FALSE(QFileInfo(staging).isSymLink());
     EXPECT_EQ(BackupCollection::readFile(precious.filePath(QStringLiteral("keep.txt"))), "keep");
 }
@@ -226,15 +224,15 @@ TEST_F(BackupReaderTest, tooLittleSpaceForTheStoredContentStopsBeforeExtracting)
         EXPECT_EQ(error.sentence(), "Not enough free space to open this backup (need about 19 MB, 16 MB available).");
     }
     EXPECT_FALSE(QFileInfo::exists(staging));
-    EXPECT_TRUE(open(16 * 1024 * 1024 + 3000000));
+    EXPECT_NO_THROW(open(16 * 1024 * 1024 + 3000000));
 }
 
 TEST_F(BackupReaderTest, cancellingLeavesNoStagingFolder)
 {
     build(meta("('format','1'),('schema_version','14')") + "INSERT INTO photo_files VALUES ('a.jpg', x'01'), ('b.jpg', x'02');");
-    BackupCancel cancel;
+    const CancelToken cancel;
     const auto stop = [&](const BackupProgress&) { cancel.request(); };
-    EXPECT_EQ(readBackupFile(file, backupPassword, staging, 14, std::nullopt, stop, &cancel), std::nullopt);
+    EXPECT_THROW(readBackupFile(file, backupPassword, staging, 14, std::nullopt, stop, cancel), Cancelled);
     EXPECT_FALSE(QFileInfo::exists(staging));
 }
 

@@ -1,6 +1,7 @@
 #include "app/services/backup/backup_snapshot.h"
 
 #include "support/backup_collection.h"
+#include "support/ui_gap_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -62,4 +63,28 @@ TEST(BackupSnapshotTest, aMissingTilePictureIsLeftOut)
     BackupCollection collection;
     QFile::remove(QDir(collection.photosDir).filePath(QStringLiteral("tile-1.png")));
     EXPECT_EQ(namesOf(collection.snapshot()), (QStringList{"p1.jpg", "d1.pdf"}));
+}
+
+// Listing the files of tens of thousands of rows takes a second or more; it runs on a worker
+// thread, so the event loop keeps turning while the snapshot is taken. The rows keep full paths,
+// as older versions did, to files in a folder inside the photos folder: each is looked up twice
+// and its path resolved.
+TEST(BackupSnapshotTest, theFilesAreListedWhileTheEventLoopRuns)
+{
+    constexpr int count = 40'000;
+    BackupCollection collection;
+    const QDir older(QDir(collection.photosDir).filePath(QStringLiteral("older")));
+    ASSERT_TRUE(older.mkpath(QStringLiteral(".")));
+    collection.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO photos (id, created_at, updated_at, deleted, item_type, item_id, file_name, is_cover, is_serial, "
+        "in_report) SELECT 'many-' || i, 0, 0, 0, 'firearm', 'f1', '%2/many-' || i || '.jpg', 0, 0, 0 FROM n")
+                        .arg(count)
+                        .arg(older.absolutePath()));
+    for (int i = 1; i <= count; ++i)
+        BackupCollection::writeFile(older.filePath(QStringLiteral("many-%1.jpg").arg(i)), "x");
+    UiGapWatch watch;
+    const BackupSnapshot snapshot = collection.snapshot();
+    EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
+    EXPECT_EQ(snapshot.files.size(), std::size_t(count) + 3);
 }

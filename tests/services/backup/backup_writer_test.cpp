@@ -32,7 +32,7 @@ protected:
         return rows;
     }
 
-    static QString sentenceOf(QCoro::Task<std::optional<QString>>&& task)
+    static QString sentenceOf(QCoro::Task<QString>&& task)
     {
         try {
             await(std::move(task));
@@ -170,16 +170,16 @@ TEST_F(BackupWriterTest, aFailedWriteLeavesNeitherTheTargetNorTheWorkFile)
 
 TEST_F(BackupWriterTest, cancellingBetweenChunksLeavesNoFileAndIsNoFailure)
 {
-    BackupCancel cancel;
+    const CancelToken cancel;
     const auto stop = [&](const BackupProgress&) { cancel.request(); };
-    EXPECT_FALSE(writeBackupFile(collection.snapshot(), backupPassword, target, std::nullopt, stop, &cancel));
+    EXPECT_THROW(writeBackupFile(collection.snapshot(), backupPassword, target, std::nullopt, stop, cancel), Cancelled);
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }
 
 TEST_F(BackupWriterTest, aGivenProfileIsWrittenInsteadOfNormal)
 {
-    ASSERT_TRUE(writeBackupFile(collection.snapshot(), backupPassword, target, QStringLiteral("demo"), {}, nullptr));
+    writeBackupFile(collection.snapshot(), backupPassword, target, QStringLiteral("demo"), {}, {});
     SqliteFile file(target, SqliteFile::Mode::readOnly);
     backupFormat::keyConnection(file, backupPassword);
     EXPECT_EQ(rowsOf(file, QStringLiteral("SELECT value FROM backup_meta WHERE key = 'profile'")).at(0).first, "demo");

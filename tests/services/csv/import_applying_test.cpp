@@ -9,9 +9,12 @@
 #include "support/collection_fixture.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace services::csv;
 using data::Record;
@@ -40,8 +43,7 @@ protected:
                           defaultFillDown(mapping), true);
     }
 
-    int apply(const models::TableItemKind& kind, ImportPlan importPlan,
-              std::shared_ptr<ImportProgress> progress = nullptr)
+    int apply(const models::TableItemKind& kind, ImportPlan importPlan, ProgressRelay progress = {})
     {
         return await(applyImport(repo(kind), std::move(importPlan), std::move(progress)));
     }
@@ -180,17 +182,19 @@ TEST_F(ImportApplying, failingRowKeepsTheRowsBeforeItAndSkipsTheFixUps)
 TEST_F(ImportApplying, cancellingRollsEverythingBack)
 {
     const models::TableItemKind& kind = models::ammoKind();
-    auto progress = std::make_shared<ImportProgress>();
-    QObject::connect(progress.get(), &ImportProgress::advanced, progress.get(),
-                     [watch = progress.get()](int written, int) {
-                         if (written == 2)
-                             watch->cancel();
-                     },
-                     Qt::DirectConnection);
-    EXPECT_THROW(apply(kind, plan(kind, {{"Caliber", "Brand", "Qty"}, {"9mm", "A", "1"}, {"9mm", "B", "2"},
-                                         {"9mm", "C", "3"}}),
-                       progress),
-                 ImportCancelled);
+    // The repository reads its clock on the database worker for every row it saves: the cancel
+    // comes while the second row is written, between rows as a user's would.
+    const CancelToken cancel;
+    std::atomic<int> stamped = 0;
+    const data::SyncRepository stopping = kind.repo(fixture.db, [&] {
+        if (++stamped == 2)
+            cancel.request();
+        return QDateTime::currentDateTime();
+    });
+    const ImportPlan rows =
+        plan(kind, {{"Caliber", "Brand", "Qty"}, {"9mm", "A", "1"}, {"9mm", "B", "2"}, {"9mm", "C", "3"}});
+    EXPECT_THROW(await(applyImport(stopping, rows, {}, cancel)), Cancelled);
+    EXPECT_GE(stamped, 2);
     EXPECT_TRUE(all(kind).empty());
     EXPECT_TRUE(await(data::ammoHistory(fixture.database)).empty());
 }
@@ -198,14 +202,14 @@ TEST_F(ImportApplying, cancellingRollsEverythingBack)
 TEST_F(ImportApplying, progressCountsTheWrittenRows)
 {
     const models::TableItemKind& kind = models::accessoryKind();
-    auto progress = std::make_shared<ImportProgress>();
-    std::vector<std::pair<int, int>> reports;
-    QObject receiver;
-    QObject::connect(progress.get(), &ImportProgress::advanced, &receiver,
-                     [&](int written, int total) { reports.emplace_back(written, total); });
+    std::vector<std::pair<qint64, qint64>> reports;
+    const ProgressRelay progress = [&](const JobProgress& written) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        reports.emplace_back(written.done, written.total);
+    };
     apply(kind, plan(kind, {{"Name"}, {"Sling"}, {"Light"}, {"Total"}}), progress);
     QCoreApplication::processEvents();
-    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(reports, (std::vector<std::pair<qint64, qint64>>{{1, 2}, {2, 2}}));
 }
 
 TEST_F(ImportApplying, planWithoutWritesWritesNothing)

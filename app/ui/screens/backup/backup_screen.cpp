@@ -221,7 +221,7 @@ void BackupScreen::setBusy(std::optional<QString> text)
         action->setEnabled(!busy);
     bar_->setVisible(busy);
     busyLabel_->setVisible(busy);
-    cancelButton_->setVisible(busy && cancel_);
+    cancelButton_->setVisible(busy && cancel_.has_value());
     if (!busy) {
         progress_.reset();
         cancel_.reset();
@@ -253,7 +253,7 @@ QString BackupScreen::busyLabel() const
     return *busyText_;
 }
 
-services::BackupProgressCallback BackupScreen::progressCallback()
+ProgressRelay BackupScreen::progressRelay()
 {
     QPointer<BackupScreen> self(this);
     return [self](const services::BackupProgress& progress) {
@@ -264,11 +264,11 @@ services::BackupProgressCallback BackupScreen::progressCallback()
     };
 }
 
-services::BackupCancelPtr BackupScreen::startCancellable()
+CancelToken BackupScreen::startCancellable()
 {
-    cancel_ = std::make_shared<services::BackupCancel>();
+    cancel_ = CancelToken();
     cancelButton_->setVisible(busyText_.has_value());
-    return cancel_;
+    return *cancel_;
 }
 
 void BackupScreen::cancelWork()
@@ -288,11 +288,15 @@ QCoro::Task<> BackupScreen::backup()
     if (!password || !self)
         co_return;
     setBusy(QStringLiteral("Creating encrypted backup…"));
-    services::BackupCancelPtr cancel = startCancellable();
-    std::optional<QString> file;
+    CancelToken cancel = startCancellable();
+    QString file;
     try {
-        QCoro::Task<std::optional<QString>> creating = app->createBackup(*password, progressCallback(), cancel);
+        QCoro::Task<QString> creating = app->createBackup(*password, progressRelay(), cancel);
         file = co_await std::move(creating);
+    } catch (const Cancelled&) {
+        if (self)
+            self->setBusy(std::nullopt);
+        co_return;
     } catch (const UserError& error) {
         reportActionFailure(self, std::current_exception(), error.sentence());
         if (self)
@@ -305,14 +309,11 @@ QCoro::Task<> BackupScreen::backup()
         co_return;
     }
     if (!self) {
-        if (file)
-            deleteQuietly(*file);
+        deleteQuietly(file);
         co_return;
     }
     setBusy(std::nullopt);
-    if (!file)
-        co_return;
-    QCoro::Task<> offering = offerBackup(*file);
+    QCoro::Task<> offering = offerBackup(file);
     co_await std::move(offering);
 }
 
@@ -447,15 +448,17 @@ QCoro::Task<> BackupScreen::restore()
             if (!password || !self)
                 break;
             self->setBusy(QStringLiteral("Decrypting…"));
-            services::BackupCancelPtr cancel = self->startCancellable();
+            CancelToken cancel = self->startCancellable();
             try {
-                QCoro::Task<std::optional<services::OpenedBackup>> opening =
-                    app->openBackupFile(path, *password, self->progressCallback(), cancel);
+                QCoro::Task<services::OpenedBackup> opening =
+                    app->openBackupFile(path, *password, self->progressRelay(), cancel);
                 opened = co_await std::move(opening);
                 if (self)
                     self->setBusy(std::nullopt);
-                if (!opened)
-                    break; // cancelled
+            } catch (const Cancelled&) {
+                if (self)
+                    self->setBusy(std::nullopt);
+                break;
             } catch (const UserError& error) {
                 reportActionFailure(self, std::current_exception(), error.sentence());
                 if (!self)

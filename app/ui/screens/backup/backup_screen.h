@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/services/backup/backup_cancel.h"
 #include "app/services/backup/backup_progress.h"
 #include "app/ui/navigator.h"
+#include "app/util/cancel_token.h"
+#include "app/util/progress_relay.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -46,15 +47,15 @@ private:
     void setBusy(std::optional<QString> text);
     void showProgress(const services::BackupProgress& progress);
     void refresh();
-    services::BackupProgressCallback progressCallback();
-    services::BackupCancelPtr startCancellable();
+    ProgressRelay progressRelay();
+    CancelToken startCancellable();
     // Saves the finished backup where the user chooses; true when a file was written.
     QCoro::Task<> offerBackup(QString file);
 
     AppState* app_;
     std::optional<QString> busyText_;
     std::optional<services::BackupProgress> progress_;
-    services::BackupCancelPtr cancel_;
+    std::optional<CancelToken> cancel_;
     QProgressBar* bar_;
     QLabel* lastBackup_;
     QList<QAbstractButton*> actions_;

@@ -126,8 +126,7 @@ RestoreChoiceScreen::RestoreChoiceScreen(services::OpenedBackup opened, QWidget*
     cancelReplace_->hide();
     bar->addWidget(cancelReplace_, 0, Qt::AlignRight);
     connect(cancelReplace_, &QPushButton::clicked, this, [this] {
-        if (replaceCancel_)
-            replaceCancel_->request();
+        replaceCancel_.request();
     });
     static_cast<QVBoxLayout*>(layout())->addWidget(bottomBar_);
     column_->addStretch(1);
@@ -442,20 +441,22 @@ QCoro::Task<> RestoreChoiceScreen::replace()
     if (!co_await std::move(asking) || !self)
         co_return;
     setBusy(true);
-    replaceCancel_ = std::make_shared<services::BackupCancel>();
+    replaceCancel_ = CancelToken();
     cancelReplace_->show();
     const auto copyWritten = [self] {
         if (self)
             self->cancelReplace_->hide();
     };
     try {
-        QCoro::Task<bool> replacing = app->replaceEntireCollection(opened_, replaceCancel_, copyWritten);
-        const bool replaced = co_await std::move(replacing);
-        if (self && !replaced) {
+        QCoro::Task<> replacing = app->replaceEntireCollection(opened_, replaceCancel_, copyWritten);
+        co_await std::move(replacing);
+        if (self) {
+            self->closeSaying(QStringLiteral("Collection replaced. A safety copy is on this device."));
+        }
+    } catch (const Cancelled&) {
+        if (self) {
             self->cancelReplace_->hide();
             self->setBusy(false);
-        } else if (self) {
-            self->closeSaying(QStringLiteral("Collection replaced. A safety copy is on this device."));
         }
     } catch (...) {
         if (self) {

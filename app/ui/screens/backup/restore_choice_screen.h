@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/services/backup/backup_cancel.h"
 #include "app/services/backup/backup_merge_apply.h"
 #include "app/services/backup/opened_backup.h"
 #include "app/ui/navigator.h"
+#include "app/util/cancel_token.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -66,7 +66,7 @@ private:
     QPushButton* replace_;
     // Shown while the safety copy of a replace is written; stops it.
     QPushButton* cancelReplace_;
-    services::BackupCancelPtr replaceCancel_;
+    CancelToken replaceCancel_;
 };
 
 } // namespace ui

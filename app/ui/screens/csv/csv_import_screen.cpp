@@ -156,8 +156,8 @@ CsvImportScreen::CsvImportScreen(const models::TableItemKind& kind, QString file
     cancel->setObjectName(QStringLiteral("import-cancel"));
     progressLayout->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, [this] {
-        if (progress_)
-            progress_->cancel();
+        if (cancel_)
+            cancel_->request();
     });
     progressRow_->hide();
     page->addWidget(progressRow_);
@@ -511,28 +511,30 @@ QCoro::Task<> CsvImportScreen::apply()
         co_return;
     QPointer<CsvImportScreen> self(this);
     setBusy(true);
-    auto progress = std::make_shared<services::csv::ImportProgress>();
     progressBar_->setRange(0, plan_.toWrite());
     progressBar_->setValue(0);
-    connect(progress.get(), &services::csv::ImportProgress::advanced, progressBar_,
-            [bar = progressBar_](int written, int total) {
-                bar->setRange(0, total);
-                bar->setValue(written);
-            });
-    progress_ = progress;
+    const ProgressRelay progress = [bar = QPointer<QProgressBar>(progressBar_)](const JobProgress& written) {
+        if (!bar)
+            return;
+        bar->setRange(0, int(written.total));
+        bar->setValue(int(written.done));
+    };
+    const CancelToken cancel;
+    cancel_ = cancel;
     int written = 0;
     try {
-        QCoro::Task<int> applying = services::csv::applyImport(kind_.repo(*state->db(), clock_), plan_, progress);
+        QCoro::Task<int> applying =
+            services::csv::applyImport(kind_.repo(*state->db(), clock_), plan_, progress, cancel);
         written = co_await std::move(applying);
-    } catch (const services::csv::ImportCancelled&) {
+    } catch (const Cancelled&) {
         if (self) {
-            self->progress_.reset();
+            self->cancel_.reset();
             self->setBusy(false);
         }
         co_return;
     } catch (...) {
         if (self) {
-            self->progress_.reset();
+            self->cancel_.reset();
             self->setBusy(false);
         }
         reportActionFailure(self, std::current_exception(), QStringLiteral("Import failed. Nothing more was saved."));
@@ -540,7 +542,7 @@ QCoro::Task<> CsvImportScreen::apply()
     }
     if (!self)
         co_return;
-    self->progress_.reset();
+    self->cancel_.reset();
     self->setBusy(false);
     if (Navigator* navigator = Navigator::of(self))
         navigator->pop(QStringLiteral("Imported %1 %2.").arg(written).arg(written == 1 ? QStringLiteral("row") : QStringLiteral("rows")));

@@ -6,6 +6,7 @@
 #include "app/services/csv/csv_codec.h"
 #include "app/services/csv/import_plan.h"
 #include "app/ui/navigator.h"
+#include "app/util/cancel_token.h"
 #include "app/util/clock.h"
 
 #include <QCoroTask>
@@ -24,10 +25,6 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-
-namespace services::csv {
-class ImportProgress;
-}
 
 namespace ui {
 
@@ -115,7 +112,7 @@ private:
     bool busy_ = false;
     bool focusedOnce_ = false;
     int generation_ = 0;
-    std::shared_ptr<services::csv::ImportProgress> progress_;
+    std::optional<CancelToken> cancel_; // while an import runs
 
     QWidget* chips_;
     FlowLayout* chipRow_;

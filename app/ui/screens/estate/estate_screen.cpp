@@ -16,12 +16,12 @@
 #include "app/ui/modal.h"
 #include "app/ui/screens/estate/estate_packet_screen.h"
 #include "app/ui/screens/estate/estate_pick_dialog.h"
-#include "app/ui/screens/estate/packet_progress.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/ui/widgets/confirm_dialog.h"
+#include "app/ui/widgets/job_progress_dialog.h"
 #include "app/util/errors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -44,6 +44,17 @@ using reports::estate::EstateItems;
 namespace {
 
 const QString paperworkKey = QStringLiteral("paperworkLocation");
+
+// "3 of 10 files" while the stored files are placed, then the megabytes of the ZIP written.
+QString describePacketProgress(const JobProgress& progress)
+{
+    if (progress.bytesTotal > 0) {
+        const auto megabytes = [](qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1); };
+        return QStringLiteral("Writing the packet: %1 of %2 MB")
+            .arg(megabytes(progress.bytesDone), megabytes(progress.bytesTotal));
+    }
+    return QStringLiteral("%1 of %2 files").arg(progress.done).arg(progress.total);
+}
 
 QLabel* addText(QVBoxLayout* column, const QString& text, TextStyle style)
 {
@@ -245,8 +256,7 @@ QCoro::Task<> EstateScreen::report()
         co_return;
     self->setBusy(true);
     std::shared_ptr<reports::estate::PacketWorkspace> workspace;
-    QPointer<PacketProgress> progress;
-    std::optional<QFuture<QVariant>> progressShown;
+    std::optional<JobProgressDialog> progress;
     try {
         AppState* state = AppState::of(self);
         if (!state || !state->db() || !state->photos() || !state->documents())
@@ -287,29 +297,19 @@ QCoro::Task<> EstateScreen::report()
         const models::EstateInfo info = self->current();
         workspace = std::make_shared<reports::estate::PacketWorkspace>();
 
-        auto* panel = new PacketProgress;
-        progress = panel;
-        progressShown = showAppDialog(self, panel);
-        const QFuture<QVariant> shown = *progressShown;
-        reports::estate::PacketProgress watching{
-            [progress](int done, int total) {
-                if (progress)
-                    progress->setProgress(done, total);
-            },
-            [progress, shown] { return !progress || shown.isFinished() || progress->cancelRequested(); }};
+        const CancelToken cancel;
+        progress.emplace(self, QStringLiteral("Creating estate packet"), QStringLiteral("estate-progress"), cancel);
         QPointer<QCheckBox> notary = self->notary_;
-        reports::estate::ReportRenderer render = [fonts, now, info, trusts, notary](EstateItems items) {
+        reports::estate::ReportRenderer render = [fonts, now, info, trusts, notary, cancel](EstateItems items) {
             return reports::estate::buildEstateReport(
-                fonts, reports::estate::EstateReportInput{now, notary && notary->isChecked(), info, std::move(items), trusts});
+                fonts, reports::estate::EstateReportInput{now, notary && notary->isChecked(), info, std::move(items), trusts},
+                cancel);
         };
         QCoro::Task<reports::estate::EstatePacket> building = reports::estate::buildEstatePacket(
             reports::estate::PacketRequest{fileDateStamp(now), now, info, std::move(chosen)}, render, workspace->path(),
-            watching);
+            progress->relay(describePacketProgress), cancel);
         const reports::estate::EstatePacket packet = co_await std::move(building);
-        if (progress && !shown.isFinished()) {
-            if (ModalPanel* modal = ModalPanel::of(progress))
-                modal->close();
-        }
+        progress.reset();
         if (!self)
             co_return;
         if (!packet.problems.isEmpty()) {
@@ -334,15 +334,12 @@ QCoro::Task<> EstateScreen::report()
                                             packet.problems);
         QFuture<QVariant> leaving = navigator->push(page);
         co_await leaving;
-    } catch (const reports::estate::PacketCancelled&) {
+    } catch (const Cancelled&) {
         // Cancelled by the user: nothing is saved and nothing is said.
     } catch (...) {
         reportActionFailure(self, std::current_exception(), notCreatedSentence);
     }
-    if (progress && progressShown && !progressShown->isFinished()) {
-        if (ModalPanel* modal = ModalPanel::of(progress))
-            modal->close();
-    }
+    progress.reset();
     // A packet that was not handed to its page goes with its work folder here.
     workspace.reset();
     if (self)

@@ -12,6 +12,7 @@
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
+#include "app/util/cancel_token.h"
 #include "app/util/errors.h"
 
 #include <QBuffer>
@@ -128,6 +129,8 @@ QCoro::Task<> PdfOutputScreen::run(std::function<QCoro::Task<>()> action)
             throw StateError("The screen has no application state");
         QCoro::Task<> held = state->withoutAutoLock(std::move(action));
         co_await std::move(held);
+    } catch (const Cancelled&) {
+        // Stopped by the user: nothing to say.
     } catch (...) {
         reportActionFailure(self, std::current_exception(), failureSentence);
     }

@@ -1,7 +1,12 @@
 #include "app/ui/screens/reports/pdf_printing.h"
 
+#include "app/ui/widgets/job_progress_dialog.h"
+#include "app/util/run_on_worker.h"
+
 #include <QBuffer>
+#include <QCoroFuture>
 #include <QCoroSignal>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
@@ -13,13 +18,58 @@
 
 namespace ui {
 
-void printPages(QPdfDocument& document, QPrinter& printer)
+namespace {
+
+// A PDF read from bytes, for the thread that made it.
+class LoadedPdf {
+public:
+    explicit LoadedPdf(const QByteArray& bytes)
+    {
+        buffer_.setData(bytes);
+        buffer_.open(QIODevice::ReadOnly);
+        document_.load(&buffer_);
+        if (document_.status() != QPdfDocument::Status::Ready || document_.pageCount() == 0)
+            throw PrintError("The document could not be read for printing");
+    }
+    QPdfDocument& document() { return document_; }
+
+private:
+    QBuffer buffer_;
+    QPdfDocument document_;
+};
+
+// Stops a print job that was cancelled between pages: aborted where the engine allows it, else
+// ended, and a PDF file written so far removed.
+[[noreturn]] void stopPrinting(QPainter& painter, QPrinter& printer)
+{
+    if (!printer.abort()) {
+        painter.end();
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            QFile::remove(printer.outputFileName());
+    }
+    throw Cancelled();
+}
+
+// "3 of 40 pages".
+QString describePrinted(const JobProgress& printed)
+{
+    return QStringLiteral("%1 of %2 pages").arg(printed.done).arg(printed.total);
+}
+
+} // namespace
+
+void printPages(QPdfDocument& document, QPrinter& printer, const ProgressCallback& progress, const CancelToken& cancel)
 {
     QPainter painter;
     if (!painter.begin(&printer))
         throw PrintError("The printer could not start");
     const double dotsPerPoint = printer.resolution() / 72.0;
-    for (int page = 0; page < document.pageCount(); ++page) {
+    const int pages = document.pageCount();
+    if (progress)
+        progress(JobProgress{0, pages, 0, 0});
+    for (int page = 0; page < pages; ++page) {
+        if (cancel.isRequested())
+            stopPrinting(painter, printer);
         const QSizeF points = document.pagePointSize(page);
         if (page > 0) {
             printer.setPageSize(QPageSize(points, QPageSize::Point));
@@ -31,6 +81,8 @@ void printPages(QPdfDocument& document, QPrinter& printer)
         if (image.isNull())
             throw PrintError("A page of the document could not be drawn");
         painter.drawImage(QRect(QPoint(0, 0), dots), image);
+        if (progress)
+            progress(JobProgress{page + 1, pages, 0, 0});
     }
     if (!painter.end())
         throw PrintError("The printer could not finish");
@@ -38,28 +90,47 @@ void printPages(QPdfDocument& document, QPrinter& printer)
 
 QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName)
 {
-    auto buffer = std::make_shared<QBuffer>();
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    auto document = std::make_shared<QPdfDocument>();
-    document->load(buffer.get());
-    if (document->status() != QPdfDocument::Status::Ready || document->pageCount() == 0)
-        throw PrintError("The document could not be read for printing");
+    QSizeF first;
+    {
+        // Reading the page tree is quick; only drawing the pages is heavy.
+        LoadedPdf pdf(bytes);
+        first = pdf.document().pagePointSize(0);
+    }
+    const QPointer<QWidget> page = parent;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     printer->setFullPage(true);
-    const QSizeF first = document->pagePointSize(0);
     printer->setPageSize(QPageSize(first, QPageSize::Point));
     printer->setPageOrientation(first.width() > first.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
     // The dialog belongs to the window, not the page: a page left while the dialog is open must
     // not take the dialog with it, or this step would never finish and the idle lock stay held.
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent ? parent->window() : nullptr);
+    const QPointer<QWidget> window = parent ? parent->window() : nullptr;
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Print"));
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (result == QDialog::Accepted)
-        printPages(*document, *printer);
+    if (result != QDialog::Accepted)
+        co_return;
+    QWidget* context = page ? page.data() : window.data();
+    QCoro::Task<> printing = printOnWorker(context, std::move(bytes), std::move(printer));
+    co_await std::move(printing);
+}
+
+QCoro::Task<> printOnWorker(QWidget* context, QByteArray bytes, std::shared_ptr<QPrinter> printer, CancelToken cancel)
+{
+    std::optional<JobProgressDialog> progress;
+    ProgressRelay relay;
+    if (context) {
+        progress.emplace(context, QStringLiteral("Printing"), QStringLiteral("print-progress"), cancel);
+        relay = progress->relay(describePrinted);
+    }
+    // From here the printer belongs to the worker until the job ends.
+    QFuture<void> printing = runOnWorker([bytes, printer, relay, cancel] {
+        LoadedPdf pdf(bytes);
+        printPages(pdf.document(), *printer, relay, cancel);
+    });
+    co_await printing;
 }
 
 } // namespace ui

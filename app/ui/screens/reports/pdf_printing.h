@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/util/cancel_token.h"
+#include "app/util/progress_relay.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 class QPdfDocument;
@@ -20,13 +24,26 @@ public:
 
 // Shows the system print dialog for the PDF and prints it under the job name. The print system
 // cannot take the PDF's bytes as they are, so each page is drawn by the PDF renderer at the
-// printer's resolution and at the size the document chose, whatever paper is selected.
-// Completes when the dialog is done, printed or cancelled; throws PrintError when the PDF cannot
-// be read or the printer refuses.
+// printer's resolution and at the size the document chose, whatever paper is selected. The
+// drawing runs on a worker thread behind a dialog that counts the pages and offers Cancel.
+// Completes when the dialog is done, printed or cancelled; throws Cancelled when the print was
+// stopped, PrintError when the PDF cannot be read or the printer refuses.
 QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName);
 
+// The part of printPdf after the print dialog: draws the PDF on the printer on a worker thread,
+// behind a dialog over context (when given) that counts the pages and offers Cancel, which
+// requests the cancel token. The printer is the worker's until the task ends. Throws as printPdf
+// does.
+QCoro::Task<> printOnWorker(QWidget* context, QByteArray bytes, std::shared_ptr<QPrinter> printer,
+                            CancelToken cancel = {});
+
 // Draws every page of the document on the printer, each at the printer's resolution and at the
-// page's own size. Throws PrintError when the printer refuses or a page cannot be drawn.
-void printPages(QPdfDocument& document, QPrinter& printer);
+// page's own size, reporting each page printed of all. Painting on a printer may run on any one
+// thread: this runs whole on the calling thread, which should be a worker. Between pages it hears
+// the cancel: the print job is then aborted where the printer allows it, else ended with the
+// pages drawn so far (a PDF file is then removed), and Cancelled is thrown. Throws
+// PrintError when the printer refuses or a page cannot be drawn.
+void printPages(QPdfDocument& document, QPrinter& printer, const ProgressCallback& progress = {},
+                const CancelToken& cancel = {});
 
 } // namespace ui

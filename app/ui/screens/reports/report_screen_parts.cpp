@@ -13,6 +13,7 @@
 #include "app/ui/theme.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/busy_button.h"
+#include "app/util/cancel_token.h"
 #include "app/util/errors.h"
 
 #include <QCheckBox>
@@ -144,6 +145,8 @@ QCoro::Task<> createReport(QPointer<Page> page, QCoro::Task<std::optional<Finish
         QCoro::Task<> showing =
             showFinishedPdf(page, report->bytes, report->title, report->fileName, report->warning, report->noticeKey);
         co_await std::move(showing);
+    } catch (const Cancelled&) {
+        // The page was left while the report was made: nothing to show.
     } catch (...) {
         reportActionFailure(page, std::current_exception(), failureSentence);
     }

@@ -72,7 +72,7 @@ struct SheetSource {
     bool includeLinked = true;
 };
 
-QCoro::Task<reports::ItemSheetInput> sheetInput(AppState* state, SheetSource source)
+QCoro::Task<reports::ItemSheetInput> sheetInput(AppState* state, SheetSource source, CancelToken cancel)
 {
     const SheetItem& item = source.item;
     data::PhotoRepository& photos = *state->photos();
@@ -91,7 +91,8 @@ QCoro::Task<reports::ItemSheetInput> sheetInput(AppState* state, SheetSource sou
             break;
         if (!item.photoPicks.contains(photo.id()))
             continue;
-        std::optional<QByteArray> bytes = readStoredFile(photos.fileFor(photo));
+        QCoro::Task<std::optional<QByteArray>> reading = readStoredFile(photos.fileFor(photo));
+        std::optional<QByteArray> bytes = co_await std::move(reading);
         if (!bytes)
             continue;
         QCoro::Task<std::optional<QByteArray>> scaling = reports::makeThumbnail(std::move(*bytes), kSheetPhotoWidth);
@@ -108,13 +109,14 @@ QCoro::Task<reports::ItemSheetInput> sheetInput(AppState* state, SheetSource sou
         if (isPdfDocument(document)) {
             if (!QFileInfo::exists(path))
                 continue;
-            QCoro::Task<std::vector<QByteArray>> drawing = rasterisedPdfPages(path);
+            QCoro::Task<std::vector<QByteArray>> drawing = rasterisedPdfPages(path, cancel);
             std::vector<QByteArray> pages = co_await std::move(drawing);
             for (QByteArray& page : pages)
                 input.pages.push_back({std::move(page), name});
             continue;
         }
-        std::optional<QByteArray> bytes = readStoredFile(path);
+        QCoro::Task<std::optional<QByteArray>> reading = readStoredFile(path);
+        std::optional<QByteArray> bytes = co_await std::move(reading);
         if (!bytes)
             continue;
         QCoro::Task<std::optional<QByteArray>> scaling = reports::makeThumbnail(std::move(*bytes), kSheetPictureWidth);
@@ -128,14 +130,15 @@ QCoro::Task<reports::ItemSheetInput> sheetInput(AppState* state, SheetSource sou
     co_return input;
 }
 
-QCoro::Task<std::optional<FinishedReport>> makeItemSheet(AppState* state, std::vector<SheetSource> sources, bool mask)
+QCoro::Task<std::optional<FinishedReport>> makeItemSheet(AppState* state, std::vector<SheetSource> sources, bool mask,
+                                                         CancelToken cancel)
 {
     if (!state || !state->db())
         throw StateError("The collection is not open");
     const QDateTime now = state->clock()();
     std::vector<reports::ItemSheetInput> inputs;
     for (SheetSource& source : sources) {
-        QCoro::Task<reports::ItemSheetInput> building = sheetInput(state, std::move(source));
+        QCoro::Task<reports::ItemSheetInput> building = sheetInput(state, std::move(source), cancel);
         inputs.push_back(co_await std::move(building));
     }
     const bool one = inputs.size() == 1;
@@ -143,7 +146,7 @@ QCoro::Task<std::optional<FinishedReport>> makeItemSheet(AppState* state, std::v
                              : QStringLiteral("Item-sheets-") + QString::number(inputs.size()) + QStringLiteral("-items");
     QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
     std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
-    QCoro::Task<QByteArray> writing = reports::buildItemReports(std::move(inputs), fonts, now, mask);
+    QCoro::Task<QByteArray> writing = reports::buildItemReports(std::move(inputs), fonts, now, mask, cancel);
     QByteArray bytes = co_await std::move(writing);
     co_return FinishedReport{std::move(bytes), one ? QStringLiteral("Item sheet") : QStringLiteral("Item sheets"),
                              stem + u'-' + fileDateStamp(now) + QStringLiteral(".pdf"),
@@ -244,6 +247,11 @@ ItemSheetScreen::ItemSheetScreen(AppState& state, QList<PickedItem> items, QWidg
     column_->addWidget(progress_, 0, Qt::AlignHCenter);
     column_->addStretch(1);
     runDetached(load());
+}
+
+ItemSheetScreen::~ItemSheetScreen()
+{
+    leaving_.request();
 }
 
 QCoro::Task<> ItemSheetScreen::load()
@@ -481,7 +489,7 @@ QCoro::Task<> ItemSheetScreen::create()
     for (const SheetItem& item : items_)
         sources.push_back({item, !includeLinked_ || includeLinked_->isChecked()});
     QCoro::Task<> creating = createReport(QPointer<Page>(this),
-                                          makeItemSheet(&state_, std::move(sources), mask_->isChecked()),
+                                          makeItemSheet(&state_, std::move(sources), mask_->isChecked(), leaving_),
                                           failureSentence);
     co_await std::move(creating);
     if (self)

@@ -5,6 +5,7 @@
 #include "app/data/tables/photos.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screens/picker/item_picker_screen.h"
+#include "app/util/cancel_token.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -56,6 +57,8 @@ public:
     static inline const QString photoLimitSentence = QStringLiteral("Up to 4 photos fit on the sheet. Untick one first.");
 
     ItemSheetScreen(AppState& state, QList<PickedItem> items, QWidget* parent = nullptr);
+    // Stops a sheet still being made: its result would be dropped.
+    ~ItemSheetScreen() override;
 
     bool isLoaded() const { return !loading_; }
     bool isBusy() const { return busy_; }
@@ -90,6 +93,7 @@ private:
     BusyButton* create_ = nullptr;
     bool loading_ = true;
     bool busy_ = false;
+    CancelToken leaving_;
 };
 
 // Pushes the item sheet of the items and completes when it is closed.

@@ -2,9 +2,10 @@
 
 #include "app/reports/estate/pdf_check.h"
 #include "app/util/file_system_error.h"
+#include "app/util/run_on_worker.h"
 
 #include <QBuffer>
-#include <QCoroTimer>
+#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -12,7 +13,9 @@
 
 namespace ui {
 
-QCoro::Task<std::vector<QByteArray>> rasterisedPdfPages(QString path, int maxPages)
+namespace {
+
+std::vector<QByteArray> drawPages(const QString& path, const CancelToken& cancel, int maxPages)
 {
     if (reports::estate::inspectPdfFile(path) != reports::estate::PdfFileKind::readable)
         throw FileSystemError("A stored PDF is not a readable PDF");
@@ -22,8 +25,7 @@ QCoro::Task<std::vector<QByteArray>> rasterisedPdfPages(QString path, int maxPag
     std::vector<QByteArray> pages;
     const int count = std::min(document.pageCount(), maxPages);
     for (int page = 0; page < count; ++page) {
-        if (page > 0)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        cancel.throwIfRequested();
         const QSize size = (document.pagePointSize(page) * kSheetPdfDpi / 72.0).toSize();
         const QImage image = size.isEmpty() ? QImage() : document.render(page, size);
         if (image.isNull())
@@ -37,10 +39,10 @@ QCoro::Task<std::vector<QByteArray>> rasterisedPdfPages(QString path, int maxPag
     }
     if (pages.empty())
         throw FileSystemError("A stored PDF has no pages");
-    co_return pages;
+    return pages;
 }
 
-std::optional<QByteArray> readStoredFile(const QString& path)
+std::optional<QByteArray> readIfPresent(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return std::nullopt;
@@ -51,6 +53,21 @@ std::optional<QByteArray> readStoredFile(const QString& path)
     if (file.error() != QFile::NoError)
         throw FileSystemError("A stored file could not be read");
     return bytes;
+}
+
+} // namespace
+
+QCoro::Task<std::vector<QByteArray>> rasterisedPdfPages(QString path, CancelToken cancel, int maxPages)
+{
+    QFuture<std::vector<QByteArray>> drawing =
+        runOnWorker([path, cancel, maxPages] { return drawPages(path, cancel, maxPages); });
+    co_return co_await drawing;
+}
+
+QCoro::Task<std::optional<QByteArray>> readStoredFile(QString path)
+{
+    QFuture<std::optional<QByteArray>> reading = runOnWorker([path] { return readIfPresent(path); });
+    co_return co_await reading;
 }
 
 } // namespace ui

@@ -3,7 +3,6 @@
 #include "app/file_dialogs/file_picker_linux.h"
 
 #include "support/file_dialog_driver.h"
-#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "ui/screens/reports/report_screen_fixture.h"
 
@@ -39,10 +38,6 @@ protected:
     }
 
     TempDir temp;
-    // The packet's work folder goes in a temporary folder of the test's own, out of reach of
-    // whatever else on the machine clears leftover work folders from the shared one.
-    TempDir privateTemp;
-    ScopedEnv tempFolder{"TMPDIR", privateTemp.path("").toUtf8()};
     QString folder;
     dialog_driver::LinuxPickerInPlace picker;
 };

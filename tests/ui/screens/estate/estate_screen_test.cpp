@@ -5,7 +5,6 @@
 #include "app/file_dialogs/file_picker_linux.h"
 #include "app/ui/screens/estate/estate_packet_screen.h"
 #include "app/ui/screens/estate/estate_pick_dialog.h"
-#include "app/ui/screens/estate/packet_progress.h"
 #include "app/ui/widgets/busy_button.h"
 
 #include "reports/estate/packet_zip_reader.h"
@@ -77,7 +76,8 @@ protected:
     }
     std::optional<QString> stored() { return await(data::SettingsRepository(*state.db()).read(models::kEstateInfoKey)); }
     void waitIdle(EstateScreen* screen) { EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 20000)); }
-    QStringList workFolders() { return QDir(temp.path("tmp")).entryList({"qb-estate-packet-*"}, QDir::Dirs); }
+    // The packet's work folders, in the program's data folder.
+    QStringList workFolders() { return QDir(home.appFile("estate-work")).entryList({"qb-estate-packet-*"}, QDir::Dirs); }
 
     TempDir temp;
     ScopedEnv tmpdir{"TMPDIR", temp.path("tmp").toUtf8()};
@@ -175,7 +175,7 @@ TEST_F(EstateScreenTest, cancellingTheConfirmationOrThePickWritesNothingButUnsav
     EXPECT_EQ(models::EstateInfo::decode(stored()).executorName, QStringLiteral("Jo"));
     EXPECT_TRUE(screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->isEnabled());
     EXPECT_EQ(qobject_cast<EstatePacketScreen*>(navigator.currentPage()), nullptr);
-    EXPECT_TRUE(workFolders().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 60000));
 }
 
 TEST(EstatePickList, aCategoryIsCheckedExactlyWhenAllItsItemsAre)
@@ -225,6 +225,8 @@ TEST_F(EstateScreenTest, continuingWithNothingCheckedMakesAPacketWithoutItemsTha
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_TRUE(QString::fromUtf8(entries[1].bytes).contains("No items were in the report."));
     EXPECT_EQ(workFolders().size(), 1);
+    EXPECT_TRUE(QDir(temp.path("tmp")).entryList({"qb-estate-packet-*"}, QDir::Dirs).isEmpty())
+        << "nothing of the packet in the shared temporary folder";
 
     // Save packet: the dialog suggests the name, the copy lands where chosen.
     packet->findChild<QPushButton*>(QStringLiteral("estate-packet-save"))->click();
@@ -239,7 +241,7 @@ TEST_F(EstateScreenTest, continuingWithNothingCheckedMakesAPacketWithoutItemsTha
 
     // Leaving the packet page removes its work folder and the packet in it.
     navigator.pop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 60000));
     waitIdle(screen);
 }
 
@@ -263,7 +265,8 @@ TEST_F(EstateScreenTest, cancellingDuringTheBuildLeavesNoWorkFolderAndShowsNothi
     waitIdle(screen);
     EXPECT_EQ(qobject_cast<EstatePacketScreen*>(navigator.currentPage()), nullptr);
     EXPECT_FALSE(snacks.hasMessage());
-    EXPECT_TRUE(workFolders().isEmpty());
+    // The work folder goes on a worker thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 60000));
     EXPECT_EQ(shown(QStringLiteral("estate-progress")), nullptr);
 }
 
@@ -284,7 +287,7 @@ TEST_F(EstateScreenTest, problemsAreShownBeforeThePacketAndDontSaveDropsIt)
     press(QStringLiteral("estate-problems-no"));
     waitIdle(screen);
     EXPECT_EQ(qobject_cast<EstatePacketScreen*>(navigator.currentPage()), nullptr);
-    EXPECT_TRUE(workFolders().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 60000));
 }
 
 namespace {

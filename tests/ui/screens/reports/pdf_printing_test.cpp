@@ -3,9 +3,15 @@
 #include "support/pdf_read_back.h"
 #include "support/sample_pdf.h"
 #include "support/temp_dir.h"
+#include "support/ui_gap_watch.h"
+#include "support/wait_for.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QPdfDocument>
 #include <QPrinter>
 
@@ -38,4 +44,73 @@ TEST(PdfPrinting, everyPageIsDrawnAtTheDocumentsOwnPageSize)
     for (const QSizeF& size : back.pageSizes())
         EXPECT_EQ(size.toSize(), QSize(612, 792));
     EXPECT_EQ(back.imageCount(), 3);
+}
+
+namespace {
+
+std::shared_ptr<QPrinter> pdfPrinter(const QString& file, int dotsPerInch)
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    printer->setResolution(dotsPerInch);
+    printer->setFullPage(true);
+    printer->setPageSize(QPageSize(QPageSize::Letter));
+    return printer;
+}
+
+} // namespace
+
+// A page drawn at 600 dots per inch takes seconds; it is drawn on a worker thread.
+TEST(PdfPrinting, pagesAreDrawnOnAWorkerWhileTheEventLoopRuns)
+{
+    TempDir temp;
+    const QString file = temp.path(QStringLiteral("printed.pdf"));
+    UiGapWatch watch;
+    await(ui::printOnWorker(nullptr, samplePdf(1), pdfPrinter(file, 600)));
+    EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
+    QFile printed(file);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(PdfReadBack(printed.readAll()).pageCount(), 1);
+}
+
+TEST(PdfPrinting, aCancelHeardBetweenPagesStopsThePrintAndLeavesNoFile)
+{
+    const QByteArray bytes = samplePdf(2);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    TempDir temp;
+    const QString file = temp.path(QStringLiteral("printed.pdf"));
+    const auto printer = pdfPrinter(file, 72);
+    const CancelToken cancel;
+    int printed = 0;
+    const auto stopAfterTheFirst = [&](const JobProgress& progress) {
+        printed = int(progress.done);
+        if (progress.done == 1)
+            cancel.request();
+    };
+    EXPECT_THROW(ui::printPages(document, *printer, stopAfterTheFirst, cancel), Cancelled);
+    EXPECT_EQ(printed, 1);
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// The dialog counts the pages; its Cancel stops the print.
+TEST(PdfPrinting, theProgressDialogsCancelStopsThePrint)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    TempDir temp;
+    const QString file = temp.path(QStringLiteral("printed.pdf"));
+    QCoro::Task<> printing = ui::printOnWorker(&window, samplePdf(6), pdfPrinter(file, 300));
+    QPushButton* cancel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (cancel = window.findChild<QPushButton*>("print-progress-cancel")) != nullptr; }, 5000));
+    EXPECT_NE(window.findChild<QLabel*>("print-progress-count"), nullptr);
+    cancel->click();
+    EXPECT_THROW(await(std::move(printing)), Cancelled);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<QPushButton*>("print-progress-cancel") == nullptr; }, 5000));
 }

@@ -7,6 +7,7 @@
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
 #include "support/sample_pdf.h"
+#include "support/ui_gap_watch.h"
 #include "ui/screens/reports/report_screen_fixture.h"
 #include "app/diagnostics.h"
 
@@ -166,6 +167,22 @@ TEST_F(ItemSheetScreenTest, storedPdfsAddTenPagesAtMostAndMissingFilesAreSkipped
     EXPECT_FALSE(back.text().contains("RECEIPT"));
     for (const data::ItemDocument& document : await(state.documents()->getFor("firearm", id)))
         EXPECT_TRUE(document.inReport()) << document.label().toStdString();
+}
+
+// Reading a stored PDF and drawing a large page of it takes seconds; it happens on a worker
+// thread, so the event loop keeps turning while the sheet is made.
+TEST_F(ItemSheetScreenTest, storedPagesAreDrawnWhileTheEventLoopRuns)
+{
+    const QString id = save(models::firearmKind(), {{"make", "Colt"}, {"model", "M1"}});
+    const data::ItemDocument plan = addDocument(id, largePagePdf(1, QSizeF(40, 40)), "pdf", "Plan");
+    ItemSheetScreen* screen = openSheet({firearm(id)});
+    child<QCheckBox>(screen, QStringLiteral("sheet-doc-") + plan.id())->setChecked(true);
+    UiGapWatch watch;
+    QTest::keyClick(screen, Qt::Key_Return);
+    ui::PdfOutputScreen* output = awaitOutput();
+    ASSERT_NE(output, nullptr) << snacks.message().toStdString();
+    EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
+    EXPECT_EQ(PdfReadBack(output->bytes()).pageCount(), 2);
 }
 
 TEST_F(ItemSheetScreenTest, anUnreadableStoredPdfFailsTheSheetWithItsSentence)

@@ -1,10 +1,8 @@
-#include "app/services/backup/backup_progress.h"
+#include "app/util/job_progress.h"
 
 #include <algorithm>
 
-namespace services {
-
-std::optional<double> BackupProgress::fraction() const
+std::optional<double> JobProgress::fraction() const
 {
     const auto clamped = [](double value) { return std::clamp(value, 0.0, 1.0); };
     if (bytesTotal >= 1)
@@ -13,5 +11,3 @@ std::optional<double> BackupProgress::fraction() const
         return clamped(double(done) / double(total));
     return std::nullopt;
 }
-
-} // namespace services

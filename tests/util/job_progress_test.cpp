@@ -1,13 +1,11 @@
-#include "app/services/backup/backup_progress.h"
+#include "app/util/job_progress.h"
 
 #include <gtest/gtest.h>
 
-using services::BackupProgress;
-
-TEST(BackupProgressTest, fractionPrefersBytesThenFilesAndStaysBetweenZeroAndOne)
+TEST(JobProgressTest, fractionPrefersBytesThenPiecesAndStaysBetweenZeroAndOne)
 {
     struct Case {
-        BackupProgress progress;
+        JobProgress progress;
         std::optional<double> fraction;
     } cases[] = {
         {{0, 0, 0, 0}, std::nullopt},

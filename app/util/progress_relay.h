@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/util/job_progress.h"
+
+#include <QObject>
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+// Hands a long job's progress to the thread that made the relay (the UI thread), whatever thread
+// the job reports from: each report becomes a queued call there, in the order sent, none dropped.
+// Copies share one receiver, released on its own thread once the last copy goes. A relay made
+// without a callback reports nothing.
+class ProgressRelay {
+public:
+    using Callback = std::function<void(const JobProgress&)>;
+
+    ProgressRelay() = default;
+    template <class F>
+        requires(!std::same_as<std::remove_cvref_t<F>, ProgressRelay> && std::invocable<F&, const JobProgress&>)
+    ProgressRelay(F callback) : ProgressRelay(Callback(std::move(callback)), 0)
+    {
+    }
+
+    // Callable from any thread.
+    void operator()(const JobProgress& progress) const;
+
+private:
+    ProgressRelay(Callback callback, int);
+
+    Callback callback_;
+    std::shared_ptr<QObject> receiver_;
+};
