@@ -3,8 +3,8 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/platform/window_events.h"
-#include "app/ui/fonts.h"
-#include "app/ui/oxvale_app.h"
+#include "app/ui/kit/fonts.h"
+#include "app/ui/shell/oxvale_app.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/guarded_application.h"
 #include "app/reports/estate/packet_workspace.h"
-#include "app/ui/fonts.h"
+#include "app/ui/kit/fonts.h"
 #include "app/ui/licenses.h"
 #include "app/util/run_on_worker.h"
 #ifdef Q_OS_WIN

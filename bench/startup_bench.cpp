@@ -12,7 +12,7 @@
 #include "app/main.h"
 #include "app/security/read_all.h"
 #include "app/security/secure_key_value_store.h"
-#include "app/ui/oxvale_app.h"
+#include "app/ui/shell/oxvale_app.h"
 #include "bench/repeated.h"
 #include "host/failure_handlers.h"
 #include "host/main_window_geometry.h"

@@ -1,7 +1,7 @@
 #include "app/app_view.h"
 
 #include "app/platform/window_events.h"
-#include "app/ui/oxvale_app.h"
+#include "app/ui/shell/oxvale_app.h"
 #include "support/data_home.h"
 #include "support/memory_key_value_store.h"
 #include "support/wait_for.h"

@@ -1,7 +1,7 @@
 #include "app/ui/action_failure.h"
 
 #include "app/diagnostics.h"
-#include "app/ui/snack.h"
+#include "app/ui/kit/snack.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/diagnostics.h"
-#include "app/ui/snack.h"
+#include "app/ui/kit/snack.h"
 
 #include <QDesktopServices>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/diagnostics.h"
-#include "app/ui/buttons.h"
+#include "app/ui/kit/buttons.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 
 #include "app/diagnostics.h"
 #include "app/ui/action_failure.h"
-#include "app/ui/snack.h"
+#include "app/ui/kit/snack.h"
 
 #include <QPointer>
 

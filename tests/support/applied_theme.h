@@ -3,7 +3,7 @@
 // style sheet over every widget), and no style sheet nor palette of ours after. With
 // contrastRatio, the readability of what a widget paints in it.
 
-#include "app/ui/theme.h"
+#include "app/ui/kit/theme.h"
 
 #include <QApplication>
 #include <QColor>

@@ -4,8 +4,8 @@
 // closing or opening a page clears.
 
 #include "app/app_state.h"
-#include "app/ui/navigator.h"
-#include "app/ui/snack.h"
+#include "app/ui/kit/snack.h"
+#include "app/ui/shell/navigator.h"
 #include "support/data_home.h"
 #include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"

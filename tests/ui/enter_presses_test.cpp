@@ -1,4 +1,4 @@
-#include "app/ui/enter_presses.h"
+#include "app/ui/shell/enter_presses.h"
 
 #include <QCheckBox>
 #include <QPushButton>

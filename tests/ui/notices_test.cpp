@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/ui/external_link.h"
-#include "app/ui/snack.h"
+#include "app/ui/kit/snack.h"
 #include "support/memory_key_value_store.h"
 #include "support/wait_for.h"
 

@@ -1,8 +1,8 @@
 // A text that comes from a file or from the user (a backup's version, a CSV cell, an item's
 // fields) is shown as it stands on every label of the program, never read as rich text.
-#include "app/ui/navigator.h"
-#include "app/ui/question_dialog.h"
-#include "app/ui/snack.h"
+#include "app/ui/kit/question_dialog.h"
+#include "app/ui/kit/snack.h"
+#include "app/ui/shell/navigator.h"
 #include "support/applied_theme.h"
 #include "support/plain_text.h"
 #include "support/wait_for.h"

@@ -1,11 +1,11 @@
 #include "app/ui/screens/error_screen.h"
 
 #include "app/app_state.h"
-#include "app/ui/enter_presses.h"
 #include "app/diagnostics.h"
-#include "app/ui/buttons.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/lock_scaffold.h"
-#include "app/ui/theme.h"
+#include "app/ui/shell/enter_presses.h"
 #include "app/util/user_error.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "app/ui/screens/lock_scaffold.h"
 
-#include "app/ui/centred_column.h"
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/centred_column.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/widgets/qa_banner.h"
 
 #include <QLabel>

@@ -2,10 +2,10 @@
 
 #include "app/app_state.h"
 #include "app/diagnostics.h"
-#include "app/ui/buttons.h"
-#include "app/ui/icons.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/lock_scaffold.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/ui/widgets/pin_field.h"
 

@@ -1,12 +1,12 @@
 #include "app/ui/screens/startup_notice_screen.h"
 
 #include "app/app_state.h"
-#include "app/ui/enter_presses.h"
 #include "app/diagnostics.h"
-#include "app/ui/back_request.h"
-#include "app/ui/buttons.h"
-#include "app/ui/centred_column.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/centred_column.h"
+#include "app/ui/kit/theme.h"
+#include "app/ui/shell/back_request.h"
+#include "app/ui/shell/enter_presses.h"
 #include "app/ui/widgets/app_bar.h"
 
 #include <QPushButton>

@@ -3,8 +3,8 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/platform/host_capabilities.h"
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/widgets/app_dropdown.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "app/ui/widgets/actions_menu.h"
 
-#include "app/ui/theme.h"
+#include "app/ui/kit/theme.h"
 
 #include <QMenu>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/icons.h"
+#include "app/ui/kit/icons.h"
 
 #include <QString>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #include "app/ui/widgets/app_bar.h"
 
-#include "app/ui/elided_label.h"
-#include "app/ui/icons.h"
+#include "app/ui/kit/elided_label.h"
+#include "app/ui/kit/icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/ui/widgets/app_dropdown.h"
 
-#include "app/ui/theme.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/field_frame.h"
 

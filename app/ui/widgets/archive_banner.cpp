@@ -1,9 +1,9 @@
 #include "app/ui/widgets/archive_banner.h"
 
-#include "app/ui/buttons.h"
 #include "app/ui/format.h"
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/widgets/reason_chips.h"
 
 #include <QHBoxLayout>

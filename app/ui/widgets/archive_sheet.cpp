@@ -1,8 +1,8 @@
 #include "app/ui/widgets/archive_sheet.h"
 
-#include "app/ui/buttons.h"
-#include "app/ui/modal.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/theme.h"
+#include "app/ui/shell/modal.h"
 #include "app/ui/widgets/reason_chips.h"
 
 #include <QCoroFuture>

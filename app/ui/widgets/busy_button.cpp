@@ -1,7 +1,7 @@
 #include "app/ui/widgets/busy_button.h"
 
-#include "app/ui/buttons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/widgets/progress_circle.h"
 
 namespace ui {

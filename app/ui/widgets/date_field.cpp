@@ -1,8 +1,8 @@
 #include "app/ui/widgets/date_field.h"
 
 #include "app/diagnostics.h"
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/widgets/field_frame.h"
 #include "app/ui/widgets/typed_date.h"
 #include "app/ui/widgets/typed_date_dialog.h"

@@ -1,6 +1,6 @@
 #include "app/ui/widgets/field_frame.h"
 
-#include "app/ui/theme.h"
+#include "app/ui/kit/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/ui/widgets/job_progress_dialog.h"
 
-#include "app/ui/buttons.h"
-#include "app/ui/modal.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/theme.h"
+#include "app/ui/shell/modal.h"
 #include "app/ui/widgets/progress_circle.h"
 
 #include <QHBoxLayout>

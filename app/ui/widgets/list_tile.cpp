@@ -1,6 +1,6 @@
 #include "app/ui/widgets/list_tile.h"
 
-#include "app/ui/theme.h"
+#include "app/ui/kit/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 
 #include <QAbstractButton>
 

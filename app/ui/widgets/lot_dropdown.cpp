@@ -3,8 +3,8 @@
 #include "app/services/round_log_helpers.h"
 #include "app/ui/ammo/lot_choice.h"
 #include "app/ui/format.h"
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/widgets/field_frame.h"
 
 #include <QAction>

@@ -3,9 +3,9 @@
 #include "app/models/item_kind.h"
 #include "app/models/record_helpers.h"
 #include "app/services/lot_identity.h"
-#include "app/ui/buttons.h"
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/widgets/progress_circle.h"
 
 #include <QCoroTask>

@@ -2,13 +2,13 @@
 
 #include "app/app_state.h"
 #include "app/diagnostics.h"
-#include "app/ui/buttons.h"
 #include "app/ui/external_link.h"
-#include "app/ui/icons.h"
-#include "app/ui/navigator.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/notices.h"
 #include "app/ui/screens/laws/laws_screen.h"
-#include "app/ui/theme.h"
+#include "app/ui/shell/navigator.h"
 #include "app/ui/widgets/flow_layout.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/ui/widgets/photo_thumb.h"
 
 #include "app/media/thumbnails.h"
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

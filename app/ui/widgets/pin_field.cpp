@@ -1,6 +1,6 @@
 #include "app/ui/widgets/pin_field.h"
 
-#include "app/ui/theme.h"
+#include "app/ui/kit/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "app/ui/widgets/progress_circle.h"
 
-#include "app/ui/theme.h"
+#include "app/ui/kit/theme.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "app/ui/widgets/reason_chips.h"
 
 #include "app/models/field_catalogue.h"
-#include "app/ui/chip.h"
+#include "app/ui/kit/chip.h"
 #include "app/ui/widgets/flow_layout.h"
 
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "app/ui/widgets/suggest_field.h"
 
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/field_frame.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "app/ui/widgets/trust_badge.h"
 
-#include "app/ui/elided_label.h"
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/elided_label.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "app/ui/widgets/type_chips.h"
 
-#include "app/ui/chip.h"
+#include "app/ui/kit/chip.h"
 #include "app/ui/widgets/flow_layout.h"
 
 namespace ui {

@@ -1,6 +1,6 @@
 #include "app/ui/widgets/zoom_view.h"
 
-#include "app/ui/icons.h"
+#include "app/ui/kit/icons.h"
 
 #include <QImageReader>
 #include <QMouseEvent>

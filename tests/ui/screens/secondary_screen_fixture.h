@@ -6,9 +6,9 @@
 
 #include "app/app_state.h"
 #include "app/security/secure_key_value_store.h"
-#include "app/ui/modal.h"
-#include "app/ui/navigator.h"
-#include "app/ui/snack.h"
+#include "app/ui/kit/snack.h"
+#include "app/ui/shell/modal.h"
+#include "app/ui/shell/navigator.h"
 #include "support/data_home.h"
 #include "support/manual_scheduler.h"
 #include "support/wait_for.h"

@@ -1,7 +1,7 @@
 #include "app/ui/widgets/actions_menu.h"
 
-#include "app/ui/enter_presses.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/theme.h"
+#include "app/ui/shell/enter_presses.h"
 #include "support/applied_theme.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/ui/widgets/app_bar.h"
 
-#include "app/ui/icons.h"
+#include "app/ui/kit/icons.h"
 #include "support/applied_theme.h"
 
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "app/ui/widgets/date_field.h"
 
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 #include "app/ui/widgets/typed_date.h"
 #include "app/ui/widgets/typed_date_dialog.h"
 

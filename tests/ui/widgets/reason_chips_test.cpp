@@ -1,4 +1,4 @@
-#include "app/ui/chip.h"
+#include "app/ui/kit/chip.h"
 #include "app/ui/widgets/reason_chips.h"
 
 #include <QLineEdit>

@@ -5,13 +5,13 @@
 #include "app/models/item_kind.h"
 #include "app/models/record_helpers.h"
 #include "app/ui/action_failure.h"
-#include "app/ui/buttons.h"
 #include "app/ui/format.h"
-#include "app/ui/navigator.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/snack.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
-#include "app/ui/snack.h"
-#include "app/ui/theme.h"
+#include "app/ui/shell/navigator.h"
 #include "app/ui/widgets/list_tile.h"
 
 #include <QFrame>

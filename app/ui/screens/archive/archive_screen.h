@@ -3,7 +3,7 @@
 #include "app/data/live_query.h"
 #include "app/data/repository.h"
 #include "app/services/item_actions.h"
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 #include "app/util/scheduler.h"
 
 #include <QCoroTask>

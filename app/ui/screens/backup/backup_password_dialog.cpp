@@ -1,8 +1,8 @@
 #include "app/ui/screens/backup/backup_password_dialog.h"
 
-#include "app/ui/buttons.h"
-#include "app/ui/modal.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/theme.h"
+#include "app/ui/shell/modal.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/backup/backup_progress.h"
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 #include "app/util/cancel_token.h"
 #include "app/util/progress_relay.h"
 

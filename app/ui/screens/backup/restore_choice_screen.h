@@ -2,7 +2,7 @@
 
 #include "app/services/backup/backup_merge_apply.h"
 #include "app/services/backup/opened_backup.h"
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 #include "app/util/cancel_token.h"
 
 #include <QCoroTask>

@@ -2,9 +2,9 @@
 
 #include "app/models/item_kind.h"
 #include "app/services/csv/csv_export.h"
-#include "app/ui/buttons.h"
-#include "app/ui/modal.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/theme.h"
+#include "app/ui/shell/modal.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

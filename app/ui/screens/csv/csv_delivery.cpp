@@ -2,12 +2,12 @@
 
 #include "app/app_state.h"
 #include "app/ui/action_failure.h"
-#include "app/ui/buttons.h"
 #include "app/ui/export_file.h"
-#include "app/ui/icons.h"
-#include "app/ui/modal.h"
-#include "app/ui/snack.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/snack.h"
+#include "app/ui/kit/theme.h"
+#include "app/ui/shell/modal.h"
 
 #include <QCoroFuture>
 #include <QFrame>

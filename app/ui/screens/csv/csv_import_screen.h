@@ -5,7 +5,7 @@
 #include "app/services/csv/column_matching.h"
 #include "app/services/csv/csv_codec.h"
 #include "app/services/csv/import_plan.h"
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 #include "app/util/cancel_token.h"
 #include "app/util/clock.h"
 

@@ -7,16 +7,16 @@
 #include "app/services/csv/csv_export.h"
 #include "app/services/csv/csv_file.h"
 #include "app/services/trust_store.h"
-#include "app/ui/buttons.h"
-#include "app/ui/widgets/flow_layout.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/kind_icon.h"
+#include "app/ui/kit/snack.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/csv/csv_column_guide.h"
 #include "app/ui/screens/csv/csv_delivery.h"
 #include "app/ui/screens/csv/csv_import_screen.h"
-#include "app/ui/kind_icon.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
-#include "app/ui/snack.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/app_dropdown.h"
+#include "app/ui/widgets/flow_layout.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>

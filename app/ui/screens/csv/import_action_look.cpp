@@ -1,6 +1,6 @@
 #include "app/ui/screens/csv/import_action_look.h"
 
-#include "app/ui/theme.h"
+#include "app/ui/kit/theme.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/csv/import_plan.h"
-#include "app/ui/icons.h"
+#include "app/ui/kit/icons.h"
 
 #include <QColor>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "app/ui/screens/csv/import_preview_entry.h"
 
-#include "app/ui/elided_label.h"
-#include "app/ui/icons.h"
+#include "app/ui/kit/elided_label.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/csv/import_action_look.h"
-#include "app/ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/estate_info.h"
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QCoroTask>
 #include <QMap>

@@ -1,21 +1,21 @@
 #include "app/ui/screens/home/admin_entries.h"
 
 #include "app/app_state.h"
-#include "app/ui/navigator.h"
-#include "app/ui/screens/ammo_log/ammo_log_screen.h"
+#include "app/reports/bill_of_sale.h"
+#include "app/ui/ammo/ammo_log_screen.h"
 #include "app/ui/screens/archive/archive_screen.h"
 #include "app/ui/screens/backup/backup_screen.h"
 #include "app/ui/screens/csv/csv_screen.h"
 #include "app/ui/screens/estate/estate_screen.h"
 #include "app/ui/screens/menus/menu_editor_screen.h"
+#include "app/ui/screens/picker/item_picker_screen.h"
 #include "app/ui/screens/reports/ad_ledger_screen.h"
 #include "app/ui/screens/reports/archive_report_screen.h"
 #include "app/ui/screens/reports/collection_report_screen.h"
 #include "app/ui/screens/reports/nfa_report_screen.h"
-#include "app/reports/bill_of_sale.h"
-#include "app/ui/screens/picker/item_picker_screen.h"
 #include "app/ui/screens/sale/bill_of_sale_screen.h"
 #include "app/ui/screens/sale/item_sheet_screen.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QCoroFuture>
 #include <QRegularExpression>

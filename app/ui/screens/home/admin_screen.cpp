@@ -1,8 +1,8 @@
 #include "app/ui/screens/home/admin_screen.h"
 
 #include "app/diagnostics.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/home/admin_entries.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/list_tile.h"
 
 #include <QLabel>

@@ -2,10 +2,10 @@
 
 #include "app/app_state.h"
 #include "app/services/backup_reminder.h"
-#include "app/ui/buttons.h"
 #include "app/ui/format.h"
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/ui/screens/home/grid_spots.h"
 
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
 
 #include <QKeyEvent>
 #include <QPainter>

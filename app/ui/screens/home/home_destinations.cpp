@@ -1,7 +1,7 @@
 #include "app/ui/screens/home/home_destinations.h"
 
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/home/home_tabs.h"
-#include "app/ui/theme.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

@@ -1,18 +1,18 @@
 #include "app/ui/screens/home/home_grid.h"
 
 #include "app/app_state.h"
-#include "app/diagnostics.h"
 #include "app/data/photo_repository.h"
 #include "app/data/settings_repository.h"
+#include "app/diagnostics.h"
 #include "app/models/home_layout_store.h"
 #include "app/models/tile_rows.h"
 #include "app/ui/action_failure.h"
-#include "app/ui/buttons.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/home/grid_spots.h"
 #include "app/ui/screens/home/section_tile.h"
 #include "app/ui/screens/home/tile_editor.h"
 #include "app/ui/screens/home/tile_pictures.h"
-#include "app/ui/theme.h"
 
 #include <QApplication>
 #include <QCoroFuture>

@@ -1,10 +1,10 @@
 #include "app/ui/screens/home/kind_chooser.h"
 
 #include "app/models/item_kind.h"
-#include "app/ui/icons.h"
-#include "app/ui/kind_icon.h"
-#include "app/ui/modal.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/kind_icon.h"
+#include "app/ui/kit/theme.h"
+#include "app/ui/shell/modal.h"
 
 #include <QCoroFuture>
 #include <QFrame>

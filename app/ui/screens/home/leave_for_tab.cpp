@@ -1,9 +1,9 @@
 #include "app/ui/screens/home/leave_for_tab.h"
 
 #include "app/app_state.h"
-#include "app/ui/modal.h"
-#include "app/ui/navigator.h"
 #include "app/ui/screens/home/home_screen.h"
+#include "app/ui/shell/modal.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QApplication>
 #include <QCoroTimer>

@@ -6,13 +6,13 @@
 #include "app/services/attention_watch.h"
 #include "app/services/cleaning_service.h"
 #include "app/ui/action_failure.h"
-#include "app/ui/buttons.h"
-#include "app/ui/icons.h"
-#include "app/ui/navigator.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/snack.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/home/attention_rows.h"
 #include "app/ui/screens/items/item_detail_screen.h"
-#include "app/ui/snack.h"
-#include "app/ui/theme.h"
+#include "app/ui/shell/navigator.h"
 #include "app/ui/widgets/progress_circle.h"
 
 #include <QHBoxLayout>

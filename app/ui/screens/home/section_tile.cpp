@@ -3,11 +3,11 @@
 #include "app/models/record_helpers.h"
 #include "app/models/tile_rows.h"
 #include "app/ui/format.h"
-#include "app/ui/fonts.h"
-#include "app/ui/icons.h"
-#include "app/ui/kind_icon.h"
+#include "app/ui/kit/fonts.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/kind_icon.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/home/tile_pictures.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/photo_thumb.h"
 
 #include <QGuiApplication>

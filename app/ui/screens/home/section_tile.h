@@ -2,7 +2,7 @@
 
 #include "app/data/repository.h"
 #include "app/models/home_layout.h"
-#include "app/ui/icons.h"
+#include "app/ui/kit/icons.h"
 
 #include <QFrame>
 

@@ -6,10 +6,10 @@
 #include "app/services/barcode_memory.h"
 #include "app/services/scanned_box.h"
 #include "app/ui/action_failure.h"
+#include "app/ui/kit/snack.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
 #include "app/ui/screens/item_list/list_quantity_panel.h"
 #include "app/ui/screens/items/open_new_item_form.h"
-#include "app/ui/snack.h"
 
 #include <QDebug>
 

@@ -8,11 +8,11 @@
 #include "app/models/list_rows.h"
 #include "app/services/box_merge.h"
 #include "app/ui/ammo/ammo_adjust_state.h"
-#include "app/ui/navigator.h"
 #include "app/ui/screens/item_list/item_list_rows.h"
 #include "app/ui/screens/item_list/list_bulk_actions.h"
 #include "app/ui/screens/item_list/list_selection.h"
 #include "app/ui/screens/scan/open_box_scanner.h"
+#include "app/ui/shell/navigator.h"
 #include "app/util/scheduler.h"
 
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "app/ui/screens/item_list/item_row_delegate.h"
 
 #include "app/media/thumbnails.h"
-#include "app/ui/icons.h"
-#include "app/ui/kind_icon.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/kind_icon.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/item_list/item_list_model.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/photo_thumb.h"
 
 #include <QAbstractItemView>

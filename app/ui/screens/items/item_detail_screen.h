@@ -9,7 +9,7 @@
 #include "app/services/cleaning_service.h"
 #include "app/services/item_actions.h"
 #include "app/ui/ammo/ammo_adjust_state.h"
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QMap>
 #include <QPointer>

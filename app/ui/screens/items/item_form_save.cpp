@@ -6,9 +6,9 @@
 #include "app/services/lot_merge.h"
 #include "app/services/serial_repeats.h"
 #include "app/ui/action_failure.h"
-#include "app/ui/question_dialog.h"
+#include "app/ui/kit/question_dialog.h"
+#include "app/ui/kit/snack.h"
 #include "app/ui/screens/items/item_form_editor.h"
-#include "app/ui/snack.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/suggest_field.h"
 

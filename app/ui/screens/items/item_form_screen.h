@@ -4,9 +4,9 @@
 #include "app/data/record.h"
 #include "app/models/item_kind.h"
 #include "app/services/box_merge.h"
-#include "app/ui/navigator.h"
 #include "app/ui/screens/items/item_form_loads.h"
 #include "app/ui/screens/items/item_form_values.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QHash>
 #include <QSet>

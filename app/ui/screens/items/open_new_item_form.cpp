@@ -3,10 +3,10 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/services/item_actions.h"
-#include "app/ui/navigator.h"
+#include "app/ui/kit/snack.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/items/item_form_screen.h"
-#include "app/ui/snack.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QCoroFuture>
 #include <QPointer>

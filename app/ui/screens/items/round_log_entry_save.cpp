@@ -2,10 +2,10 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/ui/action_failure.h"
+#include "app/ui/ammo/ammo_source_picker.h"
 #include "app/ui/ammo/lot_choice.h"
 #include "app/ui/screens/items/round_log_entry_screen.h"
 #include "app/ui/screens/items/round_log_questions.h"
-#include "app/ui/widgets/ammo_source_picker.h"
 #include "app/ui/widgets/date_field.h"
 #include "app/ui/widgets/suggest_field.h"
 

@@ -5,7 +5,7 @@
 #include "app/data/tables/round_logs.h"
 #include "app/models/item_kind.h"
 #include "app/services/round_log_service.h"
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QCoroTask>
 #include <QDateTime>

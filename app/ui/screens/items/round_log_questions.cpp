@@ -2,11 +2,11 @@
 
 #include "app/data/repository.h"
 #include "app/services/round_log_helpers.h"
-#include "app/ui/buttons.h"
-#include "app/ui/enter_presses.h"
 #include "app/ui/format.h"
-#include "app/ui/modal.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/theme.h"
+#include "app/ui/shell/enter_presses.h"
+#include "app/ui/shell/modal.h"
 #include "app/ui/widgets/field_frame.h"
 
 #include <QCoroFuture>

@@ -5,13 +5,13 @@
 #include "app/services/round_log_helpers.h"
 #include "app/services/round_log_service.h"
 #include "app/ui/action_failure.h"
-#include "app/ui/buttons.h"
 #include "app/ui/format.h"
-#include "app/ui/icons.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/snack.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/items/round_log_entry_screen.h"
 #include "app/ui/screens/items/round_log_questions.h"
-#include "app/ui/snack.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/list_tile.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/ui/screens/items/section_card.h"
 
-#include "app/ui/theme.h"
+#include "app/ui/kit/theme.h"
 
 #include <QLabel>
 #include <QPushButton>

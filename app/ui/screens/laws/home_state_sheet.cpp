@@ -2,9 +2,9 @@
 
 #include "app/app_state.h"
 #include "app/data/jurisdictions.h"
-#include "app/ui/modal.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/preference_write.h"
-#include "app/ui/theme.h"
+#include "app/ui/shell/modal.h"
 
 #include <QApplication>
 #include <QCoroFuture>

@@ -2,7 +2,7 @@
 
 #include "app/data/repository.h"
 #include "app/services/hidden_menu_values.h"
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -3,8 +3,8 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/ui/action_failure.h"
-#include "app/ui/icons.h"
-#include "app/ui/question_dialog.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/question_dialog.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/zoom_view.h"
 

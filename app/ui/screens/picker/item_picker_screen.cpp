@@ -3,11 +3,11 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
-#include "app/ui/back_request.h"
-#include "app/ui/buttons.h"
 #include "app/ui/format.h"
-#include "app/ui/icons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/kit/theme.h"
+#include "app/ui/shell/back_request.h"
 #include "app/ui/widgets/app_bar.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/repository.h"
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QCoroTask>
 #include <QList>

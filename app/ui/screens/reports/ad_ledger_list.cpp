@@ -2,8 +2,8 @@
 
 #include "app/models/record_helpers.h"
 #include "app/ui/format.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/reports/ledger_entry_delegate.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/progress_circle.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/navigator.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/reports/collection_report.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/util/errors.h"
 

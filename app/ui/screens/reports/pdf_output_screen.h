@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QByteArray>
 #include <QCoroTask>

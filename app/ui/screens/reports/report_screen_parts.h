@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/icons.h"
-#include "app/ui/navigator.h"
+#include "app/ui/kit/icons.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -2,8 +2,8 @@
 
 #include "app/data/record.h"
 #include "app/reports/bill_of_sale_data.h"
-#include "app/ui/navigator.h"
 #include "app/ui/screens/picker/item_picker_screen.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QCoroTask>
 #include <QDateTime>

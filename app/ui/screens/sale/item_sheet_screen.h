@@ -3,8 +3,8 @@
 #include "app/data/record.h"
 #include "app/data/tables/documents.h"
 #include "app/data/tables/photos.h"
-#include "app/ui/navigator.h"
 #include "app/ui/screens/picker/item_picker_screen.h"
+#include "app/ui/shell/navigator.h"
 #include "app/util/cancel_token.h"
 
 #include <QCoroTask>

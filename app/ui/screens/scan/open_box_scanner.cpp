@@ -1,8 +1,8 @@
 #include "app/ui/screens/scan/open_box_scanner.h"
 
-#include "app/ui/back_request.h"
-#include "app/ui/buttons.h"
-#include "app/ui/theme.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/theme.h"
+#include "app/ui/shell/back_request.h"
 #include "app/ui/widgets/app_bar.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/box_read.h"
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QCoroTask>
 #include <QStringList>

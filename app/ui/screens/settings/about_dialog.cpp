@@ -2,11 +2,11 @@
 
 #include "app/app_version.h"
 #include "app/diagnostics.h"
-#include "app/ui/buttons.h"
-#include "app/ui/modal.h"
-#include "app/ui/navigator.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/settings/licenses_screen.h"
-#include "app/ui/theme.h"
+#include "app/ui/shell/modal.h"
+#include "app/ui/shell/navigator.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>

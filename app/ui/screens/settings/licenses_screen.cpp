@@ -1,8 +1,8 @@
 #include "app/ui/screens/settings/licenses_screen.h"
 
+#include "app/ui/kit/theme.h"
 #include "app/ui/licenses.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
-#include "app/ui/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

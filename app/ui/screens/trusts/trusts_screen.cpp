@@ -3,11 +3,11 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/services/trust_store.h"
-#include "app/ui/buttons.h"
 #include "app/ui/format.h"
+#include "app/ui/kit/buttons.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/screens/trusts/trust_edit_screen.h"
-#include "app/ui/theme.h"
 #include "app/ui/widgets/list_tile.h"
 
 #include <QLabel>

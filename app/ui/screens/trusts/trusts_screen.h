@@ -2,7 +2,7 @@
 
 #include "app/data/live_query.h"
 #include "app/data/repository.h"
-#include "app/ui/navigator.h"
+#include "app/ui/shell/navigator.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // private data folder, the Linux file dialogs in place and the root messenger; helpers that
 // answer the page's dialogs as a user would.
 
-#include "app/ui/modal.h"
+#include "app/ui/shell/modal.h"
 #include "support/file_dialog_driver.h"
 #include "support/started_app_fixture.h"
 #include "support/wait_for.h"

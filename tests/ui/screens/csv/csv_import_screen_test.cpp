@@ -1,12 +1,12 @@
 #include "app/ui/screens/csv/csv_import_screen.h"
 
-#include "app/ui/chip.h"
+#include "app/ui/kit/chip.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/busy_button.h"
 #include "support/applied_theme.h"
+#include "support/diagnostic_log_text.h"
 #include "support/plain_text.h"
 #include "ui/screens/csv/csv_screen_fixture.h"
-#include "support/diagnostic_log_text.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,9 +2,9 @@
 // The CSV pages on a navigator over a started AppState with its real encrypted collection, the
 // Linux file dialog in place and a folder for the files the tests pick and save.
 
-#include "app/ui/modal.h"
 #include "app/ui/screens/csv/csv_import_screen.h"
 #include "app/ui/screens/csv/csv_screen.h"
+#include "app/ui/shell/modal.h"
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/temp_dir.h"

@@ -5,10 +5,10 @@
 
 #include "app/app_state.h"
 #include "app/models/item_kind.h"
-#include "app/ui/modal.h"
-#include "app/ui/navigator.h"
+#include "app/ui/kit/snack.h"
 #include "app/ui/screens/home/home_screen.h"
-#include "app/ui/snack.h"
+#include "app/ui/shell/modal.h"
+#include "app/ui/shell/navigator.h"
 #include "support/data_home.h"
 #include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"

@@ -1,7 +1,7 @@
 #include "app/ui/screens/home/home_grid.h"
 
 #include "app/models/home_layout_store.h"
-#include "app/ui/kind_icon.h"
+#include "app/ui/kit/kind_icon.h"
 #include "app/ui/screens/home/section_tile.h"
 #include "support/on_screen.h"
 #include "ui/screens/home/home_fixture.h"

@@ -1,6 +1,7 @@
 #include "item_form_fixture.h"
 
 #include "app/ui/action_failure.h"
+#include "app/ui/kit/theme.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/items/open_new_item_form.h"
 #include "app/ui/widgets/actions_menu.h"
@@ -11,7 +12,6 @@
 #include "app/ui/widgets/reason_chips.h"
 #include "support/applied_theme.h"
 #include "support/plain_text.h"
-#include "app/ui/theme.h"
 
 #include <QAction>
 #include <QCheckBox>

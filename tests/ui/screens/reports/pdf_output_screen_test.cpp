@@ -6,8 +6,8 @@
 
 #include "app/app_state.h"
 #include "app/file_dialogs/file_picker_linux.h"
+#include "app/ui/kit/snack.h"
 #include "app/ui/notices.h"
-#include "app/ui/snack.h"
 #include "support/failing_save_file.h"
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"

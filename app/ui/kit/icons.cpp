@@ -1,0 +1,105 @@
+#include "app/ui/kit/icons.h"
+
+#include "app/ui/kit/fonts.h"
+
+#include <QFont>
+#include <QIconEngine>
+#include <QLabel>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace ui {
+
+QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio)
+{
+    registerAppFonts();
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(iconFamily);
+    font.setPixelSize(size);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(char16_t(icon))));
+    return pixmap;
+}
+
+QIcon makeIcon(Icon icon, const QColor& color)
+{
+    QIcon result;
+    for (int size : {16, 24, 32, 48})
+        result.addPixmap(iconPixmap(icon, size, color, 2.0));
+    return result;
+}
+
+namespace {
+
+// Draws the glyph in the colour its role has in the theme in force at that moment.
+class ThemedIconEngine : public QIconEngine {
+public:
+    ThemedIconEngine(Icon icon, ColorRole role) : icon_(icon), role_(role) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int side = std::min(rect.width(), rect.height());
+        const QPixmap glyph = pixmap(QSize(side, side) * painter->device()->devicePixelRatio(), mode, state);
+        painter->drawPixmap(QRect(rect.center() - QPoint(side / 2, side / 2), QSize(side, side)), glyph);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor color = currentTheme().scheme.*role_;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(0.38f);
+        return iconPixmap(icon_, std::min(size.width(), size.height()), color);
+    }
+    QIconEngine* clone() const override { return new ThemedIconEngine(icon_, role_); }
+
+private:
+    Icon icon_;
+    ColorRole role_;
+};
+
+} // namespace
+
+QIcon makeIcon(Icon icon, ColorRole role)
+{
+    return QIcon(new ThemedIconEngine(icon, role));
+}
+
+IconLabel::IconLabel(Icon icon, int size, ColorRole role, QWidget* parent)
+    : QLabel(parent), icon_(icon), size_(size), role_(role)
+{
+    setFixedSize(size, size);
+}
+
+void IconLabel::setIcon(Icon icon, ColorRole role)
+{
+    icon_ = icon;
+    role_ = role;
+    update();
+}
+
+void IconLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, iconPixmap(icon_, size_, currentTheme().scheme.*role_, devicePixelRatioF()));
+}
+
+IconLabel* iconLabel(Icon icon, int size, ColorRole role, QWidget* parent)
+{
+    return new IconLabel(icon, size, role, parent);
+}
+
+QLabel* iconLabel(Icon icon, int size, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(iconPixmap(icon, size, color, parent ? parent->devicePixelRatioF() : 2.0));
+    label->setFixedSize(size, size);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace ui

@@ -1,0 +1,147 @@
+#include "app/ui/shell/modal.h"
+
+#include "app/ui/shell/navigator.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPromise>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+constexpr int dialogMaxWidth = 560;
+constexpr int margin = 24;
+
+} // namespace
+
+ModalPanel::ModalPanel(QWidget* host, QWidget* content, Kind kind)
+    : QWidget(host), host_(host), content_(content), kind_(kind), promise_(new QPromise<QVariant>)
+{
+    setObjectName(QStringLiteral("modalScrim"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* panel = new QFrame(this);
+    panel->setObjectName(kind == Kind::dialog ? QStringLiteral("dialogPanel") : QStringLiteral("bottomSheet"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(content);
+    panel_ = panel;
+    promise_->start();
+    host->installEventFilter(this);
+
+    // The pages below take no input while the panel is up; a panel over another panel blocks it.
+    if (auto* navigator = qobject_cast<Navigator*>(host)) {
+        QWidget* below = navigator->pagesArea();
+        for (QObject* child : host->children()) {
+            if (auto* other = qobject_cast<ModalPanel*>(child); other && other != this && other->isEnabled())
+                below = other;
+        }
+        blocked_ = below;
+    }
+    if (blocked_)
+        blocked_->setEnabled(false);
+}
+
+ModalPanel::~ModalPanel()
+{
+    if (promise_) {
+        promise_->addResult(QVariant());
+        promise_->finish();
+        delete promise_;
+    }
+}
+
+ModalPanel* ModalPanel::of(const QWidget* widget)
+{
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        if (auto* panel = qobject_cast<ModalPanel*>(const_cast<QWidget*>(at)))
+            return panel;
+    }
+    return nullptr;
+}
+
+void ModalPanel::close(const QVariant& result)
+{
+    if (!promise_)
+        return;
+    if (host_)
+        host_->removeEventFilter(this);
+    if (blocked_)
+        blocked_->setEnabled(true);
+    hide();
+    QPromise<QVariant>* promise = std::exchange(promise_, nullptr);
+    promise->addResult(result);
+    promise->finish();
+    delete promise;
+    deleteLater();
+}
+
+void ModalPanel::place()
+{
+    if (!host_)
+        return;
+    setGeometry(host_->rect());
+    const QSize hint = panel_->sizeHint();
+    if (kind_ == Kind::dialog) {
+        const int panelWidth = std::min({dialogMaxWidth, std::max(hint.width(), 280), width() - 2 * margin});
+        const int wanted = panel_->heightForWidth(panelWidth) > 0 ? panel_->heightForWidth(panelWidth) : hint.height();
+        const int panelHeight = std::min(wanted, height() - 2 * margin);
+        panel_->setGeometry((width() - panelWidth) / 2, (height() - panelHeight) / 2, panelWidth, panelHeight);
+    } else {
+        const int panelWidth = std::min(640, width());
+        const int panelHeight = std::min(hint.height(), height() * 9 / 10);
+        panel_->setGeometry((width() - panelWidth) / 2, height() - panelHeight, panelWidth, panelHeight);
+    }
+}
+
+bool ModalPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        place();
+    return false;
+}
+
+void ModalPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ModalPanel::mousePressEvent(QMouseEvent* event)
+{
+    if (!panel_->geometry().contains(event->position().toPoint()))
+        close();
+    event->accept();
+}
+
+QFuture<QVariant> showModal(QWidget* context, QWidget* content, ModalPanel::Kind kind)
+{
+    QWidget* host = Navigator::of(context);
+    if (!host)
+        host = context->window();
+    auto* modal = new ModalPanel(host, content, kind);
+    QFuture<QVariant> future = modal->promise_->future();
+    modal->place();
+    modal->show();
+    modal->raise();
+    // The first control of the content that takes the keyboard gets it.
+    for (QWidget* child : content->findChildren<QWidget*>()) {
+        if (child->focusPolicy() & Qt::TabFocus) {
+            child->setFocus();
+            return future;
+        }
+    }
+    modal->setFocus();
+    return future;
+}
+
+} // namespace ui
+
+#include "moc_modal.cpp"

@@ -1,0 +1,159 @@
+#include "app/ui/shell/navigator.h"
+
+#include "app/diagnostics.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPromise>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ui {
+
+QCoro::Task<bool> Page::mayLeave()
+{
+    co_return true;
+}
+
+struct Navigator::Route {
+    QPointer<QWidget> page;
+    QPromise<QVariant> promise;
+};
+
+Navigator::Navigator(QWidget* firstPage, QWidget* parent)
+    : QWidget(parent), pages_(new QStackedWidget(this)), firstPage_(firstPage)
+{
+    setObjectName(QStringLiteral("navigator"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages_);
+    pages_->addWidget(firstPage);
+}
+
+Navigator::~Navigator()
+{
+    while (!routes_.empty()) {
+        std::unique_ptr<Route> route = std::move(routes_.back());
+        routes_.pop_back();
+        route->promise.addResult(QVariant());
+        route->promise.finish();
+    }
+}
+
+Navigator* Navigator::of(const QWidget* widget)
+{
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(const_cast<QWidget*>(at)))
+            return navigator;
+    }
+    return nullptr;
+}
+
+QFuture<QVariant> Navigator::push(QWidget* page)
+{
+    auto route = std::make_unique<Route>();
+    route->page = page;
+    route->promise.start();
+    QFuture<QVariant> future = route->promise.future();
+    pages_->addWidget(page);
+    pages_->setCurrentWidget(page);
+    routes_.push_back(std::move(route));
+    emit pageRouteChanged();
+    return future;
+}
+
+void Navigator::removeTop(const QVariant& result)
+{
+    std::unique_ptr<Route> route = std::move(routes_.back());
+    routes_.pop_back();
+    if (route->page) {
+        pages_->removeWidget(route->page);
+        route->page->deleteLater();
+    }
+    pages_->setCurrentWidget(currentPage());
+    route->promise.addResult(result);
+    route->promise.finish();
+}
+
+void Navigator::pop(const QVariant& result)
+{
+    if (routes_.empty())
+        return;
+    removeTop(result);
+    emit pageRouteChanged();
+}
+
+QCoro::Task<bool> Navigator::maybePop()
+{
+    if (routes_.empty() || backRequestRunning_)
+        co_return false;
+    QPointer<Navigator> self = this;
+    QPointer<QWidget> top = routes_.back()->page;
+    bool leave = true;
+    if (auto* page = qobject_cast<Page*>(top.data())) {
+        backRequestRunning_ = true;
+        QCoro::Task<bool> asking = page->mayLeave();
+        try {
+            leave = co_await asking;
+        } catch (...) {
+            // A page that could not answer keeps its place; later back requests are heard again.
+            if (self)
+                backRequestRunning_ = false;
+            throw;
+        }
+        if (!self)
+            co_return false;
+        backRequestRunning_ = false;
+    }
+    if (!leave || routes_.empty() || routes_.back()->page != top)
+        co_return false;
+    pop();
+    co_return true;
+}
+
+void Navigator::popToFirst()
+{
+    if (routes_.empty())
+        return;
+    while (!routes_.empty())
+        removeTop(QVariant());
+    emit pageRouteChanged();
+}
+
+QWidget* Navigator::currentPage() const
+{
+    for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
+        if ((*it)->page)
+            return (*it)->page;
+    }
+    return firstPage_;
+}
+
+QWidget* Navigator::pagesArea() const
+{
+    return pages_;
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)) {
+        runDetached([](Navigator* navigator) -> QCoro::Task<> { co_await navigator->maybePop(); }(this));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Navigator::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::BackButton) {
+        runDetached([](Navigator* navigator) -> QCoro::Task<> { co_await navigator->maybePop(); }(this));
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace ui
+
+#include "moc_navigator.cpp"

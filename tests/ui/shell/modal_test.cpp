@@ -1,0 +1,82 @@
+#include "app/ui/shell/modal.h"
+
+#include "app/ui/shell/navigator.h"
+#include "app/ui/widgets/ask_for_pin.h"
+#include "app/ui/widgets/pin_field.h"
+#include "support/wait_for.h"
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ModalTest : public ::testing::Test {
+protected:
+    QWidget* home = new QWidget;
+    ui::Navigator navigator{home};
+    void SetUp() override
+    {
+        navigator.resize(800, 600);
+        navigator.show();
+    }
+
+    ui::ModalPanel* openPanel() const { return navigator.findChild<ui::ModalPanel*>(); }
+    QPushButton* button(const QString& text) const
+    {
+        for (auto* b : navigator.findChildren<QPushButton*>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+};
+
+TEST_F(ModalTest, dialog_blocksThePagesUntilClosedWithItsResult)
+{
+    auto* content = new QLabel(QStringLiteral("Delete?"));
+    QFuture<QVariant> result = ui::showAppDialog(home, content);
+    EXPECT_FALSE(navigator.pagesArea()->isEnabled());
+    ui::ModalPanel::of(content)->close(true);
+    EXPECT_EQ(result.result(), QVariant(true));
+    EXPECT_TRUE(navigator.pagesArea()->isEnabled());
+}
+
+TEST_F(ModalTest, escape_dismissesWithNone)
+{
+    QFuture<QVariant> result = ui::showBottomSheet(home, new QLabel(QStringLiteral("Sheet")));
+    QTest::keyClick(openPanel(), Qt::Key_Escape);
+    EXPECT_FALSE(result.result().isValid());
+}
+
+TEST_F(ModalTest, askForPin_returnsTheTypedTextOrNone)
+{
+    const struct {
+        const char* typed;
+        const char* action; // "OK", "Cancel" or "Enter"
+        std::optional<QString> answer;
+    } cases[] = {
+        {"1234", "OK", QStringLiteral("1234")},
+        {"", "OK", QString()},
+        {"12a3", "Enter", QStringLiteral("123")},
+        {"1234", "Cancel", std::nullopt},
+        {"123456789", "OK", QStringLiteral("12345678")},
+    };
+    for (const auto& c : cases) {
+        auto asked = ui::askForPin(home, QStringLiteral("Current PIN"));
+        auto* field = navigator.findChild<ui::PinField*>();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field->lineEdit(), QString::fromLatin1(c.typed));
+        if (QLatin1String(c.action) == QLatin1String("Enter"))
+            QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        else
+            button(QString::fromLatin1(c.action))->click();
+        EXPECT_EQ(await(std::move(asked)), c.answer) << c.typed << " " << c.action;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "app/ui/shell/navigator.h"
+
+#include "support/wait_for.h"
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RefusingPage : public ui::Page {
+public:
+    bool answer = false;
+    bool fails = false;
+    int asked = 0;
+    QCoro::Task<bool> mayLeave() override
+    {
+        ++asked;
+        if (fails)
+            throw std::runtime_error("the page could not ask");
+        co_return answer;
+    }
+};
+
+TEST(NavigatorTest, push_completesWithTheResultOfPop)
+{
+    ui::Navigator navigator(new QWidget);
+    QSignalSpy routes(&navigator, &ui::Navigator::pageRouteChanged);
+    QFuture<QVariant> result = navigator.push(new QWidget);
+    EXPECT_EQ(navigator.depth(), 2);
+    EXPECT_FALSE(result.isFinished());
+    navigator.pop(QStringLiteral("saved-id"));
+    EXPECT_EQ(result.result(), QVariant(QStringLiteral("saved-id")));
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(routes.count(), 2);
+}
+
+TEST(NavigatorTest, firstPage_isNeverPopped)
+{
+    auto* home = new QWidget;
+    ui::Navigator navigator(home);
+    navigator.pop();
+    EXPECT_EQ(navigator.currentPage(), home);
+    EXPECT_FALSE(await(navigator.maybePop()));
+}
+
+TEST(NavigatorTest, backRequest_asksThePageWhichMayRefuse)
+{
+    ui::Navigator navigator(new QWidget);
+    auto* page = new RefusingPage;
+    QFuture<QVariant> result = navigator.push(page);
+    EXPECT_FALSE(await(navigator.maybePop()));
+    EXPECT_EQ(page->asked, 1);
+    EXPECT_EQ(navigator.currentPage(), page);
+    page->answer = true;
+    EXPECT_TRUE(await(navigator.maybePop()));
+    EXPECT_FALSE(result.result().isValid()) << "a page left by a back request gives none";
+}
+
+TEST(NavigatorTest, pageThatFailsToAnswer_staysAndLaterBackRequestsAreHeard)
+{
+    ui::Navigator navigator(new QWidget);
+    auto* page = new RefusingPage;
+    page->fails = true;
+    QFuture<QVariant> result = navigator.push(page);
+    EXPECT_THROW(await(navigator.maybePop()), std::runtime_error);
+    EXPECT_EQ(navigator.currentPage(), page);
+    page->fails = false;
+    page->answer = true;
+    EXPECT_TRUE(await(navigator.maybePop()));
+    EXPECT_EQ(page->asked, 2);
+}
+
+TEST(NavigatorTest, escapeOnAPage_isABackRequest)
+{
+    ui::Navigator navigator(new QWidget);
+    navigator.resize(400, 300);
+    navigator.show();
+    auto* page = new QWidget;
+    page->setFocusPolicy(Qt::StrongFocus);
+    navigator.push(page);
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.depth() == 1; }, 2000));
+}
+
+TEST(NavigatorTest, popToFirst_completesEveryPushWithNone)
+{
+    auto* home = new QWidget;
+    ui::Navigator navigator(home);
+    QFuture<QVariant> first = navigator.push(new QWidget);
+    QFuture<QVariant> second = navigator.push(new QWidget);
+    navigator.popToFirst();
+    EXPECT_EQ(navigator.currentPage(), home);
+    EXPECT_FALSE(first.result().isValid());
+    EXPECT_FALSE(second.result().isValid());
+}
+
+TEST(NavigatorTest, navigatorOf_findsTheNavigatorAboveAWidget)
+{
+    auto* home = new QWidget;
+    auto* inner = new QWidget(home);
+    ui::Navigator navigator(home);
+    EXPECT_EQ(ui::Navigator::of(inner), &navigator);
+    QWidget loose;
+    EXPECT_EQ(ui::Navigator::of(&loose), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,423 @@
+#include "app/ui/shell/oxvale_app.h"
+
+#include "app/app_state.h"
+#include "app/platform/method_channel.h"
+#include "app/platform/window_events.h"
+#include "app/security/secure_key_value_store.h"
+#include "app/ui/kit/snack.h"
+#include "app/ui/screens/home/home_screen.h"
+#include "app/ui/screens/lock_screen.h"
+#include "app/ui/screens/pin_setup_screen.h"
+#include "app/ui/shell/navigator.h"
+#include "app/ui/shell/system_color_scheme.h"
+#include "app/ui/widgets/pin_field.h"
+#include "support/data_home.h"
+#include "support/manual_scheduler.h"
+#include "support/memory_key_value_store.h"
+#include "support/wait_for.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+using Screen = ui::OxvaleApp::Screen;
+
+namespace {
+
+// The root view in a window over the real encrypted database in a temporary data folder.
+class OxvaleAppTest : public ::testing::Test {
+protected:
+    DataHome home;
+    std::shared_ptr<security::KeyValueStore> store = std::make_shared<MemoryKeyValueStore>();
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QWidget> window;
+    ui::OxvaleApp* root = nullptr;
+
+    void TearDown() override
+    {
+        window.reset();
+        state.reset();
+        platform::MethodChannel::setMethodCallHandler(platform::windowEventsChannel, nullptr);
+    }
+
+    void start()
+    {
+        // The earlier start's connection holds the file's lock until it is gone.
+        window.reset();
+        state.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state = std::make_unique<AppState>(AppState::Options{store, scheduler->clock(), scheduler, 1000});
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        root = new ui::OxvaleApp(*state, new ui::SystemColorScheme(QPalette(), nullptr));
+        layout->addWidget(root);
+        window->resize(1000, 700);
+        window->show();
+        await(state->init());
+    }
+
+    ui::PinField* visiblePinField() const
+    {
+        for (auto* field : root->findChildren<ui::PinField*>())
+            if (field->isVisible())
+                return field;
+        return nullptr;
+    }
+    void typeAndEnter(const QString& text)
+    {
+        ui::PinField* field = visiblePinField();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field->lineEdit(), text);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    }
+    bool waitForScreen(Screen screen)
+    {
+        return QTest::qWaitFor([&] { return root->screen() == screen; }, 10000);
+    }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void setUpPinAndAcknowledge(const QString& pin)
+    {
+        ASSERT_EQ(root->screen(), Screen::pinSetup);
+        typeAndEnter(pin);
+        typeAndEnter(pin);
+        ASSERT_TRUE(waitForScreen(Screen::startupNotice));
+        auto* acknowledge = root->findChild<QPushButton*>(QStringLiteral("startup-notice-ack"));
+        ASSERT_NE(acknowledge, nullptr);
+        acknowledge->click();
+        ASSERT_TRUE(waitForScreen(Screen::unlocked));
+        settle();
+    }
+};
+
+TEST_F(OxvaleAppTest, firstStart_asksForAPinThenShowsTheNoticeThenHome)
+{
+    state = std::make_unique<AppState>(AppState::Options{store, scheduler->clock(), scheduler, 1000});
+    ui::OxvaleApp view(*state, new ui::SystemColorScheme(QPalette(), nullptr));
+    EXPECT_EQ(view.screen(), Screen::loading) << "before init has finished";
+    root = &view;
+    await(state->init());
+    EXPECT_EQ(view.screen(), Screen::pinSetup);
+    EXPECT_EQ(view.navigator(), nullptr);
+
+    view.resize(1000, 700);
+    view.show();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    ASSERT_NE(view.navigator(), nullptr);
+    EXPECT_NE(qobject_cast<ui::HomeScreen*>(view.navigator()->currentPage()), nullptr);
+    root = nullptr;
+}
+
+TEST_F(OxvaleAppTest, noticeScreen_standsAloneWithoutTheNavigator)
+{
+    start();
+    typeAndEnter(QStringLiteral("2468"));
+    typeAndEnter(QStringLiteral("2468"));
+    ASSERT_TRUE(waitForScreen(Screen::startupNotice));
+    EXPECT_EQ(root->navigator(), nullptr);
+    EXPECT_EQ(root->fullScreen()->objectName(), QStringLiteral("startup-notice-screen"));
+}
+
+TEST_F(OxvaleAppTest, laterStart_showsTheLockScreenAndUnlocksToHome)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    start();
+    EXPECT_EQ(root->screen(), Screen::locked);
+    ASSERT_NE(root->lockScreen(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->navigator() != nullptr; }, 5000));
+    EXPECT_FALSE(root->navigator()->isVisible());
+    typeAndEnter(QStringLiteral("2468"));
+    ASSERT_TRUE(waitForScreen(Screen::unlocked));
+    EXPECT_TRUE(root->navigator()->isVisible());
+}
+
+// Whether a home screen existed when the lock screen was first painted.
+class FirstLockPaint : public QObject {
+public:
+    FirstLockPaint() { qApp->installEventFilter(this); }
+    ~FirstLockPaint() override { qApp->removeEventFilter(this); }
+    std::optional<bool> homeBuilt;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (homeBuilt || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        for (QWidget* at = static_cast<QWidget*>(watched); at; at = at->parentWidget()) {
+            if (qobject_cast<ui::LockScreen*>(at)) {
+                homeBuilt = false;
+                for (QWidget* widget : QApplication::allWidgets())
+                    if (qobject_cast<ui::HomeScreen*>(widget))
+                        homeBuilt = true;
+                break;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(OxvaleAppTest, laterStart_paintsTheLockBeforeBuildingTheHomeScreenBehindIt)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    FirstLockPaint firstPaint;
+    start();
+    ASSERT_EQ(root->screen(), Screen::locked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstPaint.homeBuilt.has_value(); }, 5000));
+    EXPECT_FALSE(*firstPaint.homeBuilt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->navigator() != nullptr; }, 5000));
+    EXPECT_NE(qobject_cast<ui::HomeScreen*>(root->navigator()->firstPage()), nullptr);
+    EXPECT_FALSE(root->navigator()->isVisible());
+    EXPECT_FALSE(root->navigator()->isEnabled());
+    EXPECT_TRUE(root->lockScreen()->isVisible());
+}
+
+TEST_F(OxvaleAppTest, fiveWrongPins_showTheLockoutMessage)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    start();
+    for (int i = 0; i < 5; ++i) {
+        typeAndEnter(QStringLiteral("1111"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !root->lockScreen()->isBusy(); }, 10000));
+    }
+    EXPECT_EQ(visiblePinField()->errorText(), QStringLiteral("Too many attempts. Try again in 31 s"));
+}
+
+TEST_F(OxvaleAppTest, lockedMeansLocked_pageShortcutsDoNothingAndTypedTextSurvives)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+
+    auto* page = new QWidget;
+    auto* edit = new QLineEdit(page);
+    int saves = 0;
+    auto* save = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), page);
+    QObject::connect(save, &QShortcut::activated, [&] { ++saves; });
+    root->navigator()->push(page);
+    window->activateWindow();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("Serial 12-AB"));
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(saves, 1) << "the shortcut works while unlocked";
+
+    state->lock();
+    ASSERT_EQ(root->screen(), Screen::locked);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_FALSE(root->navigator()->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("xyz"));
+    EXPECT_EQ(saves, 1) << "no shortcut of a page fires while locked";
+    EXPECT_EQ(edit->text(), QStringLiteral("Serial 12-AB"));
+
+    typeAndEnter(QStringLiteral("2468"));
+    ASSERT_TRUE(waitForScreen(Screen::unlocked));
+    EXPECT_EQ(root->navigator()->currentPage(), page);
+    EXPECT_EQ(edit->text(), QStringLiteral("Serial 12-AB"));
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 2);
+}
+
+TEST_F(OxvaleAppTest, unlock_givesTheKeyboardBackToTheControlThatHadIt)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(QStringLiteral("Serial"), page);
+    auto* first = new QLineEdit(page);
+    auto* second = new QLineEdit(page);
+    layout->addWidget(label);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    root->navigator()->push(page);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    struct Case {
+        const char* name;
+        QLineEdit* focused; // nullptr: no control has the keyboard when the lock comes
+        bool windowActive;
+        QLineEdit* expected;
+    } cases[] = {
+        {"the second field", second, true, second},
+        {"the first field", first, true, first},
+        {"no control: the page's first field", nullptr, true, first},
+        {"the second field of a window in the background", second, false, second},
+    };
+    for (const Case& c : cases) {
+        if (c.focused)
+            c.focused->setFocus();
+        else if (QWidget* focus = window->focusWidget())
+            focus->clearFocus();
+        QWidget other;
+        if (!c.windowActive) {
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << c.name;
+        }
+        state->lock();
+        ASSERT_EQ(root->screen(), Screen::locked) << c.name;
+        if (!c.windowActive) {
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << c.name;
+        }
+        typeAndEnter(QStringLiteral("2468"));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked)) << c.name;
+        settle();
+        EXPECT_EQ(window->focusWidget(), c.expected) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), c.expected) << c.name;
+    }
+}
+
+TEST_F(OxvaleAppTest, snackMessages_stayHiddenWhileLocked)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    int undone = 0;
+    ui::showSnack(root, QStringLiteral("Archived"), QStringLiteral("Undo"), [&] { ++undone; });
+    EXPECT_TRUE(root->messenger()->isVisible());
+    state->lock();
+    EXPECT_FALSE(root->messenger()->isVisible());
+}
+
+TEST_F(OxvaleAppTest, idleLock_firesAfterTheChosenMinutes)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    await(state->setIdleLockMinutes(5));
+    scheduler->advance(4min);
+    EXPECT_EQ(root->screen(), Screen::unlocked);
+    QTest::mouseMove(root->navigator()->currentPage());
+    QTest::keyClick(root->navigator()->currentPage(), Qt::Key_Shift);
+    scheduler->advance(4min);
+    EXPECT_EQ(root->screen(), Screen::unlocked) << "a key press is activity";
+    scheduler->advance(1min);
+    EXPECT_EQ(root->screen(), Screen::locked);
+}
+
+TEST_F(OxvaleAppTest, minimizedWindowEvent_locksWhenTheOptionIsOn)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    platform::MethodChannel channel(platform::windowEventsChannel);
+    await(state->setLockOnMinimize(false));
+    channel.invokeMethod(QStringLiteral("minimized"));
+    EXPECT_EQ(root->screen(), Screen::unlocked);
+    await(state->setLockOnMinimize(true));
+    channel.invokeMethod(QStringLiteral("minimized"));
+    EXPECT_EQ(root->screen(), Screen::locked);
+}
+
+TEST_F(OxvaleAppTest, pendingTab_returnsHomeAndSelectsNotifications)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    root->navigator()->push(new QWidget);
+    state->requestTab();
+    auto* home = qobject_cast<ui::HomeScreen*>(root->navigator()->firstPage());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->selectedTab() == 1; }, 5000));
+    EXPECT_EQ(root->navigator()->depth(), 1);
+    EXPECT_EQ(state->pendingTab(), std::nullopt);
+}
+
+TEST_F(OxvaleAppTest, themeMode_followsTheSetting)
+{
+    start();
+    EXPECT_EQ(root->brightness(), ui::Brightness::dark);
+    await(state->setThemeMode(ThemeMode::light));
+    EXPECT_EQ(root->brightness(), ui::Brightness::light);
+    EXPECT_EQ(ui::currentTheme().brightness, ui::Brightness::light);
+    await(state->setThemeMode(ThemeMode::dark));
+    EXPECT_EQ(ui::currentTheme().brightness, ui::Brightness::dark);
+}
+
+// The same first start and later start against the user's real secure key store, inside the
+// private D-Bus session with its throwaway keyring.
+TEST_F(OxvaleAppTest, realKeyStore_firstPinThenLockScreen)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs the private D-Bus session of the test run";
+    auto real = std::make_shared<security::SecureKeyValueStore>(QStringLiteral("Quelbrook test ") + home.root());
+    store = real;
+    start();
+    ASSERT_EQ(root->screen(), Screen::pinSetup) << qPrintable(state->errorMessage().value_or(QString()));
+    setUpPinAndAcknowledge(QStringLiteral("97531"));
+    start();
+    EXPECT_EQ(root->screen(), Screen::locked);
+    typeAndEnter(QStringLiteral("97531"));
+    ASSERT_TRUE(waitForScreen(Screen::unlocked));
+    for (const char* key : {"db_key_v1", "pin_hash_v1", "pref_startup_notice_version", "pref_startup_notice_ack_at"})
+        await(real->remove(QString::fromLatin1(key)));
+}
+
+} // namespace
+
+namespace {
+
+// A new user passes the start-up screens with the keyboard alone: the PIN field has the focus,
+// the notice's button has it next and answers Enter, and the home page has it last.
+TEST_F(OxvaleAppTest, keyboardAlone_passesPinSetupAndTheNoticeToHome)
+{
+    {
+        start();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_EQ(root->screen(), Screen::pinSetup);
+        for (int i = 0; i < 2; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClicks(focus, QStringLiteral("2468"));
+            QTest::keyClick(focus, Qt::Key_Return);
+            if (i == 0) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return visiblePinField() && visiblePinField()->lineEdit()->text().isEmpty(); }, 5000));
+            }
+        }
+        ASSERT_TRUE(waitForScreen(Screen::startupNotice));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), QStringLiteral("startup-notice-ack"));
+        QTest::keyClick(focus, Qt::Key_Return);
+        ASSERT_TRUE(waitForScreen(Screen::unlocked));
+        auto* home = qobject_cast<ui::HomeScreen*>(root->navigator()->firstPage());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() && home->isAncestorOf(QApplication::focusWidget()); }, 5000));
+        // The shortcuts act from there.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::ControlModifier);
+        EXPECT_EQ(home->selectedTab(), 2);
+    }
+}
+
+// On any page, Enter presses the push button that has the keyboard, as Space does.
+TEST_F(OxvaleAppTest, enterPressesTheFocusedButtonOnAPageThatSetsNothingUpForIt)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    QApplication::setActiveWindow(window.get());
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* first = new QPushButton(QStringLiteral("First"));
+    auto* second = new QPushButton(QStringLiteral("Second"));
+    layout->addWidget(first);
+    layout->addWidget(second);
+    root->navigator()->push(page);
+    int pressed = 0;
+    QObject::connect(second, &QPushButton::clicked, [&pressed] { ++pressed; });
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
+}
+
+} // namespace
