@@ -156,8 +156,7 @@ void smallFilesOpening(int fileCount)
         snapshot.files.emplace_back(name, path);
     }
     const QString target = dir.filePath(QStringLiteral("small.oxbackup"));
-    if (!services::writeBackupFile(snapshot, password, target, std::nullopt, {}, nullptr))
-        throw std::runtime_error("the backup write failed");
+    services::writeBackupFile(snapshot, password, target, std::nullopt, {}, {});
 
     const QString staging = dir.filePath(QStringLiteral("staging"));
     const QString plain = dir.filePath(QStringLiteral("plain"));
@@ -185,8 +184,7 @@ void smallFilesOpening(int fileCount)
     }, [&] {
         QDir(staging).removeRecursively();
         return seconds([&] {
-            if (!services::readBackupFile(target, password, staging, 14, std::nullopt, {}, nullptr))
-                throw std::runtime_error("the backup could not be opened");
+            services::readBackupFile(target, password, staging, 14, std::nullopt, {}, {});
         });
     }, [&] {
         // The opened files installed into an empty photos folder as a replace installs them.

@@ -269,7 +269,7 @@ Collection collection(const QString& folder)
         return 0;
     });
     finished([](QFuture<int> f) -> QCoro::Task<int> { co_return co_await f; }(filling));
-    services::BackupSnapshot snapshot = finished(services::takeSnapshot(*made.db, made.photos));
+    services::BackupSnapshot snapshot = finished(services::takeSnapshot(made.db, made.photos));
     finished(services::writeBackup(std::move(snapshot), kPassword, made.backup, std::nullopt));
     return made;
 }
@@ -277,7 +277,7 @@ Collection collection(const QString& folder)
 Job snapshotJob(const Collection& made)
 {
     return Job{QStringLiteral("snapshot"), QStringLiteral("backup snapshot of %1 files").arg(kFiles), [made](CancelToken) -> QCoro::Task<> {
-                   QCoro::Task<services::BackupSnapshot> taking = services::takeSnapshot(*made.db, made.photos);
+                   QCoro::Task<services::BackupSnapshot> taking = services::takeSnapshot(made.db, made.photos);
                    co_await std::move(taking);
                },
                false};

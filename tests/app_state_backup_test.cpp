@@ -215,11 +215,11 @@ TEST_F(AppStateBackupTest, aReplaceRefusedAtTheTableStepKeepsTheCollectionItsFil
         data::insertRow(connection, photo);
         connection.exec(QStringLiteral("UPDATE photos SET file_name = 'p.jpg', deleted = 0"));
     });
-    const QString file = *await(state->createBackup(password, {}));
+    const QString file = await(state->createBackup(password, {}));
     writeFile(picture, "changed since");
     addTrust(*state, QStringLiteral("two"));
 
-    OpenedBackup opened = *await(state->openBackupFile(file, password, {}));
+    OpenedBackup opened = await(state->openBackupFile(file, password, {}));
     TableRows& trusts = opened.tables[QStringLiteral("trusts")];
     trusts.columns.append(QStringLiteral("from_a_newer_app"));
     for (std::vector<SqlValue>& row : trusts.rows)
@@ -228,7 +228,7 @@ TEST_F(AppStateBackupTest, aReplaceRefusedAtTheTableStepKeepsTheCollectionItsFil
         await(state->replaceEntireCollection(opened));
         FAIL() << "replaced";
     } catch (const BackupException& error) {
-        EXPECT_EQ(error.message(), "This backup holds records this version of the app cannot take in. Your existing "
+        EXPECT_EQ(error.sentence(), "This backup holds records this version of the app cannot take in. Your existing "
                                    "data was not changed.");
     }
     EXPECT_EQ(trustIds(*state), (QStringList{"one", "two"}));
@@ -437,7 +437,7 @@ TEST_F(AppStateBackupTest, repairingPhotosForgetsTheThumbnailsSoARestoredPicture
     ASSERT_TRUE(image.save(picture));
     const data::Photo photo = await(state->photos()->addFromFile(QStringLiteral("firearm"), id, picture));
     const QString file = state->photos()->fileFor(photo);
-    const QString backup = *await(state->createBackup(password, {}));
+    const QString backup = await(state->createBackup(password, {}));
 
     ASSERT_TRUE(QFile::remove(file));
     media::Thumbnails& thumbnails = media::Thumbnails::shared();
@@ -448,7 +448,7 @@ TEST_F(AppStateBackupTest, repairingPhotosForgetsTheThumbnailsSoARestoredPicture
     ASSERT_TRUE(settled());
     ASSERT_EQ(thumbnails.find(file, edge).state, media::Thumbnails::State::unreadable);
 
-    const PhotoRepairResult repaired = await(state->repairMissingPhotos(*await(state->openBackupFile(backup, password, {}))));
+    const PhotoRepairResult repaired = await(state->repairMissingPhotos(await(state->openBackupFile(backup, password, {}))));
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(repaired.restored, 1);
     ASSERT_TRUE(settled());

@@ -10,9 +10,12 @@
 #include <type_traits>
 
 // Hands a long job's progress to the thread that made the relay (the UI thread), whatever thread
-// the job reports from: each report becomes a queued call there, in the order sent, none dropped.
-// Copies share one receiver, released on its own thread once the last copy goes. A relay made
-// without a callback reports nothing.
+// the job reports from, as queued calls there, in the order sent. A report of a step between a
+// stage's first and last that is still waiting to be handed over when the next report comes is
+// replaced by it, so the thread never falls behind a job that reports faster than it draws; the
+// first and last report of each stage (none done, all done) always arrive. Copies share one
+// receiver, released on its own thread once the last copy goes. A relay made without a callback
+// reports nothing.
 class ProgressRelay {
 public:
     using Callback = std::function<void(const JobProgress&)>;
@@ -30,6 +33,8 @@ public:
 private:
     ProgressRelay(Callback callback, int);
 
+    struct Receiver;
+
     Callback callback_;
-    std::shared_ptr<QObject> receiver_;
+    std::shared_ptr<Receiver> receiver_;
 };

@@ -113,7 +113,7 @@ TEST_F(BackupApplyTest, aBackupWhoseRowsCannotBeTakenChangesNoRowAndNoByteOfTheP
             apply(opened);
             ADD_FAILURE() << "applied";
         } catch (const BackupException& error) {
-            EXPECT_EQ(error.message(), "This backup holds records this version of the app cannot take in. Your "
+            EXPECT_EQ(error.sentence(), "This backup holds records this version of the app cannot take in. Your "
                                        "existing data was not changed.");
         }
         EXPECT_EQ(collection.tables(), before);

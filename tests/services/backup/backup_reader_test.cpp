@@ -254,7 +254,7 @@ TEST_F(BackupReaderTest, aStoredNameTooLongForTheFileSystemIsSkippedAndTheRestOp
 TEST_F(BackupReaderTest, aDamagedFileSaysSoWhereItCanBeToldFromAWrongPassword)
 {
     BackupCollection collection;
-    await(writeBackup(collection.snapshot(), password, file, std::nullopt));
+    await(writeBackup(collection.snapshot(), backupPassword, file, std::nullopt));
     const QByteArray whole = BackupCollection::readFile(file);
     constexpr qsizetype pageBytes = 4096;
     ASSERT_EQ(whole.size() % pageBytes, 0);
@@ -291,6 +291,6 @@ TEST_F(BackupReaderTest, aDamagedFileSaysSoWhereItCanBeToldFromAWrongPassword)
         await(openBackup(file, QStringLiteral("other password"), staging));
         ADD_FAILURE() << "opened with another password";
     } catch (const BackupException& error) {
-        EXPECT_EQ(error.message(), wrongPassword);
+        EXPECT_EQ(error.sentence(), wrongPassword);
     }
 }

@@ -143,7 +143,9 @@ TEST_F(BackupWriterTest, reportsProgressFromNoneDoneToAllDoneOnTheCallingThread)
     };
     await(writeBackup(collection.snapshot(), backupPassword, target, std::nullopt, record));
     const qint64 bytes = 17 + 17 + 12;
-    ASSERT_EQ(seen.size(), 4u);
+    // Reports of the steps between may be replaced by later ones while they wait for the thread.
+    ASSERT_GE(seen.size(), 2u);
+    ASSERT_LE(seen.size(), 4u);
     EXPECT_EQ(seen.front(), (BackupProgress{0, 3, 0, bytes}));
     EXPECT_EQ(seen.back(), (BackupProgress{3, 3, bytes, bytes}));
 

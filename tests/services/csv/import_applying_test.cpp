@@ -209,7 +209,11 @@ TEST_F(ImportApplying, progressCountsTheWrittenRows)
     };
     apply(kind, plan(kind, {{"Name"}, {"Sling"}, {"Light"}, {"Total"}}), progress);
     QCoreApplication::processEvents();
-    EXPECT_EQ(reports, (std::vector<std::pair<qint64, qint64>>{{1, 2}, {2, 2}}));
+    // The report of the step between may be replaced by the last while it waits for the thread.
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), (std::pair<qint64, qint64>(2, 2)));
+    if (reports.size() > 1)
+        EXPECT_EQ(reports, (std::vector<std::pair<qint64, qint64>>{{1, 2}, {2, 2}}));
 }
 
 TEST_F(ImportApplying, planWithoutWritesWritesNothing)

@@ -164,7 +164,7 @@ TEST_F(HomeGridEditTest, holdingATileDownOpensEditModeWithItsEditor)
 
 TEST_F(HomeGridEditTest, holdingTheListDownWhereNoTileIsOpensEditModeWithoutAnEditor)
 {
-    await(models::saveHomeLayout(*state.db(), HomeLayout::standard()));
+    await(models::saveHomeLayout(state.db(), HomeLayout::standard()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->countOf(QStringLiteral("bow")).has_value(); }, 5000));
     // The free space under the grid: the press reaches the list through what holds the grid.
     QWidget* canvas = list()->widget();
