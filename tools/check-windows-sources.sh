@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks that the sources a Windows build compiles (every file of app/ and host/ but the *_linux.cpp
-# ones and the Linux entry point, with the Windows branches switched on) pass the compiler's syntax
-# and type checks, using MinGW-w64 and this machine's Qt headers. Nothing is linked or run.
+# ones and the Linux entry point, with the Windows branches switched on) compile with MinGW-w64 and
+# this machine's Qt headers, and that every function, variable and class member of our own code
+# that they use is defined by one of them: a declaration whose only definition lives in a
+# *_linux.cpp file would otherwise show only when a Windows build links. Nothing is linked or run.
 #
-#   tools/check-windows-sources.sh            every source
-#   tools/check-windows-sources.sh FILE...    only the named sources
+#   tools/check-windows-sources.sh            every source, compiled to objects, then the symbols
+#   tools/check-windows-sources.sh FILE...    only the named sources, syntax and type checks only
 #
 # Needs a configured and built tree for the moc output the sources include (QUELBROOK_BUILD_DIR,
 # default ./build). Like the unity build (cmake/UnityBuild.cmake), the sources are compiled in
@@ -14,6 +16,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUELBROOK_BUILD_DIR:-$root/build}"
 compiler=x86_64-w64-mingw32-g++-posix
+nm=x86_64-w64-mingw32-nm
+demangle=x86_64-w64-mingw32-c++filt
 group_size=8
 
 if ! command -v "$compiler" >/dev/null 2>&1; then
@@ -35,7 +39,7 @@ ln -s /usr/include/openssl/* /usr/include/x86_64-linux-gnu/openssl/* "$shims/ope
 qt=/usr/include/x86_64-linux-gnu/qt6
 # In a group, every source is an included file, which g++ takes for a header when it warns of
 # a coroutine frame holding a type without linkage: that warning is off.
-flags=(-std=c++20 -fcoroutines -fsyntax-only -Wall -Wextra -Wno-attributes -Wno-subobject-linkage -DQT_CORE_LIB
+flags=(-std=c++20 -fcoroutines -Wall -Wextra -Wno-attributes -Wno-subobject-linkage -DQT_CORE_LIB
        -D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00 -DUNICODE -D_UNICODE -I"$root"
        -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -I"$qt/QtConcurrent" -I"$qt/QtDBus"
        -I"$qt/QtPrintSupport" -I"$qt/QtPdf" -I"$qt/QtPdfWidgets" -I/usr/include/qcoro6 -I/usr/include/qcoro6/QCoro
@@ -44,7 +48,7 @@ jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-3}"
 cd "$root"
 
 if (($#)); then
-  printf '%s\0' "$@" | xargs -0 -P "$jobs" -I{} "$compiler" "${flags[@]}" {}
+  printf '%s\0' "$@" | xargs -0 -P "$jobs" -I{} "$compiler" "${flags[@]}" -fsyntax-only {}
   echo "The named Windows sources pass the compiler's checks."
   exit 0
 fi
@@ -65,8 +69,48 @@ find app host -name '*.cpp' ! -name '*_linux.cpp' ! -path host/main.cpp -printf 
       $1 != folder { flush(); folder = $1 }
       { files[n++] = $2 }
       END { flush() }'
-cp "$build/app/app_autogen/mocs_compilation.cpp" "$work/units/app_mocs_compilation.cpp"
+# Included where it lies, so that the moc output it names is found beside it.
+printf '#include "%s"\n' "$build/app/app_autogen/mocs_compilation.cpp" > "$work/units/app_mocs_compilation.cpp"
 
+# Objects without optimisation or debug information: only their symbols are read.
 find "$work/units" -name '*.cpp' -print0 | LC_ALL=C sort -z \
-  | xargs -0 -P "$jobs" -I{} "$compiler" "${flags[@]}" {}
-echo "Every Windows source passes the checks."
+  | xargs -0 -P "$jobs" -I{} "$compiler" "${flags[@]}" -O0 -g0 -c {} -o {}.o
+
+# Our own names: the namespaces of app/ and host/, and the names that our headers declare outside
+# any namespace (app/util, app/state and the application's own files): classes and free functions
+# written at the start of a line, forward declarations left out.
+own_names="$work/own-names"
+{
+  printf '%s\n' platform security file_dialogs data models services reports ui state media host
+  find app host -name '*.h' -print0 | xargs -0 awk '
+    FNR == 1 { depth = 0 }
+    /^namespace [A-Za-z_:]+ \{/ { depth++; next }
+    /^} \/\/ namespace/ { depth--; next }
+    depth > 0 || /^(class|struct) [A-Za-z_][A-Za-z0-9_]*;/ { next }
+    match($0, /^(class|struct|union|enum|enum class) [A-Za-z_][A-Za-z0-9_]*/) {
+      name = substr($0, 1, RLENGTH); sub(/.* /, "", name); print name; next
+    }
+    match($0, /^[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&][A-Za-z_][A-Za-z0-9_]*\(/) {
+      name = substr($0, 1, RLENGTH - 1); sub(/.*[ *&]/, "", name); print name
+    }'
+} | LC_ALL=C sort -u > "$own_names"
+
+# The symbols the objects use but none defines, demangled; ours are those whose name starts with
+# one of our names, also behind "vtable for" and the like.
+"$nm" --undefined-only --format=just-symbols "$work"/units/*.o | LC_ALL=C sort -u > "$work/used"
+"$nm" --defined-only --format=just-symbols "$work"/units/*.o | LC_ALL=C sort -u > "$work/defined"
+LC_ALL=C comm -23 "$work/used" "$work/defined" | "$demangle" \
+  | awk -v names="$own_names" '
+      BEGIN { while ((getline name < names) > 0) own[name] = 1 }
+      {
+        name = $0
+        sub(/^(vtable|construction vtable|typeinfo|typeinfo name|VTT|guard variable) for /, "", name)
+        sub(/^(non-virtual|virtual) thunk to /, "", name)
+        if (match(name, /^[A-Za-z_][A-Za-z0-9_]*/) && (substr(name, 1, RLENGTH) in own)) print $0
+      }' | LC_ALL=C sort > "$work/missing"
+if [[ -s "$work/missing" ]]; then
+  echo "check-windows-sources: used by the Windows sources but defined by none of them:" >&2
+  sed 's/^/  /' "$work/missing" >&2
+  exit 1
+fi
+echo "Every Windows source compiles, and every name of our own that they use is defined."
