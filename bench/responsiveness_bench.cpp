@@ -24,6 +24,7 @@
 #include "app/services/csv/csv_file.h"
 #include "app/ui/screens/reports/pdf_printing.h"
 #include "app/ui/screens/sale/stored_pages.h"
+#include "app/util/run_on_worker.h"
 #include "bench/repeated.h"
 #include "tests/support/ui_gap_watch.h"
 
@@ -290,7 +291,9 @@ Job openingJob(const Collection& made, const QString& folder)
                    QCoro::Task<services::OpenedBackup> opening =
                        services::openBackup(made.backup, kPassword, staging, std::nullopt, {}, cancel);
                    co_await std::move(opening);
-                   QDir(staging).removeRecursively();
+                   // As the program does: the staging folder is removed on a worker.
+                   QFuture<bool> removing = runOnWorker([staging] { return QDir(staging).removeRecursively(); });
+                   co_await removing;
                }};
 }
 

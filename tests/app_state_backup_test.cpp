@@ -1,17 +1,17 @@
 #include "app/app_state.h"
 
 #include "app/data/photo_repository.h"
+#include "app/data/schema_queries.h"
 #include "app/data/table_writes.h"
+#include "app/data/transaction.h"
 #include "app/media/thumbnails.h"
 #include "app/models/item_kind.h"
 #include "app/platform/export_folder.h"
 #include "app/services/backup/backup_apply.h"
-#include "app/data/schema_queries.h"
-#include "app/data/transaction.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_reader.h"
-#include "app/services/backup/file_install.h"
 #include "app/services/backup/backup_snapshot.h"
+#include "app/services/backup/file_install.h"
 #include "app/services/backup/opened_backup.h"
 #include "app/services/backup/safety_password.h"
 #include "app/services/backup_reminder.h"
@@ -24,10 +24,10 @@
 #include "support/scoped_env.h"
 #include "support/ui_gap_watch.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,9 +198,10 @@ TEST_F(AppStateBackupTest, startUpRemovesWhatAnInterruptedBackupOrSafetyCopyLeft
     writeFile(home.appFile(QStringLiteral("safety/safety-before-replace.oxbackup")), "the safety copy", now);
 
     auto state = started();
+    // The clean-up runs on a worker after the start.
     for (const QString& file : unfinished)
-        EXPECT_FALSE(QFileInfo::exists(home.appFile(file))) << file.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(home.appFile(QStringLiteral("safety-staging"))));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(home.appFile(file)); }, 10000)) << file.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(home.appFile(QStringLiteral("safety-staging"))); }, 10000));
     EXPECT_TRUE(QFileInfo::exists(home.appFile(QStringLiteral("safety/safety-before-replace.oxbackup"))));
 }
 

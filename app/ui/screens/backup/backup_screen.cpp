@@ -49,7 +49,7 @@ ListTile* actionRow(const QString& title, const QString& line, Icon icon, const 
     auto* row = new ListTile(title, line, icon);
     row->setObjectName(name);
     row->setAccessibleDescription(line);
-    row->setTrailing(iconLabel(Icon::chevronRight, 24, currentTheme().scheme.onSurfaceVariant));
+    row->setTrailing(iconLabel(Icon::chevronRight, 24, &ColorScheme::onSurfaceVariant));
     return row;
 }
 
@@ -481,8 +481,11 @@ QCoro::Task<> BackupScreen::restore()
                 co_await choosing;
             }
         }
-        if (opened)
-            deleteQuietly(opened->stagingPath);
+        if (opened) {
+            // The staging folder may hold many thousands of files.
+            QFuture<void> removing = runOnWorker([staging = opened->stagingPath] { services::removeFolderTree(staging); });
+            co_await removing;
+        }
     } catch (...) {
         if (self)
             self->setBusy(std::nullopt);

@@ -463,8 +463,9 @@ QCoro::Task<> RestoreChoiceScreen::replace()
             self->cancelReplace_->hide();
             self->setBusy(false);
         }
-        reportActionFailure(self, std::current_exception(),
-                            QStringLiteral("Replace failed. Your existing data was not changed."));
+        const QString sentence =
+            sentenceFor(std::current_exception(), QStringLiteral("Replace failed. Your existing data was not changed."));
+        reportActionFailure(self, std::current_exception(), sentence);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/platform/export_folder.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/sqlite_file.h"
+#include "app/ui/kit/icons.h"
 #include "app/ui/screens/backup/restore_choice_screen.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "support/applied_theme.h"
@@ -225,16 +226,17 @@ TEST_F(BackupScreenTest, theThreeActionsCarryASymbolAndAChevronAndEnterRunsThem)
         auto* row = awaitShown<QAbstractButton>(QString::fromLatin1(name));
         ASSERT_NE(row, nullptr);
         // Symbols at both ends: the first and the last things in the row are pictures.
+        const auto isPicture = [](QLabel* label) { return dynamic_cast<ui::IconLabel*>(label) != nullptr || !label->pixmap().isNull(); };
         QList<QLabel*> pictures;
         for (QLabel* label : row->findChildren<QLabel*>())
-            if (!label->pixmap().isNull() && label->isVisible())
+            if (isPicture(label) && label->isVisible())
                 pictures.append(label);
         ASSERT_EQ(pictures.size(), 2);
         std::sort(pictures.begin(), pictures.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
         EXPECT_LT(pictures.front()->x(), row->width() / 4);
         EXPECT_GT(pictures.back()->geometry().right(), row->width() * 3 / 4);
         for (QLabel* label : row->findChildren<QLabel*>())
-            if (label->pixmap().isNull() && label->isVisible())
+            if (!isPicture(label) && label->isVisible())
                 EXPECT_GT(label->x(), pictures.front()->geometry().right()) << label->text().toStdString();
     }
     // Enter on the focused row runs it, as a click does.
