@@ -11,6 +11,9 @@
 #include "app/preference_values.h"
 #include "app/security/read_all.h"
 #include "app/security/secure_key_value_store.h"
+#include "app/services/backup/opened_backup.h"
+#include "app/services/backup/backup_apply.h"
+#include "app/services/backup_reminder.h"
 #include "app/services/cleaning_service.h"
 #include "app/services/reminders.h"
 #include "app/util/errors.h"
@@ -74,7 +77,15 @@ AppState::AppState(Options options)
       keys_(*store_),
       preferences_(store_, [this] { notifyListeners(); }),
       autoLock_(scheduler_, [this] { return status_ == AppStatus::unlocked; }, [this] { lock(); }),
-      reminderWiring_(clock_, scheduler_, std::move(options.notifier), [this] { requestTab(); })
+      reminderWiring_(clock_, scheduler_, std::move(options.notifier), [this] { requestTab(); }),
+      reminderPreferences_(store_, clock_, reminderWiring_, [this]() -> services::CleaningService& { return cleaning(); },
+                           [this] { notifyListeners(); }),
+      backups_(store_, clock_,
+               {.database = [this] { return database_; },
+                .dataDir = [this] { return dataDir_; },
+                .photosDir = [this] { return photosDir(); },
+                .exportsHeld = [this] { return lockHeldUntilResume(); },
+                .changed = [this] { notifyListeners(); }})
 {
 }
 
@@ -82,6 +93,28 @@ AppState::~AppState()
 {
     autoLock_.stopIdleTimer();
     closeDatabase();
+}
+
+QCoro::Task<services::OpenedBackup> AppState::openBackupFile(QString path, QString password, ProgressRelay progress,
+                                                            CancelToken cancel)
+{
+    return backups_.openBackupFile(std::move(path), std::move(password), std::move(progress), std::move(cancel));
+}
+
+QCoro::Task<> AppState::replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel,
+                                                std::function<void()> safetyCopyWritten)
+{
+    return backups_.replaceEntireCollection(std::move(opened), std::move(cancel), std::move(safetyCopyWritten));
+}
+
+QCoro::Task<services::PhotoRepairResult> AppState::repairMissingPhotos(services::OpenedBackup opened)
+{
+    return backups_.repairMissingPhotos(std::move(opened));
+}
+
+services::BackupStatus AppState::backupState() const
+{
+    return reminderPreferences_.backupState();
 }
 
 void AppState::closeDatabase()
@@ -154,15 +187,12 @@ QCoro::Task<> AppState::readPreferences()
     QCoro::Task<> device = preferences_.load();
     QCoro::Task<> lockSettings = loadLockSettings();
     QCoro::Task<> notice = loadStartupNotice();
-    const std::initializer_list<const char*> ownKeys{key::biometrics, key::cleanReminders, key::cleanDays,
-                                                     key::lastBackup, key::backupDays,     key::backupNotify};
-    QStringList keys;
-    for (const char* name : ownKeys)
-        keys << QString::fromLatin1(name);
-    QCoro::Task<QHash<QString, std::optional<QString>>> reading = security::readAll(store_, keys);
+    QCoro::Task<> reminders = reminderPreferences_.load();
+    QCoro::Task<QHash<QString, std::optional<QString>>> reading =
+        security::readAll(store_, {QString::fromLatin1(key::biometrics)});
 
     std::exception_ptr failure;
-    for (QCoro::Task<>* started : {&device, &lockSettings, &notice}) {
+    for (QCoro::Task<>* started : {&device, &lockSettings, &notice, &reminders}) {
         try {
             co_await std::move(*started);
         } catch (...) {
@@ -182,12 +212,6 @@ QCoro::Task<> AppState::readPreferences()
 
     const auto text = [&texts](const char* name) { return texts.value(QString::fromLatin1(name)); };
     biometricsEnabled_ = preferenceValues::isFlagOn(text(key::biometrics));
-    cleaningRemindersEnabled_ = preferenceValues::isFlagOn(text(key::cleanReminders));
-    defaultCleaningDays_ = preferenceValues::wholeNumber(text(key::cleanDays)).value_or(30);
-    const QDateTime backupAt = QDateTime::fromString(text(key::lastBackup).value_or(QString()), Qt::ISODateWithMs);
-    lastBackup_ = backupAt.isValid() ? std::optional(backupAt.toLocalTime()) : std::nullopt;
-    backupReminderDays_ = preferenceValues::wholeNumber(text(key::backupDays)).value_or(30);
-    backupNotify_ = preferenceValues::isFlagOn(text(key::backupNotify));
 }
 
 QCoro::Task<> AppState::openDatabase()
@@ -224,7 +248,7 @@ QCoro::Task<> AppState::init()
         co_await readPreferences();
         dataDir_ = platform::ensureDataFolder();
         co_await openDatabase();
-        co_await finishInterruptedInstalls();
+        co_await backups_.finishInterruptedInstalls();
 
         co_await openAttachmentStores();
 
@@ -234,8 +258,8 @@ QCoro::Task<> AppState::init()
             biometricsEnabled_ = false;
         }
 
-        startReminders();
-        QCoro::Task<> cleaning = cleanOldExports();
+        reminderPreferences_.start(*database_);
+        QCoro::Task<> cleaning = backups_.cleanOldExports();
 
         QCoro::Task<bool> asking = pins_.hasPin();
         const bool hasPin = co_await asking;

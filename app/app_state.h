@@ -7,7 +7,9 @@
 #include "app/security/key_value_store.h"
 #include "app/security/pin_service.h"
 #include "app/state/auto_lock.h"
+#include "app/state/backup_hooks.h"
 #include "app/state/device_preferences.h"
+#include "app/state/reminder_preferences.h"
 #include "app/state/reminder_wiring.h"
 #include "app/util/cancel_token.h"
 #include "app/util/clock.h"
@@ -53,10 +55,11 @@ class TrustStore;
 enum class AppStatus { loading, needsPinSetup, locked, unlocked, error };
 QString toString(AppStatus status); // "AppStatus." and the value's name
 
-// The one root state object: the status that decides what the window shows, the start-up, the
-// open database and the reminder settings. Its other jobs are parts it composes (in app/state):
-// the device preferences (DevicePreferences), the idle timer and window-event locks with their
-// holds (AutoLock) and the reminder wiring (ReminderWiring). It lives for the whole process;
+// The one root state object: the status that decides what the window shows, the start-up and the
+// open database. Its other jobs are parts it composes (in app/state): the device preferences
+// (DevicePreferences), the idle timer and window-event locks with their holds (AutoLock), the
+// reminder settings (ReminderPreferences) and the reminder wiring they drive (ReminderWiring),
+// and the backup work on the collection (BackupHooks). It lives for the whole process;
 // every change that screens must see ends in one changed() signal.
 class AppState : public QObject {
     Q_OBJECT
@@ -128,11 +131,11 @@ public:
     std::optional<int> takePendingTab();
 
     // Preferences read at start-up for the reminders and backups.
-    bool cleaningRemindersEnabled() const { return cleaningRemindersEnabled_; }
-    int defaultCleaningDays() const { return defaultCleaningDays_; }
-    const std::optional<QDateTime>& lastBackup() const { return lastBackup_; }
-    int backupReminderDays() const { return backupReminderDays_; }
-    bool backupNotify() const { return backupNotify_; }
+    bool cleaningRemindersEnabled() const { return reminderPreferences_.cleaningRemindersEnabled(); }
+    int defaultCleaningDays() const { return reminderPreferences_.defaultCleaningDays(); }
+    const std::optional<QDateTime>& lastBackup() const { return reminderPreferences_.lastBackup(); }
+    int backupReminderDays() const { return reminderPreferences_.backupReminderDays(); }
+    bool backupNotify() const { return reminderPreferences_.backupNotify(); }
 
     // --- Reminder notifications --------------------------------------------------------------
     // The notification service, made at first use; opening a cleaning reminder asks for the
@@ -140,34 +143,26 @@ public:
     services::ReminderNotifications& reminders();
     // The number of active records of all item kinds, from a live count of each kind.
     int itemCount() const { return reminderWiring_.itemCount(); }
-    // Switching on first asks for notifications and answers false, changing nothing, when they
-    // cannot be used on this computer.
-    QCoro::Task<bool> setRemindersEnabled(bool on);
-    // Clamped to 1 to 3650 days.
-    QCoro::Task<> setDefaultCleaningDays(int days);
-    QCoro::Task<bool> setBackupNotify(bool on);
-    // Clamped to 0 (off) to 3650 days.
-    QCoro::Task<> setBackupReminderDays(int days);
+    // The reminder settings, as ReminderPreferences keeps them.
+    QCoro::Task<bool> setRemindersEnabled(bool on) { return reminderPreferences_.setRemindersEnabled(on); }
+    QCoro::Task<> setDefaultCleaningDays(int days) { return reminderPreferences_.setDefaultCleaningDays(days); }
+    QCoro::Task<bool> setBackupNotify(bool on) { return reminderPreferences_.setBackupNotify(on); }
+    QCoro::Task<> setBackupReminderDays(int days) { return reminderPreferences_.setBackupReminderDays(days); }
 
-    // --- Backups (app_state_backup.cpp) -------------------------------------------------------
-    // Empties the export folders, then writes the collection into the outgoing folder under the
-    // default name for now. The written file; throws Cancelled when cancelled.
-    QCoro::Task<QString> createBackup(QString password, ProgressRelay progress, CancelToken cancel = {});
-    // Opens the backup into the folder "restore-staging"; throws Cancelled when cancelled.
+    // --- Backups (BackupHooks) ----------------------------------------------------------------
+    QCoro::Task<QString> createBackup(QString password, ProgressRelay progress, CancelToken cancel = {})
+    {
+        return backups_.createBackup(std::move(password), std::move(progress), std::move(cancel));
+    }
     QCoro::Task<services::OpenedBackup> openBackupFile(QString path, QString password, ProgressRelay progress,
                                                        CancelToken cancel = {});
-    // Writes the safety copy of the collection; an older one stays whole until the new one is.
-    // Throws Cancelled when cancelled: the older copy stays and nothing of the new one is left.
-    QCoro::Task<> writeSafetyCopy(CancelToken cancel = {});
-    // Writes the safety copy, then puts the whole backup in place of the collection. Throws
-    // Cancelled when cancelled while the safety copy was written: nothing has changed then. Once
-    // the copy is written, safetyCopyWritten is called and the cancel is no longer heard.
+    QCoro::Task<> writeSafetyCopy(CancelToken cancel = {}) { return backups_.writeSafetyCopy(std::move(cancel)); }
     QCoro::Task<> replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel = {},
                                           std::function<void()> safetyCopyWritten = {});
-    QCoro::Task<> recoverSafetyCopy();
+    QCoro::Task<> recoverSafetyCopy() { return backups_.recoverSafetyCopy(); }
     QCoro::Task<services::PhotoRepairResult> repairMissingPhotos(services::OpenedBackup opened);
-    void clearImageCache();
-    QCoro::Task<> markBackupSaved();
+    void clearImageCache() { backups_.clearImageCache(); }
+    QCoro::Task<> markBackupSaved() { return reminderPreferences_.markBackupSaved(); }
     services::BackupStatus backupState() const;
 
     // --- Device preferences ------------------------------------------------------------------
@@ -245,11 +240,6 @@ private:
     void notifyListeners() { emit changed(); }
     QCoro::Task<std::optional<QString>> read(const char* key);
     QCoro::Task<> write(const char* key, QString value);
-    // Stores a reminder switch; turning one on first needs the notification permission (false
-    // when refused, and nothing is stored).
-    QCoro::Task<bool> storeReminderSwitch(bool on, bool& field, const char* key);
-    // Stores a count of days, kept between fewest and ten years.
-    QCoro::Task<> storeDays(int days, int fewest, int& field, const char* key);
     QCoro::Task<> remove(const char* key);
     QCoro::Task<> readPreferences();
     // Closes the open database (and everything made over it) so that its file can be opened
@@ -261,29 +251,6 @@ private:
     // made for opening documents outside (now and at exit).
     QCoro::Task<> openAttachmentStores();
     void sweepOpenCopies();
-    // Starts the notification service without waiting and watches the cleaning status and the
-    // item counts.
-    void startReminders();
-    // (Re)subscribes the cleaning reminders to the cleaning status: one second after the last
-    // change they are planned again (or cancelled while switched off).
-    void watchReminders();
-    // (Re)subscribes the item count to the live count of every kind.
-    void watchItemCount();
-    // Deletes export files older than maxAge (all for zero), any restore or safety staging and
-    // the unfinished (".part") files an interrupted backup or safety copy left, unless the share
-    // hold is in force; failures end it silently.
-    QCoro::Task<> cleanOldExports(std::chrono::milliseconds maxAge = std::chrono::hours(1));
-    QString outgoingBackupDir() const;
-    QString safetyFile() const;
-    QCoro::Task<QString> safetyPassword();
-    // Finishes a restore whose rows were committed before it was interrupted (its files are put
-    // in place), or removes the files staged by one whose rows were not. Before anything else
-    // uses the photos folder; a failure is recorded and left for the next start.
-    QCoro::Task<> finishInterruptedInstalls();
-    // The open database; throws StateError while there is none.
-    data::SharedDatabase openDb() const;
-    // Schedules or cancels the backup reminder from the current settings.
-    QCoro::Task<> planBackupNotification();
 
     std::shared_ptr<security::KeyValueStore> store_;
     Clock clock_;
@@ -300,11 +267,6 @@ private:
     std::shared_ptr<data::PhotoRepository> photos_;
     std::shared_ptr<data::DocumentRepository> documents_;
     std::optional<QString> dataDir_;
-    bool cleaningRemindersEnabled_ = false;
-    int defaultCleaningDays_ = 30;
-    std::optional<QDateTime> lastBackup_;
-    int backupReminderDays_ = 30;
-    bool backupNotify_ = false;
     std::optional<int> pendingTab_;
     bool biometricsAvailable_ = false;
     bool biometricsEnabled_ = false;
@@ -314,4 +276,6 @@ private:
     std::optional<QDateTime> startupNoticeAckAt_;
     std::unique_ptr<services::CleaningService> cleaning_;
     ReminderWiring reminderWiring_;
+    ReminderPreferences reminderPreferences_;
+    BackupHooks backups_;
 };

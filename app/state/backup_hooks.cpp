@@ -1,12 +1,10 @@
-// AppState: the backup hooks (writing, opening, replacing, recovering and repairing through the
-// backup engine), the safety copy, the last saved backup and the working folders' clean-up.
-#include "app/app_state.h"
-#include "app/media/thumbnails.h"
+#include "app/state/backup_hooks.h"
 
+#include "app/data/app_database.h"
+#include "app/diagnostics.h"
+#include "app/media/thumbnails.h"
 #include "app/platform/export_folder.h"
 #include "app/platform/private_files.h"
-#include "app/preference_keys.h"
-#include "app/diagnostics.h"
 #include "app/services/backup/file_install.h"
 #include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_exception.h"
@@ -59,24 +57,29 @@ QString privateFolderIn(const QString& parent, const QString& name)
 
 } // namespace
 
-QString AppState::outgoingBackupDir() const
+BackupHooks::BackupHooks(std::shared_ptr<security::KeyValueStore> store, Clock clock, Owner owner)
+    : store_(std::move(store)), clock_(std::move(clock)), owner_(std::move(owner))
 {
-    return privateFolderIn(knownDataDir(dataDir_), outgoingFolderName);
 }
 
-QString AppState::safetyFile() const
+QString BackupHooks::outgoingBackupDir() const
 {
-    return QDir(privateFolderIn(knownDataDir(dataDir_), safetyFolderName)).filePath(safetyFileName);
+    return privateFolderIn(knownDataDir(owner_.dataDir()), outgoingFolderName);
 }
 
-QCoro::Task<> AppState::cleanOldExports(std::chrono::milliseconds maxAge)
+QString BackupHooks::safetyFile() const
 {
-    if (lockHeldUntilResume())
+    return QDir(privateFolderIn(knownDataDir(owner_.dataDir()), safetyFolderName)).filePath(safetyFileName);
+}
+
+QCoro::Task<> BackupHooks::cleanOldExports(std::chrono::milliseconds maxAge)
+{
+    if (owner_.exportsHeld())
         co_return;
     const std::optional<QDateTime> cutOff =
         maxAge.count() == 0 ? std::nullopt : std::optional(clock_().addMSecs(-maxAge.count()));
     std::optional<QString> outgoing;
-    std::optional<QString> dataDir = dataDir_;
+    std::optional<QString> dataDir = owner_.dataDir();
     try {
         if (dataDir)
             outgoing = outgoingBackupDir();
@@ -107,10 +110,10 @@ QCoro::Task<> AppState::cleanOldExports(std::chrono::milliseconds maxAge)
     co_await cleaning;
 }
 
-QCoro::Task<> AppState::finishInterruptedInstalls()
+QCoro::Task<> BackupHooks::finishInterruptedInstalls()
 {
     try {
-        const QString folder = photosDir();
+        const QString folder = owner_.photosDir();
         QFuture<void> settling = openDb()->run(
             [folder](data::Connection& connection) { services::settleInterruptedInstall(connection, folder); });
         co_await settling;
@@ -119,14 +122,14 @@ QCoro::Task<> AppState::finishInterruptedInstalls()
     }
 }
 
-QCoro::Task<QString> AppState::createBackup(QString password, ProgressRelay progress, CancelToken cancel)
+QCoro::Task<QString> BackupHooks::createBackup(QString password, ProgressRelay progress, CancelToken cancel)
 {
     QCoro::Task<> cleaning = cleanOldExports(std::chrono::milliseconds(0));
     co_await std::move(cleaning);
     const QString folder = outgoingBackupDir();
     QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
     const std::optional<qint64> available = co_await std::move(measuring);
-    QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(openDb(), photosDir());
+    QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(openDb(), owner_.photosDir());
     services::BackupSnapshot snapshot = co_await std::move(snapshotting);
     const QString target = QDir(folder).filePath(services::defaultBackupFileName(clock_().toLocalTime()));
     QCoro::Task<QString> writing = services::writeBackup(std::move(snapshot), std::move(password), target, available,
@@ -134,10 +137,10 @@ QCoro::Task<QString> AppState::createBackup(QString password, ProgressRelay prog
     co_return co_await std::move(writing);
 }
 
-QCoro::Task<services::OpenedBackup> AppState::openBackupFile(QString path, QString password, ProgressRelay progress,
-                                                            CancelToken cancel)
+QCoro::Task<services::OpenedBackup> BackupHooks::openBackupFile(QString path, QString password,
+                                                               ProgressRelay progress, CancelToken cancel)
 {
-    const QString staging = QDir(knownDataDir(dataDir_)).filePath(restoreStagingName);
+    const QString staging = QDir(knownDataDir(owner_.dataDir())).filePath(restoreStagingName);
     QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
     const std::optional<qint64> available = co_await std::move(measuring);
     QCoro::Task<services::OpenedBackup> opening = services::openBackup(
@@ -145,17 +148,19 @@ QCoro::Task<services::OpenedBackup> AppState::openBackupFile(QString path, QStri
     co_return co_await std::move(opening);
 }
 
-QCoro::Task<QString> AppState::safetyPassword()
+QCoro::Task<QString> BackupHooks::safetyPassword()
 {
-    const std::optional<QString> stored = co_await read(safetyPasswordKey);
+    QCoro::Task<std::optional<QString>> reading = store_->read(QString::fromLatin1(safetyPasswordKey));
+    const std::optional<QString> stored = co_await std::move(reading);
     if (stored && stored->size() >= shortestSafetyPassword)
         co_return *stored;
     const QString password = services::newSafetyPassword();
-    co_await write(safetyPasswordKey, password);
+    QCoro::Task<> writing = store_->write(QString::fromLatin1(safetyPasswordKey), password);
+    co_await std::move(writing);
     co_return password;
 }
 
-QCoro::Task<> AppState::writeSafetyCopy(CancelToken cancel)
+QCoro::Task<> BackupHooks::writeSafetyCopy(CancelToken cancel)
 {
     const QString password = co_await safetyPassword();
     const QString final = safetyFile();
@@ -164,7 +169,7 @@ QCoro::Task<> AppState::writeSafetyCopy(CancelToken cancel)
         throw FileSystemError("An unfinished safety copy could not be removed.");
     QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
     const std::optional<qint64> available = co_await std::move(measuring);
-    QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(openDb(), photosDir());
+    QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(openDb(), owner_.photosDir());
     services::BackupSnapshot snapshot = co_await std::move(snapshotting);
     QCoro::Task<QString> writing =
         services::writeBackup(std::move(snapshot), password, part, available, {}, std::move(cancel));
@@ -173,73 +178,63 @@ QCoro::Task<> AppState::writeSafetyCopy(CancelToken cancel)
     services::replaceByRename(part, final);
 }
 
-QCoro::Task<> AppState::replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel,
-                                                std::function<void()> safetyCopyWritten)
+QCoro::Task<> BackupHooks::replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel,
+                                                   std::function<void()> safetyCopyWritten)
 {
     QCoro::Task<> saving = writeSafetyCopy(std::move(cancel));
     co_await std::move(saving);
     if (safetyCopyWritten)
         safetyCopyWritten();
-    QCoro::Task<> applying = services::applyBackup(openDb(), std::move(opened), photosDir());
+    QCoro::Task<> applying = services::applyBackup(openDb(), std::move(opened), owner_.photosDir());
     try {
         co_await std::move(applying);
     } catch (...) {
         // Pictures may have changed when the rows were replaced and some files wait.
-        clearImageCache();
-        notifyListeners();
+        collectionChanged();
         throw;
     }
-    clearImageCache();
-    notifyListeners();
+    collectionChanged();
 }
 
-QCoro::Task<> AppState::recoverSafetyCopy()
+QCoro::Task<> BackupHooks::recoverSafetyCopy()
 {
-    const std::optional<QString> password = co_await read(safetyPasswordKey);
+    QCoro::Task<std::optional<QString>> reading = store_->read(QString::fromLatin1(safetyPasswordKey));
+    const std::optional<QString> password = co_await std::move(reading);
     const QString file = safetyFile();
     if (!password || !QFileInfo(file).isFile())
         throw services::BackupException(noSafetyCopySentence);
-    const QString staging = QDir(knownDataDir(dataDir_)).filePath(safetyStagingName);
+    const QString staging = QDir(knownDataDir(owner_.dataDir())).filePath(safetyStagingName);
     QCoro::Task<services::OpenedBackup> opening = services::openBackup(file, *password, staging);
     services::OpenedBackup opened = co_await std::move(opening);
-    QCoro::Task<> applying = services::applyBackup(openDb(), std::move(opened), photosDir());
+    QCoro::Task<> applying = services::applyBackup(openDb(), std::move(opened), owner_.photosDir());
     co_await std::move(applying);
-    clearImageCache();
-    notifyListeners();
+    collectionChanged();
 }
 
-QCoro::Task<services::PhotoRepairResult> AppState::repairMissingPhotos(services::OpenedBackup opened)
+QCoro::Task<services::PhotoRepairResult> BackupHooks::repairMissingPhotos(services::OpenedBackup opened)
 {
     QCoro::Task<services::PhotoRepairResult> repairing =
-        services::repairPhotosFromBackup(openDb(), std::move(opened), photosDir());
+        services::repairPhotosFromBackup(openDb(), std::move(opened), owner_.photosDir());
     const services::PhotoRepairResult result = co_await std::move(repairing);
-    clearImageCache();
-    notifyListeners();
+    collectionChanged();
     co_return result;
 }
 
-void AppState::clearImageCache()
+void BackupHooks::clearImageCache()
 {
     media::Thumbnails::shared().clear();
 }
 
-QCoro::Task<> AppState::markBackupSaved()
+void BackupHooks::collectionChanged()
 {
-    lastBackup_ = clock_().toLocalTime();
-    co_await write(preferenceKeys::lastBackup, lastBackup_->toString(Qt::ISODateWithMs));
-    notifyListeners();
-    QCoro::Task<> planning = planBackupNotification();
-    co_await std::move(planning);
+    clearImageCache();
+    owner_.changed();
 }
 
-services::BackupStatus AppState::backupState() const
+data::SharedDatabase BackupHooks::openDb() const
 {
-    return services::backupStatus(backupReminderDays_, itemCount(), lastBackup_, clock_());
-}
-
-data::SharedDatabase AppState::openDb() const
-{
-    if (!db())
+    data::SharedDatabase database = owner_.database();
+    if (!database)
         throw StateError("The database is not open.");
-    return db();
+    return database;
 }
