@@ -212,8 +212,9 @@ TEST_F(ImportApplying, progressCountsTheWrittenRows)
     // The report of the step between may be replaced by the last while it waits for the thread.
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), (std::pair<qint64, qint64>(2, 2)));
-    if (reports.size() > 1)
+    if (reports.size() > 1) {
         EXPECT_EQ(reports, (std::vector<std::pair<qint64, qint64>>{{1, 2}, {2, 2}}));
+    }
 }
 
 TEST_F(ImportApplying, planWithoutWritesWritesNothing)
