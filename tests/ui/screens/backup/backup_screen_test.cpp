@@ -236,8 +236,9 @@ TEST_F(BackupScreenTest, theThreeActionsCarryASymbolAndAChevronAndEnterRunsThem)
         EXPECT_LT(pictures.front()->x(), row->width() / 4);
         EXPECT_GT(pictures.back()->geometry().right(), row->width() * 3 / 4);
         for (QLabel* label : row->findChildren<QLabel*>())
-            if (!isPicture(label) && label->isVisible())
+            if (!isPicture(label) && label->isVisible()) {
                 EXPECT_GT(label->x(), pictures.front()->geometry().right()) << label->text().toStdString();
+            }
     }
     // Enter on the focused row runs it, as a click does.
     QApplication::setActiveWindow(&navigator);
