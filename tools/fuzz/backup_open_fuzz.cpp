@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY)
             == SQLITE_OK) {
             limitUntrustedConnection(file);
-            readBackupContent(file, stagingFolder(), 14, std::nullopt, {}, nullptr);
+            readBackupContent(file, stagingFolder(), 14, std::nullopt, {}, {});
         }
     } catch (const BackupException&) {
     } catch (const data::DatabaseError&) {

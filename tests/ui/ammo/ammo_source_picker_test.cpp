@@ -180,8 +180,9 @@ TEST_F(AmmoSourcePickerTest, aChosenLotShowsWholeOnUpToTwoLinesInAFieldAsTallAsT
         EXPECT_EQ(lines.size(), c.lines) << value->text().toStdString();
         EXPECT_TRUE(lines.front().startsWith(QStringLiteral(".22 LR"))) << value->text().toStdString();
         EXPECT_EQ(lines.back().endsWith(QChar(0x2026)), c.cut) << value->text().toStdString();
-        if (!c.cut)
+        if (!c.cut) {
             EXPECT_EQ(lines.join(u' '), matching->fieldText());
+        }
         // Every line lies inside the field, each as wide as the label gives it.
         const QRect inField(value->mapTo(matching->field(), QPoint(0, 0)), value->size());
         EXPECT_TRUE(matching->field()->rect().contains(inField));
