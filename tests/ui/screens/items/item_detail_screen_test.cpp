@@ -133,10 +133,15 @@ TEST_F(ItemDetailScreenTest, aNarrowWindowCutsTheTitleAndGivesWrappedRowsTheirWh
     EXPECT_EQ(screen->findChild<ui::AppBar*>()->title(), title);
     auto* row = find<QPushButton>("linked-none");
     ASSERT_NE(row, nullptr);
-    auto* text = row->findChild<QLabel*>();
-    ASSERT_NE(text, nullptr);
-    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
-    EXPECT_GE(row->height(), text->geometry().bottom());
+    ASSERT_NE(row->findChild<QLabel*>(), nullptr);
+    // The wrapped row takes its whole height once the page's layout has settled at the new width.
+    const auto wholeHeight = [&] {
+        auto* shown = find<QPushButton>("linked-none");
+        auto* text = shown ? shown->findChild<QLabel*>() : nullptr;
+        return text && text->height() >= text->heightForWidth(text->width())
+            && shown->height() >= text->geometry().bottom();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(wholeHeight, 5000));
 }
 
 TEST_F(ItemDetailScreenTest, aSaveInTheEditFormIsFollowedByThePage)
