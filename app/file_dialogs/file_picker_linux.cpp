@@ -53,7 +53,7 @@ QString startFolder()
 // is active, so a name typed at once is not lost.
 class KeysBeforeActivation : public QObject {
 public:
-    explicit KeysBeforeActivation(QFileDialog* dialog) : QObject(dialog), dialog_(dialog)
+    explicit KeysBeforeActivation(QFileDialog* dialog) : QObject(dialog), dialog_(dialog), dialogObject_(dialog)
     {
         qApp->installEventFilter(this);
     }
@@ -61,7 +61,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == dialog_ && event->type() == QEvent::WindowActivate) {
+        if (watched == dialogObject_ && event->type() == QEvent::WindowActivate) {
             qApp->removeEventFilter(this);
             QWidget* target = dialog_->focusWidget() ? dialog_->focusWidget() : dialog_.data();
             for (const auto& key : std::exchange(held_, {})) {
@@ -85,7 +85,7 @@ private:
     bool insideDialog(const QWidget* widget) const
     {
         for (const QWidget* at = widget; at; at = at->parentWidget())
-            if (at == dialog_)
+            if (at == dialogObject_)
                 return true;
         return false;
     }

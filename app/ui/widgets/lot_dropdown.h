@@ -63,16 +63,16 @@ private:
     data::RecordList lots_;
     std::optional<QString> selectedId_;
     bool open_ = false;
-    FieldFrame* frame_;
-    QPushButton* field_;
-    QLabel* value_;
+    FieldFrame* frame_ = nullptr;
+    QPushButton* field_ = nullptr;
+    QLabel* value_ = nullptr;
     QString fullValue_;
-    QLabel* arrow_;
-    QFrame* panel_;
-    QLineEdit* search_;
-    QLabel* count_;
-    QListWidget* list_;
-    QLabel* noMatch_;
+    QLabel* arrow_ = nullptr;
+    QFrame* panel_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QLabel* count_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* noMatch_ = nullptr;
 };
 
 } // namespace ui
