@@ -97,6 +97,9 @@ private:
         QString text;
     };
     QPointer<QFileDialog> dialog_;
+    // Compared with what events reach: an event of the dialog while it is being destroyed must
+    // not go through the guarded pointer, which would treat it as a whole dialog.
+    QObject* const dialogObject_;
     std::vector<HeldKey> held_;
 };
 
