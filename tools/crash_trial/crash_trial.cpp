@@ -222,7 +222,15 @@ QString check(const QString& folder, const QString& mode, QString& found)
     const QString integrity = integrityOf(*state);
     if (integrity != QLatin1String("ok"))
         return QStringLiteral("integrity check: ") + integrity;
-    const QString leftovers = leftoversOf(*state);
+    // The start-up clean-up runs on a worker after the start: what it removes is given time to go.
+    QString leftovers = leftoversOf(*state);
+    QElapsedTimer cleaning;
+    cleaning.start();
+    while (!leftovers.isEmpty() && cleaning.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        leftovers = leftoversOf(*state);
+    }
     if (!leftovers.isEmpty())
         return QStringLiteral("left behind: ") + leftovers;
     const QString now = fingerprintOf(*state);
