@@ -143,6 +143,38 @@ TEST_F(AppStateBackupTest, theStartUpCleanUpRemovesAStagingTreeWhileTheEventLoop
     EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
 }
 
+// A backup opened at once after the start goes into the staging folder the start-up clean-up is
+// still removing: the opening waits for it, or its files vanish under it.
+TEST_F(AppStateBackupTest, aBackupOpenedWhileTheStartUpCleanUpRunsKeepsItsStagedFiles)
+{
+    auto state = started();
+    const QString picture = QDir(state->photosDir()).filePath(QStringLiteral("p.jpg"));
+    writeFile(picture, "in the backup");
+    const data::Row photo = fullRow(state->db()->photos(), QStringLiteral("p"));
+    runOn(*state->db(), [photo](data::Connection& connection) {
+        data::insertRow(connection, photo);
+        connection.exec(QStringLiteral("UPDATE photos SET file_name = 'p.jpg', deleted = 0"));
+    });
+    QTemporaryDir kept;
+    const QString file = kept.filePath(QStringLiteral("kept.oxbackup"));
+    ASSERT_TRUE(QFile::rename(await(state->createBackup(password, {})), file));
+    state.reset();
+
+    const QString staging = home.appFile(QStringLiteral("restore-staging"));
+    for (int folder = 0; folder < 20; ++folder) {
+        const QDir inside(QDir(staging).filePath(QString::number(folder)));
+        ASSERT_TRUE(inside.mkpath(QStringLiteral(".")));
+        for (int n = 0; n < 1000; ++n)
+            ASSERT_TRUE(QFile(inside.filePath(QString::number(n))).open(QIODevice::WriteOnly));
+    }
+    state = started();
+    const OpenedBackup opened = await(state->openBackupFile(file, password, {}));
+    QFile staged(QDir(opened.stagingPath).filePath(QStringLiteral("p.jpg")));
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(staged.readAll(), "in the backup");
+    EXPECT_FALSE(QFileInfo::exists(QDir(staging).filePath(QStringLiteral("0"))));
+}
+
 TEST_F(AppStateBackupTest, startUpFinishesARestoreWhoseRowsCommittedAndUndoesOneWhoseRowsDidNot)
 {
     const QString photos = home.appFile(QStringLiteral("photos"));

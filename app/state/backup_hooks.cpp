@@ -76,6 +76,7 @@ QCoro::Task<> BackupHooks::cleanOldExports(std::chrono::milliseconds maxAge)
 {
     if (owner_.exportsHeld())
         co_return;
+    co_await cleaningFinished();
     const std::optional<QDateTime> cutOff =
         maxAge.count() == 0 ? std::nullopt : std::optional(clock_().addMSecs(-maxAge.count()));
     std::optional<QString> outgoing;
@@ -89,7 +90,7 @@ QCoro::Task<> BackupHooks::cleanOldExports(std::chrono::milliseconds maxAge)
     }
     // Deleting many files, or a whole staging tree, runs on a worker thread. Each step is tried on
     // its own: one that fails leaves the others to do theirs, and waits for the next clean-up.
-    QFuture<void> cleaning = runOnWorker([cutOff, outgoing, dataDir] {
+    cleaning_ = runOnWorker([cutOff, outgoing, dataDir] {
         const auto attempt = [](const auto& step) {
             try {
                 step();
@@ -107,7 +108,15 @@ QCoro::Task<> BackupHooks::cleanOldExports(std::chrono::milliseconds maxAge)
             attempt([&] { services::deleteUnfinishedFilesIn(QDir(*dataDir).filePath(safetyFolderName)); });
         }
     });
-    co_await cleaning;
+    co_await cleaningFinished();
+}
+
+QCoro::Task<> BackupHooks::cleaningFinished()
+{
+    // A copy: a clean-up started meanwhile replaces the member.
+    QFuture<void> cleaning = cleaning_;
+    if (cleaning.isValid())
+        co_await cleaning;
 }
 
 QCoro::Task<> BackupHooks::finishInterruptedInstalls()
@@ -141,6 +150,7 @@ QCoro::Task<services::OpenedBackup> BackupHooks::openBackupFile(QString path, QS
                                                                ProgressRelay progress, CancelToken cancel)
 {
     const QString staging = QDir(knownDataDir(owner_.dataDir())).filePath(restoreStagingName);
+    co_await cleaningFinished();
     QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
     const std::optional<qint64> available = co_await std::move(measuring);
     QCoro::Task<services::OpenedBackup> opening = services::openBackup(
@@ -163,6 +173,7 @@ QCoro::Task<QString> BackupHooks::safetyPassword()
 QCoro::Task<> BackupHooks::writeSafetyCopy(CancelToken cancel)
 {
     const QString password = co_await safetyPassword();
+    co_await cleaningFinished();
     const QString final = safetyFile();
     const QString part = final + QStringLiteral(".part");
     if (QFileInfo(part).exists() && !QFile::remove(part))
@@ -204,6 +215,7 @@ QCoro::Task<> BackupHooks::recoverSafetyCopy()
     if (!password || !QFileInfo(file).isFile())
         throw services::BackupException(noSafetyCopySentence);
     const QString staging = QDir(knownDataDir(owner_.dataDir())).filePath(safetyStagingName);
+    co_await cleaningFinished();
     QCoro::Task<services::OpenedBackup> opening = services::openBackup(file, *password, staging);
     services::OpenedBackup opened = co_await std::move(opening);
     QCoro::Task<> applying = services::applyBackup(openDb(), std::move(opened), owner_.photosDir());

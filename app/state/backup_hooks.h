@@ -7,6 +7,7 @@
 #include "app/util/progress_relay.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QString>
 
 #include <chrono>
@@ -60,7 +61,8 @@ public:
 
     // Deletes export files older than maxAge (all for zero), any restore or safety staging and
     // the unfinished (".part") files an interrupted backup or safety copy left, unless the share
-    // hold is in force; failures end it silently.
+    // hold is in force; failures end it silently. The work that writes into those folders waits
+    // for a clean-up still running (the one started with the collection, unawaited).
     QCoro::Task<> cleanOldExports(std::chrono::milliseconds maxAge = std::chrono::hours(1));
     // Finishes a restore whose rows were committed before it was interrupted (its files are put
     // in place), or removes the files staged by one whose rows were not. Before anything else
@@ -71,6 +73,8 @@ private:
     QString outgoingBackupDir() const;
     QString safetyFile() const;
     QCoro::Task<QString> safetyPassword();
+    // Returns once the last clean-up has finished.
+    QCoro::Task<> cleaningFinished();
     // The open database; throws StateError while there is none.
     data::SharedDatabase openDb() const;
     // The collection changed under the screens: cached pictures are dropped and screens told.
@@ -79,4 +83,5 @@ private:
     std::shared_ptr<security::KeyValueStore> store_;
     Clock clock_;
     Owner owner_;
+    QFuture<void> cleaning_;
 };
