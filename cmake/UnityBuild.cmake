@@ -1,8 +1,9 @@
 # Unity builds: with QUELBROOK_UNITY on, the C++ sources of a target are compiled a few at a time
 # as one unit, grouped by folder, so the library headers they share are parsed once per group
-# instead of once per file. A group of eight costs about 40 % of the CPU time of its files compiled
-# one by one. CI builds one tree this way and keeps the release build file by file, so that a file
-# missing an include of its own is still caught there.
+# instead of once per file. A clean build in groups of sixteen costs about a third of the CPU time
+# of its files compiled one by one (groups of eight about half; of thirty-two no less than of
+# sixteen). CI builds its trees this way; the default build compiles file by file, so a file
+# missing an include of its own shows in every developer's build.
 #
 # Files of one group share one translation unit, so names at file scope meet: two files of a folder
 # that each define a helper of the same name in an anonymous namespace (or a static function, a
@@ -17,7 +18,7 @@
 #
 #   quelbrook_unity(<target>)
 option(QUELBROOK_UNITY "Compile each target's sources in groups by folder (unity build)" OFF)
-set(QUELBROOK_UNITY_GROUP_SIZE 8 CACHE STRING "The largest number of sources compiled as one unit")
+set(QUELBROOK_UNITY_GROUP_SIZE 16 CACHE STRING "The largest number of sources compiled as one unit")
 
 function(quelbrook_unity target)
   if(NOT QUELBROOK_UNITY)

@@ -10,7 +10,7 @@
 #
 # Needs a configured and built tree for the moc output the sources include (QUELBROOK_BUILD_DIR,
 # default ./build). Like the unity build (cmake/UnityBuild.cmake), the sources are compiled in
-# groups of up to eight by folder; a clash of names between files of a group is mended the same
+# groups of up to sixteen by folder; a clash of names between files of a group is mended the same
 # way. Runs at most CMAKE_BUILD_PARALLEL_LEVEL (default 3) compilers at a time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,7 +18,7 @@ build="${QUELBROOK_BUILD_DIR:-$root/build}"
 compiler=x86_64-w64-mingw32-g++-posix
 nm=x86_64-w64-mingw32-nm
 demangle=x86_64-w64-mingw32-c++filt
-group_size=8
+group_size=16
 
 if ! command -v "$compiler" >/dev/null 2>&1; then
   "$root/tools/apt-install.sh" g++-mingw-w64-x86-64-posix
@@ -53,7 +53,7 @@ if (($#)); then
   exit 0
 fi
 
-# The groups: the sources of each folder in name order, split into as few groups of at most eight
+# The groups: the sources of each folder in name order, split into as few groups of at most sixteen
 # as it takes, filled evenly. The moc output of headers that no source includes comes last.
 mkdir -p "$work/units"
 find app host -name '*.cpp' ! -name '*_linux.cpp' ! -path host/main.cpp -printf '%h %p\n' | LC_ALL=C sort \

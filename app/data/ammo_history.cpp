@@ -21,8 +21,7 @@ std::optional<QString> recordAmmoChange(RowWriter& writer, const QString& lotId,
 {
     if (oldQuantity && *oldQuantity == newQuantity)
         return std::nullopt;
-    const DateTimeValue now = DateTimeValue::fromMillisecondsSinceEpoch(clock().toMSecsSinceEpoch(),
-                                                                        DateTimeValue::Zone::Utc);
+    const DateTimeValue now = DateTimeValue::utcAt(clock());
     const QString id = newId();
     InsertRecord change =
         AmmoChangesCompanion::insert(id, now, now, lotId, now, newQuantity - oldQuantity.value_or(0), newQuantity);

@@ -176,6 +176,11 @@ DateTimeValue DateTimeValue::fromMillisecondsSinceEpoch(qint64 milliseconds, Zon
     return {milliseconds * 1000, zone};
 }
 
+DateTimeValue DateTimeValue::utcAt(const QDateTime& moment)
+{
+    return fromMillisecondsSinceEpoch(moment.toMSecsSinceEpoch(), Zone::Utc);
+}
+
 DateTimeValue DateTimeValue::fromQDateTime(const QDateTime& dateTime)
 {
     const qint64 micros = dateTime.toMSecsSinceEpoch() * 1000;

@@ -37,6 +37,8 @@ public:
     static DateTimeValue local(qint64 microsecondsSinceEpoch);
     // Whole milliseconds since the epoch; local unless told otherwise (the record-map form).
     static DateTimeValue fromMillisecondsSinceEpoch(qint64 milliseconds, Zone zone = Zone::Local);
+    // The moment, whole milliseconds, as a UTC value (how a change's time is kept).
+    static DateTimeValue utcAt(const QDateTime& moment);
     // Held in UTC when the QDateTime is UTC (or has an offset), local otherwise.
     static DateTimeValue fromQDateTime(const QDateTime& dateTime);
     // A local value from a local calendar date and wall-clock time.

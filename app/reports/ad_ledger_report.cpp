@@ -19,8 +19,8 @@ using namespace layout;
 
 namespace {
 
-const QString title = QStringLiteral("A&D Ledger");
-const TextStyle cellStyle{7.5};
+const QString ledgerTitle = QStringLiteral("A&D Ledger");
+const TextStyle ledgerCellStyle{7.5};
 const QColor paleAmber{255, 244, 229};
 const QColor amber{178, 106, 0};
 
@@ -39,7 +39,7 @@ BlockPtr ledgerTable(const std::vector<LedgerRow>& rows, bool curioRelic)
     const QStringList titles = adLedgerColumnTitles(curioRelic, LedgerTitles::pdf);
     for (qsizetype i = 0; i < titles.size(); ++i) {
         widths.push_back(TableColumn{Width::flex(columnShares[std::size_t(i)]), 3});
-        header.push_back(text(titles.at(i), cellStyle.withBold()));
+        header.push_back(text(titles.at(i), ledgerCellStyle.withBold()));
     }
     std::vector<TableRow> body;
     body.reserve(rows.size());
@@ -48,7 +48,7 @@ BlockPtr ledgerTable(const std::vector<LedgerRow>& rows, bool curioRelic)
         for (const QString& cell : {row.manufacturer, row.model, row.serial, row.type, row.caliber,
                                     ledgerDateCell(row.acquiredDate), row.acquiredFrom, ledgerDateCell(row.disposedDate),
                                     row.disposedTo})
-            line.push_back(text(cell, cellStyle, {Qt::AlignLeft}));
+            line.push_back(text(cell, ledgerCellStyle, {Qt::AlignLeft}));
         body.push_back(std::move(line));
     }
     return table(std::move(widths), std::move(header), std::move(body), pdfGridStyle());
@@ -88,7 +88,7 @@ std::shared_ptr<const Document> adLedgerDocument(bool curioRelic, const QDateTim
                             + QStringLiteral(". Details as recorded by the owner."),
                         TextStyle{8, false, pdf_colors::darkGrey}));
 
-    return landscapeReport(title, QStringLiteral("A&D Ledger - acquisitions & dispositions"), now, ledgerPageFooter, std::move(body));
+    return landscapeReport(ledgerTitle, QStringLiteral("A&D Ledger - acquisitions & dispositions"), now, ledgerPageFooter, std::move(body));
 }
 
 QCoro::Task<QByteArray> buildAdLedgerPdf(bool curioRelic, std::shared_ptr<const PdfFonts> fonts, QDateTime now,

@@ -21,8 +21,8 @@ using namespace layout;
 
 namespace {
 
-const QString title = QStringLiteral("NFA Report");
-const TextStyle cellStyle{7.5};
+const QString nfaTitle = QStringLiteral("NFA Report");
+const TextStyle nfaCellStyle{7.5};
 const TextStyle greyNote{8.5, false, pdf_colors::darkGrey};
 
 struct NfaColumn {
@@ -92,7 +92,7 @@ BlockPtr nfaTable(const std::vector<NfaReportRow>& rows, const QDateTime& now, b
     TableRow header;
     for (std::size_t i = 0; i < columns().size(); ++i) {
         widths.push_back(TableColumn{Width::flex(columns()[i].flex), 3});
-        header.push_back(text(columns()[i].title, cellStyle.withBold(),
+        header.push_back(text(columns()[i].title, nfaCellStyle.withBold(),
                               {i == daysPendingColumn ? Qt::AlignRight : Qt::AlignHCenter}));
     }
     std::vector<TableRow> body;
@@ -101,7 +101,7 @@ BlockPtr nfaTable(const std::vector<NfaReportRow>& rows, const QDateTime& now, b
         const QStringList cells = cellsOf(item, now, mask);
         TableRow line;
         for (qsizetype i = 0; i < cells.size(); ++i)
-            line.push_back(text(cells.at(i), cellStyle,
+            line.push_back(text(cells.at(i), nfaCellStyle,
                                 {std::size_t(i) == daysPendingColumn ? Qt::AlignRight : Qt::AlignLeft}));
         body.push_back(std::move(line));
     }
@@ -148,7 +148,7 @@ std::shared_ptr<const Document> nfaReportDocument(const QDateTime& now, bool mas
     else
         body.push_back(nfaTable(rows, now, mask));
 
-    return landscapeReport(title, title, now, nfaPageFooter, std::move(body));
+    return landscapeReport(nfaTitle, nfaTitle, now, nfaPageFooter, std::move(body));
 }
 
 QCoro::Task<QByteArray> buildNfaReport(std::shared_ptr<const PdfFonts> fonts, QDateTime now, bool mask,

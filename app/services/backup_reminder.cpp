@@ -7,7 +7,7 @@ namespace services {
 namespace {
 
 constexpr qint64 kDayMilliseconds = 24LL * 60 * 60 * 1000;
-const QTime kReminderTime(10, 0);
+const QTime kBackupReminderTime(10, 0);
 
 // Floor division: whole days, rounded down also before the epoch of the difference.
 qint64 wholeDaysBetween(const QDateTime& from, const QDateTime& to)
@@ -46,7 +46,7 @@ std::optional<QDateTime> nextBackupNotification(int reminderDays, int itemCount,
         return std::nullopt;
     const QDate today = now.toLocalTime().date();
     const QDate due = lastBackup ? lastBackup->toLocalTime().date().addDays(reminderDays) : today;
-    return QDateTime(std::max(due, today.addDays(1)), kReminderTime);
+    return QDateTime(std::max(due, today.addDays(1)), kBackupReminderTime);
 }
 
 } // namespace services

@@ -49,12 +49,6 @@ std::optional<QString> lotIdOf(const Json* entry)
     return QString::fromStdString(it->get<std::string>());
 }
 
-data::DateTimeValue utcNow(const Clock& clock)
-{
-    return data::DateTimeValue::fromMillisecondsSinceEpoch(clock().toMSecsSinceEpoch(),
-                                                           data::DateTimeValue::Zone::Utc);
-}
-
 } // namespace
 
 void rememberBarcodeOn(data::Connection& connection, const QString& barcode, const BoxScan& scan,
@@ -95,7 +89,7 @@ QStringList repointBarcodesOn(data::Connection& connection, const QString& fromI
 QCoro::Task<> rememberBarcode(data::SharedDatabase database, QString barcode, BoxScan scan,
                               std::optional<QString> lotId, Clock clock)
 {
-    const data::DateTimeValue now = utcNow(clock);
+    const data::DateTimeValue now = data::DateTimeValue::utcAt(clock());
     QFuture<void> future = database->run([barcode, scan, lotId, now](data::Connection& connection) {
         rememberBarcodeOn(connection, barcode, scan, lotId, now);
     });
@@ -128,7 +122,7 @@ QCoro::Task<bool> rememberScanPasses(data::SharedDatabase database, ScanPasses p
 {
     if (!passes.barcode || passes.scan.isEmpty())
         co_return false;
-    const data::DateTimeValue now = utcNow(clock);
+    const data::DateTimeValue now = data::DateTimeValue::utcAt(clock());
     QFuture<void> future = database->run([passes, now](data::Connection& connection) {
         const Json memory = readMemory(connection);
         const Json* entry = entryOf(memory, *passes.barcode);

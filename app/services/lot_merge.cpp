@@ -25,11 +25,6 @@ using data::DateTimeValue;
 using data::Record;
 using data::Value;
 
-DateTimeValue utcNow(const Clock& clock)
-{
-    return DateTimeValue::fromMillisecondsSinceEpoch(clock().toMSecsSinceEpoch(), DateTimeValue::Zone::Utc);
-}
-
 // The reason a merged-away row carries on the receiving lot.
 QString movedReason(const QString& sourceTitle, const data::AmmoChange& row)
 {
@@ -146,7 +141,7 @@ QCoro::Task<LotMergeUndo> mergeLotInto(data::SharedDatabase database, QString so
     if (sourceId == targetId)
         throw ArgumentError("A lot cannot be merged into itself");
     const data::SyncRepository lots = models::ammoKind().repo(*database, clock);
-    const DateTimeValue now = utcNow(clock);
+    const DateTimeValue now = DateTimeValue::utcAt(clock());
     QFuture<LotMergeUndo> merging = database->run([lots, sourceId, targetId, now](Connection& connection) {
         return mergeOn(connection, lots, sourceId, targetId, now);
     });
@@ -156,7 +151,7 @@ QCoro::Task<LotMergeUndo> mergeLotInto(data::SharedDatabase database, QString so
 QCoro::Task<> undoLotMerge(data::SharedDatabase database, LotMergeUndo undo, Clock clock)
 {
     const data::SyncRepository lots = models::ammoKind().repo(*database, clock);
-    const DateTimeValue now = utcNow(clock);
+    const DateTimeValue now = DateTimeValue::utcAt(clock());
     QFuture<void> undoing =
         database->run([lots, undo, now](Connection& connection) { undoOn(connection, lots, undo, now); });
     co_await undoing;

@@ -12,7 +12,7 @@ namespace {
 constexpr int kHorizonDays = 60;
 constexpr int kRepeatDays = 7;
 constexpr std::size_t kMostPlans = 40;
-const QTime kReminderTime(9, 0);
+const QTime kCleaningReminderTime(9, 0);
 
 } // namespace
 
@@ -20,7 +20,7 @@ std::vector<ReminderPlan> planReminders(const std::vector<CleaningEntry>& entrie
 {
     const QDateTime localNow = now.toLocalTime();
     const QDate today = localNow.date();
-    const QDateTime firstToday(today, kReminderTime);
+    const QDateTime firstToday(today, kCleaningReminderTime);
     const QDate startDay = firstToday > localNow ? today : today.addDays(1);
     const QDate horizon = today.addDays(kHorizonDays);
 
@@ -40,7 +40,7 @@ std::vector<ReminderPlan> planReminders(const std::vector<CleaningEntry>& entrie
         if (plans.size() == kMostPlans)
             break;
         const auto dueCount = std::count_if(dueDays.begin(), dueDays.end(), [&](const QDate& due) { return due <= day; });
-        plans.push_back(ReminderPlan{QDateTime(day, kReminderTime), int(dueCount)});
+        plans.push_back(ReminderPlan{QDateTime(day, kCleaningReminderTime), int(dueCount)});
     }
     return plans;
 }

@@ -67,7 +67,7 @@ public:
 
     DateTimeValue now() const
     {
-        return DateTimeValue::fromMillisecondsSinceEpoch(clock_().toMSecsSinceEpoch(), DateTimeValue::Zone::Utc);
+        return DateTimeValue::utcAt(clock_());
     }
 
     data::SyncRepository items(const models::TableItemKind& kind) const

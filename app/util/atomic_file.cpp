@@ -6,7 +6,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString& path, const QString& reason)
+[[noreturn]] void failWrite(const QString& path, const QString& reason)
 {
     throw FileSystemError(
         QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
@@ -23,12 +23,12 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, const Sav
 {
     std::unique_ptr<QSaveFile> file = open(path);
     if (!file->open(QIODevice::WriteOnly))
-        fail(path, file->errorString());
+        failWrite(path, file->errorString());
     if (file->write(bytes) != bytes.size()) {
         const QString reason = file->errorString();
         file->cancelWriting();
-        fail(path, reason);
+        failWrite(path, reason);
     }
     if (!file->commit())
-        fail(path, file->errorString());
+        failWrite(path, file->errorString());
 }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr qint64 chunkSize = 1 << 20;
 
-[[noreturn]] void fail(const QString& path, const QString& reason)
+[[noreturn]] void failCopy(const QString& path, const QString& reason)
 {
     throw FileSystemError(
         QStringLiteral("Could not copy to %1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
@@ -27,23 +27,23 @@ void streamCopyFile(const QString& source, const QString& target, const SaveFile
         return;
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
-        fail(target, input.errorString());
+        failCopy(target, input.errorString());
     std::unique_ptr<QSaveFile> output = open(target);
     if (!output->open(QIODevice::WriteOnly))
-        fail(target, output->errorString());
+        failCopy(target, output->errorString());
     QByteArray chunk;
     while (!input.atEnd()) {
         chunk = input.read(chunkSize);
         if (chunk.isEmpty() && input.error() != QFile::NoError) {
             output->cancelWriting();
-            fail(target, input.errorString());
+            failCopy(target, input.errorString());
         }
         if (output->write(chunk) != chunk.size()) {
             const QString reason = output->errorString();
             output->cancelWriting();
-            fail(target, reason);
+            failCopy(target, reason);
         }
     }
     if (!output->commit())
-        fail(target, output->errorString());
+        failCopy(target, output->errorString());
 }

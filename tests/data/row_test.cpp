@@ -18,12 +18,12 @@ using namespace data;
 
 namespace {
 
-constexpr qint64 march1TenUtcMs = 1709287200000; // 2024-03-01T10:00:00Z
+constexpr qint64 tenOnMarch1UtcMs = 1709287200000; // 2024-03-01T10:00:00Z
 
 // The thirteen keys a firearm map must hold.
 Record firearmJson()
 {
-    return {{"id", "f-1"},          {"createdAt", march1TenUtcMs}, {"updatedAt", march1TenUtcMs},
+    return {{"id", "f-1"},          {"createdAt", tenOnMarch1UtcMs}, {"updatedAt", tenOnMarch1UtcMs},
             {"deleted", false},     {"archived", false},           {"curioRelic", false},
             {"antique", false},     {"originalBox", false},        {"originalPapers", false},
             {"refinished", false},  {"nonOriginalParts", false},   {"make", "Colt"},
@@ -32,7 +32,7 @@ Record firearmJson()
 
 Record ammoLotJson()
 {
-    return {{"id", "l-1"},      {"createdAt", march1TenUtcMs}, {"updatedAt", march1TenUtcMs},
+    return {{"id", "l-1"},      {"createdAt", tenOnMarch1UtcMs}, {"updatedAt", tenOnMarch1UtcMs},
             {"deleted", false}, {"archived", false},           {"caliber", "9mm"},
             {"brand", "Acme"},  {"quantity", 0},               {"favorite", false}};
 }
@@ -67,7 +67,7 @@ TEST(Row, fromJson_readsDatesFromMillisecondsOrText)
     TimeZoneGuard zone("Europe/Berlin");
     const Firearm fromMs = Firearm::fromJson(firearmJson());
     EXPECT_FALSE(fromMs.dateTime("createdAt").isUtc());
-    EXPECT_EQ(fromMs.dateTime("createdAt").millisecondsSinceEpoch(), march1TenUtcMs);
+    EXPECT_EQ(fromMs.dateTime("createdAt").millisecondsSinceEpoch(), tenOnMarch1UtcMs);
 
     const Firearm fromDate = Firearm::fromJson(with(firearmJson(), "createdAt", "2024-03-01"));
     EXPECT_EQ(fromDate.dateTime("createdAt").toQDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::LocalTime));
@@ -97,7 +97,7 @@ TEST(Row, toJson_holdsEveryKeyInColumnOrder)
     EXPECT_EQ(json.value("quantity"), Value(0));
     EXPECT_TRUE(json.value("disposedToName").isNull());
     EXPECT_TRUE(json.contains("form4473Ref"));
-    EXPECT_EQ(json.value("createdAt"), Value(march1TenUtcMs));
+    EXPECT_EQ(json.value("createdAt"), Value(tenOnMarch1UtcMs));
     EXPECT_EQ(json.value("favorite"), Value(false));
 }
 
@@ -112,7 +112,7 @@ TEST(Row, toJson_givesTheSameMillisecondsForUtcAndLocal)
 
 TEST(Row, jsonRoundTrip_givesAnEqualRow)
 {
-    Record json = with(with(firearmJson(), "purchaseDate", march1TenUtcMs - 86400000), "roundCount", 250);
+    Record json = with(with(firearmJson(), "purchaseDate", tenOnMarch1UtcMs - 86400000), "roundCount", 250);
     json.set("notes", "two\nlines");
     const Firearm firearm = Firearm::fromJson(json);
     EXPECT_EQ(Firearm::fromJson(firearm.toJson()), firearm);

@@ -1,4 +1,5 @@
 #include "app/reports/ad_ledger_rows.h"
+#include "support/report_moment.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,6 @@ using data::Record;
 using namespace reports;
 
 namespace {
-
-qint64 localMs(int year, int month, int day)
-{
-    return QDateTime(QDate(year, month, day), QTime(12, 0)).toMSecsSinceEpoch();
-}
 
 LedgerRow firearmRow(const Record& record, bool curioRelic = false)
 {

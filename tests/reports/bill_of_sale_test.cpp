@@ -1,6 +1,7 @@
 #include "app/reports/bill_of_sale.h"
 
 #include "support/pdf_read_back.h"
+#include "support/report_moment.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@ using data::Record;
 
 namespace {
 
-const QDateTime prepared(QDate(2026, 3, 5), QTime(10, 0));
 
 BillOfSaleData oneItem(const models::ItemKind& kind, Record row)
 {
@@ -28,7 +28,7 @@ SaleLine line(const models::ItemKind& kind, Record row, std::optional<qint64> pr
 
 class BillOfSale : public ::testing::Test {
 protected:
-    PdfReadBack build(const BillOfSaleData& data) { return PdfReadBack(await(buildBillOfSale(data, fonts, prepared))); }
+    PdfReadBack build(const BillOfSaleData& data) { return PdfReadBack(await(buildBillOfSale(data, fonts, reportMoment))); }
     std::shared_ptr<const layout::PdfFonts> fonts = await(layout::PdfFonts::load());
 };
 

@@ -21,15 +21,10 @@ using data::Record;
 
 namespace {
 
-qint64 ms(int year, int month, int day)
-{
-    return QDateTime(QDate(year, month, day), QTime(12, 0)).toMSecsSinceEpoch();
-}
-
 Record firearm(const QString& id, const QString& make, const QString& serial, qint64 price, std::optional<qint64> value)
 {
     return Record{{"id", id}, {"make", make}, {"model", "Model " + id}, {"serialNumber", serial},
-                  {"purchasePriceCents", price}, {"marketValueCents", value}, {"purchaseDate", ms(2020, 6, 1)}};
+                  {"purchasePriceCents", price}, {"marketValueCents", value}, {"purchaseDate", localMs(2020, 6, 1)}};
 }
 
 Record accessory(const QString& id, const QString& name, const QString& category)
@@ -181,8 +176,8 @@ TEST_F(InventoryReport, theHistoryListsEachLotsChangesWithItsTotals)
     const data::RecordList lots{Record{{"id", "l1"}, {"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 80}},
                                 Record{{"id", "l2"}, {"caliber", ".308"}, {"quantity", 20}}};
     const auto change = [](const char* id, qint64 delta, qint64 after, std::optional<QString> reason) {
-        Record row{{"id", id}, {"createdAt", ms(2026, 1, 2)}, {"updatedAt", ms(2026, 1, 2)}, {"deleted", false},
-                   {"lotId", "l1"}, {"changedAt", ms(2026, 1, 2)}, {"delta", delta}, {"quantityAfter", after},
+        Record row{{"id", id}, {"createdAt", localMs(2026, 1, 2)}, {"updatedAt", localMs(2026, 1, 2)}, {"deleted", false},
+                   {"lotId", "l1"}, {"changedAt", localMs(2026, 1, 2)}, {"delta", delta}, {"quantityAfter", after},
                    {"reason", reason}};
         return data::AmmoChange::fromJson(row);
     };
@@ -260,13 +255,13 @@ TEST_F(InventoryReport, archiveColumnsKeepAmountsDatesAndWordsWholeOnTheirLines)
 {
     // Every column filled, the texts of ordinary length and the amounts as wide as they come.
     const Record sold{{"id", "s1"}, {"reportTitle", "Springfield Armory M1A Loaded"}, {"serialNumber", "SA912345"},
-                      {"dispositionReason", "Sold"}, {"disposedDate", ms(2025, 11, 28)}, {"disposedToName", "Jonathan Whitfield"},
+                      {"dispositionReason", "Sold"}, {"disposedDate", localMs(2025, 11, 28)}, {"disposedToName", "Jonathan Whitfield"},
                       {"dispositionPriceCents", 1250000}, {"purchasePriceCents", 125000},
                       {"dispositionNotes", "Sold at the regional show with two magazines"},
                       {"policeReportNumber", "25-0123"}, {"policeDepartment", "Metro Police"},
                       {"policeAddress", "1200 Main Street"}, {"policePhone", "555-123-4567"}, {"policeOfficer", "Sgt Kowal"},
-                      {"policeReportedDate", ms(2025, 12, 1)}, {"atfNotifiedDate", ms(2025, 12, 2)},
-                      {"marketValueCents", 9999999}, {"marketValueAsOf", ms(2025, 10, 15)}, {"marketValueSource", "Auction"}};
+                      {"policeReportedDate", localMs(2025, 12, 1)}, {"atfNotifiedDate", localMs(2025, 12, 2)},
+                      {"marketValueCents", 9999999}, {"marketValueAsOf", localMs(2025, 10, 15)}, {"marketValueSource", "Auction"}};
     const PdfReadBack pdf(build({{&models::firearmKind(), {sold}, QStringLiteral("archive")}}));
     const std::vector<PdfReadBack::Word> words = pdf.words();
     // Each phrase is found as consecutive words on one line.
@@ -283,10 +278,10 @@ TEST_F(InventoryReport, archiveColumnsKeepAmountsDatesAndWordsWholeOnTheirLines)
         }
         return false;
     };
-    const QString dates[] = {pdfDate(QDateTime::fromMSecsSinceEpoch(ms(2025, 11, 28))),
-                             pdfDate(QDateTime::fromMSecsSinceEpoch(ms(2025, 12, 1))),
-                             pdfDate(QDateTime::fromMSecsSinceEpoch(ms(2025, 12, 2))),
-                             pdfDate(QDateTime::fromMSecsSinceEpoch(ms(2025, 10, 15)))};
+    const QString dates[] = {pdfDate(QDateTime::fromMSecsSinceEpoch(localMs(2025, 11, 28))),
+                             pdfDate(QDateTime::fromMSecsSinceEpoch(localMs(2025, 12, 1))),
+                             pdfDate(QDateTime::fromMSecsSinceEpoch(localMs(2025, 12, 2))),
+                             pdfDate(QDateTime::fromMSecsSinceEpoch(localMs(2025, 10, 15)))};
     for (const QString& date : dates)
         EXPECT_TRUE(onOneLine(date)) << date.toStdString();
     // With all eighteen columns this full and three points around every cell's text, the words

@@ -3,6 +3,7 @@
 #include "app/data/row_errors.h"
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
+#include "support/report_moment.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@ using picture_bytes::twoColourImage;
 
 namespace {
 
-const QDateTime prepared(QDate(2026, 3, 5), QTime(10, 0));
 
 // The firearm's plain text fields that print as lines of their own, in catalogue order.
 QStringList printedTextKeys()
@@ -49,7 +49,7 @@ class ItemReport : public ::testing::Test {
 protected:
     QByteArray build(std::vector<ItemSheetInput> inputs, bool mask = false)
     {
-        return await(buildItemReports(std::move(inputs), fonts, prepared, mask));
+        return await(buildItemReports(std::move(inputs), fonts, reportMoment, mask));
     }
     std::shared_ptr<const layout::PdfFonts> fonts = await(layout::PdfFonts::load());
 };

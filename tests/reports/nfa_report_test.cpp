@@ -14,11 +14,6 @@ using data::Record;
 
 namespace {
 
-qint64 ms(int year, int month, int day)
-{
-    return QDateTime(QDate(year, month, day), QTime(12, 0)).toMSecsSinceEpoch();
-}
-
 class NfaReport : public ::testing::Test {
 protected:
     QByteArray build(const KindRecords& records, bool mask)
@@ -32,11 +27,11 @@ const KindRecords sample{
     {&models::firearmKind(),
      {Record{{"make", "HK"}, {"model", "MP5"}, {"firearmType", "Machine gun"}, {"serialNumber", "MG123456789"},
              {"registeredTo", "Trust"}, {"trustName", "Family Trust"}, {"nfaFormType", "Form 4"}, {"nfaFilingMethod", "eForm"},
-             {"nfaStatus", "Pending"}, {"nfaSubmittedDate", ms(2026, 2, 3)}, {"taxStampNumber", "CTRL-20260203"},
+             {"nfaStatus", "Pending"}, {"nfaSubmittedDate", localMs(2026, 2, 3)}, {"taxStampNumber", "CTRL-20260203"},
              {"taxStampSerial", "1234"}}}},
     {&models::suppressorKind(),
      {Record{{"make", "SilencerCo"}, {"model", "Omega"}, {"serialNumber", "OM9876543"}, {"nfaStatus", "Approved"},
-             {"nfaApprovedDate", ms(2025, 11, 20)}, {"registeredTo", "Corporation"}}}},
+             {"nfaApprovedDate", localMs(2025, 11, 20)}, {"registeredTo", "Corporation"}}}},
 };
 
 } // namespace

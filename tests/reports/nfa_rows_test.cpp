@@ -1,6 +1,7 @@
 #include "app/reports/nfa_rows.h"
 
 #include "app/data/row_errors.h"
+#include "support/report_moment.h"
 #include "support/time_zone_guard.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,6 @@ using data::Record;
 using namespace reports;
 
 namespace {
-
-qint64 localMs(int year, int month, int day, int hour = 12)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, 0)).toMSecsSinceEpoch();
-}
 
 QStringList titlesOf(const std::vector<NfaReportRow>& rows)
 {

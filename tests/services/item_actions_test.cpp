@@ -25,7 +25,7 @@ using services::UndoSnapshot;
 
 namespace {
 
-const QDateTime kNow = QDateTime(QDate(2024, 6, 14), QTime(15, 30));
+const QDateTime kActedAt = QDateTime(QDate(2024, 6, 14), QTime(15, 30));
 const qint64 kEarlier = QDateTime(QDate(2023, 1, 2), QTime(12, 0)).toMSecsSinceEpoch();
 
 class ItemActionsTest : public ::testing::Test {
@@ -72,7 +72,7 @@ protected:
             && QFileInfo::exists(documents.fileFor(document));
     }
 
-    QDateTime now = kNow;
+    QDateTime now = kActedAt;
     int files_ = 0;
     TempDir temp;
     CollectionFixture fixture;
@@ -93,7 +93,7 @@ TEST_F(ItemActionsTest, archive_setsTheArchiveAndDispositionFieldsAndUndoBringsT
     EXPECT_EQ(snapshot.ids(), (QStringList{fresh, dated}));
     const Record a = stored(models::firearmKind(), fresh);
     EXPECT_EQ(a.value("archived"), data::Value(true));
-    EXPECT_EQ(a.value("archivedAt"), data::Value(kNow.toMSecsSinceEpoch()));
+    EXPECT_EQ(a.value("archivedAt"), data::Value(kActedAt.toMSecsSinceEpoch()));
     EXPECT_EQ(a.value("dispositionReason"), data::Value("Gifted")) << "no reason given keeps the stored one";
     EXPECT_EQ(a.value("dispositionNotes"), data::Value("new notes"));
     EXPECT_EQ(a.value("disposedDate"), data::Value(QDateTime(QDate(2024, 6, 14), QTime(12, 0)).toMSecsSinceEpoch()));

@@ -8,7 +8,7 @@ using services::planReminders;
 
 namespace {
 
-const QDate kToday(2024, 5, 15);
+const QDate kPlanDay(2024, 5, 15);
 
 // An entry due on the day that far from today (none: no due date).
 CleaningEntry dueIn(std::optional<int> days)
@@ -16,7 +16,7 @@ CleaningEntry dueIn(std::optional<int> days)
     CleaningEntry entry;
     entry.kind = &models::firearmKind();
     if (days)
-        entry.dueDate = QDateTime(kToday.addDays(*days), QTime(0, 0));
+        entry.dueDate = QDateTime(kPlanDay.addDays(*days), QTime(0, 0));
     return entry;
 }
 
@@ -25,7 +25,7 @@ std::vector<int> daysOf(const std::vector<ReminderPlan>& plans)
     std::vector<int> days;
     for (const ReminderPlan& plan : plans) {
         EXPECT_EQ(plan.time.time(), QTime(9, 0));
-        days.push_back(int(kToday.daysTo(plan.time.date())));
+        days.push_back(int(kPlanDay.daysTo(plan.time.date())));
     }
     return days;
 }
@@ -60,7 +60,7 @@ TEST(ReminderPlan, overdueItem_isRemindedWeeklyFromTheFirstReminderDay)
         {QTime(21, 0), weekly(1, 57)},
     };
     for (const auto& c : cases) {
-        const std::vector<ReminderPlan> plans = planReminders({dueIn(-5)}, QDateTime(kToday, c.now));
+        const std::vector<ReminderPlan> plans = planReminders({dueIn(-5)}, QDateTime(kPlanDay, c.now));
         EXPECT_EQ(plans.size(), 9u) << c.now.toString().toStdString();
         EXPECT_EQ(daysOf(plans), c.days) << c.now.toString().toStdString();
         EXPECT_EQ(countsOf(plans), std::vector<int>(plans.size(), 1));
@@ -69,7 +69,7 @@ TEST(ReminderPlan, overdueItem_isRemindedWeeklyFromTheFirstReminderDay)
 
 TEST(ReminderPlan, itemsDueTheSameDay_shareOnePlan)
 {
-    const std::vector<ReminderPlan> plans = planReminders({dueIn(10), dueIn(10)}, QDateTime(kToday, QTime(8, 0)));
+    const std::vector<ReminderPlan> plans = planReminders({dueIn(10), dueIn(10)}, QDateTime(kPlanDay, QTime(8, 0)));
     EXPECT_EQ(daysOf(plans), (std::vector<int>{10, 17, 24, 31, 38, 45, 52, 59}));
     EXPECT_EQ(countsOf(plans), std::vector<int>(8, 2));
 }
@@ -77,7 +77,7 @@ TEST(ReminderPlan, itemsDueTheSameDay_shareOnePlan)
 TEST(ReminderPlan, countsItemsDueOnOrBeforeEachDay)
 {
     const std::vector<ReminderPlan> plans =
-        planReminders({dueIn(5), dueIn(std::nullopt), dueIn(3)}, QDateTime(kToday, QTime(8, 0)));
+        planReminders({dueIn(5), dueIn(std::nullopt), dueIn(3)}, QDateTime(kPlanDay, QTime(8, 0)));
     EXPECT_EQ(daysOf(plans), (std::vector<int>{3, 5, 10, 12, 17, 19, 24, 26, 31, 33, 38, 40, 45, 47, 52, 54, 59}));
     std::vector<int> expected(17, 2);
     expected.front() = 1;
@@ -86,7 +86,7 @@ TEST(ReminderPlan, countsItemsDueOnOrBeforeEachDay)
 
 TEST(ReminderPlan, horizonIsSixtyDays)
 {
-    const QDateTime now(kToday, QTime(10, 0));
+    const QDateTime now(kPlanDay, QTime(10, 0));
     EXPECT_TRUE(planReminders({dueIn(61)}, now).empty());
     EXPECT_EQ(daysOf(planReminders({dueIn(60)}, now)), std::vector<int>{60});
     EXPECT_TRUE(planReminders({dueIn(std::nullopt)}, now).empty());
@@ -98,7 +98,7 @@ TEST(ReminderPlan, manyDays_keepsTheFortyEarliest)
     std::vector<CleaningEntry> entries;
     for (int day = 59; day >= 0; --day)
         entries.push_back(dueIn(day));
-    const std::vector<ReminderPlan> plans = planReminders(entries, QDateTime(kToday, QTime(8, 0)));
+    const std::vector<ReminderPlan> plans = planReminders(entries, QDateTime(kPlanDay, QTime(8, 0)));
     std::vector<int> expected;
     for (int day = 0; day < 40; ++day)
         expected.push_back(day);

@@ -16,7 +16,7 @@ using services::BoxScan;
 
 namespace {
 
-Record lot(const char* id, const char* brand, const char* caliber, Value load = {}, Value grain = {})
+Record boxLot(const char* id, const char* brand, const char* caliber, Value load = {}, Value grain = {})
 {
     return Record{{"id", id},     {"brand", brand}, {"caliber", caliber},   {"load", load},
                   {"grain", grain}, {"deleted", false}, {"archived", false}, {"quantity", 10}};
@@ -27,11 +27,11 @@ Record lot(const char* id, const char* brand, const char* caliber, Value load = 
 TEST(ScannedBoxMatch, findsTheLotTheBoxBelongsTo)
 {
     const RecordList lots{
-        with(lot("archived", "Federal", "9mm", "FMJ", 115), "archived", true),
-        with(lot("arrows", "Federal", "9mm", "FMJ", 115), "lotType", "Arrows"),
-        lot("jhp", "Federal", "9mm", "JHP", 124),
-        lot("fmj", " federal ", "9MM", "fmj", 115),
-        lot("plain", "Federal", "9mm"),
+        with(boxLot("archived", "Federal", "9mm", "FMJ", 115), "archived", true),
+        with(boxLot("arrows", "Federal", "9mm", "FMJ", 115), "lotType", "Arrows"),
+        boxLot("jhp", "Federal", "9mm", "JHP", 124),
+        boxLot("fmj", " federal ", "9MM", "fmj", 115),
+        boxLot("plain", "Federal", "9mm"),
     };
     const struct {
         const char* name;

@@ -19,7 +19,6 @@ namespace services {
 
 namespace {
 
-constexpr int chunkBytes = 4 * 1024 * 1024;
 // The longest text or blob read into memory from a backup's tables. Stored files are streamed
 // and not held to it.
 constexpr int largestValueBytes = 16 * 1024 * 1024;
@@ -105,11 +104,6 @@ std::vector<StoredEntry> storedEntries(SqliteFile& file)
     return entries;
 }
 
-[[noreturn]] void throwSqlite(sqlite3* db)
-{
-    throw data::DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-}
-
 // Streams the stored blob into the file, replacing it. Gives its size. The file reaches the disk
 // with the others in one flush once all are written.
 qint64 extract(SqliteFile& file, qint64 rowid, const QString& target, const CancelToken& cancel)
@@ -117,19 +111,19 @@ qint64 extract(SqliteFile& file, qint64 rowid, const QString& target, const Canc
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(file.handle(), "main", "photo_files", "data", rowid, 0, &blob) != SQLITE_OK) {
         sqlite3_blob_close(blob);
-        throwSqlite(file.handle());
+        file.throwLastError();
     }
     const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closing(blob, sqlite3_blob_close);
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw FileSystemError("An extracted file could not be created.");
     const int size = sqlite3_blob_bytes(blob);
-    QByteArray chunk(std::min(chunkBytes, std::max(size, 1)), Qt::Uninitialized);
+    QByteArray chunk(std::min(storedFileChunkBytes, std::max(size, 1)), Qt::Uninitialized);
     for (int offset = 0; offset < size;) {
         cancel.throwIfRequested();
-        const int length = std::min(chunkBytes, size - offset);
+        const int length = std::min(storedFileChunkBytes, size - offset);
         if (sqlite3_blob_read(blob, chunk.data(), length, offset) != SQLITE_OK)
-            throwSqlite(file.handle());
+            file.throwLastError();
         if (out.write(chunk.constData(), length) != length)
             throw FileSystemError("An extracted file could not be written.");
         offset += length;

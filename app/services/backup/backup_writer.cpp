@@ -28,7 +28,6 @@ namespace services {
 namespace {
 
 // Large enough that the per-call cost of the blob interface stays small beside the encryption.
-constexpr qint64 chunkBytes = 4 * 1024 * 1024;
 
 // YYYY-MM-DDTHH:MM:SS.mmmZ in UTC.
 QString utcStamp()
@@ -85,11 +84,6 @@ void writeTables(SqliteFile& file, const BackupSnapshot& snapshot)
     }
 }
 
-[[noreturn]] void throwSqlite(sqlite3* db)
-{
-    throw data::DatabaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-}
-
 // Inserts one stored file: a zero-filled blob of its size, then its content streamed in chunks.
 qint64 writeStoredFile(SqliteFile& file, data::Statement& insert, const QString& name, const QString& path,
                        const CancelToken& cancel)
@@ -100,7 +94,7 @@ qint64 writeStoredFile(SqliteFile& file, data::Statement& insert, const QString&
     const qint64 size = source.size();
     insert.bind(1, name);
     if (sqlite3_bind_zeroblob64(insert.handle(), 2, sqlite3_uint64(size)) != SQLITE_OK)
-        throwSqlite(file.handle());
+        file.throwLastError();
     insert.run();
     insert.reset();
     sqlite3_blob* blob = nullptr;
@@ -108,17 +102,17 @@ qint64 writeStoredFile(SqliteFile& file, data::Statement& insert, const QString&
                           &blob)
         != SQLITE_OK) {
         sqlite3_blob_close(blob);
-        throwSqlite(file.handle());
+        file.throwLastError();
     }
     const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closing(blob, sqlite3_blob_close);
     QByteArray chunk;
     for (qint64 offset = 0; offset < size; offset += chunk.size()) {
         cancel.throwIfRequested();
-        chunk = source.read(std::min(chunkBytes, size - offset));
+        chunk = source.read(std::min(qint64(storedFileChunkBytes), size - offset));
         if (chunk.isEmpty())
             throw FileSystemError("A stored file could not be read to its end.");
         if (sqlite3_blob_write(blob, chunk.constData(), int(chunk.size()), int(offset)) != SQLITE_OK)
-            throwSqlite(file.handle());
+            file.throwLastError();
     }
     return size;
 }

@@ -36,7 +36,12 @@ void SqliteFile::exec(const QString& sql)
 {
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw data::DatabaseError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+        throwLastError();
+}
+
+void SqliteFile::throwLastError() const
+{
+    throw data::DatabaseError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
 }
 
 data::Statement SqliteFile::prepare(const QString& sql)

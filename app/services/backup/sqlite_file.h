@@ -22,12 +22,17 @@ public:
 
     sqlite3* handle() const { return db_; }
     void exec(const QString& sql);
+    // Throws the connection's last failure.
+    [[noreturn]] void throwLastError() const;
     data::Statement prepare(const QString& sql);
     void close();
 
 private:
     sqlite3* db_ = nullptr;
 };
+
+// The largest piece of a stored file read or written at a time.
+constexpr int storedFileChunkBytes = 4 * 1024 * 1024;
 
 // The primary result code (low eight bits) of an extended SQLite code.
 int primaryCode(int extendedCode);

@@ -30,7 +30,7 @@ constexpr int themeChangeMs = 200;
 
 // Takes a screen out at once and deletes it once control is back in the event loop: the screen
 // may be the one whose button caused the change.
-void discard(QWidget* widget)
+void discardScreen(QWidget* widget)
 {
     if (!widget)
         return;
@@ -208,7 +208,7 @@ void OxvaleApp::dropNavigator()
 {
     if (!navigator_)
         return;
-    discard(navigator_);
+    discardScreen(navigator_);
     navigator_.clear();
 }
 
@@ -218,7 +218,7 @@ void OxvaleApp::showFullScreen(Screen screen)
                            && shownError_ == state_.errorMessage() && shownKeyMissing_ == state_.keyMissing();
     if (fullScreen_ && screen_ == screen && (screen != Screen::error || sameError))
         return;
-    discard(fullScreen_);
+    discardScreen(fullScreen_);
     fullScreen_.clear();
     QWidget* made = nullptr;
     switch (screen) {
@@ -274,7 +274,7 @@ void OxvaleApp::setLocked(bool locked)
         return;
     }
     if (lockScreen_) {
-        discard(lockScreen_);
+        discardScreen(lockScreen_);
         lockScreen_.clear();
         for (const QPointer<QWidget>& top : std::exchange(windowsDisabledByLock_, {})) {
             if (top)
@@ -317,7 +317,7 @@ void OxvaleApp::rebuild()
     switch (next) {
     case Screen::loading:
         setLocked(false);
-        discard(fullScreen_);
+        discardScreen(fullScreen_);
         fullScreen_.clear();
         stack_->setCurrentWidget(loadingPage_);
         break;
@@ -333,7 +333,7 @@ void OxvaleApp::rebuild()
         showFullScreen(next);
         break;
     case Screen::locked:
-        discard(fullScreen_);
+        discardScreen(fullScreen_);
         fullScreen_.clear();
         stack_->setCurrentWidget(activityLayer_);
         setLocked(true);
@@ -342,7 +342,7 @@ void OxvaleApp::rebuild()
         homeAfterLockFrame_ = !navigator_;
         break;
     case Screen::unlocked:
-        discard(fullScreen_);
+        discardScreen(fullScreen_);
         fullScreen_.clear();
         homeAfterLockFrame_ = false;
         ensureNavigator();

@@ -12,6 +12,7 @@
 #include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/chip.h"
+#include "app/ui/kit/discard.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/question_dialog.h"
 #include "app/ui/kit/snack.h"
@@ -57,14 +58,6 @@ QString shownLabel(const data::ItemDocument& document)
     return document.label().isEmpty() ? fallbackLabel : document.label();
 }
 
-// Discards the widget at once and deletes it once the event that may have come from it is done.
-void discard(QWidget* widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 QToolButton* smallButton(Icon icon, const QString& toolTip, const QString& name)
 {
     auto* button = new QToolButton;
@@ -101,11 +94,7 @@ QString DocumentsSection::labelToStore() const
 
 void DocumentsSection::refresh()
 {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            discard(widget);
-        delete item;
-    }
+    discardContents(column_);
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     column_->addWidget(rule);

@@ -4,6 +4,7 @@
 #include "app/models/record_helpers.h"
 #include "app/services/lot_identity.h"
 #include "app/ui/kit/buttons.h"
+#include "app/ui/kit/discard.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/widgets/progress_circle.h"
@@ -51,32 +52,9 @@ void MergeLotCard::setRow(data::Record row)
     refresh();
 }
 
-namespace {
-
-// Takes the widget out at once and deletes it once the event that may have come from it is done.
-void discard(QWidget* widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
-} // namespace
-
 void MergeLotCard::clear()
 {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            discard(widget);
-        else if (QLayout* layout = item->layout()) {
-            while (QLayoutItem* inner = layout->takeAt(0)) {
-                if (inner->widget())
-                    discard(inner->widget());
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    discardContents(column_);
 }
 
 void MergeLotCard::refresh()

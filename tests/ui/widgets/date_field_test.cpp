@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString notReal = QStringLiteral("Not a real date. Use MM/DD/YYYY or MMDDYYYY");
-
 // A date field on a page of a shown navigator, with a second box to move the focus to.
 class DateTextFieldTest : public ::testing::Test {
 protected:
@@ -59,7 +57,7 @@ TEST_F(DateTextFieldTest, anImpossibleDaySaysSoAtOnceAndReportsNone)
 {
     make(std::nullopt);
     QTest::keyClicks(field->lineEdit(), QStringLiteral("02302024"));
-    EXPECT_EQ(field->errorText(), notReal);
+    EXPECT_EQ(field->errorText(), ui::notRealDateMessage());
     ASSERT_FALSE(reports.empty());
     EXPECT_FALSE(reports.back());
 }
@@ -117,7 +115,7 @@ TEST_F(DateTextFieldTest, aDayConfirmedInTheDialogIsShownAndReportedAtNoon)
     QTest::keyClick(field->lineEdit(), Qt::Key_F4);
     ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() != nullptr; }));
     dialog()->findChild<QPushButton*>(QStringLiteral("date-dialog-ok"))->click();
-    EXPECT_EQ(dialog()->errorText(), notReal); // nothing typed: the dialog stays
+    EXPECT_EQ(dialog()->errorText(), ui::notRealDateMessage()); // nothing typed: the dialog stays
     QTest::keyClicks(dialog()->lineEdit(), QStringLiteral("07042019"));
     EXPECT_EQ(dialog()->calendar()->selectedDate(), QDate(2019, 7, 4));
     dialog()->calendar()->setSelectedDate(QDate(2019, 7, 9));

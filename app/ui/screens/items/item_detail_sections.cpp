@@ -10,6 +10,7 @@
 #include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/centred_column.h"
+#include "app/ui/kit/discard.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/notices.h"
@@ -53,14 +54,6 @@ QFrame* tintedCard(const QString& name, const QColor& background, const QColor& 
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; } QFrame#%1 QLabel { color: %3; }")
                             .arg(name, background.name(), text.name()));
     return card;
-}
-
-// Takes a widget off the page at once; it is deleted once the event under way is done.
-void discard(QWidget* widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
 }
 
 QLabel* wrapped(const QString& text, TextStyle style = TextStyle::bodyMedium)

@@ -7,6 +7,7 @@
 #include "app/ui/action_failure.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
+#include "app/ui/kit/discard.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
@@ -33,13 +34,6 @@ QLabel* text(const QString& value, TextStyle style, const QString& name = {})
     label->setTextFormat(Qt::PlainText);
     setTextStyle(label, style);
     return label;
-}
-
-void discard(QWidget* widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
 }
 
 QString rowSubtitle(const data::RoundLog& entry)
@@ -88,17 +82,7 @@ void RoundLogSection::setItem(data::Record item, bool readOnly)
 
 void RoundLogSection::refresh()
 {
-    while (QLayoutItem* entry = column_->takeAt(0)) {
-        if (QWidget* widget = entry->widget())
-            discard(widget);
-        else if (QLayout* inner = entry->layout())
-            while (QLayoutItem* part = inner->takeAt(0)) {
-                if (part->widget())
-                    discard(part->widget());
-                delete part;
-            }
-        delete entry;
-    }
+    discardContents(column_);
     const ColorScheme& scheme = currentTheme().scheme;
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);

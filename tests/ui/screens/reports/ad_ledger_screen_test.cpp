@@ -11,6 +11,7 @@
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/pdf_read_back.h"
+#include "support/report_moment.h"
 #include "support/temp_dir.h"
 #include "ui/screens/reports/report_screen_fixture.h"
 
@@ -22,11 +23,6 @@ using ui::AdLedgerScreen;
 using namespace dialog_driver;
 
 namespace {
-
-qint64 ms(int year, int month, int day)
-{
-    return QDateTime(QDate(year, month, day), QTime(12, 0)).toMSecsSinceEpoch();
-}
 
 class AdLedgerScreenTest : public ReportScreenFixture {
 protected:
@@ -44,9 +40,9 @@ protected:
     void saveSample()
     {
         save(models::firearmKind(), {{"make", "=cmd|' /C calc'!A0"}, {"model", "Evil"}, {"serialNumber", "-X1"},
-                                     {"purchaseDate", ms(2021, 4, 2)}, {"purchasePlace", "+Shop"}});
+                                     {"purchaseDate", localMs(2021, 4, 2)}, {"purchasePlace", "+Shop"}});
         save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "CP123456"},
-                                     {"purchaseDate", ms(2015, 1, 9)}, {"archived", true}, {"disposedToName", "Pat Buyer"},
+                                     {"purchaseDate", localMs(2015, 1, 9)}, {"archived", true}, {"disposedToName", "Pat Buyer"},
                                      {"disposedToIdType", "DL"}, {"disposedToIdNumber", "D99"}});
         save(models::suppressorKind(), {{"make", "SilencerCo"}, {"model", "Omega"}});
         const QString deleted = save(models::firearmKind(), {{"make", "Deleted"}, {"model", "Gun"}});
