@@ -46,12 +46,19 @@ private:
     bool fired_ = false;
 };
 
+// Starts the state; the state stays until its start-up has finished, also when the view that
+// showed it has gone meanwhile.
+QCoro::Task<> startUp(std::shared_ptr<AppState> state)
+{
+    co_await state->init();
+}
+
 } // namespace
 
 AppView::AppView(QSize pixels, std::vector<std::string> arguments, AppState::Options options)
-    : arguments_(std::move(arguments)), state_(std::make_unique<AppState>(std::move(options)))
+    : arguments_(std::move(arguments)), state_(std::make_shared<AppState>(std::move(options)))
 {
-    runDetached(state_->init());
+    runDetached(startUp(state_));
     root_ = new ui::OxvaleApp(*state_);
     const qreal ratio = qApp->devicePixelRatio();
     root_->resize((QSizeF(pixels) / ratio).toSize().expandedTo(QSize(1, 1)));

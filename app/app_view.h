@@ -56,6 +56,7 @@ private:
     AppView(QSize pixels, std::vector<std::string> arguments, AppState::Options options);
 
     std::vector<std::string> arguments_;
-    std::unique_ptr<AppState> state_;
+    // Shared with its start-up, which keeps it until it has finished: the view may go first.
+    std::shared_ptr<AppState> state_;
     QPointer<ui::OxvaleApp> root_;
 };
