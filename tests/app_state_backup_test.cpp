@@ -82,6 +82,31 @@ protected:
             file.setFileTime(*modified, QFileDevice::FileModificationTime);
     }
 
+    // Adds the picture p.jpg with its row; gives the picture's path.
+    static QString addPicture(AppState& state, const QByteArray& content)
+    {
+        const QString picture = QDir(state.photosDir()).filePath(QStringLiteral("p.jpg"));
+        writeFile(picture, content);
+        const data::Row photo = fullRow(state.db()->photos(), QStringLiteral("p"));
+        runOn(*state.db(), [photo](data::Connection& connection) {
+            data::insertRow(connection, photo);
+            connection.exec(QStringLiteral("UPDATE photos SET file_name = 'p.jpg', deleted = 0"));
+        });
+        return picture;
+    }
+
+    // Leaves a staging tree of that many folders of 1,000 empty files, as an interrupted opening would.
+    void leaveStagingTree(int folders)
+    {
+        const QString staging = home.appFile(QStringLiteral("restore-staging"));
+        for (int folder = 0; folder < folders; ++folder) {
+            const QDir inside(QDir(staging).filePath(QString::number(folder)));
+            ASSERT_TRUE(inside.mkpath(QStringLiteral(".")));
+            for (int file = 0; file < 1000; ++file)
+                ASSERT_TRUE(QFile(inside.filePath(QString::number(file))).open(QIODevice::WriteOnly));
+        }
+    }
+
     static QString sentenceOf(QCoro::Task<>&& task)
     {
         try {
@@ -130,12 +155,7 @@ TEST_F(AppStateBackupTest, startUpDeletesExportsOlderThanAnHourAndTheRestoreStag
 TEST_F(AppStateBackupTest, theStartUpCleanUpRemovesAStagingTreeWhileTheEventLoopRuns)
 {
     const QString staging = home.appFile(QStringLiteral("restore-staging"));
-    for (int folder = 0; folder < 40; ++folder) {
-        const QDir inside(QDir(staging).filePath(QString::number(folder)));
-        ASSERT_TRUE(inside.mkpath(QStringLiteral(".")));
-        for (int file = 0; file < 1000; ++file)
-            ASSERT_TRUE(QFile(inside.filePath(QString::number(file))).open(QIODevice::WriteOnly));
-    }
+    leaveStagingTree(40);
     UiGapWatch watch;
     auto state = started();
     // On a machine busy with other disk work the removal itself may take a minute.
@@ -148,25 +168,14 @@ TEST_F(AppStateBackupTest, theStartUpCleanUpRemovesAStagingTreeWhileTheEventLoop
 TEST_F(AppStateBackupTest, aBackupOpenedWhileTheStartUpCleanUpRunsKeepsItsStagedFiles)
 {
     auto state = started();
-    const QString picture = QDir(state->photosDir()).filePath(QStringLiteral("p.jpg"));
-    writeFile(picture, "in the backup");
-    const data::Row photo = fullRow(state->db()->photos(), QStringLiteral("p"));
-    runOn(*state->db(), [photo](data::Connection& connection) {
-        data::insertRow(connection, photo);
-        connection.exec(QStringLiteral("UPDATE photos SET file_name = 'p.jpg', deleted = 0"));
-    });
+    addPicture(*state, "in the backup");
     QTemporaryDir kept;
     const QString file = kept.filePath(QStringLiteral("kept.oxbackup"));
     ASSERT_TRUE(QFile::rename(await(state->createBackup(password, {})), file));
     state.reset();
 
     const QString staging = home.appFile(QStringLiteral("restore-staging"));
-    for (int folder = 0; folder < 20; ++folder) {
-        const QDir inside(QDir(staging).filePath(QString::number(folder)));
-        ASSERT_TRUE(inside.mkpath(QStringLiteral(".")));
-        for (int n = 0; n < 1000; ++n)
-            ASSERT_TRUE(QFile(inside.filePath(QString::number(n))).open(QIODevice::WriteOnly));
-    }
+    leaveStagingTree(20);
     state = started();
     const OpenedBackup opened = await(state->openBackupFile(file, password, {}));
     QFile staged(QDir(opened.stagingPath).filePath(QStringLiteral("p.jpg")));
@@ -241,13 +250,7 @@ TEST_F(AppStateBackupTest, aReplaceRefusedAtTheTableStepKeepsTheCollectionItsFil
 {
     auto state = started();
     addTrust(*state, QStringLiteral("one"));
-    const QString picture = QDir(state->photosDir()).filePath(QStringLiteral("p.jpg"));
-    writeFile(picture, "in the backup");
-    const data::Row photo = fullRow(state->db()->photos(), QStringLiteral("p"));
-    runOn(*state->db(), [photo](data::Connection& connection) {
-        data::insertRow(connection, photo);
-        connection.exec(QStringLiteral("UPDATE photos SET file_name = 'p.jpg', deleted = 0"));
-    });
+    const QString picture = addPicture(*state, "in the backup");
     const QString file = await(state->createBackup(password, {}));
     writeFile(picture, "changed since");
     addTrust(*state, QStringLiteral("two"));
