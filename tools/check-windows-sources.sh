@@ -10,8 +10,9 @@
 #
 # Needs a configured and built tree for the moc output the sources include (QUELBROOK_BUILD_DIR,
 # default ./build). Like the unity build (cmake/UnityBuild.cmake), the sources are compiled in
-# groups of up to sixteen by folder; a clash of names between files of a group is mended the same
-# way. Runs at most CMAKE_BUILD_PARALLEL_LEVEL (default 3) compilers at a time.
+# groups of up to sixteen by folder, small folders packed together; a clash of names between files
+# of a group is mended the same way. Runs at most CMAKE_BUILD_PARALLEL_LEVEL (default 3) compilers
+# at a time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUELBROOK_BUILD_DIR:-$root/build}"
@@ -53,17 +54,25 @@ if (($#)); then
   exit 0
 fi
 
-# The groups: the sources of each folder in name order, split into as few groups of at most sixteen
-# as it takes, filled evenly. The moc output of headers that no source includes comes last.
+# The groups, as in the unity build: the sources of each folder in name order; a folder of more than
+# sixteen split into as few groups as it takes, filled evenly; smaller folders packed in path order
+# with their neighbours while a pack stays at or under sixteen. The moc output of headers that no
+# source includes comes last.
 mkdir -p "$work/units"
 find app host -name '*.cpp' ! -name '*_linux.cpp' ! -path host/main.cpp -printf '%h %p\n' | LC_ALL=C sort \
   | awk -v size="$group_size" -v out="$work/units" -v root="$root" '
-      function flush(   groups, i, name) {
+      function unit(name) { gsub(/[^A-Za-z0-9]/, "_", name); return out "/" name ".cpp" }
+      function flush(   groups, i) {
         if (n == 0) return
-        groups = int((n + size - 1) / size)
-        name = folder; gsub(/[^A-Za-z0-9]/, "_", name)
-        for (i = 0; i < n; i++)
-          printf "#include \"%s/%s\"\n", root, files[i] >> (out "/" name "_" int(i * groups / n) ".cpp")
+        if (n > size) {
+          groups = int((n + size - 1) / size)
+          for (i = 0; i < n; i++) printf "#include \"%s/%s\"\n", root, files[i] >> unit(folder "_" int(i * groups / n))
+        } else {
+          if (packed + n > size) packed = 0
+          if (packed == 0) pack = folder "_on"
+          for (i = 0; i < n; i++) printf "#include \"%s/%s\"\n", root, files[i] >> unit(pack)
+          packed += n
+        }
         n = 0
       }
       $1 != folder { flush(); folder = $1 }

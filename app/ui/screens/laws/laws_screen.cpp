@@ -48,7 +48,7 @@ QLabel* smallPrint(const QString& text, bool muted)
     return label;
 }
 
-QWidget* disclaimerCard()
+QWidget* lawsDisclaimerCard()
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("laws-disclaimer"));
@@ -80,7 +80,7 @@ LawsScreen::LawsScreen(AppState& state, QWidget* parent) : Page(parent), state_(
     setObjectName(QStringLiteral("laws-screen"));
     QVBoxLayout* column = reportOptionsPage(this, QStringLiteral("Laws & Resources"));
     column->setSpacing(0);
-    disclaimer_ = disclaimerCard();
+    disclaimer_ = lawsDisclaimerCard();
     column->addWidget(disclaimer_);
     column->addWidget(heading(QStringLiteral("Your state")));
     homeStateRow_ = new ListTile(QStringLiteral("Home state"), QString());

@@ -70,7 +70,7 @@ QString columnsText(bool curioRelic)
                           "Disposition sections.");
 }
 
-QFrame* disclaimerCard()
+QFrame* ledgerDisclaimerCard()
 {
     const ColorScheme& scheme = currentTheme().scheme;
     auto* card = new QFrame;
@@ -109,7 +109,7 @@ AdLedgerScreen::AdLedgerScreen(QWidget* parent) : Page(parent)
     QVBoxLayout* column = reportOptionsPage(this, QStringLiteral("A&D Ledger"));
     addReportHeading(column, QStringLiteral("Acquisition & Disposition Ledger"),
                      QStringLiteral("Acquisition & disposition record of every firearm, oldest first (PDF or CSV)."));
-    disclaimerCard_ = disclaimerCard();
+    disclaimerCard_ = ledgerDisclaimerCard();
     column->addWidget(disclaimerCard_);
     columnsNote_ = new QLabel(columnsText(false));
     columnsNote_->setWordWrap(true);
