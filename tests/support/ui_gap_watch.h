@@ -10,6 +10,22 @@
 // when its heavy step runs on the UI thread.
 inline constexpr double kBlockedEventLoopMs = 500;
 
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+inline constexpr bool kSanitizedBuild = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
+// The size of such an input for this build. The sanitizers make every step several times slower,
+// so there a quarter of the input blocks the event loop as long as the whole does in a plain
+// build: the sanitized suite takes the quarter and stays affordable.
+constexpr int inputSizedForThisBuild(int count)
+{
+    return kSanitizedBuild ? count / 4 : count;
+}
+
 // How long the thread that makes it (the UI thread) goes without running its event loop: a 5 ms
 // timer notes the longest time between two of its ticks, and between the start and the first
 // tick, for as long as the watch lives. Work that blocks the event loop shows as a long gap.

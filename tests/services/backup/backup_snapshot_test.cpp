@@ -71,7 +71,7 @@ TEST(BackupSnapshotTest, aMissingTilePictureIsLeftOut)
 // and its path resolved.
 TEST(BackupSnapshotTest, theFilesAreListedWhileTheEventLoopRuns)
 {
-    constexpr int count = 40'000;
+    constexpr int count = inputSizedForThisBuild(40'000);
     BackupCollection collection;
     const QDir older(QDir(collection.photosDir).filePath(QStringLiteral("older")));
     ASSERT_TRUE(older.mkpath(QStringLiteral(".")));

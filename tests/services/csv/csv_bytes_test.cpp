@@ -4,12 +4,11 @@
 #include "app/file_dialogs/local_platform_file.h"
 
 #include "support/temp_dir.h"
+#include "support/ui_gap_watch.h"
 #include "support/wait_for.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThreadPool>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace services::csv;
@@ -80,28 +79,6 @@ TEST(CsvFile, missingFile_isUnreadable)
     EXPECT_EQ(await(readCsvFile(file)).problem, CsvFileProblem::unreadable);
 }
 
-// The longest time the UI thread went without running a 5 ms timer, from the moment it was made.
-class LongestTimerGap {
-public:
-    LongestTimerGap()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-            const qint64 now = clock_.elapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        clock_.start();
-        timer_.start(5);
-    }
-    qint64 milliseconds() const { return std::max(longest_, clock_.elapsed() - last_); }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
 // Files are read, decoded and split on a worker: the UI thread only takes the rows, so it stays
 // free however many large files finish at once.
 TEST(CsvFile, largeFilesAreDecodedOffTheUiThread)
@@ -116,14 +93,14 @@ TEST(CsvFile, largeFilesAreDecodedOffTheUiThread)
     bytes += "\xE9\"";
     const file_dialogs::PlatformFilePtr file = picked.write(bytes);
 
-    constexpr int kFiles = 24;
+    constexpr int kFiles = inputSizedForThisBuild(24);
     std::vector<QCoro::Task<CsvFile>> reads;
     for (int i = 0; i < kFiles; ++i)
         reads.push_back(readCsvFile(file));
     // Every job on the pool ends before the UI thread runs its loop again: work left to the
     // continuations on the UI thread would now run there for all the files back to back.
     QThreadPool::globalInstance()->waitForDone();
-    const LongestTimerGap gap;
+    const UiGapWatch gap;
     for (QCoro::Task<CsvFile>& read : reads) {
         const CsvFile result = await(std::move(read));
         ASSERT_EQ(result.problem, CsvFileProblem::none);
@@ -131,7 +108,7 @@ TEST(CsvFile, largeFilesAreDecodedOffTheUiThread)
         ASSERT_EQ(result.rows.cells(1)[0].size(), quotes / 2 + 1);
     }
     // Decoding these files on the UI thread keeps it from its timer for well over a second.
-    EXPECT_LT(gap.milliseconds(), 250);
+    EXPECT_LT(gap.longestMs(), 250);
 }
 
 TEST(CsvFile, spreadsheetWindowsFile_readsAccentsAndQuotes)
