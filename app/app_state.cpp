@@ -16,6 +16,11 @@
 #include "app/services/backup_reminder.h"
 #include "app/services/cleaning_service.h"
 #include "app/services/reminders.h"
+#include "app/state/auto_lock.h"
+#include "app/state/backup_hooks.h"
+#include "app/state/device_preferences.h"
+#include "app/state/reminder_preferences.h"
+#include "app/state/reminder_wiring.h"
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
 
@@ -75,51 +80,56 @@ AppState::AppState(Options options)
       scheduler_(options.scheduler ? std::move(options.scheduler) : timerScheduler()),
       pins_(*store_, options.pinIterations, clock_),
       keys_(*store_),
-      preferences_(store_, [this] { notifyListeners(); }),
-      autoLock_(scheduler_, [this] { return status_ == AppStatus::unlocked; }, [this] { lock(); }),
-      reminderWiring_(clock_, scheduler_, std::move(options.notifier), [this] { requestTab(); }),
-      reminderPreferences_(store_, clock_, reminderWiring_, [this]() -> services::CleaningService& { return cleaning(); },
-                           [this] { notifyListeners(); }),
-      backups_(store_, clock_,
-               {.database = [this] { return database_; },
-                .dataDir = [this] { return dataDir_; },
-                .photosDir = [this] { return photosDir(); },
-                .exportsHeld = [this] { return lockHeldUntilResume(); },
-                .changed = [this] { notifyListeners(); }})
+      preferences_(std::make_unique<DevicePreferences>(store_, [this] { notifyListeners(); })),
+      autoLock_(std::make_unique<AutoLock>(scheduler_, [this] { return status_ == AppStatus::unlocked; },
+                                           [this] { lock(); })),
+      reminderWiring_(std::make_unique<ReminderWiring>(clock_, scheduler_, std::move(options.notifier),
+                                                       [this] { requestTab(); })),
+      reminderPreferences_(std::make_unique<ReminderPreferences>(
+          store_, clock_, *reminderWiring_, [this]() -> services::CleaningService& { return cleaning(); },
+          [this] { notifyListeners(); })),
+      backups_(std::make_unique<BackupHooks>(store_, clock_,
+                                             BackupHooks::Owner{
+                                                 .database = [this] { return database_; },
+                                                 .dataDir = [this] { return dataDir_; },
+                                                 .photosDir = [this] { return photosDir(); },
+                                                 .exportsHeld = [this] { return lockHeldUntilResume(); },
+                                                 .changed = [this] { notifyListeners(); },
+                                             }))
 {
 }
 
 AppState::~AppState()
 {
-    autoLock_.stopIdleTimer();
+    autoLock_->stopIdleTimer();
     closeDatabase();
 }
 
 QCoro::Task<services::OpenedBackup> AppState::openBackupFile(QString path, QString password, ProgressRelay progress,
                                                             CancelToken cancel)
 {
-    return backups_.openBackupFile(std::move(path), std::move(password), std::move(progress), std::move(cancel));
+    return backups_->openBackupFile(std::move(path), std::move(password), std::move(progress), std::move(cancel));
 }
 
 QCoro::Task<> AppState::replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel,
                                                 std::function<void()> safetyCopyWritten)
 {
-    return backups_.replaceEntireCollection(std::move(opened), std::move(cancel), std::move(safetyCopyWritten));
+    return backups_->replaceEntireCollection(std::move(opened), std::move(cancel), std::move(safetyCopyWritten));
 }
 
 QCoro::Task<services::PhotoRepairResult> AppState::repairMissingPhotos(services::OpenedBackup opened)
 {
-    return backups_.repairMissingPhotos(std::move(opened));
+    return backups_->repairMissingPhotos(std::move(opened));
 }
 
 services::BackupStatus AppState::backupState() const
 {
-    return reminderPreferences_.backupState();
+    return reminderPreferences_->backupState();
 }
 
 void AppState::closeDatabase()
 {
-    reminderWiring_.stopFollowing();
+    reminderWiring_->stopFollowing();
     cleaning_.reset();
     photos_.reset();
     documents_.reset();
@@ -147,17 +157,17 @@ void AppState::provide(QWidget* widget, AppState* state)
 
 QCoro::Task<std::optional<QString>> AppState::read(const char* key)
 {
-    return preferences_.read(key);
+    return preferences_->read(key);
 }
 
 QCoro::Task<> AppState::write(const char* key, QString value)
 {
-    return preferences_.write(key, std::move(value));
+    return preferences_->write(key, std::move(value));
 }
 
 QCoro::Task<> AppState::remove(const char* key)
 {
-    return preferences_.remove(key);
+    return preferences_->remove(key);
 }
 
 QString AppState::photosDir() const
@@ -184,10 +194,10 @@ QCoro::Task<> AppState::readPreferences()
     namespace key = preferenceKeys;
     // Every preference is asked for before any answer is awaited: the store then answers them one
     // after the other with no wait between. Every read is awaited before a failure is raised.
-    QCoro::Task<> device = preferences_.load();
+    QCoro::Task<> device = preferences_->load();
     QCoro::Task<> lockSettings = loadLockSettings();
     QCoro::Task<> notice = loadStartupNotice();
-    QCoro::Task<> reminders = reminderPreferences_.load();
+    QCoro::Task<> reminders = reminderPreferences_->load();
     QCoro::Task<QHash<QString, std::optional<QString>>> reading =
         security::readAll(store_, {QString::fromLatin1(key::biometrics)});
 
@@ -248,7 +258,7 @@ QCoro::Task<> AppState::init()
         co_await readPreferences();
         dataDir_ = platform::ensureDataFolder();
         co_await openDatabase();
-        co_await backups_.finishInterruptedInstalls();
+        co_await backups_->finishInterruptedInstalls();
 
         co_await openAttachmentStores();
 
@@ -258,8 +268,8 @@ QCoro::Task<> AppState::init()
             biometricsEnabled_ = false;
         }
 
-        reminderPreferences_.start(*database_);
-        QCoro::Task<> cleaning = backups_.cleanOldExports();
+        reminderPreferences_->start(*database_);
+        QCoro::Task<> cleaning = backups_->cleanOldExports();
 
         QCoro::Task<bool> asking = pins_.hasPin();
         const bool hasPin = co_await asking;

@@ -6,11 +6,7 @@
 #include "app/security/database_key_manager.h"
 #include "app/security/key_value_store.h"
 #include "app/security/pin_service.h"
-#include "app/state/auto_lock.h"
-#include "app/state/backup_hooks.h"
-#include "app/state/device_preferences.h"
-#include "app/state/reminder_preferences.h"
-#include "app/state/reminder_wiring.h"
+#include "app/state/theme_mode.h"
 #include "app/util/cancel_token.h"
 #include "app/util/clock.h"
 #include "app/util/progress_relay.h"
@@ -31,6 +27,12 @@
 #include <vector>
 
 class QWidget;
+
+class AutoLock;
+class BackupHooks;
+class DevicePreferences;
+class ReminderPreferences;
+class ReminderWiring;
 
 namespace data {
 class DocumentRepository;
@@ -131,84 +133,81 @@ public:
     std::optional<int> takePendingTab();
 
     // Preferences read at start-up for the reminders and backups.
-    bool cleaningRemindersEnabled() const { return reminderPreferences_.cleaningRemindersEnabled(); }
-    int defaultCleaningDays() const { return reminderPreferences_.defaultCleaningDays(); }
-    const std::optional<QDateTime>& lastBackup() const { return reminderPreferences_.lastBackup(); }
-    int backupReminderDays() const { return reminderPreferences_.backupReminderDays(); }
-    bool backupNotify() const { return reminderPreferences_.backupNotify(); }
+    bool cleaningRemindersEnabled() const;
+    int defaultCleaningDays() const;
+    const std::optional<QDateTime>& lastBackup() const;
+    int backupReminderDays() const;
+    bool backupNotify() const;
 
     // --- Reminder notifications --------------------------------------------------------------
     // The notification service, made at first use; opening a cleaning reminder asks for the
     // notifications tab.
     services::ReminderNotifications& reminders();
     // The number of active records of all item kinds, from a live count of each kind.
-    int itemCount() const { return reminderWiring_.itemCount(); }
+    int itemCount() const;
     // The reminder settings, as ReminderPreferences keeps them.
-    QCoro::Task<bool> setRemindersEnabled(bool on) { return reminderPreferences_.setRemindersEnabled(on); }
-    QCoro::Task<> setDefaultCleaningDays(int days) { return reminderPreferences_.setDefaultCleaningDays(days); }
-    QCoro::Task<bool> setBackupNotify(bool on) { return reminderPreferences_.setBackupNotify(on); }
-    QCoro::Task<> setBackupReminderDays(int days) { return reminderPreferences_.setBackupReminderDays(days); }
+    QCoro::Task<bool> setRemindersEnabled(bool on);
+    QCoro::Task<> setDefaultCleaningDays(int days);
+    QCoro::Task<bool> setBackupNotify(bool on);
+    QCoro::Task<> setBackupReminderDays(int days);
 
     // --- Backups (BackupHooks) ----------------------------------------------------------------
-    QCoro::Task<QString> createBackup(QString password, ProgressRelay progress, CancelToken cancel = {})
-    {
-        return backups_.createBackup(std::move(password), std::move(progress), std::move(cancel));
-    }
+    QCoro::Task<QString> createBackup(QString password, ProgressRelay progress, CancelToken cancel = {});
     QCoro::Task<services::OpenedBackup> openBackupFile(QString path, QString password, ProgressRelay progress,
                                                        CancelToken cancel = {});
-    QCoro::Task<> writeSafetyCopy(CancelToken cancel = {}) { return backups_.writeSafetyCopy(std::move(cancel)); }
+    QCoro::Task<> writeSafetyCopy(CancelToken cancel = {});
     QCoro::Task<> replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel = {},
                                           std::function<void()> safetyCopyWritten = {});
-    QCoro::Task<> recoverSafetyCopy() { return backups_.recoverSafetyCopy(); }
+    QCoro::Task<> recoverSafetyCopy();
     QCoro::Task<services::PhotoRepairResult> repairMissingPhotos(services::OpenedBackup opened);
-    void clearImageCache() { backups_.clearImageCache(); }
-    QCoro::Task<> markBackupSaved() { return reminderPreferences_.markBackupSaved(); }
+    void clearImageCache();
+    QCoro::Task<> markBackupSaved();
     services::BackupStatus backupState() const;
 
     // --- Device preferences ------------------------------------------------------------------
-    ThemeMode themeMode() const { return preferences_.themeMode(); }
-    bool crLicense() const { return preferences_.crLicense(); }
-    const std::optional<QString>& homeState() const { return preferences_.homeState(); }
-    const QSet<QString>& dismissedNotices() const { return preferences_.dismissedNotices(); }
+    ThemeMode themeMode() const;
+    bool crLicense() const;
+    const std::optional<QString>& homeState() const;
+    const QSet<QString>& dismissedNotices() const;
 
-    QCoro::Task<> loadDismissedNotices() { return preferences_.loadDismissedNotices(); }
-    QCoro::Task<> dismissNotice(QString id) { return preferences_.dismissNotice(std::move(id)); }
+    QCoro::Task<> loadDismissedNotices();
+    QCoro::Task<> dismissNotice(QString id);
     bool isNoticeDismissed(const QString& id) const { return dismissedNotices().contains(id); }
-    QCoro::Task<> resetDismissedNotices() { return preferences_.resetDismissedNotices(); }
-    QCoro::Task<std::optional<QMap<QString, QString>>> loadSavedSeller() { return preferences_.loadSavedSeller(); }
-    QCoro::Task<> saveSeller(QMap<QString, QString> seller) { return preferences_.saveSeller(std::move(seller)); }
-    QCoro::Task<> forgetSeller() { return preferences_.forgetSeller(); }
-    QCoro::Task<> setHomeState(std::optional<QString> code) { return preferences_.setHomeState(std::move(code)); }
-    QCoro::Task<> setCrLicense(bool on) { return preferences_.setCrLicense(on); }
-    QCoro::Task<> setThemeMode(ThemeMode mode) { return preferences_.setThemeMode(mode); }
+    QCoro::Task<> resetDismissedNotices();
+    QCoro::Task<std::optional<QMap<QString, QString>>> loadSavedSeller();
+    QCoro::Task<> saveSeller(QMap<QString, QString> seller);
+    QCoro::Task<> forgetSeller();
+    QCoro::Task<> setHomeState(std::optional<QString> code);
+    QCoro::Task<> setCrLicense(bool on);
+    QCoro::Task<> setThemeMode(ThemeMode mode);
 
     // --- Lock, idle timer and window events -------------------------------------------------
-    bool lockOnMinimize() const { return autoLock_.lockOnMinimize(); }
-    bool lockOnSessionLock() const { return autoLock_.lockOnSessionLock(); }
-    int idleLockMinutes() const { return autoLock_.idleMinutes(); }
+    bool lockOnMinimize() const;
+    bool lockOnSessionLock() const;
+    int idleLockMinutes() const;
     bool biometricsEnabled() const { return biometricsEnabled_; }
     bool biometricsAvailable() const { return biometricsAvailable_; }
-    int autoLockHolds() const { return autoLock_.holds(); }
-    bool lockHeldUntilResume() const { return autoLock_.heldUntilResume(); }
-    bool idleLockActive() const { return autoLock_.idleActive(); }
-    void setIdleLockActive(bool on) { autoLock_.setIdleActive(on); }
-    bool idleTimerRunning() const { return autoLock_.idleTimerRunning(); }
+    int autoLockHolds() const;
+    bool lockHeldUntilResume() const;
+    bool idleLockActive() const;
+    void setIdleLockActive(bool on);
+    bool idleTimerRunning() const;
 
     QCoro::Task<> loadLockSettings();
     void lock();
-    void onLeftApp() { autoLock_.onLeftApp(); }
-    void onResumed() { autoLock_.onResumed(); }
-    void onMinimized() { autoLock_.onMinimized(); }
-    void onSessionLocked() { autoLock_.onSessionLocked(); }
-    void holdLockUntilResume() { autoLock_.holdUntilResume(); }
+    void onLeftApp();
+    void onResumed();
+    void onMinimized();
+    void onSessionLocked();
+    void holdLockUntilResume();
     // Restarts the idle period; called on every pointer and key event and after every unlock.
-    void noteActivity() { autoLock_.noteActivity(); }
+    void noteActivity();
 
     // Runs action with the automatic lock held off; the hold ends whether it succeeds or fails.
     template <class T>
     QCoro::Task<T> withoutAutoLock(std::function<QCoro::Task<T>()> action)
     {
-        const AutoLock::Hold hold = autoLock_.hold();
+        const std::shared_ptr<void> hold = holdAutoLock();
         QCoro::Task<T> running = action();
         co_return co_await running;
     }
@@ -238,6 +237,8 @@ signals:
 
 private:
     void notifyListeners() { emit changed(); }
+    // Keeps the automatic lock off while the object it returns lives.
+    std::shared_ptr<void> holdAutoLock();
     QCoro::Task<std::optional<QString>> read(const char* key);
     QCoro::Task<> write(const char* key, QString value);
     QCoro::Task<> remove(const char* key);
@@ -270,12 +271,13 @@ private:
     std::optional<int> pendingTab_;
     bool biometricsAvailable_ = false;
     bool biometricsEnabled_ = false;
-    DevicePreferences preferences_;
-    AutoLock autoLock_;
+    // The parts, behind pointers so that screens do not compile their headers.
+    const std::unique_ptr<DevicePreferences> preferences_;
+    const std::unique_ptr<AutoLock> autoLock_;
     std::optional<int> startupNoticeVersion_;
     std::optional<QDateTime> startupNoticeAckAt_;
     std::unique_ptr<services::CleaningService> cleaning_;
-    ReminderWiring reminderWiring_;
-    ReminderPreferences reminderPreferences_;
-    BackupHooks backups_;
+    const std::unique_ptr<ReminderWiring> reminderWiring_;
+    const std::unique_ptr<ReminderPreferences> reminderPreferences_;
+    const std::unique_ptr<BackupHooks> backups_;
 };

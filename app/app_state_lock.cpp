@@ -5,6 +5,8 @@
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
 #include "app/security/read_all.h"
+#include "app/state/auto_lock.h"
+#include "app/state/device_preferences.h"
 
 #include <algorithm>
 #include <iterator>
@@ -29,10 +31,10 @@ QCoro::Task<> AppState::loadLockSettings()
                  QString::fromLatin1(preferenceKeys::idleLockMinutes)});
     const QHash<QString, std::optional<QString>> texts = co_await std::move(reading);
     const auto text = [&texts](const char* key) { return texts.value(QString::fromLatin1(key)); };
-    autoLock_.setLockOnMinimize(!preferenceValues::isFlagOff(text(preferenceKeys::lockMinimize)));
-    autoLock_.setLockOnSessionLock(!preferenceValues::isFlagOff(text(preferenceKeys::lockSession)));
+    autoLock_->setLockOnMinimize(!preferenceValues::isFlagOff(text(preferenceKeys::lockMinimize)));
+    autoLock_->setLockOnSessionLock(!preferenceValues::isFlagOff(text(preferenceKeys::lockSession)));
     const std::optional<int> minutes = preferenceValues::wholeNumber(text(preferenceKeys::idleLockMinutes));
-    autoLock_.setIdleMinutes(minutes && isIdleLockChoice(*minutes) ? *minutes : 10);
+    autoLock_->setIdleMinutes(minutes && isIdleLockChoice(*minutes) ? *minutes : 10);
 }
 
 void AppState::lock()
@@ -40,7 +42,7 @@ void AppState::lock()
     if (status_ != AppStatus::unlocked)
         return;
     status_ = AppStatus::locked;
-    autoLock_.stopIdleTimer();
+    autoLock_->stopIdleTimer();
     notifyListeners();
 }
 
@@ -105,22 +107,22 @@ QCoro::Task<bool> AppState::setBiometricsEnabled(bool on)
 
 QCoro::Task<> AppState::setIdleLockMinutes(int minutes)
 {
-    autoLock_.setIdleMinutes(isIdleLockChoice(minutes) ? minutes : 10);
-    co_await write(preferenceKeys::idleLockMinutes, QString::number(autoLock_.idleMinutes()));
+    autoLock_->setIdleMinutes(isIdleLockChoice(minutes) ? minutes : 10);
+    co_await write(preferenceKeys::idleLockMinutes, QString::number(autoLock_->idleMinutes()));
     noteActivity();
     notifyListeners();
 }
 
 QCoro::Task<> AppState::setLockOnMinimize(bool on)
 {
-    autoLock_.setLockOnMinimize(on);
+    autoLock_->setLockOnMinimize(on);
     co_await write(preferenceKeys::lockMinimize, preferenceValues::flagText(on));
     notifyListeners();
 }
 
 QCoro::Task<> AppState::setLockOnSessionLock(bool on)
 {
-    autoLock_.setLockOnSessionLock(on);
+    autoLock_->setLockOnSessionLock(on);
     co_await write(preferenceKeys::lockSession, preferenceValues::flagText(on));
     notifyListeners();
 }

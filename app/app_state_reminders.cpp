@@ -4,11 +4,12 @@
 #include "app/services/cleaning_service.h"
 #include "app/services/reminders.h"
 #include "app/services/round_log_service.h"
+#include "app/state/reminder_wiring.h"
 #include "app/util/errors.h"
 
 services::ReminderNotifications& AppState::reminders()
 {
-    return reminderWiring_.notifications();
+    return reminderWiring_->notifications();
 }
 
 services::CleaningService& AppState::cleaning()

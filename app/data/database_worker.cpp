@@ -4,10 +4,112 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace data {
 
+class DatabaseWorker::Queue {
+public:
+    explicit Queue(QString path) : path_(std::move(path)), thread_([this] { loop(); }) {}
+    ~Queue() { stop(); }
+
+    void addOpenStep(OpenStep step)
+    {
+        std::lock_guard lock(mutex_);
+        openSteps_.push_back(std::move(step));
+    }
+
+    // False once stopping: the job was not taken.
+    bool push(std::function<void(Connection&)>& body, std::function<void(std::exception_ptr)>& fail)
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return false;
+        jobs_.push_back({std::move(body), std::move(fail)});
+        wake_.notify_one();
+        return true;
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            wake_.notify_one();
+        }
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    struct Job {
+        std::function<void(Connection&)> body;
+        std::function<void(std::exception_ptr)> fail;
+    };
+
+    void loop()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty()) {
+                    connection_.close();
+                    return;
+                }
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            try {
+                ensureOpen();
+            } catch (...) {
+                job.fail(std::current_exception());
+                continue;
+            }
+            job.body(connection_);
+        }
+    }
+
+    void ensureOpen()
+    {
+        if (connection_.isOpen())
+            return;
+        std::vector<OpenStep> steps;
+        {
+            std::lock_guard lock(mutex_);
+            steps = openSteps_;
+        }
+        connection_.open(path_);
+        try {
+            for (const auto& step : steps)
+                step(connection_);
+        } catch (...) {
+            connection_.close();
+            throw;
+        }
+        // What the set-up wrote (a new schema) is not news to anyone.
+        connection_.takeUpdatedTables();
+    }
+
+    const QString path_;
+    std::vector<OpenStep> openSteps_;
+    Connection connection_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    // Last, so that the thread starts once everything it uses is made.
+    std::thread thread_;
+};
+
 DatabaseWorker::DatabaseWorker(QString path, QObject* parent)
-    : QObject(parent), path_(std::move(path)), thread_([this] { loop(); })
+    : QObject(parent), path_(std::move(path)), queue_(std::make_unique<Queue>(path_))
 {
 }
 
@@ -18,78 +120,19 @@ DatabaseWorker::~DatabaseWorker()
 
 void DatabaseWorker::addOpenStep(OpenStep step)
 {
-    std::lock_guard lock(mutex_);
-    openSteps_.push_back(std::move(step));
+    queue_->addOpenStep(std::move(step));
 }
 
 void DatabaseWorker::post(std::function<void(Connection&)> body,
                           std::function<void(std::exception_ptr)> fail)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (!stopping_) {
-            jobs_.push_back({std::move(body), std::move(fail)});
-            wake_.notify_one();
-            return;
-        }
-    }
-    fail(std::make_exception_ptr(DatabaseError(SQLITE_MISUSE, "The database is closed.")));
+    if (!queue_->push(body, fail))
+        fail(std::make_exception_ptr(DatabaseError(SQLITE_MISUSE, "The database is closed.")));
 }
 
 void DatabaseWorker::close()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        wake_.notify_one();
-    }
-    if (thread_.joinable())
-        thread_.join();
-}
-
-void DatabaseWorker::loop()
-{
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) {
-                connection_.close();
-                return;
-            }
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        try {
-            ensureOpen();
-        } catch (...) {
-            job.fail(std::current_exception());
-            continue;
-        }
-        job.body(connection_);
-    }
-}
-
-void DatabaseWorker::ensureOpen()
-{
-    if (connection_.isOpen())
-        return;
-    std::vector<OpenStep> steps;
-    {
-        std::lock_guard lock(mutex_);
-        steps = openSteps_;
-    }
-    connection_.open(path_);
-    try {
-        for (const auto& step : steps)
-            step(connection_);
-    } catch (...) {
-        connection_.close();
-        throw;
-    }
-    // What the set-up wrote (a new schema) is not news to anyone.
-    connection_.takeUpdatedTables();
+    queue_->stop();
 }
 
 void DatabaseWorker::announceWrites(Connection& connection)

@@ -8,12 +8,9 @@
 #include <QSet>
 #include <QString>
 
-#include <condition_variable>
-#include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <type_traits>
 
 namespace data {
@@ -74,25 +71,14 @@ signals:
     void tablesUpdated(const QSet<QString>& tables);
 
 private:
-    struct Job {
-        std::function<void(Connection&)> body;
-        std::function<void(std::exception_ptr)> fail;
-    };
+    // The thread with its queue of jobs, the open steps and the connection it owns.
+    class Queue;
 
     void post(std::function<void(Connection&)> body, std::function<void(std::exception_ptr)> fail);
-    void loop();
-    void ensureOpen();
     void announceWrites(Connection& connection);
 
     const QString path_;
-    std::vector<OpenStep> openSteps_;
-    Connection connection_;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-    std::thread thread_;
+    const std::unique_ptr<Queue> queue_;
 };
 
 } // namespace data

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <climits>
 #include <set>

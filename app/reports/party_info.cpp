@@ -1,5 +1,7 @@
 #include "app/reports/party_info.h"
 
+#include <nlohmann/json.hpp>
+
 namespace reports {
 
 namespace {

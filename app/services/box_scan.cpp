@@ -2,6 +2,8 @@
 
 #include "app/data/row_errors.h"
 
+#include <nlohmann/json.hpp>
+
 namespace services {
 
 namespace {

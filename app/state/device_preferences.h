@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/security/key_value_store.h"
+#include "app/state/theme_mode.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -10,8 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-enum class ThemeMode { light, system, dark };
 
 // The preferences that belong to this computer rather than to the collection, kept in the secure
 // key store: the theme, the C&R licence switch, the home state, the dismissed notices and the

@@ -1,6 +1,7 @@
 #include "app/models/home_layout.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <climits>
 

@@ -3,6 +3,7 @@
 #include "app/data/row_errors.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using data::Record;
 using data::Value;
