@@ -1,6 +1,5 @@
 #include "app/data/ammo_history.h"
 
-#include "app/data/insert_record.h"
 #include "app/data/repository.h"
 #include "app/data/table_writes.h"
 
@@ -23,9 +22,10 @@ std::optional<QString> recordAmmoChange(RowWriter& writer, const QString& lotId,
         return std::nullopt;
     const DateTimeValue now = DateTimeValue::utcAt(clock());
     const QString id = newId();
-    InsertRecord change =
-        AmmoChangesCompanion::insert(id, now, now, lotId, now, newQuantity - oldQuantity.value_or(0), newQuantity);
-    change.set(QStringLiteral("reason"), oldQuantity ? Value(reason) : Value(kStartingCountReason));
+    // Every column in declaration order, bound as they stand: id, created, updated, deleted, lot,
+    // changed, delta, count after, reason.
+    const AmmoChange change({id, now, now, false, lotId, now, newQuantity - oldQuantity.value_or(0), newQuantity,
+                             oldQuantity ? Value(reason) : Value(kStartingCountReason)});
     writer.write(change, OnConflict::fail);
     return id;
 }

@@ -108,12 +108,19 @@ void Connection::markUpdated(const QString& table)
 
 QSet<QString> Connection::takeUpdatedTables()
 {
+    hookedNames_.clear();
     return std::exchange(updated_, {});
 }
 
 void Connection::onUpdate(void* self, int, const char*, const char* table, qint64)
 {
-    static_cast<Connection*>(self)->updated_.insert(QString::fromUtf8(table));
+    auto* connection = static_cast<Connection*>(self);
+    for (const QByteArray& named : connection->hookedNames_) {
+        if (named == table)
+            return;
+    }
+    connection->hookedNames_.emplace_back(table);
+    connection->updated_.insert(QString::fromUtf8(table));
 }
 
 int Connection::onAuthorize(void* self, int action, const char* table, const char*, const char*, const char*)

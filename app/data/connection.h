@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <vector>
+
 struct sqlite3;
 
 namespace data {
@@ -54,6 +56,9 @@ private:
 
     sqlite3* db_ = nullptr;
     QSet<QString> updated_;
+    // The names the update hook has put into updated_ since it was last taken, as SQLite gives
+    // them: a row written to a table already named costs a compare, not a new text.
+    std::vector<QByteArray> hookedNames_;
     QHash<QString, sqlite3_stmt*> idle_;
     QByteArray droppingTable_; // the table a DROP statement being prepared removes
     int transactionDepth_ = 0;

@@ -140,6 +140,13 @@ SyncRepository::SyncRepository(AppDatabase& database, const TableDeclaration& ta
 {
 }
 
+SyncRepository SyncRepository::withClock(Clock clock) const
+{
+    SyncRepository other = *this;
+    other.clock_ = std::move(clock);
+    return other;
+}
+
 qint64 SyncRepository::nowMilliseconds() const
 {
     return clock_().toMSecsSinceEpoch();
@@ -279,6 +286,11 @@ bool SyncRepository::recordsHistory(const SaveOptions& options) const
     return table_->sqlName() == QLatin1String("ammo_lots") && options.recordHistory;
 }
 
+bool SyncRepository::needsOwnTransaction(const SaveOptions& options) const
+{
+    return recordsHistory(options) && options.ownTransaction;
+}
+
 QString SyncRepository::afterWrite(RowWriter& writer, const Row& row, const std::optional<Record>& stored,
                                    const SaveOptions& options) const
 {
@@ -312,7 +324,7 @@ QString SyncRepository::saveWith(RowWriter& writer, const Record& map, const Sav
         writer.write(row, OnConflict::update);
         return afterWrite(writer, row, stored, options);
     };
-    if (!recordsHistory(options))
+    if (!needsOwnTransaction(options))
         return save();
     return inTransaction(writer.connection(), save);
 }
@@ -332,7 +344,7 @@ QString SyncRepository::insertNewWith(RowWriter& writer, const Record& map, cons
             return saveWith(writer, map, options); // a record of that id is stored after all
         return afterWrite(writer, *row, std::nullopt, options);
     };
-    if (!recordsHistory(options))
+    if (!needsOwnTransaction(options))
         return insert();
     return inTransaction(writer.connection(), insert);
 }

@@ -56,6 +56,10 @@ struct SaveOptions {
     bool recordHistory = true;
     // Where to put the id of the history row the save wrote (none when the quantity stayed).
     std::optional<QString>* historyRowId = nullptr;
+    // Whether a save that writes two rows (a lot and its history row) makes them one in a
+    // transaction of its own (a savepoint inside the caller's). A caller that rolls back all it
+    // wrote when a save fails (an import's batch of rows) may leave it out.
+    bool ownTransaction = true;
 };
 
 // The one reader and writer of a table that starts with the sync columns (id, created_at,
@@ -73,6 +77,8 @@ public:
     const TableDeclaration& table() const { return *table_; }
     AppDatabase& database() const { return *database_; }
     const Clock& clock() const { return clock_; }
+    // The same repository stamping its saves by another clock.
+    SyncRepository withClock(Clock clock) const;
 
     // Every row not deleted, in the order the database gives them.
     QCoro::Task<RecordList> getAll() const;
@@ -121,6 +127,8 @@ private:
     Row stampedRow(const Record& map, const std::optional<QString>& givenId,
                    const std::optional<Record>& stored) const;
     bool recordsHistory(const SaveOptions& options) const;
+    // A save writing two rows that the caller did not say it rolls back itself.
+    bool needsOwnTransaction(const SaveOptions& options) const;
     // The written row's id; an ammunition lot's change of count is recorded in its history.
     QString afterWrite(RowWriter& writer, const Row& row, const std::optional<Record>& stored,
                        const SaveOptions& options) const;

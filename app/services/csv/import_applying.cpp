@@ -8,6 +8,8 @@
 #include <QCoroFuture>
 #include <QHash>
 
+#include <algorithm>
+
 namespace services::csv {
 
 namespace {
@@ -44,6 +46,9 @@ public:
         return id;
     }
 
+    // Forgets every id, for after a rollback that may have removed trusts made since.
+    void forget() { ids_.clear(); }
+
 private:
     const TrustStore& trusts_;
     QHash<QString, QString> ids_;
@@ -64,6 +69,122 @@ data::Record toSave(data::Connection& connection, TrustIds& trusts, const Import
     return map;
 }
 
+bool isWritten(ImportAction action)
+{
+    return action == ImportAction::create || action == ImportAction::update;
+}
+
+// Writes an import's rows on the database worker, inside the caller's transaction. Rows go in
+// batches, each batch in one savepoint: a row that fails rolls back its batch, which is then
+// written again row by row, each row in a savepoint of its own, up to the failing row, which so
+// rolls back alone. A savepoint per row costs a copy of every page the row touches; per batch it
+// costs that once for many rows.
+class ImportWriter {
+public:
+    ImportWriter(data::Connection& connection, const data::SyncRepository& repository, const TrustStore& trusts,
+                 const PlannedRows& rows, const ProgressRelay& progress, const CancelToken& cancel, int total)
+        : connection_(connection), repository_(repository), writer_(connection), trustIds_(trusts), rows_(rows),
+          progress_(progress), cancel_(cancel), total_(total)
+    {
+    }
+
+    // Writes every row, or those before the first that fails; gives that row's failure.
+    std::exception_ptr writeAll()
+    {
+        for (size_t from = 0; from < rows_.size(); from += kBatchRows) {
+            const size_t to = std::min(rows_.size(), from + kBatchRows);
+            if (writeBatch(from, to))
+                continue;
+            trustIds_.forget();
+            if (std::exception_ptr failure = writeOneByOne(from, to))
+                return failure;
+        }
+        return nullptr;
+    }
+
+    int written() const { return written_; }
+
+private:
+    static constexpr size_t kBatchRows = 1024;
+
+    // True when every row of the batch was written; otherwise nothing of it is.
+    bool writeBatch(size_t from, size_t to)
+    {
+        data::Transaction batch(connection_, data::Transaction::Failure::staysInside);
+        int written = 0;
+        try {
+            for (size_t index = from; index < to; ++index) {
+                if (!isWritten(rows_.action(index)))
+                    continue;
+                cancel_.throwIfRequested();
+                write(index, kInSavepoint);
+                ++written;
+            }
+            batch.commit();
+        } catch (const Cancelled&) {
+            throw;
+        } catch (...) {
+            return false;
+        }
+        if (written > 0)
+            report(written);
+        return true;
+    }
+
+    // Writes the rows up to the first that fails, each in a savepoint of its own; gives that
+    // row's failure.
+    std::exception_ptr writeOneByOne(size_t from, size_t to)
+    {
+        for (size_t index = from; index < to; ++index) {
+            if (!isWritten(rows_.action(index)))
+                continue;
+            cancel_.throwIfRequested();
+            try {
+                data::Transaction one(connection_, data::Transaction::Failure::staysInside);
+                write(index, kInSavepoint);
+                one.commit();
+            } catch (const Cancelled&) {
+                throw;
+            } catch (...) {
+                return std::current_exception();
+            }
+            report(1);
+        }
+        return nullptr;
+    }
+
+    void write(size_t index, const data::SaveOptions& options)
+    {
+        const ImportRow row = rows_[index];
+        const data::Record map = toSave(connection_, trustIds_, row);
+        // A new row's record is written without looking for a stored one first.
+        if (row.action == ImportAction::create)
+            repository_.insertNewWith(writer_, map, options);
+        else
+            repository_.saveWith(writer_, map, options);
+    }
+
+    void report(int more)
+    {
+        written_ += more;
+        progress_(JobProgress{written_, total_, 0, 0});
+    }
+
+    // Every row is written inside a savepoint, its batch's or its own: a lot and its history row
+    // need no savepoint of their own.
+    static inline const data::SaveOptions kInSavepoint{.ownTransaction = false};
+
+    data::Connection& connection_;
+    const data::SyncRepository& repository_;
+    data::RowWriter writer_;
+    TrustIds trustIds_;
+    const PlannedRows& rows_;
+    const ProgressRelay& progress_;
+    const CancelToken& cancel_;
+    const int total_;
+    int written_ = 0;
+};
+
 } // namespace
 
 QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, ProgressRelay progress, CancelToken cancel)
@@ -72,38 +193,19 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, P
     if (total == 0)
         co_return 0;
     const bool firearms = repository.table().sqlName() == QStringLiteral("firearms");
-    const TrustStore trusts(repository.database(), repository.clock());
 
     // The job makes each row from the plan as it writes it; the plan itself is shared, not copied.
-    QFuture<int> future = repository.database().run(
-        [repository, trusts, rows = plan.rows, progress, cancel, firearms, total](data::Connection& c) {
+    QFuture<int> future =
+        repository.database().run([repository, rows = plan.rows, progress, cancel, firearms, total](data::Connection& c) {
+            // One reading of the clock stamps every row: each reading asks the system for the
+            // local zone, which costs more than writing a row.
+            const QDateTime now = repository.clock()().toUTC();
+            const data::SyncRepository stamping = repository.withClock([now] { return now; });
+            const TrustStore trusts(stamping.database(), stamping.clock());
             data::Transaction whole(c);
-            data::RowWriter writer(c);
-            TrustIds trustIds(trusts);
-            int written = 0;
-            std::exception_ptr failure;
-            for (size_t index = 0; index < rows.size(); ++index) {
-                const ImportAction action = rows.action(index);
-                if (action != ImportAction::create && action != ImportAction::update)
-                    continue;
-                cancel.throwIfRequested();
-                try {
-                    data::Transaction one(c, data::Transaction::Failure::staysInside);
-                    const data::Record map = toSave(c, trustIds, rows[index]);
-                    // A new row's record is written without looking for a stored one first.
-                    if (action == ImportAction::create)
-                        repository.insertNewWith(writer, map);
-                    else
-                        repository.saveWith(writer, map);
-                    one.commit();
-                } catch (...) {
-                    failure = std::current_exception();
-                    break;
-                }
-                ++written;
-                progress(JobProgress{written, total, 0, 0});
-            }
-            if (!failure && written > 0 && firearms) {
+            ImportWriter writer(c, stamping, trusts, rows, progress, cancel, total);
+            std::exception_ptr failure = writer.writeAll();
+            if (!failure && writer.written() > 0 && firearms) {
                 try {
                     data::Transaction fixUps(c, data::Transaction::Failure::staysInside);
                     fixUpFirearms(c);
@@ -116,11 +218,10 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, P
             whole.commit();
             if (failure)
                 std::rethrow_exception(failure);
-            return written;
+            return writer.written();
         });
     const int written = co_await future;
     co_return written;
 }
 
 } // namespace services::csv
-

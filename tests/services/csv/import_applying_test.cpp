@@ -1,4 +1,5 @@
 #include "app/data/ammo_history.h"
+#include "app/data/tables/ammo_lots.h"
 #include "app/file_dialogs/local_platform_file.h"
 #include "app/services/csv/csv_file.h"
 #include "app/services/csv/csv_export.h"
@@ -179,22 +180,61 @@ TEST_F(ImportApplying, failingRowKeepsTheRowsBeforeItAndSkipsTheFixUps)
     EXPECT_EQ(firearms[0].value("firearmType"), Value("AOW"));
 }
 
+// A trust made for a row that then fails goes with the row; the rows before it keep theirs.
+TEST_F(ImportApplying, trustMadeForAFailingRow_isRolledBackWithIt)
+{
+    const models::TableItemKind& kind = models::suppressorKind();
+    runOn(fixture.db, [](data::Connection& c) {
+        c.exec(QStringLiteral("CREATE TEMP TRIGGER refuse_x BEFORE INSERT ON suppressors WHEN NEW.make = 'X' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    const ImportPlan importPlan = plan(kind, {{"Make", "Model", "Trust"}, {"A", "1", "First Trust"},
+                                              {"X", "2", "Second Trust"}, {"C", "3", "First Trust"}});
+    EXPECT_ANY_THROW(apply(kind, importPlan));
+    const data::RecordList trusts = await(services::TrustStore(fixture.db).getAll());
+    ASSERT_EQ(trusts.size(), 1u);
+    EXPECT_EQ(trusts[0].value("name"), Value("First Trust"));
+    const data::RecordList items = all(kind);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].value("make"), Value("A"));
+    EXPECT_EQ(items[0].value("trustId"), trusts[0].value("id"));
+}
+
+TEST_F(ImportApplying, everyRowIsStampedByTheRepositorysClock)
+{
+    const models::TableItemKind& kind = models::ammoKind();
+    const QDateTime pinned(QDate(2022, 3, 4), QTime(5, 6, 7, 890));
+    const ImportPlan rows = plan(kind, {{"Caliber", "Brand", "Qty"}, {"9mm", "A", "10"}, {".22 LR", "B", "20"}});
+    EXPECT_EQ(await(applyImport(kind.repo(fixture.db, [pinned] { return pinned; }), rows)), 2);
+    const data::RecordList lots = all(kind);
+    ASSERT_EQ(lots.size(), 2u);
+    for (const Record& lot : lots) {
+        EXPECT_EQ(lot.value("createdAt"), Value(pinned.toMSecsSinceEpoch()));
+        EXPECT_EQ(lot.value("updatedAt"), Value(pinned.toMSecsSinceEpoch()));
+    }
+    const std::vector<data::AmmoChange> history = await(data::ammoHistory(fixture.database));
+    ASSERT_EQ(history.size(), 2u);
+    for (const data::AmmoChange& change : history)
+        EXPECT_EQ(change.changedAt().millisecondsSinceEpoch(), pinned.toMSecsSinceEpoch());
+}
+
 TEST_F(ImportApplying, cancellingRollsEverythingBack)
 {
     const models::TableItemKind& kind = models::ammoKind();
-    // The repository reads its clock on the database worker for every row it saves: the cancel
+    // The repository makes the row it writes from each record on the database worker: the cancel
     // comes while the second row is written, between rows as a user's would.
     const CancelToken cancel;
-    std::atomic<int> stamped = 0;
-    const data::SyncRepository stopping = kind.repo(fixture.db, [&] {
-        if (++stamped == 2)
+    std::atomic<int> made = 0;
+    const data::RowReader reader = data::readerOf<data::AmmoLot>();
+    const data::SyncRepository stopping(fixture.db, kind.table(fixture.db), [&](const Record& record) {
+        if (++made == 2)
             cancel.request();
-        return QDateTime::currentDateTime();
+        return reader(record);
     });
     const ImportPlan rows =
         plan(kind, {{"Caliber", "Brand", "Qty"}, {"9mm", "A", "1"}, {"9mm", "B", "2"}, {"9mm", "C", "3"}});
     EXPECT_THROW(await(applyImport(stopping, rows, {}, cancel)), Cancelled);
-    EXPECT_GE(stamped, 2);
+    EXPECT_GE(made, 2);
     EXPECT_TRUE(all(kind).empty());
     EXPECT_TRUE(await(data::ammoHistory(fixture.database)).empty());
 }
@@ -294,3 +334,46 @@ TEST_F(ImportApplying, filesAsSpreadsheetProgramsWriteThem_importTheSame)
         EXPECT_EQ(firearm.value("notes"), Value("\u201Cboxed\u201D,\r\nmint"));
     }
 }
+
+namespace {
+
+// A lot file of many rows whose history row the database refuses at one row: the lot of that
+// row is written before its history row fails, so only rolling the row back removes it.
+class RefusedHistoryRow : public ImportApplying, public ::testing::WithParamInterface<int> {};
+
+constexpr int kLotRows = 1030;
+
+} // namespace
+
+TEST_P(RefusedHistoryRow, rollsBackItsLotAloneAndKeepsTheRowsBefore)
+{
+    const int refused = GetParam();
+    const models::TableItemKind& kind = models::ammoKind();
+    // Row i holds i + 1 rounds, so the count after a change names the row.
+    runOn(fixture.db, [refused](data::Connection& c) {
+        c.exec(QStringLiteral("CREATE TEMP TRIGGER refuse_change BEFORE INSERT ON ammo_changes "
+                              "WHEN NEW.quantity_after = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                   .arg(refused + 1));
+    });
+    CsvRows file{{"Caliber", "Brand", "Qty"}};
+    for (int i = 0; i < kLotRows; ++i)
+        file.append({QStringLiteral("9mm"), QStringLiteral("Brand %1").arg(i), QString::number(i + 1)});
+    const ImportPlan importPlan = plan(kind, file);
+    ASSERT_EQ(importPlan.toWrite(), kLotRows);
+
+    EXPECT_ANY_THROW(apply(kind, importPlan));
+    QSet<qint64> lots;
+    for (const Record& lot : all(kind))
+        lots.insert(lot.value("quantity").integer().value_or(-1));
+    QSet<qint64> before;
+    for (int i = 0; i < refused; ++i)
+        before.insert(i + 1);
+    EXPECT_EQ(lots, before);
+    QSet<qint64> history;
+    for (const data::AmmoChange& change : await(data::ammoHistory(fixture.database)))
+        history.insert(change.quantityAfter());
+    EXPECT_EQ(history, before);
+}
+
+// The first rows, rows on both sides of where the import commits a batch, and the last row.
+INSTANTIATE_TEST_SUITE_P(AtRow, RefusedHistoryRow, ::testing::Values(0, 1, 1023, 1024, 1025, kLotRows - 1));
