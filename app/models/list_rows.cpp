@@ -29,11 +29,14 @@ QString activeRowsClause(const data::TableDeclaration& table)
     return clause;
 }
 
-// The SELECT of the list's values, then the update time as stored, then the given columns.
+// The SELECT of the list's values, then the update time as stored, then the given columns. The
+// table is read straight through: every active row is wanted, and the active-items index would
+// have each row looked up in the table in the index's order, which decrypts each table page again
+// and again once the table outgrows the page cache.
 QString listSelect(const data::TableDeclaration& table, const data::SelectedColumns& values,
                    const data::SelectedColumns& more)
 {
-    return QStringLiteral("SELECT %1, \"updated_at\", %2 FROM %3 %4")
+    return QStringLiteral("SELECT %1, \"updated_at\", %2 FROM %3 NOT INDEXED %4")
         .arg(values.sqlList(), more.sqlList(), data::quoteIdentifier(table.sqlName()), activeRowsClause(table));
 }
 
@@ -61,13 +64,18 @@ void appendLowerCase(QByteArray& out, const QString& text)
 }
 
 // Reads the rows of one kind's list, keeping the rows of its last read: a row whose update time
-// and list values are as they were is that same row again; only the others are read whole. Used
-// on the database worker only, one read at a time.
+// and list values are as they were is that same row again; only the others are read whole. After
+// the first read only the list's values are read of every row, and the fields of the rows that
+// changed one by one, unless so many changed that one read of everything is quicker. Used on the
+// database worker only, one read at a time.
 class ListRowsReader {
 public:
     ListRowsReader(const TableItemKind& kind, const data::TableDeclaration& table)
         : kind_(&kind), values_(table, listRowKeys(kind)), fields_(table, fieldKeys(kind)),
-          sql_(listSelect(table, values_, fields_))
+          sql_(listSelect(table, values_, fields_)), slimSql_(listSelect(table, values_, data::SelectedColumns(table, {}))),
+          fieldsByIdSql_(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                             .arg(fields_.sqlList(), data::quoteIdentifier(table.sqlName()),
+                                  data::quoteIdentifier(table.columnByKey(idKey)->sqlName)))
     {
         for (const FieldSpec* field : kind.fields()) {
             fieldPlaces_.push_back(fields_.placeOf(field->key));
@@ -78,32 +86,84 @@ public:
 
     ListRows read(data::Connection& connection)
     {
-        data::Statement statement = connection.prepare(sql_);
-        const int stampColumn = values_.size();
-        const int firstField = stampColumn + 1;
-        ListRows rows;
-        rows.reserve(size_t(previous_.size()));
+        ListRows rows = previous_.isEmpty() ? readWhole(connection) : readChanges(connection);
         QHash<QString, ListRowPtr> kept;
-        kept.reserve(previous_.size());
-        while (statement.step()) {
-            data::Record record = values_.record(statement);
-            const QString stamp = statement.text(stampColumn);
-            const QString id = record.value(idKey).toString();
-            ListRowPtr row = previous_.value(id);
-            if (!row || row->stamp != stamp || !(row->record == record)) {
-                ListRow made = makeListRow(*kind_, std::move(record), searchText(statement, firstField));
-                made.stamp = stamp;
-                row = std::make_shared<const ListRow>(std::move(made));
-            }
-            kept.insert(id, row);
-            rows.push_back(std::move(row));
-        }
+        kept.reserve(qsizetype(rows.size()));
+        for (const ListRowPtr& row : rows)
+            kept.insert(row->id, row);
         previous_ = std::move(kept);
         sortListRows(*kind_, rows);
         return rows;
     }
 
 private:
+    // A row read of its list values whose fields are still to be read, and its place.
+    struct Changed {
+        size_t place;
+        data::Record record;
+        QString stamp;
+    };
+
+    // Every row with all its fields, keeping the unchanged rows of the last read.
+    ListRows readWhole(data::Connection& connection)
+    {
+        data::Statement statement = connection.prepare(sql_);
+        const int stampColumn = values_.size();
+        const int firstField = stampColumn + 1;
+        ListRows rows;
+        rows.reserve(size_t(previous_.size()));
+        while (statement.step()) {
+            data::Record record = values_.record(statement);
+            const QString stamp = statement.text(stampColumn);
+            ListRowPtr row = previous_.value(record.value(idKey).toString());
+            if (!row || row->stamp != stamp || !(row->record == record)) {
+                ListRow made = makeListRow(*kind_, std::move(record), searchText(statement, firstField));
+                made.stamp = stamp;
+                row = std::make_shared<const ListRow>(std::move(made));
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    // The list values of every row, and the fields of only the rows that changed since the last
+    // read.
+    ListRows readChanges(data::Connection& connection)
+    {
+        std::vector<Changed> changed;
+        ListRows rows;
+        rows.reserve(size_t(previous_.size()));
+        {
+            data::Statement statement = connection.prepare(slimSql_);
+            const int stampColumn = values_.size();
+            while (statement.step()) {
+                data::Record record = values_.record(statement);
+                QString stamp = statement.text(stampColumn);
+                ListRowPtr row = previous_.value(record.value(idKey).toString());
+                if (!row || row->stamp != stamp || !(row->record == record))
+                    changed.push_back({rows.size(), std::move(record), std::move(stamp)});
+                rows.push_back(std::move(row));
+            }
+        }
+        if (changed.empty())
+            return rows;
+        // A restore or a large import: reading every field once beats looking up each row.
+        if (changed.size() > rows.size() / 8 + 16)
+            return readWhole(connection);
+        data::Statement fields = connection.prepare(fieldsByIdSql_);
+        for (Changed& row : changed) {
+            fields.reset();
+            fields.bind(1, row.record.value(idKey).toString());
+            if (!fields.step())
+                continue;
+            ListRow made = makeListRow(*kind_, std::move(row.record), searchText(fields, 0));
+            made.stamp = std::move(row.stamp);
+            rows[row.place] = std::make_shared<const ListRow>(std::move(made));
+        }
+        std::erase(rows, nullptr);
+        return rows;
+    }
+
     // The row's search text, read from the field columns from first on: stored text is taken
     // as its bytes and stored whole numbers and flags as they read; any other value (a date, a
     // number stored as text, an empty value) in the plain text form of its record value.
@@ -149,6 +209,8 @@ private:
     // Per catalogue field, the kind of its column.
     std::vector<data::ColumnKind> kinds_;
     QString sql_;
+    QString slimSql_;
+    QString fieldsByIdSql_;
     QHash<QString, ListRowPtr> previous_;
 };
 

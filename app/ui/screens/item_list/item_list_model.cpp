@@ -17,10 +17,11 @@ void ItemListModel::setRows(std::vector<const ListRow*> rows)
     const size_t before = rows_.size();
     const size_t after = rows.size();
     size_t head = 0;
-    while (head < before && head < after && rows_[head]->id == rows[head]->id)
+    const auto sameItem = [](const ListRow* a, const ListRow* b) { return a == b || a->id == b->id; };
+    while (head < before && head < after && sameItem(rows_[head], rows[head]))
         ++head;
     size_t tail = 0;
-    while (tail < before - head && tail < after - head && rows_[before - 1 - tail]->id == rows[after - 1 - tail]->id)
+    while (tail < before - head && tail < after - head && sameItem(rows_[before - 1 - tail], rows[after - 1 - tail]))
         ++tail;
     if (head + tail == 0 && before > 0 && after > 0) {
         beginResetModel();

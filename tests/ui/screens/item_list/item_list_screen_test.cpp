@@ -16,9 +16,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -549,6 +551,53 @@ TEST_F(ItemListScreenTest, aWriteWhileTheListIsOpenShowsItsChangeInTheRowsAndThe
     screen->searchField()->clear();
     await(models::firearmKind().repo(db()).softDelete(a));
     EXPECT_TRUE(awaitRows(screen, {b}));
+}
+
+// A delivery that changes rows the user is not looking at, or the looks of the current row,
+// leaves the view where it was: the same scroll position, the same first row shown and the same
+// current row.
+TEST_F(ItemListScreenTest, theViewKeepsItsPlaceAndCurrentRowAcrossADelivery)
+{
+    QStringList ids;
+    for (int i = 0; i < 60; ++i)
+        ids << put(models::firearmKind(), Record{{"make", "Make"}, {"model", QStringLiteral("%1").arg(i, 2, 10, QChar('0'))}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(awaitRows(screen, ids));
+    QListView* list = screen->listView();
+    list->scrollTo(rowOf(screen, ids[30]), QAbstractItemView::PositionAtTop);
+    list->setCurrentIndex(rowOf(screen, ids[32]));
+    const int scroll = list->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+    const auto firstShown = [&] { return list->indexAt(QPoint(10, 10)).data(ui::ItemListModel::idRole).toString(); };
+    ASSERT_EQ(firstShown(), ids[30]);
+
+    QString added;
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        std::function<bool()> delivered;
+    } cases[] = {
+        {"a row out of view gets a new title in the same place",
+         [&] { put(models::firearmKind(), Record{{"id", ids[55]}, {"model", "55b"}}); },
+         [&] { return rowOf(screen, ids[55]).data(Qt::DisplayRole).toString() == QStringLiteral("Make 55b"); }},
+        {"the current row gets new notes",
+         [&] { put(models::firearmKind(), Record{{"id", ids[32]}, {"notes", "Kept at the cabin"}}); },
+         [&] { return screen->rows() && std::any_of(screen->rows()->begin(), screen->rows()->end(), [&](const auto& row) {
+                       return row->id == ids[32] && row->searchText.contains("cabin");
+                   }); }},
+        {"a new item sorts after the view",
+         [&] { added = put(models::firearmKind(), Record{{"make", "Zastava"}, {"model", "M70"}}); },
+         [&] { return rowIds(screen).size() == 61 && rowIds(screen).back() == added; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        ASSERT_TRUE(QTest::qWaitFor(c.delivered, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->verticalScrollBar()->value(), scroll);
+        EXPECT_EQ(firstShown(), ids[30]);
+        EXPECT_EQ(list->currentIndex().data(ui::ItemListModel::idRole).toString(), ids[32]);
+    }
 }
 
 TEST_F(ItemListScreenTest, openingAndClosingTheListLeavesNothingBehind)
