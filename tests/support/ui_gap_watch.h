@@ -46,7 +46,7 @@ public:
 
     // The longest gap less the time within it that the thread waited for a processor: the part
     // the thread itself spent working or blocked. The same as longestMs() where the kernel does
-    // not count that wait. Call it on the watched thread.
+    // not count that wait.
     double longestOwnMs() const
     {
         return std::max(longestOwn_, ownMs(clock_.nsecsElapsed() - last_, waitedForProcessorNs() - lastWaited_));
@@ -65,8 +65,9 @@ private:
 
     static double ownMs(qint64 gapNs, qint64 waitedNs) { return double(std::max<qint64>(0, gapNs - waitedNs)) / 1e6; }
 
-    // Nanoseconds the thread has spent ready to run but not running, since it started; 0 where
-    // the kernel does not say. The second figure of the thread's schedstat.
+    // Nanoseconds the watched thread (the one that made the watch: the file opened is its own)
+    // has spent ready to run but not running, since it started; 0 where the kernel does not say.
+    // The second figure of the thread's schedstat.
     qint64 waitedForProcessorNs() const
     {
         char text[96] = {};
