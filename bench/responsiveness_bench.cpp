@@ -1,8 +1,10 @@
 // How long the UI thread goes without running its event loop while each long job runs: the
-// longest gap of a 5 ms timer, beside the same timer with nothing running (goal: no gap over
-// 50 ms), and how soon the job ends once Cancel is pressed part-way. A whole run takes some five
-// minutes on an idle machine (printing 40 pages at 600 dpi alone takes half a minute a run);
-// "responsiveness JOB" runs one job alone.
+// longest gap of a 5 ms timer, beside the same timer with nothing running for as long (goal: no
+// gap over 50 ms), and how soon the job ends once Cancel is pressed part-way. Each gap is also
+// shown less the time the UI thread waited for a processor, which tells the thread's own
+// blocking from the machine's load. The idle timer runs as long as the job did, so a whole run
+// takes about twice the jobs' own time (printing 40 pages at 600 dpi alone takes half a minute a
+// run on an idle machine); "responsiveness JOB" runs one job alone.
 #include "bench/responsiveness_bench.h"
 
 #include "app/data/app_database.h"
@@ -65,6 +67,8 @@ struct Job {
 // What one run saw.
 struct Run {
     double longestGapMs = 0;
+    // The longest gap less the time the UI thread waited for a processor in it.
+    double longestOwnMs = 0;
     double seconds = 0;
 };
 
@@ -102,17 +106,18 @@ Run watched(const std::function<QCoro::Task<>(CancelToken)>& start, std::optiona
     const qint64 end = clock.nsecsElapsed();
     if (answeredMs)
         *answeredMs = requestedAt < 0 ? -1 : double(end - requestedAt) / 1e6;
-    return Run{watch.longestMs(), double(end) / 1e9};
+    return Run{watch.longestMs(), watch.longestOwnMs(), double(end) / 1e9};
 }
 
-// The same timer with nothing running, for as long.
-double idleGap(double seconds)
+// The same timer with nothing running, for as long: the longest of gaps that come and go with the
+// machine's load grows with the time watched.
+Run idle(double seconds)
 {
     QEventLoop loop;
     UiGapWatch watch;
     QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
     loop.exec();
-    return watch.longestMs();
+    return Run{watch.longestMs(), watch.longestOwnMs(), seconds};
 }
 
 template <class T>
@@ -363,8 +368,9 @@ int responsivenessChild(int argc, char** argv)
     qputenv("XDG_DATA_HOME", QDir(folder.path()).filePath(QStringLiteral("data")).toUtf8());
     QApplication application(argc, argv);
     const auto fonts = finished(reports::layout::PdfFonts::load());
-    std::printf("UI-thread responsiveness: longest gap of a 5 ms timer while the job runs / with nothing running "
-                "(goal <= 50 ms), median of %d alternating runs (spread)\n",
+    std::printf("UI-thread responsiveness: longest gap of a 5 ms timer while the job runs / with nothing running for "
+                "as long (goal <= 50 ms), median of %d alternating runs (spread); below each, the same gap less the "
+                "time the UI thread waited for a processor, which the machine's other load decides\n",
                 kRuns);
     std::fflush(stdout);
     // argv[2], when given, names the one job to run.
@@ -390,13 +396,19 @@ int responsivenessChild(int argc, char** argv)
         std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open\n", qPrintable(only));
     for (const Job& job : jobs) {
         std::vector<double> seconds;
+        std::vector<double> ownGaps[2];
         double lastSeconds = 1;
         const std::vector<bench::Spread> gaps = bench::alternating(kRuns, {[&] {
             const Run run = watched(job.start);
             seconds.push_back(run.seconds);
+            ownGaps[0].push_back(run.longestOwnMs);
             lastSeconds = run.seconds;
             return run.longestGapMs;
-        }, [&] { return idleGap(std::min(lastSeconds, 10.0)); }});
+        }, [&] {
+            const Run run = idle(lastSeconds);
+            ownGaps[1].push_back(run.longestOwnMs);
+            return run.longestGapMs;
+        }});
         const bench::Spread took = bench::spreadOf(seconds);
         QString cancelled = QStringLiteral("no Cancel");
         if (job.cancellable) {
@@ -407,6 +419,8 @@ int responsivenessChild(int argc, char** argv)
         }
         std::printf("  %-45s %s / %s; the job takes %s; %s\n", qPrintable(job.name), qPrintable(gapOf(gaps[0])),
                     qPrintable(gapOf(gaps[1])), qPrintable(bench::describe(took, "s", 1)), qPrintable(cancelled));
+        std::printf("  %-45s %s / %s\n", "  less the UI thread's waits for a processor",
+                    qPrintable(gapOf(bench::spreadOf(ownGaps[0]))), qPrintable(gapOf(bench::spreadOf(ownGaps[1]))));
         std::fflush(stdout);
     }
     return 0;
