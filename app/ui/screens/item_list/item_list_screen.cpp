@@ -51,6 +51,8 @@ namespace {
 
 const QString allTab = QStringLiteral("All");
 const QString idField = QStringLiteral("id");
+// The most narrowing steps of a query kept for going back: a query typed that long is rare.
+constexpr std::size_t kNarrowedStepsKept = 32;
 
 bool isTrustKind(const models::TableItemKind& kind)
 {
@@ -477,9 +479,26 @@ void ItemListScreen::refreshVisible()
     int group = currentTab_ == allTab ? -1 : int(tabs.labels.indexOf(currentTab_)) - 1;
     if (group >= int(tabs.rows.size()))
         group = -1;
-    if (visibleFilter_ && visibleGroup_ == group && narrows(filter_, *visibleFilter_)) {
+    const bool sameRows = visibleFilter_ && visibleGroup_ == group;
+    // Two filters that each narrow the other let the same rows pass.
+    const auto passesAlike = [this](const ListFilter& other) {
+        return narrows(filter_, other) && narrows(other, filter_);
+    };
+    const auto earlier = sameRows ? std::find_if(narrowedFrom_.begin(), narrowedFrom_.end(),
+                                                 [&](const NarrowedFrom& step) { return passesAlike(step.filter); })
+                                  : narrowedFrom_.end();
+    if (sameRows && narrows(filter_, *visibleFilter_)) {
         // A character typed: only the rows shown can still pass.
-        visible_ = visibleRows(visible_, filter_);
+        if (!passesAlike(*visibleFilter_)) {
+            if (narrowedFrom_.size() == kNarrowedStepsKept)
+                narrowedFrom_.erase(narrowedFrom_.begin());
+            narrowedFrom_.push_back({*visibleFilter_, visible_});
+            visible_ = visibleRows(visible_, filter_);
+        }
+    } else if (earlier != narrowedFrom_.end()) {
+        // A character deleted: the rows of that query were kept.
+        visible_ = std::move(earlier->rows);
+        narrowedFrom_.erase(earlier, narrowedFrom_.end());
     } else if (group >= 0) {
         ListRowRefs source;
         source.reserve(tabs.rows[size_t(group)].size());
@@ -489,6 +508,8 @@ void ItemListScreen::refreshVisible()
     } else {
         visible_ = visibleRows(sectionRows_->rows, filter_);
     }
+    if (!sameRows)
+        narrowedFrom_.clear();
     visibleFilter_ = filter_;
     visibleGroup_ = group;
     const int scroll = list_->verticalScrollBar()->value();

@@ -170,6 +170,13 @@ private:
     // filter on the same group then only looks at visible_.
     std::optional<ListFilter> visibleFilter_;
     int visibleGroup_ = -1;
+    // The laxer filters visible_ was narrowed from, in order, with their rows: a character deleted
+    // goes back to the rows of the query before, without another pass over the section.
+    struct NarrowedFrom {
+        ListFilter filter;
+        ListRowRefs rows;
+    };
+    std::vector<NarrowedFrom> narrowedFrom_;
     data::RecordList trusts_;
     QMap<QString, QString> trustNames_;
     mutable std::optional<QStringList> locations_;

@@ -553,6 +553,32 @@ TEST_F(ItemListScreenTest, aWriteWhileTheListIsOpenShowsItsChangeInTheRowsAndThe
     EXPECT_TRUE(awaitRows(screen, {b}));
 }
 
+// A character deleted from the search goes back to the rows of the shorter query, which were kept
+// while it was typed; a delivery in between makes them stale, so then the rows are searched again.
+TEST_F(ItemListScreenTest, deletingCharactersGoesBackToTheRowsOfTheShorterQueryAlsoAfterAWrite)
+{
+    const QString a = put(models::firearmKind(), Record{{"make", "Anschutz"}, {"model", "1416"}});
+    const QString b = put(models::firearmKind(), Record{{"make", "Beretta"}, {"model", "92"}});
+    const QString c = put(models::firearmKind(), Record{{"make", "Beretta"}, {"model", "86"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(awaitRows(screen, {a, c, b}));
+    QLineEdit* search = screen->searchField();
+
+    QTest::keyClicks(search, QStringLiteral("beretta 9"));
+    EXPECT_EQ(rowIds(screen), QStringList{b});
+    QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_EQ(rowIds(screen), (QStringList{c, b}));
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_EQ(rowIds(screen), (QStringList{a, c, b}));
+
+    QTest::keyClicks(search, QStringLiteral("beretta 9"));
+    const QString d = put(models::firearmKind(), Record{{"make", "Beretta"}, {"model", "96"}});
+    ASSERT_TRUE(awaitRows(screen, {b, d}));
+    QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_EQ(rowIds(screen), (QStringList{c, b, d}));
+}
+
 // A delivery that changes rows the user is not looking at, or the looks of the current row,
 // leaves the view where it was: the same scroll position, the same first row shown and the same
 // current row.
