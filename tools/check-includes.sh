@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Checks that every source of the application and the host compiles on its own. The trees CI
+# builds compile in groups (cmake/UnityBuild.cmake), where a file can lean on an include that a file
+# before it in its group made; the default build, file by file, would then fail. Each file is only
+# parsed and checked (clang -fsyntax-only), with the flags the given clang tree compiles the
+# application with, less the sanitizers.
+#
+#   tools/check-includes.sh [BUILD_DIR]     (default: the sanitizer tree, tools/sanitizer-tree.sh)
+#
+# Needs that tree built (for the moc output the sources include). Runs as many compilers at a time
+# as the machine has cores.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-${QUELBROOK_SANITIZER_BUILD_DIR:-$root/build-sanitize}}"
+[[ -d "$build/app/app_autogen/include" ]] || { echo "check-includes: build $build first" >&2; exit 2; }
+
+# The compile line of one of the application's units, from the compiler on: without the compiler
+# cache, the sanitizers, the dependency file, the unit's output and its input.
+unit="$(cd "$build" && ninja -t targets all | awk -F: '!unit && $1 ~ /^app\/CMakeFiles\/app\.dir\/.*\.o$/ { unit = $1 } END { print unit }')"
+read -ra words <<<"$(cd "$build" && ninja -t commands "$unit" | tail -n 1)"
+command=()
+for ((i = 0; i < ${#words[@]}; i++)); do
+  word="${words[$i]}"
+  if ((${#command[@]} == 0)); then
+    [[ "$word" == *clang++ ]] && command+=("$word")
+    continue
+  fi
+  case "$word" in
+    -fsanitize* | -fno-sanitize*) ;;
+    -MD) ;;
+    -MT | -MF | -o | -c) i=$((i + 1)) ;;
+    *) command+=("$word") ;;
+  esac
+done
+((${#command[@]})) || { echo "check-includes: $build is not compiled with clang" >&2; exit 2; }
+# The host's own moc output.
+command+=(-I"$build/host/quelbrook_host_autogen/include" -fsyntax-only)
+
+# Sources the tree compiles alone (those with options of their own) were checked by its build.
+alone="$(mktemp)"
+failed="$(mktemp)"
+trap 'rm -f "$alone" "$failed"' EXIT
+(cd "$build" && ninja -t targets all) \
+  | sed -nE 's#^(app|host)/CMakeFiles/[^/]+\.dir/(.*\.cpp)\.o:.*#\1/\2#p' | LC_ALL=C sort -u > "$alone"
+
+cd "$root"
+find app host -name '*.cpp' ! -name '*_win.cpp' | LC_ALL=C sort | LC_ALL=C comm -23 - "$alone" | tr '\n' '\0' \
+  | xargs -0 -P "$(nproc)" -I{} sh -c '"$@" {} || echo {} >> "'"$failed"'"' check "${command[@]}"
+if [[ -s "$failed" ]]; then
+  echo "check-includes: these sources do not compile on their own (an include they need is missing):" >&2
+  sed 's/^/  /' "$failed" >&2
+  exit 1
+fi
+echo "Every source of the application and the host compiles on its own."
