@@ -104,6 +104,12 @@ private:
         QString stamp;
     };
 
+    // Whether the row of the last read is the row read now: the same update time and list values.
+    static bool asItWas(const ListRowPtr& row, const QString& stamp, const data::Record& record)
+    {
+        return row && row->stamp == stamp && row->record == record;
+    }
+
     // Every row with all its fields, keeping the unchanged rows of the last read.
     ListRows readWhole(data::Connection& connection)
     {
@@ -116,7 +122,7 @@ private:
             data::Record record = values_.record(statement);
             const QString stamp = statement.text(stampColumn);
             ListRowPtr row = previous_.value(record.value(idKey).toString());
-            if (!row || row->stamp != stamp || !(row->record == record)) {
+            if (!asItWas(row, stamp, record)) {
                 ListRow made = makeListRow(*kind_, std::move(record), searchText(statement, firstField));
                 made.stamp = stamp;
                 row = std::make_shared<const ListRow>(std::move(made));
@@ -140,7 +146,7 @@ private:
                 data::Record record = values_.record(statement);
                 QString stamp = statement.text(stampColumn);
                 ListRowPtr row = previous_.value(record.value(idKey).toString());
-                if (!row || row->stamp != stamp || !(row->record == record))
+                if (!asItWas(row, stamp, record))
                     changed.push_back({rows.size(), std::move(record), std::move(stamp)});
                 rows.push_back(std::move(row));
             }

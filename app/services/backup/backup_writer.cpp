@@ -27,8 +27,6 @@ namespace services {
 
 namespace {
 
-// Large enough that the per-call cost of the blob interface stays small beside the encryption.
-
 // YYYY-MM-DDTHH:MM:SS.mmmZ in UTC.
 QString utcStamp()
 {

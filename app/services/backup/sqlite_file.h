@@ -31,7 +31,8 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// The largest piece of a stored file read or written at a time.
+// The largest piece of a stored file read or written at a time: large enough that the per-call
+// cost of the blob interface stays small beside the encryption.
 constexpr int storedFileChunkBytes = 4 * 1024 * 1024;
 
 // The primary result code (low eight bits) of an extended SQLite code.

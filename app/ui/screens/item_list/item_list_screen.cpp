@@ -484,9 +484,10 @@ void ItemListScreen::refreshVisible()
     const auto passesAlike = [this](const ListFilter& other) {
         return narrows(filter_, other) && narrows(other, filter_);
     };
-    const auto earlier = sameRows ? std::find_if(narrowedFrom_.begin(), narrowedFrom_.end(),
-                                                 [&](const NarrowedFrom& step) { return passesAlike(step.filter); })
-                                  : narrowedFrom_.end();
+    const auto keptFor = [&]() {
+        return std::find_if(narrowedFrom_.begin(), narrowedFrom_.end(),
+                            [&](const NarrowedFrom& step) { return passesAlike(step.filter); });
+    };
     if (sameRows && narrows(filter_, *visibleFilter_)) {
         // A character typed: only the rows shown can still pass.
         if (!passesAlike(*visibleFilter_)) {
@@ -495,7 +496,7 @@ void ItemListScreen::refreshVisible()
             narrowedFrom_.push_back({*visibleFilter_, visible_});
             visible_ = visibleRows(visible_, filter_);
         }
-    } else if (earlier != narrowedFrom_.end()) {
+    } else if (const auto earlier = sameRows ? keptFor() : narrowedFrom_.end(); earlier != narrowedFrom_.end()) {
         // A character deleted: the rows of that query were kept.
         visible_ = std::move(earlier->rows);
         narrowedFrom_.erase(earlier, narrowedFrom_.end());
