@@ -3,10 +3,12 @@
 #include "app/models/item_groups.h"
 #include "app/models/record_helpers.h"
 
-#include <QByteArrayMatcher>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <numeric>
+#include <string>
 
 namespace ui {
 
@@ -39,46 +41,61 @@ QHash<QString, QString> ListFilter::lowerCaseNames(const QMap<QString, QString>&
 
 namespace {
 
-// A filter made ready for many rows: the location in lower case and the words in UTF-8, each
-// with its matcher, as the rows' search texts are.
+// A filter made ready for many rows: the location in lower case, and each word in UTF-8, as the
+// rows' search texts are, with the trusts whose names hold it. Rows known to pass an earlier
+// filter that this one narrows already passed its location, its trust and its words, so only
+// the words it lacked are left.
 struct ReadyFilter {
-    explicit ReadyFilter(const ListFilter& filter) : filter(filter), location(filter.location.toLower())
+    ReadyFilter(const ListFilter& filter, const ListFilter* passed)
     {
-        for (const QString& word : filter.words)
-            words.emplace_back(word.toUtf8());
+        if (!passed) {
+            location = filter.location.toLower();
+            trust = filter.trust;
+        }
+        for (const QString& word : filter.words) {
+            if (passed && passed->words.contains(word))
+                continue;
+            Word ready{word.toStdString(), {}};
+            for (auto name = filter.trustNames.cbegin(); name != filter.trustNames.cend(); ++name)
+                if (name.value().contains(word))
+                    ready.trustsNamed.insert(name.key());
+            words.push_back(std::move(ready));
+        }
     }
-    bool empty() const { return location.isEmpty() && filter.trust.isEmpty() && words.empty(); }
+    bool empty() const { return location.isEmpty() && trust.isEmpty() && words.empty(); }
 
-    const ListFilter& filter;
+    struct Word {
+        std::string bytes;
+        QSet<QString> trustsNamed; // the ids of the trusts whose lower-cased names hold the word
+    };
     QString location;
-    std::vector<QByteArrayMatcher> words;
+    QString trust;
+    std::vector<Word> words;
 };
 
-bool passes(const ListRow& row, const ReadyFilter& ready)
+// Whether the row with the search text passes; the row itself is read only for a location or a
+// trust filter, or for a word missing from the text that a trust's name holds.
+bool passes(const ListRow& row, std::string_view text, const ReadyFilter& ready)
 {
-    const ListFilter& filter = ready.filter;
     if (!ready.location.isEmpty() && row.location != ready.location)
         return false;
-    if (!filter.trust.isEmpty()) {
-        if (filter.trust == kAnyTrustFilter) {
+    if (!ready.trust.isEmpty()) {
+        if (ready.trust == kAnyTrustFilter) {
             if (!row.trustOwned)
                 return false;
-        } else if (filter.trust == kIndividualTrustFilter) {
+        } else if (ready.trust == kIndividualTrustFilter) {
             if (row.trustOwned)
                 return false;
-        } else if (!row.trustOwned || row.trustId != filter.trust) {
+        } else if (!row.trustOwned || row.trustId != ready.trust) {
             return false;
         }
     }
     // A word holds no blank, so it is found in the joined text exactly when it is found in the
     // fields' text or in the trust's name.
-    for (size_t i = 0; i < ready.words.size(); ++i) {
-        if (ready.words[i].indexIn(row.searchText) >= 0)
+    for (const ReadyFilter::Word& word : ready.words) {
+        if (containsBytes(text, word.bytes))
             continue;
-        if (!row.trustOwned)
-            return false;
-        const auto name = filter.trustNames.constFind(row.trustId);
-        if (name == filter.trustNames.constEnd() || !name->contains(filter.words[qsizetype(i)]))
+        if (word.trustsNamed.isEmpty() || !row.trustOwned || !word.trustsNamed.contains(row.trustId))
             return false;
     }
     return true;
@@ -88,20 +105,8 @@ bool passes(const ListRow& row, const ReadyFilter& ready)
 
 bool matchesFilter(const ListRow& row, const ListFilter& filter)
 {
-    return passes(row, ReadyFilter(filter));
-}
-
-ListRowRefs visibleRows(const ListRowRefs& rows, const ListFilter& filter)
-{
-    const ReadyFilter ready(filter);
-    if (ready.empty())
-        return rows;
-    ListRowRefs visible;
-    visible.reserve(rows.size());
-    for (const ListRow* row : rows)
-        if (passes(*row, ready))
-            visible.push_back(row);
-    return visible;
+    return passes(row, std::string_view(row.searchText.constData(), std::size_t(row.searchText.size())),
+                  ReadyFilter(filter, nullptr));
 }
 
 bool narrows(const ListFilter& next, const ListFilter& previous)
@@ -215,7 +220,42 @@ SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::Home
         made->anyLocation = made->anyLocation || !row->location.isEmpty();
     }
     made->tabs = listTabs(kind, made->rows);
+    std::vector<QByteArrayView> texts;
+    texts.reserve(made->rows.size());
+    for (const ListRow* row : made->rows)
+        texts.emplace_back(row->searchText);
+    made->texts = SearchTexts(texts);
     return made;
+}
+
+RowPlaces visiblePlaces(const SectionRows& section, const ListFilter& filter)
+{
+    RowPlaces all(section.rows.size());
+    std::iota(all.begin(), all.end(), 0);
+    return visiblePlaces(section, all, filter);
+}
+
+RowPlaces visiblePlaces(const SectionRows& section, const RowPlaces& places, const ListFilter& filter,
+                        const ListFilter* passed)
+{
+    const ReadyFilter ready(filter, passed);
+    if (ready.empty())
+        return places;
+    RowPlaces visible;
+    visible.reserve(places.size());
+    for (const int place : places)
+        if (passes(*section.rows[std::size_t(place)], section.texts.at(std::size_t(place)), ready))
+            visible.push_back(place);
+    return visible;
+}
+
+ListRowRefs rowsAt(const SectionRows& section, const RowPlaces& places)
+{
+    ListRowRefs rows;
+    rows.reserve(places.size());
+    for (const int place : places)
+        rows.push_back(section.rows[std::size_t(place)]);
+    return rows;
 }
 
 } // namespace ui

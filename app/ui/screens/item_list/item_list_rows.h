@@ -5,6 +5,7 @@
 #include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
 #include "app/models/list_rows.h"
+#include "app/ui/screens/item_list/search_texts.h"
 
 #include <QHash>
 #include <QMap>
@@ -50,10 +51,6 @@ struct ListFilter {
 // The row passes the location, the trust and the words, in this order.
 bool matchesFilter(const ListRow& row, const ListFilter& filter);
 
-// The rows that pass the filter, in their order: matchesFilter of each row, with the filter made
-// ready once for all of them.
-ListRowRefs visibleRows(const ListRowRefs& rows, const ListFilter& filter);
-
 // True when every row that passes next also passes previous: the same location, trust filter and
 // trust names, and each word of previous inside a word of next (as when a character is typed), so
 // that next can be applied to the rows previous left.
@@ -79,6 +76,7 @@ ListTabs listTabs(const models::ItemKind& kind, const ListRowRefs& rows);
 struct SectionRows {
     models::ListRows held; // the section's rows, which rows points into
     ListRowRefs rows;
+    SearchTexts texts; // the rows' search texts, by place
     QHash<QString, int> placeOf;
     ListTabs tabs;
     bool anyTrustOwned = false;
@@ -86,5 +84,16 @@ struct SectionRows {
 };
 using SectionRowsPtr = std::shared_ptr<const SectionRows>;
 SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section, models::ListRows rows);
+
+// The places of a section's rows that pass the filter, in their order: matchesFilter of each row,
+// with the filter made ready once for all of them. Of all the section's rows, or of those at the
+// given places; rows known to pass an earlier filter that the filter narrows are looked at only
+// for the words the earlier filter did not have.
+using RowPlaces = std::vector<int>;
+RowPlaces visiblePlaces(const SectionRows& section, const ListFilter& filter);
+RowPlaces visiblePlaces(const SectionRows& section, const RowPlaces& places, const ListFilter& filter,
+                        const ListFilter* passed = nullptr);
+// The rows at the places.
+ListRowRefs rowsAt(const SectionRows& section, const RowPlaces& places);
 
 } // namespace ui

@@ -379,6 +379,9 @@ void ItemListScreen::refreshRows(SectionRowsPtr rows)
 {
     // The rows drawn until now stay alive until the list has let go of them.
     const SectionRowsPtr drawn = std::exchange(sectionRows_, std::move(rows));
+    // The places shown are places in the rows drawn until now.
+    visible_.clear();
+    narrowedFrom_.clear();
     visibleFilter_.reset();
     locations_.reset();
     // The badge is worked out for the rows drawn, at the time of the delivery.
@@ -489,32 +492,30 @@ void ItemListScreen::refreshVisible()
                             [&](const NarrowedFrom& step) { return passesAlike(step.filter); });
     };
     if (sameRows && narrows(filter_, *visibleFilter_)) {
-        // A character typed: only the rows shown can still pass.
+        // A character typed: only the rows shown can still pass, and only the words they were
+        // not searched for are left to look for.
         if (!passesAlike(*visibleFilter_)) {
             if (narrowedFrom_.size() == kNarrowedStepsKept)
                 narrowedFrom_.erase(narrowedFrom_.begin());
-            narrowedFrom_.push_back({*visibleFilter_, visible_});
-            visible_ = visibleRows(visible_, filter_);
+            narrowedFrom_.push_back({*visibleFilter_, std::move(visible_)});
+            const NarrowedFrom& shown = narrowedFrom_.back();
+            visible_ = visiblePlaces(*sectionRows_, shown.rows, filter_, &shown.filter);
         }
     } else if (const auto earlier = sameRows ? keptFor() : narrowedFrom_.end(); earlier != narrowedFrom_.end()) {
         // A character deleted: the rows of that query were kept.
         visible_ = std::move(earlier->rows);
         narrowedFrom_.erase(earlier, narrowedFrom_.end());
     } else if (group >= 0) {
-        ListRowRefs source;
-        source.reserve(tabs.rows[size_t(group)].size());
-        for (int index : tabs.rows[size_t(group)])
-            source.push_back(sectionRows_->rows[size_t(index)]);
-        visible_ = visibleRows(source, filter_);
+        visible_ = visiblePlaces(*sectionRows_, tabs.rows[size_t(group)], filter_);
     } else {
-        visible_ = visibleRows(sectionRows_->rows, filter_);
+        visible_ = visiblePlaces(*sectionRows_, filter_);
     }
     if (!sameRows)
         narrowedFrom_.clear();
     visibleFilter_ = filter_;
     visibleGroup_ = group;
     const int scroll = list_->verticalScrollBar()->value();
-    model_->setRows(visible_);
+    model_->setRows(rowsAt(*sectionRows_, visible_));
     model_->setSelection(QSet<QString>(selection_->ids().begin(), selection_->ids().end()));
     list_->verticalScrollBar()->setValue(scroll);
     if (sectionRows_->rows.empty())
@@ -614,8 +615,8 @@ QStringList ItemListScreen::visibleIds() const
 {
     QStringList ids;
     ids.reserve(qsizetype(visible_.size()));
-    for (const ListRow* row : visible_)
-        ids << row->id;
+    for (const int place : visible_)
+        ids << sectionRows_->rows[size_t(place)]->id;
     return ids;
 }
 

@@ -165,7 +165,8 @@ private:
     bool searchable_ = false;
     // The section's rows, in the list's order, as last delivered (or first read).
     SectionRowsPtr sectionRows_;
-    ListRowRefs visible_;
+    // The places in sectionRows_ of the rows shown.
+    RowPlaces visible_;
     // The filter and tab group visible_ was made with, while the rows stay the same: a stricter
     // filter on the same group then only looks at visible_.
     std::optional<ListFilter> visibleFilter_;
@@ -174,7 +175,7 @@ private:
     // goes back to the rows of the query before, without another pass over the section.
     struct NarrowedFrom {
         ListFilter filter;
-        ListRowRefs rows;
+        RowPlaces rows;
     };
     std::vector<NarrowedFrom> narrowedFrom_;
     data::RecordList trusts_;

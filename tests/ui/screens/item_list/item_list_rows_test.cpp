@@ -1,6 +1,7 @@
 #include "app/ui/screens/item_list/item_list_rows.h"
 
 #include "app/models/field_definition.h"
+#include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
 #include "app/models/record_helpers.h"
 
@@ -29,6 +30,25 @@ ui::ListRowRefs refsTo(const std::vector<ListRow>& rows)
     for (const ListRow& row : rows)
         refs.push_back(&row);
     return refs;
+}
+
+// The section of all the records, made as the list makes it, with the rows in the given order.
+ui::SectionRowsPtr sectionOf(const models::TableItemKind& kind, const data::RecordList& records)
+{
+    models::ListRows rows;
+    for (const Record& record : records)
+        rows.push_back(std::make_shared<const ListRow>(models::makeListRow(kind, record)));
+    models::HomeSection all;
+    all.kindId = kind.id();
+    return ui::sectionRows(kind, all, std::move(rows));
+}
+
+QStringList idsAt(const ui::SectionRows& section, const ui::RowPlaces& places)
+{
+    QStringList ids;
+    for (const ListRow* row : ui::rowsAt(section, places))
+        ids << row->id;
+    return ids;
 }
 
 TEST(ItemListRows, countTextNamesOneItemInTheSingularAndOthersInThePlural)
@@ -105,7 +125,7 @@ TEST(ItemListRows, theSearchKeepsWhatSearchingTheTextsThemselvesKeeps)
                {"notes", QString::fromUtf8("emoji \xF0\x9F\x94\xAB and a tab\tafter")}},
         Record{{"id", "4"}, {"make", "ÅSA"}, {"model", "K"}, {"originalBox", true}, {"registeredTo", "Trust"}, {"trustId", "gone"}},
     };
-    const std::vector<ListRow> rows = rowsOf(models::firearmKind(), records);
+    const ui::SectionRowsPtr section = sectionOf(models::firearmKind(), records);
     const QHash<QString, QString> names = ListFilter::lowerCaseNames(trustNames);
     // The search as it reads: every word in the row's joined, lower-cased text or its trust's name.
     const auto straightforward = [&](const Record& record, const QStringList& words) {
@@ -127,10 +147,7 @@ TEST(ItemListRows, theSearchKeepsWhatSearchingTheTextsThemselvesKeeps)
         for (const Record& record : records)
             if (straightforward(record, words))
                 expected << record.value("id").toString();
-        QStringList kept;
-        for (const ListRow* row : ui::visibleRows(refsTo(rows), ListFilter{{}, {}, words, names}))
-            kept << row->id;
-        EXPECT_EQ(kept, expected) << query;
+        EXPECT_EQ(idsAt(*section, ui::visiblePlaces(*section, ListFilter{{}, {}, words, names})), expected) << query;
     }
 }
 
@@ -156,13 +173,61 @@ TEST(ItemListRows, rowsSortByTitleAndLotsCartridgesFirst)
 
 TEST(ItemListRows, visibleRowsKeepTheirOrder)
 {
-    const std::vector<ListRow> rows = rowsOf(models::firearmKind(), {Record{{"id", "1"}, {"make", "Zeta"}},
-                                                                     Record{{"id", "2"}, {"make", "Acme"}},
-                                                                     Record{{"id", "3"}, {"make", "Zenith"}}});
-    QStringList ids;
-    for (const ListRow* row : ui::visibleRows(refsTo(rows), ListFilter{{}, {}, ListFilter::wordsOf(QStringLiteral("z"))}))
-        ids << row->id;
-    EXPECT_EQ(ids, (QStringList{"1", "3"}));
+    const ui::SectionRowsPtr section = sectionOf(models::firearmKind(), {Record{{"id", "1"}, {"make", "Zeta"}},
+                                                                         Record{{"id", "2"}, {"make", "Acme"}},
+                                                                         Record{{"id", "3"}, {"make", "Zenith"}}});
+    const ListFilter z{{}, {}, ListFilter::wordsOf(QStringLiteral("z"))};
+    EXPECT_EQ(idsAt(*section, ui::visiblePlaces(*section, z)), (QStringList{"1", "3"}));
+    EXPECT_EQ(idsAt(*section, ui::visiblePlaces(*section, {2, 1}, z)), (QStringList{"3"})) << "of the places given";
+}
+
+// A query narrowed by a character or a word is looked for again only in the rows the shorter
+// query kept, and only for its new words: it keeps what the query over the whole section keeps,
+// with trusts' names, locations and trust filters.
+TEST(ItemListRows, aNarrowedSearchKeepsWhatTheWholeSearchKeeps)
+{
+    const QMap<QString, QString> trustNames{{QStringLiteral("t1"), QStringLiteral("Heritage Trust")},
+                                            {QStringLiteral("t2"), QStringLiteral("Ridge Estate")}};
+    const ui::SectionRowsPtr section = sectionOf(
+        models::firearmKind(),
+        {Record{{"id", "1"}, {"make", "Colt"}, {"model", "Python"}, {"storageLocation", "Safe A"}},
+         Record{{"id", "2"}, {"make", "Colt"}, {"model", "Anaconda"}, {"registeredTo", "Trust"}, {"trustId", "t1"}},
+         Record{{"id", "3"}, {"make", "Ruger"}, {"model", "Mk IV"}, {"registeredTo", "Trust"}, {"trustId", "t2"},
+                {"storageLocation", "safe a"}},
+         Record{{"id", "4"}, {"make", "Heritage"}, {"model", "Rough Rider"}, {"storageLocation", "Closet"}},
+         Record{{"id", "5"}, {"make", "Colt"}, {"model", "Ridge Runner"}, {"notes", "heritage piece"}}});
+    const auto filter = [&](const char* query, QString location = {}, QString trust = {}) {
+        return ListFilter{std::move(location), std::move(trust), ListFilter::wordsOf(QString::fromUtf8(query)),
+                          ListFilter::lowerCaseNames(trustNames)};
+    };
+    const struct {
+        const char* name;
+        ListFilter shorter;
+        ListFilter longer;
+    } cases[] = {
+        {"a character typed", filter("col"), filter("colt")},
+        {"a word added", filter("colt"), filter("colt python")},
+        {"a word found in a trust's name only", filter("colt"), filter("colt heritage")},
+        {"a word found in a trust's name or the text", filter("r"), filter("r heritage")},
+        {"a word typed before the others", filter("colt"), filter("ridge colt")},
+        {"the same word twice", filter("colt"), filter("colt colt")},
+        {"from nothing", filter(""), filter("ridge")},
+        {"with a location", filter("", QStringLiteral("Safe A")), filter("trust", QStringLiteral("SAFE A"))},
+        {"with a trust filter", filter("r", {}, ui::kAnyTrustFilter), filter("r estate", {}, ui::kAnyTrustFilter)},
+        {"individual only", filter("colt", {}, ui::kIndividualTrustFilter), filter("colt heritage", {}, ui::kIndividualTrustFilter)},
+        {"one trust", filter("", QStringLiteral("safe a"), QStringLiteral("t2")), filter("mk", QStringLiteral("safe a"), QStringLiteral("t2"))},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ui::narrows(c.longer, c.shorter)) << c.name;
+        const ui::RowPlaces kept = ui::visiblePlaces(*section, c.shorter);
+        const ui::RowPlaces whole = ui::visiblePlaces(*section, c.longer);
+        EXPECT_EQ(idsAt(*section, ui::visiblePlaces(*section, kept, c.longer, &c.shorter)), idsAt(*section, whole)) << c.name;
+        QStringList oneByOne;
+        for (const ListRow* row : section->rows)
+            if (ui::matchesFilter(*row, c.longer))
+                oneByOne << row->id;
+        EXPECT_EQ(idsAt(*section, whole), oneByOne) << c.name;
+    }
 }
 
 TEST(ItemListRows, aFilterNarrowsAnotherOnlyWhenEveryRowItPassesPassesTheOther)
