@@ -19,14 +19,16 @@ namespace {
 // installed (Debian's is compressed WOFF2, decompressed at the first icon of every start).
 QRawFont iconFont(int pixelSize)
 {
-    static const QRawFont embedded = [] {
+    // Kept for the whole process: its font engine must not be released after the toolkit's own
+    // font library has gone at exit.
+    static const QRawFont* const embedded = [] {
         QFile asset(QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"));
-        QRawFont font = asset.open(QIODevice::ReadOnly) ? QRawFont(asset.readAll(), 24) : QRawFont();
-        if (!font.isValid())
+        auto* font = new QRawFont(asset.open(QIODevice::ReadOnly) ? QRawFont(asset.readAll(), 24) : QRawFont());
+        if (!font->isValid())
             std::fprintf(stderr, "The icon font could not be loaded\n");
         return font;
     }();
-    QRawFont font = embedded;
+    QRawFont font = *embedded;
     if (font.isValid())
         font.setPixelSize(pixelSize);
     return font;
