@@ -255,7 +255,11 @@ QCoro::Task<> AppState::init()
     notifyListeners();
 
     try {
-        co_await readPreferences();
+        QCoro::Task<> preferences = readPreferences();
+        // Whether a PIN exists is asked right behind the preferences, so that the answer is in by
+        // the time the collection is open rather than one more key-store round trip after it.
+        QCoro::Task<bool> asking = pins_.hasPin();
+        co_await preferences;
         dataDir_ = platform::ensureDataFolder();
         co_await openDatabase();
         co_await backups_->finishInterruptedInstalls();
@@ -271,7 +275,6 @@ QCoro::Task<> AppState::init()
         reminderPreferences_->start(*database_);
         QCoro::Task<> cleaning = backups_->cleanOldExports();
 
-        QCoro::Task<bool> asking = pins_.hasPin();
         const bool hasPin = co_await asking;
         status_ = hasPin ? AppStatus::locked : AppStatus::needsPinSetup;
     } catch (const security::MissingDatabaseKeyError&) {

@@ -26,7 +26,6 @@ bool registerAppFonts()
             if (id >= 0)
                 displayFamilies += QFontDatabase::applicationFontFamilies(id);
         }
-        ok = QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf")) >= 0 && ok;
         displayFamilies.removeDuplicates();
         if (!displayFamilies.isEmpty())
             QFont::insertSubstitutions(displayFamily, displayFamilies);

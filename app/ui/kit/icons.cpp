@@ -1,29 +1,58 @@
 #include "app/ui/kit/icons.h"
 
-#include "app/ui/kit/fonts.h"
-
-#include <QFont>
+#include <QFile>
+#include <QGlyphRun>
 #include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
+#include <QRawFont>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace ui {
 
+namespace {
+
+// The embedded icon font, read from its asset once and drawn from directly. Looked up by its
+// family name instead, it was the system's copy that the font database chose whenever one is
+// installed (Debian's is compressed WOFF2, decompressed at the first icon of every start).
+QRawFont iconFont(int pixelSize)
+{
+    // Kept for the whole process: its font engine must not be released after the toolkit's own
+    // font library has gone at exit.
+    static const QRawFont* const embedded = [] {
+        QFile asset(QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"));
+        auto* font = new QRawFont(asset.open(QIODevice::ReadOnly) ? QRawFont(asset.readAll(), 24) : QRawFont());
+        if (!font->isValid())
+            std::fprintf(stderr, "The icon font could not be loaded\n");
+        return font;
+    }();
+    QRawFont font = *embedded;
+    if (font.isValid())
+        font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace
+
 QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio)
 {
-    registerAppFonts();
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
+    const QRawFont font = iconFont(size);
+    QGlyphRun glyph;
+    glyph.setRawFont(font);
+    glyph.setGlyphIndexes(font.glyphIndexesForString(QString(QChar(char16_t(icon)))));
+    glyph.setPositions({QPointF(0, 0)});
+    // Centred in the square as one line of text is: its advance across, its ascent and descent down.
+    const qreal advance = font.advancesForGlyphIndexes(glyph.glyphIndexes()).value(0).x();
+    const QPointF baseline((size - advance) / 2, (size - font.ascent() - font.descent()) / 2 + font.ascent());
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font(iconFamily);
-    font.setPixelSize(size);
-    painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(char16_t(icon))));
+    painter.drawGlyphRun(baseline, glyph);
     return pixmap;
 }
 
