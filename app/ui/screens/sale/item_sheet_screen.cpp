@@ -30,6 +30,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QPainter>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -246,7 +247,9 @@ ItemSheetScreen::ItemSheetScreen(AppState& state, QList<PickedItem> items, QWidg
     progress_ = new ProgressCircle(36, 3);
     column_->addWidget(progress_, 0, Qt::AlignHCenter);
     column_->addStretch(1);
-    runDetached(load());
+    // Reading starts once the page is on the navigator: a failure that came at once would show its
+    // message before the push, which clears the message on display.
+    QTimer::singleShot(0, this, [this] { runDetached(load()); });
 }
 
 ItemSheetScreen::~ItemSheetScreen()

@@ -7,6 +7,7 @@
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
 #include "support/sample_pdf.h"
+#include "support/shown_snacks.h"
 #include "support/ui_gap_watch.h"
 #include "ui/screens/reports/report_screen_fixture.h"
 #include "app/diagnostics.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using data::Record;
 using ui::ItemSheetScreen;
@@ -226,18 +229,31 @@ TEST_F(ItemSheetScreenTest, severalItemsEachStartAPageUnderOneFileName)
     EXPECT_FALSE(back.text().contains("LINKED ACCESSORIES"));
 }
 
+// A read can fail after the page is shown, or at once: with the collection closed, the failure
+// comes before the page is on the navigator, whose push clears the message on display.
 TEST_F(ItemSheetScreenTest, aFailedFirstReadReplacesTheSpinnerWithItsSentence)
 {
     const QString id = save(models::firearmKind(), {{"make", "Colt"}, {"model", "M1"}});
     const ui::PickedItem picked = firearm(id);
-    await(state.db()->run([](data::Connection& connection) { connection.prepare(QStringLiteral("DROP TABLE documents")).step(); }));
-    runDetached(ui::createItemSheets(&navigator, {picked}));
-    auto* screen = qobject_cast<ItemSheetScreen*>(navigator.currentPage());
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snacks.hasMessage(); }, 10000));
-    EXPECT_EQ(snacks.message(), ItemSheetScreen::failureSentence);
-    auto* failed = child<QLabel>(screen, QStringLiteral("load-failed"));
-    ASSERT_NE(failed, nullptr);
-    EXPECT_EQ(failed->text(), ItemSheetScreen::failureSentence);
-    EXPECT_EQ(screen->findChild<ui::ProgressCircle*>(), nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+    } cases[] = {
+        {"a table gone",
+         [&] { await(state.db()->run([](data::Connection& connection) { connection.prepare(QStringLiteral("DROP TABLE documents")).step(); })); }},
+        {"the collection closed", [&] { state.db()->worker().close(); }},
+    };
+    for (const auto& c : cases) {
+        c.fail();
+        const ShownSnacks shown(snacks);
+        runDetached(ui::createItemSheets(&navigator, {picked}));
+        auto* screen = qobject_cast<ItemSheetScreen*>(navigator.currentPage());
+        ASSERT_NE(screen, nullptr) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLabel>(screen, QStringLiteral("load-failed")) != nullptr; }, 10000)) << c.name;
+        EXPECT_EQ(child<QLabel>(screen, QStringLiteral("load-failed"))->text(), ItemSheetScreen::failureSentence) << c.name;
+        EXPECT_EQ(screen->findChild<ui::ProgressCircle*>(), nullptr) << c.name;
+        EXPECT_EQ(shown.messages(), QStringList{ItemSheetScreen::failureSentence}) << c.name;
+        EXPECT_EQ(snacks.message(), ItemSheetScreen::failureSentence) << c.name;
+        navigator.pop();
+    }
 }
