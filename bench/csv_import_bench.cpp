@@ -201,7 +201,7 @@ ChildRun runChild(const char* child, const QString& csvPath, const char* mode)
 {
     const QStringList figures = bench::childFigures(child, {csvPath, QString::fromLatin1(mode)}, 6, 600'000);
     return {figures[0].toInt(),    figures[1].toDouble(), figures[2].toDouble(),
-            figures[3].toDouble(), figures[4].toDouble(), figures[5].toDouble() / 1024};
+            figures[3].toDouble(), figures[4].toDouble(), figures[5].toDouble()};
 }
 
 // The header's cells as a CSV reader counts them: a header may hold a quoted comma ("Address, or

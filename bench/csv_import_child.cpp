@@ -2,7 +2,7 @@
 // "import" mode, writes it into a fresh encrypted collection, as the import screen does. Arguments:
 // the file, then "import" (read, plan, write) or "plan" (read and plan only). Prints the rows
 // written, the milliseconds of opening the new collection, reading, planning and writing, and its
-// peak memory in kilobytes.
+// peak memory in megabytes.
 //
 // A program of its own, linked only with what these steps reach (see this folder's CMakeLists.txt),
 // so that its start costs what starting an import costs and not the whole program's libraries.
@@ -16,14 +16,13 @@
 #include "app/services/csv/import_applying.h"
 #include "app/services/csv/import_planning.h"
 #include "app/services/trust_store.h"
+#include "bench/process_memory.h"
 #include "bench/task_result.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
@@ -83,8 +82,8 @@ int main(int argc, char** argv)
     const double writeMs = millisecondsSince(timer);
     db.worker().close();
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d %.3f %.3f %.3f %.3f %ld\n", writtenRows, openMs, readMs, planMs, writeMs, usage.ru_maxrss);
+    // The peak of this program's own memory: the peak the system keeps for the process also counts
+    // what the parent held when it started the child.
+    std::printf("%d %.3f %.3f %.3f %.3f %.1f\n", writtenRows, openMs, readMs, planMs, writeMs, bench::peakMegabytes());
     return 0;
 }
