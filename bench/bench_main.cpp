@@ -292,8 +292,6 @@ int main(int argc, char** argv)
         return homeGridChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == itemListChildArgument)
         return itemListChild(argc, argv);
-    if (argc > 1 && std::string_view(argv[1]) == csvImportChildArgument)
-        return csvImportChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == responsivenessChildArgument)
         return responsivenessChild(argc, argv);
     QCoreApplication application(argc, argv);
@@ -314,7 +312,7 @@ int main(int argc, char** argv)
         {"pin", derivationRatio},
         {"worker", workerOverhead},
         {"inventory-pdf", [program] { inventoryPdfBench(program); }},
-        {"csv-import", [program] { csvImportBench(program); }},
+        {"csv-import", csvImportBench},
         {"backup", [files] { backupThroughput(files); }},
         {"backup-small-files", [] { smallFilesOpening(100'000); }},
         {"estate-packet", [program] { estatePacketBench(program); }},

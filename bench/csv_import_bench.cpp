@@ -1,21 +1,15 @@
 #include "bench/csv_import_bench.h"
 
-#include "app/data/app_database.h"
-#include "app/data/db_open.h"
 #include "app/file_dialogs/local_platform_file.h"
 #include "app/models/item_kind.h"
-#include "app/security/database_key_manager.h"
+#include "app/services/csv/csv_codec.h"
 #include "app/services/csv/csv_export.h"
 #include "app/services/csv/csv_file.h"
-#include "app/services/csv/import_applying.h"
-#include "app/services/csv/import_planning.h"
-#include "app/services/trust_store.h"
 #include "bench/child_figures.h"
 #include "bench/repeated.h"
+#include "bench/task_result.h"
 
 #include <QCoreApplication>
-#include <QCoroFuture>
-#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -25,35 +19,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <functional>
-#include <optional>
-#include <string_view>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
 using namespace services::csv;
+using bench::finished;
 
 constexpr int kRuns = 9;
 constexpr int kMemoryRuns = 3;
-
-// Runs the event loop until the task is done and gives its result.
-template <class T>
-T finished(QCoro::Task<T>&& task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    auto runner = [&]() -> QCoro::Task<> {
-        result.emplace(co_await task);
-        loop.quit();
-    };
-    auto running = runner();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
 
 double millisecondsSince(const QElapsedTimer& timer)
 {
@@ -220,20 +197,21 @@ struct ChildRun {
     double peakMegabytes = 0;
 };
 
-ChildRun runChild(const char* program, const QString& csvPath, const char* mode)
+ChildRun runChild(const char* child, const QString& csvPath, const char* mode)
 {
-    const QStringList figures = bench::childFigures(
-        program, {QString::fromLatin1(csvImportChildArgument), csvPath, QString::fromLatin1(mode)}, 6, 600'000);
+    const QStringList figures = bench::childFigures(child, {csvPath, QString::fromLatin1(mode)}, 6, 600'000);
     return {figures[0].toInt(),    figures[1].toDouble(), figures[2].toDouble(),
-            figures[3].toDouble(), figures[4].toDouble(), figures[5].toDouble() / 1024};
+            figures[3].toDouble(), figures[4].toDouble(), figures[5].toDouble()};
 }
 
+// The header's cells as a CSV reader counts them: a header may hold a quoted comma ("Address, or
+// city and state"). The shell's table needs as many columns, or it warns on every row.
 int headerColumns(const QByteArray& file)
 {
-    return int(file.left(file.indexOf('\n')).count(',')) + 1;
+    return int(csvDecode(QString::fromUtf8(file)).cells(0).size());
 }
 
-void compareWithShell(const char* program, const QString& sqlite3, const QTemporaryDir& folder)
+void compareWithShell(const char* child, const QString& sqlite3, const QTemporaryDir& folder)
 {
     const QByteArray small = spreadsheetFile(1'000);
     const QByteArray large = spreadsheetFile(10'000);
@@ -246,7 +224,7 @@ void compareWithShell(const char* program, const QString& sqlite3, const QTempor
     const auto ours = [&](const QString& path, std::vector<ChildRun>* runs) {
         QElapsedTimer timer;
         timer.start();
-        const ChildRun run = runChild(program, path, "import");
+        const ChildRun run = runChild(child, path, "import");
         const double elapsed = millisecondsSince(timer);
         if (runs)
             runs->push_back(run);
@@ -284,7 +262,7 @@ void compareWithShell(const char* program, const QString& sqlite3, const QTempor
                 qPrintable(bench::describe(bench::spreadOf(writes), "ms", 0)));
 }
 
-void peakMemory(const char* program, const QTemporaryDir& folder)
+void peakMemory(const char* child, const QTemporaryDir& folder)
 {
     struct Measured {
         const char* what;
@@ -310,7 +288,7 @@ void peakMemory(const char* program, const QTemporaryDir& folder)
     std::vector<std::function<double()>> measures;
     for (size_t i = 0; i < files.size(); ++i)
         measures.push_back([&, i] {
-            runs[i].push_back(runChild(program, files[i].path, files[i].mode));
+            runs[i].push_back(runChild(child, files[i].path, files[i].mode));
             return runs[i].back().peakMegabytes;
         });
     const std::vector<bench::Spread> peaks = bench::alternating(kMemoryRuns, measures);
@@ -386,64 +364,18 @@ void readingResponsiveness(const QTemporaryDir& folder)
 
 } // namespace
 
-int csvImportChild(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    if (argc < 4)
-        return 2;
-    const QString path = QString::fromLocal8Bit(argv[2]);
-    const bool write = std::string_view(argv[3]) == "import";
-    QTemporaryDir folder;
-    const models::TableItemKind& kind = models::ammoKind();
-    data::AppDatabase db(data::openEncryptedExecutor(folder.filePath(QStringLiteral("collection.db")),
-                                                     security::DatabaseKeyManager::generateHexKey()));
-
-    // The collection is opened (keyed, its tables made) before its records are read.
-    QElapsedTimer timer;
-    timer.start();
-    finished([](data::AppDatabase* d) -> QCoro::Task<int> {
-        QFuture<int> opened = d->run([](data::Connection&) { return 0; });
-        co_return co_await opened;
-    }(&db));
-    const double openMs = millisecondsSince(timer);
-
-    timer.restart();
-    const CsvFile read = finished(readCsvFile(file_dialogs::LocalPlatformFile::fromPath(path)));
-    if (read.problem != CsvFileProblem::none || read.rows.size() < 2)
-        return 3;
-    const double readMs = millisecondsSince(timer);
-
-    // The records of the kind, as the CSV screen hands them to the import screen.
-    timer.restart();
-    const QMap<QString, QString> trustNames = finished(services::TrustStore(db).names());
-    auto existing = std::make_shared<data::RecordList>();
-    for (const data::Record& record : finished(kind.repo(db).getAllIncludingDeleted()))
-        existing->push_back(services::withTrustName(record, trustNames));
-    const ColumnMapping mapping = autoMap(kind, read.rows.front());
-    ImportPlan plan = planImport(kind, read.rows.mid(1), mapping, std::move(existing), defaultFillDown(mapping), true);
-    const double planMs = millisecondsSince(timer);
-
-    timer.restart();
-    const int writtenRows = write ? finished(applyImport(kind.repo(db), std::move(plan))) : 0;
-    const double writeMs = millisecondsSince(timer);
-    db.worker().close();
-
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d %.3f %.3f %.3f %.3f %ld\n", writtenRows, openMs, readMs, planMs, writeMs, usage.ru_maxrss);
-    return 0;
-}
-
-void csvImportBench(const char* program)
+void csvImportBench()
 {
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    const QByteArray child = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/")
+                                               + QString::fromLatin1(csvImportChildProgram));
     QTemporaryDir folder;
     try {
         if (sqlite3.isEmpty())
             std::puts("CSV import: the sqlite3 shell is not found; install the Debian package sqlite3");
         else
-            compareWithShell(program, sqlite3, folder);
-        peakMemory(program, folder);
+            compareWithShell(child.constData(), sqlite3, folder);
+        peakMemory(child.constData(), folder);
         readingResponsiveness(folder);
     } catch (const std::exception& failure) {
         std::printf("  %s\n", failure.what());

@@ -14,7 +14,8 @@ struct sqlite3;
 namespace data {
 
 // One SQLite connection. It remembers which tables the statements run on it have written, so
-// the database worker can tell live queries to run again.
+// the database worker can tell live queries to run again. Only one thread at a time may use it:
+// SQLite does not lock it around each call.
 class Connection {
 public:
     Connection() = default;

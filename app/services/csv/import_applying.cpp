@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace services::csv {
 
@@ -54,10 +55,11 @@ private:
     QHash<QString, QString> ids_;
 };
 
-// The row's map as the repository saves it: the trust name replaced by the trust's id.
-data::Record toSave(data::Connection& connection, TrustIds& trusts, const ImportRow& row)
+// The row's map as the repository saves it: the trust name replaced by the trust's id. Takes
+// the row's values.
+data::Record toSave(data::Connection& connection, TrustIds& trusts, ImportRow& row)
 {
-    data::Record map = row.values;
+    data::Record map = std::move(row.values);
     if (map.contains(kTrustNameField)) {
         const QString name = map.value(kTrustNameField).toString().trimmed();
         map.remove(kTrustNameField);
@@ -155,7 +157,7 @@ private:
 
     void write(size_t index, const data::SaveOptions& options)
     {
-        const ImportRow row = rows_[index];
+        ImportRow row = rows_[index];
         const data::Record map = toSave(connection_, trustIds_, row);
         // A new row's record is written without looking for a stored one first.
         if (row.action == ImportAction::create)
