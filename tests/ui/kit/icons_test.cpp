@@ -53,8 +53,9 @@ TEST(IconsTest, aGlyphIsDrawnInItsColourInTheMiddleOfItsSquareAtEverySizeAndRati
         EXPECT_LE(std::abs(offCentre.y()), slack);
 
         const QColor middle = image.pixelColor(box.center());
-        if (middle.alpha() == 255)
+        if (middle.alpha() == 255) {
             EXPECT_EQ(middle.rgb(), colour.rgb());
+        }
     }
 }
 
