@@ -56,7 +56,7 @@ QByteArray spreadsheetFile(int maxRows, qint64 maxBytes = kMaxImportBytes)
     const models::TableItemKind& kind = models::ammoKind();
     const models::FieldList fields = kind.csvFields();
     const QHash<QString, QString> ownHeaders{
-        {"caliber", "Cal"}, {"quantity", "Qty"}, {"grain", "Bullet weight"}, {"purchasePriceCents", "Price"},
+        {"caliber", "Cal"}, {"quantity", "Qty"}, {"grain", "Bullet weight"},
         {"lotNumber", "Lot"}, {"storageLocation", "Location"}};
     QStringList headers;
     QHash<QString, int> column;
@@ -88,7 +88,12 @@ QByteArray spreadsheetFile(int maxRows, qint64 maxBytes = kMaxImportBytes)
     QRandomGenerator random(35);
     for (int row = 0; row < maxRows; ++row) {
         QStringList cells(headers.size());
-        const auto put = [&](const char* key, const QString& text) { cells[column.value(QString::fromLatin1(key))] = text; };
+        const auto put = [&](const char* key, const QString& text) {
+            const auto at = column.constFind(QString::fromLatin1(key));
+            if (at == column.cend())
+                throw std::logic_error(std::string("the measured kind has no field ") + key);
+            cells[*at] = text;
+        };
         put("caliber", calibers[row % calibers.size()]);
         put("brand", brands[int(random.bounded(brands.size()))]);
         put("load", loads[row % loads.size()]);
@@ -96,9 +101,9 @@ QByteArray spreadsheetFile(int maxRows, qint64 maxBytes = kMaxImportBytes)
         put("quantity", QString::number(random.bounded(1000)));
         put("lotNumber", QStringLiteral("L%1").arg(row, 6, 10, QChar(u'0')));
         if (row % 4 == 0)
-            put("purchasePriceCents", QStringLiteral("$%1.%2").arg(10 + random.bounded(40)).arg(random.bounded(100), 2, 10, QChar(u'0')));
+            put("marketValueCents", QStringLiteral("$%1.%2").arg(10 + random.bounded(40)).arg(random.bounded(100), 2, 10, QChar(u'0')));
         if (row % 5 == 0)
-            put("purchaseDate", QStringLiteral("%1/%2/20%3").arg(1 + random.bounded(12)).arg(1 + random.bounded(28)).arg(10 + random.bounded(14)));
+            put("marketValueAsOf", QStringLiteral("%1/%2/20%3").arg(1 + random.bounded(12)).arg(1 + random.bounded(28)).arg(10 + random.bounded(14)));
         if (row % 3 == 0)
             put("notes", QStringLiteral("Shelf %1, the \"good\" box, bought at the show").arg(row % 12));
         if (row % 7 == 0)
@@ -230,11 +235,22 @@ void compareWithShell(const char* child, const QString& sqlite3, const QTemporar
             runs->push_back(run);
         return elapsed;
     };
+    // What the large import cannot do without: the child's start with a fresh collection (a
+    // one-row file imported), and the storage's own share, the rows the import wrote written
+    // again as they stand into a fresh collection, with no reading, planning or making of records.
+    const QString oneRowPath = written(folder.filePath(QStringLiteral("sheet-1.csv")), spreadsheetFile(1));
+    std::vector<double> storageCopies;
+    const auto storage = [&] {
+        const ChildRun run = runChild(child, largePath, "storage");
+        storageCopies.push_back(run.writeMs);
+        return run.writeMs;
+    };
     const std::vector<bench::Spread> times = bench::alternating(
         kRuns, {[&] { return ours(smallPath, nullptr); },
                 [&] { return shellImport(sqlite3, smallPath, shellDatabase, columns); },
                 [&] { return ours(largePath, &largeRuns); },
-                [&] { return shellImport(sqlite3, largePath, shellDatabase, columns); }});
+                [&] { return shellImport(sqlite3, largePath, shellDatabase, columns); },
+                [&] { return ours(oneRowPath, nullptr); }, storage});
 
     std::printf("CSV import of a spreadsheet's ammunition file (BOM, CR LF, %d columns, most cells blank), each as a\n"
                 "process into a fresh file: ours (encrypted collection) / sqlite3 shell .import (goal: 10,000 rows <= 3x)\n",
@@ -260,6 +276,19 @@ void compareWithShell(const char* child, const QString& sqlite3, const QTemporar
                 qPrintable(bench::describe(bench::spreadOf(reads), "ms", 0)),
                 qPrintable(bench::describe(bench::spreadOf(plans), "ms", 0)),
                 qPrintable(bench::describe(bench::spreadOf(writes), "ms", 0)));
+    // The floor of each run: its own one-row import, reading and the storage's share (medians
+    // of the parts would hide that the parts of one run move together).
+    std::vector<double> floors;
+    for (size_t i = 0; i < times[4].samples.size() && i < reads.size() && i < storageCopies.size(); ++i)
+        floors.push_back(times[4].samples[i] + reads[i] + storageCopies[i]);
+    const bench::Spread floor = bench::spreadOf(floors);
+    std::printf("  what 10,000 rows cannot go below: importing a one-row file %s, reading the file (above) and\n"
+                "  writing the rows the import wrote as they stand, one prepared statement per table in one\n"
+                "  transaction, in a fresh collection %s; together %s = %s the shell (3x is %.0f ms)\n",
+                qPrintable(bench::describe(times[4], "ms", 0)),
+                qPrintable(bench::describe(bench::spreadOf(storageCopies), "ms", 0)),
+                qPrintable(bench::describe(floor, "ms", 0)), qPrintable(bench::describeRatio(floor, times[3])),
+                3 * times[3].median);
 }
 
 void peakMemory(const char* child, const QTemporaryDir& folder)

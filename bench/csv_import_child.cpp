@@ -1,14 +1,23 @@
 // The CSV import bench's measuring child: reads one CSV file, plans it as ammunition lots and, in
 // "import" mode, writes it into a fresh encrypted collection, as the import screen does. Arguments:
-// the file, then "import" (read, plan, write) or "plan" (read and plan only). Prints the rows
-// written, the milliseconds of opening the new collection, reading, planning and writing, and its
-// peak memory in megabytes.
+// the file, then "import" (read, plan, write), "plan" (read and plan only) or "storage" (import,
+// then time the storage's own share: a second fresh collection opened, and the rows the import
+// wrote copied into it as they stand, through one prepared statement per table and nothing else).
+// Prints the rows written, the milliseconds of opening the new collection, reading, planning and
+// writing, and its peak memory in megabytes; "storage" prints the second collection's opening and
+// copy in place of the import's opening and writing, and no reading or planning.
 //
 // A program of its own, linked only with what these steps reach (see this folder's CMakeLists.txt),
 // so that its start costs what starting an import costs and not the whole program's libraries.
 
 #include "app/data/app_database.h"
+#include "app/data/connection.h"
 #include "app/data/db_open.h"
+#include "app/data/statement.h"
+#include "app/data/table_declaration.h"
+#include "app/data/tables/ammo_changes.h"
+#include "app/data/tables/ammo_lots.h"
+#include "app/data/transaction.h"
 #include "app/file_dialogs/local_platform_file.h"
 #include "app/models/item_kind.h"
 #include "app/security/database_key_manager.h"
@@ -24,9 +33,13 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -38,6 +51,89 @@ double millisecondsSince(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+template <class Job>
+QCoro::Task<std::invoke_result_t<Job, data::Connection&>> onWorker(data::AppDatabase* database, Job job)
+{
+    auto future = database->run(std::move(job));
+    co_return co_await future;
+}
+
+// Waits for the database worker to open the collection: keyed, its tables made.
+void opened(data::AppDatabase& database)
+{
+    finished(onWorker(&database, [](data::Connection&) { return 0; }));
+}
+
+// A table's stored rows as SQLite gives them back, and the statement that writes one again.
+struct StoredRows {
+    using Cell = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+    QString insertSql;
+    std::vector<std::vector<Cell>> rows;
+};
+
+std::vector<StoredRows> storedRows(data::Connection& connection)
+{
+    std::vector<StoredRows> tables;
+    for (const data::TableDeclaration* table : {&data::ammoLotsTable(), &data::ammoChangesTable()}) {
+        StoredRows& stored = tables.emplace_back();
+        data::Statement select = connection.prepare(QStringLiteral("SELECT * FROM ") + data::quoteIdentifier(table->sqlName()));
+        while (select.step()) {
+            std::vector<StoredRows::Cell>& row = stored.rows.emplace_back();
+            for (int i = 0; i < select.columnCount(); ++i) {
+                switch (select.storedType(i)) {
+                case data::Statement::StoredType::Null: row.emplace_back(); break;
+                case data::Statement::StoredType::Integer: row.emplace_back(select.int64(i)); break;
+                case data::Statement::StoredType::Real: row.emplace_back(select.real(i)); break;
+                case data::Statement::StoredType::Text: row.emplace_back(select.text(i)); break;
+                case data::Statement::StoredType::Blob: row.emplace_back(select.blob(i)); break;
+                }
+            }
+        }
+        const QStringList marks(select.columnCount(), QStringLiteral("?"));
+        stored.insertSql = QStringLiteral("INSERT INTO ") + data::quoteIdentifier(table->sqlName())
+            + QStringLiteral(" VALUES (") + marks.join(u',') + u')';
+    }
+    return tables;
+}
+
+// Writes the rows again in one transaction, a lot and its history row in turn as an import
+// writes them.
+void copyRows(data::Connection& connection, const std::vector<StoredRows>& tables)
+{
+    data::Transaction whole(connection);
+    std::vector<data::Statement> inserts;
+    size_t most = 0;
+    for (const StoredRows& table : tables) {
+        inserts.push_back(connection.prepare(table.insertSql));
+        most = std::max(most, table.rows.size());
+    }
+    for (size_t row = 0; row < most; ++row) {
+        for (size_t t = 0; t < tables.size(); ++t) {
+            if (row >= tables[t].rows.size())
+                continue;
+            data::Statement& insert = inserts[t];
+            insert.reset();
+            int index = 1;
+            for (const StoredRows::Cell& cell : tables[t].rows[row]) {
+                std::visit(
+                    [&](const auto& value) {
+                        using T = std::decay_t<decltype(value)>;
+                        if constexpr (std::is_same_v<T, std::monostate>)
+                            insert.bindNull(index);
+                        else if constexpr (std::is_same_v<T, QByteArray>)
+                            insert.bindBlob(index, value);
+                        else
+                            insert.bind(index, value);
+                    },
+                    cell);
+                ++index;
+            }
+            insert.run();
+        }
+    }
+    whole.commit();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,7 +142,8 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
-    const bool write = std::string_view(argv[2]) == "import";
+    const std::string_view mode(argv[2]);
+    const bool write = mode == "import" || mode == "storage";
     QTemporaryDir folder;
     const models::TableItemKind& kind = models::ammoKind();
     data::AppDatabase db(data::openEncryptedExecutor(folder.filePath(QStringLiteral("collection.db")),
@@ -55,10 +152,7 @@ int main(int argc, char** argv)
     // The collection is opened (keyed, its tables made) before its records are read.
     QElapsedTimer timer;
     timer.start();
-    finished([](data::AppDatabase* d) -> QCoro::Task<int> {
-        QFuture<int> opened = d->run([](data::Connection&) { return 0; });
-        co_return co_await opened;
-    }(&db));
+    opened(db);
     const double openMs = millisecondsSince(timer);
 
     timer.restart();
@@ -80,6 +174,26 @@ int main(int argc, char** argv)
     timer.restart();
     const int writtenRows = write ? finished(applyImport(kind.repo(db), std::move(plan))) : 0;
     const double writeMs = millisecondsSince(timer);
+    if (mode == "storage") {
+        const std::vector<StoredRows> tables = finished(onWorker(&db, &storedRows));
+        db.worker().close();
+        QTemporaryDir otherFolder;
+        timer.restart();
+        data::AppDatabase other(data::openEncryptedExecutor(otherFolder.filePath(QStringLiteral("collection.db")),
+                                                            security::DatabaseKeyManager::generateHexKey()));
+        opened(other);
+        const double otherOpenMs = millisecondsSince(timer);
+        timer.restart();
+        finished(onWorker(&other, [&tables](data::Connection& connection) {
+            copyRows(connection, tables);
+            return 0;
+        }));
+        const double copyMs = millisecondsSince(timer);
+        other.worker().close();
+        std::printf("%d %.3f 0 0 %.3f %.1f\n", int(tables.front().rows.size()), otherOpenMs, copyMs,
+                    bench::peakMegabytes());
+        return 0;
+    }
     db.worker().close();
 
     // The peak of this program's own memory: the peak the system keeps for the process also counts
