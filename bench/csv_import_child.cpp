@@ -76,7 +76,8 @@ std::vector<StoredRows> storedRows(data::Connection& connection)
     std::vector<StoredRows> tables;
     for (const data::TableDeclaration* table : {&data::ammoLotsTable(), &data::ammoChangesTable()}) {
         StoredRows& stored = tables.emplace_back();
-        data::Statement select = connection.prepare(QStringLiteral("SELECT * FROM ") + data::quoteIdentifier(table->sqlName()));
+        data::Statement select =
+            connection.prepare(QStringLiteral("SELECT * FROM ") + data::quoteIdentifier(table->sqlName()));
         while (select.step()) {
             std::vector<StoredRows::Cell>& row = stored.rows.emplace_back();
             for (int i = 0; i < select.columnCount(); ++i) {

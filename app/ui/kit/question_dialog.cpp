@@ -6,14 +6,69 @@
 #include "app/ui/shell/modal.h"
 
 #include <QCoroFuture>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
+
+// The dialog's two buttons at the end of one row when both fit there whole; otherwise one above
+// the other across the dialog's width, the confirming one on top, so that no label is cut.
+class ButtonRow : public QWidget {
+public:
+    ButtonRow(QPushButton* decline, QPushButton* confirm) : decline_(decline), confirm_(confirm)
+    {
+        decline_->setParent(this);
+        confirm_->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override { return {rowWidth(), rowHeight()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {std::max(decline_->sizeHint().width(), confirm_->sizeHint().width()), rowHeight()};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return fitsInRow(width) ? rowHeight()
+                                : confirm_->sizeHint().height() + kSpacing + decline_->sizeHint().height();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const QSize declineSize = decline_->sizeHint();
+        const QSize confirmSize = confirm_->sizeHint();
+        if (fitsInRow(width())) {
+            const int height = rowHeight();
+            confirm_->setGeometry(width() - confirmSize.width(), (height - confirmSize.height()) / 2,
+                                  confirmSize.width(), confirmSize.height());
+            decline_->setGeometry(confirm_->x() - kSpacing - declineSize.width(), (height - declineSize.height()) / 2,
+                                  declineSize.width(), declineSize.height());
+            return;
+        }
+        confirm_->setGeometry(0, 0, width(), confirmSize.height());
+        decline_->setGeometry(0, confirmSize.height() + kSpacing, width(), declineSize.height());
+    }
+
+private:
+    static constexpr int kSpacing = 8;
+
+    int rowWidth() const { return decline_->sizeHint().width() + kSpacing + confirm_->sizeHint().width(); }
+    int rowHeight() const { return std::max(decline_->sizeHint().height(), confirm_->sizeHint().height()); }
+    bool fitsInRow(int width) const { return rowWidth() <= width; }
+
+    QPushButton* decline_;
+    QPushButton* confirm_;
+};
 
 QWidget* questionContent(const QString& title, const QString& text, const QString& declineLabel,
                          const QString& confirmLabel, QuestionTone tone)
@@ -42,8 +97,6 @@ QWidget* questionContent(const QString& title, const QString& text, const QStrin
         setTextStyle(body, TextStyle::bodyMedium);
         layout->addWidget(body);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     QPushButton* decline = textButton(declineLabel);
     QPushButton* confirm = destructive ? filledButton(confirmLabel) : textButton(confirmLabel);
     if (destructive)
@@ -51,9 +104,7 @@ QWidget* questionContent(const QString& title, const QString& text, const QStrin
                                    .arg(scheme.error.name(), scheme.onError.name()));
     decline->setObjectName(QStringLiteral("question-decline"));
     confirm->setObjectName(QStringLiteral("question-confirm"));
-    buttons->addWidget(decline);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
+    layout->addWidget(new ButtonRow(decline, confirm));
     QObject::connect(decline, &QPushButton::clicked, content, [content] {
         if (ModalPanel* panel = ModalPanel::of(content))
             panel->close(false);
