@@ -107,8 +107,9 @@ std::optional<QDate> parseDate(QStringView text, const Clock& clock)
 
 std::optional<qint64> parseAmountCents(const QString& text)
 {
+    static const QRegularExpression separators(QStringLiteral("[$,\\s]"));
     QString plain = text;
-    plain.remove(QRegularExpression(QStringLiteral("[$,\\s]")));
+    plain.remove(separators);
     static const QRegularExpression decimal(
         QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]+))?$"));
     const QRegularExpressionMatch m = decimal.match(plain);
