@@ -1,6 +1,7 @@
 #include "app/data/date_time_value.h"
 
 #include "app/data/row_errors.h"
+#include "app/platform/local_zone.h"
 
 #include <QHashFunctions>
 #include <QRegularExpression>
@@ -145,6 +146,12 @@ int localOffsetSeconds(qint64 micros)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc();
 }
 
+// The offset at the instant in the zone the C library has loaded (see LocalOffsets).
+int loadedZoneOffset(qint64 micros)
+{
+    return platform::localOffsetAt(floorDiv(micros, 1000));
+}
+
 [[noreturn]] void throwFormat()
 {
     throw FormatError("The text is not a date and time in ISO-8601 form.");
@@ -257,6 +264,11 @@ int DateTimeValue::offsetFromUtc() const
     return isUtc() ? 0 : localOffsetSeconds(micros_);
 }
 
+LocalOffsets::LocalOffsets()
+{
+    platform::refreshLocalZone();
+}
+
 int LocalOffsets::at(qint64 microsecondsSinceEpoch)
 {
     // A day whose offset differs at its start and its end (a daylight-saving change) is asked
@@ -265,14 +277,14 @@ int LocalOffsets::at(qint64 microsecondsSinceEpoch)
     constexpr qint64 lastWholeDay = std::numeric_limits<qint64>::max() / microsPerDay - 1;
     const qint64 day = floorDiv(microsecondsSinceEpoch, microsPerDay);
     if (day >= lastWholeDay || day <= -lastWholeDay)
-        return localOffsetSeconds(microsecondsSinceEpoch);
+        return loadedZoneOffset(microsecondsSinceEpoch);
     auto found = byDay_.constFind(day);
     if (found == byDay_.cend()) {
-        const int first = localOffsetSeconds(day * microsPerDay);
-        const int last = localOffsetSeconds((day + 1) * microsPerDay - 1);
+        const int first = loadedZoneOffset(day * microsPerDay);
+        const int last = loadedZoneOffset((day + 1) * microsPerDay - 1);
         found = byDay_.insert(day, first == last ? first : kChanges);
     }
-    return *found == kChanges ? localOffsetSeconds(microsecondsSinceEpoch) : *found;
+    return *found == kChanges ? loadedZoneOffset(microsecondsSinceEpoch) : *found;
 }
 
 QString DateTimeValue::toSql() const

@@ -8,12 +8,14 @@
 
 namespace data {
 
-// The local zone's offsets from UTC, asked of the system once for each day met and kept: for
-// writing many local date-times of the same few days (an import's stamps and dates), where asking
-// the system for every value (it reads the zone file each time) costs more than the write. Make
-// one for a job; it does not follow a change of the machine's zone while it lives.
+// The local zone's offsets from UTC, worked out once for each day met and kept: for writing many
+// local date-times of the same few days (an import's stamps and dates), where Qt's conversion of
+// every value (it has the system check the zone file each time) costs more than the write. Make
+// one for a job; it takes the machine's zone when made and does not follow a change while it lives.
 class LocalOffsets {
 public:
+    LocalOffsets();
+
     // The offset in seconds at the instant.
     int at(qint64 microsecondsSinceEpoch);
 

@@ -2,6 +2,7 @@
 
 #include "app/data/record_keys.h"
 #include "app/models/record_helpers.h"
+#include "app/platform/local_zone.h"
 #include "app/services/csv/cell_format.h"
 #include "app/services/csv/cell_reading.h"
 #include "app/services/masking.h"
@@ -751,6 +752,7 @@ void PlanSource::mark(size_t row, ImportAction action, quint8 more)
 
 void PlanSource::planAll()
 {
+    platform::refreshLocalZone();
     marks_.assign(size_t(rows_.size()), 0);
     // What the rows met so far carried: ids, natural keys (of new records, and of stored records
     // as updated) and row keys. A reference is a row; for natural keys the low bit tells an
