@@ -508,7 +508,7 @@ QWidget* ItemDetailScreen::cleaningSection()
     if (history.empty())
         column->addWidget(denseRow(QStringLiteral("cleaning-none"), std::nullopt,
                                    QStringLiteral("No cleanings logged in the app yet."), {}, false));
-    const QDateTime today = QDateTime::currentDateTime();
+    const QDateTime today = state_.clock()();
     for (size_t i = 0; i < history.size() && i < size_t(historyRows); ++i) {
         const QDateTime cleaned = history[i].cleanedAt().toLocal().toQDateTime();
         column->addWidget(denseRow(QStringLiteral("cleaning-") + history[i].id(), Icon::check, formatDate(cleaned),

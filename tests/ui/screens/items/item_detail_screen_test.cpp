@@ -302,6 +302,24 @@ TEST_F(ItemDetailScreenTest, markCleanedTwiceKeepsOnlyTheSecondUndo)
     EXPECT_FALSE(find<QPushButton>("undo-cleaned"));
 }
 
+// Cleanings count their days from the application's clock, as the cleaning it logs does.
+TEST_F(ItemDetailScreenTest, aCleaningLoggedTodayIsZeroDaysAgoByTheApplicationsClock)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}});
+    page(firearmKind(), id);
+    find<QPushButton>("mark-cleaned")->click();
+    QWidget* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<QWidget*> rows = window->findChildren<QWidget*>(QRegularExpression("^cleaning-[0-9a-f]"));
+        row = rows.size() == 1 ? rows.front() : nullptr;
+        return row != nullptr;
+    }, 5000));
+    QStringList texts;
+    for (const QLabel* label : row->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("0 days ago"))) << texts.join(u'|').toStdString();
+}
+
 TEST_F(ItemDetailScreenTest, menuEntriesFollowTheKindAndTheRecord)
 {
     struct Case {
