@@ -46,8 +46,13 @@ NfaNoticeCard::NfaNoticeCard(AppState& state, const QString& message, const QStr
 {
     setObjectName(QStringLiteral("nfa-card-") + noticeId);
     const ColorScheme& scheme = currentTheme().scheme;
-    setStyleSheet(QStringLiteral("QFrame#nfa-card-%1 { background: %2; border-radius: 12px; } QLabel { color: %3; }")
-                      .arg(noticeId, scheme.errorContainer.name(), scheme.onErrorContainer.name()));
+    // The links in the message's colour, outlined in it at 60 %.
+    QColor outline = scheme.onErrorContainer;
+    outline.setAlphaF(0.6f);
+    setStyleSheet(QStringLiteral("QFrame#nfa-card-%1 { background: %2; border-radius: 12px; } QLabel { color: %3; } "
+                                 "QPushButton[variant=\"outlined\"] { color: %3; border-color: %4; }")
+                      .arg(noticeId, scheme.errorContainer.name(), scheme.onErrorContainer.name(),
+                           outline.name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(this);
     auto* text = new QLabel(message);
     text->setWordWrap(true);

@@ -66,4 +66,41 @@ TEST_F(NfaNoticeCardTest, gotItIsReadableTextOnTheCardInEitherThemeAndWithoutOne
     }
 }
 
+// The three links are drawn in the message's colour, outlined in it: their words (not only their
+// icons) are drawn in it.
+TEST_F(NfaNoticeCardTest, theLinksAreInTheMessagesColourInEitherTheme)
+{
+    for (const ui::Brightness brightness : {ui::Brightness::dark, ui::Brightness::light}) {
+        SCOPED_TRACE(int(brightness));
+        const AppliedTheme theme(brightness);
+        const QColor message = ui::currentTheme().scheme.onErrorContainer;
+        auto* card = new ui::NfaNoticeCard(*state, ui::NfaNoticeCard::itemMessage(), "nfa_links", firstPage);
+        card->resize(700, 240);
+        card->show();
+        QCoreApplication::processEvents();
+        const QImage picture = card->grab().toImage();
+        const QList<QPushButton*> links = card->findChildren<QPushButton*>(Qt::FindChildrenRecursively);
+        int checked = 0;
+        for (const QPushButton* link : links) {
+            if (link->property("variant").toString() != QStringLiteral("outlined"))
+                continue;
+            SCOPED_TRACE(link->text().toStdString());
+            const QRect area(link->mapTo(card, QPoint(0, 0)), link->size());
+            const QColor cardColour = picture.pixelColor(area.left() - 2, area.center().y());
+            QColor strongest = cardColour;
+            // The words' right half: clear of the icon at the left and of the outline.
+            for (int y = area.center().y() - 6; y <= area.center().y() + 6; ++y)
+                for (int x = area.center().x(); x < area.right() - 4; ++x) {
+                    const QColor pixel = picture.pixelColor(x, y);
+                    if (contrastRatio(pixel, cardColour) > contrastRatio(strongest, cardColour))
+                        strongest = pixel;
+                }
+            EXPECT_LT(contrastRatio(strongest, message), 1.1) << qPrintable(strongest.name()) << " " << qPrintable(message.name());
+            ++checked;
+        }
+        EXPECT_EQ(checked, 3);
+        delete card;
+    }
+}
+
 } // namespace
