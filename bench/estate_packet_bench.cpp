@@ -4,6 +4,7 @@
 #include "app/reports/estate/estate_report.h"
 #include "app/reports/estate/packet_workspace.h"
 #include "bench/child_figures.h"
+#include "bench/process_memory.h"
 #include "bench/repeated.h"
 
 #include <QCoroTask>
@@ -13,8 +14,6 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <functional>
@@ -70,9 +69,9 @@ int estatePacketChild(int argc, char** argv)
     const reports::estate::EstatePacket packet = QCoro::waitFor(
         reports::estate::buildEstatePacket({"2026-03-05", now, {}, items}, render, workspace.path(), {}));
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.3f %ld %lld\n", seconds, usage.ru_maxrss, QFileInfo(packet.path).size());
+    // This program's own peak: the system's count for the process also holds what the parent had
+    // when it started the child.
+    std::printf("%.3f %.1f %lld\n", seconds, bench::peakMegabytes(), QFileInfo(packet.path).size());
     return 0;
 }
 
@@ -93,7 +92,7 @@ void estatePacketBench(const char* program)
                 program, {QString::fromLatin1(estatePacketChildArgument), sizes[i].trimmed()}, 3, 1800000);
             runsBySize[size_t(i)].seconds.push_back(figures[0].toDouble());
             runsBySize[size_t(i)].packetBytes = figures[2].toDouble();
-            return figures[1].toDouble() / 1024;
+            return figures[1].toDouble();
         });
     try {
         const std::vector<bench::Spread> peaks = bench::alternating(runs, measures);

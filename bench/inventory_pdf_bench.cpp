@@ -4,13 +4,12 @@
 #include "app/reports/inventory_report.h"
 #include "app/reports/layout/document.h"
 #include "bench/child_figures.h"
+#include "bench/process_memory.h"
 #include "bench/repeated.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <vector>
@@ -90,9 +89,9 @@ int inventoryPdfChild(int argc, char** argv)
     const auto document = reports::inventoryDocument(QDateTime::currentDateTime(), input, options);
     const reports::layout::WrittenPdf pdf = reports::layout::writePdf(*document, *fonts);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d %.3f %ld %lld\n", pdf.pageCount, seconds, usage.ru_maxrss, qint64(pdf.bytes.size()));
+    // This program's own peak: the system's count for the process also holds what the parent had
+    // when it started the child.
+    std::printf("%d %.3f %.1f %lld\n", pdf.pageCount, seconds, bench::peakMegabytes(), qint64(pdf.bytes.size()));
     return 0;
 }
 
@@ -108,7 +107,7 @@ void inventoryPdfBench(const char* program)
                 bench::childFigures(program, {QString::fromLatin1(inventoryPdfChildArgument)}, 4, 600000);
             pages = figures[0].toInt();
             pdfBytes = figures[3].toDouble();
-            peaks.push_back(figures[2].toDouble() / 1024);
+            peaks.push_back(figures[2].toDouble());
             return pages / figures[1].toDouble();
         });
         std::printf("  %d pages (%.1f MB of PDF): %s; peak memory of the child %s\n", pages, pdfBytes / 1e6,
