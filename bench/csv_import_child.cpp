@@ -14,13 +14,13 @@
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
 #include "app/data/statement.h"
-#include "app/data/table_declaration.h"
 #include "app/data/tables/ammo_changes.h"
 #include "app/data/tables/ammo_lots.h"
 #include "app/data/transaction.h"
 #include "app/file_dialogs/local_platform_file.h"
 #include "app/models/item_kind.h"
 #include "app/security/database_key_manager.h"
+#include "app/services/backup/table_rows.h"
 #include "app/services/csv/csv_file.h"
 #include "app/services/csv/import_applying.h"
 #include "app/services/csv/import_planning.h"
@@ -38,7 +38,6 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -64,49 +63,34 @@ void opened(data::AppDatabase& database)
     finished(onWorker(&database, [](data::Connection&) { return 0; }));
 }
 
-// A table's stored rows as SQLite gives them back, and the statement that writes one again.
-struct StoredRows {
-    using Cell = std::variant<std::monostate, qint64, double, QString, QByteArray>;
-    QString insertSql;
-    std::vector<std::vector<Cell>> rows;
-};
-
-std::vector<StoredRows> storedRows(data::Connection& connection)
+// The tables an import of lots writes: the lots and their history rows.
+QStringList writtenTables()
 {
-    std::vector<StoredRows> tables;
-    for (const data::TableDeclaration* table : {&data::ammoLotsTable(), &data::ammoChangesTable()}) {
-        StoredRows& stored = tables.emplace_back();
-        data::Statement select =
-            connection.prepare(QStringLiteral("SELECT * FROM ") + data::quoteIdentifier(table->sqlName()));
-        while (select.step()) {
-            std::vector<StoredRows::Cell>& row = stored.rows.emplace_back();
-            for (int i = 0; i < select.columnCount(); ++i) {
-                switch (select.storedType(i)) {
-                case data::Statement::StoredType::Null: row.emplace_back(); break;
-                case data::Statement::StoredType::Integer: row.emplace_back(select.int64(i)); break;
-                case data::Statement::StoredType::Real: row.emplace_back(select.real(i)); break;
-                case data::Statement::StoredType::Text: row.emplace_back(select.text(i)); break;
-                case data::Statement::StoredType::Blob: row.emplace_back(select.blob(i)); break;
-                }
-            }
-        }
-        const QStringList marks(select.columnCount(), QStringLiteral("?"));
-        stored.insertSql = QStringLiteral("INSERT INTO ") + data::quoteIdentifier(table->sqlName())
-            + QStringLiteral(" VALUES (") + marks.join(u',') + u')';
+    return {data::ammoLotsTable().sqlName(), data::ammoChangesTable().sqlName()};
+}
+
+// The rows the import wrote, in the order of writtenTables(), as SQLite stored them.
+std::vector<services::TableRows> storedRows(data::Connection& connection)
+{
+    std::vector<services::TableRows> tables;
+    for (const QString& table : writtenTables()) {
+        data::Statement select = connection.prepare(services::selectAllStatement(table));
+        tables.push_back(services::readRows(select));
     }
     return tables;
 }
 
 // Writes the rows again in one transaction, a lot and its history row in turn as an import
 // writes them.
-void copyRows(data::Connection& connection, const std::vector<StoredRows>& tables)
+void copyRows(data::Connection& connection, const std::vector<services::TableRows>& tables)
 {
+    const QStringList names = writtenTables();
     data::Transaction whole(connection);
     std::vector<data::Statement> inserts;
     size_t most = 0;
-    for (const StoredRows& table : tables) {
-        inserts.push_back(connection.prepare(table.insertSql));
-        most = std::max(most, table.rows.size());
+    for (size_t t = 0; t < tables.size(); ++t) {
+        inserts.push_back(connection.prepare(services::insertStatement(names[qsizetype(t)], tables[t].columns)));
+        most = std::max(most, tables[t].rows.size());
     }
     for (size_t row = 0; row < most; ++row) {
         for (size_t t = 0; t < tables.size(); ++t) {
@@ -115,20 +99,8 @@ void copyRows(data::Connection& connection, const std::vector<StoredRows>& table
             data::Statement& insert = inserts[t];
             insert.reset();
             int index = 1;
-            for (const StoredRows::Cell& cell : tables[t].rows[row]) {
-                std::visit(
-                    [&](const auto& value) {
-                        using T = std::decay_t<decltype(value)>;
-                        if constexpr (std::is_same_v<T, std::monostate>)
-                            insert.bindNull(index);
-                        else if constexpr (std::is_same_v<T, QByteArray>)
-                            insert.bindBlob(index, value);
-                        else
-                            insert.bind(index, value);
-                    },
-                    cell);
-                ++index;
-            }
+            for (const services::SqlValue& value : tables[t].rows[row])
+                services::bindValue(insert, index++, value);
             insert.run();
         }
     }
@@ -176,7 +148,7 @@ int main(int argc, char** argv)
     const int writtenRows = write ? finished(applyImport(kind.repo(db), std::move(plan))) : 0;
     const double writeMs = millisecondsSince(timer);
     if (mode == "storage") {
-        const std::vector<StoredRows> tables = finished(onWorker(&db, &storedRows));
+        const std::vector<services::TableRows> tables = finished(onWorker(&db, &storedRows));
         db.worker().close();
         QTemporaryDir otherFolder;
         timer.restart();
