@@ -1,13 +1,17 @@
 #include "app/main.h"
+#include "app/services/reminders.h"
 #include "host/app_arguments_win.h"
 #include "host/engine_project_win.h"
 #include "host/failure_handlers.h"
+#include "host/host_log_win.h"
 #include "host/host_window_win.h"
 #include "host/main_window_geometry.h"
+#include "host/program_icon.h"
 #include "host/utf_conversion_win.h"
 
 #include <windows.h>
 #include <objbase.h>
+#include <shobjidl.h>
 
 #include <cstdio>
 #include <io.h>
@@ -37,6 +41,10 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     // A console only from a command prompt, or under a debugger.
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent())
         AttachDebugConsole();
+    // The shell files the program's notifications under this id; it is set before any window.
+    const std::wstring appUserModelId = services::ReminderNotifications::appUserModelId.toStdWString();
+    if (FAILED(SetCurrentProcessExplicitAppUserModelID(appUserModelId.c_str())))
+        host::LogHostLine(L"SetCurrentProcessExplicitAppUserModelID failed");
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     host::installFailureHandlers();
 
@@ -49,6 +57,8 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const auto application = startApplicationModule(toolkitArgc, toolkitArgv);
     // The host's message loop decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The program's icon, which the notification area shows beside the reminders.
+    QApplication::setWindowIcon(host::programIcon());
 
     host::HostWindow window(std::move(project));
     if (!window.Create(host::ToUtf16(host::productName), host::mainWindowOrigin, host::mainWindowSize))

@@ -1,15 +1,10 @@
 #include "app/platform/freedesktop_notifier.h"
 
-#include "app/util/errors.h"
-
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
-
-#include <algorithm>
-#include <stdexcept>
 
 namespace platform {
 
@@ -27,13 +22,8 @@ constexpr int kCallTimeoutMs = 10'000;
 
 FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, Clock clock, std::shared_ptr<Scheduler> scheduler,
                                          QObject* parent)
-    : LocalNotifier(parent), bus_(std::move(bus)), clock_(std::move(clock)), scheduler_(std::move(scheduler))
+    : ScheduledNotifier(std::move(clock), std::move(scheduler), parent), bus_(std::move(bus))
 {
-}
-
-FreedesktopNotifier::~FreedesktopNotifier()
-{
-    nextCheck_.reset();
 }
 
 QCoro::Task<> FreedesktopNotifier::initialize(NotifierSettings settings)
@@ -56,38 +46,8 @@ QCoro::Task<> FreedesktopNotifier::initialize(NotifierSettings settings)
     }
 }
 
-QCoro::Task<std::optional<QString>> FreedesktopNotifier::launchPayload()
+void FreedesktopNotifier::dismiss(int id)
 {
-    co_return std::nullopt;
-}
-
-QCoro::Task<> FreedesktopNotifier::schedule(NotificationRequest request)
-{
-    add(std::move(request));
-    co_return;
-}
-
-QCoro::Task<> FreedesktopNotifier::cancel(int id)
-{
-    remove(id);
-    co_return;
-}
-
-void FreedesktopNotifier::add(NotificationRequest request)
-{
-    if (!request.at.isValid() || request.at <= clock_())
-        throw ArgumentError("A notification must be scheduled for a time in the future.");
-    dropPending(request.id);
-    auto place = pending_.begin();
-    while (place != pending_.end() && place->at <= request.at)
-        ++place;
-    pending_.insert(place, std::move(request));
-    arm();
-}
-
-void FreedesktopNotifier::remove(int id)
-{
-    dropPending(id);
     for (auto it = shown_.begin(); it != shown_.end();) {
         if (it->id == id) {
             close(it.key());
@@ -96,47 +56,6 @@ void FreedesktopNotifier::remove(int id)
             ++it;
         }
     }
-    arm();
-}
-
-void FreedesktopNotifier::dropPending(int id)
-{
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (it->id == id)
-            it = pending_.erase(it);
-        else
-            ++it;
-    }
-}
-
-QCoro::Task<std::vector<NotificationRequest>> FreedesktopNotifier::pendingRequests()
-{
-    // A copy: QCoro's Task moves from a non-const lvalue handed to co_return.
-    std::vector<NotificationRequest> copy = pending_;
-    co_return copy;
-}
-
-void FreedesktopNotifier::arm()
-{
-    nextCheck_.reset();
-    if (pending_.empty())
-        return;
-    const qint64 untilDue = std::max<qint64>(0, clock_().msecsTo(pending_.front().at));
-    const auto delay = std::min(std::chrono::milliseconds(untilDue), checkInterval);
-    nextCheck_ = scheduler_->schedule(delay, [this] { check(); });
-}
-
-void FreedesktopNotifier::check()
-{
-    const QDateTime now = clock_();
-    std::vector<NotificationRequest> due;
-    while (!pending_.empty() && pending_.front().at <= now) {
-        due.push_back(std::move(pending_.front()));
-        pending_.erase(pending_.begin());
-    }
-    arm();
-    for (const NotificationRequest& request : due)
-        show(request);
 }
 
 void FreedesktopNotifier::show(const NotificationRequest& request)

@@ -11,7 +11,7 @@ const platform::NotificationChannel ReminderNotifications::backupChannel{
     QStringLiteral("backup_reminders"), QStringLiteral("Backup reminders"),
     QStringLiteral("Reminds you to save a backup of your collection")};
 const platform::NotifierSettings ReminderNotifications::notifierSettings{
-    QStringLiteral("Quelbrook"), QStringLiteral("com.oxvale.app"),
+    QStringLiteral("Quelbrook"), appUserModelId,
     QStringLiteral("{6b0f3c52-7d1e-4f8a-9c35-2e1d4a7b9f60}")};
 
 QString ReminderNotifications::cleaningBody(int dueCount)

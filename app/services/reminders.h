@@ -32,6 +32,9 @@ public:
     static inline const QString neverBackedUpBody = QStringLiteral("You have not saved a backup of your collection yet.");
     static inline const QString backupOverdueBody =
         QStringLiteral("It has been a while since your last backup. Open the app to save one.");
+    // The application user model id, given to the notification service and set by the Windows
+    // program for its process as it starts.
+    static inline const QString appUserModelId = QStringLiteral("com.oxvale.app");
     static const platform::NotificationChannel cleaningChannel;
     static const platform::NotificationChannel backupChannel;
     static const platform::NotifierSettings notifierSettings;
