@@ -8,6 +8,7 @@
 #include "app/services/trust_store.h"
 
 #include "support/collection_fixture.h"
+#include "support/time_zone_guard.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -264,8 +265,16 @@ TEST_F(ImportApplying, planWithoutWritesWritesNothing)
     EXPECT_TRUE(all(kind).empty());
 }
 
-TEST_F(ImportApplying, exportReimportedUnchanged_isAlreadyUpToDate)
+namespace {
+
+// The round trip runs in each test zone: its dates are written as local days and read back as them.
+class ExportReimportedUnchanged : public ImportApplying, public ::testing::WithParamInterface<TestZone> {};
+
+} // namespace
+
+TEST_P(ExportReimportedUnchanged, isAlreadyUpToDate)
 {
+    const TimeZoneGuard inZone(GetParam());
     const qint64 noon = QDateTime(QDate(2021, 6, 1), QTime(12, 0)).toMSecsSinceEpoch();
     const QString trust = await(services::TrustStore(fixture.db).save(Record{{"name", "Lee Trust"}}));
     const std::pair<const models::TableItemKind*, Record> records[] = {
@@ -296,6 +305,9 @@ TEST_F(ImportApplying, exportReimportedUnchanged_isAlreadyUpToDate)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Zones, ExportReimportedUnchanged, ::testing::ValuesIn(kDateTestZones),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
