@@ -33,6 +33,8 @@ const CellCase kCellCases[] = {
     {"text_trimmedAndUnguarded", models::firearmFields, "make", " '=HYPERLINK(x) ", "=HYPERLINK(x)", {}},
     {"text_apostropheOfItsOwnKept", models::firearmFields, "make", "'abc", "'abc", {}},
     {"priceWithDollarAndCommas", models::firearmFields, "purchasePriceCents", "$1,299.99", qint64(129999), {}},
+    {"priceAccountingFormat_blankAfterTheDollar", models::firearmFields, "purchasePriceCents", " $ 1,234.00 ",
+     qint64(123400), {}},
     {"priceNineNinetyNine", models::firearmFields, "purchasePriceCents", "$9.99", qint64(999), {}},
     {"priceHalfCent_roundsAwayFromZero", models::firearmFields, "purchasePriceCents", "0.005", qint64(1), {}},
     {"priceJustBelowHalf_roundsDown", models::firearmFields, "purchasePriceCents", "2.00499", qint64(200), {}},
