@@ -18,11 +18,6 @@ const models::FieldSpec& field(const models::FieldList& fields, const char* key)
     return *found;
 }
 
-qint64 midnight(int y, int m, int d)
-{
-    return QDate(y, m, d).startOfDay().toMSecsSinceEpoch();
-}
-
 struct CellCase {
     const char* name;
     const models::FieldList& (*fields)();
@@ -38,6 +33,8 @@ const CellCase kCellCases[] = {
     {"text_trimmedAndUnguarded", models::firearmFields, "make", " '=HYPERLINK(x) ", "=HYPERLINK(x)", {}},
     {"text_apostropheOfItsOwnKept", models::firearmFields, "make", "'abc", "'abc", {}},
     {"priceWithDollarAndCommas", models::firearmFields, "purchasePriceCents", "$1,299.99", qint64(129999), {}},
+    {"priceAccountingFormat_blankAfterTheDollar", models::firearmFields, "purchasePriceCents", " $ 1,234.00 ",
+     qint64(123400), {}},
     {"priceNineNinetyNine", models::firearmFields, "purchasePriceCents", "$9.99", qint64(999), {}},
     {"priceHalfCent_roundsAwayFromZero", models::firearmFields, "purchasePriceCents", "0.005", qint64(1), {}},
     {"priceJustBelowHalf_roundsDown", models::firearmFields, "purchasePriceCents", "2.00499", qint64(200), {}},
@@ -71,11 +68,6 @@ const CellCase kCellCases[] = {
      "Manufacture year: Enter a 4-digit year"},
     {"yearTooLate_refused", models::firearmFields, "manufactureYear", "2026", {},
      "Manufacture year: Year must be between 1700 and 2025"},
-    {"dateIso", models::firearmFields, "purchaseDate", "2024-03-05", midnight(2024, 3, 5), {}},
-    {"dateIsoWithTime", models::firearmFields, "purchaseDate", "2024-03-05T14:30:00", midnight(2024, 3, 5), {}},
-    {"dateUsShortYear", models::firearmFields, "purchaseDate", "3/5/24", midnight(2024, 3, 5), {}},
-    {"dateFebruary30_refused", models::firearmFields, "purchaseDate", "2023-02-30", {},
-     "Date acquired: \"2023-02-30\" is not a date (use YYYY-MM-DD)"},
     {"conditionGradeAnyCase", models::firearmFields, "condition", "very good", "Very Good", {}},
     {"conditionAntiqueGrade", models::firearmFields, "condition", "factory new", "Factory New", {}},
     {"conditionOtherText_kept", models::firearmFields, "condition", "'=odd", "=odd", {}},
@@ -105,6 +97,37 @@ TEST_P(ParseCell, readsTheCell)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseCell, testing::ValuesIn(kCellCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A date cell gives the local midnight starting its day, in whatever zone the machine keeps.
+struct DateCellCase {
+    const char* name;
+    QString text;
+    std::optional<QDate> day;
+    std::optional<QString> error;
+};
+
+const DateCellCase kDateCellCases[] = {
+    {"dateIso", "2024-03-05", QDate(2024, 3, 5), {}},
+    {"dateIsoWithTime", "2024-03-05T14:30:00", QDate(2024, 3, 5), {}},
+    {"dateUsShortYear", "3/5/24", QDate(2024, 3, 5), {}},
+    {"dateFebruary30_refused", "2023-02-30", {}, "Date acquired: \"2023-02-30\" is not a date (use YYYY-MM-DD)"},
+};
+
+class ParseDateCell : public testing::TestWithParam<std::tuple<TestZone, DateCellCase>> {};
+
+TEST_P(ParseDateCell, readsTheLocalMidnightOfTheDay)
+{
+    const auto& [zone, c] = GetParam();
+    const TimeZoneGuard inZone(zone);
+    const CellResult result = parseCell(field(models::firearmFields(), "purchaseDate"), c.text, kClock);
+    const Value midnight = c.day ? Value(QDateTime(*c.day, QTime(0, 0)).toMSecsSinceEpoch()) : Value();
+    EXPECT_EQ(result.value, midnight) << result.value.toString().toStdString();
+    EXPECT_EQ(result.error, c.error) << result.error.value_or("(none)").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ParseDateCell,
+                         testing::Combine(testing::ValuesIn(kDateTestZones), testing::ValuesIn(kDateCellCases)),
+                         zonedCaseName<DateCellCase>);
 
 struct DateCase {
     const char* name;

@@ -2,6 +2,8 @@
 #include "app/services/csv/cell_format.h"
 #include "app/services/csv/csv_export.h"
 
+#include "services/csv/csv_test_values.h"
+
 #include <gtest/gtest.h>
 
 using namespace services::csv;
@@ -23,8 +25,6 @@ struct FormatCase {
 
 using T = models::FieldType;
 
-const qint64 kMarch5Noon = QDateTime(QDate(2024, 3, 5), QTime(12, 0)).toMSecsSinceEpoch();
-
 const FormatCase kFormatCases[] = {
     {"noValue_text", T::text, {}, ""},
     {"noValue_boolean", T::boolean, {}, ""},
@@ -35,8 +35,6 @@ const FormatCase kFormatCases[] = {
     {"moneyCents", T::money, qint64(5), "0.05"},
     {"moneyNegative_unguarded", T::money, qint64(-250), "-2.50"},
     {"moneyLowest", T::money, std::numeric_limits<qint64>::min(), "-92233720368547758.08"},
-    {"dateMilliseconds_localDate", T::date, kMarch5Noon, "2024-03-05"},
-    {"dateTimeValue", T::date, data::DateTimeValue::fromMillisecondsSinceEpoch(kMarch5Noon), "2024-03-05"},
     {"dateOfText_empty", T::date, "yesterday", ""},
     {"booleanTrue", T::boolean, true, "Yes"},
     {"booleanFalse", T::boolean, false, "No"},
@@ -60,6 +58,40 @@ TEST_P(FormatCell, writesTheCell)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatCell, testing::ValuesIn(kFormatCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A date is written as the local calendar date of its moment, in whatever zone the machine keeps:
+// a moment of 5 March on the local clock, from the first millisecond of the day to the last, as
+// milliseconds and as a date-time value.
+struct DateFormatCase {
+    const char* name;
+    QTime localTime;
+    bool dateTimeValue;
+};
+
+const DateFormatCase kDateFormatCases[] = {
+    {"dateMilliseconds_localDate", QTime(12, 0), false},
+    {"dateMillisecondsAtMidnight", QTime(0, 0), false},
+    {"dateMillisecondsLastMillisecond", QTime(23, 59, 59, 999), false},
+    {"dateTimeValue", QTime(12, 0), true},
+    {"dateTimeValueAtMidnight", QTime(0, 0), true},
+    {"dateTimeValueLastMillisecond", QTime(23, 59, 59, 999), true},
+};
+
+class FormatDateCell : public testing::TestWithParam<std::tuple<TestZone, DateFormatCase>> {};
+
+TEST_P(FormatDateCell, writesTheLocalDate)
+{
+    const auto& [zone, c] = GetParam();
+    const TimeZoneGuard inZone(zone);
+    const qint64 moment = QDateTime(QDate(2024, 3, 5), c.localTime).toMSecsSinceEpoch();
+    const Value value = c.dateTimeValue ? Value(data::DateTimeValue::fromMillisecondsSinceEpoch(moment))
+                                        : Value(moment);
+    EXPECT_EQ(formatCell(typed(T::date), value), QStringLiteral("2024-03-05"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, FormatDateCell,
+                         testing::Combine(testing::ValuesIn(kDateTestZones), testing::ValuesIn(kDateFormatCases)),
+                         zonedCaseName<DateFormatCase>);
 
 TEST(CsvExport, columnCountsPerKind)
 {

@@ -8,6 +8,7 @@
 #include "app/services/trust_store.h"
 
 #include "support/collection_fixture.h"
+#include "support/time_zone_guard.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -239,6 +240,42 @@ TEST_F(ImportApplying, cancellingRollsEverythingBack)
     EXPECT_TRUE(await(data::ammoHistory(fixture.database)).empty());
 }
 
+// A Cancel heard at the first progress step of a file of a few thousand rows stops the import
+// between rows: fewer rows are made than the file holds, and none of them stays.
+TEST_F(ImportApplying, aCancelAtTheFirstProgressStepStopsBetweenRowsAndKeepsNothing)
+{
+    const models::TableItemKind& kind = models::ammoKind();
+    constexpr int kRows = 3000;
+    CsvRows file{{"Caliber", "Brand", "Qty"}};
+    for (int i = 0; i < kRows; ++i)
+        file.append({QStringLiteral("9mm"), QStringLiteral("Brand %1").arg(i), QString::number(i + 1)});
+    const ImportPlan rows = plan(kind, file);
+    ASSERT_EQ(rows.toWrite(), kRows);
+
+    const CancelToken cancel;
+    std::vector<qint64> heard;
+    const ProgressRelay progress = [&](const JobProgress& written) {
+        heard.push_back(written.done);
+        cancel.request();
+    };
+    // Before each row is made, the UI thread handles what the job has reported so far, as it does
+    // whenever it keeps up with the job: the Cancel comes as soon as the first step shows.
+    QObject onUiThread;
+    std::atomic<int> made = 0;
+    const data::RowReader reader = data::readerOf<data::AmmoLot>();
+    const data::SyncRepository watched(fixture.db, kind.table(fixture.db), [&](const Record& record) {
+        QMetaObject::invokeMethod(&onUiThread, [] {}, Qt::BlockingQueuedConnection);
+        ++made;
+        return reader(record);
+    });
+    EXPECT_THROW(await(applyImport(watched, rows, progress, cancel)), Cancelled);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_LT(heard.front(), kRows);
+    EXPECT_LT(made, kRows);
+    EXPECT_TRUE(all(kind).empty());
+    EXPECT_TRUE(await(data::ammoHistory(fixture.database)).empty());
+}
+
 TEST_F(ImportApplying, progressCountsTheWrittenRows)
 {
     const models::TableItemKind& kind = models::accessoryKind();
@@ -264,8 +301,16 @@ TEST_F(ImportApplying, planWithoutWritesWritesNothing)
     EXPECT_TRUE(all(kind).empty());
 }
 
-TEST_F(ImportApplying, exportReimportedUnchanged_isAlreadyUpToDate)
+namespace {
+
+// The round trip runs in each test zone: its dates are written as local days and read back as them.
+class ExportReimportedUnchanged : public ImportApplying, public ::testing::WithParamInterface<TestZone> {};
+
+} // namespace
+
+TEST_P(ExportReimportedUnchanged, isAlreadyUpToDate)
 {
+    const TimeZoneGuard inZone(GetParam());
     const qint64 noon = QDateTime(QDate(2021, 6, 1), QTime(12, 0)).toMSecsSinceEpoch();
     const QString trust = await(services::TrustStore(fixture.db).save(Record{{"name", "Lee Trust"}}));
     const std::pair<const models::TableItemKind*, Record> records[] = {
@@ -296,6 +341,9 @@ TEST_F(ImportApplying, exportReimportedUnchanged_isAlreadyUpToDate)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Zones, ExportReimportedUnchanged, ::testing::ValuesIn(kDateTestZones),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "app/ui/widgets/busy_button.h"
 #include "support/applied_theme.h"
 #include "support/diagnostic_log_text.h"
+#include "support/held_worker_pool.h"
 #include "support/plain_text.h"
 #include "ui/screens/csv/csv_screen_fixture.h"
 
@@ -267,11 +268,16 @@ TEST_F(CsvImportScreenTest, cancellingTheImportKeepsNothingAndSaysNothing)
 
 TEST_F(CsvImportScreenTest, aLargeFileIsPlannedOffTheUiThreadAndTheLastChangeWins)
 {
+    // The workers are held until the screen has been looked at: a plan that a free worker finished
+    // before the first look would otherwise already be shown.
+    HeldWorkerPool workers;
     auto* screen = openImport({"Make", "Model", "Serial Number"}, gunRows(CsvImportScreen::quickPlanRows + 500));
     EXPECT_TRUE(screen->isPlanning());
     EXPECT_FALSE(importButton(screen)->isEnabled());
     pickField(screen, 0, QStringLiteral("(ignore)"));
     pickField(screen, 1, QStringLiteral("(ignore)"));
+    EXPECT_TRUE(screen->isPlanning());
+    workers.release();
     (void)QTest::qWaitFor([&] { return !screen->isPlanning(); }, 20000);
     ASSERT_FALSE(screen->isPlanning());
     EXPECT_EQ(screen->plan().rows.size(), size_t(CsvImportScreen::quickPlanRows + 500));

@@ -49,6 +49,33 @@ TEST(SearchTexts, aWordIsFoundExactlyWhereTheByteMatcherFindsIt)
     EXPECT_FALSE(ui::containsBytes("short", "longer than the text"));
 }
 
+// The rows' texts lie side by side in one block, with nothing between them: a word is found in a
+// row exactly where the byte matcher finds it in that row's text alone, never across the row's end
+// into the next. The rows cut the word at each of its bytes, its head ending one row and its tail
+// starting the next, over rows of every length up to four blocks.
+TEST(SearchTexts, aWordIsFoundInARowExactlyWhereItIsFoundInThatRowAlone)
+{
+    const std::string words[] = {"tt", "tst", "trust", "outing", "abcdefghijklmnop", "abcdefghijklmnopq", "ølstrøm",
+                                 "日本"};
+    for (const std::string& word : words) {
+        const QByteArrayMatcher matcher(QByteArray::fromStdString(word));
+        std::vector<std::string> rows;
+        for (std::size_t cut = 1; cut < word.size(); ++cut) {
+            for (std::size_t length = 0; length <= 64; ++length) {
+                rows.push_back(jumbleOf(word, length, unsigned(length + cut)) + word.substr(0, cut));
+                rows.push_back(word.substr(cut) + jumbleOf(word, length, unsigned(length * cut)));
+            }
+        }
+        const std::vector<QByteArrayView> texts(rows.begin(), rows.end());
+        const ui::SearchTexts kept(texts);
+        for (std::size_t place = 0; place < rows.size(); ++place) {
+            const bool expected = matcher.indexIn(QByteArray::fromStdString(rows[place])) >= 0;
+            ASSERT_EQ(ui::containsBytes(kept.at(place), word), expected)
+                << "word \"" << word << "\" in row " << place << " \"" << rows[place] << "\"";
+        }
+    }
+}
+
 // Each row's text is found by its place, with its runs of blanks made one and none at the ends;
 // other white space stays, since words are never split at it in the texts.
 TEST(SearchTexts, eachTextKeepsItsWordsApartByOneBlank)

@@ -1,5 +1,7 @@
 #include "app/ui/screens/reports/pdf_printing.h"
 
+#include "app/ui/shell/modal.h"
+
 #include "support/pdf_read_back.h"
 #include "support/sample_pdf.h"
 #include "support/temp_dir.h"
@@ -97,20 +99,35 @@ TEST(PdfPrinting, aCancelHeardBetweenPagesStopsThePrintAndLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-// The dialog counts the pages; its Cancel stops the print.
-TEST(PdfPrinting, theProgressDialogsCancelStopsThePrint)
+// The dialog counts the pages; its Cancel stops the print, and so does closing the dialog with
+// Escape where the keyboard is or with a click beside it.
+TEST(PdfPrinting, theProgressDialogsCancelOrClosingItStopsThePrint)
 {
-    QWidget window;
-    window.resize(800, 600);
-    window.show();
-    TempDir temp;
-    const QString file = temp.path(QStringLiteral("printed.pdf"));
-    QCoro::Task<> printing = ui::printOnWorker(&window, samplePdf(6), pdfPrinter(file, 300));
-    QPushButton* cancel = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (cancel = window.findChild<QPushButton*>("print-progress-cancel")) != nullptr; }, 5000));
-    EXPECT_NE(window.findChild<QLabel*>("print-progress-count"), nullptr);
-    cancel->click();
-    EXPECT_THROW(await(std::move(printing)), Cancelled);
-    EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<QPushButton*>("print-progress-cancel") == nullptr; }, 5000));
+    const struct {
+        const char* name;
+        void (*close)(QPushButton* cancel);
+    } ways[] = {
+        {"Cancel", [](QPushButton* cancel) { cancel->click(); }},
+        {"Escape", [](QPushButton* cancel) { QTest::keyClick(cancel, Qt::Key_Escape); }},
+        {"a click beside it",
+         [](QPushButton* cancel) { QTest::mouseClick(ui::ModalPanel::of(cancel), Qt::LeftButton, {}, QPoint(4, 4)); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        TempDir temp;
+        const QString file = temp.path(QStringLiteral("printed.pdf"));
+        QCoro::Task<> printing = ui::printOnWorker(&window, samplePdf(6), pdfPrinter(file, 300));
+        QPushButton* cancel = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (cancel = window.findChild<QPushButton*>("print-progress-cancel")) != nullptr; }, 5000));
+        EXPECT_NE(window.findChild<QLabel*>("print-progress-count"), nullptr);
+        way.close(cancel);
+        EXPECT_THROW(await(std::move(printing)), Cancelled);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return window.findChild<QPushButton*>("print-progress-cancel") == nullptr; }, 5000));
+    }
 }

@@ -13,8 +13,9 @@ TEST(SalePrice, readsTheDecimalDigitsRoundingHalvesAwayFromZero)
     } cases[] = {
         {"650", 65000},          {"$1,250.50", 125050},    {" 12.3 ", 1230},       {"1.005", 101},
         {"1.004999", 100},       {"0.125", 13},            {".5", 50},             {"5.", 500},
-        {"-1.005", -101},        {"0.0049", 0},            {"", std::nullopt},     {" $ , ", std::nullopt},
-        {"12.3.4", std::nullopt}, {"abc", std::nullopt},   {".", std::nullopt},    {"1e3", std::nullopt},
+        {"-1.005", -101},        {"+650", 65000},          {"0.0049", 0},          {"", std::nullopt},
+        {" $ , ", std::nullopt}, {"12.3.4", std::nullopt}, {"abc", std::nullopt},  {".", std::nullopt},
+        {"1e3", std::nullopt},
         {"92233720368547758.07", Q_INT64_C(9223372036854775807)},
         {"92233720368547758.08", std::nullopt},            {"99999999999999999999", std::nullopt},
         {"92233720368547758.075", std::nullopt},

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+// Keeps every thread of the global pool (where runOnWorker runs its jobs) busy until release() or
+// the end of the object, so that a job handed to a worker waits: a test can look at a screen
+// while its job is surely still running, however fast the machine runs it. Made before the job is
+// handed over; the threads' waits do not block the test's event loop.
+class HeldWorkerPool {
+public:
+    HeldWorkerPool() : threads_(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < threads_; ++i) {
+            QThreadPool::globalInstance()->start([started = started_, released = released_] {
+                started->release();
+                released->acquire();
+            });
+        }
+        // Work of an earlier test still on a thread delays a holder; it ends in time.
+        EXPECT_TRUE(started_->tryAcquire(threads_, 60000)) << "the pool's threads stayed busy";
+    }
+    ~HeldWorkerPool() { release(); }
+    HeldWorkerPool(const HeldWorkerPool&) = delete;
+    HeldWorkerPool& operator=(const HeldWorkerPool&) = delete;
+
+    // Lets the threads go back to the pool's work; once only.
+    void release() { released_->release(std::exchange(threads_, 0)); }
+
+private:
+    int threads_;
+    std::shared_ptr<QSemaphore> started_ = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> released_ = std::make_shared<QSemaphore>();
+};
