@@ -95,4 +95,3 @@ QString unplacedFilesSentence(const std::vector<UnplacedFile>& unplaced)
 }
 
 } // namespace services
-

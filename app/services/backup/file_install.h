@@ -45,8 +45,8 @@ namespace services {
 // A file that still cannot be placed (a folder stands where it must go, say) never blocks a later
 // install: a merge or a repair takes it into its own install, so it keeps waiting under the new
 // marker; a replace supersedes it, as its rows are replaced too. Either way its incoming copy is
-// left alone until the new rows commit: a new copy of the same name replaces it in one rename,
-// and a failure before the commit removes only copies no committed install names.
+// never removed before the new rows commit: a new copy of the same name replaces it whole, in one
+// rename, and a failure before the commit removes only copies no committed install names.
 //
 // The marker is the table file_install, which exists only while an install is committed and
 // not yet finished; it is not one of the collection's tables and no backup holds it.
