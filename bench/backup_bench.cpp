@@ -191,12 +191,12 @@ void smallFilesOpening(int fileCount)
         QDir(photos).removeRecursively();
         const double taken = seconds([&] {
             const services::FileInstall install = services::stageFileInstall(photos, installed, true);
-            QFuture<int> finishing = database.run([install](data::Connection& connection) {
+            QFuture<std::vector<services::UnplacedFile>> finishing = database.run([install](data::Connection& connection) {
                 data::inTransaction(connection, [&] { services::recordFileInstall(connection, install); });
                 return services::finishFileInstall(connection, install);
             });
             finishing.waitForFinished();
-            if (finishing.result() != 0)
+            if (!finishing.result().empty())
                 throw std::runtime_error("the files were not all installed");
         });
         QDir(photos).removeRecursively();

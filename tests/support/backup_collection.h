@@ -33,7 +33,8 @@ struct BackupCollection : CollectionFixture {
         exec(QStringLiteral("UPDATE photos SET file_name = 'gone.jpg', deleted = 1 WHERE id = 'dead'"));
         exec(QStringLiteral("UPDATE documents SET file_name = 'd1.pdf', deleted = 0"));
         exec(QStringLiteral("INSERT INTO app_settings (key, value, updated_at) VALUES ('home_layout', "
-                            "'[{\"id\":\"a\",\"kind\":\"firearm\",\"image\":\"tile-1.png\"}]', 0)"));
+                            "'[{\"id\":\"a\",\"kind\":\"firearm\",\"image\":\"tile-1.png\"}]', "
+                            "'2024-05-01T10:00:00.000Z')"));
         QDir().mkpath(photosDir);
         for (const auto& [name, content] : files())
             writeFile(QDir(photosDir).filePath(name), content);

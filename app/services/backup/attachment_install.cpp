@@ -16,6 +16,12 @@ namespace {
 const QString incomingSuffix = QStringLiteral(".incoming");
 const QString unfinishedIncomingSuffix = QStringLiteral(".incoming.part");
 
+// The longest file name, in bytes, the file systems the program runs on take.
+constexpr qsizetype longestFileNameBytes = 255;
+// The longest name a file is installed under: the longest file name less the "." in front and the
+// ".incoming.part" behind (one byte per character).
+const qsizetype longestInstalledNameBytes = longestFileNameBytes - 1 - unfinishedIncomingSuffix.size();
+
 } // namespace
 
 InstallMoves InstallMoves::standard()
@@ -29,9 +35,20 @@ QString incomingFileFor(const QString& target)
     return file.dir().filePath(u'.' + file.fileName() + incomingSuffix);
 }
 
+QString unfinishedIncomingFileFor(const QString& target)
+{
+    const QFileInfo file(target);
+    return file.dir().filePath(u'.' + file.fileName() + unfinishedIncomingSuffix);
+}
+
 bool isIncomingFileName(const QString& name)
 {
     return name.startsWith(u'.') && (name.endsWith(incomingSuffix) || name.endsWith(unfinishedIncomingSuffix));
+}
+
+bool installTakesName(const QString& name)
+{
+    return QFile::encodeName(name).size() <= longestInstalledNameBytes;
 }
 
 void moveIncomingIntoPlace(const QString& incoming, const QString& target, const InstallMoves& moves)
@@ -48,6 +65,33 @@ void moveIncomingIntoPlace(const QString& incoming, const QString& target, const
     }
     streamCopyFileNow(incoming, target);
     QFile::remove(incoming);
+}
+
+QString whyNotPlaced(const QString& target, const std::exception& failure)
+{
+    const QFileInfo place(target);
+    if (place.isDir() && !place.isSymLink())
+        return QStringLiteral("a folder of that name is in its place");
+    QString reason = QString::fromUtf8(failure.what()).trimmed();
+    if (reason.endsWith(u'.'))
+        reason.chop(1);
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toLower();
+    return reason;
+}
+
+QString unplacedFilesSentence(const std::vector<UnplacedFile>& unplaced)
+{
+    if (unplaced.empty())
+        return {};
+    QString sentence = QStringLiteral("\u201C%1\u201D could not be put in place: %2.")
+                           .arg(unplaced.front().name, unplaced.front().reason);
+    const qsizetype more = qsizetype(unplaced.size()) - 1;
+    if (more == 1)
+        sentence += QStringLiteral(" 1 more file could not be put in place either.");
+    else if (more > 1)
+        sentence += QStringLiteral(" %1 more files could not be put in place either.").arg(more);
+    return sentence;
 }
 
 } // namespace services

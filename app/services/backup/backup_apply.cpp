@@ -4,11 +4,13 @@
 #include "app/data/attachment_files.h"
 #include "app/data/transaction.h"
 #include "app/data/database_error.h"
+#include "app/data/row_errors.h"
 #include "app/diagnostics.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/backup_snapshot.h"
 #include "app/services/backup/file_install.h"
+#include "app/services/backup/read_back.h"
 #include "app/services/backup/referenced_files.h"
 #include "app/services/backup/sqlite_file.h"
 #include "app/services/backup/staging_folder.h"
@@ -28,9 +30,6 @@ namespace {
 const QString filesGoneSentence = QStringLiteral("The backup's files are no longer here. Open the backup again.");
 const QString rowsRefusedSentence = QStringLiteral(
     "This backup holds records this version of the app cannot take in. Your existing data was not changed.");
-const QString filesNotPlacedSentence = QStringLiteral(
-    "The collection was replaced, but some pictures could not be put in place yet. They are put in place when "
-    "the app starts next.");
 
 void insertRows(data::Connection& connection, const QString& table, const TableRows& rows)
 {
@@ -123,8 +122,9 @@ bool backupRowsRefused(const data::DatabaseError& error)
     }
 }
 
-// Rethrows the failure of the table step; one the backup's rows caused becomes the sentence, with
-// SQLite's own text kept for the diagnostic log only.
+// Rethrows the failure of the table step; one the backup's rows caused (SQLite refused them, or
+// the program could not read them back) becomes the sentence, with the cause kept for the
+// diagnostic log only.
 [[noreturn]] void throwRefusalAsSentence(std::exception_ptr failure)
 {
     try {
@@ -133,8 +133,12 @@ bool backupRowsRefused(const data::DatabaseError& error)
         if (!backupRowsRefused(error))
             throw;
         DiagnosticLog::record(error, DiagnosticLog::currentStack());
-        throw BackupException(rowsRefusedSentence);
+    } catch (const data::FormatError& error) {
+        DiagnosticLog::record(error, DiagnosticLog::currentStack());
+    } catch (const data::NullValueError& error) {
+        DiagnosticLog::record(error, DiagnosticLog::currentStack());
     }
+    throw BackupException(rowsRefusedSentence);
 }
 
 // A staged file of the name with content, or none.
@@ -171,6 +175,10 @@ void replaceTables(data::Connection& connection, const TableMap& tables)
     otherWeaponsBecomeOther(connection);
     data::AppDatabase::convertArcheryToBows(connection);
     addStartingCounts(connection);
+    for (const QString& table : order) {
+        if (table != QLatin1String("app_settings") || tables.contains(table))
+            readBackTable(connection, table);
+    }
     for (const QString& table : order)
         connection.markUpdated(table);
 }
@@ -197,13 +205,13 @@ QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QS
         throw BackupException(filesGoneSentence);
     retargetStoredNames(opened.tables, {});
     const QString stagingPath = opened.stagingPath;
-    QFuture<void> settling = settleBeforeInstall(*database, photosDir);
-    co_await settling;
+    QFuture<QStringList> settling = settleBeforeInstall(*database, photosDir);
+    const QStringList waiting = co_await settling;
     QFuture<QStringList> readingTiles = database->run(tilePicturesOn);
     const QStringList deviceTiles = co_await readingTiles;
     const auto tables = std::make_shared<const TableMap>(std::move(opened.tables));
-    QFuture<FileInstall> staging = runOnWorker([photosDir, stagingPath, deviceTiles, tables] {
-        return stageFileInstall(photosDir, filesToInstall(*tables, stagingPath, deviceTiles), true);
+    QFuture<FileInstall> staging = runOnWorker([photosDir, stagingPath, deviceTiles, tables, waiting] {
+        return stageFileInstall(photosDir, filesToInstall(*tables, stagingPath, deviceTiles), true, waiting);
     });
     const FileInstall install = co_await staging;
 
@@ -226,20 +234,20 @@ QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QS
         throwRefusalAsSentence(failure);
     }
 
-    QFuture<int> finishing =
+    QFuture<std::vector<UnplacedFile>> finishing =
         database->run([install](data::Connection& connection) { return finishFileInstall(connection, install); });
-    const int notPlaced = co_await finishing;
+    const std::vector<UnplacedFile> unplaced = co_await finishing;
     QFuture<void> tidying = runOnWorker([stagingPath] { removeFolderTree(stagingPath); });
     co_await tidying;
-    if (notPlaced > 0)
-        throw BackupException(filesNotPlacedSentence);
+    if (!unplaced.empty())
+        throw BackupException(QStringLiteral("The collection was replaced, but ") + unplacedFilesSentence(unplaced));
 }
 
 QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::SharedDatabase database, OpenedBackup opened,
                                                       QString photosDir)
 {
-    QFuture<void> settling = settleBeforeInstall(*database, photosDir);
-    co_await settling;
+    QFuture<QStringList> settling = settleBeforeInstall(*database, photosDir);
+    const QStringList waiting = co_await settling;
     QFuture<std::pair<int, QSet<QString>>> reading = database->run([](data::Connection& connection) {
         const int repaired = data::repairStoredAttachmentPathsOn(connection);
         return std::pair(repaired, referencedAttachmentNames(connection));
@@ -248,7 +256,7 @@ QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::SharedDatabase datab
     const int repaired = read.first;
     const QSet<QString> names = read.second;
     const QString stagingPath = opened.stagingPath;
-    QFuture<FileInstall> staging = runOnWorker([names, stagingPath, photosDir] {
+    QFuture<FileInstall> staging = runOnWorker([names, stagingPath, photosDir, waiting] {
         InstallSources sources;
         for (const QString& name : names) {
             if (!missingOrEmpty(photosDir, name))
@@ -256,10 +264,10 @@ QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::SharedDatabase datab
             if (const std::optional<QString> staged = stagedFileWithContent(stagingPath, name))
                 sources.emplace_back(name, *staged);
         }
-        return stageFileInstall(photosDir, sources, false);
+        return stageFileInstall(photosDir, sources, false, waiting);
     });
     const FileInstall install = co_await staging;
-    int notPlaced = 0;
+    std::vector<UnplacedFile> unplaced;
     if (!install.names.isEmpty()) {
         std::exception_ptr failure;
         try {
@@ -275,11 +283,11 @@ QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::SharedDatabase datab
             co_await discarding;
             std::rethrow_exception(failure);
         }
-        QFuture<int> finishing =
+        QFuture<std::vector<UnplacedFile>> finishing =
             database->run([install](data::Connection& connection) { return finishFileInstall(connection, install); });
-        notPlaced = co_await finishing;
+        unplaced = co_await finishing;
     }
-    const int restored = int(install.names.size()) - notPlaced;
+    const int restored = int(install.names.size() - unplaced.size());
     if (!install.names.isEmpty() || repaired > 0) {
         QFuture<void> marking = database->run([](data::Connection& connection) {
             for (const QString& table :
@@ -288,7 +296,7 @@ QCoro::Task<PhotoRepairResult> repairPhotosFromBackup(data::SharedDatabase datab
         });
         co_await marking;
     }
-    co_return PhotoRepairResult{restored};
+    co_return PhotoRepairResult{restored, unplaced};
 }
 
 QCoro::Task<int> countMissingAttachmentsInBackup(data::SharedDatabase database, OpenedBackup opened,

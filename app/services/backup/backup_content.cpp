@@ -2,6 +2,7 @@
 
 #include "app/data/attachment_files.h"
 #include "app/data/database_error.h"
+#include "app/services/backup/attachment_install.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/free_space.h"
@@ -25,15 +26,6 @@ constexpr int largestValueBytes = 16 * 1024 * 1024;
 constexpr qint64 openingReserveBytes = 16 * 1024 * 1024;
 
 const QString wrongPasswordSentence = QStringLiteral("Wrong password, or this is not a Quelbrook backup.");
-// The longest file name, in bytes, the file systems the program runs on take.
-constexpr int longestFileNameBytes = 255;
-
-// False for a name no file can be created under, which is skipped like an unsafe one.
-bool fileSystemTakesName(const QString& name)
-{
-    return QFile::encodeName(name).size() <= longestFileNameBytes;
-}
-
 // The names of the file's ordinary tables (not views, virtual or shadow tables).
 QSet<QString> ordinaryTables(SqliteFile& file)
 {
@@ -199,7 +191,8 @@ OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int
     for (const StoredEntry& entry : entries) {
         cancel.throwIfRequested();
         const std::optional<QString> name = data::safeStoredFileName(entry.name);
-        if (!name || !fileSystemTakesName(*name) || !entry.isBlob)
+        // A name no file can be installed under is skipped like an unsafe one.
+        if (!name || !installTakesName(*name) || !entry.isBlob)
             continue;
         state.bytesDone += extract(file, entry.rowid, QDir(stagingPath).filePath(*name), cancel);
         if (*name != entry.name)

@@ -9,6 +9,7 @@
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/file_install.h"
+#include "app/services/backup/read_back.h"
 #include "app/services/backup/referenced_files.h"
 #include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
@@ -98,6 +99,7 @@ QStringList missingLocalAttachments(data::Connection& connection, const QString&
     return missing;
 }
 
+// Writes the record, then reads it back as the program reads it (see read_back.h).
 void writeRow(data::Connection& connection, const MergeWrite& write)
 {
     MergeRow row = write.row;
@@ -105,8 +107,8 @@ void writeRow(data::Connection& connection, const MergeWrite& write)
         if (const std::optional<QString> name = safeFileName(row))
             row.values[std::size_t(row.columns.indexOf(fileNameColumn))] = *name;
     }
+    const QString keyColumn = mergeKeyColumn(write.table);
     if (write.replace) {
-        const QString keyColumn = mergeKeyColumn(write.table);
         data::Statement remove = connection.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                                         .arg(backupFormat::quoted(write.table),
                                                              backupFormat::quoted(keyColumn)));
@@ -117,6 +119,7 @@ void writeRow(data::Connection& connection, const MergeWrite& write)
     for (std::size_t column = 0; column < row.values.size(); ++column)
         bindValue(insert, int(column) + 1, row.values[column]);
     insert.run();
+    readBackRow(connection, write.table, keyColumn, row.value(keyColumn).value_or(SqlValue{}));
 }
 
 // Rethrows a failure from the staging to the commit: a BackupException as it is, any other as
@@ -175,16 +178,16 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDat
     std::optional<FileInstall> install;
     std::exception_ptr failure;
     try {
-        QFuture<void> settling = settleBeforeInstall(*database, photosDir);
-        co_await settling;
-        QFuture<FileInstall> staging = runOnWorker([needed, stagingPath, photosDir] {
+        QFuture<QStringList> settling = settleBeforeInstall(*database, photosDir);
+        const QStringList waiting = co_await settling;
+        QFuture<FileInstall> staging = runOnWorker([needed, stagingPath, photosDir, waiting] {
             InstallSources sources;
             for (const QString& name : needed) {
                 const QFileInfo source(QDir(stagingPath).filePath(name));
                 if (source.isFile() && !source.isSymLink())
                     sources.emplace_back(name, source.filePath());
             }
-            return stageFileInstall(photosDir, sources, false);
+            return stageFileInstall(photosDir, sources, false, waiting);
         });
         FileInstall staged = co_await staging;
         install = std::move(staged);
@@ -208,10 +211,10 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDat
         rethrowAsMergeSentence(failure);
     }
 
-    QFuture<int> placing = database->run([staged = *install, moves](data::Connection& connection) {
+    QFuture<std::vector<UnplacedFile>> placing = database->run([staged = *install, moves](data::Connection& connection) {
         return finishFileInstall(connection, staged, moves);
     });
-    const int notPlaced = co_await placing;
+    const std::vector<UnplacedFile> unplaced = co_await placing;
 
     QFuture<void> finishing = database->run([](data::Connection& connection) {
         try {
@@ -223,7 +226,7 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDat
             connection.markUpdated(table->sqlName());
     });
     co_await finishing;
-    co_return MergeOutcome{notPlaced};
+    co_return MergeOutcome{unplaced};
 }
 
 } // namespace services

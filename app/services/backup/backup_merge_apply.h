@@ -20,9 +20,9 @@ QString mergeChoiceKey(const BackupConflict& conflict);
 
 // What a saved merge could not finish.
 struct MergeOutcome {
-    // Files that stayed beside their place under their incoming names; the next start (or the
-    // next restore) puts them in place.
-    int filesNotPlaced = 0;
+    // Files that stayed beside their place under their incoming names; a later start or install
+    // tries them again.
+    std::vector<UnplacedFile> unplaced;
 };
 
 // Refuses, with the sentence shown to the user, a plan with a conflict not yet chosen or a row to
@@ -32,9 +32,10 @@ void validateBackupMerge(const BackupMergePlan& plan, const MergeChoices& choice
 // Writes the merge as one install of rows and files (see file_install.h): the records only in the
 // backup and the conflicts chosen for the backup, in one transaction, with the files they need
 // (and files the collection lacks) staged from the staging folder first and moved into place
-// after the commit. A failure up to the commit leaves the collection and the photos folder as
-// they were and throws BackupException; once committed the merge is saved, and a file that
-// cannot be moved is counted in the outcome.
+// after the commit; files of an earlier install that still wait are tried again with them. A
+// failure up to the commit leaves the collection and the photos folder as they were and throws
+// BackupException; once committed the merge is saved, and a file that cannot be moved is named in
+// the outcome.
 QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDatabase database, QString photosDir,
                                            BackupMergePlan plan, QString stagingPath,
                                            InstallMoves moves = InstallMoves::standard());

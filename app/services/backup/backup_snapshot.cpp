@@ -4,6 +4,7 @@
 #include "app/data/attachment_files.h"
 #include "app/data/row_errors.h"
 #include "app/models/home_layout.h"
+#include "app/services/backup/attachment_install.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/referenced_files.h"
 #include "app/util/run_on_worker.h"
@@ -52,6 +53,19 @@ std::optional<QString> storedPathInside(const QString& storedName, const QString
     return canonical;
 }
 
+// The file whose content is backed up under the bare name: the one in the photos folder, or, while
+// a restore's copy of it still waits beside its place, that copy.
+std::optional<QString> storedFile(const QString& photosDir, const QString& name)
+{
+    const QString inFolder = QDir(photosDir).filePath(name);
+    if (QFileInfo(inFolder).isFile())
+        return inFolder;
+    const QString waiting = incomingFileFor(inFolder);
+    if (QFileInfo(waiting).isFile())
+        return waiting;
+    return std::nullopt;
+}
+
 void addAttachments(FoundFiles& files, const TableRows& table, const QString& photosDir)
 {
     for (std::size_t row = 0; row < table.rows.size(); ++row) {
@@ -65,9 +79,8 @@ void addAttachments(FoundFiles& files, const TableRows& table, const QString& ph
         const std::optional<QString> name = data::safeStoredFileName(storedName);
         if (!name)
             continue;
-        const QString inFolder = QDir(photosDir).filePath(*name);
-        if (QFileInfo(inFolder).isFile())
-            files.record(*name, inFolder);
+        if (const std::optional<QString> file = storedFile(photosDir, *name))
+            files.record(*name, *file);
         else if (const std::optional<QString> path = storedPathInside(storedName, photosDir))
             files.record(*name, *path);
     }
@@ -100,9 +113,8 @@ std::vector<std::pair<QString, QString>> snapshotFiles(const TableMap& tables, c
     addAttachments(files, tables.value(QStringLiteral("photos")), photosDir);
     addAttachments(files, tables.value(QStringLiteral("documents")), photosDir);
     for (const QString& name : homeTilePictures(tables.value(QStringLiteral("app_settings")))) {
-        const QString path = QDir(photosDir).filePath(name);
-        if (QFileInfo(path).isFile())
-            files.record(name, path);
+        if (const std::optional<QString> file = storedFile(photosDir, name))
+            files.record(name, *file);
     }
     return files.take();
 }

@@ -31,7 +31,8 @@ QCoro::Task<BackupSnapshot> takeSnapshot(data::SharedDatabase database, QString 
 
 // The table part of a snapshot, read on the connection's thread.
 BackupSnapshot readSnapshotTables(data::Connection& connection);
-// The files of a snapshot's tables found in the photos folder.
+// The files of a snapshot's tables found in the photos folder (a restored file that still waits
+// beside its place counts).
 std::vector<std::pair<QString, QString>> snapshotFiles(const TableMap& tables, const QString& photosDir);
 
 // 1 MiB plus the sizes of the snapshot's files that exist.

@@ -27,9 +27,8 @@ namespace {
 
 const QString markerTable = QStringLiteral("file_install");
 
-const QString pendingInstallSentence = QStringLiteral(
-    "Some pictures from the last restore could not be put in place yet. Close the app, open it again, then try "
-    "once more.");
+const QString collectionHeldSentence =
+    QStringLiteral("Another program is using this collection. Close it, then try once more.");
 
 QString placeOf(const FileInstall& install, const QString& name)
 {
@@ -107,11 +106,12 @@ bool lockCollection(data::Connection& connection)
 
 } // namespace
 
-FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sources, bool replacesFolder)
+FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sources, bool replacesFolder,
+                             const QStringList& earlierWaiting)
 {
     if (!platform::ensurePrivateFolder(photosDir))
         throw FileSystemError("The attachment folder could not be created.");
-    FileInstall install{photosDir, {}, replacesFolder};
+    FileInstall install{photosDir, {}, replacesFolder, earlierWaiting};
     QSet<QString> seen;
     try {
         for (const auto& [name, source] : sources) {
@@ -119,7 +119,21 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
                 continue;
             seen.insert(name);
             install.names.append(name);
-            streamCopyFileUnflushed(source, incomingFileFor(placeOf(install, name)));
+            const QString incoming = incomingFileFor(placeOf(install, name));
+            if (earlierWaiting.contains(name)) {
+                // The waiting copy is replaced whole or not at all.
+                const QString unfinished = unfinishedIncomingFileFor(placeOf(install, name));
+                streamCopyFileUnflushed(source, unfinished);
+                replaceByRename(unfinished, incoming);
+            } else {
+                streamCopyFileUnflushed(source, incoming);
+            }
+        }
+        if (!replacesFolder) {
+            for (const QString& name : earlierWaiting) {
+                if (!seen.contains(name))
+                    install.names.append(name);
+            }
         }
         if (!flushFolderToDisk(photosDir))
             throw FileSystemError("The staged files could not be put on the disk.");
@@ -132,12 +146,16 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
 
 void discardFileInstall(const FileInstall& install)
 {
-    for (const QString& name : install.names)
-        QFile::remove(incomingFileFor(placeOf(install, name)));
+    for (const QString& name : install.names) {
+        if (!install.earlierWaiting.contains(name))
+            QFile::remove(incomingFileFor(placeOf(install, name)));
+        QFile::remove(unfinishedIncomingFileFor(placeOf(install, name)));
+    }
 }
 
 void recordFileInstall(data::Connection& connection, const FileInstall& install)
 {
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS file_install"));
     connection.exec(QStringLiteral("CREATE TABLE file_install (replaces_folder INTEGER NOT NULL, file_names TEXT NOT NULL)"));
     data::Statement insert = connection.prepare(QStringLiteral("INSERT INTO file_install VALUES (?, ?)"));
     insert.bind(1, install.replacesFolder)
@@ -145,10 +163,14 @@ void recordFileInstall(data::Connection& connection, const FileInstall& install)
         .run();
 }
 
-int finishFileInstall(data::Connection& connection, const FileInstall& install, const InstallMoves& moves)
+std::vector<UnplacedFile> finishFileInstall(data::Connection& connection, const FileInstall& install,
+                                            const InstallMoves& moves)
 {
-    int notPlaced = 0;
+    std::vector<UnplacedFile> unplaced;
     try {
+        // A folder removed meanwhile took the waiting copies with it: nothing is left to place.
+        if (!platform::ensurePrivateFolder(install.photosDir))
+            throw FileSystemError("The attachment folder could not be created.");
         for (const QString& name : install.names) {
             const QString target = placeOf(install, name);
             const QString incoming = incomingFileFor(target);
@@ -156,47 +178,70 @@ int finishFileInstall(data::Connection& connection, const FileInstall& install, 
                 continue; // placed before an interruption
             try {
                 moveIncomingIntoPlace(incoming, target, moves);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
                 recordSwallowedFailure(QStringLiteral("placing a restored file"));
-                ++notPlaced;
+                unplaced.push_back({name, whyNotPlaced(target, error)});
             }
         }
         if (install.replacesFolder)
             removeFilesNotInstalled(install);
         if (!flushFolderToDisk(install.photosDir))
             throw FileSystemError("The placed files could not be put on the disk.");
-        if (notPlaced == 0)
+        if (unplaced.empty())
             forgetMarker(connection);
     } catch (const std::exception&) {
         // The marker stays: the next start finishes again, each step of it repeatable.
         recordSwallowedFailure(QStringLiteral("finishing a restore's files"));
     }
-    return notPlaced;
+    return unplaced;
 }
 
-InstallState settleInterruptedInstall(data::Connection& connection, const QString& photosDir, const InstallMoves& moves)
+namespace {
+
+// How settling ended, and the names of the files that still wait.
+struct Settling {
+    InstallState state = InstallState::settled;
+    QStringList waiting;
+};
+
+Settling settle(data::Connection& connection, const QString& photosDir, const InstallMoves& moves)
 {
     const bool marked = data::tableExists(connection, markerTable);
     if (!marked && incomingFilesIn(photosDir).isEmpty())
-        return InstallState::settled;
+        return {};
     if (!lockCollection(connection))
-        return InstallState::pending;
+        return {InstallState::pending, {}};
     if (marked) {
         const FileInstall install = readMarker(connection, photosDir);
-        return finishFileInstall(connection, install, moves) == 0 && !data::tableExists(connection, markerTable)
-                   ? InstallState::settled
-                   : InstallState::pending;
+        finishFileInstall(connection, install, moves);
+        if (!data::tableExists(connection, markerTable))
+            return {};
+        Settling left{InstallState::waiting, {}};
+        for (const QString& name : install.names) {
+            if (QFileInfo::exists(incomingFileFor(placeOf(install, name))))
+                left.waiting.append(name);
+        }
+        return left;
     }
     for (const QString& incoming : incomingFilesIn(photosDir))
         QFile::remove(QDir(photosDir).filePath(incoming));
-    return InstallState::settled;
+    return {};
 }
 
-QFuture<void> settleBeforeInstall(data::AppDatabase& database, const QString& photosDir)
+} // namespace
+
+InstallState settleInterruptedInstall(data::Connection& connection, const QString& photosDir, const InstallMoves& moves)
+{
+    return settle(connection, photosDir, moves).state;
+}
+
+QFuture<QStringList> settleBeforeInstall(data::AppDatabase& database, const QString& photosDir)
 {
     return database.run([photosDir](data::Connection& connection) {
-        if (settleInterruptedInstall(connection, photosDir) == InstallState::pending)
-            throw BackupException(pendingInstallSentence);
+        const Settling settled = settle(connection, photosDir, InstallMoves::standard());
+        if (settled.state == InstallState::pending)
+            throw BackupException(collectionHeldSentence);
+        return settled.waiting;
     });
 }
 

@@ -16,6 +16,12 @@ namespace {
 
 constexpr qint64 copyChunkBytes = 1024 * 1024;
 
+// The failure, with the system's reason: "The copy could not be created (Permission denied)."
+FileSystemError failure(const char* what, const QFileDevice& file)
+{
+    return FileSystemError(QStringLiteral("%1 (%2).").arg(QLatin1String(what), file.errorString()).toStdString());
+}
+
 void copyStreamed(QFile& in, QFileDevice& out)
 {
     // A buffer no larger than the file: copying many small files allocates little.
@@ -24,11 +30,11 @@ void copyStreamed(QFile& in, QFileDevice& out)
     for (;;) {
         const qint64 read = in.read(chunk.data(), size);
         if (read < 0)
-            throw FileSystemError("The file could not be read.");
+            throw failure("The file could not be read", in);
         if (read == 0)
             return;
         if (out.write(chunk.constData(), read) != read)
-            throw FileSystemError("The copy could not be written.");
+            throw failure("The copy could not be written", out);
     }
 }
 
@@ -40,15 +46,15 @@ void copyWithFlush(const QString& source, const QString& destination, CopyFlush 
     try {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
-            throw FileSystemError("The file could not be opened.");
+            throw failure("The file could not be opened", in);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw FileSystemError("The copy could not be created.");
+            throw failure("The copy could not be created", out);
         copyStreamed(in, out);
         if (flush == CopyFlush::now && !flushToDisk(out))
-            throw FileSystemError("The copy could not be flushed to the disk.");
+            throw failure("The copy could not be flushed to the disk", out);
         out.close();
         if (out.error() != QFileDevice::NoError)
-            throw FileSystemError("The copy could not be closed.");
+            throw failure("The copy could not be closed", out);
     } catch (...) {
         out.close();
         QFile::remove(destination);

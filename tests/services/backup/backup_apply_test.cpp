@@ -1,9 +1,11 @@
 #include "app/services/backup/backup_apply.h"
 
 #include "app/services/backup/backup_exception.h"
+#include "app/services/backup/backup_merge_apply.h"
 #include "app/services/backup/backup_reader.h"
 #include "app/services/backup/backup_writer.h"
 #include "support/backup_collection.h"
+#include "support/diagnostic_log_text.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -84,6 +86,7 @@ TEST_F(BackupApplyTest, aBackupWhoseRowsCannotBeTakenChangesNoRowAndNoByteOfTheP
     struct Case {
         const char* what;
         std::function<void(TableMap&)> change;
+        const char* cause; // in the diagnostic log
     };
     const Case cases[] = {
         {"a column this program lacks",
@@ -91,12 +94,36 @@ TEST_F(BackupApplyTest, aBackupWhoseRowsCannotBeTakenChangesNoRowAndNoByteOfTheP
              TableRows& trusts = tables[QStringLiteral("trusts")];
              trusts.columns.append(QStringLiteral("no_such_column"));
              trusts.rows.front().emplace_back(qint64(1));
-         }},
+         },
+         "no_such_column"},
         {"a value a CHECK constraint refuses",
          [](TableMap& tables) {
              TableRows& trusts = tables[QStringLiteral("trusts")];
              trusts.rows.front()[std::size_t(trusts.columns.indexOf(QStringLiteral("deleted")))] = qint64(7);
-         }},
+         },
+         "CHECK constraint failed"},
+        // SQLite stores these as given; the program could not read them back.
+        {"a date held as bytes",
+         [](TableMap& tables) {
+             TableRows& firearms = tables[QStringLiteral("firearms")];
+             firearms.rows.front()[std::size_t(firearms.columns.indexOf(QStringLiteral("created_at")))] =
+                 QByteArray("\x01\x02", 2);
+         },
+         "Firearm.createdAt holds a date that cannot be read."},
+        {"a text in a money column",
+         [](TableMap& tables) {
+             TableRows& firearms = tables[QStringLiteral("firearms")];
+             firearms.rows.front()[std::size_t(firearms.columns.indexOf(QStringLiteral("purchase_price_cents")))] =
+                 QStringLiteral("$12");
+         },
+         "Firearm.purchasePriceCents holds a text that is not a whole number."},
+        {"a date that is no date, in a table no item shows",
+         [](TableMap& tables) {
+             TableRows& changes = tables[QStringLiteral("ammo_changes")];
+             changes.rows.front()[std::size_t(changes.columns.indexOf(QStringLiteral("changed_at")))] =
+                 QStringLiteral("soon");
+         },
+         "AmmoChange.changedAt holds a date that cannot be read."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,6 +143,7 @@ TEST_F(BackupApplyTest, aBackupWhoseRowsCannotBeTakenChangesNoRowAndNoByteOfTheP
             EXPECT_EQ(error.sentence(), "This backup holds records this version of the app cannot take in. Your "
                                        "existing data was not changed.");
         }
+        EXPECT_TRUE(diagnosticLogText().contains(QString::fromUtf8(c.cause))) << "the cause is recorded";
         EXPECT_EQ(collection.tables(), before);
         EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
         EXPECT_TRUE(QFileInfo::exists(staging));
@@ -213,4 +241,33 @@ TEST_F(BackupApplyTest, aRepairPutsBackOnlyReferencedFilesThatAreMissingOrEmptyH
     EXPECT_EQ(await(repairPhotosFromBackup(collection.database, opened, here)).restored, 0);
     QDir(staging).removeRecursively();
     EXPECT_EQ(await(countMissingAttachmentsInBackup(collection.database, opened, here)), 0);
+}
+
+// A name the file system takes, but not with what an install adds to it, is left out of the
+// backup's files like an unsafe one; the rest of the backup comes in every way.
+TEST_F(BackupApplyTest, aBackupHoldingAStoredNameTooLongToInstallRepairsMergesAndReplaces)
+{
+    const QString longName = QString(246, u'n') + QStringLiteral(".jpg"); // 250 bytes
+    runOn(collection.db, [&](data::Connection& connection) {
+        data::insertRow(connection, fullRow(collection.db.photos(), QStringLiteral("long")));
+    });
+    collection.exec(QStringLiteral("UPDATE photos SET file_name = '%1', deleted = 0 WHERE id = 'long'").arg(longName));
+    const QString here = collection.photosDir;
+    BackupCollection::writeFile(QDir(here).filePath(longName), "long picture");
+    OpenedBackup opened = backupOfCollection();
+    QFile::remove(QDir(here).filePath(longName));
+    QFile::remove(QDir(here).filePath(QStringLiteral("p1.jpg")));
+    const TableMap before = collection.tables();
+
+    EXPECT_EQ(await(repairPhotosFromBackup(collection.database, opened, here)).restored, 1);
+    EXPECT_EQ(BackupCollection::readFile(QDir(here).filePath(QStringLiteral("p1.jpg"))), BackupCollection::files()["p1.jpg"]);
+
+    const BackupMergePlan plan = planBackupMerge(opened.tables, collection.snapshot().tables);
+    EXPECT_TRUE(await(applyBackupMerge({}, collection.database, here, plan, staging)).unplaced.empty());
+
+    apply(opened);
+    EXPECT_EQ(collection.tables()[QStringLiteral("photos")], before[QStringLiteral("photos")]);
+    auto expected = BackupCollection::files();
+    expected.erase(QStringLiteral("gone.jpg"));
+    EXPECT_EQ(folderContents(here), expected);
 }

@@ -1,5 +1,7 @@
 #include "app/services/backup/backup_merge_apply.h"
 
+#include "app/data/schema_queries.h"
+#include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/stream_copy.h"
 #include "app/util/file_system_error.h"
@@ -9,6 +11,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -87,7 +90,7 @@ TEST_F(BackupMergeApplyTest, anEqualBackupWritesNoRowButBringsBackTheCollections
     EXPECT_TRUE(same.conflicts.empty());
     EXPECT_TRUE(same.writes.empty());
 
-    EXPECT_EQ(merge(same, {}).filesNotPlaced, 0);
+    EXPECT_TRUE(merge(same, {}).unplaced.empty());
     EXPECT_EQ(collection.tables(), before);
     auto expected = BackupCollection::files();
     EXPECT_EQ(folderContents(collection.photosDir), expected) << "no incoming file is left behind";
@@ -171,7 +174,7 @@ TEST_F(BackupMergeApplyTest, addsBackupRecordsAndTakesTheChosenSideOfEachConflic
     for (const BackupConflict& conflict : planned.conflicts)
         choices.insert(mergeChoiceKey(conflict),
                        conflict.table == "photos" ? MergeChoice::incoming : MergeChoice::local);
-    EXPECT_EQ(merge(planned, choices).filesNotPlaced, 0);
+    EXPECT_TRUE(merge(planned, choices).unplaced.empty());
 
     const BackupMergePlan after = planBackupMerge(backup, collection.snapshot().tables);
     EXPECT_EQ(after.onlyInBackupCount, 0) << "every backup-only record was added";
@@ -203,24 +206,137 @@ TEST_F(BackupMergeApplyTest, aRenameFailingThreeTimesFallsBackToACopy)
                            QFile::rename(from, to);
                        },
                        [&](int ms) { waits.push_back(ms); }};
-    EXPECT_EQ(merge(plan(), {}, moves).filesNotPlaced, 0);
+    EXPECT_TRUE(merge(plan(), {}, moves).unplaced.empty());
     EXPECT_EQ(failedRenames, 3);
     EXPECT_EQ(waits, std::vector<int>({50, 100}));
     EXPECT_EQ(folderContents(collection.photosDir), BackupCollection::files());
 }
 
-TEST_F(BackupMergeApplyTest, aFileThatCannotBePlacedAfterTheCommitKeepsTheRowsAndItsIncomingFile)
-{
-    copyRow(backup, "photos", "full-photos", "new-photo");
-    set(backup, "photos", "new-photo", "file_name", QString("blocked.jpg"));
-    BackupCollection::writeFile(QDir(staging).filePath("blocked.jpg"), "blocked picture");
-    QDir(collection.photosDir).mkdir(QStringLiteral("blocked.jpg"));
+namespace {
 
-    const MergeOutcome outcome = merge(plan(), {});
-    EXPECT_EQ(outcome.filesNotPlaced, 1);
-    EXPECT_EQ(collection.tables()["photos"].rows.size(), backup["photos"].rows.size()) << "the merge is saved";
+enum class Restore { merge, replace };
+
+// The same backup brought in by a merge that takes every record of the backup, or by a replace.
+class BackupRestoreTest : public BackupMergeApplyTest, public ::testing::WithParamInterface<Restore> {
+protected:
+    // A photo only in the backup whose file cannot be placed: a folder stands in its place.
+    void addBlockedPhoto()
+    {
+        copyRow(backup, "photos", "full-photos", "new-photo");
+        set(backup, "photos", "new-photo", "file_name", QString("blocked.jpg"));
+        BackupCollection::writeFile(QDir(staging).filePath("blocked.jpg"), "blocked picture");
+        QDir(collection.photosDir).mkdir(QStringLiteral("blocked.jpg"));
+    }
+
+    // Brings the backup in; gives what the user is told when files could not be put in place.
+    QString restore() { return GetParam() == Restore::merge ? mergeAll() : replace(); }
+
+    QString mergeAll()
+    {
+        const BackupMergePlan planned = plan();
+        const MergeOutcome outcome = merge(planned, all(planned, MergeChoice::incoming));
+        return outcome.unplaced.empty() ? QString() : "The merge was saved, but " + unplacedFilesSentence(outcome.unplaced);
+    }
+
+    QString replace()
+    {
+        try {
+            await(applyBackup(collection.database, OpenedBackup{std::nullopt, backup, staging}, collection.photosDir));
+        } catch (const BackupException& error) {
+            return error.sentence();
+        }
+        return {};
+    }
+
+    QString saved() const
+    {
+        return GetParam() == Restore::merge ? "The merge was saved, but " : "The collection was replaced, but ";
+    }
+
+    bool markerLeft()
+    {
+        return runOn(collection.db, [](data::Connection& connection) {
+            return data::tableExists(connection, QStringLiteral("file_install"));
+        });
+    }
+
+    const QString blockedWhy = "\u201Cblocked.jpg\u201D could not be put in place: a folder of that name is in its place.";
+};
+
+} // namespace
+
+TEST_P(BackupRestoreTest, aFileThatCannotBePlacedAfterTheCommitKeepsTheRowsAndItsIncomingFile)
+{
+    addBlockedPhoto();
+    EXPECT_EQ(restore(), saved() + blockedWhy);
+    EXPECT_EQ(collection.tables()["photos"].rows.size(), backup["photos"].rows.size()) << "the rows are saved";
     EXPECT_EQ(BackupCollection::readFile(photo(QStringLiteral(".blocked.jpg.incoming"))), "blocked picture");
+    EXPECT_TRUE(markerLeft()) << "a later start tries it again";
 }
+
+// A file that cannot be placed never blocks what comes after, and its waiting copy is not lost: a
+// later merge or repair goes ahead and says why it still waits; a replace refused before its
+// commit leaves it waiting; a backup holds it meanwhile; a replace whose backup does not name it
+// supersedes it.
+TEST_P(BackupRestoreTest, aFileThatCannotBePlacedNeverBlocksALaterRestore)
+{
+    addBlockedPhoto();
+    ASSERT_EQ(restore(), saved() + blockedWhy);
+    const QString waiting = photo(QStringLiteral(".blocked.jpg.incoming"));
+    const auto stillWaits = [&] {
+        EXPECT_EQ(BackupCollection::readFile(waiting), "blocked picture");
+        EXPECT_TRUE(markerLeft());
+    };
+    // The replace consumed the staging folder; the later ones open the backup again.
+    const auto stageAgain = [&] {
+        QDir().mkpath(staging);
+        for (const auto& [name, content] : BackupCollection::files())
+            BackupCollection::writeFile(QDir(staging).filePath(name), content);
+        BackupCollection::writeFile(QDir(staging).filePath("blocked.jpg"), "blocked picture");
+    };
+
+    stageAgain();
+    EXPECT_EQ(mergeAll(), "The merge was saved, but " + blockedWhy);
+    stillWaits();
+
+    const PhotoRepairResult repaired =
+        await(repairPhotosFromBackup(collection.database, OpenedBackup{std::nullopt, backup, staging}, collection.photosDir));
+    EXPECT_EQ(repaired.restored, 0);
+    EXPECT_EQ(unplacedFilesSentence(repaired.unplaced), blockedWhy);
+    stillWaits();
+
+    const TableMap rows = collection.tables();
+    TableMap refused = backup;
+    set(refused, "trusts", "full-trusts", "deleted", qint64(7));
+    std::swap(backup, refused);
+    EXPECT_EQ(replace(), "This backup holds records this version of the app cannot take in. Your existing data was "
+                         "not changed.");
+    std::swap(backup, refused);
+    EXPECT_EQ(collection.tables(), rows);
+    stillWaits();
+
+    const BackupSnapshot snapshot = collection.snapshot();
+    const auto held = std::find_if(snapshot.files.begin(), snapshot.files.end(),
+                                   [](const auto& file) { return file.first == "blocked.jpg"; });
+    ASSERT_NE(held, snapshot.files.end()) << "a backup or safety copy taken now holds the waiting file";
+    EXPECT_EQ(BackupCollection::readFile(held->second), "blocked picture");
+
+    backup = collection.tables();
+    backup["photos"].rows.erase(std::remove_if(backup["photos"].rows.begin(), backup["photos"].rows.end(),
+                                               [&](const std::vector<SqlValue>& row) {
+                                                   return row[std::size_t(backup["photos"].columns.indexOf("id"))] ==
+                                                          SqlValue(QString("new-photo"));
+                                               }),
+                                backup["photos"].rows.end());
+    EXPECT_EQ(replace(), QString()) << "the replace supersedes the waiting file";
+    EXPECT_FALSE(QFileInfo::exists(waiting));
+    EXPECT_FALSE(markerLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeAndReplace, BackupRestoreTest, ::testing::Values(Restore::merge, Restore::replace),
+                         [](const ::testing::TestParamInfo<Restore>& info) {
+                             return info.param == Restore::merge ? std::string("merge") : std::string("replace");
+                         });
 
 TEST_F(BackupMergeApplyTest, aFailingInsertRollsBackAndRemovesStagedFiles)
 {
@@ -244,6 +360,41 @@ TEST_F(BackupMergeApplyTest, aFailingInsertRollsBackAndRemovesStagedFiles)
     EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
 }
 
+// What a merge writes, the program must be able to read back: a record it could not read is
+// refused like one SQLite refuses, and nothing changes.
+TEST_F(BackupMergeApplyTest, aRecordTheProgramCouldNotReadBackIsRefused)
+{
+    struct Case {
+        const char* what;
+        const char* column;
+        SqlValue value;
+        const char* cause; // in the diagnostic log
+    };
+    const Case cases[] = {
+        {"a date held as bytes", "created_at", QByteArray("\x01\x02", 2),
+         "Firearm.createdAt holds a date that cannot be read."},
+        {"a text in a money column", "purchase_price_cents", QString("$12"),
+         "Firearm.purchasePriceCents holds a text that is not a whole number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backup = collection.tables();
+        copyRow(backup, "firearms", "full-firearms", "from-backup");
+        set(backup, "firearms", "from-backup", c.column, c.value);
+        const TableMap before = collection.tables();
+        const auto filesBefore = folderContents(collection.photosDir);
+        try {
+            merge(plan(), {});
+            ADD_FAILURE() << "merged";
+        } catch (const BackupException& error) {
+            EXPECT_EQ(error.sentence(), "The merge was not saved. This collection was not changed.");
+        }
+        EXPECT_TRUE(diagnosticLogText().contains(QString::fromUtf8(c.cause))) << "the cause is recorded";
+        EXPECT_EQ(collection.tables(), before);
+        EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
+    }
+}
+
 TEST_F(BackupMergeApplyTest, aMergeStoppedWhileItsFilesArePlacedIsFinishedAtTheNextStart)
 {
     // A photo conflict taken from the backup, whose file shares its name and not its bytes, and a
@@ -261,7 +412,7 @@ TEST_F(BackupMergeApplyTest, aMergeStoppedWhileItsFilesArePlacedIsFinishedAtTheN
         images.take();
         replaceByRename(from, to);
     };
-    EXPECT_EQ(merge(planned, all(planned, MergeChoice::incoming), moves).filesNotPlaced, 0);
+    EXPECT_TRUE(merge(planned, all(planned, MergeChoice::incoming), moves).unplaced.empty());
     const TableMap merged = collection.tables();
     auto files = BackupCollection::files();
     files[QStringLiteral("p1.jpg")] = "backup's p1";

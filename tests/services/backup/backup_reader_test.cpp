@@ -236,11 +236,12 @@ TEST_F(BackupReaderTest, cancellingLeavesNoStagingFolder)
     EXPECT_FALSE(QFileInfo::exists(staging));
 }
 
-TEST_F(BackupReaderTest, aStoredNameTooLongForTheFileSystemIsSkippedAndTheRestOpens)
+// An install adds ".", ".incoming" and ".part" to a name, and the file system takes 255 bytes.
+TEST_F(BackupReaderTest, aStoredNameTooLongToInstallIsSkippedAndTheRestOpens)
 {
-    const QString longest = QString(251, u'a') + QStringLiteral(".jpg");      // 255 bytes
-    const QString tooLong = QString(252, u'b') + QStringLiteral(".jpg");      // 256 bytes
-    const QString tooLongInBytes = QString(127, QChar(0xE9)) + QStringLiteral(".jpg"); // 258 bytes, 131 letters
+    const QString longest = QString(236, u'a') + QStringLiteral(".jpg");      // 240 bytes
+    const QString tooLong = QString(237, u'b') + QStringLiteral(".jpg");      // 241 bytes
+    const QString tooLongInBytes = QString(119, QChar(0xE9)) + QStringLiteral(".jpg"); // 242 bytes, 123 letters
     build(meta("('format','1'),('schema_version','14')") +
           QStringLiteral("CREATE TABLE photos (id TEXT, file_name TEXT); INSERT INTO photos VALUES ('1','%1'),('2','%2');"
                          "INSERT INTO photo_files VALUES ('%1', x'01'), ('%2', x'02'), ('%3', x'03'), ('ok.jpg', x'04');")

@@ -93,10 +93,9 @@ TEST_F(FileInstallTest, aCommittedInstallStoppedAtAnyStepOfItsFinishIsFinishedAt
             images.take();
             replaceByRename(from, to);
         };
-        EXPECT_EQ(runOn(collection.db, [install, moves](data::Connection& connection) {
-                      return finishFileInstall(connection, install, moves);
-                  }),
-                  0);
+        EXPECT_TRUE(runOn(collection.db, [install, moves](data::Connection& connection) {
+                        return finishFileInstall(connection, install, moves);
+                    }).empty());
         images.take();
         ASSERT_EQ(images.size(), 3u);
         for (std::size_t n = 0; n < images.size(); ++n) {
@@ -136,19 +135,36 @@ TEST_F(FileInstallTest, aFileThatCannotBePlacedKeepsTheMarkerUntilALaterStartPla
     const FileInstall install = stageAndCommit(false);
     InstallMoves moves = InstallMoves::standard();
     moves.wait = [](int) {};
-    EXPECT_EQ(runOn(collection.db, [install, moves](data::Connection& connection) {
-                  return finishFileInstall(connection, install, moves);
-              }),
-              1);
+    const std::vector<UnplacedFile> unplaced = runOn(collection.db, [install, moves](data::Connection& connection) {
+        return finishFileInstall(connection, install, moves);
+    });
+    ASSERT_EQ(unplaced.size(), 1u);
+    EXPECT_EQ(unplaced.front().name, "new.jpg");
+    EXPECT_EQ(unplaced.front().reason, "a folder of that name is in its place");
     EXPECT_TRUE(markerLeft());
     EXPECT_EQ(BackupCollection::readFile(incomingFileFor(blocked)), "a new picture");
-    EXPECT_THROW(await(settleBeforeInstall(collection.db, collection.photosDir)), BackupException)
-        << "a new restore waits until the earlier one is finished";
+    EXPECT_EQ(settle(moves), InstallState::waiting);
+    EXPECT_EQ(await(settleBeforeInstall(collection.db, collection.photosDir)), QStringList{"new.jpg"})
+        << "a new install goes ahead and learns which files still wait";
+    EXPECT_TRUE(markerLeft());
 
     QDir(blocked).removeRecursively();
     EXPECT_EQ(settle(moves), InstallState::settled);
     EXPECT_EQ(folderContents(collection.photosDir), after(false));
     EXPECT_FALSE(markerLeft());
+}
+
+TEST_F(FileInstallTest, anInstallWhosePhotosFolderWasRemovedIsSettled)
+{
+    for (const bool replacesFolder : {false, true}) {
+        SCOPED_TRACE(replacesFolder ? "replace" : "merge");
+        stageAndCommit(replacesFolder);
+        ASSERT_TRUE(QDir(collection.photosDir).removeRecursively()) << "the waiting copies went with it";
+        EXPECT_EQ(settle(), InstallState::settled);
+        EXPECT_FALSE(markerLeft());
+        EXPECT_TRUE(QFileInfo(collection.photosDir).isDir());
+        EXPECT_TRUE(folderContents(collection.photosDir).empty());
+    }
 }
 
 TEST_F(FileInstallTest, anInstallLeftWhileAnotherProgramHoldsTheCollectionIsLeftAlone)

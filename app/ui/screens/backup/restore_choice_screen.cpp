@@ -95,6 +95,18 @@ QString pictures(int count)
     return count == 1 ? QStringLiteral("1 missing picture") : QStringLiteral("%1 missing pictures").arg(count);
 }
 
+QString repairSentence(const services::PhotoRepairResult& result)
+{
+    if (!result.unplaced.empty()) {
+        const QString restored = result.restored < 1 ? QStringLiteral("No missing picture was restored")
+                                                     : QStringLiteral("Restored ") + pictures(result.restored);
+        return restored + QStringLiteral(", but ") + services::unplacedFilesSentence(result.unplaced);
+    }
+    return result.restored < 1 ? QStringLiteral("No missing pictures needed restoring.")
+                               : QStringLiteral("Restored ") + pictures(result.restored) +
+                                     QStringLiteral(" without changing item records.");
+}
+
 } // namespace
 
 RestoreChoiceScreen::RestoreChoiceScreen(services::OpenedBackup opened, QWidget* parent)
@@ -411,9 +423,10 @@ QCoro::Task<> RestoreChoiceScreen::merge()
         const services::MergeOutcome outcome = co_await std::move(merging);
         app->clearImageCache();
         if (self) {
-            self->closeSaying(outcome.filesNotPlaced > 0
-                                  ? QStringLiteral("The merge was saved, but some pictures could not be put in place.")
-                                  : QStringLiteral("Merge saved"));
+            self->closeSaying(outcome.unplaced.empty()
+                                  ? QStringLiteral("Merge saved")
+                                  : QStringLiteral("The merge was saved, but ") +
+                                        services::unplacedFilesSentence(outcome.unplaced));
         }
     } catch (...) {
         if (self)
@@ -480,10 +493,7 @@ QCoro::Task<> RestoreChoiceScreen::repairPhotos()
         QCoro::Task<services::PhotoRepairResult> repairing = app->repairMissingPhotos(opened_);
         const services::PhotoRepairResult result = co_await std::move(repairing);
         if (self) {
-            self->closeSaying(result.restored < 1
-                                  ? QStringLiteral("No missing pictures needed restoring.")
-                                  : QStringLiteral("Restored ") + pictures(result.restored) +
-                                        QStringLiteral(" without changing item records."));
+            self->closeSaying(repairSentence(result));
         }
     } catch (...) {
         if (self)

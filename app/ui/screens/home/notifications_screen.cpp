@@ -14,6 +14,7 @@
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/shell/navigator.h"
 #include "app/ui/widgets/progress_circle.h"
+#include "app/ui/widgets/read_failure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,13 +77,18 @@ void NotificationsScreen::follow()
     }
     if (!watch_ || watch_->defaultIntervalDays() != state_.defaultCleaningDays()) {
         watch_ = std::make_unique<services::AttentionWatch>(*state_.db(), state_.defaultCleaningDays(), state_.clock());
+        readFailed_ = false;
         connect(watch_.get(), &services::AttentionWatch::updated, this, [this] {
+            if (watch_->value())
+                readFailed_ = false;
             rebuild();
             if (watch_->value())
                 emit attentionCounted(services::attentionCount(*watch_->value()));
         });
-        connect(watch_.get(), &services::AttentionWatch::failed, this, [](const QString& message) {
+        connect(watch_.get(), &services::AttentionWatch::failed, this, [this](const QString& message) {
             DiagnosticLog::record(QStringLiteral("AttentionWatch"), message, DiagnosticLog::currentStack());
+            readFailed_ = true;
+            rebuild();
         });
     }
     rebuild();
@@ -98,9 +104,11 @@ void NotificationsScreen::rebuild()
     column_->setContentsMargins(16, 12, 16, 32);
     column_->setSpacing(6);
     if (!hasPair()) {
-        auto* progress = new ProgressCircle(32, 3);
         column_->addStretch(1);
-        column_->addWidget(progress, 0, Qt::AlignCenter);
+        if (readFailed_)
+            column_->addWidget(readFailedLabel(recordsUnreadableSentence));
+        else
+            column_->addWidget(new ProgressCircle(32, 3), 0, Qt::AlignCenter);
         column_->addStretch(1);
         return;
     }

@@ -59,6 +59,7 @@ private:
     QWidget* canvas_;
     QVBoxLayout* column_ = nullptr;
     std::unique_ptr<services::AttentionWatch> watch_;
+    bool readFailed_ = false; // the watch's last read failed and no pair came since
     QSet<QString> marking_;
 };
 

@@ -26,6 +26,7 @@
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/progress_circle.h"
+#include "app/ui/widgets/read_failure.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -123,6 +124,11 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
         },
         this);
     connect(rowsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onRows);
+    whenReadFails(rowsQuery_.get(), this, QStringLiteral("reading a list's items"), [this] { onReadFailed(); });
+    if (trustsQuery_)
+        whenReadFails(trustsQuery_.get(), this, QStringLiteral("reading the trusts"));
+    if (coversQuery_)
+        whenReadFails(coversQuery_.get(), this, QStringLiteral("reading a list's cover photos"));
 }
 
 ItemListScreen::~ItemListScreen()
@@ -257,6 +263,9 @@ void ItemListScreen::buildBody(QVBoxLayout* column)
     loadingColumn->addWidget(new ProgressCircle(40, 4), 0, Qt::AlignCenter);
     body_->addWidget(loading_);
 
+    unreadable_ = readFailedLabel(recordsUnreadableSentence);
+    body_->addWidget(unreadable_);
+
     emptyPanel_ = new QWidget;
     emptyPanel_->setObjectName(QStringLiteral("item-list-empty"));
     auto* emptyColumn = new QVBoxLayout(emptyPanel_);
@@ -357,14 +366,29 @@ void ItemListScreen::onRows()
     if (!rowsQuery_ || !rowsQuery_->value())
         return;
     searchable_ = true;
+    readFailed_ = false;
     refreshRows(*rowsQuery_->value());
 }
 
 QCoro::Task<> ItemListScreen::readFirstRows(QPointer<ItemListScreen> self, QFuture<SectionRowsPtr> reading)
 {
-    SectionRowsPtr rows = co_await reading;
+    SectionRowsPtr rows;
+    try {
+        rows = co_await reading;
+    } catch (...) {
+        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
+        if (self)
+            self->onReadFailed();
+        co_return;
+    }
     if (self)
         self->onFirstRows(std::move(rows));
+}
+
+void ItemListScreen::onReadFailed()
+{
+    readFailed_ = true;
+    refreshVisible();
 }
 
 void ItemListScreen::onFirstRows(SectionRowsPtr rows)
@@ -469,12 +493,13 @@ void ItemListScreen::updateTabs()
 
 void ItemListScreen::refreshVisible()
 {
-    // Words are searched for in the whole records; until they arrive the progress shows instead.
+    // Words are searched for in the whole records; until they arrive the progress shows instead,
+    // or the failure when they could not be read.
     if (!sectionRows_ || (!searchable_ && !filter_.words.isEmpty())) {
         visible_.clear();
         visibleFilter_.reset();
         model_->setRows({});
-        body_->setCurrentWidget(loading_);
+        body_->setCurrentWidget(readFailed_ ? unreadable_ : loading_);
         refreshCountControls();
         return;
     }

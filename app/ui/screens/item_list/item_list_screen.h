@@ -127,6 +127,8 @@ private:
 
     void onRows();
     void onFirstRows(SectionRowsPtr rows);
+    // A read of the rows failed: the page says so where it would show its progress.
+    void onReadFailed();
     static QCoro::Task<> readFirstRows(QPointer<ItemListScreen> self, QFuture<SectionRowsPtr> reading);
     void onTrusts();
     void onCovers();
@@ -163,6 +165,8 @@ private:
 
     // The live query's rows have arrived; until then the rows of the first read are drawn.
     bool searchable_ = false;
+    // The last read of the rows failed, and no rows with search texts came since.
+    bool readFailed_ = false;
     // The section's rows, in the list's order, as last delivered (or first read).
     SectionRowsPtr sectionRows_;
     // The places in sectionRows_ of the rows shown.
@@ -212,6 +216,7 @@ private:
     bool settingTabs_ = false;
     QStackedWidget* body_ = nullptr;
     QWidget* loading_ = nullptr;
+    QLabel* unreadable_ = nullptr;
     QWidget* emptyPanel_ = nullptr;
     QLabel* noMatches_ = nullptr;
     QListView* list_ = nullptr;

@@ -28,6 +28,7 @@
 #include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/merge_lot_card.h"
 #include "app/ui/widgets/progress_circle.h"
+#include "app/ui/widgets/read_failure.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -92,10 +93,18 @@ ItemDetailScreen::ItemDetailScreen(AppState& state, const models::TableItemKind&
     data::AppDatabase& db = *state_.db();
     const data::SyncRepository repo = kind_.repo(db);
     row_ = repo.watchOne(id_, this);
-    connect(row_.get(), &data::LiveQueryBase::updated, this, &ItemDetailScreen::rebuild);
+    connect(row_.get(), &data::LiveQueryBase::updated, this, [this] {
+        readFailed_ = false;
+        rebuild();
+    });
+    whenReadFails(row_.get(), this, QStringLiteral("reading an item"), [this] {
+        readFailed_ = true;
+        rebuild();
+    });
     if (kind_.hasPhotos()) {
         photos_ = state_.photos()->watchFor(kind_.id(), id_, this);
         connect(photos_.get(), &data::LiveQueryBase::updated, this, &ItemDetailScreen::rebuild);
+        whenReadFails(photos_.get(), this, QStringLiteral("reading an item's photos"));
     }
     if (kindIn(models::linkTargetKinds(), kind_)) {
         const QString kindId = kind_.id();
@@ -114,10 +123,12 @@ ItemDetailScreen::ItemDetailScreen(AppState& state, const models::TableItemKind&
             },
             this);
         connect(linked_.get(), &data::LiveQueryBase::updated, this, &ItemDetailScreen::rebuild);
+        whenReadFails(linked_.get(), this, QStringLiteral("reading an item's accessories"));
     }
     if (kind_.tracksCleaning()) {
         history_ = state_.cleaning().watchHistory(kind_.id(), id_, this);
         connect(history_.get(), &data::LiveQueryBase::updated, this, &ItemDetailScreen::rebuild);
+        whenReadFails(history_.get(), this, QStringLiteral("reading an item's cleanings"));
     }
     if (kindIn(services::trustKinds(), kind_)) {
         trusts_ = state_.trusts().watchAll(this);
@@ -125,6 +136,7 @@ ItemDetailScreen::ItemDetailScreen(AppState& state, const models::TableItemKind&
             trustNames_ = services::trustNames(trusts_->value().value_or(data::RecordList{}));
             rebuild();
         });
+        whenReadFails(trusts_.get(), this, QStringLiteral("reading the trusts"));
     }
     connect(&state_, &AppState::changed, this, &ItemDetailScreen::rebuild);
     rebuild();
@@ -194,6 +206,10 @@ QWidget* ItemDetailScreen::missingBody() const
 {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
+    if (readFailed_ && !busy_) {
+        column->addWidget(readFailedLabel(unreadableSentence));
+        return body;
+    }
     if (!row_->value() || busy_) {
         column->addWidget(new ProgressCircle(40, 4), 0, Qt::AlignCenter);
         return body;

@@ -42,6 +42,9 @@ struct DetailFieldRow;
 class ItemDetailScreen : public Page {
     Q_OBJECT
 public:
+    // Shown in place of the item when it could not be read.
+    static inline const QString unreadableSentence = QStringLiteral("This item could not be read.");
+
     ItemDetailScreen(AppState& state, const models::TableItemKind& kind, QString id, QWidget* parent = nullptr);
     ~ItemDetailScreen() override;
 
@@ -117,6 +120,7 @@ private:
     QMap<QString, QString> trustNames_;
 
     bool busy_ = false;
+    bool readFailed_ = false; // the last read of the item failed
     bool confirmingDelete_ = false;
     bool showMergeCard_ = false;
     bool markingCleaned_ = false;

@@ -18,6 +18,7 @@
 #include "app/ui/widgets/busy_button.h"
 #include "app/ui/widgets/date_field.h"
 #include "app/ui/widgets/field_frame.h"
+#include "app/ui/widgets/read_failure.h"
 #include "app/ui/widgets/suggest_field.h"
 
 #include <QHBoxLayout>
@@ -201,8 +202,12 @@ QCoro::Task<> RoundLogEntryScreen::load()
         self->brandOptions_ = brands;
         self->loadOptions_ = loads;
     } catch (...) {
-        // The lots never arrive: the progress bar stays and the screen can still be left.
+        // The lots never arrive: the page says so where they would be, and can still be left.
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
+        if (self) {
+            self->readFailed_ = true;
+            self->showSource();
+        }
         co_return;
     }
     self->showSource();
@@ -241,6 +246,10 @@ void RoundLogEntryScreen::showSource()
         hint->setText(QStringLiteral("To change where the rounds came from, delete this entry and add a new one."));
         sourceColumn_->addWidget(hint);
         chainTabOrder();
+        return;
+    }
+    if (!lots_ && readFailed_) {
+        sourceColumn_->addWidget(readFailedLabel(recordsUnreadableSentence, Qt::AlignLeft | Qt::AlignVCenter));
         return;
     }
     if (!lots_) {

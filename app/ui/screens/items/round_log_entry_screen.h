@@ -106,6 +106,7 @@ private:
     DateTextField* dateField_ = nullptr;
     QVBoxLayout* sourceColumn_ = nullptr;
     QProgressBar* loading_ = nullptr;
+    bool readFailed_ = false; // the lots could not be read
     AmmoSourcePicker* picker_ = nullptr;
     QWidget* newAmmoFields_ = nullptr;
     QLineEdit* newCaliber_ = nullptr;

@@ -9,6 +9,7 @@
 #include "app/ui/kit/theme.h"
 #include "app/ui/shell/back_request.h"
 #include "app/ui/widgets/app_bar.h"
+#include "app/ui/widgets/read_failure.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -175,15 +176,24 @@ QCoro::Task<> ItemPickerScreen::load()
     if (!state || !state->db())
         co_return;
     std::vector<data::RecordList> rows;
-    for (const models::ItemKind* kind : kinds_) {
-        const data::SyncRepository repo = kind->repo(*state->db());
-        data::RecordList records = co_await repo.getAll();
-        if (!self)
-            co_return;
-        std::stable_sort(records.begin(), records.end(), [kind](const data::Record& a, const data::Record& b) {
-            return kind->titleOf(a).toLower() < kind->titleOf(b).toLower();
-        });
-        rows.push_back(std::move(records));
+    try {
+        for (const models::ItemKind* kind : kinds_) {
+            const data::SyncRepository repo = kind->repo(*state->db());
+            data::RecordList records = co_await repo.getAll();
+            if (!self)
+                co_return;
+            std::stable_sort(records.begin(), records.end(), [kind](const data::Record& a, const data::Record& b) {
+                return kind->titleOf(a).toLower() < kind->titleOf(b).toLower();
+            });
+            rows.push_back(std::move(records));
+        }
+    } catch (...) {
+        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
+        if (self) {
+            self->readFailed_ = true;
+            self->redraw();
+        }
+        co_return;
     }
     rows_ = std::move(rows);
     loaded_ = true;
@@ -205,7 +215,7 @@ void ItemPickerScreen::redraw()
     const QString current = list_->currentItem() ? list_->currentItem()->data(keyRole).toString() : QString();
     list_->clear();
     if (!loaded_) {
-        empty_->setText(QStringLiteral("Loading…"));
+        empty_->setText(readFailed_ ? recordsUnreadableSentence : QStringLiteral("Loading…"));
         empty_->show();
         list_->hide();
         return;

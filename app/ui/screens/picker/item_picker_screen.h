@@ -73,6 +73,7 @@ private:
     std::vector<data::RecordList> rows_;
     std::vector<Position> selection_;
     bool loaded_ = false;
+    bool readFailed_ = false; // the items could not be read
     bool selecting_ = false;
 };
 

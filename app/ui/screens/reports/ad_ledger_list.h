@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/reports/ad_ledger_rows.h"
+#include "app/ui/widgets/read_failure.h"
 
 #include <QString>
 #include <QWidget>
@@ -26,7 +27,7 @@ class AdLedgerList : public QWidget {
     Q_OBJECT
 public:
     static inline const QString emptySentence = QStringLiteral("No firearms recorded yet.");
-    static inline const QString unreadableSentence = QStringLiteral("The records could not be read.");
+    static inline const QString& unreadableSentence = recordsUnreadableSentence;
 
     explicit AdLedgerList(QWidget* parent = nullptr);
 

@@ -19,6 +19,7 @@
 #include "app/ui/widgets/date_field.h"
 #include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/list_tile.h"
+#include "app/ui/widgets/read_failure.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -285,16 +286,24 @@ QCoro::Task<> TrustEditScreen::loadItems()
         co_return;
     const QString id = *id_;
     std::vector<std::pair<const models::TableItemKind*, data::Record>> items;
-    for (const models::TableItemKind* kind : services::trustKinds()) {
-        const data::SyncRepository repo = kind->repo(*state_.db());
-        const data::RecordList rows = co_await repo.getAll();
-        if (!self)
-            co_return;
-        for (const data::Record& row : rows) {
-            if (row.value(QStringLiteral("registeredTo")).toString() == QLatin1String("Trust") &&
-                row.value(QStringLiteral("trustId")).toString() == id)
-                items.emplace_back(kind, row);
+    try {
+        for (const models::TableItemKind* kind : services::trustKinds()) {
+            const data::SyncRepository repo = kind->repo(*state_.db());
+            const data::RecordList rows = co_await repo.getAll();
+            if (!self)
+                co_return;
+            for (const data::Record& row : rows) {
+                if (row.value(QStringLiteral("registeredTo")).toString() == QLatin1String("Trust") &&
+                    row.value(QStringLiteral("trustId")).toString() == id)
+                    items.emplace_back(kind, row);
+            }
         }
+    } catch (...) {
+        // The trust itself can still be edited; its items' place says they could not be read.
+        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
+        if (self)
+            self->itemRows_->addWidget(readFailedLabel(recordsUnreadableSentence, Qt::AlignLeft | Qt::AlignVCenter));
+        co_return;
     }
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
         return a.first->titleOf(a.second).toLower() < b.first->titleOf(b.second).toLower();

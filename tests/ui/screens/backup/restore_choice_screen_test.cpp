@@ -160,7 +160,8 @@ TEST_F(RestoreChoiceScreenTest, aMergeSavedWithAPictureThatCouldNotBePlacedSaysS
     openWith(backup);
     click(QStringLiteral("save-merge"));
     EXPECT_TRUE(closedWithTrue());
-    EXPECT_EQ(awaitMessage(), QStringLiteral("The merge was saved, but some pictures could not be put in place."));
+    EXPECT_EQ(awaitMessage(), QStringLiteral("The merge was saved, but \u201Cblocked.jpg\u201D could not be put in place: "
+                                             "a folder of that name is in its place."));
     EXPECT_EQ(liveTables()["photos"].rows.size(), 1u) << "the rows of the merge are kept";
 }
 
