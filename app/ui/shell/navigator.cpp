@@ -71,8 +71,9 @@ QFuture<QVariant> Navigator::push(QWidget* page)
     route->focusBelow = focusInside(currentPage());
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
-    // The keyboard starts where the page says it does.
-    if (page->focusProxy())
+    // The keyboard starts where the page says it does; a page whose control is hidden while it
+    // loads puts the keyboard there itself once it is shown.
+    if (QWidget* start = page->focusProxy(); start && start->isVisibleTo(page))
         page->setFocus(Qt::OtherFocusReason);
     routes_.push_back(std::move(route));
     emit pageRouteChanged();
