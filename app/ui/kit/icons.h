@@ -26,7 +26,6 @@ enum class Icon : char16_t {
     share = 0xe80d,
     security = 0xe32a,
     pictureAsPdf = 0xe415,
-    vpnKey = 0xe0da,
     gpsFixed = 0xe55c,
     blurLinear = 0xe3a2,
     navigation = 0xe55d,

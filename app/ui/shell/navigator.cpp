@@ -18,7 +18,20 @@ QCoro::Task<bool> Page::mayLeave()
 struct Navigator::Route {
     QPointer<QWidget> page;
     QPromise<QVariant> promise;
+    // The control of the page below that had the keyboard when this page covered it.
+    QPointer<QWidget> focusBelow;
 };
+
+namespace {
+
+// The control inside page that has the keyboard; none when the keyboard is elsewhere.
+QWidget* focusInside(QWidget* page)
+{
+    QWidget* focus = page ? page->window()->focusWidget() : nullptr;
+    return focus && page->isAncestorOf(focus) ? focus : nullptr;
+}
+
+} // namespace
 
 Navigator::Navigator(QWidget* firstPage, QWidget* parent)
     : QWidget(parent), pages_(new QStackedWidget(this)), firstPage_(firstPage)
@@ -55,8 +68,13 @@ QFuture<QVariant> Navigator::push(QWidget* page)
     route->page = page;
     route->promise.start();
     QFuture<QVariant> future = route->promise.future();
+    route->focusBelow = focusInside(currentPage());
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
+    // The keyboard starts where the page says it does; a page whose control is hidden while it
+    // loads puts the keyboard there itself once it is shown.
+    if (QWidget* start = page->focusProxy(); start && start->isVisibleTo(page))
+        page->setFocus(Qt::OtherFocusReason);
     routes_.push_back(std::move(route));
     emit pageRouteChanged();
     return future;
@@ -71,6 +89,10 @@ void Navigator::removeTop(const QVariant& result)
         route->page->deleteLater();
     }
     pages_->setCurrentWidget(currentPage());
+    // The keyboard goes back to the control that had it before the page was covered.
+    QWidget* below = route->focusBelow;
+    if (below && below->isEnabled() && below->isVisibleTo(currentPage()))
+        below->setFocus(Qt::OtherFocusReason);
     route->promise.addResult(result);
     route->promise.finish();
 }

@@ -1,5 +1,6 @@
 #include "app/ui/widgets/app_dropdown.h"
 
+#include "app/ui/kit/elided_label.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/field_frame.h"
@@ -28,6 +29,8 @@ constexpr int compactLazyWidth = 280;
 // Space between a row's tick and its text, and after the text.
 constexpr int rowTextGap = 8;
 constexpr int rowEndGap = 16;
+// The field's border is a pixel thicker on each side while it has the keyboard.
+constexpr int focusedBorderGrowth = 2;
 
 QIcon tickIcon(bool ticked)
 {
@@ -79,7 +82,7 @@ protected:
 } // namespace
 
 AppDropdown::AppDropdown(const QString& label, bool compact, QWidget* parent)
-    : QWidget(parent), compact_(compact), box_(new QFrame), text_(new QLabel), arrow_(new QLabel)
+    : QWidget(parent), compact_(compact), box_(new QFrame), text_(new ElidedLabel(QString())), arrow_(new QLabel)
 {
     box_->setObjectName(QStringLiteral("dropdownBox"));
     box_->setFocusPolicy(Qt::StrongFocus);
@@ -90,7 +93,6 @@ AppDropdown::AppDropdown(const QString& label, bool compact, QWidget* parent)
     row->setContentsMargins(compact ? 8 : 14, compact ? 4 : 12, compact ? 4 : 10, compact ? 4 : 12);
     text_->setTextFormat(Qt::PlainText);
     text_->setMinimumWidth(24);
-    text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(text_, 1);
     row->addWidget(arrow_);
     setFocusProxy(box_);
@@ -120,6 +122,25 @@ void AppDropdown::setItems(const QList<AppDropdownItem>& items)
 {
     items_ = items;
     refreshField();
+}
+
+void AppDropdown::fitWidthToItems()
+{
+    text_->ensurePolished();
+    const QFontMetrics metrics = text_->fontMetrics();
+    int widest = 0;
+    for (const AppDropdownItem& item : items_)
+        widest = std::max(widest, metrics.horizontalAdvance(item.label));
+    itemsWidth_ = widest + focusedBorderGrowth;
+    updateGeometry();
+}
+
+QSize AppDropdown::sizeHint() const
+{
+    // The shown text counts for nothing in the layout's hint: it takes whatever width is left.
+    QSize hint = QWidget::sizeHint();
+    hint.rwidth() += itemsWidth_;
+    return hint;
 }
 
 void AppDropdown::setValue(const QVariant& value)

@@ -37,6 +37,10 @@ public:
     ~AppDropdown() override;
 
     void setItems(const QList<AppDropdownItem>& items);
+    // Asks for the width that shows the longest of the entries set now whole. Given less, the
+    // field cuts its text with an ellipsis, as it always does.
+    void fitWidthToItems();
+    QSize sizeHint() const override;
     const QList<AppDropdownItem>& items() const { return items_; }
     void setValue(const QVariant& value);
     const QVariant& value() const { return value_; }
@@ -68,6 +72,8 @@ private:
     void refreshField();
 
     bool compact_;
+    // The width of the longest entry's text when the field asks for it; 0 when it does not.
+    int itemsWidth_ = 0;
     FieldFrame* frame_ = nullptr;
     QFrame* box_;
     QLabel* text_;

@@ -118,6 +118,15 @@ bool ListTile::hitButton(const QPoint& pos) const
     return rect().contains(pos);
 }
 
+ListTile* actionRow(const QString& title, const QString& line, Icon icon, const QString& name)
+{
+    auto* row = new ListTile(title, line, icon);
+    row->setObjectName(name);
+    row->setAccessibleDescription(line);
+    row->setTrailing(iconLabel(Icon::chevronRight, 24, &ColorScheme::onSurfaceVariant));
+    return row;
+}
+
 QWidget* listHeading(const QString& text, TextStyle style, int spaceAbove)
 {
     auto* box = new QWidget;

@@ -43,6 +43,10 @@ private:
     QLabel* note_;
 };
 
+// A row that acts: its symbol, its title with a line under it (none when empty), and a chevron at
+// its end, named name.
+ListTile* actionRow(const QString& title, const QString& line, Icon icon, const QString& name);
+
 // The heading over a group of rows: plain text in the primary colour, in the small title style
 // unless another is given, with room above it.
 QWidget* listHeading(const QString& text, TextStyle style = TextStyle::titleSmall, int spaceAbove = 16);

@@ -2,10 +2,14 @@
 
 #include "support/wait_for.h"
 
+#include <QApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +25,21 @@ public:
         if (fails)
             throw std::runtime_error("the page could not ask");
         co_return answer;
+    }
+};
+
+// A page as the screens make them: a back button first, then a field and a button.
+struct FormPage {
+    QWidget* page = new QWidget;
+    QPushButton* back = new QPushButton(QStringLiteral("Back"));
+    QLineEdit* field = new QLineEdit;
+    QPushButton* action = new QPushButton(QStringLiteral("Add"));
+    FormPage()
+    {
+        auto* column = new QVBoxLayout(page);
+        column->addWidget(back);
+        column->addWidget(field);
+        column->addWidget(action);
     }
 };
 
@@ -83,6 +102,37 @@ TEST(NavigatorTest, escapeOnAPage_isABackRequest)
     navigator.push(page);
     QTest::keyClick(page, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.depth() == 1; }, 2000));
+}
+
+// The keyboard starts on a pushed page where the page says (its focus proxy), not on its back
+// button, and goes back to the control that had it on the page below once that page is on top
+// again; a control gone meanwhile leaves it where it is.
+TEST(NavigatorTest, aPushedPageTakesTheKeyboardWhereItSaysAndGivesItBackWhenLeft)
+{
+    const FormPage home;
+    ui::Navigator navigator(home.page);
+    navigator.resize(400, 300);
+    navigator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    home.action->setFocus();
+
+    const FormPage next;
+    next.page->setFocusProxy(next.field);
+    navigator.push(next.page);
+    EXPECT_EQ(QApplication::focusWidget(), next.field);
+
+    const FormPage unnamed;
+    navigator.push(unnamed.page);
+    navigator.pop();
+    EXPECT_EQ(QApplication::focusWidget(), next.field);
+    navigator.pop();
+    EXPECT_EQ(QApplication::focusWidget(), home.action);
+
+    const FormPage last;
+    navigator.push(last.page);
+    delete home.action;
+    navigator.pop();
+    EXPECT_EQ(navigator.currentPage(), home.page);
 }
 
 TEST(NavigatorTest, popToFirst_completesEveryPushWithNone)

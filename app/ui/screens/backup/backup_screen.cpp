@@ -42,17 +42,6 @@ namespace ui {
 
 namespace {
 
-// A row that acts: its symbol, its title with a line under it, and a chevron at its end, as the
-// rows of the other list pages have.
-ListTile* actionRow(const QString& title, const QString& line, Icon icon, const QString& name)
-{
-    auto* row = new ListTile(title, line, icon);
-    row->setObjectName(name);
-    row->setAccessibleDescription(line);
-    row->setTrailing(iconLabel(Icon::chevronRight, 24, &ColorScheme::onSurfaceVariant));
-    return row;
-}
-
 constexpr int reminderChoices[] = {0, 7, 14, 30, 60, 90, 180};
 
 QString megabytes(qint64 bytes)

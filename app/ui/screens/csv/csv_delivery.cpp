@@ -3,17 +3,15 @@
 #include "app/app_state.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/export_file.h"
-#include "app/ui/kit/buttons.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/shell/modal.h"
+#include "app/ui/widgets/list_tile.h"
 
 #include <QCoroFuture>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -23,37 +21,15 @@ namespace {
 const QString saveChoice = QStringLiteral("save");
 const QString shareChoice = QStringLiteral("share");
 
-// One choice of the sheet: an icon, the title and an optional line, closing with the choice.
-QPushButton* choiceButton(QWidget* sheet, Icon icon, const QString& title, const QString& line, const QString& choice)
+// One choice of the sheet, a row as the backup's sheet has, closing the sheet with the choice.
+ListTile* choiceRow(QWidget* sheet, Icon icon, const QString& title, const QString& line, const QString& choice)
 {
-    auto* button = new QPushButton;
-    applyButtonVariant(button, "text");
-    button->setAutoDefault(true);
-    button->setObjectName(QStringLiteral("deliver-") + choice);
-    button->setAccessibleName(title);
-    button->setMinimumHeight(line.isEmpty() ? 48 : 64);
-    auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(16);
-    row->addWidget(iconLabel(icon, 24, currentTheme().scheme.primary, button));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* titleLabel = new QLabel(title, button);
-    setTextStyle(titleLabel, TextStyle::bodyLarge);
-    texts->addWidget(titleLabel);
-    if (!line.isEmpty()) {
-        auto* lineLabel = new QLabel(line, button);
-        lineLabel->setProperty("role", QStringLiteral("muted"));
-        lineLabel->setWordWrap(true);
-        setTextStyle(lineLabel, TextStyle::bodyMedium);
-        texts->addWidget(lineLabel);
-    }
-    row->addLayout(texts, 1);
-    QObject::connect(button, &QPushButton::clicked, sheet, [sheet, choice] {
+    ListTile* row = actionRow(title, line, icon, QStringLiteral("deliver-") + choice);
+    QObject::connect(row, &QAbstractButton::clicked, sheet, [sheet, choice] {
         if (ModalPanel* panel = ModalPanel::of(sheet))
             panel->close(choice);
     });
-    return button;
+    return row;
 }
 
 QWidget* deliverySheet(const QString& fileName)
@@ -73,10 +49,10 @@ QWidget* deliverySheet(const QString& fileName)
     name->setWordWrap(true);
     setTextStyle(name, TextStyle::titleMedium);
     layout->addWidget(name);
-    QPushButton* save = choiceButton(sheet, Icon::fileDownload, QStringLiteral("Save to a folder…"),
-                                     QStringLiteral("Any folder, such as Downloads or a USB stick"), saveChoice);
+    ListTile* save = choiceRow(sheet, Icon::fileDownload, QStringLiteral("Save to a folder…"),
+                               QStringLiteral("Any folder, such as Downloads or a USB stick"), saveChoice);
     layout->addWidget(save);
-    layout->addWidget(choiceButton(sheet, Icon::share, QStringLiteral("Share / send to…"), QString(), shareChoice));
+    layout->addWidget(choiceRow(sheet, Icon::share, QStringLiteral("Share / send to…"), QString(), shareChoice));
     sheet->setFocusProxy(save);
     return sheet;
 }

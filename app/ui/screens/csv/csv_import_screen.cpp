@@ -220,7 +220,7 @@ void CsvImportScreen::buildColumns(QVBoxLayout* column)
         auto* headerLabel = new ElidedLabel(header, entry);
         setTextStyle(headerLabel, TextStyle::bodyLarge);
         texts->addWidget(headerLabel);
-        if (position < firstRow.size()) {
+        if (position < firstRow.size() && !firstRow.at(position).trimmed().isEmpty()) {
             auto* example = new ElidedLabel(QStringLiteral("e.g. ") + firstRow.at(position), entry);
             example->setProperty("role", QStringLiteral("muted"));
             setTextStyle(example, TextStyle::bodySmall);
@@ -237,8 +237,7 @@ void CsvImportScreen::buildColumns(QVBoxLayout* column)
         choice->setObjectName(QStringLiteral("column-field-%1").arg(position));
         choice->setAccessibleName(header);
         choice->setItems(choices);
-        choice->setMinimumWidth(120);
-        choice->setMaximumWidth(220);
+        choice->fitWidthToItems();
         choice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(choice, &AppDropdown::picked, this, [this, position](const QVariant& value) {
             setMapping(position, value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);

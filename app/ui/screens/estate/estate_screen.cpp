@@ -32,6 +32,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -102,14 +105,40 @@ public:
     {
         // The style sheet's border and padding are the field's contents margins once polished.
         ensurePolished();
-        // A plain-text document is as high as its laid-out lines.
-        const int lines = std::clamp(int(std::ceil(document()->size().height())), 1, 3);
+        const int lines = std::max(wrappedLines(maxLines), 1);
         const QMargins chrome = contentsMargins();
         // The edit scrolls unless a pixel is left below the margin after the last line.
         const int text = lines * fontMetrics().lineSpacing() + 2 * int(std::ceil(document()->documentMargin())) + 1;
         return {QPlainTextEdit::sizeHint().width(), text + chrome.top() + chrome.bottom()};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        // A new width wraps the text anew, which the document reports only once it is painted: a
+        // text set while the page was hidden would keep one line for each paragraph.
+        if (event->size().width() != event->oldSize().width())
+            updateGeometry();
+    }
+
+private:
+    static constexpr int maxLines = 3;
+
+    // The lines of the text at the width the field has now, counted up to limit. The document
+    // lays a block out when it is first drawn or measured, and counts one line for a block not
+    // laid out yet, so each block is measured here, which lays it out.
+    int wrappedLines(int limit) const
+    {
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        int lines = 0;
+        for (QTextBlock block = document()->begin(); block.isValid() && lines < limit; block = block.next()) {
+            layout->blockBoundingRect(block);
+            lines += block.layout()->lineCount();
+        }
+        return std::min(lines, limit);
+    }
 };
 
 } // namespace

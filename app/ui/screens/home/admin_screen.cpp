@@ -35,9 +35,7 @@ AdminScreen::AdminScreen(QWidget* parent) : QScrollArea(parent)
         first = false;
         column->addWidget(listHeading(section.heading));
         for (const AdminEntry& entry : section.entries) {
-            auto* tile = new ListTile(entry.title, entry.subtitle, entry.icon);
-            tile->setObjectName(entry.key());
-            tile->setTrailing(iconLabel(Icon::chevronRight, 24, &ColorScheme::onSurfaceVariant));
+            ListTile* tile = actionRow(entry.title, entry.subtitle, entry.icon, entry.key());
             tile->setEnabled(bool(entry.open));
             connect(tile, &QAbstractButton::clicked, this, [this, &entry] { runDetached(openAdminEntry(this, entry)); });
             column->addWidget(tile);

@@ -83,16 +83,10 @@ QWidget* sectionHeading(const QString& title, QWidget* trailing = nullptr)
     return box;
 }
 
-// A dense row: an optional icon, a title and a subtitle, and an optional chevron.
-QPushButton* denseRow(const QString& name, std::optional<Icon> icon, const QString& title, const QString& subtitle,
-                      bool opens)
+// Lays out a dense row on row: an optional icon, a title and a subtitle, and a chevron when it
+// opens something.
+void layOutDenseRow(QWidget* row, std::optional<Icon> icon, const QString& title, const QString& subtitle, bool opens)
 {
-    auto* row = new QPushButton;
-    row->setObjectName(name);
-    row->setFlat(true);
-    row->setEnabled(opens);
-    row->setCursor(opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    row->setFocusPolicy(opens ? Qt::StrongFocus : Qt::NoFocus);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 4, 8, 4);
     const ColorScheme& scheme = currentTheme().scheme;
@@ -113,6 +107,26 @@ QPushButton* denseRow(const QString& name, std::optional<Icon> icon, const QStri
     policy.setHeightForWidth(true);
     row->setSizePolicy(policy);
     row->setMinimumHeight(layout->sizeHint().height());
+}
+
+// A dense row that shows a record and opens nothing: plain text in the body colours, never in the
+// grey of a control that is switched off.
+QWidget* denseRow(const QString& name, std::optional<Icon> icon, const QString& title, const QString& subtitle = {})
+{
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    layOutDenseRow(row, icon, title, subtitle, false);
+    return row;
+}
+
+// A dense row that opens something: a flat button with a chevron.
+QPushButton* openingRow(const QString& name, std::optional<Icon> icon, const QString& title, const QString& subtitle)
+{
+    auto* row = new QPushButton;
+    row->setObjectName(name);
+    row->setFlat(true);
+    row->setCursor(Qt::PointingHandCursor);
+    layOutDenseRow(row, icon, title, subtitle, true);
     return row;
 }
 
@@ -421,10 +435,11 @@ QWidget* ItemDetailScreen::linkRow(const DetailFieldRow& row, const data::Record
     }
     const bool opens = linkTitle_.has_value() && target != nullptr;
     const QString name = QStringLiteral("link-") + services::linkValue(kindId, itemId).value_or(QString());
-    QPushButton* button = denseRow(name, std::nullopt, row.label,
-                                   linkTitle_.value_or(missingLinkText) + u'\n' + services::linkStatusText(record), opens);
-    if (opens)
-        connect(button, &QPushButton::clicked, this, [this, target, itemId] { openPage(*target, itemId); });
+    const QString subtitle = linkTitle_.value_or(missingLinkText) + u'\n' + services::linkStatusText(record);
+    if (!opens)
+        return denseRow(name, std::nullopt, row.label, subtitle);
+    QPushButton* button = openingRow(name, std::nullopt, row.label, subtitle);
+    connect(button, &QPushButton::clicked, this, [this, target, itemId] { openPage(*target, itemId); });
     return button;
 }
 
@@ -462,8 +477,7 @@ QWidget* ItemDetailScreen::linkedSection(bool archived)
     if (accessories.empty())
         column->addWidget(denseRow(QStringLiteral("linked-none"), std::nullopt,
                                    QStringLiteral("None yet. Accessories linked to this item are listed here and "
-                                                  "printed on its item sheet."),
-                                   {}, false));
+                                                  "printed on its item sheet.")));
     for (const data::Record& accessory : accessories) {
         QStringList parts;
         const std::optional<qint64> quantity = accessory.value(QStringLiteral("quantity")).integer();
@@ -473,8 +487,8 @@ QWidget* ItemDetailScreen::linkedSection(bool archived)
         const bool separate =
             accessory.value(QStringLiteral("linkStatus")).toString() == QStringLiteral("Stored separately");
         const QString id = accessory.value(QStringLiteral("id")).toString();
-        QPushButton* row = denseRow(QStringLiteral("linked-") + id, separate ? Icon::moveDown : Icon::link,
-                                    models::accessoryKind().titleOf(accessory), parts.join(QStringLiteral(" • ")), true);
+        QPushButton* row = openingRow(QStringLiteral("linked-") + id, separate ? Icon::moveDown : Icon::link,
+                                      models::accessoryKind().titleOf(accessory), parts.join(QStringLiteral(" • ")));
         connect(row, &QPushButton::clicked, this, [this, id] { openPage(models::accessoryKind(), id); });
         column->addWidget(row);
     }
@@ -507,14 +521,13 @@ QWidget* ItemDetailScreen::cleaningSection()
         history_ && history_->value() ? *history_->value() : std::vector<data::CleaningLog>{};
     if (history.empty())
         column->addWidget(denseRow(QStringLiteral("cleaning-none"), std::nullopt,
-                                   QStringLiteral("No cleanings logged in the app yet."), {}, false));
+                                   QStringLiteral("No cleanings logged in the app yet.")));
     const QDateTime today = state_.clock()();
     for (size_t i = 0; i < history.size() && i < size_t(historyRows); ++i) {
         const QDateTime cleaned = history[i].cleanedAt().toLocal().toQDateTime();
         column->addWidget(denseRow(QStringLiteral("cleaning-") + history[i].id(), Icon::check, formatDate(cleaned),
                                    QString::number(services::calendarDaysBetween(cleaned, today)) +
-                                       QStringLiteral(" days ago"),
-                                   false));
+                                       QStringLiteral(" days ago")));
     }
     return box;
 }

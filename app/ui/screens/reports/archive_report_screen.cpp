@@ -51,7 +51,7 @@ ArchiveReportScreen::ArchiveReportScreen(QWidget* parent) : Page(parent)
                                     "with the reason, date, who it went to, the sale price and what you paid."));
     mask_ = addSwitchRow(column, QStringLiteral("Mask serial & tax stamp numbers"),
                          QStringLiteral("Shows only the last 4 characters. Turn off for a police or insurance copy."),
-                         QStringLiteral("mask-serials"), Icon::vpnKey);
+                         QStringLiteral("mask-serials"), maskSerialsIcon);
     mask_->setChecked(true);
     create_ = addCreateReportButton(this, column, QStringLiteral("create-archive-report"));
     connect(create_, &QPushButton::clicked, this, [this] { runDetached(generate()); });

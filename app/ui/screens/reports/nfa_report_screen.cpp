@@ -57,7 +57,7 @@ NfaReportScreen::NfaReportScreen(QWidget* parent) : Page(parent)
     addDivider(column);
     mask_ = addSwitchRow(column, QStringLiteral("Mask serial & tax stamp numbers"),
                          QStringLiteral("Shows only the last 4 characters. Turn off for a copy that needs full numbers."),
-                         QStringLiteral("mask-serials"), Icon::password);
+                         QStringLiteral("mask-serials"), maskSerialsIcon);
     mask_->setChecked(true);
     create_ = addCreateReportButton(this, column, QStringLiteral("nfa-report-create"));
     connect(create_, &QPushButton::clicked, this, [this] { runDetached(generate()); });

@@ -35,6 +35,8 @@ void addReportHeading(QVBoxLayout* column, const QString& heading, const QString
 // A switch row: an optional icon, the title, the line under it and the switch on the right.
 QCheckBox* addSwitchRow(QVBoxLayout* column, const QString& title, const QString& line, const QString& objectName,
                         std::optional<Icon> icon = std::nullopt);
+// The symbol of the switch that masks serial numbers, the same on every page that shows one.
+inline constexpr Icon maskSerialsIcon = Icon::password;
 // A small title over a group of rows, then the group's switches.
 void addGroupTitle(QVBoxLayout* column, const QString& text);
 // A switch that includes a kind: switched on, named "include-" and the kind's id, with the kind's icon.

@@ -375,7 +375,7 @@ void ItemSheetScreen::showChoices()
     }
     mask_ = addSwitchRow(column_, QStringLiteral("Mask serial numbers"),
                          QStringLiteral("Shows last 4 only. Leave off for police/insurance."), QStringLiteral("mask-serials"),
-                         Icon::password);
+                         maskSerialsIcon);
     create_ = addCreateReportButton(this, column_, QStringLiteral("create-item-sheet"));
     create_->setLabel(items_.size() == 1 ? QStringLiteral("Create PDF")
                                          : QStringLiteral("Create PDF (") + QString::number(items_.size()) +

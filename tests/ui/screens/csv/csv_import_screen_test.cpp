@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <map>
 
@@ -354,6 +356,48 @@ TEST_F(CsvImportScreenTest, theMatchNotesNameWhatIsMissingAndAnOlderOpticsFile)
             EXPECT_EQ(line->text(), QString::fromLatin1(c.notMatched));
         }
         navigator.popToFirst();
+    }
+}
+
+// Each column's drop-down is as wide as its longest field name needs, shown whole once picked; in a
+// narrow window the page still fits, without scrolling sideways. A column whose first cell is blank
+// shows no example, rather than "e.g." alone.
+TEST_F(CsvImportScreenTest, columnDropDownsFitTheirLongestEntryAndABlankCellGivesNoExample)
+{
+    for (const int width : {1280, 420}) {
+        SCOPED_TRACE(width);
+        navigator.resize(width, 720);
+        auto* screen = openImport({"Make", "Notes", "Model"}, {{"Colt", "", "  "}, {"Ruger", "Spare", "X"}});
+        auto* choice = control<ui::AppDropdown>(screen, QStringLiteral("column-field-1"));
+        ASSERT_NE(choice, nullptr);
+        QString longest;
+        for (const ui::AppDropdownItem& item : choice->items()) {
+            if (choice->fontMetrics().horizontalAdvance(item.label) > choice->fontMetrics().horizontalAdvance(longest))
+                longest = item.label;
+        }
+        pickField(screen, 1, longest);
+        QApplication::processEvents();
+        QLabel* shown = nullptr;
+        for (QLabel* label : choice->findChildren<QLabel*>()) {
+            if (label->text() == longest)
+                shown = label;
+        }
+        ASSERT_NE(shown, nullptr) << longest.toStdString();
+        if (width == 1280) {
+            EXPECT_GE(shown->contentsRect().width(), shown->fontMetrics().horizontalAdvance(longest)) << longest.toStdString();
+        }
+        const QList<QScrollArea*> areas = screen->findChildren<QScrollArea*>();
+        ASSERT_FALSE(areas.isEmpty());
+        for (const QScrollArea* area : areas)
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "the page fits the window";
+
+        QStringList examples;
+        for (const QLabel* label : control<QWidget>(screen, QStringLiteral("import-columns"))->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("e.g.")))
+                examples << label->text();
+        }
+        EXPECT_EQ(examples, QStringList{QStringLiteral("e.g. Colt")});
+        navigator.pop();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/services/csv/csv_codec.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/app_dropdown.h"
+#include "support/applied_theme.h"
 #include "ui/screens/csv/csv_screen_fixture.h"
 
 #include <QCheckBox>
@@ -34,7 +35,7 @@ protected:
         EXPECT_NE(sheet, nullptr);
         if (!sheet)
             return {};
-        control(sheet->content(), QStringLiteral("deliver-save"))->click();
+        control<QAbstractButton>(sheet->content(), QStringLiteral("deliver-save"))->click();
         QFileDialog* dialog = awaitDialog();
         EXPECT_NE(dialog, nullptr);
         if (!dialog)
@@ -133,6 +134,52 @@ TEST_F(CsvScreenTest, dismissingTheSheetWritesAndSaysNothing)
     EXPECT_EQ(dialog_driver::shownDialog(), nullptr);
     EXPECT_FALSE(snacks.hasMessage());
     EXPECT_EQ(navigator.currentPage(), screen);
+}
+
+// Each choice of the sheet shows its title, then its line under it, whole and inside the row, in a
+// wide window and a narrow one, in both forms of the theme whose style sheet sizes the texts.
+TEST_F(CsvScreenTest, theSheetsChoicesShowTheirTitleAboveTheirLineWhole)
+{
+    for (const auto& [width, brightness] : {std::pair{1280, ui::Brightness::light}, std::pair{420, ui::Brightness::dark}}) {
+        SCOPED_TRACE(width);
+        const AppliedTheme theme(brightness);
+        navigator.resize(width, 720);
+        auto* screen = openScreen();
+        control(screen, QStringLiteral("csv-template"))->click();
+        ui::ModalPanel* sheet = awaitPanel();
+        ASSERT_NE(sheet, nullptr);
+        QApplication::processEvents();
+        const struct {
+            const char* name;
+            QString title;
+        } choices[] = {{"deliver-save", QStringLiteral("Save to a folder…")},
+                       {"deliver-share", QStringLiteral("Share / send to…")}};
+        for (const auto& choice : choices) {
+            SCOPED_TRACE(choice.name);
+            auto* row = control<QWidget>(sheet->content(), QString::fromLatin1(choice.name));
+            ASSERT_NE(row, nullptr);
+            QStringList texts;
+            QRect above;
+            for (const QLabel* label : row->findChildren<QLabel*>()) {
+                if (label->text().isEmpty() || !label->isVisible())
+                    continue; // the symbols
+                texts << label->text();
+                const QRect area(label->mapTo(row, QPoint(0, 0)), label->size());
+                EXPECT_TRUE(row->rect().contains(area)) << label->text().toStdString();
+                const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                EXPECT_GE(label->height(), needed) << label->text().toStdString();
+                if (!above.isNull()) {
+                    EXPECT_GT(area.top(), above.bottom()) << label->text().toStdString();
+                }
+                above = area;
+            }
+            ASSERT_FALSE(texts.isEmpty());
+            EXPECT_EQ(texts.first(), choice.title);
+        }
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        (void)QTest::qWaitFor([&] { return navigator.findChild<ui::ModalPanel*>() == nullptr; }, 2000);
+        navigator.pop();
+    }
 }
 
 TEST_F(CsvScreenTest, theKeyboardStartsOnTheFirstExportAndTheTemplateAndGuideFollowTheChosenKind)

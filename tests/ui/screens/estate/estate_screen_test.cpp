@@ -25,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using ui::EstatePacketScreen;
 using ui::EstateScreen;
@@ -73,6 +75,34 @@ protected:
     QLineEdit* field(EstateScreen* screen, const char* key)
     {
         return screen->findChild<QLineEdit*>(QStringLiteral("estate-") + QString::fromUtf8(key));
+    }
+    QPlainTextEdit* paperwork(EstateScreen* screen)
+    {
+        return screen->findChild<QPlainTextEdit*>(QStringLiteral("estate-paperworkLocation"));
+    }
+    // The lines the field's text takes at the field's width, laid out here on its own.
+    static int linesAtWidth(QPlainTextEdit* field)
+    {
+        QApplication::processEvents();
+        const qreal width = field->viewport()->width() - 2 * field->document()->documentMargin();
+        int lines = 0;
+        for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next()) {
+            QTextLayout layout(block.text(), field->font());
+            layout.setTextOption(field->document()->defaultTextOption());
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                ++lines;
+            }
+            layout.endLayout();
+        }
+        return lines;
+    }
+    // The whole lines "Paperwork" shows, once the page has settled.
+    static int shownLines(QPlainTextEdit* field)
+    {
+        QApplication::processEvents();
+        return field->viewport()->height() / field->fontMetrics().lineSpacing();
     }
     std::optional<QString> stored() { return await(data::SettingsRepository(*state.db()).read(models::kEstateInfoKey)); }
     void waitIdle(EstateScreen* screen) { EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 20000)); }
@@ -301,13 +331,8 @@ TEST_F(EstateScreenTest, paperworkGrowsFromOneWholeLineToThree)
         SCOPED_TRACE(brightness == ui::Brightness::dark ? "dark" : "light");
         const AppliedTheme theme(brightness);
         EstateScreen* screen = openLoaded();
-        auto* paperwork = screen->findChild<QPlainTextEdit*>(QStringLiteral("estate-paperworkLocation"));
+        QPlainTextEdit* paperwork = this->paperwork(screen);
         ASSERT_NE(paperwork, nullptr);
-        const int line = paperwork->fontMetrics().lineSpacing();
-        const auto shownLines = [&] {
-            QApplication::processEvents();
-            return paperwork->viewport()->height() / line;
-        };
         const auto scrolls = [&] { return paperwork->verticalScrollBar()->isVisible(); };
         struct Step {
             const char* name;
@@ -330,11 +355,47 @@ TEST_F(EstateScreenTest, paperworkGrowsFromOneWholeLineToThree)
                 const int wrapped = int(paperwork->document()->size().height());
                 return step.lines > 0 ? step.lines : wrapped;
             };
-            EXPECT_TRUE(QTest::qWaitFor([&] { return shownLines() == wanted() && scrolls() == step.scrolls; }, 2000))
-                << shownLines() << " lines shown, " << wanted() << " wanted" << (scrolls() ? ", scrolls" : "");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shownLines(paperwork) == wanted() && scrolls() == step.scrolls; }, 2000))
+                << shownLines(paperwork) << " lines shown, " << wanted() << " wanted" << (scrolls() ? ", scrolls" : "");
         }
         EXPECT_GE(paperwork->document()->size().height(), 2) << "the long line wraps";
         navigator.pop();
+    }
+}
+
+// A saved "Paperwork" opens as high as its lines, up to three, with no scroll bar below that: the
+// page shows it whole when it is opened again. In both forms of the theme.
+TEST_F(EstateScreenTest, savedPaperworkReopensAsHighAsItsLines)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int lines;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"one line", QStringLiteral("Top drawer of the desk"), 1, false},
+        {"a line the width wraps in two", QStringLiteral("Tax stamps, receipts and the will ").repeated(4).trimmed(), 2, false},
+        {"two lines", QStringLiteral("Top drawer\nTax stamps in the safe"), 2, false},
+        {"three lines", QStringLiteral("Top drawer\nSafe\nAttorney"), 3, false},
+        {"five lines", QStringLiteral("1\n2\n3\n4\n5"), 3, true},
+    };
+    for (const ui::Brightness brightness : {ui::Brightness::dark, ui::Brightness::light}) {
+        SCOPED_TRACE(brightness == ui::Brightness::dark ? "dark" : "light");
+        const AppliedTheme theme(brightness);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            await(data::SettingsRepository(*state.db())
+                      .write(models::kEstateInfoKey, models::EstateInfo{.paperworkLocation = c.text}.encode()));
+            EstateScreen* screen = openLoaded();
+            QPlainTextEdit* field = paperwork(screen);
+            ASSERT_EQ(field->toPlainText(), c.text);
+            ASSERT_EQ(std::min(linesAtWidth(field), 3), c.lines) << "the case fits the field's width";
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return shownLines(field) == c.lines && field->verticalScrollBar()->isVisible() == c.scrolls;
+            }, 2000)) << shownLines(field) << " lines shown" << (field->verticalScrollBar()->isVisible() ? ", scrolls" : "");
+            navigator.pop();
+        }
     }
 }
 

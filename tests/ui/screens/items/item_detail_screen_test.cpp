@@ -131,12 +131,12 @@ TEST_F(ItemDetailScreenTest, aNarrowWindowCutsTheTitleAndGivesWrappedRowsTheirWh
     // The page fits the window: nothing holds it wider.
     EXPECT_LE(navigator->minimumSizeHint().width(), 420);
     EXPECT_EQ(screen->findChild<ui::AppBar*>()->title(), title);
-    auto* row = find<QPushButton>("linked-none");
+    auto* row = find<QWidget>("linked-none");
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->findChild<QLabel*>(), nullptr);
     // The wrapped row takes its whole height once the page's layout has settled at the new width.
     const auto wholeHeight = [&] {
-        auto* shown = find<QPushButton>("linked-none");
+        auto* shown = find<QWidget>("linked-none");
         auto* text = shown ? shown->findChild<QLabel*>() : nullptr;
         return text && text->height() >= text->heightForWidth(text->width())
             && shown->height() >= text->geometry().bottom();
@@ -320,6 +320,39 @@ TEST_F(ItemDetailScreenTest, aCleaningLoggedTodayIsZeroDaysAgoByTheApplicationsC
     EXPECT_TRUE(texts.contains(QStringLiteral("0 days ago"))) << texts.join(u'|').toStdString();
 }
 
+// A logged cleaning is the record, not a switched-off control: its date and its days ago are drawn
+// in the page's text colours, at a contrast of at least 4.5 to the page in either theme.
+TEST_F(ItemDetailScreenTest, theCleaningHistoryReadsAsTextInBothThemes)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}});
+    await(state->cleaning().markCleaned(firearmKind(), id));
+    for (const ui::Brightness brightness : {ui::Brightness::dark, ui::Brightness::light}) {
+        SCOPED_TRACE(brightness == ui::Brightness::dark ? "dark" : "light");
+        const AppliedTheme theme(brightness);
+        page(firearmKind(), id);
+        QWidget* row = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QList<QWidget*> rows = navigator->currentPage()->findChildren<QWidget*>(QRegularExpression("^cleaning-[0-9a-f]"));
+            row = rows.size() == 1 ? rows.front() : nullptr;
+            return row && row->isVisible();
+        }, 5000));
+        QCoreApplication::processEvents();
+        const QImage picture = window->grab().toImage();
+        const QPoint background = row->mapTo(window.get(), QPoint(2, 2));
+        int texts = 0;
+        for (const QLabel* label : row->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue; // the check mark
+            SCOPED_TRACE(label->text().toStdString());
+            const QRect area(label->mapTo(window.get(), QPoint(0, 0)), label->size());
+            EXPECT_GE(strongestContrast(picture, area, background), 4.5);
+            ++texts;
+        }
+        EXPECT_EQ(texts, 2) << "the date and its days ago";
+        navigator->pop();
+    }
+}
+
 TEST_F(ItemDetailScreenTest, menuEntriesFollowTheKindAndTheRecord)
 {
     struct Case {
@@ -448,9 +481,13 @@ TEST_F(ItemDetailScreenTest, aLinkToAnUnknownKindReadsAsGoneAndDoesNotOpen)
     const QString id = put(accessoryKind(), Record{{"make", "Sling"}, {"linkedItemType", "crossbow"}, {"linkedItemId", "x"}});
     page(accessoryKind(), id);
     QTest::qWait(50);
-    auto* row = find<QPushButton>("link-crossbow:x");
+    auto* row = find<QWidget>("link-crossbow:x");
     ASSERT_TRUE(row);
-    EXPECT_FALSE(row->isEnabled());
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(row), nullptr) << "a row that opens nothing is no button";
+    QWidget* shownPage = navigator->currentPage();
+    QTest::mouseClick(row, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navigator->currentPage(), shownPage);
     bool saysGone = false;
     for (QLabel* label : row->findChildren<QLabel*>())
         saysGone = saysGone || label->text().startsWith("Item no longer in the app");

@@ -116,6 +116,27 @@ TEST_F(ItemFormScreenTest, newTrustOpensTheTrustPageAndChoosesTheSavedTrust)
         << qPrintable(find<ui::AppDropdown>("trust-picker")->shownText());
 }
 
+// From the keyboard: "New trust", the name, Enter; back on the form the keyboard is on "New
+// trust" again, where the user left it.
+TEST_F(ItemFormScreenTest, theKeyboardComesBackToNewTrustOnceTheTrustIsSaved)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "M16"}, {"registeredTo", "Trust"}});
+    auto* form = open(firearmKind(), {}, std::nullopt, *await(firearmKind().repo(db()).getOne(id)));
+    auto* newTrust = find<QPushButton>("new-trust");
+    newTrust->setFocus();
+    QTest::keyClick(newTrust, Qt::Key_Space);
+    ui::TrustEditScreen* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        page = qobject_cast<ui::TrustEditScreen*>(navigator->currentPage());
+        return page && page->isLoaded() && QApplication::focusWidget() == page->findChild<QLineEdit*>("trust-name");
+    }, 5000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Family Trust"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage() == form; }, 5000));
+    EXPECT_EQ(QApplication::focusWidget(), newTrust)
+        << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"));
+}
+
 TEST_F(ItemFormScreenTest, editingOpensTheCardsThatHoldStoredValues)
 {
     const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"purchasePriceCents", 99900}});

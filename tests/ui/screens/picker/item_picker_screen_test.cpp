@@ -3,6 +3,7 @@
 #include "app/models/item_kind.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
+#include <QApplication>
 #include <QCoroFuture>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,22 @@ TEST_F(ItemPickerScreenTest, anEmptyCollectionSaysSoAndATapPicksOneItem)
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen[0].kind, &models::firearmKind());
     EXPECT_EQ(chosen[0].record.value(QStringLiteral("id")).toString(), colt);
+}
+
+// Opened from a control of the page below, as the administration tab's entries open it, the
+// picker takes the keyboard in its search: typing filters at once.
+TEST_F(ItemPickerScreenTest, theKeyboardStartsInTheSearch)
+{
+    const QString colt = save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}});
+    save(models::firearmKind(), {{"make", "Ruger"}, {"model", "Mk IV"}});
+    auto* entry = new QPushButton(QStringLiteral("Item Sheet"), navigator.firstPage());
+    entry->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    entry->setFocus();
+    auto* screen = openPicker();
+    ASSERT_EQ(QApplication::focusWidget(), screen->findChild<QLineEdit*>(QStringLiteral("picker-search")));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("colt"));
+    EXPECT_EQ(shown(screen), (QStringList{"#Firearms", QStringLiteral("pick-firearm-") + colt}));
 }
 
 TEST_F(ItemPickerScreenTest, selectionKeepsItsOrderAndBackEndsSelectingFirst)
