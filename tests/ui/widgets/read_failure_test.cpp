@@ -17,7 +17,9 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <functional>
 
@@ -152,4 +154,26 @@ TEST_F(ReadFailureTest, aPageWhoseReadFailsSaysSoAndRecordsTheCause)
             delete page;
         QCoreApplication::processEvents();
     }
+}
+
+// A trust whose record cannot be read opens as its sentence, not as an empty form whose save
+// would write over the stored trust.
+TEST_F(ReadFailureTest, aTrustThatCannotBeReadOffersNoFormToSave)
+{
+    const QString unreadable = await(state->trusts().save({{"name", "Second trust"}, {"notes", "Kept"}}));
+    await(state->db()->run([unreadable](data::Connection& connection) {
+        data::Statement trusts = connection.prepare("UPDATE trusts SET created_at = x'0102' WHERE id = ?");
+        trusts.bind(1, unreadable).run();
+    }));
+    const QString cause = QStringLiteral("GunTrust.createdAt holds a date that cannot be read.");
+    const qsizetype recordedBefore = diagnosticLogText().count(cause);
+    auto* page = open<ui::TrustEditScreen>(*state, std::optional(unreadable), false);
+    EXPECT_NE(awaitSentence(page, ui::TrustEditScreen::unreadableSentence), nullptr);
+    EXPECT_FALSE(spins(page));
+    EXPECT_GT(diagnosticLogText().count(cause), recordedBefore);
+    EXPECT_FALSE(page->isLoaded());
+    auto* save = page->findChild<QPushButton*>(QStringLiteral("save-trust"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(page->findChild<QLineEdit*>(QStringLiteral("trust-name"))->isVisible());
 }

@@ -80,6 +80,7 @@ TrustEditScreen::TrustEditScreen(AppState& state, std::optional<QString> trustId
     auto* body = new QWidget;
     layout->addWidget(body, 1);
     QVBoxLayout* column = centredColumn(body, columnWidth, false);
+    column_ = column;
     column->setSpacing(8);
     form_ = new QWidget;
     form_->hide();
@@ -252,13 +253,22 @@ QCoro::Task<> TrustEditScreen::load()
     if (id_ && state_.db()) {
         const services::TrustStore store = state_.trusts();
         std::optional<data::Record> row;
+        bool readFailed = false;
         try {
             row = co_await store.repo().getOne(*id_);
         } catch (const std::exception& error) {
             DiagnosticLog::record(error, DiagnosticLog::currentStack());
+            readFailed = true;
         }
         if (!self)
             co_return;
+        if (readFailed) {
+            // An empty form over a trust that could not be read would save over it: the page
+            // says so and offers nothing to save.
+            progress_->hide();
+            column_->insertWidget(0, readFailedLabel(unreadableSentence));
+            co_return;
+        }
         if (row) {
             name_->setText(row->value(QStringLiteral("name")).toString());
             notes_->setPlainText(row->value(QStringLiteral("notes")).toString());

@@ -35,6 +35,9 @@ class DocumentsSection;
 class TrustEditScreen : public Page {
     Q_OBJECT
 public:
+    // Shown in place of the form when the trust could not be read.
+    static inline const QString unreadableSentence = QStringLiteral("This trust could not be read.");
+
     TrustEditScreen(AppState& state, std::optional<QString> trustId, bool returnId, QWidget* parent = nullptr);
 
     QCoro::Task<bool> mayLeave() override;
@@ -69,6 +72,7 @@ private:
     QToolButton* delete_;
     QPushButton* save_;
     QProgressBar* progress_;
+    QVBoxLayout* column_;
     QWidget* form_;
     QLineEdit* name_;
     QLabel* nameError_;
