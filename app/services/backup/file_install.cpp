@@ -49,7 +49,7 @@ QStringList incomingFilesIn(const QString& photosDir)
 // (they are placed, and nothing else is removed).
 FileInstall readMarker(data::Connection& connection, const QString& photosDir)
 {
-    FileInstall install{photosDir, {}, false};
+    FileInstall install{photosDir, {}, false, {}};
     data::Statement select =
         connection.prepare(QStringLiteral("SELECT replaces_folder, file_names FROM file_install LIMIT 1"));
     if (select.step()) {
