@@ -31,7 +31,8 @@ data::Record firearm(int i)
                         {"archived", i % 10 == 0}};
 }
 
-// One collection of firearms, with the active-item index of the firearms or without it.
+// One collection of firearms as the program makes it, or with the partial index of the active
+// firearms that earlier builds added, for comparison.
 struct Collection {
     QTemporaryDir dir;
     data::AppDatabase database;
@@ -45,14 +46,15 @@ struct Collection {
         return future.result();
     }
 
-    Collection(int items, bool indexed)
+    Collection(int items, bool earlierIndex)
         : database(data::openEncryptedExecutor(dir.filePath(QStringLiteral("collection.db")),
                                                security::DatabaseKeyManager::generateHexKey())),
           firearms(models::firearmKind().repo(database))
     {
-        run([this, items, indexed](data::Connection& connection) {
-            if (!indexed)
-                connection.exec(QStringLiteral("DROP INDEX firearms_active"));
+        run([this, items, earlierIndex](data::Connection& connection) {
+            if (earlierIndex)
+                connection.exec(QStringLiteral("CREATE INDEX firearms_active ON firearms (firearm_type, caliber, deleted, "
+                                               "archived) WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0"));
             data::inTransaction(connection, [&] {
                 for (int i = 0; i < items; ++i)
                     firearms.saveOn(connection, firearm(i));
@@ -94,24 +96,24 @@ struct Collection {
 
 void liveCountTimes(const std::vector<int>& itemCounts)
 {
-    std::printf("Live item counts and tile rows of the firearms, one re-run on the database thread, with the "
-                "active-item index and without it\n");
+    std::printf("Live item counts and tile rows of the firearms, one re-run on the database thread, as the "
+                "collection is now and with the active-item index of earlier builds\n");
     for (const int items : itemCounts) {
-        Collection indexed(items, true);
-        Collection bare(items, false);
-        int nextIndexed = items;
-        int nextBare = items;
-        const auto times = bench::alternating(runs, {[&] { return indexed.countMs(); }, [&] { return bare.countMs(); },
-                                                     [&] { return indexed.tileRowsMs(); }, [&] { return bare.tileRowsMs(); },
-                                                     [&] { return indexed.saveMs(nextIndexed); },
-                                                     [&] { return bare.saveMs(nextBare); }});
-        std::printf("  %6d firearms: count %s indexed, %s without (%s)\n", items,
+        Collection now(items, false);
+        Collection earlier(items, true);
+        int nextNow = items;
+        int nextEarlier = items;
+        const auto times = bench::alternating(runs, {[&] { return now.countMs(); }, [&] { return earlier.countMs(); },
+                                                     [&] { return now.tileRowsMs(); }, [&] { return earlier.tileRowsMs(); },
+                                                     [&] { return now.saveMs(nextNow); },
+                                                     [&] { return earlier.saveMs(nextEarlier); }});
+        std::printf("  %6d firearms: count %s now, %s with the earlier index (%s)\n", items,
                     qPrintable(bench::describe(times[0], "ms", 2)), qPrintable(bench::describe(times[1], "ms", 2)),
                     qPrintable(bench::describeRatio(times[0], times[1])));
-        std::printf("                   tile rows %s indexed, %s without (%s)\n",
+        std::printf("                   tile rows %s now, %s with the earlier index (%s)\n",
                     qPrintable(bench::describe(times[2], "ms", 2)), qPrintable(bench::describe(times[3], "ms", 2)),
                     qPrintable(bench::describeRatio(times[2], times[3])));
-        std::printf("                   one save %s indexed, %s without (%s)\n",
+        std::printf("                   one save %s now, %s with the earlier index (%s)\n",
                     qPrintable(bench::describe(times[4], "ms", 3)), qPrintable(bench::describe(times[5], "ms", 3)),
                     qPrintable(bench::describeRatio(times[4], times[5])));
     }

@@ -18,8 +18,6 @@
 #include "app/data/tables/trusts.h"
 #include "app/data/transaction.h"
 
-#include <algorithm>
-
 namespace data {
 
 namespace {
@@ -29,30 +27,28 @@ void recordVersion(Connection& connection, int version)
     connection.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(version) + u';');
 }
 
-void createActiveItemIndexes(Connection& connection)
+// Earlier builds gave each item table a partial index of its active rows, named after the table;
+// a collection holds the record indexes alone, so a file that still has them loses them.
+void dropActiveItemIndexes(Connection& connection)
 {
-    // The active items of each kind (neither deleted nor archived) with the columns their home
-    // tiles count by: the live counts and the tiles read these few pages, not the whole table.
-    // The condition is written as the readers write theirs, so that SQLite takes the index.
-    static const std::pair<const char*, QStringList> indexed[] = {
-        {"firearms", {QStringLiteral("firearm_type"), QStringLiteral("caliber")}},
-        {"suppressors", {QStringLiteral("caliber")}},
-        {"bows", {QStringLiteral("bow_type")}},
-        {"accessories", {QStringLiteral("category")}},
-        {"ammo_lots", {QStringLiteral("caliber")}},
-    };
-    for (const auto& [name, columns] : indexed) {
-        const QString table = QString::fromLatin1(name);
-        const QStringList present = columnNames(connection, table);
-        const bool ready = std::all_of(columns.begin(), columns.end(), [&](const QString& c) { return present.contains(c); })
-                           && present.contains(QStringLiteral("deleted")) && present.contains(QStringLiteral("archived"));
-        if (!ready)
-            continue;
-        // The condition's own columns are held too, so that a reader needs the index alone.
-        connection.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_active ON %1 (%2, deleted, archived) "
-                                       "WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0")
-                            .arg(table, columns.join(QStringLiteral(", "))));
+    QStringList found;
+    {
+        Statement index =
+            connection.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        for (const TableDeclaration* table : AppDatabase::itemTables()) {
+            const QString name = table->sqlName() + QStringLiteral("_active");
+            index.reset();
+            index.bind(1, name);
+            if (index.step())
+                found.append(name);
+        }
     }
+    if (found.isEmpty())
+        return;
+    inTransaction(connection, [&] {
+        for (const QString& name : found)
+            connection.exec(QStringLiteral("DROP INDEX ") + quoteIdentifier(name));
+    });
 }
 
 } // namespace
@@ -98,9 +94,8 @@ void AppDatabase::prepareSchema(Connection& connection)
 {
     const int stored = storedUserVersion(connection);
     if (stored == schemaVersion) {
-        // A collection written before the active-item indexes existed gets them now; nothing
-        // else of a current file is touched.
-        createActiveItemIndexes(connection);
+        // A current file is left as it is, but for what earlier builds added to it.
+        dropActiveItemIndexes(connection);
         return;
     }
     if (stored == 0) {
@@ -140,7 +135,6 @@ void AppDatabase::createIndexes(Connection& connection)
     if (tableExists(connection, QStringLiteral("ammo_changes")))
         connection.exec(
             QStringLiteral("CREATE INDEX IF NOT EXISTS ammo_changes_lot ON ammo_changes (lot_id, changed_at)"));
-    createActiveItemIndexes(connection);
 }
 
 void AppDatabase::convertArcheryToBows(Connection& connection)

@@ -55,8 +55,8 @@ public:
     static void prepareSchema(Connection& connection);
     // Creates every table and index of a new file.
     static void createAll(Connection& connection);
-    // Creates the indexes by item, by lot and of active items, those of optional tables only when the
-    // table exists.
+    // Creates the five indexes of the file (by item and by lot), those of optional tables only when
+    // the table exists.
     static void createIndexes(Connection& connection);
 
     // Moves archery firearms into bows (also run after a restore and a CSV import, inside the

@@ -29,14 +29,11 @@ QString activeRowsClause(const data::TableDeclaration& table)
     return clause;
 }
 
-// The SELECT of the list's values, then the update time as stored, then the given columns. The
-// table is read straight through: every active row is wanted, and the active-items index would
-// have each row looked up in the table in the index's order, which decrypts each table page again
-// and again once the table outgrows the page cache.
+// The SELECT of the list's values, then the update time as stored, then the given columns.
 QString listSelect(const data::TableDeclaration& table, const data::SelectedColumns& values,
                    const data::SelectedColumns& more)
 {
-    return QStringLiteral("SELECT %1, \"updated_at\", %2 FROM %3 NOT INDEXED %4")
+    return QStringLiteral("SELECT %1, \"updated_at\", %2 FROM %3 %4")
         .arg(values.sqlList(), more.sqlList(), data::quoteIdentifier(table.sqlName()), activeRowsClause(table));
 }
 

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <ostream>
+#include <utility>
 
 using namespace data;
 
@@ -18,7 +24,13 @@ struct SchemaEntry {
     QString type;
     QString name;
     QString sql;
+    bool operator==(const SchemaEntry&) const = default;
 };
+
+void PrintTo(const SchemaEntry& e, std::ostream* out)
+{
+    *out << e.type.toStdString() << " " << e.name.toStdString() << ": " << e.sql.toStdString();
+}
 
 std::vector<SchemaEntry> schemaOf(Connection& c)
 {
@@ -41,6 +53,10 @@ const QStringList indexStatements = {
     "CREATE INDEX documents_item ON documents (item_type, item_id)",
     "CREATE INDEX round_logs_item ON round_logs (item_type, item_id, used_on)",
     "CREATE INDEX ammo_changes_lot ON ammo_changes (lot_id, changed_at)",
+};
+
+// The partial indexes of the active items that earlier builds of the program added to every file.
+const QStringList earlierActiveItemIndexes = {
     "CREATE INDEX firearms_active ON firearms (firearm_type, caliber, deleted, archived) WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0",
     "CREATE INDEX suppressors_active ON suppressors (caliber, deleted, archived) WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0",
     "CREATE INDEX bows_active ON bows (bow_type, deleted, archived) WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0",
@@ -48,7 +64,47 @@ const QStringList indexStatements = {
     "CREATE INDEX ammo_lots_active ON ammo_lots (caliber, deleted, archived) WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0",
 };
 
-TEST(AppDatabase, newFile_isCreatedAtVersion14WithThirteenTablesAndTheirIndexes)
+// A version-14 file as its format defines it: the thirteen tables, the five indexes and a few
+// items, made without the program's own open.
+void buildVersion14File(const TestAppDatabase& file)
+{
+    file.raw([](Connection& c) {
+        for (const TableDeclaration* table : AppDatabase::allTables())
+            c.exec(table->createTableSql());
+        for (const QString& index : indexStatements)
+            c.exec(index);
+        c.exec(QStringLiteral(
+            "INSERT INTO firearms (id, created_at, updated_at, firearm_type, caliber, archived) VALUES "
+            "('f-1', '2024-01-02', '2024-01-02', 'Rifle', '.308', 0), ('f-2', '2024-01-02', '2024-01-02', 'Pistol', '9mm', 1);"
+            "INSERT INTO ammo_lots (id, created_at, updated_at, caliber, quantity) VALUES ('l-1', '2024-01-02', '2024-01-02', '9mm', 50);"
+            "PRAGMA user_version = 14;"));
+        return 0;
+    });
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The stored rows of every item table, each as its values joined by "|".
+QStringList itemRowsOf(Connection& c)
+{
+    QStringList rows;
+    for (const TableDeclaration* table : AppDatabase::itemTables()) {
+        Statement s = c.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteIdentifier(table->sqlName())));
+        while (s.step()) {
+            QStringList values{table->sqlName()};
+            for (int i = 0; i < s.columnCount(); ++i)
+                values.append(s.text(i));
+            rows.append(values.join(u'|'));
+        }
+    }
+    return rows;
+}
+
+TEST(AppDatabase, newFile_isCreatedAtVersion14WithThirteenTablesAndFiveIndexes)
 {
     TestAppDatabase file;
     file.openOnce();
@@ -74,44 +130,50 @@ TEST(AppDatabase, newFile_isCreatedAtVersion14WithThirteenTablesAndTheirIndexes)
     EXPECT_EQ(indexes, indexStatements);
 }
 
-TEST(AppDatabase, fileAtVersion14_isLeftAsItIsButGainsTheActiveItemIndexes)
+// Opening a current file runs neither the create nor the upgrade: not a byte of it changes, not
+// even an index it lacks is made again.
+TEST(AppDatabase, fileAtVersion14_isLeftAsItIs)
 {
-    TestAppDatabase file;
-    file.openOnce();
-    file.raw([](Connection& c) { c.exec(QStringLiteral("DROP INDEX photos_item; DROP INDEX firearms_active")); return 0; });
-    file.openOnce();
-    const auto schema = file.raw([](Connection& c) { return schemaOf(c); });
-    EXPECT_TRUE(std::none_of(schema.begin(), schema.end(), [](const SchemaEntry& e) { return e.name == u"photos_item"; }));
-    EXPECT_TRUE(std::any_of(schema.begin(), schema.end(), [](const SchemaEntry& e) { return e.name == u"firearms_active"; }));
-    EXPECT_EQ(versionOf(file), 14);
+    const struct {
+        const char* name;
+        const char* change;
+    } cases[] = {{"with its five indexes", nullptr}, {"without one of them", "DROP INDEX photos_item"}};
+    for (const auto& c : cases) {
+        TestAppDatabase file;
+        buildVersion14File(file);
+        if (c.change)
+            file.raw([&](Connection& connection) { connection.exec(QString::fromUtf8(c.change)); return 0; });
+        const QByteArray before = bytesOf(file.file);
+        ASSERT_FALSE(before.isEmpty());
+        file.openOnce();
+        EXPECT_TRUE(bytesOf(file.file) == before) << c.name;
+    }
 }
 
-// The live counts and the home tiles' rows of every kind read the kind's active-item index, not
-// the table.
-TEST(AppDatabase, theActiveItemCountsAndTileRowsReadTheirIndex)
+// A file in which an earlier build left its partial indexes of the active items loses them at
+// the first open, and with them nothing else; later opens leave it as it is.
+TEST(AppDatabase, fileHoldingTheEarlierActiveItemIndexes_losesThemOnce)
 {
     TestAppDatabase file;
+    buildVersion14File(file);
+    const auto [schemaBefore, rowsBefore] = file.raw([](Connection& c) {
+        for (const QString& index : earlierActiveItemIndexes)
+            c.exec(index);
+        return std::pair(schemaOf(c), itemRowsOf(c));
+    });
+    ASSERT_EQ(schemaBefore.size(), size_t(13 + 5 + 5));
     file.openOnce();
-    const QString condition = QStringLiteral("WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0");
-    const struct {
-        const char* table;
-        const char* columns;
-    } cases[] = {{"firearms", "firearm_type, caliber"}, {"suppressors", "caliber"}, {"bows", "bow_type"},
-                 {"accessories", "category"}, {"ammo_lots", "caliber"}};
-    for (const auto& c : cases) {
-        const QString table = QString::fromLatin1(c.table);
-        for (const QString& select : {QStringLiteral("SELECT count(*) FROM %1 %2").arg(table, condition),
-                                      QStringLiteral("SELECT 1, %1 FROM %2 %3").arg(QString::fromLatin1(c.columns), table, condition)}) {
-            const QString plan = file.raw([select](Connection& connection) {
-                Statement explain = connection.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + select);
-                QStringList steps;
-                while (explain.step())
-                    steps << explain.text(3);
-                return steps.join(u'|');
-            });
-            EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX %1_active").arg(table))) << plan.toStdString();
-        }
-    }
+    const auto [schemaAfter, rowsAfter] = file.raw([](Connection& c) { return std::pair(schemaOf(c), itemRowsOf(c)); });
+    std::vector<SchemaEntry> expected;
+    std::copy_if(schemaBefore.begin(), schemaBefore.end(), std::back_inserter(expected),
+                 [](const SchemaEntry& e) { return !e.name.endsWith(u"_active"); });
+    EXPECT_EQ(schemaAfter, expected);
+    EXPECT_EQ(rowsAfter, rowsBefore);
+    EXPECT_EQ(versionOf(file), 14);
+
+    const QByteArray once = bytesOf(file.file);
+    file.openOnce();
+    EXPECT_TRUE(bytesOf(file.file) == once);
 }
 
 TEST(AppDatabase, fileOfALaterRelease_keepsItsVersionAndGetsItsIndexes)

@@ -77,16 +77,14 @@ QStringList dumpOf(const TestAppDatabase& file)
 }
 
 // Every table has exactly its declared columns with their types, nullability and defaults, the
-// five record indexes and the five active-item indexes exist, every stored row reads, and a full row of every table goes in and comes
+// five indexes exist, every stored row reads, and a full row of every table goes in and comes
 // back unchanged, as in a new file.
 void expectCurrentSchema(const TestAppDatabase& file)
 {
     EXPECT_LINES(rowsOf(file, QStringLiteral("PRAGMA user_version")), QStringList({"14"}));
     EXPECT_LINES(rowsOf(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE "
                                           "'sqlite_%' ORDER BY name")),
-              QStringList({"accessories_active", "ammo_changes_lot", "ammo_lots_active", "bows_active",
-                           "cleaning_logs_item", "documents_item", "firearms_active", "photos_item", "round_logs_item",
-                           "suppressors_active"}));
+              QStringList({"ammo_changes_lot", "cleaning_logs_item", "documents_item", "photos_item", "round_logs_item"}));
     // Read in one opening of the file: each opening derives the key anew.
     const std::map<QString, QStringList> storedColumns = file.raw([](Connection& c) {
         std::map<QString, QStringList> columns;

@@ -302,8 +302,7 @@ QCoro::Task<> TileEditor::loadCalibers(QPointer<TileEditor> self, AppState* stat
     try {
         QFuture<QMap<QString, QStringList>> reading = database->run([sources](data::Connection& connection) {
             QMap<QString, QStringList> byKind;
-            // In the order the items were stored, so that the first form met is the first stored
-            // (the tiles' own read may come in the order of their index).
+            // In the order the items were stored, so that the first form met is the first stored.
             for (const Source& source : sources)
                 byKind.insert(source.kindId,
                               calibersOf(data::selectRecords(connection, *source.table, {QStringLiteral("caliber")},
