@@ -10,11 +10,11 @@ namespace {
 
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
-using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
+using XConnection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
 
-Connection connect(const QByteArray& display)
+XConnection connectTo(const QByteArray& display)
 {
-    Connection connection(xcb_connect(display.constData(), nullptr), &xcb_disconnect);
+    XConnection connection(xcb_connect(display.constData(), nullptr), &xcb_disconnect);
     if (xcb_connection_has_error(connection.get()))
         connection.reset();
     return connection;
@@ -77,7 +77,7 @@ QList<XWindow> shownWindows(xcb_connection_t* c)
 
 bool closeXWindow(const QByteArray& display, const QByteArray& title)
 {
-    const Connection connection = connect(display);
+    const XConnection connection = connectTo(display);
     if (!connection)
         return false;
     xcb_connection_t* c = connection.get();
@@ -102,11 +102,11 @@ bool closeXWindow(const QByteArray& display, const QByteArray& title)
 
 QList<XWindow> shownXWindows(const QByteArray& display)
 {
-    const Connection connection = connect(display);
+    const XConnection connection = connectTo(display);
     return connection ? shownWindows(connection.get()) : QList<XWindow>();
 }
 
-XCoverWindow::XCoverWindow(const QByteArray& display, const QByteArray& title) : connection_(connect(display))
+XCoverWindow::XCoverWindow(const QByteArray& display, const QByteArray& title) : connection_(connectTo(display))
 {
     if (!connection_)
         return;
