@@ -3,10 +3,8 @@
 #include "app/app_version.h"
 #include "app/diagnostics.h"
 #include "app/guarded_application.h"
-#include "app/reports/estate/packet_workspace.h"
 #include "app/ui/kit/fonts.h"
 #include "app/ui/licenses.h"
-#include "app/util/run_on_worker.h"
 #ifdef Q_OS_WIN
 #include "app/file_dialogs/file_picker_windows.h"
 #else
@@ -54,8 +52,5 @@ std::unique_ptr<QApplication> startApplicationModule(int& argc, char** argv)
         std::fprintf(stderr, "Font assets could not be loaded\n");
     registerFontLicenses();
     ui::registerLibraryLicenses();
-    // Work folders of estate packets that a crash left behind hold unencrypted copies; a packet
-    // of a gigabyte takes a moment to delete, so the sweep runs on a worker.
-    (void)runOnWorker([] { return reports::estate::removeLeftoverWorkspaces(); });
     return application;
 }

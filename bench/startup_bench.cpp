@@ -7,6 +7,7 @@
 // its own in that key store. The collection lies in a temporary data home.
 
 #include "app/app_view.h"
+#include "app/collection_claim.h"
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
 #include "app/main.h"
@@ -67,6 +68,9 @@ int runProgram(int argc, char** argv)
     sinceMain.start();
     host::installFailureHandlers();
     const auto application = startApplicationModule(argc, argv);
+    const CollectionClaim claim = claimCollection();
+    if (claim.handedOver)
+        return 1;
     const double toolkit = msSince(sinceMain);
 
     QMainWindow window;
@@ -220,7 +224,8 @@ int runParent()
         std::fprintf(stderr, "The collection could not be made: is a key store running?\n");
         return 1;
     }
-    // The program's own steps of each run: toolkit and fonts, window and view, until the locked frame.
+    // The program's own steps of each run: toolkit, fonts and the claim on the collection, window and
+    // view, until the locked frame.
     std::vector<double> steps[3];
     bool reached = true;
     const auto times = bench::alternating(runs, {[&] {
@@ -244,7 +249,7 @@ int runParent()
     std::printf("  Quelbrook lock screen, collection: %s  (%s the bare window; goals <= 3x, <= 0.4 s on a quiet "
                 "machine)\n",
                 qPrintable(bench::describe(times[1])), qPrintable(bench::describeRatio(times[1], times[0])));
-    std::printf("  inside the program: toolkit and fonts %s; window and view %s; until the locked frame %s\n",
+    std::printf("  inside the program: toolkit, fonts and claim %s; window and view %s; until the locked frame %s\n",
                 qPrintable(bench::describe(bench::spreadOf(steps[0]))), qPrintable(bench::describe(bench::spreadOf(steps[1]))),
                 qPrintable(bench::describe(bench::spreadOf(steps[2]))));
     std::printf("  outside it: %s\n", prepared->report.constData());

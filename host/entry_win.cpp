@@ -1,3 +1,4 @@
+#include "app/collection_claim.h"
 #include "app/main.h"
 #include "app/services/reminders.h"
 #include "host/app_arguments_win.h"
@@ -55,6 +56,12 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     static char programName[] = "Quelbrook";
     static char* toolkitArgv[] = {programName, nullptr};
     const auto application = startApplicationModule(toolkitArgc, toolkitArgv);
+    // Held until the window, and the collection with it, is closed.
+    const CollectionClaim claim = claimCollection();
+    if (claim.handedOver) {
+        CoUninitialize();
+        return 0;
+    }
     // The host's message loop decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
     // The program's icon, which the notification area shows beside the reminders.
@@ -64,6 +71,9 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     if (!window.Create(host::ToUtf16(host::productName), host::mainWindowOrigin, host::mainWindowSize))
         return 1;
     window.SetQuitWhenClosed(true);
+    if (claim.hold)
+        QObject::connect(claim.hold.get(), &platform::RunningCopy::comeForwardAsked, claim.hold.get(),
+                         [&window] { window.ComeForward(); });
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

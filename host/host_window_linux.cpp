@@ -32,4 +32,12 @@ bool HostWindow::create(const QString& title, QPoint origin, QSize size, std::ve
     return true;
 }
 
+void HostWindow::comeForward()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 } // namespace host

@@ -24,6 +24,10 @@ public:
 
     AppView* view() const { return view_.get(); }
 
+    // Shows the window again if it was minimised, raises it above the others and asks for it to
+    // be made the active window (a desktop may only mark it as wanting attention).
+    void comeForward();
+
 private:
     std::unique_ptr<AppView> view_;
     // Declared after the view: the channel closes before the view goes.

@@ -16,6 +16,16 @@ HostWindow::~HostWindow()
     view_.reset();
 }
 
+void HostWindow::ComeForward()
+{
+    const HWND window = WindowHandle();
+    if (!window)
+        return;
+    if (IsIconic(window))
+        ShowWindow(window, SW_RESTORE);
+    SetForegroundWindow(window);
+}
+
 bool HostWindow::OnWindowCreated()
 {
     if (!Win32Window::OnWindowCreated())

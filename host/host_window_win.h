@@ -23,6 +23,9 @@ public:
     explicit HostWindow(EngineProject project);
     ~HostWindow() override;
 
+    // Restores the window if it was minimised and makes it the foreground window.
+    void ComeForward();
+
 protected:
     LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool OnWindowCreated() override;

@@ -3,9 +3,11 @@
 namespace host {
 
 // The program: installs the failure handlers and writes "runner started", starts the toolkit
-// and the application module, creates the main window with the application's view and the
-// arguments after the program path, shows it and runs the event loop. Returns 0 when the window
-// has been closed, 1 when the window or the application's view could not be made.
+// and the application module, and claims the collection. When another copy of the program runs
+// the collection, this start hands over to it and returns 0. Otherwise it creates the main window
+// with the application's view and the arguments after the program path, shows it, brings it to
+// the front whenever a later start asks, and runs the event loop. Returns 0 when the window has
+// been closed, 1 when the window or the application's view could not be made.
 int runHost(int argc, char** argv);
 
 } // namespace host

@@ -1,5 +1,6 @@
 #include "host/run_host.h"
 
+#include "app/collection_claim.h"
 #include "app/diagnostics.h"
 #include "app/main.h"
 #include "host/app_arguments.h"
@@ -15,12 +16,17 @@ int runHost(int argc, char** argv)
     const auto application = startApplicationModule(argc, argv);
     // Read after the toolkit has taken its own options out of the command line.
     std::vector<std::string> arguments = appArgumentsFrom(argc, argv);
-    int code = 1;
-    {
+    // Held until the window, and the collection with it, is closed.
+    const CollectionClaim claim = claimCollection();
+    int code = 0;
+    if (!claim.handedOver) {
         HostWindow window;
         if (!window.create(QString::fromUtf8(productName), QPoint(mainWindowOrigin.x, mainWindowOrigin.y),
                            QSize(mainWindowSize.width, mainWindowSize.height), std::move(arguments)))
             return 1;
+        if (claim.hold)
+            QObject::connect(claim.hold.get(), &platform::RunningCopy::comeForwardAsked, &window,
+                             &HostWindow::comeForward);
         window.show();
         code = application->exec();
     }

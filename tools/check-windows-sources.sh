@@ -42,7 +42,7 @@ qt=/usr/include/x86_64-linux-gnu/qt6
 # a coroutine frame holding a type without linkage: that warning is off.
 flags=(-std=c++20 -fcoroutines -Wall -Wextra -Wno-attributes -Wno-subobject-linkage -DQT_CORE_LIB
        -D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00 -DUNICODE -D_UNICODE -I"$root"
-       -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -I"$qt/QtConcurrent" -I"$qt/QtDBus"
+       -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -I"$qt/QtNetwork" -I"$qt/QtConcurrent" -I"$qt/QtDBus"
        -I"$qt/QtPrintSupport" -I"$qt/QtPdf" -I"$qt/QtPdfWidgets" -I/usr/include/qcoro6 -I/usr/include/qcoro6/QCoro
        -I/usr/include/qcoro6/qcoro -I"$shims" -I"$build/deps/sqlite3" -I"$build/app/app_autogen/include")
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-3}"

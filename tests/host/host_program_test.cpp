@@ -1,6 +1,7 @@
 #include "support/child_program.h"
-#include "support/close_x_window.h"
+#include "support/private_keyring.h"
 #include "support/virtual_display.h"
+#include "support/x_windows.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,11 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         return env;
     }
-    QString logPath() const { return dataHome.filePath(QStringLiteral("com.oxvale/Quelbrook/logs/diagnostic.log")); }
+    QString appFile(const char* name) const
+    {
+        return dataHome.filePath(QStringLiteral("com.oxvale/Quelbrook/") + QString::fromLatin1(name));
+    }
+    QString logPath() const { return appFile("logs/diagnostic.log"); }
     QByteArray log() const
     {
         QFile file(logPath());
@@ -43,6 +48,45 @@ protected:
 
     QTemporaryDir dataHome;
 };
+
+// The main windows the program shows on the display, bottom to top.
+QList<XWindow> programWindows(const VirtualDisplay& display)
+{
+    QList<XWindow> windows = shownXWindows(display.name());
+    windows.removeIf([](const XWindow& window) { return window.title != "Quelbrook"; });
+    return windows;
+}
+
+// Whether the window comes on top of the display's windows. (Whether it also takes the keyboard
+// focus is the desktop's choice: with none running, the X server keeps it wherever it was given
+// last, a program's own request for it coming with the time of the last input it saw.)
+bool comesOnTop(const VirtualDisplay& display, quint32 window)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QList<XWindow> shown = shownXWindows(display.name());
+            return !shown.isEmpty() && shown.last().id == window;
+        },
+        10000);
+}
+
+// Closes the program's window as the user does: whether a window was there to be closed, and
+// the program's exit status, none while it still runs.
+struct Closing {
+    bool windowShown = false;
+    std::optional<int> status;
+};
+Closing closeProgram(const VirtualDisplay& display, ChildProgram& program)
+{
+    // A request that comes while the window is still being mapped can go unheard; like a user, ask
+    // again until the program has ended.
+    Closing closing;
+    for (int attempt = 0; attempt < 60 && !closing.status; ++attempt) {
+        closing.windowShown = closeXWindow(display.name(), "Quelbrook") || closing.windowShown;
+        closing.status = program.waitForEnd(500);
+    }
+    return closing;
+}
 
 TEST_F(HostProgramTest, startLineLandsInTheNewLogFolder_andClosingTheWindowEndsWithCodeZero)
 {
@@ -66,14 +110,7 @@ TEST_F(HostProgramTest, startLineLandsInTheNewLogFolder_andClosingTheWindowEndsW
     }
     EXPECT_EQ(QFileInfo(logPath()).permissions() & 0x0077, 0);
 
-    // A request that comes while the window is still being mapped can go unheard; like a user, ask
-    // again until the program has ended.
-    bool shown = false;
-    std::optional<int> status;
-    for (int attempt = 0; attempt < 60 && !status; ++attempt) {
-        shown = closeXWindow(display.name(), "Quelbrook") || shown;
-        status = program.waitForEnd(500);
-    }
+    const auto [shown, status] = closeProgram(display, program);
     EXPECT_TRUE(shown) << "the main window titled Quelbrook was never shown";
     ASSERT_TRUE(status.has_value()) << "still running after its window was closed";
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << log().constData();
@@ -100,6 +137,101 @@ TEST_F(HostProgramTest, abort_endsTheLogWithTheAbortLineAfterTheResize_andKillsB
                     .hasMatch())
         << log().constData();
     EXPECT_TRUE(log().contains(" native apply child size 1280 x 720\n")) << log().constData();
+}
+
+// Copies of the program on one collection, on a display and with a key store of their own, so that
+// each opens the collection.
+class OneCopyPerCollectionTest : public HostProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(display.name().isEmpty()) << "Xvfb could not be started";
+        ASSERT_TRUE(keyring.ready()) << "the key store did not start";
+    }
+    QProcessEnvironment programEnvironment() const
+    {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), keyring.busAddress());
+        return env;
+    }
+    // The program's main window, once shown with its collection open; 0 when that never came.
+    quint32 awaitOpenWindow(const ChildProgram& program) const
+    {
+        const QString database = appFile("collection.db");
+        quint32 found = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const XWindow& window : programWindows(display))
+                    if (window.pid == quint32(program.pid()))
+                        found = window.id;
+                return found != 0 && QFileInfo(database).size() > 0;
+            },
+            30000);
+        return QFileInfo(database).size() > 0 ? found : 0;
+    }
+    // A later start ends at once with code 0, having brought the running copy's window to the top.
+    void expectHandOverTo(quint32 window) const
+    {
+        ChildProgram later(QStringLiteral(QUELBROOK_PROGRAM), programEnvironment());
+        ASSERT_TRUE(later.started());
+        const std::optional<int> status = later.waitForEnd(30000);
+        ASSERT_TRUE(status.has_value()) << "the later start is still running";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        EXPECT_TRUE(comesOnTop(display, window)) << "the running window was not brought forward";
+    }
+    // The program ends with code 0 when the user closes its window.
+    void expectEndWhenClosed(ChildProgram& program) const
+    {
+        const std::optional<int> status = closeProgram(display, program).status;
+        ASSERT_TRUE(status.has_value()) << "still running after its window was closed";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    }
+
+    VirtualDisplay display;
+    PrivateKeyring keyring{dataHome.path()};
+};
+
+TEST_F(OneCopyPerCollectionTest, aSecondStart_bringsTheRunningWindowForward_andEndsWithoutAWindowOfItsOwn)
+{
+    ChildProgram first(QStringLiteral(QUELBROOK_PROGRAM), programEnvironment());
+    ASSERT_TRUE(first.started());
+    const quint32 window = awaitOpenWindow(first);
+    ASSERT_NE(window, 0u) << "the first start never showed its window over an open collection\n" << log().constData();
+    // The user has turned to another program since.
+    XCoverWindow cover(display.name(), "another program");
+    ASSERT_EQ(shownXWindows(display.name()).last().id, cover.id());
+
+    expectHandOverTo(window);
+    const QList<XWindow> windows = programWindows(display);
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows.first().id, window);
+    EXPECT_FALSE(first.waitForEnd(0).has_value()) << "the first copy ended";
+    expectEndWhenClosed(first);
+}
+
+TEST_F(OneCopyPerCollectionTest, aCopyKilledWhileItRanTheCollection_doesNotStopTheNextStart_toWhichLaterStartsHandOver)
+{
+    {
+        ChildProgram killed(QStringLiteral(QUELBROOK_PROGRAM), programEnvironment());
+        ASSERT_TRUE(killed.started());
+        ASSERT_NE(awaitOpenWindow(killed), 0u) << log().constData();
+        kill(killed.pid(), SIGKILL);
+        ASSERT_TRUE(killed.waitForEnd(30000).has_value());
+    }
+    // The kill left the copy's lock and socket behind.
+    ASSERT_TRUE(QFileInfo::exists(appFile("running.lock")));
+    ASSERT_TRUE(QFileInfo::exists(appFile("running.socket")));
+
+    ChildProgram next(QStringLiteral(QUELBROOK_PROGRAM), programEnvironment());
+    ASSERT_TRUE(next.started());
+    const quint32 window = awaitOpenWindow(next);
+    ASSERT_NE(window, 0u) << "the start after the kill never showed its window\n" << log().constData();
+    XCoverWindow cover(display.name(), "another program");
+
+    expectHandOverTo(window);
+    expectEndWhenClosed(next);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/end_process.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -18,15 +20,7 @@ public:
         }
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
-    ~PrivateBus()
-    {
-        if (daemon_.state() == QProcess::NotRunning)
-            return;
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(5000))
-            daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
+    ~PrivateBus() { endProcess(daemon_); }
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/end_process.h"
+
 #include <QByteArray>
 #include <QProcess>
 
@@ -24,15 +26,7 @@ public:
         if (!number.isEmpty())
             name_ = ':' + number;
     }
-    ~VirtualDisplay()
-    {
-        if (server_.state() == QProcess::NotRunning)
-            return;
-        server_.terminate();
-        if (!server_.waitForFinished(5000))
-            server_.kill();
-        server_.waitForFinished(5000);
-    }
+    ~VirtualDisplay() { endProcess(server_); }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 

@@ -3,27 +3,54 @@
 #include "app/platform/data_folder.h"
 #include "app/platform/private_files.h"
 #include "app/util/file_system_error.h"
+#include "app/util/lock_file.h"
 #include "app/util/run_on_worker.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QTemporaryFile>
 
 namespace reports::estate {
 
 namespace {
 
-// Where the work folder of a new packet goes, the parent made private first.
-QString newWorkspaceTemplate()
+// The marker of a work folder while it lies beside the folder.
+QString markerBeside(const QString& folder)
+{
+    return folder + u'.' + kWorkspaceMarker;
+}
+
+// The folder for the work folders, made private first.
+QString privateWorkspaceParent()
 {
     const QString parent = workspaceParent();
     if (parent.isEmpty() || !platform::ensurePrivateFolder(parent))
         throw FileSystemError("The folder for the estate packet's work could not be made");
-    return QDir(parent).filePath(kWorkspacePrefix + QStringLiteral("XXXXXX"));
+    return parent;
 }
 
-// Removes everything in the work folder, the marker last, then the folder itself.
+// Makes a new work folder in the parent, marked from before it exists, and gives its path.
+QString makeMarkedFolder(const QString& parent)
+{
+    // Removed again by its object if the folder is not made; once moved in, there is nothing here.
+    QTemporaryFile beside(QDir(parent).filePath(kWorkspacePrefix + QStringLiteral("XXXXXX.") + kWorkspaceMarker));
+    if (!beside.open() || beside.write("building") != 8 || !beside.flush())
+        throw FileSystemError("The work folder of the estate packet could not be marked");
+    beside.close();
+    const QString folder = beside.fileName().chopped(kWorkspaceMarker.size() + 1);
+    if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw FileSystemError("The work folder of the estate packet could not be made");
+    if (!QFile::rename(beside.fileName(), QDir(folder).filePath(kWorkspaceMarker))) {
+        QDir().rmdir(folder);
+        throw FileSystemError("The work folder of the estate packet could not be marked");
+    }
+    return folder;
+}
+
+// Removes everything in the work folder but its marker, then moves the marker out beside the
+// folder, removes the folder and, last, the marker.
 bool removeWorkspaceFolder(const QString& path)
 {
     QDir folder(path);
@@ -36,8 +63,15 @@ bool removeWorkspaceFolder(const QString& path)
         else
             removed = QFile::remove(entry.filePath()) && removed;
     }
-    return removed && (!QFileInfo::exists(folder.filePath(kWorkspaceMarker)) || QFile::remove(folder.filePath(kWorkspaceMarker)))
-        && folder.rmdir(path);
+    if (!removed)
+        return false;
+    const QString inside = folder.filePath(kWorkspaceMarker);
+    const QString beside = markerBeside(path);
+    // A marker already beside (from a removal cut short) keeps the folder marked on its own.
+    if (QFileInfo::exists(inside)
+        && !(QFileInfo::exists(beside) ? QFile::remove(inside) : QFile::rename(inside, beside)))
+        return false;
+    return QDir().rmdir(path) && (!QFileInfo::exists(beside) || QFile::remove(beside));
 }
 
 } // namespace
@@ -48,23 +82,25 @@ QString workspaceParent()
     return data.isEmpty() ? QString() : QDir(data).filePath(kWorkspaceParent);
 }
 
-PacketWorkspace::PacketWorkspace() : dir_(newWorkspaceTemplate())
+PacketWorkspace::PacketWorkspace() : path_(makeMarkedFolder(privateWorkspaceParent()))
 {
-    if (!dir_.isValid())
-        throw FileSystemError("The work folder of the estate packet could not be made");
-    QFile marker(dir_.filePath(kWorkspaceMarker));
-    if (!marker.open(QIODevice::WriteOnly) || marker.write("building") != 8 || !marker.flush())
-        throw FileSystemError("The work folder of the estate packet could not be marked");
-    inUse_ = std::make_unique<QLockFile>(dir_.filePath(kWorkspaceLock));
-    if (!inUse_->tryLock(0))
+    inUse_ = std::make_unique<QLockFile>(filePath(kWorkspaceLock));
+    if (!inUse_->tryLock(0)) {
+        inUse_.reset();
+        removeWorkspaceFolder(path_);
         throw FileSystemError("The work folder of the estate packet could not be locked");
-    dir_.setAutoRemove(false);
+    }
 }
 
 PacketWorkspace::~PacketWorkspace()
 {
     inUse_.reset();
-    (void)runOnWorker([path = dir_.path()] { return removeWorkspaceFolder(path); });
+    (void)runOnWorker([path = path_] { return removeWorkspaceFolder(path); });
+}
+
+QString PacketWorkspace::filePath(const QString& name) const
+{
+    return QDir(path_).filePath(name);
 }
 
 int removeLeftoverWorkspaces()
@@ -72,23 +108,29 @@ int removeLeftoverWorkspaces()
     const QString parent = workspaceParent();
     if (parent.isEmpty())
         return 0;
+    const QDir folders(parent);
     int removed = 0;
-    const QFileInfoList folders =
-        QDir(parent).entryInfoList({kWorkspacePrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& folder : folders) {
+    for (const QFileInfo& folder :
+         folders.entryInfoList({kWorkspacePrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (folder.isSymLink())
             continue;
-        const QDir leftover(folder.filePath());
-        if (!QFileInfo(leftover.filePath(kWorkspaceMarker)).isFile())
+        const QString path = folder.filePath();
+        if (!QFileInfo(QDir(path).filePath(kWorkspaceMarker)).isFile() && !QFileInfo(markerBeside(path)).isFile())
             continue;
         // A lock whose program has ended is taken over; one a running program holds is left.
-        QLockFile lock(leftover.filePath(kWorkspaceLock));
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0))
+        QLockFile lock(QDir(path).filePath(kWorkspaceLock));
+        if (!takeLockFile(lock))
             continue;
         lock.unlock();
-        if (removeWorkspaceFolder(folder.filePath()))
+        if (removeWorkspaceFolder(path))
             ++removed;
+    }
+    // A marker beside no folder: a start cut short before its folder was made, or a removal after
+    // its folder went.
+    const QString markers = kWorkspacePrefix + QStringLiteral("*.") + kWorkspaceMarker;
+    for (const QFileInfo& marker : folders.entryInfoList({markers}, QDir::Files | QDir::Hidden)) {
+        if (!marker.isSymLink() && !QFileInfo::exists(marker.filePath().chopped(kWorkspaceMarker.size() + 1)))
+            QFile::remove(marker.filePath());
     }
     return removed;
 }

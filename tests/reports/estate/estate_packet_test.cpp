@@ -7,6 +7,7 @@
 
 #include "packet_zip_reader.h"
 #include "support/data_home.h"
+#include "support/ended_lock_file.h"
 #include "support/estate_items.h"
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
@@ -366,9 +367,13 @@ TEST(PacketWorkspaceTest, isPrivateInTheDataFolderMarkedAndLeftoversAreRemovedAt
         QFile marker(workspace.filePath("marker"));
         ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
         EXPECT_EQ(marker.readAll(), "building");
+        EXPECT_FALSE(QFileInfo::exists(path + ".marker"));
     }
-    // The folder goes on a worker thread.
+    // The folder goes on a worker thread, and nothing of it is left.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(path); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parent.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); },
+                                10000))
+        << parent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(u' ').toStdString();
 
     // A crash leaves a marked folder behind; an unmarked one of the same prefix is not ours.
     QDir().mkpath(parent.filePath("qb-estate-packet-other"));
@@ -381,12 +386,50 @@ TEST(PacketWorkspaceTest, isPrivateInTheDataFolderMarkedAndLeftoversAreRemovedAt
     EXPECT_TRUE(QFileInfo::exists(parent.filePath("qb-estate-packet-other")));
 }
 
+// What a kill leaves of a work folder at any moment of making, using or removing it, empty or
+// not, is swept at the next start; a foreign folder of the same prefix stays.
+TEST(PacketWorkspaceTest, whatAKillLeavesOfAWorkFolder_emptyOrNot_isSweptAtTheNextStart)
+{
+    const QByteArray endedLock = lockFileOfEndedProcess();
+    ASSERT_FALSE(endedLock.isEmpty());
+    struct Case {
+        const char* moment;
+        QStringList folders;
+        QList<std::pair<QString, QByteArray>> files;
+    };
+    const Case cases[] = {
+        {"made: marker written beside, no folder yet; removed: folder gone, marker beside left", {}, {{"a.marker", "building"}}},
+        {"made: folder made, marker not yet moved in; removed: marker moved out beside", {"a"}, {{"a.marker", "building"}}},
+        {"made: lock being written", {"a"}, {{"a/marker", "building"}, {"a/in-use.lock", ""}}},
+        {"in use",
+         {"a", "a/pages"},
+         {{"a/marker", "building"}, {"a/in-use.lock", endedLock}, {"a/pages/1.png", "png"}, {"a/packet.zip", "zip"}}},
+        {"removed: emptied but for the marker", {"a"}, {{"a/marker", "building"}}},
+    };
+    for (const Case& c : cases) {
+        DataHome home;
+        const QDir parent(home.appFile("estate-work"));
+        ASSERT_TRUE(parent.mkpath("qb-estate-packet-other"));
+        for (const QString& folder : c.folders)
+            ASSERT_TRUE(parent.mkpath("qb-estate-packet-" + folder));
+        for (const auto& [name, bytes] : c.files) {
+            QFile file(parent.filePath("qb-estate-packet-" + name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.moment;
+            file.write(bytes);
+        }
+
+        EXPECT_EQ(removeLeftoverWorkspaces(), c.folders.isEmpty() ? 0 : 1) << c.moment;
+        EXPECT_EQ(parent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"qb-estate-packet-other"})
+            << c.moment;
+    }
+}
+
 // Another copy of the program starting while a packet is being built must not sweep its folder;
 // the lock of a program that has ended does not keep a leftover.
 TEST(PacketWorkspaceTest, theSweepLeavesAFolderInUseAndTakesOneWhoseProgramEnded)
 {
     DataHome home;
-    TempDir temp;
     PacketWorkspace inUse;
     const QDir parent(home.appFile("estate-work"));
 
@@ -394,19 +437,8 @@ TEST(PacketWorkspaceTest, theSweepLeavesAFolderInUseAndTakesOneWhoseProgramEnded
     QFile marker(parent.filePath("qb-estate-packet-ended/marker"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
-    // A real lock file whose process number no process can have.
-    QByteArray lockBytes;
-    {
-        QLockFile model(temp.path("model.lock"));
-        ASSERT_TRUE(model.tryLock(0));
-        QFile written(temp.path("model.lock"));
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        lockBytes = written.readAll();
-    }
-    QFile pidMax(QStringLiteral("/proc/sys/kernel/pid_max"));
-    ASSERT_TRUE(pidMax.open(QIODevice::ReadOnly));
-    const qint64 impossiblePid = pidMax.readAll().trimmed().toLongLong() + 1;
-    lockBytes = QByteArray::number(impossiblePid) + lockBytes.mid(lockBytes.indexOf('\n'));
+    const QByteArray lockBytes = lockFileOfEndedProcess();
+    ASSERT_FALSE(lockBytes.isEmpty());
     QFile stale(parent.filePath("qb-estate-packet-ended/in-use.lock"));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write(lockBytes);

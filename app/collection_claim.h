@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/platform/running_copy.h"
+
+#include <chrono>
+#include <memory>
+
+// How long a start waits for the running copy of its collection to answer; that copy may itself
+// be starting.
+inline constexpr std::chrono::milliseconds handOverPatience{5000};
+
+// What a start of the program settled about its collection before touching anything of it.
+struct CollectionClaim {
+    // This copy's hold on the collection, kept while it runs; none when another copy runs the
+    // collection, or when the hold could not be taken at all (recorded in the diagnostic log; the
+    // start goes on, and opening the collection reports what is wrong with its folder).
+    std::unique_ptr<platform::RunningCopy> hold;
+    // Another copy runs the collection: this start has handed over to it and ends.
+    bool handedOver = false;
+};
+
+// Takes the collection (the data folder) for this start, then has the estate packets' work
+// folders that an earlier copy left behind removed on a worker. While another running copy holds
+// it, asks that copy to come to the front; when it does not answer within the patience, tells the
+// user in one sentence that Quelbrook is already running. A copy that ends meanwhile lets this
+// start take the collection after all. Needs the application object of startApplicationModule.
+CollectionClaim claimCollection(std::chrono::milliseconds patience = handOverPatience);
