@@ -46,6 +46,40 @@ TEST(PdfPrinting, everyPageIsDrawnAtTheDocumentsOwnPageSize)
     EXPECT_EQ(back.imageCount(), 3);
 }
 
+// The print dialog leaves its chosen paper on the printer: each page is still printed at its own
+// size, the first one too, upright or turned.
+TEST(PdfPrinting, thePagesSizeWinsOverThePaperLeftChosen)
+{
+    const struct {
+        const char* name;
+        QSizeF points;
+    } cases[] = {{"letter", {612, 792}}, {"letter turned", {792, 612}}, {"small square", {144, 144}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = samplePdf(2, c.points);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        TempDir temp;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(72);
+        printer.setOutputFileName(temp.path(QStringLiteral("printed.pdf")));
+        printer.setFullPage(true);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        ui::printPages(document, printer);
+        QFile printed(temp.path(QStringLiteral("printed.pdf")));
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        const PdfReadBack back(printed.readAll());
+        ASSERT_EQ(back.pageCount(), 2);
+        for (const QSizeF& size : back.pageSizes())
+            EXPECT_EQ(size.toSize(), c.points.toSize());
+    }
+}
+
 namespace {
 
 std::shared_ptr<QPrinter> pdfPrinter(const QString& file, int dotsPerInch)
