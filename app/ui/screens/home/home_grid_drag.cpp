@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -104,8 +104,7 @@ void HomeGrid::endListPress()
 {
     if (!std::exchange(listPressed_, false))
         return;
-    if (!pressedId_)
-        longPress_.reset();
+    longPress_.reset();
     if (listPressEnd_) {
         listPressEnd_->deleteLater();
         listPressEnd_ = nullptr;
