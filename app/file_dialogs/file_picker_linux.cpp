@@ -3,6 +3,7 @@
 #include "app/file_dialogs/file_type_filters.h"
 #include "app/file_dialogs/local_platform_file.h"
 #include "app/file_dialogs/open_save_file_args.h"
+#include "app/platform/window_modal_dialog.h"
 #include "app/util/run_on_worker.h"
 
 #include <QApplication>
@@ -12,8 +13,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QPromise>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -122,34 +123,20 @@ QFileDialog* newDialog(const QString& title, const QList<FileTypeFilter>& filter
     return dialog;
 }
 
-// Shows the dialog without blocking the window and completes when it is gone: with the files
-// chosen, or an empty list when it was cancelled or destroyed while open.
+// Shows the dialog modal to its window and completes when it is gone: with the files chosen, or
+// an empty list when it was cancelled or destroyed while open.
 QCoro::Task<QStringList> chosenFiles(QFileDialog* dialog)
 {
-    auto promise = std::make_shared<QPromise<QStringList>>();
     auto chosen = std::make_shared<QStringList>();
-    promise->start();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen](int result) {
-        if (result == QDialog::Accepted) {
-            *chosen = dialog->selectedFiles();
-            if (!chosen->isEmpty())
-                lastFolder() = QFileInfo(chosen->first()).absolutePath();
-        }
-        dialog->deleteLater();
+    QCoro::Task<int> showing = platform::showWindowModal(dialog, [dialog, chosen](int result) {
+        if (result != QDialog::Accepted)
+            return;
+        *chosen = dialog->selectedFiles();
+        if (!chosen->isEmpty())
+            lastFolder() = QFileInfo(chosen->first()).absolutePath();
     });
-    QObject::connect(dialog, &QObject::destroyed, [promise, chosen] {
-        promise->addResult(*chosen);
-        promise->finish();
-    });
-    QFuture<QStringList> future = promise->future();
-    dialog->setWindowModality(Qt::NonModal);
-    // Sized before it is shown, so that it is centred at the size it shows with.
-    dialog->ensurePolished();
-    dialog->adjustSize();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    co_return co_await future;
+    co_await std::move(showing);
+    co_return *chosen;
 }
 
 QCoro::Task<QStringList> openPaths(OpenSaveFileArgs args)

@@ -6,8 +6,9 @@
 namespace file_dialogs {
 
 // The file dialogs of the Linux host: Qt's own file dialog (never the desktop's native one), shown
-// on the UI thread beside the window, without blocking it, and awaited. A dialog that is destroyed
-// while open (for example when the application closes it on locking) counts as cancelled.
+// on the UI thread in a window of its own, modal to the window the user is working in (nothing
+// of that window takes input until it closes), and awaited. A dialog that is destroyed while open
+// counts as cancelled.
 class FilePickerLinux final : public FilePickerPlatform {
 public:
     // openTarget makes the device a save writes through (tests pass one that fails).

@@ -43,7 +43,7 @@ TEST_F(FilePickerLinuxTest, pickFileWithNothingGiven_showsSelectFileForAllFilesA
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(picking.isReady());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select File"));
-    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(dialog->isModal());
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(filterNamesShown(dialog), QStringList{QStringLiteral("All Files (*.*)")});
@@ -163,7 +163,7 @@ TEST_F(FilePickerLinuxTest, saveFile_suggestsTheNameAndReplacesTheChosenFileAfte
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save File"));
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(dialog->isModal());
     EXPECT_EQ(filterNamesShown(dialog), QStringList{QStringLiteral("All Files (*.*)")});
     EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("oxbackup"));
     EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), name);
@@ -300,6 +300,7 @@ TEST_F(FilePickerLinuxTest, aDialogOpensCentredOverTheWindowInTheLastFolderUsedE
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->parentWidget(), &main.window);
     EXPECT_TRUE(dialog->isWindow());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     QCoreApplication::processEvents();
     const QPoint offset = dialog->frameGeometry().center() - main.window.frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();

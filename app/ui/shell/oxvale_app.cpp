@@ -254,7 +254,14 @@ void OxvaleApp::setLocked(bool locked)
             while (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (top != window() && top->isVisible() && top->isEnabled()) {
+                if (top == window() || !top->isVisible())
+                    continue;
+                if (top->isModal()) {
+                    // A dialog modal to the window would keep the lock screen from every key
+                    // and click: it waits out of sight, as it was, until the unlock.
+                    top->hide();
+                    windowsHiddenByLock_.append(top);
+                } else if (top->isEnabled()) {
                     top->setEnabled(false);
                     windowsDisabledByLock_.append(top);
                 }
@@ -279,6 +286,13 @@ void OxvaleApp::setLocked(bool locked)
         for (const QPointer<QWidget>& top : std::exchange(windowsDisabledByLock_, {})) {
             if (top)
                 top->setEnabled(true);
+        }
+        for (const QPointer<QWidget>& top : std::exchange(windowsHiddenByLock_, {})) {
+            if (top) {
+                top->show();
+                top->raise();
+                top->activateWindow();
+            }
         }
     }
     if (navigator_) {

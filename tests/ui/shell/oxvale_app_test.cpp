@@ -1,6 +1,7 @@
 #include "app/ui/shell/oxvale_app.h"
 
 #include "app/app_state.h"
+#include "app/file_dialogs/file_picker.h"
 #include "app/platform/method_channel.h"
 #include "app/platform/window_events.h"
 #include "app/security/secure_key_value_store.h"
@@ -12,6 +13,7 @@
 #include "app/ui/shell/system_color_scheme.h"
 #include "app/ui/widgets/pin_field.h"
 #include "support/data_home.h"
+#include "support/file_dialog_driver.h"
 #include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"
 #include "support/wait_for.h"
@@ -24,6 +26,7 @@
 #include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -281,6 +284,34 @@ TEST_F(OxvaleAppTest, unlock_givesTheKeyboardBackToTheControlThatHadIt)
         EXPECT_EQ(window->focusWidget(), c.expected) << c.name;
         EXPECT_EQ(QApplication::focusWidget(), c.expected) << c.name;
     }
+}
+
+// A dialog modal to the window would keep every key and click from the lock screen: it waits out
+// of sight while locked, and comes back as it was after the unlock.
+TEST_F(OxvaleAppTest, lock_putsADialogModalToTheWindowAsideUntilTheUnlock)
+{
+    dialog_driver::LinuxPickerInPlace picker;
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    QApplication::setActiveWindow(window.get());
+    QCoro::Task<std::optional<QUrl>> saving = file_dialogs::FilePicker::saveFile("bytes", QStringLiteral("ledger.csv"));
+    QFileDialog* dialog = dialog_driver::shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isModal());
+    dialog_driver::typeName(dialog, QStringLiteral("kept.csv"));
+
+    state->lock();
+    ASSERT_EQ(root->screen(), Screen::locked);
+    EXPECT_EQ(dialog_driver::shownDialog(), nullptr);
+    // The PIN typed as the window system delivers it reaches the lock screen.
+    for (const char digit : {'2', '4', '6', '8'})
+        QTest::keyClick(window->windowHandle(), digit);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(waitForScreen(Screen::unlocked));
+    EXPECT_EQ(dialog_driver::shownDialog(), dialog);
+    EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("kept.csv"));
+    dialog_driver::press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_FALSE(await(std::move(saving)).has_value());
 }
 
 TEST_F(OxvaleAppTest, snackMessages_stayHiddenWhileLocked)

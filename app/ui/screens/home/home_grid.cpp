@@ -130,7 +130,7 @@ int HomeGrid::autoScrollDirection(double y, double boxHeight)
 
 HomeGrid::HomeGrid(data::SharedDatabase database, AppState* state, QWidget* parent)
     : QWidget(parent), database_(std::move(database)), state_(state), layout_(models::HomeLayout::standard()),
-      autoScroll_(new QTimer(this)), longPress_(new QTimer(this)), editBar_(new QFrame), reset_(outlinedButton(QStringLiteral("Reset"))),
+      autoScroll_(new QTimer(this)), editBar_(new QFrame), reset_(outlinedButton(QStringLiteral("Reset"))),
       canvas_(new GridCanvas(this)),
       empty_(new QLabel(QStringLiteral("No sections on the home screen. Your items are all still here - tap Edit "
                                        "home, then a + spot to add a section."))),
@@ -140,17 +140,6 @@ HomeGrid::HomeGrid(data::SharedDatabase database, AppState* state, QWidget* pare
     if (state_ && state_->photos())
         pictureFolder_ = state_->photos()->folder();
     autoScroll_->setInterval(autoScrollIntervalMs);
-    // Holding a tile down outside edit mode opens edit mode with that tile's editor; the release
-    // that follows opens nothing.
-    longPress_->setSingleShot(true);
-    longPress_->setInterval(longPressMs);
-    connect(longPress_, &QTimer::timeout, this, [this] {
-        const bool onList = std::exchange(listPressed_, false);
-        if (const std::optional<QString> id = std::exchange(pressedId_, std::nullopt); id && !editing_)
-            startEditing(id);
-        else if (onList && !editing_)
-            startEditing();
-    });
     connect(autoScroll_, &QTimer::timeout, this, &HomeGrid::autoScrollTick);
     landing_->hide();
 

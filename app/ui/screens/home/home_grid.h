@@ -4,6 +4,7 @@
 #include "app/data/repository.h"
 #include "app/data/shared_database.h"
 #include "app/models/home_layout.h"
+#include "app/util/scheduler.h"
 
 #include <QMap>
 #include <QPointer>
@@ -73,7 +74,8 @@ public:
     static int autoScrollDirection(double y, double boxHeight);
 
     // The list whose view the grid scrolls while a tile is dragged near its edges, and on which a
-    // long press that no tile or control takes starts edit mode.
+    // long press that no tile or control takes starts edit mode. The press ends with its release
+    // wherever that lands: on a row of the list that acts on it, or in another window.
     void setScrollArea(QScrollArea* list);
 
     // The layout shown (the standard one until the stored layout arrives).
@@ -133,6 +135,12 @@ private:
     void step(const QString& id, int delta);
     void resetOrUndo();
 
+    // The long press runs on the application's scheduler (timers of its own without one).
+    Scheduler& scheduler();
+    void startLongPress();
+    void longPressed();
+    void endListPress();
+
     void beginDrag(const QString& id);
     void hoverAt(QPoint globalTopLeft);
     void drop(QPoint globalTopLeft, bool inside);
@@ -166,7 +174,10 @@ private:
     std::optional<Cell> hover_;
     std::optional<QPoint> dragPoint_;
     QTimer* autoScroll_;
-    QTimer* longPress_;
+    std::unique_ptr<ScheduledCall> longPress_;
+    std::shared_ptr<Scheduler> ownTimers_;
+    // Hears the end of a press on the list anywhere in the application while it is held.
+    QObject* listPressEnd_ = nullptr;
 
     QPointer<QScrollArea> list_;
     QWidget* editBar_;

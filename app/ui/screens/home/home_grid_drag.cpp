@@ -1,15 +1,19 @@
 #include "app/ui/screens/home/home_grid.h"
 
+#include "app/app_state.h"
 #include "app/ui/screens/home/grid_spots.h"
 #include "app/ui/screens/home/section_tile.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 // The home grid's mouse gestures: a press and release taps a tile, holding it down outside edit
 // mode opens edit mode, and in edit mode a press and move drags it, with a live preview of where
@@ -31,6 +35,82 @@ std::optional<HomeGrid::Cell> HomeGrid::slotFor(const QString& id, QPoint global
     return cellAt(centre, w, canvas_->width(), rowHeight(), layout_.normalized().rowCount());
 }
 
+namespace {
+
+// Ends a press on the list when its button is let go or the pointer moves away, wherever the
+// event goes: a row that acts on its release takes it before the list's view sees it.
+class ListPressEnd : public QObject {
+public:
+    ListPressEnd(QPoint pressGlobal, std::function<void()> ended, QObject* parent)
+        : QObject(parent), pressGlobal_(pressGlobal), ended_(std::move(ended))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        const bool released = event->type() == QEvent::MouseButtonRelease &&
+                              static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const bool movedAway =
+            event->type() == QEvent::MouseMove &&
+            (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - pressGlobal_).manhattanLength() >=
+                QApplication::startDragDistance();
+        if (released || movedAway) {
+            qApp->removeEventFilter(this);
+            ended_();
+        }
+        return false;
+    }
+
+private:
+    QPoint pressGlobal_;
+    std::function<void()> ended_;
+};
+
+} // namespace
+
+Scheduler& HomeGrid::scheduler()
+{
+    if (state_)
+        return state_->scheduler();
+    if (!ownTimers_)
+        ownTimers_ = timerScheduler();
+    return *ownTimers_;
+}
+
+// Holding a tile down outside edit mode opens edit mode with that tile's editor; the release that
+// follows opens nothing. Holding the list down opens edit mode without an editor.
+void HomeGrid::startLongPress()
+{
+    QPointer<HomeGrid> self(this);
+    longPress_ = scheduler().schedule(std::chrono::milliseconds(longPressMs), [self] {
+        if (self)
+            self->longPressed();
+    });
+}
+
+void HomeGrid::longPressed()
+{
+    const bool onList = listPressed_;
+    endListPress();
+    if (const std::optional<QString> id = std::exchange(pressedId_, std::nullopt); id && !editing_)
+        startEditing(id);
+    else if (onList && !editing_)
+        startEditing();
+}
+
+void HomeGrid::endListPress()
+{
+    if (!std::exchange(listPressed_, false))
+        return;
+    longPress_.reset();
+    if (listPressEnd_) {
+        listPressEnd_->deleteLater();
+        listPressEnd_ = nullptr;
+    }
+}
+
 void HomeGrid::setScrollArea(QScrollArea* list)
 {
     if (list_)
@@ -44,32 +124,16 @@ void HomeGrid::setScrollArea(QScrollArea* list)
 // mode, it opens edit mode without a tile's editor. Moving away or letting go first ends it.
 bool HomeGrid::filterListPress(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && !editing_ && !pressedId_) {
-            listPressed_ = true;
-            pressGlobal_ = mouse->globalPosition().toPoint();
-            longPress_->start();
-        }
-        break;
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint global = mouse->globalPosition().toPoint();
-        if (listPressed_ && (global - pressGlobal_).manhattanLength() >= QApplication::startDragDistance()) {
-            listPressed_ = false;
-            longPress_->stop();
-        }
-        break;
-    }
-    case QEvent::MouseButtonRelease:
-        if (std::exchange(listPressed_, false))
-            longPress_->stop();
-        break;
-    default:
-        break;
-    }
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || editing_ || pressedId_)
+        return false;
+    endListPress();
+    listPressed_ = true;
+    pressGlobal_ = mouse->globalPosition().toPoint();
+    listPressEnd_ = new ListPressEnd(pressGlobal_, [this] { endListPress(); }, this);
+    startLongPress();
     return false;
 }
 
@@ -91,7 +155,7 @@ bool HomeGrid::eventFilter(QObject* watched, QEvent* event)
         grabOffset_ = mouse->position().toPoint();
         tile->setFocus(Qt::MouseFocusReason);
         if (!editing_)
-            longPress_->start();
+            startLongPress();
         return true;
     }
     case QEvent::MouseMove: {
@@ -102,7 +166,7 @@ bool HomeGrid::eventFilter(QObject* watched, QEvent* event)
         if (!dragId_) {
             const bool moved = (global - pressGlobal_).manhattanLength() >= QApplication::startDragDistance();
             if (moved)
-                longPress_->stop();
+                longPress_.reset();
             if (!editing_ || !moved)
                 return true;
             beginDrag(id);
@@ -128,7 +192,7 @@ bool HomeGrid::eventFilter(QObject* watched, QEvent* event)
             return false;
         const bool pressed = pressedId_ == id;
         pressedId_.reset();
-        longPress_->stop();
+        longPress_.reset();
         if (dragId_) {
             const QPoint global = mouse->globalPosition().toPoint();
             const bool inside = !list_ || list_->viewport()->rect().contains(list_->viewport()->mapFromGlobal(global));

@@ -1,13 +1,14 @@
 #include "app/ui/screens/reports/pdf_printing.h"
 
+#include "app/platform/window_modal_dialog.h"
 #include "app/ui/widgets/job_progress_dialog.h"
 #include "app/util/run_on_worker.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QFile>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
@@ -50,6 +51,15 @@ private:
     throw Cancelled();
 }
 
+// Makes the printer's next page the size of the document's page, turned when it is wider than
+// high, without margins.
+void usePageSize(QPrinter& printer, QSizeF points)
+{
+    const bool wide = points.width() > points.height();
+    const QPageSize size(wide ? points.transposed() : points, QPageSize::Point);
+    printer.setPageLayout(QPageLayout(size, wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+}
+
 // "3 of 40 pages".
 QString describePrinted(const JobProgress& printed)
 {
@@ -60,6 +70,8 @@ QString describePrinted(const JobProgress& printed)
 
 void printPages(QPdfDocument& document, QPrinter& printer, const ProgressCallback& progress, const CancelToken& cancel)
 {
+    // Whatever paper the print dialog left chosen, the first page too is the document's size.
+    usePageSize(printer, document.pagePointSize(0));
     QPainter painter;
     if (!painter.begin(&printer))
         throw PrintError("The printer could not start");
@@ -72,7 +84,7 @@ void printPages(QPdfDocument& document, QPrinter& printer, const ProgressCallbac
             stopPrinting(painter, printer);
         const QSizeF points = document.pagePointSize(page);
         if (page > 0) {
-            printer.setPageSize(QPageSize(points, QPageSize::Point));
+            usePageSize(printer, points);
             if (!printer.newPage())
                 throw PrintError("The printer refused a page");
         }
@@ -100,16 +112,14 @@ QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName)
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     printer->setFullPage(true);
-    printer->setPageSize(QPageSize(first, QPageSize::Point));
-    printer->setPageOrientation(first.width() > first.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    // The dialog belongs to the window, not the page: a page left while the dialog is open must
-    // not take the dialog with it, or this step would never finish and the idle lock stay held.
+    usePageSize(*printer, first);
+    // The dialog belongs to the window, not the page, and is modal to it: the page stays until it
+    // has closed.
     const QPointer<QWidget> window = parent ? parent->window() : nullptr;
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* dialog = new QPrintDialog(printer.get(), window);
     dialog->setWindowTitle(QStringLiteral("Print"));
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    QCoro::Task<int> asking = platform::showWindowModal(dialog);
+    const int result = co_await std::move(asking);
     if (result != QDialog::Accepted)
         co_return;
     QWidget* context = page ? page.data() : window.data();

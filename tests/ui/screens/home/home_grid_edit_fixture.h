@@ -9,9 +9,12 @@
 #include "ui/screens/home/home_fixture.h"
 
 #include <QMouseEvent>
+#include <QWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <chrono>
 
 class HomeGridEditFixture : public HomeFixture {
 protected:
@@ -70,6 +73,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->countOf(QStringLiteral("firearm")).has_value(); }, 5000));
         clickNamed(QStringLiteral("edit-home"));
         ASSERT_TRUE(grid()->isEditing());
+    }
+
+    // Lets the time of a held press pass on the application's scheduler.
+    void holdFor(int ms)
+    {
+        scheduler->advance(std::chrono::milliseconds(ms));
+        QApplication::processEvents();
     }
 
     // Mouse events as the window system sends them to the widget the button went down on.

@@ -155,7 +155,10 @@ TEST_F(HomeGridEditTest, holdingATileDownOpensEditModeWithItsEditor)
     QObject::connect(grid(), &ui::HomeGrid::tileOpened, [&opened](const HomeSection& section) { opened.append(section.id); });
     QWidget* bow = tile(QStringLiteral("bow"));
     mouse(bow, QEvent::MouseButtonPress, bow->rect().center(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid()->isEditing(); }, 2000));
+    holdFor(ui::HomeGrid::longPressMs - 1);
+    EXPECT_FALSE(grid()->isEditing());
+    holdFor(1);
+    EXPECT_TRUE(grid()->isEditing());
     release(bow, bow->mapToGlobal(bow->rect().center()));
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_NE(editor(), nullptr);
@@ -172,10 +175,48 @@ TEST_F(HomeGridEditTest, holdingTheListDownWhereNoTileIsOpensEditModeWithoutAnEd
     ASSERT_EQ(canvas->childAt(below), nullptr);
 
     mouse(canvas, QEvent::MouseButtonPress, below, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid()->isEditing(); }, 2000));
+    holdFor(ui::HomeGrid::longPressMs - 1);
+    EXPECT_FALSE(grid()->isEditing());
+    holdFor(1);
+    EXPECT_TRUE(grid()->isEditing());
     release(canvas, canvas->mapToGlobal(below));
     EXPECT_EQ(editor(), nullptr);
     EXPECT_FALSE(grid()->selectedId().has_value());
+}
+
+// A press on the list ends with its release wherever that lands: the "Last backup" row above the
+// grid takes the release of a tap on it, and a window opened meanwhile takes the release as its
+// own. Neither press is a long press, and the page the row opens takes Escape at once.
+TEST_F(HomeGridEditTest, aPressReleasedOutsideTheListsViewIsNoLongPress)
+{
+    await(models::saveHomeLayout(state.db(), HomeLayout::standard()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->countOf(QStringLiteral("bow")).has_value(); }, 5000));
+    QWindow* window = navigator->windowHandle();
+    const auto inWindow = [&](QWidget* widget, QPoint local) { return widget->mapTo(navigator.get(), local); };
+
+    // A tap on the row, as the window system delivers it.
+    QWidget* row = find<QWidget>(QStringLiteral("backup-row"));
+    ASSERT_TRUE(row && row->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(row, row->rect().center()));
+    ASSERT_NE(navigator->currentPage(), home) << "the row opens the backup page";
+    holdFor(2 * ui::HomeGrid::longPressMs);
+    EXPECT_FALSE(grid()->isEditing());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage() == home; }, 2000));
+    EXPECT_FALSE(grid()->isEditing());
+
+    // A press on the free space under the grid whose release another window takes.
+    QWidget* canvas = list()->widget();
+    const QPoint below(canvas->width() / 2, canvas->height() - 20);
+    ASSERT_EQ(canvas->childAt(below), nullptr);
+    QWidget other;
+    other.resize(200, 100);
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(canvas, below));
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+    holdFor(2 * ui::HomeGrid::longPressMs);
+    EXPECT_FALSE(grid()->isEditing());
 }
 
 TEST_F(HomeGridEditTest, resetThenUndoBringsTheEarlierLayoutBack)

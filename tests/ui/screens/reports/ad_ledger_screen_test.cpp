@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 using ui::AdLedgerScreen;
 using namespace dialog_driver;
@@ -164,6 +165,35 @@ TEST_F(AdLedgerScreenTest, aCancelledDialogOrAShareShowsNoSavedMessage)
         EXPECT_FALSE(snacks.hasMessage()) << snacks.message().toStdString();
     }
     EXPECT_EQ(file_contents::entriesOf(temp.dir.path()), QStringList{QStringLiteral("Quelbrook-AD-ledger-2026-03-05.csv")});
+}
+
+// While the save dialog is open nothing of the window under it takes input, as the window system
+// delivers it: neither the back arrow nor the back keys close the page under the dialog.
+TEST_F(AdLedgerScreenTest, theSaveDialogIsModalToTheWindowSoThePageUnderItStays)
+{
+    QApplication::setActiveWindow(&navigator);
+    auto* screen = open<AdLedgerScreen>();
+    QWindow* window = navigator.windowHandle();
+    QWidget* back = screen->findChild<QWidget*>(QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    const QPoint backAt = back->mapTo(&navigator, back->rect().center());
+    button(screen, "ad-save-csv")->click();
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog()) != nullptr; }, 10000));
+    EXPECT_EQ(dialog->parentWidget(), &navigator);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, backAt);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navigator.currentPage(), screen);
+    EXPECT_EQ(shownDialog(), dialog);
+
+    press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 10000));
+    QTest::mouseClick(window, Qt::LeftButton, {}, backAt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.depth() == 1; }, 2000));
 }
 
 TEST_F(AdLedgerScreenTest, aFailedFirstLoadSaysSoInTheListAndTheButtonsStayUsable)

@@ -12,13 +12,20 @@
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/memory_key_value_store.h"
+#include "support/pdf_read_back.h"
 #include "support/sample_pdf.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPdfDocument>
 #include <QPrintDialog>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -194,15 +201,94 @@ TEST_F(PdfOutputScreenTest, leavingWhileTheSaveDialogIsOpenStillWritesTheFileBut
     EXPECT_FALSE(snacks.hasMessage());
 }
 
+namespace {
+
+QPrintDialog* printDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Chooses the dialog's "Print to File (PDF)" printer, the one a machine without printers has,
+// with the output file.
+void choosePrintToFile(QPrintDialog* dialog, const QString& file)
+{
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_NE(printers, nullptr);
+    const int toFile = printers->findText(QStringLiteral("Print to File (PDF)"));
+    ASSERT_GE(toFile, 0);
+    printers->setCurrentIndex(toFile);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_TRUE(name && name->isEnabled());
+    name->setText(file);
+}
+
+// Presses the dialog's button from inside the running event loop, as a click on a display does.
+void pressLater(QPrintDialog* dialog, QDialogButtonBox::StandardButton which)
+{
+    QMetaObject::invokeMethod(
+        dialog, [dialog, which] { dialog->findChild<QDialogButtonBox*>()->button(which)->click(); }, Qt::QueuedConnection);
+}
+
+// Runs the event loop until the task is done, for at most ms; true when it is.
+bool doneWithin(const QCoro::Task<>& task, int ms)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (task.isReady())
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return task.isReady();
+}
+
+} // namespace
+
+TEST_F(PdfOutputScreenTest, printingToAFileWritesEveryPageOrNothingWhenCancelled)
+{
+    const struct {
+        const char* name;
+        QDialogButtonBox::StandardButton pressed;
+        int printedPages;
+    } cases[] = {{"printed", QDialogButtonBox::Ok, 2}, {"cancelled", QDialogButtonBox::Cancel, 0}};
+    // Small pages: each is drawn as a picture at the printer's resolution.
+    const QByteArray pages = samplePdf(2, QSizeF(144, 144));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* screen = new PdfOutputScreen(QStringLiteral("NFA Report"), QStringLiteral("Quelbrook-NFA-2026-03-05.pdf"), pages);
+        window.layout()->addWidget(screen);
+        window.show();
+        const QString file = temp.path(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        QCoro::Task<> printing = screen->print();
+        QPrintDialog* dialog = printDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isModal());
+        choosePrintToFile(dialog, file);
+        pressLater(dialog, c.pressed);
+        ASSERT_TRUE(doneWithin(printing, 60000));
+        await(std::move(printing));
+        EXPECT_EQ(state.autoLockHolds(), 0);
+        EXPECT_FALSE(snacks.hasMessage()) << snacks.message().toStdString();
+        EXPECT_EQ(QFileInfo::exists(file), c.printedPages > 0);
+        if (c.printedPages > 0) {
+            const PdfReadBack printed(file_contents::of(file));
+            EXPECT_EQ(printed.pageCount(), c.printedPages);
+            EXPECT_EQ(printed.imageCount(), c.printedPages);
+            for (const QSizeF& size : printed.pageSizes())
+                EXPECT_EQ(size.toSize(), QSize(144, 144));
+        }
+        delete screen;
+    }
+}
+
 TEST_F(PdfOutputScreenTest, printingHoldsTheIdleLockOffUntilThePrintDialogIsDoneEvenAfterTheScreenIsLeft)
 {
-    const auto printDialog = [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QPrintDialog*>(widget); dialog && dialog->isVisible())
-                return dialog;
-        }
-        return static_cast<QPrintDialog*>(nullptr);
-    };
     for (const bool leave : {false, true}) {
         SCOPED_TRACE(leave);
         PdfOutputScreen* screen = show();

@@ -22,30 +22,40 @@
 TEST(PdfPrinting, everyPageIsDrawnAtTheDocumentsOwnPageSize)
 {
     // Printed to a PDF file, the job can be read back: one printed page per page, each the
-    // size the document chose.
-    const QByteArray bytes = samplePdf(3);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    ASSERT_EQ(document.pageCount(), 3);
-    TempDir temp;
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    // A low resolution keeps the pages' pictures small; any resolution draws the same pages.
-    printer.setResolution(96);
-    printer.setOutputFileName(temp.path(QStringLiteral("printed.pdf")));
-    printer.setFullPage(true);
-    printer.setPageSize(QPageSize(document.pagePointSize(0), QPageSize::Point));
-    ui::printPages(document, printer);
-    QFile printed(temp.path(QStringLiteral("printed.pdf")));
-    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
-    const PdfReadBack back(printed.readAll());
-    EXPECT_EQ(back.pageCount(), 3);
-    for (const QSizeF& size : back.pageSizes())
-        EXPECT_EQ(size.toSize(), QSize(612, 792));
-    EXPECT_EQ(back.imageCount(), 3);
+    // size the document chose, the first one too, upright or turned, whatever paper the print
+    // dialog left chosen on the printer.
+    const struct {
+        const char* name;
+        int pages;
+        QSizeF points;
+    } cases[] = {{"letter", 3, {612, 792}}, {"letter turned", 2, {792, 612}}, {"small square", 2, {144, 144}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = samplePdf(c.pages, c.points);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        ASSERT_EQ(document.pageCount(), c.pages);
+        TempDir temp;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        // A low resolution keeps the pages' pictures small; any resolution draws the same pages.
+        printer.setResolution(96);
+        printer.setOutputFileName(temp.path(QStringLiteral("printed.pdf")));
+        printer.setFullPage(true);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        ui::printPages(document, printer);
+        QFile printed(temp.path(QStringLiteral("printed.pdf")));
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        const PdfReadBack back(printed.readAll());
+        EXPECT_EQ(back.pageCount(), c.pages);
+        for (const QSizeF& size : back.pageSizes())
+            EXPECT_EQ(size.toSize(), c.points.toSize());
+        EXPECT_EQ(back.imageCount(), c.pages);
+    }
 }
 
 namespace {
