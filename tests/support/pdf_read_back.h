@@ -118,6 +118,19 @@ public:
         }
         return count;
     }
+    // The horizontal resolution, in pixels per inch of the page, at which each picture is drawn
+    // (pdfimages' list, soft masks not counted).
+    std::vector<int> imagePixelsPerInch() const
+    {
+        const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path()}).split(u'\n', Qt::SkipEmptyParts);
+        std::vector<int> resolutions;
+        for (const QString& line : lines.mid(2)) {
+            const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
+            if (columns.value(2) == QLatin1String("image"))
+                resolutions.push_back(columns.value(12).toInt());
+        }
+        return resolutions;
+    }
     // pdffonts' table rows: name, type, encoding, emb, sub, uni.
     QStringList fontLines() const
     {

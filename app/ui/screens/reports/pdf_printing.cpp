@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <memory>
 
 namespace ui {
@@ -76,6 +77,7 @@ void printPages(QPdfDocument& document, QPrinter& printer, const ProgressCallbac
     if (!painter.begin(&printer))
         throw PrintError("The printer could not start");
     const double dotsPerPoint = printer.resolution() / 72.0;
+    const double pixelsPerPoint = std::min(printer.resolution(), kPrintPixelsPerInch) / 72.0;
     const int pages = document.pageCount();
     if (progress)
         progress(JobProgress{0, pages, 0, 0});
@@ -89,7 +91,7 @@ void printPages(QPdfDocument& document, QPrinter& printer, const ProgressCallbac
                 throw PrintError("The printer refused a page");
         }
         const QSize dots = (points * dotsPerPoint).toSize();
-        const QImage image = document.render(page, dots);
+        const QImage image = document.render(page, (points * pixelsPerPoint).toSize());
         if (image.isNull())
             throw PrintError("A page of the document could not be drawn");
         painter.drawImage(QRect(QPoint(0, 0), dots), image);

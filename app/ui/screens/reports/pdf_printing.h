@@ -24,7 +24,8 @@ public:
 
 // Shows the system print dialog for the PDF and prints it under the job name. The print system
 // cannot take the PDF's bytes as they are, so each page is drawn by the PDF renderer at the
-// printer's resolution and at the size the document chose, whatever paper is selected. The
+// printer's resolution (at most kPrintPixelsPerInch) and at the size the document chose,
+// whatever paper is selected. The
 // drawing runs on a worker thread behind a dialog that counts the pages and offers Cancel.
 // Completes when the dialog is done, printed or cancelled; throws Cancelled when the print was
 // stopped, PrintError when the PDF cannot be read or the printer refuses.
@@ -37,8 +38,13 @@ QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName);
 QCoro::Task<> printOnWorker(QWidget* context, QByteArray bytes, std::shared_ptr<QPrinter> printer,
                             CancelToken cancel = {});
 
-// Draws every page of the document on the printer, each at the printer's resolution and at the
-// page's own size, reporting each page printed of all. Painting on a printer may run on any one
+// The finest resolution a page is drawn at for printing: a Letter page at the 1200 dots per inch
+// a printer may report would be a picture of half a gigabyte, drawn for seconds; at 300 it is
+// 34 MB and reads as print.
+inline constexpr int kPrintPixelsPerInch = 300;
+
+// Draws every page of the document on the printer, each at the printer's resolution (at most
+// kPrintPixelsPerInch, scaled onto the paper) and at the page's own size, reporting each page printed of all. Painting on a printer may run on any one
 // thread: this runs whole on the calling thread, which should be a worker. Between pages it hears
 // the cancel: the print job is then aborted where the printer allows it, else ended with the
 // pages drawn so far (a PDF file is then removed), and Cancelled is thrown. Throws

@@ -58,6 +58,40 @@ TEST(PdfPrinting, everyPageIsDrawnAtTheDocumentsOwnPageSize)
     }
 }
 
+// A printer's own resolution can be 1200 dots per inch, where a page's picture alone takes half a
+// gigabyte: pages are drawn at no more than the print resolution, and scaled onto the paper.
+TEST(PdfPrinting, pagesAreDrawnAtNoMoreThanThePrintResolution)
+{
+    const struct {
+        int printerDotsPerInch;
+        int drawnPixelsPerInch;
+    } cases[] = {{1200, ui::kPrintPixelsPerInch}, {ui::kPrintPixelsPerInch, ui::kPrintPixelsPerInch}, {96, 96}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printerDotsPerInch);
+        const QByteArray bytes = samplePdf(1);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        TempDir temp;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(c.printerDotsPerInch);
+        printer.setOutputFileName(temp.path(QStringLiteral("printed.pdf")));
+        printer.setFullPage(true);
+        ui::printPages(document, printer);
+        QFile printed(temp.path(QStringLiteral("printed.pdf")));
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        const PdfReadBack back(printed.readAll());
+        ASSERT_EQ(back.pageSizes().size(), 1u);
+        EXPECT_EQ(back.pageSizes()[0].toSize(), QSize(612, 792));
+        const std::vector<int> drawn = back.imagePixelsPerInch();
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_NEAR(drawn[0], c.drawnPixelsPerInch, 1);
+    }
+}
+
 namespace {
 
 std::shared_ptr<QPrinter> pdfPrinter(const QString& file, int dotsPerInch)
