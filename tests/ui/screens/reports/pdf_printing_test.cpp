@@ -19,6 +19,22 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A PDF's bytes opened as a document, for printPages.
+struct LoadedSample {
+    explicit LoadedSample(const QByteArray& bytes)
+    {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+    }
+    QBuffer buffer;
+    QPdfDocument document;
+};
+
+} // namespace
+
 TEST(PdfPrinting, everyPageIsDrawnAtTheDocumentsOwnPageSize)
 {
     // Printed to a PDF file, the job can be read back: one printed page per page, each the
@@ -32,11 +48,8 @@ TEST(PdfPrinting, everyPageIsDrawnAtTheDocumentsOwnPageSize)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray bytes = samplePdf(c.pages, c.points);
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument document;
-        document.load(&buffer);
+        LoadedSample sample(bytes);
+        QPdfDocument& document = sample.document;
         ASSERT_EQ(document.pageCount(), c.pages);
         TempDir temp;
         QPrinter printer;
@@ -69,11 +82,8 @@ TEST(PdfPrinting, pagesAreDrawnAtNoMoreThanThePrintResolution)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printerDotsPerInch);
         const QByteArray bytes = samplePdf(1);
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument document;
-        document.load(&buffer);
+        LoadedSample sample(bytes);
+        QPdfDocument& document = sample.document;
         TempDir temp;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -123,11 +133,8 @@ TEST(PdfPrinting, pagesAreDrawnOnAWorkerWhileTheEventLoopRuns)
 TEST(PdfPrinting, aCancelHeardBetweenPagesStopsThePrintAndLeavesNoFile)
 {
     const QByteArray bytes = samplePdf(2);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
+    LoadedSample sample(bytes);
+    QPdfDocument& document = sample.document;
     TempDir temp;
     const QString file = temp.path(QStringLiteral("printed.pdf"));
     const auto printer = pdfPrinter(file, 72);
