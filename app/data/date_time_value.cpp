@@ -1,7 +1,7 @@
 #include "app/data/date_time_value.h"
 
 #include "app/data/row_errors.h"
-#include "app/platform/local_zone.h"
+#include "app/util/local_days.h"
 
 #include <QHashFunctions>
 #include <QRegularExpression>
@@ -142,14 +142,7 @@ private:
 
 int localOffsetSeconds(qint64 micros)
 {
-    const qint64 ms = floorDiv(micros, 1000);
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc();
-}
-
-// The offset at the instant in the zone the C library has loaded (see LocalOffsets).
-int loadedZoneOffset(qint64 micros)
-{
-    return platform::localOffsetAt(floorDiv(micros, 1000));
+    return localOffsetAt(floorDiv(micros, 1000));
 }
 
 [[noreturn]] void throwFormat()
@@ -264,41 +257,9 @@ int DateTimeValue::offsetFromUtc() const
     return isUtc() ? 0 : localOffsetSeconds(micros_);
 }
 
-LocalOffsets::LocalOffsets()
-{
-    platform::refreshLocalZone();
-}
-
-int LocalOffsets::at(qint64 microsecondsSinceEpoch)
-{
-    // A day whose offset differs at its start and its end (a daylight-saving change) is asked
-    // for each value; so are the days at the ends of the range, whose bounds do not fit.
-    constexpr int kChanges = std::numeric_limits<int>::min();
-    constexpr qint64 lastWholeDay = std::numeric_limits<qint64>::max() / microsPerDay - 1;
-    const qint64 day = floorDiv(microsecondsSinceEpoch, microsPerDay);
-    if (day >= lastWholeDay || day <= -lastWholeDay)
-        return loadedZoneOffset(microsecondsSinceEpoch);
-    auto found = byDay_.constFind(day);
-    if (found == byDay_.cend()) {
-        const int first = loadedZoneOffset(day * microsPerDay);
-        const int last = loadedZoneOffset((day + 1) * microsPerDay - 1);
-        found = byDay_.insert(day, first == last ? first : kChanges);
-    }
-    return *found == kChanges ? loadedZoneOffset(microsecondsSinceEpoch) : *found;
-}
-
 QString DateTimeValue::toSql() const
 {
-    return sqlText(offsetFromUtc());
-}
-
-QString DateTimeValue::toSql(LocalOffsets& offsets) const
-{
-    return sqlText(isUtc() ? 0 : offsets.at(micros_));
-}
-
-QString DateTimeValue::sqlText(int offset) const
-{
+    const int offset = offsetFromUtc();
     DateTimeText text;
     if (isUtc() || offset % 60 != 0) {
         text.civil(civilFromMicros(micros_), u'T');

@@ -8,23 +8,6 @@
 
 namespace data {
 
-// The local zone's offsets from UTC, worked out once for each day met and kept: for writing many
-// local date-times of the same few days (an import's stamps and dates), where Qt's conversion of
-// every value (it has the system check the zone file each time) costs more than the write. Make
-// one for a job; it takes the machine's zone when made and does not follow a change while it lives.
-class LocalOffsets {
-public:
-    LocalOffsets();
-
-    // The offset in seconds at the instant.
-    int at(qint64 microsecondsSinceEpoch);
-
-private:
-    // Per UTC day, the offset at its start when it is the same at its end; otherwise a mark that
-    // the day is asked value by value.
-    QHash<qint64, int> byDay_;
-};
-
 // A point in time to the microsecond that also remembers whether it is held in UTC or in local
 // time. QDateTime keeps milliseconds only, so stored values are read and written through this.
 // Two values are equal when they denote the same instant and are held in the same zone kind.
@@ -77,8 +60,6 @@ public:
     // whole number of minutes (local mean time of old dates) is written in the UTC form, which
     // names the same instant and reads back everywhere.
     QString toSql() const;
-    // The same with the local offset from the cache.
-    QString toSql(LocalOffsets& offsets) const;
 
     // The text form of rows: 2024-03-05 14:07:09.123 with "Z" after a UTC value.
     QString toString() const;
@@ -87,7 +68,6 @@ public:
 
 private:
     DateTimeValue(qint64 micros, Zone zone) : micros_(micros), zone_(zone) {}
-    QString sqlText(int offset) const;
 
     qint64 micros_ = 0;
     Zone zone_ = Zone::Utc;

@@ -81,7 +81,7 @@ Statement& RowWriter::statement(const TableDeclaration& table, const std::vector
 void RowWriter::bind(Statement& statement, int index, const Value& value)
 {
     if (const auto dateTime = value.dateTime())
-        statement.bind(index, dateTime->toSql(offsets_));
+        statement.bind(index, dateTime->toSql());
     else
         bindValue(statement, index, value);
 }

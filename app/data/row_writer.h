@@ -48,7 +48,6 @@ private:
     bool run(Statement& statement);
 
     Connection& connection_;
-    LocalOffsets offsets_;
     std::vector<std::unique_ptr<Prepared>> prepared_;
 };
 

@@ -1,7 +1,7 @@
 #include "app/services/csv/cell_format.h"
 
-#include "app/platform/local_zone.h"
 #include "app/services/csv/csv_codec.h"
+#include "app/util/local_days.h"
 
 namespace services::csv {
 
@@ -19,7 +19,7 @@ QString money(qint64 cents)
 QString date(const data::Value& value)
 {
     if (const std::optional<qint64> milliseconds = value.integer())
-        return platform::localDateAt(*milliseconds).toString(QStringLiteral("yyyy-MM-dd"));
+        return localDateAt(*milliseconds).toString(QStringLiteral("yyyy-MM-dd"));
     if (const std::optional<data::DateTimeValue> dateTime = value.dateTime())
         return isoDate(dateTime->toQDateTime());
     return {};

@@ -2,9 +2,9 @@
 
 #include "app/data/repository.h"
 #include "app/models/record_helpers.h"
-#include "app/platform/local_zone.h"
 #include "app/services/csv/csv_codec.h"
 #include "app/util/lenient_int.h"
+#include "app/util/local_days.h"
 
 #include <QRegularExpression>
 
@@ -189,7 +189,7 @@ CellResult parseCell(const models::FieldSpec& field, QStringView text, const Clo
     switch (field.type) {
     case FieldType::date:
         if (const std::optional<QDate> date = parseDate(trimmed, clock))
-            return {platform::localStartOfDay(*date), std::nullopt};
+            return {localStartOfDay(*date), std::nullopt};
         return {{}, refusal(field, trimmed, QStringLiteral(" is not a date (use YYYY-MM-DD)"))};
     case FieldType::money:
         if (const std::optional<qint64> cents = parseAmountCents(trimmed.toString()))

@@ -2,9 +2,9 @@
 
 #include "app/data/record_keys.h"
 #include "app/models/record_helpers.h"
-#include "app/platform/local_zone.h"
 #include "app/services/csv/cell_format.h"
 #include "app/services/masking.h"
+#include "app/util/local_days.h"
 #include "app/util/value_format.h"
 
 namespace services::csv {
@@ -69,7 +69,7 @@ CsvRow csvHeaders(const models::ItemKind& kind)
 QString exportCsv(const models::ItemKind& kind, const data::RecordList& records, bool mask)
 {
     const models::FieldList fields = kind.csvFields();
-    platform::refreshLocalZone();
+    const JobLocalDays localDays;
     CsvRows rows{csvHeaders(kind)};
     rows.reserve(qsizetype(records.size()) + 1);
     for (const data::Record& stored : records) {

@@ -4,6 +4,7 @@
 #include "app/data/row_writer.h"
 #include "app/data/transaction.h"
 #include "app/services/trust_store.h"
+#include "app/util/local_days.h"
 
 #include <QCoroFuture>
 #include <QHash>
@@ -204,6 +205,7 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, P
             const QDateTime now = repository.clock()().toUTC();
             const data::SyncRepository stamping = repository.withClock([now] { return now; });
             const TrustStore trusts(stamping.database(), stamping.clock());
+            const JobLocalDays localDays;
             data::Transaction whole(c);
             ImportWriter writer(c, stamping, trusts, rows, progress, cancel, total);
             std::exception_ptr failure = writer.writeAll();

@@ -2,11 +2,11 @@
 
 #include "app/data/record_keys.h"
 #include "app/models/record_helpers.h"
-#include "app/platform/local_zone.h"
 #include "app/services/csv/cell_format.h"
 #include "app/services/csv/cell_reading.h"
 #include "app/services/masking.h"
 #include "app/util/lenient_int.h"
+#include "app/util/local_days.h"
 
 #include <QHash>
 #include <QMultiHash>
@@ -752,7 +752,6 @@ void PlanSource::mark(size_t row, ImportAction action, quint8 more)
 
 void PlanSource::planAll()
 {
-    platform::refreshLocalZone();
     marks_.assign(size_t(rows_.size()), 0);
     // What the rows met so far carried: ids, natural keys (of new records, and of stored records
     // as updated) and row keys. A reference is a row; for natural keys the low bit tells an
@@ -1004,6 +1003,7 @@ ImportPlan planImport(const models::ItemKind& kind, const CsvRows& rows, const C
                       std::shared_ptr<const data::RecordList> existing, const QSet<int>& fillDown, bool inferTypes,
                       const Clock& clock)
 {
+    const JobLocalDays localDays;
     auto source = std::make_shared<PlanSource>(kind, rows, mapping, std::move(existing), fillDown, inferTypes, clock);
     source->planAll();
     return ImportPlan{PlannedRows(std::move(source))};

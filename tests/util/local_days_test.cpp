@@ -1,4 +1,4 @@
-#include "app/platform/local_zone.h"
+#include "app/util/local_days.h"
 
 #include "support/time_zone_guard.h"
 
@@ -8,36 +8,39 @@
 
 namespace {
 
-class LocalZoneTest : public ::testing::TestWithParam<const char*> {};
+class LocalDaysTest : public ::testing::TestWithParam<const char*> {};
 
-// Every answer is Qt's own for the same value, over two centuries of days, at several hours of
-// each: zones with daylight saving that starts at midnight (São Paulo, Havana), half-hour
-// offsets and changes (Lord Howe, Tehran), a day a zone left out (Apia, 2011-12-30), and saving
-// time in winter (Dublin).
-TEST_P(LocalZoneTest, givesWhatQtsLocalTimeGives)
+// Every answer is Qt's own for the same value, over two centuries of days, at each day's start
+// and several hours of each: zones with daylight saving that starts at midnight (São Paulo,
+// Havana), half-hour offsets and changes (Lord Howe, Tehran), a day a zone left out (Apia,
+// 2011-12-30), and saving time in winter (Dublin).
+TEST_P(LocalDaysTest, givesWhatQtsLocalTimeGives)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(GetParam())))
         GTEST_SKIP() << "this machine has no zone data for " << GetParam();
     const TimeZoneGuard zone(GetParam());
-    platform::refreshLocalZone();
+    LocalDays days;
     int compared = 0;
     for (QDate date(1890, 1, 1); date.year() < 2110; date = date.addDays(1)) {
         // Every day in the years the zones changed most, one in five elsewhere.
         if ((date.year() < 1980 || date.year() > 2030) && date.toJulianDay() % 5 != 0)
             continue;
-        ASSERT_EQ(platform::localStartOfDay(date), date.startOfDay().toMSecsSinceEpoch()) << qPrintable(date.toString());
-        for (const int hour : {0, 1, 2, 3, 12, 23}) {
-            const qint64 at = QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() + hour * 3'600'000 + 1'234;
+        const qint64 start = date.startOfDay().toMSecsSinceEpoch();
+        ASSERT_EQ(days.startOf(date), start) << qPrintable(date.toString());
+        const qint64 utcMidnight = QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        // The day's first instant and the last before it, and instants through the UTC day.
+        for (const qint64 at : {start - 1, start, utcMidnight + 1'234, utcMidnight + 3'601'234, utcMidnight + 7'201'234,
+                                utcMidnight + 10'801'234, utcMidnight + 43'201'234, utcMidnight + 82'801'234}) {
             const QDateTime qt = QDateTime::fromMSecsSinceEpoch(at, Qt::LocalTime);
-            ASSERT_EQ(platform::localOffsetAt(at), qt.offsetFromUtc()) << qPrintable(qt.toString(Qt::ISODate));
-            ASSERT_EQ(platform::localDateAt(at), qt.date()) << qPrintable(qt.toString(Qt::ISODate));
+            ASSERT_EQ(days.offsetAt(at), qt.offsetFromUtc()) << qPrintable(qt.toString(Qt::ISODate));
+            ASSERT_EQ(days.dateAt(at), qt.date()) << qPrintable(qt.toString(Qt::ISODate));
             ++compared;
         }
     }
     EXPECT_GT(compared, 100'000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, LocalZoneTest,
+INSTANTIATE_TEST_SUITE_P(Zones, LocalDaysTest,
                          ::testing::Values("UTC", "America/New_York", "America/Sao_Paulo", "America/Havana",
                                            "Australia/Lord_Howe", "Asia/Tehran", "Pacific/Apia", "Europe/Dublin"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
