@@ -278,6 +278,7 @@ QCoro::Task<> AppState::init()
         const bool hasPin = co_await asking;
         status_ = hasPin ? AppStatus::locked : AppStatus::needsPinSetup;
     } catch (const security::MissingDatabaseKeyError&) {
+        // Not recorded: a missing key is a state of the machine, which the error screen tells.
         keyMissing_ = true;
         status_ = AppStatus::error;
         errorMessage_ = missingKeySentence;

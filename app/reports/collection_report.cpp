@@ -16,6 +16,8 @@ namespace reports {
 namespace {
 
 // The cover thumbnails of the records, by record id.
+// Outlives the task: the photo store, made at start-up, serves the report's screen, which exists
+// only once start-up has succeeded (coroutine rule 2).
 QCoro::Task<QMap<QString, QByteArray>> thumbnailsOf(data::PhotoRepository* photos, QString kindId, data::RecordList records)
 {
     QMap<QString, QByteArray> thumbnails;
@@ -63,6 +65,8 @@ data::RecordList collectionReportRows(const models::ItemKind& kind, const data::
     return rows;
 }
 
+// Outlives the task: the photo store, made at start-up, serves the report's screen, which exists
+// only once start-up has succeeded (coroutine rule 2).
 QCoro::Task<CollectionReportContent> gatherCollectionReport(data::SharedDatabase database,
                                                             data::PhotoRepository* photos,
                                                             CollectionReportOptions options)
@@ -93,6 +97,8 @@ QCoro::Task<CollectionReportContent> gatherCollectionReport(data::SharedDatabase
     co_return content;
 }
 
+// Outlives the task: the photo store, made at start-up, serves the report's screen, which exists
+// only once start-up has succeeded (coroutine rule 2).
 QCoro::Task<QByteArray> buildCollectionReport(data::SharedDatabase database, data::PhotoRepository* photos,
                                               CollectionReportOptions options, QDateTime now)
 {

@@ -1,5 +1,6 @@
 #include "app/reports/thumbnail.h"
 
+#include "app/diagnostics.h"
 #include "app/util/run_on_worker.h"
 
 #include <QBuffer>
@@ -42,6 +43,7 @@ QCoro::Task<std::optional<QByteArray>> makeThumbnail(QByteArray bytes, int width
         QFuture<std::optional<QByteArray>> decoding = runOnWorker([bytes, width] { return thumbnailOf(bytes, width); });
         co_return co_await decoding;
     } catch (...) {
+        recordSwallowedFailure(QStringLiteral("making a report's thumbnail"));
         co_return std::nullopt;
     }
 }

@@ -7,6 +7,7 @@ namespace security {
 
 namespace {
 
+// Outlives the task: each caller awaits it at once, with the job in its own frame.
 template <class Job>
 QCoro::Task<> finish(Job& job)
 {

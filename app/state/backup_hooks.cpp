@@ -86,6 +86,7 @@ QCoro::Task<> BackupHooks::cleanOldExports(std::chrono::milliseconds maxAge)
             outgoing = outgoingBackupDir();
     } catch (...) {
         // The rest waits for the next clean-up.
+        recordSwallowedFailure(QStringLiteral("finding the outgoing backup folder to clean"));
         co_return;
     }
     // Deleting many files, or a whole staging tree, runs on a worker thread. Each step is tried on
@@ -95,6 +96,7 @@ QCoro::Task<> BackupHooks::cleanOldExports(std::chrono::milliseconds maxAge)
             try {
                 step();
             } catch (...) {
+                recordSwallowedFailure(QStringLiteral("a step of cleaning old exports and staging folders"));
             }
         };
         attempt([&] { services::deleteOldFilesIn(platform::exportDir(), cutOff); });

@@ -73,6 +73,7 @@ QCoro::Task<> ReminderPreferences::write(const char* key, QString value)
     co_await store_->write(QString::fromLatin1(key), std::move(value));
 }
 
+// Outlives the task: field is a member of this object, which AppState holds for the whole process.
 QCoro::Task<bool> ReminderPreferences::storeReminderSwitch(bool on, bool& field, const char* key)
 {
     if (on) {
@@ -89,6 +90,7 @@ QCoro::Task<bool> ReminderPreferences::storeReminderSwitch(bool on, bool& field,
     co_return true;
 }
 
+// Outlives the task: field is a member of this object, which AppState holds for the whole process.
 QCoro::Task<> ReminderPreferences::storeDays(int days, int fewest, int& field, const char* key)
 {
     field = std::clamp(days, fewest, kMostDays);

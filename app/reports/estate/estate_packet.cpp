@@ -1,5 +1,6 @@
 #include "app/reports/estate/estate_packet.h"
 
+#include "app/diagnostics.h"
 #include "app/reports/estate/packet_manifest.h"
 #include "app/reports/estate/packet_names.h"
 #include "app/reports/estate/packet_zip.h"
@@ -87,6 +88,7 @@ PlacedFile placePdf(const EstateSourceFile& source, const QString& title, const 
     } catch (const FileSystemError&) {
         throw;
     } catch (const std::exception&) {
+        recordSwallowedFailure(QStringLiteral("placing a PDF's pages in the estate packet"));
         return PlacedFile{title + dash
                                  + QStringLiteral("this PDF could not be read, so its pages were not placed in the report.")
                                  + originalFile(zipPath),

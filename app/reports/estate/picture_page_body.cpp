@@ -15,8 +15,8 @@ void PicturePageBody::paint(layout::Canvas& canvas, const QRectF& rect) const
     try {
         layout::Picture(bytes, rect.size(), layout::Picture::Fit::contain).paint(canvas, rect);
     } catch (const layout::PictureError&) {
-        // A stored JPEG that is already upright is placed without decoding it first; one that
-        // turns out to be damaged gets a sentence on its page instead of stopping the report.
+        // Not recorded: a stored JPEG that is already upright is placed without decoding it first;
+        // one that turns out to be damaged gets a sentence on its page instead of stopping the report.
         const layout::Text sentence(kPictureUnreadableMessage, layout::TextStyle{9});
         const double height = sentence.measure(canvas.context(), rect.width());
         sentence.paint(canvas, QRectF(rect.left(), rect.top(), rect.width(), height));

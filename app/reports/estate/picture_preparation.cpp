@@ -1,5 +1,6 @@
 #include "app/reports/estate/picture_preparation.h"
 
+#include "app/diagnostics.h"
 #include "app/media/photo_privacy.h"
 
 #include <QBuffer>
@@ -48,6 +49,7 @@ PreparedPicture preparePicture(const QByteArray& bytes)
             return {std::nullopt, kPictureUnreadableMessage};
         return {encoded, {}};
     } catch (const std::exception&) {
+        recordSwallowedFailure(QStringLiteral("preparing a picture for the estate packet"));
         return {std::nullopt, kPictureUnreadableMessage};
     }
 }

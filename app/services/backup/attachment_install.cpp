@@ -59,6 +59,7 @@ void moveIncomingIntoPlace(const QString& incoming, const QString& target, const
             moves.rename(incoming, target);
             return;
         } catch (const FileSystemError&) {
+            // Not recorded: the move is tried again, and the copy after the last try fails with its cause.
             if (attempt < 2)
                 moves.wait(waits[attempt]);
         }

@@ -1,5 +1,6 @@
 #include "app/services/csv/csv_file.h"
 
+#include "app/diagnostics.h"
 #include "app/services/csv/csv_bytes.h"
 #include "app/util/run_on_worker.h"
 
@@ -41,6 +42,7 @@ QCoro::Task<CsvFile> readCsvFile(file_dialogs::PlatformFilePtr file)
         try {
             return readOnThisThread(*file);
         } catch (const std::exception&) {
+            recordSwallowedFailure(QStringLiteral("reading a CSV file"));
             return CsvFile{CsvFileProblem::unreadable, {}};
         }
     });

@@ -127,6 +127,7 @@ private:
         } catch (const Cancelled&) {
             throw;
         } catch (...) {
+            // Not recorded: the batch is written again row by row, which gives the failing row's cause.
             return false;
         }
         if (written > 0)

@@ -291,6 +291,8 @@ void DocumentsSection::saveLabel(const data::ItemDocument& document)
     refresh();
     if (text == document.label())
         return;
+    // Outlives the task: the document store, made at start-up, serves this screen, which exists only
+    // once start-up has succeeded (coroutine rule 2).
     runDetached([](QPointer<DocumentsSection> self, data::DocumentRepository* documents, data::ItemDocument doc,
                    QString label) -> QCoro::Task<> {
         try {
