@@ -1,9 +1,11 @@
 # Unity builds: with QUELBROOK_UNITY on, the C++ sources of a target are compiled a few at a time
 # as one unit, grouped by folder (small neighbouring folders packed together), so the library headers
-# they share are parsed once per group instead of once per file. A clean build in groups of sixteen costs about a third of the CPU time
-# of its files compiled one by one (groups of eight about half; of thirty-two no less than of
-# sixteen). CI builds its trees this way; the default build compiles file by file, so a file
-# missing an include of its own shows in every developer's build.
+# they share are parsed once per group instead of once per file. A clean build in groups of sixteen
+# costs about a third of the CPU time of its files compiled one by one (groups of eight about half;
+# of thirty-two no less than of sixteen). It is on by default: the program ./run.sh and ./test.sh
+# build is the one CI builds and tests, since names at file scope of one file of a group can change
+# what its neighbours mean. -DQUELBROOK_UNITY=OFF compiles file by file, which rebuilds less after
+# an edit of one file; tools/check-includes.sh checks that each source compiles on its own.
 #
 # Files of one group share one translation unit, so names at file scope meet: two files of a group
 # that each define a helper of the same name in an anonymous namespace (or a static function, a
@@ -17,7 +19,7 @@
 # itself.
 #
 #   quelbrook_unity(<target>)
-option(QUELBROOK_UNITY "Compile each target's sources in groups by folder (unity build)" OFF)
+option(QUELBROOK_UNITY "Compile each target's sources in groups by folder (unity build)" ON)
 set(QUELBROOK_UNITY_GROUP_SIZE 16 CACHE STRING "The largest number of sources compiled as one unit")
 
 function(quelbrook_unity target)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks that every source of the application and the host compiles on its own. The trees CI
-# builds compile in groups (cmake/UnityBuild.cmake), where a file can lean on an include that a file
-# before it in its group made; the default build, file by file, would then fail. Each file is only
+# Checks that every source of the application and the host compiles on its own. The default build
+# compiles in groups (cmake/UnityBuild.cmake), where a file can lean on an include that a file
+# before it in its group made; a build file by file (-DQUELBROOK_UNITY=OFF), or a new file that
+# moves the groups, would then fail. Each file is only
 # parsed and checked (clang -fsyntax-only), with the flags the given clang tree compiles the
 # application with, less the sanitizers.
 #

@@ -21,7 +21,7 @@ done
 if [[ ! -f "$build/build.ninja" ]]; then
   # shellcheck disable=SC2086 # the extra options are words
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
-    -DQUELBROOK_SANITIZE=address,undefined -DQUELBROOK_FUZZ=ON -DQUELBROOK_UNITY=ON ${QUELBROOK_CMAKE_ARGS:-}
+    -DQUELBROOK_SANITIZE=address,undefined -DQUELBROOK_FUZZ=ON ${QUELBROOK_CMAKE_ARGS:-}
 fi
 targets=("$@")
 ((${#targets[@]})) || targets=(quelbrook_tests fuzz_targets)
