@@ -13,7 +13,9 @@
 // Each answer is Qt's own for the same value.
 class LocalDays {
 public:
-    // The instant the date's local day starts, as QDate::startOfDay() gives it.
+    // The instant the date's local day starts, as QDate::startOfDay() gives it. Where midnight
+    // comes twice, Qt gives either, by the conversions before it (the C library's); the memo
+    // keeps the one it gave first.
     qint64 startOf(QDate date);
 
     // The local date at the instant.

@@ -26,7 +26,15 @@ TEST_P(LocalDaysTest, givesWhatQtsLocalTimeGives)
         if ((date.year() < 1980 || date.year() > 2030) && date.toJulianDay() % 5 != 0)
             continue;
         const qint64 start = date.startOfDay().toMSecsSinceEpoch();
-        ASSERT_EQ(days.startOf(date), start) << qPrintable(date.toString());
+        const qint64 kept = days.startOf(date);
+        if (kept != start) {
+            // Where midnight comes twice, which of the two Qt gives depends on the conversions
+            // before it (the C library's); the memo keeps the one Qt gave first.
+            const QDateTime keptLocal = QDateTime::fromMSecsSinceEpoch(kept, Qt::LocalTime);
+            ASSERT_EQ(keptLocal.date(), date) << qPrintable(date.toString());
+            ASSERT_EQ(keptLocal.time(), QDateTime::fromMSecsSinceEpoch(start, Qt::LocalTime).time())
+                << qPrintable(date.toString());
+        }
         const qint64 utcMidnight = QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
         // The day's first instant and the last before it, and instants through the UTC day.
         for (const qint64 at : {start - 1, start, utcMidnight + 1'234, utcMidnight + 3'601'234, utcMidnight + 7'201'234,
