@@ -1,10 +1,12 @@
 #include "app/data/date_time_value.h"
 #include "app/data/row_errors.h"
+#include "app/util/local_days.h"
 #include "support/time_zone_guard.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 using namespace data;
 
@@ -220,20 +222,24 @@ void PrintTo(const OffsetsCase& c, std::ostream* out)
 
 class LocalOffsetsCache : public ::testing::TestWithParam<OffsetsCase> {};
 
-// The offsets kept per day write every value as the zone asked value by value does, across a
+// The day starts a job keeps write every value as the zone asked value by value does, across a
 // change to and from daylight-saving time, a day that skipped a date, and local mean time.
 TEST_P(LocalOffsetsCache, writesEveryValueAsTheZoneDoes)
 {
     const OffsetsCase& c = GetParam();
     TimeZoneGuard zone(c.zone);
-    LocalOffsets offsets;
     const qint64 start = c.fromUtc.toMSecsSinceEpoch() * 1000;
     constexpr qint64 quarterHour = 15LL * 60 * 1000000;
+    std::vector<DateTimeValue> values;
+    std::vector<QString> asked;
+    for (qint64 micros = start; micros < start + 2 * 96 * quarterHour; micros += quarterHour) {
+        values.push_back(DateTimeValue::local(micros + 123456));
+        asked.push_back(values.back().toSql());
+    }
+    const JobLocalDays job;
     for (int pass = 0; pass < 2; ++pass) { // the second pass reads what the first kept
-        for (qint64 micros = start; micros < start + 2 * 96 * quarterHour; micros += quarterHour) {
-            const DateTimeValue value = DateTimeValue::local(micros + 123456);
-            ASSERT_EQ(value.toSql(offsets), value.toSql()) << value.toSql().toStdString();
-        }
+        for (size_t i = 0; i < values.size(); ++i)
+            ASSERT_EQ(values[i].toSql(), asked[i]) << asked[i].toStdString();
     }
 }
 
