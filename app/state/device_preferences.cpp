@@ -4,7 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
-#include "app/reports/party_info.h"
+#include "app/models/party_info.h"
 #include "app/security/read_all.h"
 
 #include <QJsonArray>
@@ -115,7 +115,7 @@ QCoro::Task<std::optional<QMap<QString, QString>>> DevicePreferences::loadSavedS
 QCoro::Task<> DevicePreferences::saveSeller(QMap<QString, QString> seller) const
 {
     // The stored form keeps the record's key order, which a map of keys would sort.
-    const QString text = reports::PartyInfo::fromMap(seller).encode();
+    const QString text = models::PartyInfo::fromMap(seller).encode();
     co_await write(preferenceKeys::savedSeller, text);
 }
 

@@ -4,7 +4,7 @@
 #include "app/data/jurisdictions.h"
 #include "app/diagnostics.h"
 #include "app/ui/kit/theme.h"
-#include "app/ui/law_link_tile.h"
+#include "app/ui/screens/laws/law_link_tile.h"
 #include "app/ui/notices.h"
 #include "app/ui/screens/laws/home_state_sheet.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
