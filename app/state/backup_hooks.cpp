@@ -16,8 +16,8 @@
 #include "app/services/backup/opened_backup.h"
 #include "app/services/backup/safety_password.h"
 #include "app/services/backup/staging_folder.h"
-#include "app/services/backup/stream_copy.h"
 #include "app/services/backup_reminder.h"
+#include "app/util/atomic_file.h"
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
@@ -186,7 +186,7 @@ QCoro::Task<> BackupHooks::writeSafetyCopy(CancelToken cancel)
         services::writeBackup(std::move(snapshot), password, part, available, {}, std::move(cancel));
     co_await std::move(writing);
     // One rename replaces the older copy: at every moment one whole safety copy is on disk.
-    services::replaceByRename(part, final);
+    replaceByRename(part, final);
 }
 
 QCoro::Task<> BackupHooks::replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel,

@@ -8,9 +8,10 @@
 #include "app/platform/private_files.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/sqlite_file.h"
-#include "app/services/backup/stream_copy.h"
+#include "app/util/atomic_file.h"
 #include "app/util/file_system_error.h"
 #include "app/util/flush_to_disk.h"
+#include "app/util/stream_copy.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,10 +124,10 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
             if (earlierWaiting.contains(name)) {
                 // The waiting copy is replaced whole or not at all.
                 const QString unfinished = unfinishedIncomingFileFor(placeOf(install, name));
-                streamCopyFileUnflushed(source, unfinished);
+                copyFileInPlace(source, unfinished, CopyFlush::byCaller);
                 replaceByRename(unfinished, incoming);
             } else {
-                streamCopyFileUnflushed(source, incoming);
+                copyFileInPlace(source, incoming, CopyFlush::byCaller);
             }
         }
         if (!replacesFolder) {
