@@ -16,11 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace services {
 
@@ -46,6 +47,28 @@ QStringList incomingFilesIn(const QString& photosDir)
     return found;
 }
 
+// The marker's file names: a JSON array of strings.
+QString namesToJson(const QStringList& names)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const QString& name : names)
+        array.push_back(name.toStdString());
+    return QString::fromStdString(array.dump());
+}
+
+// The names of such an array; none when the text is not one. An entry that is not a string reads
+// as an empty name.
+std::optional<QStringList> namesFromJson(const QString& text)
+{
+    const nlohmann::json array = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    if (!array.is_array())
+        return std::nullopt;
+    QStringList names;
+    for (const nlohmann::json& name : array)
+        names.append(name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString());
+    return names;
+}
+
 // The marker's install; the names of the incoming files present when the marker cannot be read
 // (they are placed, and nothing else is removed).
 FileInstall readMarker(data::Connection& connection, const QString& photosDir)
@@ -54,11 +77,9 @@ FileInstall readMarker(data::Connection& connection, const QString& photosDir)
     data::Statement select =
         connection.prepare(QStringLiteral("SELECT replaces_folder, file_names FROM file_install LIMIT 1"));
     if (select.step()) {
-        const QJsonDocument names = QJsonDocument::fromJson(select.text(1).toUtf8());
-        if (names.isArray()) {
+        if (const std::optional<QStringList> names = namesFromJson(select.text(1))) {
             install.replacesFolder = select.int64(0) != 0;
-            for (const QJsonValue& name : names.array())
-                install.names.append(name.toString());
+            install.names = *names;
             return install;
         }
     }
@@ -160,7 +181,7 @@ void recordFileInstall(data::Connection& connection, const FileInstall& install)
     connection.exec(QStringLiteral("CREATE TABLE file_install (replaces_folder INTEGER NOT NULL, file_names TEXT NOT NULL)"));
     data::Statement insert = connection.prepare(QStringLiteral("INSERT INTO file_install VALUES (?, ?)"));
     insert.bind(1, install.replacesFolder)
-        .bind(2, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(install.names)).toJson(QJsonDocument::Compact)))
+        .bind(2, namesToJson(install.names))
         .run();
 }
 
