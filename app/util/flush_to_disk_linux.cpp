@@ -9,14 +9,13 @@ bool syncHandle(int handle)
     return handle >= 0 && ::fsync(handle) == 0;
 }
 
-bool flushFolderToDisk(const QString& folder)
+bool syncFolderEntries(const QString& folder)
 {
-    // One syncfs writes back every dirty page of the file system the folder lies on, the
-    // folder's entries included.
+    // A name added, renamed or removed is on the disk once the folder itself is synced.
     const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
         return false;
-    const bool synced = ::syncfs(handle) == 0;
+    const bool synced = ::fsync(handle) == 0;
     ::close(handle);
     return synced;
 }

@@ -9,6 +9,7 @@
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/sqlite_file.h"
 #include "app/util/atomic_file.h"
+#include "app/util/errors.h"
 #include "app/util/file_system_error.h"
 #include "app/util/flush_to_disk.h"
 #include "app/util/stream_copy.h"
@@ -111,9 +112,16 @@ void removeFilesNotInstalled(const FileInstall& install)
     }
 }
 
-// Takes the collection's exclusive lock; false when another connection holds it.
+// Takes the collection's exclusive lock and keeps it until the connection closes; false when
+// another connection holds it. The lock outlives the COMMIT only because the connection runs in
+// locking_mode = EXCLUSIVE, set when the collection is opened (data::applyKey): in the normal mode
+// SQLite gives it back at the COMMIT, and another copy of the program could take the files
+// meanwhile. A connection in that mode is refused rather than trusted.
 bool lockCollection(data::Connection& connection)
 {
+    data::Statement mode = connection.prepare(QStringLiteral("PRAGMA locking_mode"));
+    if (!mode.step() || mode.text(0).compare(QLatin1String("exclusive"), Qt::CaseInsensitive) != 0)
+        throw StateError("Settling an install needs a connection in exclusive locking mode");
     try {
         connection.exec(QStringLiteral("BEGIN EXCLUSIVE"));
         connection.exec(QStringLiteral("COMMIT"));
@@ -135,6 +143,7 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
         throw FileSystemError("The attachment folder could not be created.");
     FileInstall install{photosDir, {}, replacesFolder, earlierWaiting};
     QSet<QString> seen;
+    QStringList staged; // the incoming copies this install wrote
     try {
         for (const auto& [name, source] : sources) {
             if (seen.contains(name))
@@ -150,6 +159,7 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
             } else {
                 copyFileInPlace(source, incoming, CopyFlush::byCaller);
             }
+            staged.append(QFileInfo(incoming).fileName());
         }
         if (!replacesFolder) {
             for (const QString& name : earlierWaiting) {
@@ -157,7 +167,7 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
                     install.names.append(name);
             }
         }
-        if (!flushFolderToDisk(photosDir))
+        if (!flushFilesToDisk(photosDir, staged))
             throw FileSystemError("The staged files could not be put on the disk.");
     } catch (...) {
         discardFileInstall(install);
@@ -207,7 +217,9 @@ std::vector<UnplacedFile> finishFileInstall(data::Connection& connection, const 
         }
         if (install.replacesFolder)
             removeFilesNotInstalled(install);
-        if (!flushFolderToDisk(install.photosDir))
+        // The placed files' content went to the disk when they were staged (or copied, when no
+        // rename worked); what is left is the folder's names.
+        if (!flushFilesToDisk(install.photosDir, {}))
             throw FileSystemError("The placed files could not be put on the disk.");
         if (unplaced.empty())
             forgetMarker(connection);
