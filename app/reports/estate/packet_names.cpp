@@ -59,7 +59,7 @@ QString hash8(const QString& text)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex().left(8));
 }
 
-QString extensionOf(const EstateSourceFile& source)
+QString extensionOf(const models::EstateSourceFile& source)
 {
     const qsizetype dot = source.originalName.lastIndexOf(u'.');
     if (dot >= 0) {

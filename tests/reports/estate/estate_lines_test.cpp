@@ -97,7 +97,7 @@ TEST(EstateItemsWithLinks, resolvesTitlesFromGatheredItemsThenFromTheLookUp)
     EXPECT_EQ(lineFor(linked[5], "Linked to"), std::nullopt);
 }
 
-TEST(models::EstateItem, trustIsItsNameOnlyWhenTrustOwned)
+TEST(EstateItem, trustIsItsNameOnlyWhenTrustOwned)
 {
     struct Case {
         const char* name;

@@ -193,6 +193,15 @@ TEST_F(FileInstallTest, aMarkerWrittenByQtsJsonWriterIsFinished)
     expected[accented] = "summer";
     EXPECT_EQ(folderContents(collection.photosDir), expected);
     EXPECT_FALSE(markerLeft());
+
+    // And the other way: the marker written now reads with Qt's JSON reader as the same names.
+    const QString written = runOn(collection.db, [install](data::Connection& connection) {
+        data::inTransaction(connection, [&] { recordFileInstall(connection, install); });
+        data::Statement select = connection.prepare(QStringLiteral("SELECT file_names FROM file_install"));
+        return select.step() ? select.text(0) : QString();
+    });
+    EXPECT_EQ(QJsonDocument::fromJson(written.toUtf8()).array().toVariantList(),
+              QJsonArray::fromStringList(install.names).toVariantList());
 }
 
 TEST_F(FileInstallTest, settlingRefusesAConnectionThatGivesItsLockBackAtTheCommit)

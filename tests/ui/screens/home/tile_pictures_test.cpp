@@ -66,8 +66,9 @@ TEST(StoreTilePicture, storesAPictureAtMostAsWideAsTheEditorAskedFor)
         const QImage image = decoded(stored);
         EXPECT_EQ(image.size(), c.stored);
         EXPECT_EQ(image.hasAlphaChannel(), c.alpha);
-        if (c.stored == c.size)
+        if (c.stored == c.size) {
             EXPECT_EQ(stored, media::cleanPhotoBytes(picked, extension).bytes) << "kept byte for byte";
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "../screens/items/item_form_fixture.h"
+#include "ui/screens/items/item_form_fixture.h"
 
 #include "app/data/ammo_history.h"
 #include "app/ui/action_failure.h"
