@@ -116,7 +116,7 @@ void removeFilesNotInstalled(const FileInstall& install)
 // another connection holds it. The lock outlives the COMMIT only because the connection runs in
 // locking_mode = EXCLUSIVE, set when the collection is opened (data::applyKey): in the normal mode
 // SQLite gives it back at the COMMIT, and another copy of the program could take the files
-// meanwhile. A connection in that mode is refused rather than trusted.
+// meanwhile. A connection in the normal mode is refused rather than trusted.
 bool lockCollection(data::Connection& connection)
 {
     data::Statement mode = connection.prepare(QStringLiteral("PRAGMA locking_mode"));
