@@ -5,6 +5,7 @@
 
 // One of each per platform.
 bool syncHandle(int handle);
+void startWriteBack(const QString& path);
 bool syncFolderEntries(const QString& folder);
 
 bool flushToDisk(QFileDevice& file)
@@ -21,6 +22,10 @@ bool flushFileToDisk(const QString& path)
 bool flushFilesToDisk(const QString& folder, const QStringList& names)
 {
     const QDir dir(folder);
+    // Every file's write-back is under way before the first flush waits: the flushes then wait
+    // together instead of one after another.
+    for (const QString& name : names)
+        startWriteBack(dir.filePath(name));
     for (const QString& name : names) {
         if (!flushFileToDisk(dir.filePath(name)))
             return false;

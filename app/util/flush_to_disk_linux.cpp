@@ -9,6 +9,16 @@ bool syncHandle(int handle)
     return handle >= 0 && ::fsync(handle) == 0;
 }
 
+void startWriteBack(const QString& path)
+{
+    // Without blocking: a pipe in the list would wait here for a writer.
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return; // the flush that follows says so
+    ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(handle);
+}
+
 bool syncFolderEntries(const QString& folder)
 {
     // A name added, renamed or removed is on the disk once the folder itself is synced.

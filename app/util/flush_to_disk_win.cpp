@@ -8,6 +8,11 @@ bool syncHandle(int handle)
     return handle >= 0 && ::_commit(handle) == 0;
 }
 
+void startWriteBack(const QString&)
+{
+    // Windows has no call that starts a file's write-back without waiting for it.
+}
+
 bool syncFolderEntries(const QString&)
 {
     // A user cannot open a folder to flush it; NTFS records a folder's entries in its own
