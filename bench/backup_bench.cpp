@@ -168,16 +168,19 @@ void smallFilesOpening(int fileCount)
         installed.emplace_back(QStringLiteral("f%1").arg(n), QDir(staging).filePath(QStringLiteral("f%1").arg(n)));
     const auto seconds = [](const std::function<void()>& work) { return bench::millisecondsOf(work) / 1000; };
     const std::vector<bench::Spread> times = bench::alternating(smallFileRuns, {[&] {
-        // What the disk allows: the same number of files of one byte written and flushed once.
+        // What the disk allows: the same number of files of one byte written, then flushed together
+        // with their folder as the install flushes its copies.
         QDir(plain).removeRecursively();
         QDir().mkpath(plain);
         const double taken = seconds([&] {
+            QStringList names;
             for (int n = 0; n < fileCount; ++n) {
-                QFile out(QDir(plain).filePath(QStringLiteral("f%1").arg(n)));
+                names.append(QStringLiteral("f%1").arg(n));
+                QFile out(QDir(plain).filePath(names.back()));
                 if (!out.open(QIODevice::WriteOnly) || out.write("x", 1) != 1)
                     throw std::runtime_error("a plain file could not be written");
             }
-            flushFolderToDisk(plain);
+            flushFilesToDisk(plain, names);
         });
         QDir(plain).removeRecursively();
         return taken;

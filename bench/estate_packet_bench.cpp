@@ -47,9 +47,9 @@ int estatePacketChild(int argc, char** argv)
     QGuiApplication application(argc, argv);
     const int totalMegabytes = argc > 2 ? std::atoi(argv[2]) : 256;
     QTemporaryDir stored;
-    reports::estate::EstateItems items;
+    models::EstateItems items;
     for (int i = 0; i * fileMegabytes < totalMegabytes; ++i) {
-        reports::estate::EstateItem item;
+        models::EstateItem item;
         item.kind = &models::firearmKind();
         item.row = data::Record{{"id", QStringLiteral("f%1").arg(i)}, {"make", "Make"}, {"model", QString::number(i)},
                                 {"heirName", i % 2 ? "Anna" : "Bob"}};
@@ -60,7 +60,7 @@ int estatePacketChild(int argc, char** argv)
     }
     const auto fonts = QCoro::waitFor(reports::layout::PdfFonts::load());
     const QDateTime now = QDateTime::currentDateTime();
-    reports::estate::ReportRenderer render = [fonts, now](reports::estate::EstateItems reportItems) {
+    reports::estate::ReportRenderer render = [fonts, now](models::EstateItems reportItems) {
         return reports::estate::buildEstateReport(fonts, {now, false, {}, std::move(reportItems), {}});
     };
     reports::estate::PacketWorkspace workspace;

@@ -193,11 +193,11 @@ QByteArray turnedPhoto(int seed)
 Job estateJob(const QString& folder, const std::shared_ptr<const reports::layout::PdfFonts>& fonts)
 {
     using namespace reports::estate;
-    auto items = std::make_shared<EstateItems>();
+    auto items = std::make_shared<models::EstateItems>();
     const QByteArray manual = letterPdf(10, fonts);
     qint64 total = 0;
     for (int i = 0; i < 16; ++i) {
-        EstateItem item;
+        models::EstateItem item;
         item.kind = &models::firearmKind();
         item.row = data::Record{{"id", QStringLiteral("f%1").arg(i)}, {"make", "Make"}, {"model", QString::number(i)},
                                 {"heirName", i % 2 ? "Anna" : "Bob"}};
@@ -221,7 +221,7 @@ Job estateJob(const QString& folder, const std::shared_ptr<const reports::layout
     const QString name = QStringLiteral("estate packet, %1 MB of attachments").arg(total >> 20);
     return Job{QStringLiteral("estate"), name, [items, fonts](CancelToken cancel) -> QCoro::Task<> {
                    const QDateTime now = QDateTime::currentDateTime();
-                   ReportRenderer render = [fonts, now, cancel](EstateItems reportItems) {
+                   ReportRenderer render = [fonts, now, cancel](models::EstateItems reportItems) {
                        return buildEstateReport(fonts, {now, false, {}, std::move(reportItems), {}}, cancel);
                    };
                    PacketWorkspace workspace;

@@ -17,6 +17,7 @@
 #include "app/services/backup_reminder.h"
 #include "support/collection_fixture.h"
 #include "support/data_home.h"
+#include "support/file_contents.h"
 #include "support/full_row.h"
 #include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"
@@ -29,9 +30,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace services;
 
@@ -107,6 +114,31 @@ protected:
         }
     }
 
+    // Leaves a staging tree nested deeper than the longest path the system takes, made one level
+    // at a time from the level above: nothing that names its entries by full path reaches the
+    // bottom, so the tree cannot be removed that way.
+    void leaveStagingTreeTooDeepToName()
+    {
+        const QString staging = home.appFile(QStringLiteral("restore-staging"));
+        ASSERT_TRUE(QDir().mkpath(staging));
+        int level = ::open(QFile::encodeName(staging).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(level, 0);
+        const std::string name(200, 'd');
+        for (int depth = 0; depth < 25; ++depth) {
+            ASSERT_EQ(::mkdirat(level, name.c_str(), 0700), 0);
+            const int next = ::openat(level, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(level);
+            ASSERT_GE(next, 0);
+            level = next;
+        }
+        const int file = ::openat(level, "a.jpg", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(file, 0);
+        ::close(file);
+        ::close(level);
+    }
+
+    QByteArray diagnosticLog() const { return file_contents::of(home.appFile(QStringLiteral("logs/diagnostic.log"))); }
+
     static QString sentenceOf(QCoro::Task<>&& task)
     {
         try {
@@ -148,6 +180,19 @@ TEST_F(AppStateBackupTest, startUpDeletesExportsOlderThanAnHourAndTheRestoreStag
     EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("linked.pdf"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(platform::exportDir()).filePath(QStringLiteral("shared.pdf"))));
     EXPECT_FALSE(QFileInfo::exists(home.appFile(QStringLiteral("restore-staging"))));
+}
+
+TEST_F(AppStateBackupTest, aStagingTreeTheStartUpCleanUpCannotRemoveIsRecordedInTheDiagnosticLog)
+{
+    const QString staging = home.appFile(QStringLiteral("restore-staging"));
+    // The tree outlives the data folder's own removal, which names entries by full path too.
+    const auto removeTree = qScopeGuard([&] { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), staging}); });
+    leaveStagingTreeTooDeepToName();
+    auto state = started();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return diagnosticLog().contains("[passed over: removing a restore's staging folder]"); }, 10000))
+        << diagnosticLog().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(staging));
 }
 
 // Removing a staging tree of 40,000 files takes about a second; the start-up clean-up does it on

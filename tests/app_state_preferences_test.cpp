@@ -1,6 +1,6 @@
 #include "app/app_state.h"
 
-#include "app/reports/party_info.h"
+#include "app/models/party_info.h"
 #include "support/memory_key_value_store.h"
 
 #include <QCoroTask>
@@ -72,13 +72,13 @@ TEST_F(AppStatePreferencesTest, resetDismissedNotices_removesTheKey)
 
 TEST_F(AppStatePreferencesTest, savedSeller_roundTripsAndRejectsOtherShapes)
 {
-    reports::PartyInfo seller{QStringLiteral("Ann Lee"), QStringLiteral("1 Main St"), QStringLiteral("1970-01-01"),
+    models::PartyInfo seller{QStringLiteral("Ann Lee"), QStringLiteral("1 Main St"), QStringLiteral("1970-01-01"),
                               QStringLiteral("Driver licence"), QStringLiteral("D123"), QStringLiteral("TX"),
                               QStringLiteral("555")};
     await(state.saveSeller(seller.toMap()));
     const auto loaded = await(state.loadSavedSeller());
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(reports::PartyInfo::fromMap(*loaded), seller);
+    EXPECT_EQ(models::PartyInfo::fromMap(*loaded), seller);
 
     for (const QString& stored : {QStringLiteral("{\"name\":3}"), QStringLiteral("[\"a\"]"), QStringLiteral("{")}) {
         store->values.insert(QStringLiteral("bos_seller_v1"), stored);
@@ -93,7 +93,7 @@ TEST_F(AppStatePreferencesTest, savedSeller_roundTripsAndRejectsOtherShapes)
 // stored earlier with its keys in alphabetical order still reads.
 TEST_F(AppStatePreferencesTest, savedSeller_isStoredInTheRecordsKeyOrderAndReadsEitherOrder)
 {
-    const reports::PartyInfo seller{QStringLiteral("Ann \u00d6berg"), QStringLiteral("1 Main St, \"Unit\" 2"),
+    const models::PartyInfo seller{QStringLiteral("Ann \u00d6berg"), QStringLiteral("1 Main St, \"Unit\" 2"),
                                     QStringLiteral("01/02/1970"), QStringLiteral("Driver licence"),
                                     QStringLiteral("D123"), QStringLiteral("TX"), QString()};
     await(state.saveSeller(seller.toMap()));
@@ -101,15 +101,15 @@ TEST_F(AppStatePreferencesTest, savedSeller_isStoredInTheRecordsKeyOrderAndReads
               QStringLiteral("{\"name\":\"Ann \u00d6berg\",\"address\":\"1 Main St, \\\"Unit\\\" 2\",\"dateOfBirth\":"
                              "\"01/02/1970\",\"idType\":\"Driver licence\",\"idNumber\":\"D123\",\"idState\":\"TX\","
                              "\"phone\":\"\"}"));
-    EXPECT_EQ(reports::PartyInfo::fromMap(*await(state.loadSavedSeller())), seller);
+    EXPECT_EQ(models::PartyInfo::fromMap(*await(state.loadSavedSeller())), seller);
 
     store->values.insert(QStringLiteral("bos_seller_v1"),
                          QStringLiteral("{\"address\":\"1 Main St\",\"dateOfBirth\":\"\",\"idNumber\":\"D9\","
                                         "\"idState\":\"OK\",\"idType\":\"Passport\",\"name\":\"Bo\",\"phone\":\"555\"}"));
     const auto older = await(state.loadSavedSeller());
     ASSERT_TRUE(older);
-    EXPECT_EQ(reports::PartyInfo::fromMap(*older),
-              (reports::PartyInfo{QStringLiteral("Bo"), QStringLiteral("1 Main St"), QString(), QStringLiteral("Passport"),
+    EXPECT_EQ(models::PartyInfo::fromMap(*older),
+              (models::PartyInfo{QStringLiteral("Bo"), QStringLiteral("1 Main St"), QString(), QStringLiteral("Passport"),
                                   QStringLiteral("D9"), QStringLiteral("OK"), QStringLiteral("555")}));
 }
 

@@ -170,7 +170,7 @@ void writeAttachmentFile(const QString& folder, const QString& fileName, const Q
 void copyAttachmentFile(const QString& folder, const QString& fileName, const QString& source)
 {
     const QString path = newAttachmentPath(folder, fileName);
-    streamCopyFile(source, path);
+    copyFileReplacing(source, path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 

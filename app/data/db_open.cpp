@@ -11,7 +11,9 @@ void applyKey(Connection& connection, const QString& key)
     connection.exec(QStringLiteral("PRAGMA hexkey = '") + key + QStringLiteral("';"));
     connection.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master;")).run();
     // The program is the file's only user: holding the lock keeps the page cache valid between
-    // statements, so an encrypted page is not decrypted again for every statement.
+    // statements, so an encrypted page is not decrypted again for every statement. Settling a
+    // restore's files (services/backup/file_install.cpp) relies on it too: its exclusive lock
+    // stays after its transaction only in this mode.
     connection.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE;"));
 }
 

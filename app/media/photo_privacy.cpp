@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace media {
@@ -417,6 +418,26 @@ CleanedPhoto cleanPhotoBytes(const QByteArray& bytes, const QString& extension)
         return reencode(bytes, true);
     }
     return reencode(bytes, ext == QLatin1String(".png"));
+}
+
+CleanedPhoto narrowedPhoto(CleanedPhoto photo, int maxWidth, int jpegQuality)
+{
+    QBuffer input(&photo.bytes);
+    input.open(QIODevice::ReadOnly);
+    QImageReader reader(&input);
+    reader.setAllocationLimit(kDecodeLimitMegabytes);
+    const QSize full = reader.size();
+    if (full.isValid() && full.width() <= maxWidth)
+        return photo;
+    if (full.isValid())
+        reader.setScaledSize(QSize(maxWidth, std::max(1, qRound(double(full.height()) * maxWidth / full.width()))));
+    QImage decoded = reader.read();
+    if (decoded.isNull())
+        throw std::runtime_error("The picture could not be decoded.");
+    if (decoded.width() > maxWidth)
+        decoded = decoded.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+    const bool png = photo.extension == QLatin1String(".png");
+    return {encode(freshImage(decoded, png), png ? "png" : "jpeg", png ? -1 : jpegQuality), photo.extension};
 }
 
 } // namespace media

@@ -36,6 +36,11 @@ inline const QString kCameraDetailsSentence = QStringLiteral(
 // Throws PhotoPrivacyException. Runs on the caller's thread.
 CleanedPhoto cleanPhotoBytes(const QByteArray& bytes, const QString& extension);
 
+// The cleaned picture made at most maxWidth pixels wide: decoded at that width, never whole, and
+// written anew from a fresh image in its own format (a JPEG at the quality given); a picture no
+// wider is kept byte for byte. Throws when it cannot be decoded. Runs on the caller's thread.
+CleanedPhoto narrowedPhoto(CleanedPhoto photo, int maxWidth, int jpegQuality);
+
 // The EXIF orientation (1 to 8) of a JPEG: the first APP1 block that carries one; none otherwise.
 std::optional<int> jpegExifOrientation(const QByteArray& bytes);
 // The JPEG up to its first end of image (the pictures phones append after it carry their own

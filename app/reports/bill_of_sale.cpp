@@ -80,7 +80,7 @@ BlockPtr initialed(const QString& line)
     return marked(QStringLiteral("______"), line);
 }
 
-BlockPtr party(const QString& title, const PartyInfo& info)
+BlockPtr party(const QString& title, const models::PartyInfo& info)
 {
     BlockList children{text(title, headingStyle), space(4)};
     const std::pair<QString, QString> fields[] = {
@@ -110,7 +110,7 @@ BlockList notice(const QString& message)
                            BoxStyle{QMarginsF(8, 8, 8, 8), QColor(255, 244, 229), QColor(178, 106, 0), 1})};
 }
 
-BlockPtr notaryBlock(const PartyInfo& seller, const PartyInfo& buyer)
+BlockPtr notaryBlock(const models::PartyInfo& seller, const models::PartyInfo& buyer)
 {
     const auto nameOr = [](const QString& name) {
         const QString trimmed = name.trimmed();
@@ -178,7 +178,7 @@ BlockPtr itemTableHeader(bool withPrice)
                BoxStyle{QMarginsF(0, 3, 0, 3), pdf_colors::paleGrey, std::nullopt});
 }
 
-QString makeCell(const SaleLine& line)
+QString makeCell(const models::SaleLine& line)
 {
     QString make;
     if (line.kind == &models::accessoryKind()) {
@@ -195,7 +195,7 @@ QString makeCell(const SaleLine& line)
     return make.isEmpty() ? line.kind->singular() : make;
 }
 
-BlockPtr itemTableRow(const SaleLine& line, int number, bool withPrice)
+BlockPtr itemTableRow(const models::SaleLine& line, int number, bool withPrice)
 {
     const QString serial = valueText(line.row, QStringLiteral("serialNumber"));
     QStringList values{QString::number(number), makeCell(line), valueText(line.row, QStringLiteral("model")),
@@ -236,12 +236,12 @@ BlockPtr salePageFooter(const PageNumber& number)
 
 } // namespace
 
-std::optional<qint64> saleTotalCents(const BillOfSaleData& data)
+std::optional<qint64> saleTotalCents(const models::BillOfSaleData& data)
 {
     if (!data.perItemPrices)
         return data.priceCents;
     std::optional<qint64> total;
-    for (const SaleLine& line : data.lines) {
+    for (const models::SaleLine& line : data.lines) {
         if (!line.priceCents)
             continue;
         qint64 sum = 0;
@@ -264,10 +264,10 @@ bool isGcaFirearm(const models::ItemKind& kind)
     return &kind == &models::firearmKind() || &kind == &models::suppressorKind();
 }
 
-models::NfaStatus saleNfaStatus(const std::vector<SaleLine>& lines)
+models::NfaStatus saleNfaStatus(const std::vector<models::SaleLine>& lines)
 {
     models::NfaStatus result = models::NfaStatus::none;
-    for (const SaleLine& line : lines) {
+    for (const models::SaleLine& line : lines) {
         const models::NfaStatus status = models::nfaStatusOf(*line.kind, line.row);
         if (status == models::NfaStatus::fullyRegulated)
             return status;
@@ -375,12 +375,12 @@ QString termsForSeveralItems(QString text)
     return text;
 }
 
-std::shared_ptr<const Document> billOfSaleDocument(const BillOfSaleData& data, const QDateTime& now)
+std::shared_ptr<const Document> billOfSaleDocument(const models::BillOfSaleData& data, const QDateTime& now)
 {
     const bool several = data.lines.size() >= 2;
-    const std::vector<SaleLine> lines = several ? data.lines : std::vector<SaleLine>{SaleLine{data.kind, data.row, {}, {}}};
+    const std::vector<models::SaleLine> lines = several ? data.lines : std::vector<models::SaleLine>{models::SaleLine{data.kind, data.row, {}, {}}};
     const auto many = [several](const QString& text) { return several ? termsForSeveralItems(text) : text; };
-    const bool firearmSale = std::any_of(lines.begin(), lines.end(), [](const SaleLine& line) { return isGcaFirearm(*line.kind); });
+    const bool firearmSale = std::any_of(lines.begin(), lines.end(), [](const models::SaleLine& line) { return isGcaFirearm(*line.kind); });
     const models::NfaStatus nfa = saleNfaStatus(lines);
     const std::optional<qint64> price = several ? saleTotalCents(data) : data.priceCents;
     const QString priceText = price ? pdfMoney(*price) : orBlank(QString(), 16);
@@ -543,7 +543,7 @@ std::shared_ptr<const Document> billOfSaleDocument(const BillOfSaleData& data, c
     return document;
 }
 
-QCoro::Task<QByteArray> buildBillOfSale(BillOfSaleData data, std::shared_ptr<const PdfFonts> fonts, QDateTime now)
+QCoro::Task<QByteArray> buildBillOfSale(models::BillOfSaleData data, std::shared_ptr<const PdfFonts> fonts, QDateTime now)
 {
     // The future is made before it is awaited: a capturing lambda inside a co_await expression
     // is destroyed twice by GCC 12.

@@ -2,7 +2,7 @@
 
 #include "app/models/item_kind.h"
 #include "app/models/nfa_status.h"
-#include "app/reports/bill_of_sale_data.h"
+#include "app/models/bill_of_sale_data.h"
 #include "app/reports/layout/document.h"
 #include "app/reports/layout/pdf_fonts.h"
 
@@ -28,13 +28,13 @@ const models::KindList& billOfSaleKinds();
 // The firearm and suppressor kinds: a sale of one of them is a firearm sale.
 bool isGcaFirearm(const models::ItemKind& kind);
 // The strongest NFA status of the lines: the first machine gun ends the walk.
-models::NfaStatus saleNfaStatus(const std::vector<SaleLine>& lines);
+models::NfaStatus saleNfaStatus(const std::vector<models::SaleLine>& lines);
 // The NFA notice of the status; empty for none.
 QString saleNfaNotice(models::NfaStatus status);
 
 // The price of the sale: the one price, or with per-item prices the sum of those given (none when
 // no line has one). Throws std::overflow_error when the sum does not fit a 64-bit whole number.
-std::optional<qint64> saleTotalCents(const BillOfSaleData& data);
+std::optional<qint64> saleTotalCents(const models::BillOfSaleData& data);
 
 // The labelled lines describing one item of a sale of one.
 std::vector<std::pair<QString, QString>> itemLines(const models::ItemKind& kind, const data::Record& row);
@@ -45,9 +45,9 @@ QString termsForSeveralItems(QString text);
 
 // The document: sale, parties, items, terms, for a firearm sale the buyer's residency and
 // certification, the agreement, signatures and notary block, and the footer on every page.
-std::shared_ptr<const layout::Document> billOfSaleDocument(const BillOfSaleData& data, const QDateTime& now);
+std::shared_ptr<const layout::Document> billOfSaleDocument(const models::BillOfSaleData& data, const QDateTime& now);
 // The document as PDF bytes, written on a worker thread.
-QCoro::Task<QByteArray> buildBillOfSale(BillOfSaleData data, std::shared_ptr<const layout::PdfFonts> fonts,
+QCoro::Task<QByteArray> buildBillOfSale(models::BillOfSaleData data, std::shared_ptr<const layout::PdfFonts> fonts,
                                         QDateTime now);
 
 } // namespace reports

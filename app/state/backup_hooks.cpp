@@ -16,8 +16,8 @@
 #include "app/services/backup/opened_backup.h"
 #include "app/services/backup/safety_password.h"
 #include "app/services/backup/staging_folder.h"
-#include "app/services/backup/stream_copy.h"
 #include "app/services/backup_reminder.h"
+#include "app/util/atomic_file.h"
 #include "app/util/errors.h"
 #include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
@@ -86,28 +86,36 @@ QCoro::Task<> BackupHooks::cleanOldExports(std::chrono::milliseconds maxAge)
             outgoing = outgoingBackupDir();
     } catch (...) {
         // The rest waits for the next clean-up.
-        recordSwallowedFailure(QStringLiteral("finding the outgoing backup folder to clean"));
+        recordSwallowedFailure(QStringLiteral("finding the backup folder to clean up"));
         co_return;
     }
     // Deleting many files, or a whole staging tree, runs on a worker thread. Each step is tried on
-    // its own: one that fails leaves the others to do theirs, and waits for the next clean-up.
+    // its own: one that fails is recorded in the diagnostic log, leaves the others to do theirs,
+    // and waits for the next clean-up.
     cleaning_ = runOnWorker([cutOff, outgoing, dataDir] {
-        const auto attempt = [](const auto& step) {
+        const auto attempt = [](const QString& what, const auto& step) {
             try {
                 step();
             } catch (...) {
-                recordSwallowedFailure(QStringLiteral("a step of cleaning old exports and staging folders"));
+                recordSwallowedFailure(what);
             }
         };
-        attempt([&] { services::deleteOldFilesIn(platform::exportDir(), cutOff); });
+        const auto removeTree = [](const QString& path) {
+            if (!services::removeFolderTree(path))
+                throw FileSystemError("The folder could not be removed.");
+        };
+        attempt(QStringLiteral("deleting old shared files"), [&] { services::deleteOldFilesIn(platform::exportDir(), cutOff); });
         if (outgoing) {
-            attempt([&] { services::deleteOldFilesIn(*outgoing, cutOff); });
-            attempt([&] { services::deleteUnfinishedFilesIn(*outgoing); });
+            attempt(QStringLiteral("deleting old backups"), [&] { services::deleteOldFilesIn(*outgoing, cutOff); });
+            attempt(QStringLiteral("deleting unfinished backups"), [&] { services::deleteUnfinishedFilesIn(*outgoing); });
         }
         if (dataDir) {
-            attempt([&] { services::removeFolderTree(QDir(*dataDir).filePath(restoreStagingName)); });
-            attempt([&] { services::removeFolderTree(QDir(*dataDir).filePath(safetyStagingName)); });
-            attempt([&] { services::deleteUnfinishedFilesIn(QDir(*dataDir).filePath(safetyFolderName)); });
+            attempt(QStringLiteral("removing a restore's staging folder"),
+                    [&] { removeTree(QDir(*dataDir).filePath(restoreStagingName)); });
+            attempt(QStringLiteral("removing a safety copy's staging folder"),
+                    [&] { removeTree(QDir(*dataDir).filePath(safetyStagingName)); });
+            attempt(QStringLiteral("deleting unfinished safety copies"),
+                    [&] { services::deleteUnfinishedFilesIn(QDir(*dataDir).filePath(safetyFolderName)); });
         }
     });
     co_await cleaningFinished();
@@ -188,7 +196,7 @@ QCoro::Task<> BackupHooks::writeSafetyCopy(CancelToken cancel)
         services::writeBackup(std::move(snapshot), password, part, available, {}, std::move(cancel));
     co_await std::move(writing);
     // One rename replaces the older copy: at every moment one whole safety copy is on disk.
-    services::replaceByRename(part, final);
+    replaceByRename(part, final);
 }
 
 QCoro::Task<> BackupHooks::replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel,

@@ -4,12 +4,9 @@
 #include "app/diagnostics.h"
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
-#include "app/reports/party_info.h"
+#include "app/models/party_info.h"
 #include "app/security/read_all.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
@@ -82,8 +79,10 @@ QCoro::Task<> DevicePreferences::dismissNotice(QString id)
     changed_();
     QStringList sorted(dismissedNotices_.cbegin(), dismissedNotices_.cend());
     sorted.sort();
-    co_await write(preferenceKeys::dismissedNotices, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sorted))
-                                                           .toJson(QJsonDocument::Compact)));
+    nlohmann::json ids = nlohmann::json::array();
+    for (const QString& sortedId : sorted)
+        ids.push_back(sortedId.toStdString());
+    co_await write(preferenceKeys::dismissedNotices, QString::fromStdString(ids.dump()));
 }
 
 QCoro::Task<> DevicePreferences::resetDismissedNotices()
@@ -98,16 +97,14 @@ QCoro::Task<std::optional<QMap<QString, QString>>> DevicePreferences::loadSavedS
     const auto stored = co_await read(preferenceKeys::savedSeller);
     if (!stored)
         co_return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const nlohmann::json object = nlohmann::json::parse(stored->toStdString(), nullptr, false);
+    if (!object.is_object())
         co_return std::nullopt;
     QMap<QString, QString> seller;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString())
+    for (const auto& [key, value] : object.items()) {
+        if (!value.is_string())
             co_return std::nullopt;
-        seller.insert(it.key(), it.value().toString());
+        seller.insert(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
     }
     co_return seller;
 }
@@ -115,7 +112,7 @@ QCoro::Task<std::optional<QMap<QString, QString>>> DevicePreferences::loadSavedS
 QCoro::Task<> DevicePreferences::saveSeller(QMap<QString, QString> seller) const
 {
     // The stored form keeps the record's key order, which a map of keys would sort.
-    const QString text = reports::PartyInfo::fromMap(seller).encode();
+    const QString text = models::PartyInfo::fromMap(seller).encode();
     co_await write(preferenceKeys::savedSeller, text);
 }
 

@@ -20,8 +20,8 @@ bool noticeDismissed(const QWidget* context, const QString& id)
     return state && state->isNoticeDismissed(id);
 }
 
-GotItButton::GotItButton(const QString& noticeId, const std::optional<QColor>& color, QWidget* parent)
-    : QPushButton(QStringLiteral("Got it"), parent), noticeId_(noticeId)
+GotItButton::GotItButton(AppState& state, const QString& noticeId, const std::optional<QColor>& color, QWidget* parent)
+    : QPushButton(QStringLiteral("Got it"), parent), state_(state), noticeId_(noticeId)
 {
     setObjectName(QStringLiteral("got-it-") + noticeId);
     applyButtonVariant(this, "text");
@@ -34,10 +34,7 @@ GotItButton::GotItButton(const QString& noticeId, const std::optional<QColor>& c
                                      "QPushButton:hover { background: %2; }")
                           .arg(color->name(QColor::HexArgb), hover.name(QColor::HexArgb)));
     }
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (AppState* state = AppState::of(this))
-            runDetached(state->dismissNotice(noticeId_));
-    });
+    connect(this, &QPushButton::clicked, this, [this] { runDetached(state_.dismissNotice(noticeId_)); });
 }
 
 } // namespace ui

@@ -21,15 +21,16 @@ struct Notices {
 // is none). A screen that shows a notice redraws on AppState's changed().
 bool noticeDismissed(const QWidget* context, const QString& id);
 
-// "Got it": dismisses the notice for good.
+// "Got it": dismisses the notice for good in the state given.
 class GotItButton : public QPushButton {
     Q_OBJECT
 public:
-    GotItButton(const QString& noticeId, const std::optional<QColor>& color = std::nullopt,
+    GotItButton(AppState& state, const QString& noticeId, const std::optional<QColor>& color = std::nullopt,
                 QWidget* parent = nullptr);
     const QString& noticeId() const { return noticeId_; }
 
 private:
+    AppState& state_;
     QString noticeId_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <filesystem>
+
 namespace {
 
 [[noreturn]] void failWrite(const QString& path, const QString& reason)
@@ -31,4 +33,12 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, const Sav
     }
     if (!file->commit())
         failWrite(path, file->errorString());
+}
+
+void replaceByRename(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
+    if (error)
+        throw FileSystemError("The file could not be moved into place.");
 }

@@ -19,3 +19,6 @@ SaveFileFactory standardSaveFile();
 // throws FileSystemError.
 void writeFileAtomically(const QString& path, const QByteArray& bytes,
                          const SaveFileFactory& open = standardSaveFile());
+
+// Renames the file over the target in one step, replacing a file there. Throws FileSystemError.
+void replaceByRename(const QString& from, const QString& to);

@@ -2,13 +2,15 @@
 
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
 // Writes Qt's buffer and asks the system to put the file's content on the disk. False when
 // either fails.
 bool flushToDisk(QFileDevice& file);
 // The same for a closed file at the path, opened for the purpose. False when it cannot be.
 bool flushFileToDisk(const QString& path);
-// Puts everything written into the folder's files, and the folder's own entries, on the disk in
-// one pass: many files written unflushed are then made durable together instead of one flush
-// each. False when that fails.
-bool flushFolderToDisk(const QString& folder);
+// Puts the named files of the folder, then the folder's own entries (names added, renamed or
+// removed), on the disk: files written unflushed in a batch are made durable together. Nothing
+// else of the folder or of the file system is touched. False when one of them cannot be put
+// there.
+bool flushFilesToDisk(const QString& folder, const QStringList& names);

@@ -9,14 +9,23 @@ bool syncHandle(int handle)
     return handle >= 0 && ::fsync(handle) == 0;
 }
 
-bool flushFolderToDisk(const QString& folder)
+void startWriteBack(const QString& path)
 {
-    // One syncfs writes back every dirty page of the file system the folder lies on, the
-    // folder's entries included.
+    // Without blocking: a pipe in the list would wait here for a writer.
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return; // the flush that follows says so
+    ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(handle);
+}
+
+bool syncFolderEntries(const QString& folder)
+{
+    // A name added, renamed or removed is on the disk once the folder itself is synced.
     const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
         return false;
-    const bool synced = ::syncfs(handle) == 0;
+    const bool synced = ::fsync(handle) == 0;
     ::close(handle);
     return synced;
 }

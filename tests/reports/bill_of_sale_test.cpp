@@ -12,23 +12,23 @@ using data::Record;
 namespace {
 
 
-BillOfSaleData oneItem(const models::ItemKind& kind, Record row)
+models::BillOfSaleData oneItem(const models::ItemKind& kind, Record row)
 {
-    BillOfSaleData data;
+    models::BillOfSaleData data;
     data.kind = &kind;
     data.row = std::move(row);
     data.date = QDateTime(QDate(2026, 3, 4), QTime(12, 0));
     return data;
 }
 
-SaleLine line(const models::ItemKind& kind, Record row, std::optional<qint64> price = std::nullopt)
+models::SaleLine line(const models::ItemKind& kind, Record row, std::optional<qint64> price = std::nullopt)
 {
-    return SaleLine{&kind, std::move(row), price, {}};
+    return models::SaleLine{&kind, std::move(row), price, {}};
 }
 
 class BillOfSale : public ::testing::Test {
 protected:
-    PdfReadBack build(const BillOfSaleData& data) { return PdfReadBack(await(buildBillOfSale(data, fonts, reportMoment))); }
+    PdfReadBack build(const models::BillOfSaleData& data) { return PdfReadBack(await(buildBillOfSale(data, fonts, reportMoment))); }
     std::shared_ptr<const layout::PdfFonts> fonts = await(layout::PdfFonts::load());
 };
 
@@ -45,7 +45,7 @@ TEST(BillOfSaleParts, nfaStatusOfASaleIsItsStrongestLine)
     const Record rifle{{"firearmType", "Rifle"}};
     const Record machineGun{{"firearmType", "Machine gun"}};
     const struct {
-        std::vector<SaleLine> lines;
+        std::vector<models::SaleLine> lines;
         models::NfaStatus status;
     } cases[] = {
         {{line(models::firearmKind(), rifle)}, models::NfaStatus::none},
@@ -105,7 +105,7 @@ TEST(BillOfSaleParts, pluralTermsReplaceEachPhraseCaseSensitively)
 
 TEST_F(BillOfSale, aBlankBowSaleLeavesLinesToFillInAndNumbersTheSignaturesFour)
 {
-    BillOfSaleData data = oneItem(models::bowKind(), {});
+    models::BillOfSaleData data = oneItem(models::bowKind(), {});
     const PdfReadBack back = build(data);
     EXPECT_EQ(back.infoField("Title"), "Bill of Sale");
     const QString text = flat(back);
@@ -134,7 +134,7 @@ TEST_F(BillOfSale, aBlankBowSaleLeavesLinesToFillInAndNumbersTheSignaturesFour)
 TEST_F(BillOfSale, firearmSalesCarryTheCertificationAndTheirNoticeNumberingOnward)
 {
     const struct {
-        std::vector<SaleLine> lines;
+        std::vector<models::SaleLine> lines;
         bool agreement;
         const char* notice;
         const char* signatures;
@@ -145,7 +145,7 @@ TEST_F(BillOfSale, firearmSalesCarryTheCertificationAndTheirNoticeNumberingOnwar
          "Machine guns remain fully subject to the NFA", "6. Signatures"},
     };
     for (const auto& c : cases) {
-        BillOfSaleData data = oneItem(*c.lines.front().kind, c.lines.front().row);
+        models::BillOfSaleData data = oneItem(*c.lines.front().kind, c.lines.front().row);
         if (c.lines.size() > 1)
             data.lines = c.lines;
         data.agreement = c.agreement;
@@ -166,9 +166,9 @@ TEST_F(BillOfSale, firearmSalesCarryTheCertificationAndTheirNoticeNumberingOnwar
 
 TEST_F(BillOfSale, severalItemsUseThePluralTermsTheTableAndKeepTheSignaturesWithTheNotary)
 {
-    BillOfSaleData data = oneItem(models::firearmKind(), {});
+    models::BillOfSaleData data = oneItem(models::firearmKind(), {});
     Record scope{{"name", "Scope"}, {"make", "Acme"}, {"quantity", qint64(2)}};
-    std::vector<SaleLine> lines;
+    std::vector<models::SaleLine> lines;
     for (int i = 0; i < 14; ++i)
         lines.push_back(line(models::firearmKind(),
                              Record{{"make", "Colt"}, {"model", QStringLiteral("M%1").arg(i + 1)},
@@ -221,7 +221,7 @@ TEST_F(BillOfSale, theWitnessSignatureAndAddressLinesStayOnOnePageWhereverThePag
     int pagesSeen = 1;
     for (int lines = 0; lines <= 72; lines += 3) {
         SCOPED_TRACE(lines);
-        BillOfSaleData data = oneItem(models::bowKind(), Record{{"make", "Hoyt"}});
+        models::BillOfSaleData data = oneItem(models::bowKind(), Record{{"make", "Hoyt"}});
         data.witness = true;
         QStringList terms;
         for (int i = 1; i <= lines; ++i)
@@ -248,7 +248,7 @@ TEST_F(BillOfSale, theWitnessSignatureAndAddressLinesStayOnOnePageWhereverThePag
 
 TEST_F(BillOfSale, perItemPricesWithNoneEnteredPrintLinesToFillIn)
 {
-    BillOfSaleData data = oneItem(models::bowKind(), {});
+    models::BillOfSaleData data = oneItem(models::bowKind(), {});
     data.lines = {line(models::bowKind(), {}), line(models::accessoryKind(), {{"name", "Quiver"}})};
     data.perItemPrices = true;
     const PdfReadBack back = build(data);

@@ -1,7 +1,7 @@
 #pragma once
 // What the estate tests build their items and read their texts with.
 
-#include "app/reports/estate/estate_item.h"
+#include "app/models/estate_item.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -10,10 +10,10 @@
 #include <utility>
 
 // An item of the kind holding the record, with the lines that name its files placed in the packet.
-inline reports::estate::EstateItem estateItem(const models::TableItemKind& kind, data::Record row,
+inline models::EstateItem estateItem(const models::TableItemKind& kind, data::Record row,
                                               QStringList placed = {})
 {
-    reports::estate::EstateItem made;
+    models::EstateItem made;
     made.kind = &kind;
     made.row = std::move(row);
     made.placedLines = std::move(placed);

@@ -1,5 +1,5 @@
 #include "app/models/home_layout.h"
-#include "app/ui/ammo/ammo_count_control.h"
+#include "app/ui/widgets/ammo/ammo_count_control.h"
 #include "app/ui/kit/fonts.h"
 #include "app/ui/screens/home/section_tile.h"
 #include "support/applied_theme.h"

@@ -37,13 +37,22 @@ protected:
 
 TEST_F(NoticeWidgetsTest, gotIt_dismissesTheNoticeForEveryScreen)
 {
-    auto* button = new ui::GotItButton(QStringLiteral("laws_disclaimer"), std::nullopt, &screen);
+    auto* button = new ui::GotItButton(state, QStringLiteral("laws_disclaimer"), std::nullopt, &screen);
     EXPECT_EQ(button->objectName(), QStringLiteral("got-it-laws_disclaimer"));
     EXPECT_EQ(button->text(), QStringLiteral("Got it"));
     EXPECT_FALSE(ui::noticeDismissed(&screen, QStringLiteral("laws_disclaimer")));
     button->click();
     EXPECT_TRUE(ui::noticeDismissed(&screen, QStringLiteral("laws_disclaimer")));
     EXPECT_EQ(store->values.value(QStringLiteral("pref_dismissed_notices")), QStringLiteral("[\"laws_disclaimer\"]"));
+}
+
+TEST_F(NoticeWidgetsTest, gotIt_dismissesInTheStateItIsGivenBeforeItHasAParent)
+{
+    // Made and pressed before it is placed in a window: no parent carries a state yet.
+    ui::GotItButton button(state, QStringLiteral("pdf_item_sheet"));
+    button.click();
+    EXPECT_TRUE(state.isNoticeDismissed(QStringLiteral("pdf_item_sheet")));
+    EXPECT_EQ(store->values.value(QStringLiteral("pref_dismissed_notices")), QStringLiteral("[\"pdf_item_sheet\"]"));
 }
 
 TEST_F(NoticeWidgetsTest, linkNobodyOpens_saysSoAndHoldsTheIdleLockMeanwhile)

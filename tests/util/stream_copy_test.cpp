@@ -26,7 +26,7 @@ QByteArray read(const QString& path)
 
 } // namespace
 
-TEST(StreamCopyFile, copiesWholeOrLeavesTheTargetAsItWas)
+TEST(CopyFileReplacing, copiesWholeOrLeavesTheTargetAsItWas)
 {
     TempDir dir;
     QByteArray big(3 * 1024 * 1024 + 17, 'z');
@@ -52,16 +52,30 @@ TEST(StreamCopyFile, copiesWholeOrLeavesTheTargetAsItWas)
             write(target, "old");
         if (c.failAfter >= 0) {
             const SaveFileFactory open = failingAfter(c.failAfter);
-            EXPECT_THROW(streamCopyFile(dir.path("source"), target, open), FileSystemError);
+            EXPECT_THROW(copyFileReplacing(dir.path("source"), target, open), FileSystemError);
         } else {
-            streamCopyFile(dir.path("source"), target);
+            copyFileReplacing(dir.path("source"), target);
         }
         EXPECT_EQ(read(target), c.expected);
         EXPECT_EQ(QDir(dir.path("")).entryList(QDir::Files).size(), c.expected == "<missing>" ? 1 : 2);
     }
     // Copying a file onto itself leaves it alone.
-    streamCopyFile(dir.path("source"), dir.path("source"));
+    copyFileReplacing(dir.path("source"), dir.path("source"));
     EXPECT_EQ(read(dir.path("source")), big);
-    EXPECT_THROW(streamCopyFile(dir.path("absent"), dir.path("t2")), FileSystemError);
+    EXPECT_THROW(copyFileReplacing(dir.path("absent"), dir.path("t2")), FileSystemError);
     EXPECT_FALSE(QFile::exists(dir.path("t2")));
+}
+
+TEST(CopyFileInPlace, aCopyThatFailsLeavesNoDestination)
+{
+    TempDir dir;
+    write(dir.path("source"), "new content");
+    for (const CopyFlush flush : {CopyFlush::now, CopyFlush::byCaller}) {
+        const QString destination = dir.path("copy.bin");
+        write(destination, "older");
+        EXPECT_THROW(copyFileInPlace(dir.path("missing.bin"), destination, flush), FileSystemError);
+        EXPECT_FALSE(QFile::exists(destination));
+        copyFileInPlace(dir.path("source"), destination, flush);
+        EXPECT_EQ(read(destination), "new content");
+    }
 }

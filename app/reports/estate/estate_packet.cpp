@@ -1,6 +1,7 @@
 #include "app/reports/estate/estate_packet.h"
 
 #include "app/diagnostics.h"
+#include "app/reports/estate/estate_lines.h"
 #include "app/reports/estate/packet_manifest.h"
 #include "app/reports/estate/packet_names.h"
 #include "app/reports/estate/packet_zip.h"
@@ -29,7 +30,7 @@ struct PlacedFile {
     QString line;
     std::optional<QString> zipPath;
     std::optional<QString> problem;
-    std::vector<EstatePicture> pictures;
+    std::vector<models::EstatePicture> pictures;
 };
 
 // One build's shared state: the placed-files map and where prepared files go.
@@ -61,7 +62,7 @@ QString originalFile(const QString& zipPath)
     return QStringLiteral(" Original file: ") + zipPath + u'.';
 }
 
-PlacedFile placePicture(const EstateSourceFile& source, const QString& title, const QString& zipPath,
+PlacedFile placePicture(const models::EstateSourceFile& source, const QString& title, const QString& zipPath,
                         Placement& placement)
 {
     QFile file(source.path);
@@ -75,10 +76,10 @@ PlacedFile placePicture(const EstateSourceFile& source, const QString& title, co
         writeFile(picturePath, *prepared.bytes);
     }
     return {title + dash + QStringLiteral("placed after this sheet.") + originalFile(zipPath), zipPath, std::nullopt,
-            {EstatePicture{title, picturePath}}};
+            {models::EstatePicture{title, picturePath}}};
 }
 
-PlacedFile placePdf(const EstateSourceFile& source, const QString& title, const QString& zipPath,
+PlacedFile placePdf(const models::EstateSourceFile& source, const QString& title, const QString& zipPath,
                     const QString& outputFolder, const QString& prefix, const CancelToken& cancel)
 {
     const QString unreadable = QStringLiteral("unreadable PDF");
@@ -109,17 +110,17 @@ PlacedFile placePdf(const EstateSourceFile& source, const QString& title, const 
     if (render.truncated)
         placed.problem = QStringLiteral("only the first 100 PDF pages were placed in the report");
     for (qsizetype i = 0; i < n; ++i) {
-        placed.pictures.push_back(EstatePicture{title + dash + QStringLiteral("page ") + QString::number(i + 1)
+        placed.pictures.push_back(models::EstatePicture{title + dash + QStringLiteral("page ") + QString::number(i + 1)
                                                     + QStringLiteral(" of ") + QString::number(n),
                                                 render.pages[i]});
     }
     return placed;
 }
 
-PlacedFile placeFile(const EstateSourceFile& source, const QString& itemPath, int number, Placement& placement,
+PlacedFile placeFile(const models::EstateSourceFile& source, const QString& itemPath, int number, Placement& placement,
                      const CancelToken& cancel)
 {
-    const QString title = estateFileTitle(source);
+    const QString title = models::estateFileTitle(source);
     if (const auto held = placement.zipPathById.constFind(source.id); held != placement.zipPathById.cend())
         return PlacedFile{title + dash + QStringLiteral("same file as ") + *held + u'.', std::nullopt, std::nullopt, {}};
     if (isEmptyFile(source.path)) {
@@ -155,10 +156,10 @@ PlacedFile placeFile(const EstateSourceFile& source, const QString& itemPath, in
     return placePdf(source, title, zipPath, placement.prepared.path(), prefix, cancel);
 }
 
-int fileCount(const EstateItems& items)
+int fileCount(const models::EstateItems& items)
 {
     int count = 0;
-    for (const EstateItem& item : items)
+    for (const models::EstateItem& item : items)
         count += int(item.sourceFiles.size());
     return count;
 }
@@ -166,13 +167,13 @@ int fileCount(const EstateItems& items)
 // What placing every stored file gives: the report's items with their pictures and lines, the
 // stored files' entries, and the problems.
 struct PlacedFiles {
-    EstateItems reportItems;
+    models::EstateItems reportItems;
     std::vector<ZipEntry> storedEntries;
     QStringList problems;
 };
 
 // Places the stored files one after another, item by item, heir group by heir group; on a worker.
-PlacedFiles placeAll(const EstateItems& items, const QDir& prepared, const ProgressCallback& progress,
+PlacedFiles placeAll(const models::EstateItems& items, const QDir& prepared, const ProgressCallback& progress,
                 const CancelToken& cancel)
 {
     Placement placement{{}, prepared, 0};
@@ -187,19 +188,19 @@ PlacedFiles placeAll(const EstateItems& items, const QDir& prepared, const Progr
         const QString heirFolder = group.name == kNoHeirAssigned ? QStringLiteral("no-heir") : estateFolderName(group.name);
         ++groupNumber;
         int itemNumber = 0;
-        for (const EstateItem& item : group.items) {
+        for (const models::EstateItem& item : group.items) {
             const QString itemPath = QStringLiteral("files/") + twoDigits(groupNumber) + u'-' + heirFolder + u'/'
                                    + twoDigits(++itemNumber) + u'-' + estateFolderName(packetItemTitle(item));
-            EstateItem placedItem = item;
+            models::EstateItem placedItem = item;
             placedItem.sourceFiles.clear();
             int fileNumber = 0;
-            for (const EstateSourceFile& source : item.sourceFiles) {
+            for (const models::EstateSourceFile& source : item.sourceFiles) {
                 cancel.throwIfRequested();
                 const PlacedFile placed = placeFile(source, itemPath, ++fileNumber, placement, cancel);
                 placedItem.placedLines << placed.line;
                 placedItem.pictures.insert(placedItem.pictures.end(), placed.pictures.begin(), placed.pictures.end());
                 if (placed.problem)
-                    result.problems << estateFileTitle(source) + QStringLiteral(": ") + *placed.problem;
+                    result.problems << models::estateFileTitle(source) + QStringLiteral(": ") + *placed.problem;
                 if (placed.zipPath && placement.zipPathById.value(source.id) == *placed.zipPath) {
                     if (!estateZipPathIsSafe(*placed.zipPath))
                         throw PacketError(kUnsafePacketPath);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/estate_info.h"
-#include "app/reports/estate/estate_item.h"
+#include "app/models/estate_item.h"
 #include "app/util/cancel_token.h"
 #include "app/util/progress_relay.h"
 #include "app/util/user_error.h"
@@ -20,7 +20,7 @@ struct PacketRequest {
     QString dateStamp;     // the local date as YYYY-MM-DD
     QDateTime generatedAt; // the local time of building
     models::EstateInfo info;
-    EstateItems items; // the picked items, their stored files still on disk
+    models::EstateItems items; // the picked items, their stored files still on disk
 };
 
 // The finished packet: the ZIP file in the work folder and the files that could not be shown.
@@ -30,7 +30,7 @@ struct EstatePacket {
 };
 
 // Turns the items, with their pictures and placed lines, into the report's PDF bytes.
-using ReportRenderer = std::function<QCoro::Task<QByteArray>(EstateItems)>;
+using ReportRenderer = std::function<QCoro::Task<QByteArray>(models::EstateItems)>;
 
 inline const QString kUnsafePacketPath = QStringLiteral("Refusing an unsafe packet path.");
 inline const QString kPacketNotWritten = QStringLiteral("The estate packet could not be written.");

@@ -1,6 +1,7 @@
 #include "app/reports/estate/estate_report.h"
 
 #include "app/app_version.h"
+#include "app/reports/estate/estate_lines.h"
 #include "app/reports/estate/estate_texts.h"
 #include "app/reports/estate/picture_page_body.h"
 #include "app/reports/layout/layout.h"
@@ -109,11 +110,11 @@ QString trustDate(const data::Value& value)
     return {};
 }
 
-BlockPtr trustBlock(const data::Record& trust, const EstateItems& items)
+BlockPtr trustBlock(const data::Record& trust, const models::EstateItems& items)
 {
     const QString id = trust.value(QStringLiteral("id")).toString();
     int count = 0;
-    for (const EstateItem& item : items) {
+    for (const models::EstateItem& item : items) {
         if (!item.trust().isEmpty() && item.row.value(QStringLiteral("trustId")).toString() == id)
             ++count;
     }
@@ -124,7 +125,7 @@ BlockPtr trustBlock(const data::Record& trust, const EstateItems& items)
                   {QStringLiteral("Items registered to it"), QString::number(count)}});
 }
 
-BlockPtr heirTable(const EstateItems& items)
+BlockPtr heirTable(const models::EstateItems& items)
 {
     std::vector<TableColumn> columns{{Width::fixed(62), 3}, {Width::flex(3), 3}, {Width::flex(1.4), 3},
                                      {Width::flex(1.4), 3}, {Width::flex(2), 3}};
@@ -132,7 +133,7 @@ BlockPtr heirTable(const EstateItems& items)
     for (const char* title : {"Item", "Description", "Serial", "Alternate heir", "Notes"})
         header.push_back(text(QString::fromUtf8(title), labelStyle));
     std::vector<TableRow> rows;
-    for (const EstateItem& item : items) {
+    for (const models::EstateItem& item : items) {
         QStringList description;
         QStringList parts{item.title(), item.kind->subtitleOf(item.row)};
         if (!item.trust().isEmpty())
@@ -151,7 +152,7 @@ BlockPtr heirTable(const EstateItems& items)
 
 void addGroup(BlockList& blocks, const HeirGroup& group)
 {
-    const EstateItem& first = group.items.front();
+    const models::EstateItem& first = group.items.front();
     const qsizetype n = qsizetype(group.items.size());
     QString title;
     if (group.name == kNoHeirAssigned) {
@@ -262,7 +263,7 @@ Section summarySection(const EstateReportInput& input, const std::vector<HeirGro
     return section;
 }
 
-QString sheetHeadingOf(const EstateItem& item)
+QString sheetHeadingOf(const models::EstateItem& item)
 {
     return item.kind->singular() + QStringLiteral(": ") + item.title();
 }
@@ -273,7 +274,7 @@ BlockList sheetTop(const QString& heading, const QString& heir)
             text(QStringLiteral("Heir: ") + heir, sheetStyle)};
 }
 
-Section fullSheet(const EstateItem& item, const QDateTime& now, const QString& heir)
+Section fullSheet(const models::EstateItem& item, const QDateTime& now, const QString& heir)
 {
     Section section = letterSection();
     const QString heading = sheetHeadingOf(item);
@@ -309,7 +310,7 @@ Section fullSheet(const EstateItem& item, const QDateTime& now, const QString& h
         for (const QString& line : item.placedLines)
             blocks.push_back(text(line, sheetStyle));
     } else if (!item.attachments.empty()) {
-        for (const EstateAttachment& attachment : item.attachments)
+        for (const models::EstateAttachment& attachment : item.attachments)
             blocks.push_back(text(attachment.kindLabel + QStringLiteral(": ") + attachment.title, sheetStyle));
     } else {
         blocks.push_back(text(QStringLiteral("None saved."), sheetStyle));
@@ -323,7 +324,7 @@ Section fullSheet(const EstateItem& item, const QDateTime& now, const QString& h
     return section;
 }
 
-Section picturePage(const EstatePicture& picture, const QDateTime& now, const QString& heading, const QString& heir)
+Section picturePage(const models::EstatePicture& picture, const QDateTime& now, const QString& heading, const QString& heir)
 {
     Section section = letterSection();
     BlockList top = sheetTop(heading, heir);
@@ -351,9 +352,9 @@ std::shared_ptr<const Document> estateDocument(const EstateReportInput& input)
     const std::vector<HeirGroup> groups = groupByHeir(input.items);
     document->sections.push_back(summarySection(input, groups));
     for (const HeirGroup& group : groups) {
-        for (const EstateItem& item : group.items) {
+        for (const models::EstateItem& item : group.items) {
             document->sections.push_back(fullSheet(item, input.now, group.name));
-            for (const EstatePicture& picture : item.pictures)
+            for (const models::EstatePicture& picture : item.pictures)
                 document->sections.push_back(picturePage(picture, input.now, sheetHeadingOf(item), group.name));
         }
     }

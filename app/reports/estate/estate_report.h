@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/estate_info.h"
-#include "app/reports/estate/estate_item.h"
+#include "app/models/estate_item.h"
 #include "app/reports/layout/document.h"
 
 #include <QCoroTask>
@@ -16,7 +16,7 @@ struct EstateReportInput {
     QDateTime now;
     bool notary = false;
     models::EstateInfo info;
-    EstateItems items;       // with their pictures and placed lines filled
+    models::EstateItems items;       // with their pictures and placed lines filled
     data::RecordList trusts; // the trusts to describe, in order
 };
 

@@ -1,15 +1,17 @@
 #include "app/reports/estate/packet_manifest.h"
 
+#include "app/reports/estate/estate_lines.h"
+
 namespace reports::estate {
 
-QString packetItemTitle(const EstateItem& item)
+QString packetItemTitle(const models::EstateItem& item)
 {
     const QString title = item.kind->titleOf(item.row).trimmed();
     return title.isEmpty() ? item.kind->singular() : title;
 }
 
-QString packetManifest(const QString& executorName, const QDateTime& generatedAt, const EstateItems& items,
-                       const QString& reportName, const EstateItems& reportItems, const QStringList& problems)
+QString packetManifest(const QString& executorName, const QDateTime& generatedAt, const models::EstateItems& items,
+                       const QString& reportName, const models::EstateItems& reportItems, const QStringList& problems)
 {
     QStringList lines{QStringLiteral("Quelbrook estate packet"),
                       QStringLiteral("Generated ") + generatedAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
@@ -25,7 +27,7 @@ QString packetManifest(const QString& executorName, const QDateTime& generatedAt
     if (items.empty())
         lines << QStringLiteral("No items were in the report. Archived items stay off it.");
     int number = 0;
-    for (const EstateItem& item : reportItems) {
+    for (const models::EstateItem& item : reportItems) {
         const QString title = packetItemTitle(item);
         lines << QString::number(++number) + QStringLiteral(". ") + item.kind->singular() + QStringLiteral(": ")
                      + (title.isEmpty() ? QStringLiteral("(no name)") : title);

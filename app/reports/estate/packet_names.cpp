@@ -8,15 +8,6 @@
 
 namespace reports::estate {
 
-QString estateFileTitle(const EstateSourceFile& source)
-{
-    const QString title = source.title.trimmed();
-    const QString original = source.originalName.trimmed();
-    if (!title.isEmpty())
-        return !original.isEmpty() && original != title ? title + QStringLiteral(" - ") + original : title;
-    return original.isEmpty() ? source.kindLabel : original;
-}
-
 QString safeFileStem(const QString& text)
 {
     static const QRegularExpression controls(QStringLiteral("[\\x{0000}-\\x{001F}]"));
@@ -68,7 +59,7 @@ QString hash8(const QString& text)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex().left(8));
 }
 
-QString extensionOf(const EstateSourceFile& source)
+QString extensionOf(const models::EstateSourceFile& source)
 {
     const qsizetype dot = source.originalName.lastIndexOf(u'.');
     if (dot >= 0) {

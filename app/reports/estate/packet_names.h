@@ -1,15 +1,11 @@
 #pragma once
 
-#include "app/reports/estate/estate_item.h"
+#include "app/models/estate_item.h"
 
 #include <QString>
 
 // The names of the estate packet: titles of stored files, file and folder names, ZIP entry paths.
 namespace reports::estate {
-
-// The file's title, with its original name after " - " when that differs; the kind label when
-// both are blank.
-QString estateFileTitle(const EstateSourceFile& source);
 
 // The last path part of text reduced to letters, digits, ".", "_", blanks and "-", single dots,
 // trimmed; "file" when nothing usable is left; at most 60 characters.
@@ -29,7 +25,7 @@ QString hash8(const QString& text);
 
 // The lower-cased extension of the original name when it has a usable one, else of the stored
 // file; with its dot, or empty.
-QString extensionOf(const EstateSourceFile& source);
+QString extensionOf(const models::EstateSourceFile& source);
 
 // A relative path of "/"-separated segments, none empty, "." or "..", without back-slashes, NUL
 // characters or "..".

@@ -1,7 +1,8 @@
 #include "app/services/backup/attachment_install.h"
 
-#include "app/services/backup/stream_copy.h"
+#include "app/util/atomic_file.h"
 #include "app/util/file_system_error.h"
+#include "app/util/stream_copy.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ void moveIncomingIntoPlace(const QString& incoming, const QString& target, const
                 moves.wait(waits[attempt]);
         }
     }
-    streamCopyFileNow(incoming, target);
+    copyFileInPlace(incoming, target, CopyFlush::now);
     QFile::remove(incoming);
 }
 

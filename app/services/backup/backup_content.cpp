@@ -188,6 +188,7 @@ OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int
     if (progress)
         progress(state);
     QHash<QString, QString> renames;
+    QStringList extracted;
     for (const StoredEntry& entry : entries) {
         cancel.throwIfRequested();
         const std::optional<QString> name = data::safeStoredFileName(entry.name);
@@ -195,13 +196,14 @@ OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int
         if (!name || !installTakesName(*name) || !entry.isBlob)
             continue;
         state.bytesDone += extract(file, entry.rowid, QDir(stagingPath).filePath(*name), cancel);
+        extracted.append(*name);
         if (*name != entry.name)
             renames.insert(entry.name, *name);
         ++state.done;
         if (progress)
             progress(state);
     }
-    if (!entries.empty() && !flushFolderToDisk(stagingPath))
+    if (!entries.empty() && !flushFilesToDisk(stagingPath, extracted))
         throw FileSystemError("The extracted files could not be flushed to the disk.");
     retargetStoredNames(opened.tables, renames);
     opened.createdAt = readCreatedAt(meta);

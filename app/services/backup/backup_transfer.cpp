@@ -23,7 +23,7 @@ QCoro::Task<BackupSaveOutcome> saveBackupFileFromPath(QString fileName, QString 
         co_return BackupSaveOutcome::keptInPlace;
     {
         // The chosen file may be one the user asked to replace: it stays whole until the copy is.
-        QFuture<void> copying = runOnWorker([file, target = *chosen] { ::streamCopyFile(file, target); });
+        QFuture<void> copying = runOnWorker([file, target = *chosen] { copyFileReplacing(file, target); });
         co_await copying;
     }
     co_return BackupSaveOutcome::copied;

@@ -8,18 +8,21 @@
 #include "app/platform/private_files.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/sqlite_file.h"
-#include "app/services/backup/stream_copy.h"
+#include "app/util/atomic_file.h"
+#include "app/util/errors.h"
 #include "app/util/file_system_error.h"
 #include "app/util/flush_to_disk.h"
+#include "app/util/stream_copy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace services {
 
@@ -45,6 +48,28 @@ QStringList incomingFilesIn(const QString& photosDir)
     return found;
 }
 
+// The marker's file names: a JSON array of strings.
+QString namesToJson(const QStringList& names)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const QString& name : names)
+        array.push_back(name.toStdString());
+    return QString::fromStdString(array.dump());
+}
+
+// The names of such an array; none when the text is not one. An entry that is not a string reads
+// as an empty name.
+std::optional<QStringList> namesFromJson(const QString& text)
+{
+    const nlohmann::json array = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    if (!array.is_array())
+        return std::nullopt;
+    QStringList names;
+    for (const nlohmann::json& name : array)
+        names.append(name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString());
+    return names;
+}
+
 // The marker's install; the names of the incoming files present when the marker cannot be read
 // (they are placed, and nothing else is removed).
 FileInstall readMarker(data::Connection& connection, const QString& photosDir)
@@ -53,11 +78,9 @@ FileInstall readMarker(data::Connection& connection, const QString& photosDir)
     data::Statement select =
         connection.prepare(QStringLiteral("SELECT replaces_folder, file_names FROM file_install LIMIT 1"));
     if (select.step()) {
-        const QJsonDocument names = QJsonDocument::fromJson(select.text(1).toUtf8());
-        if (names.isArray()) {
+        if (const std::optional<QStringList> names = namesFromJson(select.text(1))) {
             install.replacesFolder = select.int64(0) != 0;
-            for (const QJsonValue& name : names.array())
-                install.names.append(name.toString());
+            install.names = *names;
             return install;
         }
     }
@@ -89,9 +112,16 @@ void removeFilesNotInstalled(const FileInstall& install)
     }
 }
 
-// Takes the collection's exclusive lock; false when another connection holds it.
+// Takes the collection's exclusive lock and keeps it until the connection closes; false when
+// another connection holds it. The lock outlives the COMMIT only because the connection runs in
+// locking_mode = EXCLUSIVE, set when the collection is opened (data::applyKey): in the normal mode
+// SQLite gives it back at the COMMIT, and another copy of the program could take the files
+// meanwhile. A connection in the normal mode is refused rather than trusted.
 bool lockCollection(data::Connection& connection)
 {
+    data::Statement mode = connection.prepare(QStringLiteral("PRAGMA locking_mode"));
+    if (!mode.step() || mode.text(0).compare(QLatin1String("exclusive"), Qt::CaseInsensitive) != 0)
+        throw StateError("Settling an install needs a connection in exclusive locking mode");
     try {
         connection.exec(QStringLiteral("BEGIN EXCLUSIVE"));
         connection.exec(QStringLiteral("COMMIT"));
@@ -113,6 +143,7 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
         throw FileSystemError("The attachment folder could not be created.");
     FileInstall install{photosDir, {}, replacesFolder, earlierWaiting};
     QSet<QString> seen;
+    QStringList staged; // the incoming copies this install wrote
     try {
         for (const auto& [name, source] : sources) {
             if (seen.contains(name))
@@ -123,11 +154,12 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
             if (earlierWaiting.contains(name)) {
                 // The waiting copy is replaced whole or not at all.
                 const QString unfinished = unfinishedIncomingFileFor(placeOf(install, name));
-                streamCopyFileUnflushed(source, unfinished);
+                copyFileInPlace(source, unfinished, CopyFlush::byCaller);
                 replaceByRename(unfinished, incoming);
             } else {
-                streamCopyFileUnflushed(source, incoming);
+                copyFileInPlace(source, incoming, CopyFlush::byCaller);
             }
+            staged.append(QFileInfo(incoming).fileName());
         }
         if (!replacesFolder) {
             for (const QString& name : earlierWaiting) {
@@ -135,7 +167,7 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
                     install.names.append(name);
             }
         }
-        if (!flushFolderToDisk(photosDir))
+        if (!flushFilesToDisk(photosDir, staged))
             throw FileSystemError("The staged files could not be put on the disk.");
     } catch (...) {
         discardFileInstall(install);
@@ -159,7 +191,7 @@ void recordFileInstall(data::Connection& connection, const FileInstall& install)
     connection.exec(QStringLiteral("CREATE TABLE file_install (replaces_folder INTEGER NOT NULL, file_names TEXT NOT NULL)"));
     data::Statement insert = connection.prepare(QStringLiteral("INSERT INTO file_install VALUES (?, ?)"));
     insert.bind(1, install.replacesFolder)
-        .bind(2, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(install.names)).toJson(QJsonDocument::Compact)))
+        .bind(2, namesToJson(install.names))
         .run();
 }
 
@@ -185,7 +217,9 @@ std::vector<UnplacedFile> finishFileInstall(data::Connection& connection, const 
         }
         if (install.replacesFolder)
             removeFilesNotInstalled(install);
-        if (!flushFolderToDisk(install.photosDir))
+        // The placed files' content went to the disk when they were staged (or copied, when no
+        // rename worked); what is left is the folder's names.
+        if (!flushFilesToDisk(install.photosDir, {}))
             throw FileSystemError("The placed files could not be put on the disk.");
         if (unplaced.empty())
             forgetMarker(connection);

@@ -436,7 +436,7 @@ QCoro::Task<> DocumentsSection::open(data::ItemDocument document)
         if (!navigator)
             co_return;
         const QString originalName = document.originalName().value_or(QString());
-        auto* view = new PdfOutputScreen(shownLabel(document), originalName.isEmpty() ? document.fileName() : originalName,
+        auto* view = new PdfOutputScreen(self->state_, shownLabel(document), originalName.isEmpty() ? document.fileName() : originalName,
                                          std::move(bytes));
         QFuture<QVariant> closed = navigator->push(view);
         co_await closed;

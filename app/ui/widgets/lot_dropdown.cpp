@@ -1,7 +1,7 @@
 #include "app/ui/widgets/lot_dropdown.h"
 
 #include "app/services/round_log_helpers.h"
-#include "app/ui/ammo/lot_choice.h"
+#include "app/ui/widgets/ammo/lot_choice.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"

@@ -85,7 +85,7 @@ NfaNoticeCard::NfaNoticeCard(AppState& state, const QString& message, const QStr
     });
     links->addWidget(laws);
     column->addWidget(linksBox);
-    column->addWidget(new GotItButton(noticeId, scheme.onErrorContainer), 0, Qt::AlignRight);
+    column->addWidget(new GotItButton(state_, noticeId, scheme.onErrorContainer), 0, Qt::AlignRight);
     connect(&state_, &AppState::changed, this, &NfaNoticeCard::follow);
     follow();
 }

@@ -38,7 +38,7 @@ const QDateTime built(QDate(2026, 3, 5), QTime(10, 30, 16));
 class EstatePacketBuild : public ::testing::Test {
 protected:
     // A stored file of the collection.
-    EstateSourceFile stored(const QString& id, const QString& kindLabel, const QString& title, const QString& originalName,
+    models::EstateSourceFile stored(const QString& id, const QString& kindLabel, const QString& title, const QString& originalName,
                             const QString& extension, const QByteArray& bytes)
     {
         const QString path = files.path(id + extension);
@@ -47,21 +47,21 @@ protected:
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(bytes);
         }
-        return EstateSourceFile{id, kindLabel, title, originalName, extension, path};
+        return models::EstateSourceFile{id, kindLabel, title, originalName, extension, path};
     }
-    EstateItem item(const models::TableItemKind& kind, Record row, std::vector<EstateSourceFile> sources = {})
+    models::EstateItem item(const models::TableItemKind& kind, Record row, std::vector<models::EstateSourceFile> sources = {})
     {
-        EstateItem made;
+        models::EstateItem made;
         made.kind = &kind;
         made.row = std::move(row);
         made.sourceFiles = std::move(sources);
         return made;
     }
-    EstatePacket build(EstateItems items)
+    EstatePacket build(models::EstateItems items)
     {
         PacketRequest request{"2026-03-05", built, models::EstateInfo{"Jo Executor"}, std::move(items)};
         auto fonts = await(reports::layout::PdfFonts::load());
-        ReportRenderer render = [fonts](EstateItems reportItems) {
+        ReportRenderer render = [fonts](models::EstateItems reportItems) {
             return buildEstateReport(fonts, EstateReportInput{built, false, {}, std::move(reportItems), {}});
         };
         const ProgressRelay progress = [this](const JobProgress& step) {
@@ -103,8 +103,8 @@ TEST_F(EstatePacketBuild, placesEveryKindOfStoredFileAndWritesTheZipInOrder)
     const QByteArray upright = jpeg(1);
     const QByteArray png = picture_bytes::encoded(picture_bytes::twoColourImage(), "png");
     const QByteArray onePage = samplePdf(1);
-    const EstateSourceFile front = stored("p1", "Photo", "Front", "Front", ".jpg", rotated);
-    EstateItems items{
+    const models::EstateSourceFile front = stored("p1", "Photo", "Front", "Front", ".jpg", rotated);
+    models::EstateItems items{
         item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}, {"model", "1911"}, {"heirName", "Anna Smith"}},
              {front, stored("p2", "Photo", "Photo", "Photo", ".jpg", upright), front,
               stored("d1", "Document", "Tax stamp", "stamp.PDF", ".pdf", onePage),
@@ -233,7 +233,7 @@ TEST_F(EstatePacketBuild, foldersKeepTheWholeTitleAndHeirAcrossSlashes)
 TEST_F(EstatePacketBuild, aDamagedUprightJpegGetsASentenceOnItsPageAndTheBuildGoesOn)
 {
     const QByteArray damaged = jpeg(1).left(40);
-    EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}, {"model", "1911"}},
+    models::EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}, {"model", "1911"}},
                            {stored("p1", "Photo", "Front", "Front", ".jpg", damaged)})};
     const EstatePacket packet = build(items);
     const std::vector<ReadZipEntry> entries = readZip(packet.path);
@@ -247,7 +247,7 @@ TEST_F(EstatePacketBuild, aDamagedUprightJpegGetsASentenceOnItsPageAndTheBuildGo
 // made, before the ZIP is written. Either way no packet is left.
 TEST_F(EstatePacketBuild, cancellingStopsTheBuildAtTheNextStageAndLeavesNoPacket)
 {
-    EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}},
+    models::EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}},
                            {stored("p1", "Photo", "a", "a", ".jpg", jpeg(1)), stored("p2", "Photo", "b", "b", ".jpg", jpeg(1))})};
     for (const bool duringReport : {false, true}) {
         const CancelToken cancel;
@@ -256,7 +256,7 @@ TEST_F(EstatePacketBuild, cancellingStopsTheBuildAtTheNextStageAndLeavesNoPacket
         int placed = 0;
         bool rendered = false;
         const ProgressRelay progress = [&placed](const JobProgress& step) { placed = int(step.done); };
-        ReportRenderer render = [&, cancel](EstateItems) -> QCoro::Task<QByteArray> {
+        ReportRenderer render = [&, cancel](models::EstateItems) -> QCoro::Task<QByteArray> {
             rendered = true;
             cancel.request();
             co_return QByteArray("%PDF-1.4");
@@ -283,7 +283,7 @@ TEST_F(EstatePacketBuild, theHeavyStepsLeaveTheEventLoopRunning)
     const QByteArray turned = parts.head + segment(0xE1, exifPayload(6)) + parts.rest;
     QByteArray scan(48 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(scan.data()), scan.size() / 4);
-    EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}},
+    models::EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}},
                            {stored("p1", "Photo", "Side", "Side", ".jpg", turned),
                             stored("d1", "Document", "Plan", "plan.pdf", ".pdf", largePagePdf(1, QSizeF(30, 30))),
                             stored("d2", "Document", "Scan", "scan.docx", ".docx", scan)})};

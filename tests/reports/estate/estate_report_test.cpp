@@ -62,7 +62,7 @@ TEST_F(EstateReport, groupsTrustsSheetsAndPicturePagesWithWholeDocumentPageTotal
     input.notary = true;
     input.info.executorName = QStringLiteral("Jo Executor");
     const QString longNote = QStringLiteral("note ").repeated(199) + QStringLiteral("last.");
-    EstateItem colt = estateItem(models::firearmKind(),
+    models::EstateItem colt = estateItem(models::firearmKind(),
                            Record{{"id", "f1"}, {"make", "Colt"}, {"model", "1911"}, {"serialNumber", "SN123456"},
                                   {"heirName", "Anna"}, {"heirRelationship", "Daughter"}, {"heirContact", "555-0100"},
                                   {"transferNotes", longNote}, {"registeredTo", "Trust"}, {"trustId", "t1"},
@@ -70,12 +70,12 @@ TEST_F(EstateReport, groupsTrustsSheetsAndPicturePagesWithWholeDocumentPageTotal
     colt.placedLines = {QStringLiteral("Front — placed after this sheet. Original file: files/a.jpg.")};
     colt.pictures = {{QStringLiteral("Front"), picture("front.png")}, {QStringLiteral("Back"), picture("back.png")}};
     colt.linkedItems = {QStringLiteral("Red dot")};
-    EstateItem ruger = estateItem(models::firearmKind(), Record{{"id", "f2"}, {"make", "Ruger"}, {"heirName", "anna"},
+    models::EstateItem ruger = estateItem(models::firearmKind(), Record{{"id", "f2"}, {"make", "Ruger"}, {"heirName", "anna"},
                                                           {"heirContact", "not shown"}});
     ruger.attachments = {{QStringLiteral("Document"), QStringLiteral("Receipt")}};
-    EstateItem sight = estateItem(models::accessoryKind(), Record{{"id", "a1"}, {"name", "Red dot"}});
+    models::EstateItem sight = estateItem(models::accessoryKind(), Record{{"id", "a1"}, {"name", "Red dot"}});
     // Long values run onto further pages of the sheet.
-    EstateItem bow = estateItem(models::bowKind(), Record{{"id", "b1"}, {"make", "Hoyt"}, {"notes", QString(9000, u'w').replace(QRegularExpression("(w{40})"), "\\1 ")}});
+    models::EstateItem bow = estateItem(models::bowKind(), Record{{"id", "b1"}, {"make", "Hoyt"}, {"notes", QString(9000, u'w').replace(QRegularExpression("(w{40})"), "\\1 ")}});
     input.items = {colt, ruger, sight, bow};
     input.trusts = {Record{{"id", "t1"}, {"name", "Family Trust"}, {"trustees", "Ann\n\n Bob "}},
                     Record{{"id", "t2"}, {"name", " "}}};

@@ -25,11 +25,11 @@ TEST(PacketManifest, listsItemsTheirFilesAndProblems)
     struct Case {
         const char* name;
         QString executor;
-        EstateItems items;
+        models::EstateItems items;
         QStringList problems;
         QString expected;
     };
-    const EstateItems two{
+    const models::EstateItems two{
         estateItem(models::firearmKind(), Record{{"make", "Colt"}, {"model", "1911"}, {"heirName", " Anna "}},
              {"Photo — placed after this sheet. Original file: files/x.jpg."}),
         estateItem(models::bowKind(), Record{}),

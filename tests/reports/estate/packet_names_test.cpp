@@ -103,7 +103,7 @@ TEST(ExtensionOf, prefersAUsableOriginalExtension)
         {"a.b.docx", "", ".docx"},
     };
     for (const Case& c : cases) {
-        EstateSourceFile source;
+        models::EstateSourceFile source;
         source.originalName = c.originalName;
         source.extension = c.extension;
         EXPECT_EQ(extensionOf(source), c.result) << c.originalName.toStdString();
@@ -147,10 +147,10 @@ TEST(EstateFileTitle, joinsTitleAndADifferentOriginalName)
         {"Document", "", "", "Document"},
     };
     for (const Case& c : cases) {
-        EstateSourceFile source;
+        models::EstateSourceFile source;
         source.kindLabel = c.kindLabel;
         source.title = c.title;
         source.originalName = c.originalName;
-        EXPECT_EQ(estateFileTitle(source), c.result);
+        EXPECT_EQ(models::estateFileTitle(source), c.result);
     }
 }

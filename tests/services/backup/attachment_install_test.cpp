@@ -1,6 +1,6 @@
 #include "app/services/backup/attachment_install.h"
 
-#include "app/services/backup/stream_copy.h"
+#include "app/util/atomic_file.h"
 #include "app/util/file_system_error.h"
 #include "support/backup_collection.h"
 
@@ -58,14 +58,4 @@ TEST_F(InstallTest, aMoveThatCannotBeDoneKeepsTheIncomingFileForTheNextStart)
     moves.wait = [](int) {};
     EXPECT_THROW(moveIncomingIntoPlace(incomingFileFor(target), target, moves), FileSystemError);
     EXPECT_EQ(BackupCollection::readFile(incomingFileFor(target)), "new content");
-}
-
-TEST_F(InstallTest, aStreamedCopyThatFailsLeavesNoDestination)
-{
-    const QString destination = dir.filePath(QStringLiteral("copy.bin"));
-    BackupCollection::writeFile(destination, "older");
-    EXPECT_THROW(streamCopyFileNow(dir.filePath(QStringLiteral("missing.bin")), destination), FileSystemError);
-    EXPECT_FALSE(QFileInfo::exists(destination));
-    streamCopyFileNow(source, destination);
-    EXPECT_EQ(BackupCollection::readFile(destination), "new content");
 }

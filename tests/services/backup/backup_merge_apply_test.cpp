@@ -3,7 +3,7 @@
 #include "app/data/schema_queries.h"
 #include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_exception.h"
-#include "app/services/backup/stream_copy.h"
+#include "app/util/atomic_file.h"
 #include "app/util/file_system_error.h"
 #include "support/backup_collection.h"
 #include "support/diagnostic_log_text.h"

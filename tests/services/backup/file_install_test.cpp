@@ -3,12 +3,15 @@
 #include "app/data/schema_queries.h"
 #include "app/data/transaction.h"
 #include "app/services/backup/backup_exception.h"
-#include "app/services/backup/stream_copy.h"
+#include "app/util/atomic_file.h"
+#include "app/util/errors.h"
 #include "app/util/file_system_error.h"
 #include "support/backup_collection.h"
 #include "support/crash_image.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace services;
@@ -165,6 +168,56 @@ TEST_F(FileInstallTest, anInstallWhosePhotosFolderWasRemovedIsSettled)
         EXPECT_TRUE(QFileInfo(collection.photosDir).isDir());
         EXPECT_TRUE(folderContents(collection.photosDir).empty());
     }
+}
+
+// Earlier versions wrote the marker's names with Qt's JSON writer; a replace they left unfinished
+// is finished all the same. (A marker that cannot be read would place the incoming files and keep
+// the others, as after a merge.)
+TEST_F(FileInstallTest, aMarkerWrittenByQtsJsonWriterIsFinished)
+{
+    const QString accented = QStringLiteral("\u00e9t\u00e9 \"1\" \\ \u2028.jpg");
+    BackupCollection::writeFile(sources.filePath(accented), "summer");
+    InstallSources sourcesWithAccent = brought();
+    sourcesWithAccent.emplace_back(accented, sources.filePath(accented));
+    const FileInstall install = stageFileInstall(collection.photosDir, sourcesWithAccent, true);
+    const QString names = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(install.names)).toJson(QJsonDocument::Compact));
+    runOn(collection.db, [names](data::Connection& connection) {
+        data::inTransaction(connection, [&] {
+            connection.exec(QStringLiteral("CREATE TABLE file_install (replaces_folder INTEGER NOT NULL, file_names TEXT NOT NULL)"));
+            data::Statement insert = connection.prepare(QStringLiteral("INSERT INTO file_install VALUES (1, ?)"));
+            insert.bind(1, names).run();
+        });
+    });
+    EXPECT_EQ(settle(), InstallState::settled);
+    std::map<QString, QByteArray> expected = after(true);
+    expected[accented] = "summer";
+    EXPECT_EQ(folderContents(collection.photosDir), expected);
+    EXPECT_FALSE(markerLeft());
+
+    // And the other way: the marker written now reads with Qt's JSON reader as the same names.
+    const QString written = runOn(collection.db, [install](data::Connection& connection) {
+        data::inTransaction(connection, [&] { recordFileInstall(connection, install); });
+        data::Statement select = connection.prepare(QStringLiteral("SELECT file_names FROM file_install"));
+        return select.step() ? select.text(0) : QString();
+    });
+    EXPECT_EQ(QJsonDocument::fromJson(written.toUtf8()).array().toVariantList(),
+              QJsonArray::fromStringList(install.names).toVariantList());
+}
+
+TEST_F(FileInstallTest, settlingRefusesAConnectionThatGivesItsLockBackAtTheCommit)
+{
+    stageFileInstall(collection.photosDir, brought(), false);
+    const auto staged = folderContents(collection.photosDir);
+    const auto lockingMode = [&](const char* mode) {
+        runOn(collection.db, [sql = QStringLiteral("PRAGMA locking_mode = ") + QLatin1String(mode)](
+                                 data::Connection& connection) { connection.exec(sql); });
+    };
+    lockingMode("NORMAL");
+    EXPECT_THROW(settle(), StateError);
+    EXPECT_EQ(folderContents(collection.photosDir), staged);
+    lockingMode("EXCLUSIVE");
+    EXPECT_EQ(settle(), InstallState::settled);
+    EXPECT_EQ(folderContents(collection.photosDir), before);
 }
 
 TEST_F(FileInstallTest, anInstallLeftWhileAnotherProgramHoldsTheCollectionIsLeftAlone)

@@ -7,7 +7,6 @@
 #include "app/services/backup/backup_transfer.h"
 #include "app/services/backup/opened_backup.h"
 #include "app/services/backup/staging_folder.h"
-#include "app/services/backup/stream_copy.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
@@ -20,8 +19,8 @@
 #include "app/ui/shell/modal.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/list_tile.h"
-#include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/stream_copy.h"
 #include "app/util/user_error.h"
 
 #include <QCheckBox>
@@ -35,7 +34,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -61,17 +59,8 @@ QLabel* wrappedText(const QString& text, TextStyle style)
 // cannot be read or written.
 QCoro::Task<> copyPickedFile(file_dialogs::PlatformFilePtr picked, QString destination)
 {
-    QFuture<void> copying = runOnWorker([picked, destination] {
-        QSaveFile out(destination);
-        if (!out.open(QIODevice::WriteOnly))
-            throw FileSystemError("The copy of the picked file could not be created.");
-        for (const QByteArray& chunk : picked->readAsByteStream()) {
-            if (out.write(chunk) != chunk.size())
-                throw FileSystemError("The copy of the picked file could not be written.");
-        }
-        if (!out.commit())
-            throw FileSystemError("The copy of the picked file could not be written.");
-    });
+    const QString source = picked->path().value_or(QString());
+    QFuture<void> copying = runOnWorker([source, destination] { copyFileReplacing(source, destination); });
     co_await copying;
 }
 

@@ -96,7 +96,7 @@ QCoro::Task<> EstatePacketScreen::saveWith(QString failureSentence, bool sayWhen
             const std::optional<QString> target = co_await std::move(choosing);
             if (!target)
                 co_return false;
-            QFuture<void> copying = runOnWorker([source, target = *target] { streamCopyFile(source, target); });
+            QFuture<void> copying = runOnWorker([source, target = *target] { copyFileReplacing(source, target); });
             co_await copying;
             co_return true;
         });

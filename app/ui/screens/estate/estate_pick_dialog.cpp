@@ -15,7 +15,7 @@
 
 namespace ui {
 
-EstatePickList::EstatePickList(const reports::estate::EstateItems& items, QWidget* parent) : QWidget(parent)
+EstatePickList::EstatePickList(const models::EstateItems& items, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("estate-pick"));
     auto* layout = new QVBoxLayout(this);
@@ -36,7 +36,7 @@ EstatePickList::EstatePickList(const reports::estate::EstateItems& items, QWidge
     column->addWidget(intro);
     for (const models::TableItemKind* kind : models::allKinds()) {
         KindBoxes boxes{nullptr, {}};
-        for (const reports::estate::EstateItem& item : items) {
+        for (const models::EstateItem& item : items) {
             if (item.kind != kind)
                 continue;
             if (!boxes.category) {
@@ -116,7 +116,7 @@ QSet<QString> EstatePickList::picked() const
     return keys;
 }
 
-QCoro::Task<std::optional<QSet<QString>>> pickEstateItems(QWidget* context, reports::estate::EstateItems items)
+QCoro::Task<std::optional<QSet<QString>>> pickEstateItems(QWidget* context, models::EstateItems items)
 {
     auto* content = new EstatePickList(items);
     QObject::connect(content, &EstatePickList::cancelled, content, [content] {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/reports/estate/estate_item.h"
+#include "app/models/estate_item.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -17,7 +17,7 @@ namespace ui {
 class EstatePickList : public QWidget {
     Q_OBJECT
 public:
-    explicit EstatePickList(const reports::estate::EstateItems& items, QWidget* parent = nullptr);
+    explicit EstatePickList(const models::EstateItems& items, QWidget* parent = nullptr);
 
     // The keys of the checked items.
     QSet<QString> picked() const;
@@ -37,6 +37,6 @@ private:
 };
 
 // Shows the dialog; the keys picked with "Continue" (possibly none), or none for "Cancel".
-QCoro::Task<std::optional<QSet<QString>>> pickEstateItems(QWidget* context, reports::estate::EstateItems items);
+QCoro::Task<std::optional<QSet<QString>>> pickEstateItems(QWidget* context, models::EstateItems items);
 
 } // namespace ui

@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "app/data/settings_repository.h"
 #include "app/diagnostics.h"
-#include "app/reports/estate/estate_gathering.h"
+#include "app/services/estate_gathering.h"
 #include "app/reports/estate/estate_packet.h"
 #include "app/reports/estate/estate_report.h"
 #include "app/reports/estate/estate_texts.h"
@@ -42,7 +42,7 @@
 
 namespace ui {
 
-using reports::estate::EstateItems;
+using models::EstateItems;
 
 namespace {
 
@@ -294,9 +294,9 @@ QCoro::Task<> EstateScreen::report()
             QCoro::Task<> saving = self->save();
             co_await std::move(saving);
         }
-        QCoro::Task<reports::estate::GatheredEstate> gathering =
-            reports::estate::gatherEstate(state->db(), *state->photos(), *state->documents());
-        const reports::estate::GatheredEstate gathered = co_await std::move(gathering);
+        QCoro::Task<models::GatheredEstate> gathering =
+            services::gatherEstate(state->db(), *state->photos(), *state->documents());
+        const models::GatheredEstate gathered = co_await std::move(gathering);
         if (!self)
             co_return;
         QCoro::Task<std::optional<QSet<QString>>> picking = pickEstateItems(self, gathered.items);
@@ -306,9 +306,9 @@ QCoro::Task<> EstateScreen::report()
                 self->setBusy(false);
             co_return;
         }
-        EstateItems chosen;
+        models::EstateItems chosen;
         QSet<QString> trustIds;
-        for (const reports::estate::EstateItem& item : gathered.items) {
+        for (const models::EstateItem& item : gathered.items) {
             if (!picked->contains(item.key()))
                 continue;
             chosen.push_back(item);
@@ -329,7 +329,7 @@ QCoro::Task<> EstateScreen::report()
         const CancelToken cancel;
         progress.emplace(self, QStringLiteral("Creating estate packet"), QStringLiteral("estate-progress"), cancel);
         QPointer<QCheckBox> notary = self->notary_;
-        reports::estate::ReportRenderer render = [fonts, now, info, trusts, notary, cancel](EstateItems items) {
+        reports::estate::ReportRenderer render = [fonts, now, info, trusts, notary, cancel](models::EstateItems items) {
             return reports::estate::buildEstateReport(
                 fonts, reports::estate::EstateReportInput{now, notary && notary->isChecked(), info, std::move(items), trusts},
                 cancel);

@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/reports/bill_of_sale.h"
-#include "app/ui/ammo/ammo_log_screen.h"
+#include "app/ui/screens/ammo/ammo_log_screen.h"
 #include "app/ui/screens/archive/archive_screen.h"
 #include "app/ui/screens/backup/backup_screen.h"
 #include "app/ui/screens/csv/csv_screen.h"

@@ -326,10 +326,12 @@ QCoro::Task<> TileEditor::pickPicture(QPointer<TileEditor> self, AppState* state
     const QString folder = state->photos() ? state->photos()->folder() : QString();
     try {
         const QList<PickedMediaFile> picked =
-            co_await state->withoutAutoLock<QList<PickedMediaFile>>([] { return pickGalleryPictures(512, false, 85); });
+            co_await state->withoutAutoLock<QList<PickedMediaFile>>(
+                [] { return pickGalleryPictures(kTilePictureWidth, false, kTilePictureQuality); });
         if (picked.isEmpty() || folder.isEmpty())
             co_return;
-        const QString name = storeTilePicture(folder, picked.first().path);
+        QCoro::Task<QString> storing = storeTilePicture(folder, picked.first().path);
+        const QString name = co_await std::move(storing);
         if (!self)
             co_return; // the file stays until the next sweep
         emit self->changed(self->section_.copyWith({.image = [name] { return std::optional<QString>(name); }}));

@@ -4,7 +4,9 @@
 #include "app/data/repository.h"
 #include "app/media/photo_privacy.h"
 #include "app/util/read_file.h"
+#include "app/util/run_on_worker.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,13 +32,17 @@ bool isTilePictureName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
-QString storeTilePicture(const QString& folder, const QString& pickedPath)
+QCoro::Task<QString> storeTilePicture(QString folder, QString pickedPath)
 {
-    const QByteArray bytes = readWholeFile(pickedPath);
-    const media::CleanedPhoto cleaned = media::cleanPhotoBytes(bytes, QFileInfo(pickedPath).suffix());
-    const QString name = newTilePictureName(cleaned.extension);
-    data::writeAttachmentFile(folder, name, cleaned.bytes);
-    return name;
+    QFuture<QString> storing = runOnWorker([folder, pickedPath] {
+        const QByteArray bytes = readWholeFile(pickedPath);
+        const media::CleanedPhoto cleaned = media::narrowedPhoto(
+            media::cleanPhotoBytes(bytes, QFileInfo(pickedPath).suffix()), kTilePictureWidth, kTilePictureQuality);
+        const QString name = newTilePictureName(cleaned.extension);
+        data::writeAttachmentFile(folder, name, cleaned.bytes);
+        return name;
+    });
+    co_return co_await storing;
 }
 
 std::optional<QString> tilePictureFile(const QString& folder, const models::HomeSection& section)

@@ -3,6 +3,7 @@
 #include "app/models/home_layout.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QSet>
 #include <QString>
 
@@ -19,10 +20,17 @@ QString newTilePictureName(const QString& extension);
 // A name the sweep may delete: "tile-", a lower-case UUID, then ".jpg" or ".png", nothing else.
 bool isTilePictureName(const QString& name);
 
-// The picked file cleaned of its camera details and written as a new private tile picture in the
-// folder; gives its name. Throws PhotoPrivacyException for a picture that cannot be cleaned and
-// other errors for a failed read or write.
-QString storeTilePicture(const QString& folder, const QString& pickedPath);
+// What the editor asks the picker for: pictures at most this wide, as JPEGs of this quality. The
+// desktop's picker hands over the file as it is, so storeTilePicture makes it so. The tile draws
+// its picture in a circle of at most 48 logical pixels: this width covers that at any pixel ratio.
+inline constexpr int kTilePictureWidth = 512;
+inline constexpr int kTilePictureQuality = 85;
+
+// The picked file cleaned of its camera details, made at most kTilePictureWidth wide and written
+// as a new private tile picture in the folder, all on a worker thread; gives its name. Throws
+// PhotoPrivacyException for a picture that cannot be cleaned and other errors for a failed read,
+// decode or write.
+QCoro::Task<QString> storeTilePicture(QString folder, QString pickedPath);
 
 // The picture file of the section in the folder when it names one safely and it exists.
 std::optional<QString> tilePictureFile(const QString& folder, const models::HomeSection& section);

@@ -7,7 +7,7 @@
 #include "app/models/item_kind.h"
 #include "app/models/list_rows.h"
 #include "app/services/box_merge.h"
-#include "app/ui/ammo/ammo_adjust_state.h"
+#include "app/ui/widgets/ammo/ammo_adjust_state.h"
 #include "app/ui/screens/item_list/item_list_rows.h"
 #include "app/ui/screens/item_list/list_bulk_actions.h"
 #include "app/ui/screens/item_list/list_selection.h"

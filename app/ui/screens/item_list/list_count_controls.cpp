@@ -1,7 +1,7 @@
 #include "app/ui/screens/item_list/list_count_controls.h"
 
-#include "app/ui/ammo/ammo_count_control.h"
-#include "app/ui/ammo/scroll_tap_guard.h"
+#include "app/ui/widgets/ammo/ammo_count_control.h"
+#include "app/ui/widgets/scroll_tap_guard.h"
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_row_delegate.h"
 #include "app/ui/screens/item_list/list_quantity_panel.h"

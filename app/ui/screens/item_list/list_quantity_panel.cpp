@@ -4,7 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
 #include "app/services/barcode_memory.h"
-#include "app/ui/ammo/ammo_adjust_panel.h"
+#include "app/ui/widgets/ammo/ammo_adjust_panel.h"
 
 #include <QVBoxLayout>
 

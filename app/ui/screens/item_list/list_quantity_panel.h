@@ -2,7 +2,7 @@
 
 #include "app/data/record.h"
 #include "app/services/box_read.h"
-#include "app/ui/ammo/ammo_adjust_state.h"
+#include "app/ui/widgets/ammo/ammo_adjust_state.h"
 
 #include <QDateTime>
 #include <QObject>

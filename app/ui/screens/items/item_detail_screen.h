@@ -8,7 +8,7 @@
 #include "app/models/item_kind.h"
 #include "app/services/cleaning_service.h"
 #include "app/services/item_actions.h"
-#include "app/ui/ammo/ammo_adjust_state.h"
+#include "app/ui/widgets/ammo/ammo_adjust_state.h"
 #include "app/ui/shell/navigator.h"
 
 #include <QMap>

@@ -6,7 +6,7 @@
 #include "app/services/cleaning_status.h"
 #include "app/services/item_links.h"
 #include "app/services/round_log_helpers.h"
-#include "app/ui/ammo/ammo_count_control.h"
+#include "app/ui/widgets/ammo/ammo_count_control.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/centred_column.h"

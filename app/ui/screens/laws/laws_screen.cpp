@@ -4,7 +4,7 @@
 #include "app/data/jurisdictions.h"
 #include "app/diagnostics.h"
 #include "app/ui/kit/theme.h"
-#include "app/ui/law_link_tile.h"
+#include "app/ui/screens/laws/law_link_tile.h"
 #include "app/ui/notices.h"
 #include "app/ui/screens/laws/home_state_sheet.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
@@ -48,7 +48,7 @@ QLabel* smallPrint(const QString& text, bool muted)
     return label;
 }
 
-QWidget* lawsDisclaimerCard()
+QWidget* lawsDisclaimerCard(AppState& state)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("laws-disclaimer"));
@@ -67,7 +67,7 @@ QWidget* lawsDisclaimerCard()
     text->setWordWrap(true);
     setTextStyle(text, TextStyle::bodyMedium);
     row->addWidget(text, 1);
-    row->addWidget(new GotItButton(LawsScreen::disclaimerNoticeId, scheme.onSecondaryContainer), 0, Qt::AlignBottom);
+    row->addWidget(new GotItButton(state, LawsScreen::disclaimerNoticeId, scheme.onSecondaryContainer), 0, Qt::AlignBottom);
     return card;
 }
 
@@ -80,7 +80,7 @@ LawsScreen::LawsScreen(AppState& state, QWidget* parent) : Page(parent), state_(
     setObjectName(QStringLiteral("laws-screen"));
     QVBoxLayout* column = reportOptionsPage(this, QStringLiteral("Laws & Resources"));
     column->setSpacing(0);
-    disclaimer_ = lawsDisclaimerCard();
+    disclaimer_ = lawsDisclaimerCard(state_);
     column->addWidget(disclaimer_);
     column->addWidget(heading(QStringLiteral("Your state")));
     homeStateRow_ = new ListTile(QStringLiteral("Home state"), QString());

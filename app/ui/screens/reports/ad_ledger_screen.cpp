@@ -70,7 +70,7 @@ QString columnsText(bool curioRelic)
                           "Disposition sections.");
 }
 
-QFrame* ledgerDisclaimerCard()
+QFrame* ledgerDisclaimerCard(AppState& state)
 {
     const ColorScheme& scheme = currentTheme().scheme;
     auto* card = new QFrame;
@@ -89,7 +89,7 @@ QFrame* ledgerDisclaimerCard()
     setTextStyle(text, TextStyle::bodyMedium);
     row->addWidget(text, 1);
     layout->addLayout(row);
-    layout->addWidget(new GotItButton(noticeId, scheme.onTertiaryContainer), 0, Qt::AlignRight);
+    layout->addWidget(new GotItButton(state, noticeId, scheme.onTertiaryContainer), 0, Qt::AlignRight);
     return card;
 }
 
@@ -102,14 +102,14 @@ QPushButton* actionButton(QPushButton* button, Icon icon, const QColor& color, c
 
 } // namespace
 
-AdLedgerScreen::AdLedgerScreen(QWidget* parent) : Page(parent)
+AdLedgerScreen::AdLedgerScreen(AppState& state, QWidget* parent) : Page(parent), state_(state)
 {
     setObjectName(QStringLiteral("ad-ledger-screen"));
     const ColorScheme& scheme = currentTheme().scheme;
     QVBoxLayout* column = reportOptionsPage(this, QStringLiteral("A&D Ledger"));
     addReportHeading(column, QStringLiteral("Acquisition & Disposition Ledger"),
                      QStringLiteral("Acquisition & disposition record of every firearm, oldest first (PDF or CSV)."));
-    disclaimerCard_ = ledgerDisclaimerCard();
+    disclaimerCard_ = ledgerDisclaimerCard(state);
     column->addWidget(disclaimerCard_);
     columnsNote_ = new QLabel(columnsText(false));
     columnsNote_->setWordWrap(true);
@@ -169,13 +169,11 @@ void AdLedgerScreen::resizeEvent(QResizeEvent* event)
 
 void AdLedgerScreen::followState()
 {
-    AppState* state = AppState::of(this);
-    const auto update = [this, state] {
-        disclaimerCard_->setVisible(!noticeDismissed(this, noticeId));
-        columnsNote_->setText(columnsText(state && state->crLicense()));
+    const auto update = [this] {
+        disclaimerCard_->setVisible(!state_.isNoticeDismissed(noticeId));
+        columnsNote_->setText(columnsText(state_.crLicense()));
     };
-    if (state)
-        connect(state, &AppState::changed, this, update);
+    connect(&state_, &AppState::changed, this, update);
     update();
 }
 
@@ -190,7 +188,7 @@ void AdLedgerScreen::setBusy(bool busy)
 QCoro::Task<> AdLedgerScreen::load()
 {
     QPointer<AdLedgerScreen> self(this);
-    AppState* state = AppState::of(this);
+    AppState* state = &state_;
     try {
         if (!state || !state->db())
             throw StateError("The collection is not open");
@@ -211,7 +209,7 @@ QCoro::Task<> AdLedgerScreen::createPdf()
         co_return;
     QPointer<AdLedgerScreen> self(this);
     setBusy(true);
-    QCoro::Task<> creating = createReport(QPointer<Page>(this), makeLedgerPdf(AppState::of(this)), pdfFailureSentence);
+    QCoro::Task<> creating = createReport(QPointer<Page>(this), makeLedgerPdf(&state_), pdfFailureSentence);
     co_await std::move(creating);
     if (self)
         self->setBusy(false);
@@ -223,7 +221,7 @@ QCoro::Task<> AdLedgerScreen::saveCsv(bool share)
         co_return;
     QPointer<AdLedgerScreen> self(this);
     setBusy(true);
-    AppState* state = AppState::of(this);
+    AppState* state = &state_;
     try {
         QCoro::Task<LedgerRows> reading = readLedger(state);
         const LedgerRows ledger = co_await std::move(reading);

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
+class AppState;
 class QBoxLayout;
 class QFrame;
 class QLabel;
@@ -24,7 +25,7 @@ public:
     static inline const QString pdfFailureSentence = QStringLiteral("The ledger could not be created. Please try again.");
     static inline const QString csvFailureSentence = QStringLiteral("Could not save or share the file.");
 
-    explicit AdLedgerScreen(QWidget* parent = nullptr);
+    explicit AdLedgerScreen(AppState& state, QWidget* parent = nullptr);
 
     bool isBusy() const { return busy_; }
     QCoro::Task<> createPdf();
@@ -40,6 +41,7 @@ private:
     void setBusy(bool busy);
     void followState();
 
+    AppState& state_;
     QFrame* disclaimerCard_;
     QLabel* columnsNote_;
     QBoxLayout* buttons_;

@@ -13,10 +13,8 @@
 #include "app/ui/shell/back_request.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/util/cancel_token.h"
-#include "app/util/errors.h"
 
 #include <QBuffer>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfDocument>
@@ -29,9 +27,9 @@
 
 namespace ui {
 
-PdfOutputScreen::PdfOutputScreen(QString title, QString fileName, QByteArray bytes, std::optional<QString> warning,
-                                 std::optional<QString> noticeKey, QWidget* parent)
-    : Page(parent), title_(std::move(title)), fileName_(std::move(fileName)), bytes_(std::move(bytes)),
+PdfOutputScreen::PdfOutputScreen(AppState& state, QString title, QString fileName, QByteArray bytes,
+                                 std::optional<QString> warning, std::optional<QString> noticeKey, QWidget* parent)
+    : Page(parent), state_(state), title_(std::move(title)), fileName_(std::move(fileName)), bytes_(std::move(bytes)),
       warning_(std::move(warning)), noticeKey_(std::move(noticeKey)), buffer_(new QBuffer(this)),
       document_(new QPdfDocument(this)), view_(new QPdfView(this))
 {
@@ -69,7 +67,7 @@ PdfOutputScreen::PdfOutputScreen(QString title, QString fileName, QByteArray byt
         text->setWordWrap(true);
         setTextStyle(text, TextStyle::bodyMedium);
         row->addWidget(text, 1);
-        row->addWidget(new GotItButton(noticeId(), scheme.onTertiaryContainer, banner_), 0, Qt::AlignVCenter);
+        row->addWidget(new GotItButton(state_, noticeId(), scheme.onTertiaryContainer, banner_), 0, Qt::AlignVCenter);
         layout->addWidget(banner_);
     }
 
@@ -85,21 +83,7 @@ PdfOutputScreen::PdfOutputScreen(QString title, QString fileName, QByteArray byt
     layout->addWidget(view_, 1);
     setFocusProxy(view_);
 
-    followState();
-}
-
-bool PdfOutputScreen::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange)
-        followState();
-    return Page::event(event);
-}
-
-void PdfOutputScreen::followState()
-{
-    disconnect(stateConnection_);
-    if (AppState* state = AppState::of(this))
-        stateConnection_ = connect(state, &AppState::changed, this, &PdfOutputScreen::updateBanner);
+    connect(&state_, &AppState::changed, this, &PdfOutputScreen::updateBanner);
     updateBanner();
 }
 
@@ -117,17 +101,14 @@ QString PdfOutputScreen::noticeId() const
 void PdfOutputScreen::updateBanner()
 {
     if (banner_)
-        banner_->setVisible(!noticeDismissed(this, noticeId()));
+        banner_->setVisible(!state_.isNoticeDismissed(noticeId()));
 }
 
 QCoro::Task<> PdfOutputScreen::run(std::function<QCoro::Task<>()> action)
 {
     QPointer<PdfOutputScreen> self(this);
-    AppState* state = AppState::of(this);
     try {
-        if (!state)
-            throw StateError("The screen has no application state");
-        QCoro::Task<> held = state->withoutAutoLock(std::move(action));
+        QCoro::Task<> held = state_.withoutAutoLock(std::move(action));
         co_await std::move(held);
     } catch (const Cancelled&) {
         // Stopped by the user: nothing to say.
@@ -164,7 +145,7 @@ QCoro::Task<> PdfOutputScreen::share()
     // No host of this build has a share sheet: sharing saves through the save dialog, and its
     // result is not reported.
     QPointer<PdfOutputScreen> self(this);
-    AppState* state = AppState::of(this);
+    AppState* state = &state_;
     QByteArray bytes = bytes_;
     QString name = fileName_;
     QCoro::Task<> running = run([state, bytes, name]() -> QCoro::Task<> {

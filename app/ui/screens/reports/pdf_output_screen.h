@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class AppState;
 class QBuffer;
 class QFrame;
 class QPdfDocument;
@@ -27,8 +28,9 @@ public:
         QStringLiteral("That did not work. Please try again, or choose another app.");
     static inline const QString savedSentence = QStringLiteral("PDF saved");
 
-    PdfOutputScreen(QString title, QString fileName, QByteArray bytes, std::optional<QString> warning = std::nullopt,
-                    std::optional<QString> noticeKey = std::nullopt, QWidget* parent = nullptr);
+    PdfOutputScreen(AppState& state, QString title, QString fileName, QByteArray bytes,
+                    std::optional<QString> warning = std::nullopt, std::optional<QString> noticeKey = std::nullopt,
+                    QWidget* parent = nullptr);
     ~PdfOutputScreen() override;
 
     // The notice id of the warning: the key given, else Notices::pdf of the title.
@@ -43,24 +45,20 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> share();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
-    // Shows the banner while its notice is not dismissed, following the AppState above.
-    void followState();
     // Runs the action with the idle lock held off; a failure shows the one sentence while the
     // screen still exists.
     QCoro::Task<> run(std::function<QCoro::Task<>()> action);
+    // Shows the banner while its notice is not dismissed.
     void updateBanner();
 
+    AppState& state_;
     QString title_;
     QString fileName_;
     QByteArray bytes_;
     std::optional<QString> warning_;
     std::optional<QString> noticeKey_;
     QFrame* banner_ = nullptr;
-    QMetaObject::Connection stateConnection_;
     QBuffer* buffer_;
     QPdfDocument* document_;
     QPdfView* view_;

@@ -1,5 +1,6 @@
 #include "app/ui/screens/reports/report_screen_parts.h"
 
+#include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
 #include "app/ui/action_failure.h"
@@ -121,9 +122,10 @@ QCoro::Task<> showFinishedPdf(QPointer<Page> page, QByteArray bytes, QString tit
                               std::optional<QString> warning, std::optional<QString> noticeKey)
 {
     Navigator* navigator = page ? Navigator::of(page) : nullptr;
-    if (!navigator)
+    AppState* state = page ? AppState::of(page) : nullptr;
+    if (!navigator || !state)
         throw StateError("The report page is in no navigator");
-    QFuture<QVariant> leaving = navigator->push(new PdfOutputScreen(title, fileName, bytes, warning, noticeKey));
+    QFuture<QVariant> leaving = navigator->push(new PdfOutputScreen(*state, title, fileName, bytes, warning, noticeKey));
     co_await leaving;
 }
 

@@ -7,7 +7,7 @@
 #include "app/reports/bill_of_sale.h"
 #include "app/reports/layout/pdf_fonts.h"
 #include "app/reports/pdf_text.h"
-#include "app/reports/sale_save_back.h"
+#include "app/services/sale_save_back.h"
 #include "app/services/item_links.h"
 #include "app/services/masking.h"
 #include "app/ui/action_failure.h"
@@ -189,13 +189,13 @@ QList<PickedItem> groupSaleItems(PickedItem first, const QList<PickedItem>& furt
     return kept;
 }
 
-reports::PartyInfo PartyFields::value() const
+models::PartyInfo PartyFields::value() const
 {
-    return reports::PartyInfo{plainText(fields[0]), plainText(fields[1]), plainText(fields[2]), plainText(fields[3]),
+    return models::PartyInfo{plainText(fields[0]), plainText(fields[1]), plainText(fields[2]), plainText(fields[3]),
                               plainText(fields[4]), plainText(fields[5]), plainText(fields[6])};
 }
 
-void PartyFields::fill(const reports::PartyInfo& party)
+void PartyFields::fill(const models::PartyInfo& party)
 {
     const QString values[] = {party.name,     party.address, party.dateOfBirth, party.idType,
                               party.idNumber, party.idState, party.phone};
@@ -210,7 +210,7 @@ BillOfSaleScreen::BillOfSaleScreen(AppState& state, PickedItem first, QList<Pick
     QVBoxLayout* column = reportOptionsPage(this, QStringLiteral("Bill of Sale"));
     buildItems(column);
 
-    std::vector<reports::SaleLine> plain;
+    std::vector<models::SaleLine> plain;
     for (const PickedItem& item : items_)
         plain.push_back({item.kind, item.record, std::nullopt, {}});
     const models::NfaStatus nfa = reports::saleNfaStatus(plain);
@@ -499,19 +499,19 @@ QCoro::Task<> BillOfSaleScreen::loadSeller()
     self->sellerRead_ = true;
     if (!saved)
         co_return;
-    self->seller_.fill(reports::PartyInfo::fromMap(*saved));
+    self->seller_.fill(models::PartyInfo::fromMap(*saved));
     self->rememberSeller_->setChecked(true);
     self->savedSellerExisted_ = true;
 }
 
-std::vector<reports::SaleLine> BillOfSaleScreen::saleLines(bool mask) const
+std::vector<models::SaleLine> BillOfSaleScreen::saleLines(bool mask) const
 {
-    std::vector<reports::SaleLine> lines;
+    std::vector<models::SaleLine> lines;
     const bool perItem = perItem_ && perItem_->isChecked();
     const bool listed = listAccessories_ && listAccessories_->isChecked();
     for (qsizetype i = 0; i < items_.size(); ++i) {
         const PickedItem& item = items_.at(i);
-        reports::SaleLine line{item.kind, mask ? services::maskRow(item.record) : item.record, std::nullopt, {}};
+        models::SaleLine line{item.kind, mask ? services::maskRow(item.record) : item.record, std::nullopt, {}};
         if (perItem)
             line.priceCents = saleCents(itemPrices_[std::size_t(i)]->text());
         const std::optional<QString> id = textId(item.record);
@@ -524,9 +524,9 @@ std::vector<reports::SaleLine> BillOfSaleScreen::saleLines(bool mask) const
     return lines;
 }
 
-reports::BillOfSaleData BillOfSaleScreen::saleData(bool mask) const
+models::BillOfSaleData BillOfSaleScreen::saleData(bool mask) const
 {
-    reports::BillOfSaleData data;
+    models::BillOfSaleData data;
     const PickedItem& first = items_.front();
     data.kind = first.kind;
     data.row = mask ? services::maskRow(first.record) : first.record;
@@ -610,8 +610,8 @@ QCoro::Task<> BillOfSaleScreen::generate()
 
     // Everything the run needs is taken now; after the first suspension only self is read.
     const bool mask = mask_->isChecked();
-    const reports::BillOfSaleData document = saleData(mask);
-    const reports::BillOfSaleData unmasked = saleData(false);
+    const models::BillOfSaleData document = saleData(mask);
+    const models::BillOfSaleData unmasked = saleData(false);
     const bool remember = rememberSeller_->isChecked();
     const bool forget = !remember && savedSellerExisted_;
     const int count = int(items_.size());
@@ -667,7 +667,7 @@ QCoro::Task<> BillOfSaleScreen::generate()
             co_return;
         int saved = 0;
         for (const ItemSave& save : saves) {
-            reports::BillOfSaleData one;
+            models::BillOfSaleData one;
             one.kind = save.kind;
             one.row = save.record;
             one.priceCents = save.priceCents;
@@ -676,7 +676,7 @@ QCoro::Task<> BillOfSaleScreen::generate()
             one.date = unmasked.date;
             one.ffl = unmasked.ffl;
             QCoro::Task<QString> saving =
-                reports::saveSaleToItem(state->crLicense(), state->db(), *state->documents(), fileName, save.id,
+                services::saveSaleToItem(state->crLicense(), state->db(), *state->documents(), fileName, save.id,
                                          *save.kind, note, bytes, reason, save.earlierDocument, std::move(one),
                                          state->clock());
             const QString documentId = co_await std::move(saving);

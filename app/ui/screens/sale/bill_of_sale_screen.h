@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/record.h"
-#include "app/reports/bill_of_sale_data.h"
+#include "app/models/bill_of_sale_data.h"
 #include "app/ui/screens/picker/item_picker_screen.h"
 #include "app/ui/shell/navigator.h"
 
@@ -38,8 +38,8 @@ QList<PickedItem> groupSaleItems(PickedItem first, const QList<PickedItem>& furt
 struct PartyFields {
     std::array<QWidget*, 7> fields{};
 
-    reports::PartyInfo value() const;
-    void fill(const reports::PartyInfo& party);
+    models::PartyInfo value() const;
+    void fill(const models::PartyInfo& party);
 };
 
 // The bill of sale form for one item or several sold together: sale details, seller and buyer,
@@ -75,8 +75,8 @@ private:
     void buildOptions(QVBoxLayout* column);
     void refresh();
     void setBusy(bool busy);
-    reports::BillOfSaleData saleData(bool mask) const;
-    std::vector<reports::SaleLine> saleLines(bool mask) const;
+    models::BillOfSaleData saleData(bool mask) const;
+    std::vector<models::SaleLine> saleLines(bool mask) const;
 
     AppState& state_;
     QList<PickedItem> items_;

@@ -210,14 +210,14 @@ TEST_F(EstateScreenTest, cancellingTheConfirmationOrThePickWritesNothingButUnsav
 
 TEST(EstatePickList, aCategoryIsCheckedExactlyWhenAllItsItemsAre)
 {
-    reports::estate::EstateItems items;
+    models::EstateItems items;
     for (const char* id : {"f1", "f2"}) {
-        reports::estate::EstateItem item;
+        models::EstateItem item;
         item.kind = &models::firearmKind();
         item.row = data::Record{{"id", id}, {"make", id}, {"model", "M"}};
         items.push_back(item);
     }
-    reports::estate::EstateItem bow;
+    models::EstateItem bow;
     bow.kind = &models::bowKind();
     bow.row = data::Record{{"id", "b1"}};
     items.push_back(bow);

@@ -1,8 +1,8 @@
 #include "item_list_fixture.h"
 
 #include "app/services/barcode_memory.h"
-#include "app/ui/ammo/ammo_adjust_panel.h"
-#include "app/ui/ammo/ammo_adjust_state.h"
+#include "app/ui/widgets/ammo/ammo_adjust_panel.h"
+#include "app/ui/widgets/ammo/ammo_adjust_state.h"
 #include "app/ui/screens/scan/open_box_scanner.h"
 
 #include "app/platform/host_capabilities.h"

@@ -2,9 +2,9 @@
 
 #include "app/services/cleaning_service.h"
 #include "app/services/trust_store.h"
-#include "app/ui/ammo/ammo_adjust_panel.h"
-#include "app/ui/ammo/ammo_adjust_state.h"
-#include "app/ui/ammo/ammo_count_control.h"
+#include "app/ui/widgets/ammo/ammo_adjust_panel.h"
+#include "app/ui/widgets/ammo/ammo_adjust_state.h"
+#include "app/ui/widgets/ammo/ammo_count_control.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/widgets/actions_menu.h"
 #include "app/ui/widgets/app_dropdown.h"

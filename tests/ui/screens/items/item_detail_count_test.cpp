@@ -2,8 +2,8 @@
 #include "support/on_screen.h"
 
 #include "app/data/ammo_history.h"
-#include "app/ui/ammo/ammo_adjust_panel.h"
-#include "app/ui/ammo/ammo_count_control.h"
+#include "app/ui/widgets/ammo/ammo_adjust_panel.h"
+#include "app/ui/widgets/ammo/ammo_count_control.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 
 #include <QToolButton>

@@ -3,8 +3,8 @@
 #include "app/data/settings_repository.h"
 #include "app/services/hidden_menu_values.h"
 #include "app/ui/action_failure.h"
-#include "app/ui/ammo/ammo_source_picker.h"
-#include "app/ui/ammo/lot_choice.h"
+#include "app/ui/widgets/ammo/ammo_source_picker.h"
+#include "app/ui/widgets/ammo/lot_choice.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/ui/widgets/date_field.h"
 

@@ -1,7 +1,7 @@
 #include "app/ui/screens/laws/laws_screen.h"
 
 #include "app/ui/external_link.h"
-#include "app/ui/law_link_tile.h"
+#include "app/ui/screens/laws/law_link_tile.h"
 #include "app/ui/notices.h"
 #include "ui/screens/secondary_screen_fixture.h"
 

@@ -199,8 +199,7 @@ TEST_F(AdLedgerScreenTest, theSaveDialogIsModalToTheWindowSoThePageUnderItStays)
 TEST_F(AdLedgerScreenTest, aFailedFirstLoadSaysSoInTheListAndTheButtonsStayUsable)
 {
     AppState closed{AppState::Options{store, scheduler->clock(), scheduler, 1000}};
-    auto* screen = new AdLedgerScreen;
-    AppState::provide(screen, &closed);
+    auto* screen = new AdLedgerScreen(closed);
     navigator.push(screen);
     EXPECT_EQ(listTexts(screen), QStringList{ui::AdLedgerList::unreadableSentence});
     for (const char* name : {"ad-create-pdf", "ad-save-csv", "ad-share-csv"})

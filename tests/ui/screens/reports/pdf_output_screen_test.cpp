@@ -50,7 +50,7 @@ protected:
     PdfOutputScreen* show(std::optional<QString> warning = std::nullopt, std::optional<QString> key = std::nullopt,
                           const QString& title = QStringLiteral("Collection Report"))
     {
-        auto* screen = new PdfOutputScreen(title, QStringLiteral("Quelbrook-inventory-2026-03-05.pdf"), bytes,
+        auto* screen = new PdfOutputScreen(state, title, QStringLiteral("Quelbrook-inventory-2026-03-05.pdf"), bytes,
                                            std::move(warning), std::move(key));
         window.layout()->addWidget(screen);
         window.show();
@@ -261,7 +261,7 @@ TEST_F(PdfOutputScreenTest, printingToAFileWritesEveryPageOrNothingWhenCancelled
     const QByteArray pages = samplePdf(2, QSizeF(144, 144));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* screen = new PdfOutputScreen(QStringLiteral("NFA Report"), QStringLiteral("Quelbrook-NFA-2026-03-05.pdf"), pages);
+        auto* screen = new PdfOutputScreen(state, QStringLiteral("NFA Report"), QStringLiteral("Quelbrook-NFA-2026-03-05.pdf"), pages);
         window.layout()->addWidget(screen);
         window.show();
         const QString file = temp.path(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));

@@ -11,12 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 class ReportScreenFixture : public StartedAppFixture {
 protected:
     template <class Screen>
     Screen* open()
     {
-        auto* screen = new Screen;
+        Screen* screen = nullptr;
+        if constexpr (std::is_constructible_v<Screen, AppState&>)
+            screen = new Screen(state);
+        else
+            screen = new Screen;
         navigator.push(screen);
         return screen;
     }

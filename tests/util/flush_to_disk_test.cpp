@@ -1,0 +1,37 @@
+#include "app/util/flush_to_disk.h"
+
+#include "support/file_contents.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+// A pipe in the folder stands for a file nothing can flush: the system refuses to sync one. Naming
+// it shows that a named file is flushed itself; leaving it unnamed shows that the rest of the
+// folder is left alone.
+TEST(FlushFilesToDisk, flushesTheNamedFilesAndTheFolderOnly)
+{
+    TempDir dir;
+    file_contents::put(dir.path("a.jpg"), "a");
+    file_contents::put(dir.path("b.jpg"), "b");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path("pipe")).constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        QString folder;
+        QStringList names;
+        bool flushed;
+    };
+    const Case cases[] = {
+        {"the named files", dir.path(""), {"a.jpg", "b.jpg"}, true},
+        {"no file: the folder's entries alone", dir.path(""), {}, true},
+        {"another file of the folder that cannot be flushed is not touched", dir.path(""), {"a.jpg"}, true},
+        {"a named file that cannot be flushed", dir.path(""), {"a.jpg", "pipe"}, false},
+        {"a named file that is not there", dir.path(""), {"a.jpg", "gone.jpg"}, false},
+        {"a folder that is not there", dir.path("gone"), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(flushFilesToDisk(c.folder, c.names), c.flushed);
+    }
+}
