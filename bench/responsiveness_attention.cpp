@@ -7,12 +7,12 @@
 #include "bench/responsiveness_attention.h"
 
 #include "app/app_view.h"
+#include "app/data/connection.h"
 #include "app/data/transaction.h"
 #include "app/main.h"
 #include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
 #include "app/security/key_value_store.h"
-#include "app/ui/screens/home/home_destinations.h"
 #include "app/ui/screens/home/notifications_screen.h"
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
@@ -73,22 +73,19 @@ private:
     QSettings settings_;
 };
 
-bool runUntil(const std::function<bool()>& done)
+bool runUntil(const std::function<bool()>& done, qint64 limitMs = 900'000)
 {
     QElapsedTimer limit;
     limit.start();
     while (!done()) {
-        if (limit.elapsed() > 900'000)
+        if (limit.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
 }
 
-double millis(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+double millis(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // The longest gap of the timer with nothing running for as long.
 double idleGap(double ms)
@@ -115,12 +112,13 @@ void fill(AppState& state, int items)
         data::Transaction transaction(connection);
         const data::SyncRepository firearms = models::firearmKind().repo(*database);
         for (int i = 0; i < items; ++i)
-            firearms.saveOn(connection, data::Record{{"make", QStringLiteral("Make %1").arg(i % 40)},
-                                                     {"model", QStringLiteral("Model %1").arg(i)},
-                                                     {"firearmType", kTypes[i % kTypes.size()]},
-                                                     {"serialNumber", QStringLiteral("SN%1").arg(i * 7919)},
-                                                     {"notes", QStringLiteral("Bought at the spring show.")},
-                                                     {"storageLocation", QStringLiteral("Safe %1").arg(i % 3)}});
+            firearms.saveOn(connection,
+                            data::Record{{"make", QStringLiteral("Make %1").arg(i % 40)},
+                                         {"model", QStringLiteral("Model %1").arg(i)},
+                                         {"firearmType", kTypes[i % kTypes.size()]},
+                                         {"serialNumber", QStringLiteral("SN%1").arg(i * 7919)},
+                                         {"notes", QStringLiteral("Bought at the spring show.")},
+                                         {"storageLocation", QStringLiteral("Safe %1").arg(i % 3)}});
         transaction.commit();
     });
     runUntil([&] { return writing.isFinished(); });
@@ -134,6 +132,8 @@ int makeCollection(int items, const QString& folder)
         co_await s->init();
         if (s->status() == AppStatus::needsPinSetup)
             co_await s->setInitialPin(kPin);
+        // A person has read the notice by the time the collection is this large.
+        co_await s->acknowledgeStartupNotice();
         *d = true;
     }(&state, &done);
     runUntil([&] { return done; });
@@ -170,7 +170,10 @@ int measureRun(int items, const QString& folder)
     QElapsedTimer timer;
     timer.start();
     QCoro::Task<security::PinResult> unlocking = view->state().unlockWithPin(kPin);
-    runUntil([&] { return root->screen() == ui::OxvaleApp::Screen::unlocked; });
+    if (!runUntil([&] { return root->screen() == ui::OxvaleApp::Screen::unlocked; }, 120'000)) {
+        std::fprintf(stderr, "The program did not unlock.\n");
+        return 1;
+    }
     bool homePainted = false;
     view->callAfterNextFrame([&] { homePainted = true; });
     runUntil([&] { return homePainted; });
@@ -193,17 +196,25 @@ int measureRun(int items, const QString& folder)
     auto* list = new ui::ItemListScreen(view->state(), models::firearmKind(), section);
     (void)navigator->push(list);
     runUntil([&] { return list->model()->rowCount() >= items; });
-    auto* badge = root->findChild<ui::HomeDestinations*>(QStringLiteral("home-destinations"));
+    // Each run adds one due item to the collection: the tab counts one more than before.
+    QFuture<qint64> counting = view->state().db()->run([](data::Connection& c) {
+        data::Statement select = c.prepare(QStringLiteral("SELECT count(*) FROM firearms WHERE make = 'Saved'"));
+        select.step();
+        return select.int64(0);
+    });
+    runUntil([&] { return counting.isFinished(); });
+    const int dueBefore = int(counting.result());
+    int counted = -1;
+    QObject::connect(notifications, &ui::NotificationsScreen::attentionCounted,
+                     [&counted](int count) { counted = count; });
 
     const qint64 cleaned = QDateTime::currentDateTime().addDays(-40).toMSecsSinceEpoch();
-    const data::Record due{{"make", "Saved"}, {"model", "Due"}, {"cleaningIntervalDays", qint64(30)},
-                           {"lastCleanedDate", cleaned}};
+    const data::Record due{
+        {"make", "Saved"}, {"model", "Due"}, {"cleaningIntervalDays", qint64(30)}, {"lastCleanedDate", cleaned}};
     std::optional<UiGapWatch> saveGaps(std::in_place);
     timer.restart();
-    QFuture<QString> saving = view->state().db()->run([database = view->state().db(), due](data::Connection& c) {
-        return models::firearmKind().repo(*database).saveOn(c, due);
-    });
-    runUntil([&] { return badge && badge->badgeText() == QStringLiteral("1"); });
+    QCoro::Task<QString> saving = models::firearmKind().repo(*view->state().db()).save(due);
+    runUntil([&] { return counted == dueBefore + 1; });
     const double shownMs = millis(timer);
     const double saveGap = saveGaps->longestMs();
     saveGaps.reset();
@@ -224,10 +235,7 @@ std::vector<int> itemCounts()
     return counts.empty() ? std::vector<int>{1'000, 10'000, 50'000} : counts;
 }
 
-QString ms(const std::vector<double>& samples)
-{
-    return bench::describe(bench::spreadOf(samples), "ms", 0);
-}
+QString ms(const std::vector<double>& samples) { return bench::describe(bench::spreadOf(samples), "ms", 0); }
 
 } // namespace
 
@@ -258,7 +266,8 @@ void attentionResponsiveness(const char* program, const QString& only)
         const QStringList common{QString::number(items), folder.path()};
         std::vector<double> figures[8];
         try {
-            bench::childOutput(program, QStringList{QString::fromLatin1(attentionChildArgument), "make"} + common, 1'800'000);
+            bench::childOutput(program, QStringList{QString::fromLatin1(attentionChildArgument), "make"} + common,
+                               1'800'000);
             for (int run = 0; run < kRuns; ++run) {
                 const QStringList words = bench::childFigures(
                     program, QStringList{QString::fromLatin1(attentionChildArgument), "run"} + common, 8, 1'800'000);
@@ -270,16 +279,14 @@ void attentionResponsiveness(const char* program, const QString& only)
             continue;
         }
         const QString count = QLocale(QLocale::English).toString(items);
-        if (only.isEmpty() || only == QLatin1String("unlock"))
-            std::printf("  %-45s %s / %s; the home painted %s after the PIN (goal <= 1 s at 50,000); memory %.0f MB "
-                        "after unlocking, %.0f MB before the program was made\n",
-                        qPrintable(QStringLiteral("unlock, %1 firearms").arg(count)), qPrintable(ms(figures[0])),
-                        qPrintable(ms(figures[1])), qPrintable(ms(figures[2])),
-                        bench::spreadOf(figures[3]).median, bench::spreadOf(figures[4]).median);
-        if (only.isEmpty() || only == QLatin1String("notifications"))
-            std::printf("  %-45s %s / %s; the tab counted it %s after the save\n",
-                        qPrintable(QStringLiteral("notifications, one save, %1 firearms").arg(count)),
-                        qPrintable(ms(figures[5])), qPrintable(ms(figures[6])), qPrintable(ms(figures[7])));
+        std::printf("  %-45s %s / %s; the home painted %s after the PIN (goal <= 1 s at 50,000); memory %.0f MB "
+                    "after unlocking, %.0f MB before the program was made\n",
+                    qPrintable(QStringLiteral("unlock, %1 firearms").arg(count)), qPrintable(ms(figures[0])),
+                    qPrintable(ms(figures[1])), qPrintable(ms(figures[2])), bench::spreadOf(figures[3]).median,
+                    bench::spreadOf(figures[4]).median);
+        std::printf("  %-45s %s / %s; the tab counted it %s after the save\n",
+                    qPrintable(QStringLiteral("notifications, one save, %1 firearms").arg(count)),
+                    qPrintable(ms(figures[5])), qPrintable(ms(figures[6])), qPrintable(ms(figures[7])));
         std::fflush(stdout);
     }
 }

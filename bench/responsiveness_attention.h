@@ -9,7 +9,7 @@ inline constexpr const char* attentionChildArgument = "--attention-child";
 // 50,000 firearms without a cleaning date (each one a row of the notifications tab): the program
 // started over the collection, unlocked as soon as its lock screen shows, and one item saved with
 // the home, the item list and the notifications tab built. Each run is a process of its own.
-// only, when not empty, names the one line to run.
+// Every run measures both lines, so either name runs both; only, when it names neither, runs none.
 void attentionResponsiveness(const char* program, const QString& only);
 // Whether name is one of these lines.
 bool isAttentionLine(const QString& name);
