@@ -164,6 +164,7 @@ int measureRun(int items, const QString& folder)
         return 1;
     bool lockPainted = false;
     view->callAfterNextFrame([&] { lockPainted = true; });
+    view->forceRedraw();
     runUntil([&] { return lockPainted; });
 
     std::optional<UiGapWatch> unlockGaps(std::in_place);
@@ -176,6 +177,7 @@ int measureRun(int items, const QString& folder)
     }
     bool homePainted = false;
     view->callAfterNextFrame([&] { homePainted = true; });
+    view->forceRedraw();
     runUntil([&] { return homePainted; });
     const double homeMs = millis(timer);
     // Settled: the notifications tab has its list.
