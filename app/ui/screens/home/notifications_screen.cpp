@@ -21,6 +21,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -57,15 +58,22 @@ QVBoxLayout* texts(const QString& title, const QString& subtitle)
 } // namespace
 
 NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state), pages_(new QStackedLayout(this)), waiting_(new QWidget),
-      failedLabel_(readFailedLabel(recordsUnreadableSentence)), content_(new QWidget), card_(makeRemindersCard()),
-      list_(new QListView), model_(new AttentionListModel(this))
+    : QWidget(parent),
+      state_(state),
+      pages_(new QStackedLayout(this)),
+      waiting_(new QWidget),
+      failedLabel_(readFailedLabel(recordsUnreadableSentence)),
+      progress_(new ProgressCircle(32, 3)),
+      content_(new QWidget),
+      card_(makeRemindersCard()),
+      list_(new QListView),
+      model_(new AttentionListModel(this))
 {
     setObjectName(QStringLiteral("notifications-screen"));
     auto* waitingColumn = new QVBoxLayout(waiting_);
     waitingColumn->addStretch(1);
     waitingColumn->addWidget(failedLabel_);
-    waitingColumn->addWidget(new ProgressCircle(32, 3), 0, Qt::AlignCenter);
+    waitingColumn->addWidget(progress_, 0, Qt::AlignCenter);
     waitingColumn->addStretch(1);
     pages_->addWidget(waiting_);
 
@@ -91,23 +99,20 @@ NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
     pages_->addWidget(content_);
 
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotificationsScreen::placeRowWidgets);
-    // A low-ammo row opens its lot, clicked or with Enter.
-    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
-        if (index.data(AttentionListModel::kindRole).toInt() == int(AttentionRow::Kind::lowLot))
-            openItem(models::ammoKind(), index.data(AttentionListModel::idRole).toString());
+    list_->installEventFilter(this);
+    connect(list_, &QListView::clicked, this, &NotificationsScreen::openLot);
+    connect(&layingOut_, &QFutureWatcherBase::finished, this, [this] {
+        // A lay-out given up for a newer pair, or for none, ends without a result.
+        if (layingOut_.future().resultCount() > 0)
+            showList(layingOut_.result());
     });
-    connect(list_, &QListView::clicked, list_, &QListView::activated);
-    connect(&layingOut_, &QFutureWatcherBase::finished, this, [this] { showList(layingOut_.result()); });
     connect(&state_, &AppState::changed, this, &NotificationsScreen::follow);
     follow();
 }
 
 NotificationsScreen::~NotificationsScreen() = default;
 
-bool NotificationsScreen::hasPair() const
-{
-    return model_->list() != nullptr;
-}
+bool NotificationsScreen::hasPair() const { return model_->list() != nullptr; }
 
 void NotificationsScreen::follow()
 {
@@ -120,6 +125,7 @@ void NotificationsScreen::follow()
     if (!watch_ || watch_->defaultIntervalDays() != state_.defaultCleaningDays()) {
         watch_ = std::make_unique<services::AttentionWatch>(*state_.db(), state_.defaultCleaningDays(), state_.clock());
         readFailed_ = false;
+        layingOut_.setFuture(QFuture<std::shared_ptr<const AttentionList>>());
         connect(watch_.get(), &services::AttentionWatch::updated, this, &NotificationsScreen::layOut);
         connect(watch_.get(), &services::AttentionWatch::failed, this, [this](const QString& message) {
             DiagnosticLog::record(QStringLiteral("AttentionWatch"), message, DiagnosticLog::currentStack());
@@ -162,7 +168,7 @@ void NotificationsScreen::showList(std::shared_ptr<const AttentionList> list)
 void NotificationsScreen::showPage()
 {
     failedLabel_->setVisible(readFailed_);
-    waiting_->findChild<ProgressCircle*>()->setVisible(!readFailed_);
+    progress_->setVisible(!readFailed_);
     pages_->setCurrentWidget(hasPair() ? content_ : waiting_);
 }
 
@@ -198,7 +204,20 @@ bool NotificationsScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == list_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeRowWidgets();
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            return openLot(list_->currentIndex());
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool NotificationsScreen::openLot(const QModelIndex& index)
+{
+    if (index.data(AttentionListModel::kindRole).toInt() != int(AttentionRow::Kind::lowLot))
+        return false;
+    openItem(models::ammoKind(), index.data(AttentionListModel::idRole).toString());
+    return true;
 }
 
 void NotificationsScreen::placeRowWidgets()

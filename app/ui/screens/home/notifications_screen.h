@@ -10,6 +10,7 @@
 
 class AppState;
 class QListView;
+class QModelIndex;
 class QStackedLayout;
 
 namespace models {
@@ -61,6 +62,8 @@ private:
     void showList(std::shared_ptr<const AttentionList> list);
     void showPage();
     QWidget* makeRemindersCard();
+    // A low-ammo row opens its lot, clicked or with Enter or Space; false for any other row.
+    bool openLot(const QModelIndex& index);
     // Buttons on the cleaning rows in view, none on the others.
     void placeRowWidgets();
     void dropRowWidgets();
@@ -74,6 +77,7 @@ private:
     QStackedLayout* pages_;
     QWidget* waiting_;
     QWidget* failedLabel_;
+    QWidget* progress_;
     QWidget* content_;
     QWidget* card_;
     QListView* list_;
