@@ -11,6 +11,7 @@
 #include "bench/backup_bench.h"
 #include "bench/home_grid_bench.h"
 #include "bench/item_list_bench.h"
+#include "bench/responsiveness_attention.h"
 #include "bench/responsiveness_bench.h"
 
 #include "app/data/connection.h"
@@ -294,6 +295,8 @@ int main(int argc, char** argv)
         return itemListChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == responsivenessChildArgument)
         return responsivenessChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == attentionChildArgument)
+        return attentionChild(argc, argv);
     QCoreApplication application(argc, argv);
     const char* program = argv[0];
     // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.

@@ -1,46 +1,56 @@
 #include "app/services/attention_watch.h"
 
+#include "app/data/table_writes.h"
 #include "app/models/item_kind.h"
+#include "app/models/list_rows.h"
 #include "app/models/record_helpers.h"
 #include "app/services/cleaning_service.h"
-#include "app/services/cleaning_watch.h"
-
-#include <algorithm>
 
 namespace services {
 
-int attentionCount(const AttentionPair& pair)
+namespace {
+
+// The active lots at or below their low-stock alert, newest update first, each of the values a
+// list row keeps (its title, unit, count and alert among them).
+std::unique_ptr<data::LiveQuery<data::RecordList>> watchLowLots(data::AppDatabase& database)
 {
-    return int(std::count_if(pair.entries.begin(), pair.entries.end(), showsDirtyBadge)) + int(pair.lowLots.size());
+    const data::TableDeclaration* table = &models::ammoKind().table(database);
+    return std::make_unique<data::LiveQuery<data::RecordList>>(
+        database.worker(), QSet<QString>{table->sqlName()},
+        [table, keys = models::listRowKeys(models::ammoKind())](data::Connection& connection) {
+            data::RecordList lots = data::selectRecords(
+                connection, *table, keys,
+                QStringLiteral("WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0 "
+                               "ORDER BY julianday(\"updated_at\") DESC"));
+            std::erase_if(lots, [](const data::Record& lot) { return !models::isLowStock(lot); });
+            return lots;
+        });
 }
+
+} // namespace
 
 AttentionWatch::AttentionWatch(data::AppDatabase& database, int defaultIntervalDays, Clock clock, QObject* parent)
     : QObject(parent), defaultIntervalDays_(defaultIntervalDays),
-      cleaning_(CleaningService(database, clock).watchAll(defaultIntervalDays)),
-      lots_(models::ammoKind().repo(database, clock).watchAll())
+      cleaning_(CleaningService(database, clock).watchAll(defaultIntervalDays)), lowLots_(watchLowLots(database))
 {
     connect(cleaning_.get(), &CleaningWatch::updated, this, &AttentionWatch::deliver);
     connect(cleaning_.get(), &CleaningWatch::failed, this, &AttentionWatch::fail);
-    connect(lots_.get(), &data::LiveQueryBase::updated, this, &AttentionWatch::deliver);
-    connect(lots_.get(), &data::LiveQueryBase::failed, this, &AttentionWatch::fail);
+    connect(lowLots_.get(), &data::LiveQueryBase::updated, this, &AttentionWatch::deliver);
+    connect(lowLots_.get(), &data::LiveQueryBase::failed, this, &AttentionWatch::fail);
 }
 
 AttentionWatch::~AttentionWatch()
 {
     // The cleaning side ends first, then the lots.
     cleaning_.reset();
-    lots_.reset();
+    lowLots_.reset();
 }
 
 void AttentionWatch::deliver()
 {
-    if (!cleaning_->value() || !lots_->value())
+    if (!cleaning_->value() || !lowLots_->value())
         return;
-    AttentionPair pair{*cleaning_->value(), {}};
-    for (const data::Record& lot : *lots_->value())
-        if (models::isLowStock(lot))
-            pair.lowLots.push_back(lot);
-    pair_ = std::move(pair);
+    pair_ = AttentionPair{cleaning_->value(), *lowLots_->value()};
     emit updated();
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/data/live_query.h"
 #include "app/data/record.h"
-#include "app/services/cleaning_status.h"
+#include "app/services/cleaning_watch.h"
 
 #include <QObject>
 
@@ -16,22 +16,18 @@ class AppDatabase;
 
 namespace services {
 
-class CleaningWatch;
-
 // What needs the user's attention: the cleaning state of every active item that tracks cleaning,
-// and the active ammunition lots at or below their low-stock alert (newest update first).
+// and the active ammunition lots at or below their low-stock alert (newest update first), each
+// lot holding the values a list row keeps. The entries are the cleaning watch's, shared.
 struct AttentionPair {
-    std::vector<CleaningEntry> entries;
+    CleaningEntries entries;
     std::vector<data::Record> lowLots;
 };
 
-// The number the home screen shows on its Notifications destination: the entries that carry
-// the dirty badge and the low lots.
-int attentionCount(const AttentionPair& pair);
-
-// The live attention pair: the cleaning watch joined with the live list of ammunition lots. The
-// first pair comes once both have answered; afterwards every answer of either gives a new pair
-// with the other's latest. A failure of either takes the pair away until the next answer.
+// The live attention pair: the cleaning watch joined with the live list of low ammunition lots,
+// both read and worked out on the database worker. The first pair comes once both have
+// answered; afterwards every answer of either gives a new pair with the other's latest. A failure
+// of either takes the pair away until the next answer.
 class AttentionWatch : public QObject {
     Q_OBJECT
 public:
@@ -51,7 +47,7 @@ private:
 
     int defaultIntervalDays_;
     std::unique_ptr<CleaningWatch> cleaning_;
-    std::unique_ptr<data::LiveQuery<data::RecordList>> lots_;
+    std::unique_ptr<data::LiveQuery<data::RecordList>> lowLots_;
     std::optional<AttentionPair> pair_;
 };
 

@@ -2,63 +2,76 @@
 
 #include "app/data/table_writes.h"
 #include "app/models/item_kind.h"
-#include "app/models/list_rows.h"
 #include "app/services/cleaning_service.h"
 
 namespace services {
 
 namespace {
 
-// The kind's active records holding only what a cleaning entry reads (the values a list row
-// keeps: the id, the title, the cleaning dates and interval), newest update first.
-std::unique_ptr<data::LiveQuery<data::RecordList>> watchCleaningRows(data::AppDatabase& database,
-                                                                     const models::TableItemKind& kind)
+// What an entry reads: the id, the title (make and model for the kinds that track cleaning),
+// the interval and the last cleaning, and the last use that the "Dirty" badge compares with.
+const QStringList& entryKeys()
 {
-    const data::TableDeclaration* table = &kind.table(database);
-    return std::make_unique<data::LiveQuery<data::RecordList>>(
-        database.worker(), QSet<QString>{table->sqlName()},
-        [table, keys = models::listRowKeys(kind)](data::Connection& connection) {
-            return data::selectRecords(connection, *table, keys,
-                                       QStringLiteral("WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0 "
-                                                      "ORDER BY julianday(\"updated_at\") DESC"));
-        });
+    static const QStringList keys{QStringLiteral("id"),
+                                  QStringLiteral("make"),
+                                  QStringLiteral("model"),
+                                  QStringLiteral("cleaningIntervalDays"),
+                                  QStringLiteral("lastCleanedDate"),
+                                  QStringLiteral("lastUsedDate")};
+    return keys;
+}
+
+QSet<QString> cleanableTables(data::AppDatabase& database)
+{
+    QSet<QString> tables;
+    for (const models::TableItemKind* kind : CleaningService::cleanableKinds())
+        tables.insert(kind->table(database).sqlName());
+    return tables;
 }
 
 } // namespace
 
 CleaningWatch::CleaningWatch(data::AppDatabase& database, int defaultIntervalDays, Clock clock, QObject* parent)
-    : QObject(parent), defaultIntervalDays_(defaultIntervalDays), clock_(std::move(clock))
+    : data::LiveQueryBase(database.worker(), cleanableTables(database), parent),
+      defaultIntervalDays_(defaultIntervalDays), clock_(std::move(clock))
 {
-    for (const models::TableItemKind* kind : CleaningService::cleanableKinds()) {
-        queries_.push_back(watchCleaningRows(database, *kind));
-        data::LiveQuery<data::RecordList>* query = queries_.back().get();
-        connect(query, &data::LiveQueryBase::updated, this, &CleaningWatch::deliver);
-        connect(query, &data::LiveQueryBase::failed, this, &CleaningWatch::failed);
-    }
+    for (const models::TableItemKind* kind : CleaningService::cleanableKinds())
+        kinds_.emplace_back(kind, &kind->table(database));
+    connect(&watcher_, &QFutureWatcherBase::finished, this, &CleaningWatch::deliver);
+    refresh();
 }
 
-CleaningWatch::~CleaningWatch()
+CleaningWatch::~CleaningWatch() = default;
+
+void CleaningWatch::startRun()
 {
-    // The subscriptions end one after another.
-    while (!queries_.empty())
-        queries_.pop_back();
+    if (!worker_)
+        return;
+    watcher_.setFuture(worker_->run([kinds = kinds_, defaultDays = defaultIntervalDays_,
+                                     now = clock_()](data::Connection& connection) -> CleaningEntries {
+        auto entries = std::make_shared<std::vector<CleaningEntry>>();
+        for (const auto& [kind, table] : kinds) {
+            const std::vector<data::Record> rows =
+                data::selectRecords(connection, *table, entryKeys(),
+                                    QStringLiteral("WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0 "
+                                                   "ORDER BY julianday(\"updated_at\") DESC"));
+            for (const data::Record& row : rows)
+                entries->push_back(evaluateCleaning(*kind, row, defaultDays, now));
+        }
+        return entries;
+    }));
 }
 
 void CleaningWatch::deliver()
 {
-    const models::KindList& kinds = CleaningService::cleanableKinds();
-    for (const auto& query : queries_) {
-        if (!query->value())
-            return;
+    try {
+        entries_ = watcher_.future().result();
+        runFinished();
+        emit updated();
+    } catch (const std::exception& error) {
+        runFinished();
+        emit failed(QString::fromUtf8(error.what()));
     }
-    const QDateTime now = clock_();
-    std::vector<CleaningEntry> entries;
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        for (const data::Record& row : *queries_[i]->value())
-            entries.push_back(evaluateCleaning(*kinds[i], row, defaultIntervalDays_, now));
-    }
-    entries_ = std::move(entries);
-    emit updated();
 }
 
 } // namespace services

@@ -5,40 +5,42 @@
 #include "app/services/cleaning_status.h"
 #include "app/util/clock.h"
 
-#include <QObject>
+#include <QFutureWatcher>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace services {
 
-// The live cleaning state of every active item of the kinds that track cleaning. It listens to
-// each kind's live list of active records (each holding the values a list row keeps, which are
-// all an entry reads); once every kind has answered, and again after each
-// later answer, it evaluates all items (kinds in order, each kind's records newest update first)
-// at the clock's current time and announces the list. Destroying it stops the listening.
-class CleaningWatch : public QObject {
+// Cleaning entries as one watch delivers them: never changed afterwards, so shared as they are.
+using CleaningEntries = std::shared_ptr<const std::vector<CleaningEntry>>;
+
+// The live cleaning state of every active item of the kinds that track cleaning. Every run, on
+// the database worker, reads of each kind only what an entry needs (the id, the title's columns,
+// the cleaning dates and interval, the last use) and evaluates every item at the clock's time
+// taken when the run was asked for (kinds in order, each kind's records newest update first);
+// it runs first when made and again after every write to those kinds. Destroying it stops the
+// listening.
+class CleaningWatch : public data::LiveQueryBase {
     Q_OBJECT
 public:
     CleaningWatch(data::AppDatabase& database, int defaultIntervalDays, Clock clock, QObject* parent = nullptr);
     ~CleaningWatch() override;
 
-    // The latest list; none until every kind has answered.
-    const std::optional<std::vector<CleaningEntry>>& value() const { return entries_; }
+    // The latest list; none until the first run has answered.
+    const CleaningEntries& value() const { return entries_; }
 
-signals:
-    void updated();
-    // A kind's query failed.
-    void failed(const QString& message);
+protected:
+    void startRun() override;
 
 private:
     void deliver();
 
+    std::vector<std::pair<const models::TableItemKind*, const data::TableDeclaration*>> kinds_;
     int defaultIntervalDays_;
     Clock clock_;
-    std::vector<std::unique_ptr<data::LiveQuery<data::RecordList>>> queries_;
-    std::optional<std::vector<CleaningEntry>> entries_;
+    QFutureWatcher<CleaningEntries> watcher_;
+    CleaningEntries entries_;
 };
 
 } // namespace services

@@ -20,13 +20,17 @@ namespace {
 
 const QString kTrustItemType = QStringLiteral("trust");
 
-QSet<QString> deletedIds(const data::RecordList& records)
+// The ids of the table's deleted records, read alone: at start-up the purge runs behind the lock
+// over every record there is.
+QSet<QString> deletedIdsOn(data::Connection& connection, const data::TableDeclaration& table)
 {
+    data::Statement select = connection.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 1")
+                                                    .arg(data::quoteIdentifier(table.columnByKey(keys::id)->sqlName),
+                                                         data::quoteIdentifier(table.sqlName()),
+                                                         data::quoteIdentifier(table.columnByKey(keys::deleted)->sqlName)));
     QSet<QString> ids;
-    for (const data::Record& record : records) {
-        if (data::isDeletedRow(record))
-            ids.insert(record.value(keys::id).toString());
-    }
+    while (select.step())
+        ids.insert(select.text(0));
     return ids;
 }
 
@@ -238,10 +242,9 @@ QCoro::Task<> ItemActions::purgeDeletedAttachments()
 QCoro::Task<> ItemActions::purgeDeletedAttachmentsWith(ItemActions self)
 {
     for (const models::TableItemKind* kind : models::allKinds()) {
-        const data::SyncRepository repo = self.repoOf(*kind);
-        QCoro::Task<data::RecordList> reading = repo.getAllIncludingDeleted();
-        const data::RecordList records = co_await reading;
-        const QSet<QString> ids = deletedIds(records);
+        QFuture<QSet<QString>> reading = self.database_->run(
+            [table = &kind->table(*self.database_)](data::Connection& connection) { return deletedIdsOn(connection, *table); });
+        const QSet<QString> ids = co_await reading;
         if (ids.isEmpty())
             continue;
         const QString itemType = kind->id();
@@ -269,10 +272,9 @@ QCoro::Task<> ItemActions::purgeDeletedAttachmentsWith(ItemActions self)
         }
     }
 
-    const data::SyncRepository trusts(*self.database_, data::trustsTable(), &data::GunTrust::fromJson, self.clock_);
-    QCoro::Task<data::RecordList> reading = trusts.getAllIncludingDeleted();
-    const data::RecordList trustRecords = co_await reading;
-    const QSet<QString> deletedTrusts = deletedIds(trustRecords);
+    QFuture<QSet<QString>> reading = self.database_->run(
+        [](data::Connection& connection) { return deletedIdsOn(connection, data::trustsTable()); });
+    const QSet<QString> deletedTrusts = co_await reading;
     if (deletedTrusts.isEmpty() || !self.documents_)
         co_return;
     QFuture<data::DocumentList> selecting = self.database_->run(

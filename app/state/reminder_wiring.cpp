@@ -1,11 +1,14 @@
 #include "app/state/reminder_wiring.h"
 
+#include "app/diagnostics.h"
 #include "app/models/item_kind.h"
 #include "app/platform/notifier_factory.h"
 #include "app/services/cleaning_service.h"
 #include "app/services/cleaning_watch.h"
 #include "app/services/reminders.h"
+#include "app/util/run_on_worker.h"
 
+#include <QCoroFuture>
 #include <QPointer>
 
 using namespace std::chrono_literals;
@@ -67,18 +70,27 @@ void ReminderWiring::followCleaning(services::CleaningService& cleaning, int def
     services::CleaningWatch* watch = cleaningSubscription_.get();
     connect(watch, &services::CleaningWatch::updated, this, [this, watch, enabled] {
         // A subscription replaced since then no longer counts; its timer already running does.
-        std::vector<services::CleaningEntry> entries = *watch->value();
-        cleaningDebounce_ = scheduler_->schedule(kReminderDebounce, [this, enabled, entries = std::move(entries)] {
-            if (enabled()) {
-                std::vector<services::ReminderPlan> plans = services::planReminders(entries, clock_());
-                detached([plans = std::move(plans)](services::ReminderNotifications& service) {
-                    return service.schedule(plans);
-                });
-            } else {
+        cleaningDebounce_ = scheduler_->schedule(kReminderDebounce, [this, enabled, entries = watch->value()] {
+            // A plan still being worked out is overtaken.
+            const int plan = ++cleaningPlans_;
+            if (enabled())
+                runDetached(planCleaning(this, plan, entries, clock_()));
+            else
                 detached([](services::ReminderNotifications& service) { return service.cancelAll(); });
-            }
         });
     });
+}
+
+QCoro::Task<> ReminderWiring::planCleaning(QPointer<ReminderWiring> self, int plan, services::CleaningEntries entries,
+                                           QDateTime now)
+{
+    // Every item is looked at: on a worker, so that a large collection keeps the window answering.
+    QFuture<std::vector<services::ReminderPlan>> planning =
+        runOnWorker([entries = std::move(entries), now] { return services::planReminders(*entries, now); });
+    std::vector<services::ReminderPlan> plans = co_await planning;
+    if (!self || self->cleaningPlans_ != plan)
+        co_return;
+    self->detached([plans = std::move(plans)](services::ReminderNotifications& service) { return service.schedule(plans); });
 }
 
 void ReminderWiring::countItems(data::AppDatabase& database, std::function<void(int)> onChange)

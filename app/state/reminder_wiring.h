@@ -3,6 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/data/live_query.h"
 #include "app/platform/local_notifier.h"
+#include "app/services/cleaning_watch.h"
 #include "app/services/reminder_plan.h"
 #include "app/util/clock.h"
 #include "app/util/scheduler.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -56,6 +58,10 @@ private:
     // Runs one operation of the notification service without being awaited; the task holds the
     // service, so it may outlive this object.
     void detached(std::function<QCoro::Task<>(services::ReminderNotifications&)> operation);
+    // Works out the cleaning reminders of the entries at now and schedules them, unless a later
+    // plan has been asked for meanwhile.
+    static QCoro::Task<> planCleaning(QPointer<ReminderWiring> self, int plan, services::CleaningEntries entries,
+                                      QDateTime now);
 
     Clock clock_;
     std::shared_ptr<Scheduler> scheduler_;
@@ -64,6 +70,8 @@ private:
     std::shared_ptr<services::ReminderNotifications> notifications_;
     std::unique_ptr<services::CleaningWatch> cleaningSubscription_;
     std::unique_ptr<ScheduledCall> cleaningDebounce_;
+    // The number of the latest cleaning plan asked for.
+    int cleaningPlans_ = 0;
     std::vector<std::unique_ptr<data::LiveQuery<int>>> countSubscriptions_;
     QHash<QString, int> countsByKind_;
     int itemCount_ = 0;

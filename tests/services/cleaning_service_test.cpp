@@ -149,3 +149,47 @@ TEST_F(CleaningServiceTest, watchAll_evaluatesActiveItemsOfBothKinds)
     EXPECT_EQ(entryOf(third).daysSince, 0);
     EXPECT_EQ(third.size(), 3u);
 }
+
+TEST_F(CleaningServiceTest, watchAll_keepsOnlyWhatAnEntryReadsAndAgreesWithTheWholeRecords)
+{
+    const auto day = [](int daysAgo) { return QDateTime(kServiceDay.addDays(-daysAgo), QTime(12, 0)).toMSecsSinceEpoch(); };
+    const struct {
+        const models::TableItemKind* kind;
+        Record record;
+    } items[] = {
+        {&models::firearmKind(), Record{{"make", "Never"}, {"model", "Cleaned"}, {"serialNumber", "SN1"}, {"notes", "n"}}},
+        {&models::firearmKind(), Record{{"make", "Over"}, {"model", "Due"}, {"lastCleanedDate", day(40)},
+                                        {"cleaningIntervalDays", qint64(30)}, {"lastUsedDate", day(2)}}},
+        {&models::firearmKind(), Record{{"make", "Off"}, {"model", "Switch"}, {"lastCleanedDate", day(2)}, {"cleaningIntervalDays", qint64(0)},
+                                        {"lastUsedDate", day(1)}, {"caliber", "9mm"}}},
+        {&models::firearmKind(), Record{{"make", "Just"}, {"model", "Used"}, {"lastUsedDate", day(3)}, {"storageLocation", "Safe"}}},
+        {&models::suppressorKind(), Record{{"make", "Soon"}, {"model", "Can"}, {"lastCleanedDate", day(28)}}},
+        {&models::suppressorKind(), Record{{"make", "Fine"}, {"model", "Tube"}, {"lastCleanedDate", day(1)}, {"cleaningIntervalDays", qint64(10)}}},
+    };
+    for (const auto& item : items)
+        save(*item.kind, item.record);
+
+    const std::unique_ptr<CleaningWatch> watch = service().watchAll(30);
+    const std::vector<CleaningEntry>& entries = nextList(*watch, [](const auto& list) { return list.size() == 6; });
+    const QSet<QString> read{"id", "make", "model", "cleaningIntervalDays", "lastCleanedDate", "lastUsedDate"};
+    const QDateTime now(kServiceDay, QTime(7, 45));
+    for (const models::TableItemKind* kind : CleaningService::cleanableKinds()) {
+        for (const Record& whole : await(repo(*kind).getActive())) {
+            const CleaningEntry expected = services::evaluateCleaning(*kind, whole, 30, now);
+            SCOPED_TRACE(expected.title().toStdString());
+            const auto found = std::find_if(entries.begin(), entries.end(),
+                                            [&](const CleaningEntry& entry) { return entry.id() == expected.id(); });
+            ASSERT_NE(found, entries.end());
+            EXPECT_EQ(found->kind, kind);
+            EXPECT_EQ(found->title(), expected.title());
+            EXPECT_EQ(found->status, expected.status);
+            EXPECT_EQ(found->intervalDays, expected.intervalDays);
+            EXPECT_EQ(found->lastCleaned, expected.lastCleaned);
+            EXPECT_EQ(found->daysSince, expected.daysSince);
+            EXPECT_EQ(found->dueDate, expected.dueDate);
+            EXPECT_EQ(services::showsDirtyBadge(*found), services::showsDirtyBadge(expected));
+            for (const QString& key : found->row.keys())
+                EXPECT_TRUE(read.contains(key)) << key.toStdString();
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include "app/ui/format.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace ui {
 
@@ -12,14 +13,25 @@ namespace {
 
 const QString separator = QStringLiteral(" • ");
 
-// No due date first, then earlier due dates, then titles by character codes.
-bool byDue(const services::CleaningEntry& a, const services::CleaningEntry& b)
+using Entry = const services::CleaningEntry*;
+using Titles = std::unordered_map<Entry, QString>;
+
+// Titles by character codes.
+auto byTitle(const Titles& titles)
 {
-    if (a.dueDate.has_value() != b.dueDate.has_value())
-        return !a.dueDate.has_value();
-    if (a.dueDate && *a.dueDate != *b.dueDate)
-        return *a.dueDate < *b.dueDate;
-    return a.title() < b.title();
+    return [&titles](Entry a, Entry b) { return titles.at(a) < titles.at(b); };
+}
+
+// No due date first, then earlier due dates, then titles by character codes.
+auto byDue(const Titles& titles)
+{
+    return [&titles](Entry a, Entry b) {
+        if (a->dueDate.has_value() != b->dueDate.has_value())
+            return !a->dueDate.has_value();
+        if (a->dueDate && *a->dueDate != *b->dueDate)
+            return *a->dueDate < *b->dueDate;
+        return titles.at(a) < titles.at(b);
+    };
 }
 
 QString days(qint64 count)
@@ -37,19 +49,22 @@ qint64 wholeNumber(const data::Record& record, const QString& key)
 AttentionGroups groupAttention(const std::vector<services::CleaningEntry>& entries)
 {
     AttentionGroups groups;
+    Titles titles;
     for (const services::CleaningEntry& entry : entries) {
         const bool dirty = services::showsDirtyBadge(entry);
+        const bool never = entry.status == services::CleaningStatus::neverCleaned;
         if (dirty)
-            groups.due.push_back(entry);
+            groups.due.push_back(&entry);
         else if (entry.status == services::CleaningStatus::dueSoon)
-            groups.soon.push_back(entry);
-        if (entry.status == services::CleaningStatus::neverCleaned)
-            groups.never.push_back(entry);
+            groups.soon.push_back(&entry);
+        if (never)
+            groups.never.push_back(&entry);
+        if (dirty || never || entry.status == services::CleaningStatus::dueSoon)
+            titles.emplace(&entry, entry.title());
     }
-    std::stable_sort(groups.due.begin(), groups.due.end(), byDue);
-    std::stable_sort(groups.soon.begin(), groups.soon.end(), byDue);
-    std::stable_sort(groups.never.begin(), groups.never.end(),
-                     [](const auto& a, const auto& b) { return a.title() < b.title(); });
+    std::stable_sort(groups.due.begin(), groups.due.end(), byDue(titles));
+    std::stable_sort(groups.soon.begin(), groups.soon.end(), byDue(titles));
+    std::stable_sort(groups.never.begin(), groups.never.end(), byTitle(titles));
     return groups;
 }
 

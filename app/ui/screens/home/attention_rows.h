@@ -9,14 +9,16 @@
 
 namespace ui {
 
-// The cleaning entries of the Notifications tab in their three groups. A firearm used but
-// never cleaned is both due and never cleaned, and listed in both.
+// The cleaning entries of the Notifications tab in their three groups, pointing into the list
+// they were formed from. A firearm used but never cleaned is both due and never cleaned, and
+// listed in both.
 struct AttentionGroups {
-    std::vector<services::CleaningEntry> due;   // carry the dirty badge, by due date
-    std::vector<services::CleaningEntry> soon;  // due soon without the badge, by due date
-    std::vector<services::CleaningEntry> never; // no cleaning date, by title
+    std::vector<const services::CleaningEntry*> due;   // carry the dirty badge, by due date
+    std::vector<const services::CleaningEntry*> soon;  // due soon without the badge, by due date
+    std::vector<const services::CleaningEntry*> never; // no cleaning date, by title
 };
 
+// Each entry's title is made once: thousands of entries are grouped on a worker.
 AttentionGroups groupAttention(const std::vector<services::CleaningEntry>& entries);
 
 // "today" below 1, "yesterday" at 1, else the number and " days ago".

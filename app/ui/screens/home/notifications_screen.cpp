@@ -10,19 +10,28 @@
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
-#include "app/ui/screens/home/attention_rows.h"
+#include "app/ui/screens/home/attention_list.h"
+#include "app/ui/screens/home/attention_list_model.h"
+#include "app/ui/screens/home/attention_row_delegate.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/shell/navigator.h"
 #include "app/ui/widgets/progress_circle.h"
 #include "app/ui/widgets/read_failure.h"
+#include "app/util/run_on_worker.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -49,101 +58,121 @@ QVBoxLayout* texts(const QString& title, const QString& subtitle)
 } // namespace
 
 NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
-    : QScrollArea(parent), state_(state), canvas_(new QWidget)
+    : QWidget(parent),
+      state_(state),
+      pages_(new QStackedLayout(this)),
+      waiting_(new QWidget),
+      failedLabel_(readFailedLabel(recordsUnreadableSentence)),
+      progress_(new ProgressCircle(32, 3)),
+      content_(new QWidget),
+      card_(makeRemindersCard()),
+      list_(new QListView),
+      model_(new AttentionListModel(this))
 {
     setObjectName(QStringLiteral("notifications-screen"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidget(canvas_);
+    auto* waitingColumn = new QVBoxLayout(waiting_);
+    waitingColumn->addStretch(1);
+    waitingColumn->addWidget(failedLabel_);
+    waitingColumn->addWidget(progress_, 0, Qt::AlignCenter);
+    waitingColumn->addStretch(1);
+    pages_->addWidget(waiting_);
+
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(0);
+    auto* cardRow = new QHBoxLayout;
+    cardRow->setContentsMargins(AttentionRowDelegate::sidePadding, 0, AttentionRowDelegate::sidePadding, 0);
+    cardRow->addWidget(card_);
+    column->addLayout(cardRow);
+    list_->setObjectName(QStringLiteral("notifications-list"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new AttentionRowDelegate(list_));
+    list_->setUniformItemSizes(true);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->viewport()->installEventFilter(this);
+    column->addWidget(list_, 1);
+    pages_->addWidget(content_);
+
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotificationsScreen::placeRowWidgets);
+    list_->installEventFilter(this);
+    connect(list_, &QListView::clicked, this, &NotificationsScreen::openLot);
+    connect(&layingOut_, &QFutureWatcherBase::finished, this, [this] {
+        // A lay-out given up for a newer pair, or for none, ends without a result.
+        if (layingOut_.future().resultCount() > 0)
+            showList(layingOut_.result());
+    });
     connect(&state_, &AppState::changed, this, &NotificationsScreen::follow);
     follow();
 }
 
 NotificationsScreen::~NotificationsScreen() = default;
 
-bool NotificationsScreen::hasPair() const
-{
-    return watch_ && watch_->value().has_value();
-}
+bool NotificationsScreen::hasPair() const { return model_->list() != nullptr; }
 
 void NotificationsScreen::follow()
 {
     const AppStatus status = state_.status();
     if ((status != AppStatus::unlocked && status != AppStatus::locked) || !state_.db()) {
         watch_.reset();
-        rebuild();
+        showList(nullptr);
         return;
     }
     if (!watch_ || watch_->defaultIntervalDays() != state_.defaultCleaningDays()) {
         watch_ = std::make_unique<services::AttentionWatch>(*state_.db(), state_.defaultCleaningDays(), state_.clock());
         readFailed_ = false;
-        connect(watch_.get(), &services::AttentionWatch::updated, this, [this] {
-            if (watch_->value())
-                readFailed_ = false;
-            rebuild();
-            if (watch_->value())
-                emit attentionCounted(services::attentionCount(*watch_->value()));
-        });
+        layingOut_.setFuture(QFuture<std::shared_ptr<const AttentionList>>());
+        connect(watch_.get(), &services::AttentionWatch::updated, this, &NotificationsScreen::layOut);
         connect(watch_.get(), &services::AttentionWatch::failed, this, [this](const QString& message) {
             DiagnosticLog::record(QStringLiteral("AttentionWatch"), message, DiagnosticLog::currentStack());
             readFailed_ = true;
-            rebuild();
+            showPage();
         });
+        showList(nullptr);
     }
-    rebuild();
+    card_->setVisible(!state_.cleaningRemindersEnabled());
 }
 
-void NotificationsScreen::rebuild()
+void NotificationsScreen::layOut()
 {
-    const int scroll = verticalScrollBar() ? verticalScrollBar()->value() : 0;
-    delete canvas_->layout();
-    for (QWidget* child : canvas_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        child->deleteLater();
-    column_ = new QVBoxLayout(canvas_);
-    column_->setContentsMargins(16, 12, 16, 32);
-    column_->setSpacing(6);
-    if (!hasPair()) {
-        column_->addStretch(1);
-        if (readFailed_)
-            column_->addWidget(readFailedLabel(recordsUnreadableSentence));
-        else
-            column_->addWidget(new ProgressCircle(32, 3), 0, Qt::AlignCenter);
-        column_->addStretch(1);
+    if (!watch_->value()) {
+        // A failure took the pair away: the list waits for the next one.
+        layingOut_.setFuture(QFuture<std::shared_ptr<const AttentionList>>());
+        showList(nullptr);
         return;
     }
-    const services::AttentionPair& pair = *watch_->value();
-    const QDateTime today = services::dateOnly(state_.clock()());
-    const AttentionGroups groups = groupAttention(pair.entries);
-    if (!state_.cleaningRemindersEnabled())
-        addRemindersCard();
-    addHeader(QStringLiteral("Due for cleaning"), QStringLiteral("Check an item off to record it as cleaned today."));
-    if (groups.due.empty())
-        addNote(QStringLiteral("Nothing is due. Nice work."));
-    for (const services::CleaningEntry& entry : groups.due)
-        addCleaningRow(entry, today);
-    if (!groups.soon.empty()) {
-        addHeader(QStringLiteral("Due in the next 3 days"));
-        for (const services::CleaningEntry& entry : groups.soon)
-            addCleaningRow(entry, today);
-    }
-    if (!groups.never.empty()) {
-        addHeader(QStringLiteral("No cleaning date recorded"),
-                  QStringLiteral("These are never reminded about until a date is set."));
-        for (const services::CleaningEntry& entry : groups.never)
-            addCleaningRow(entry, today);
-    }
-    addHeader(QStringLiteral("Low ammo"));
-    if (pair.lowLots.empty())
-        addNote(QStringLiteral("No ammo is below its low-stock alert."));
-    for (const data::Record& lot : pair.lowLots)
-        addLowLotRow(lot);
-    column_->addStretch(1);
-    canvas_->adjustSize();
-    verticalScrollBar()->setValue(scroll);
+    readFailed_ = false;
+    layingOut_.setFuture(runOnWorker([pair = *watch_->value()] { return layOutAttention(pair); }));
 }
 
-void NotificationsScreen::addRemindersCard()
+void NotificationsScreen::showList(std::shared_ptr<const AttentionList> list)
+{
+    const int scroll = list_->verticalScrollBar()->value();
+    dropRowWidgets();
+    const int count = list ? list->count : 0;
+    const bool shown = list != nullptr;
+    model_->setList(std::move(list), services::dateOnly(state_.clock()()));
+    showPage();
+    if (shown) {
+        list_->doItemsLayout();
+        list_->verticalScrollBar()->setValue(scroll);
+        placeRowWidgets();
+        emit attentionCounted(count);
+    }
+}
+
+void NotificationsScreen::showPage()
+{
+    failedLabel_->setVisible(readFailed_);
+    progress_->setVisible(!readFailed_);
+    pages_->setCurrentWidget(hasPair() ? content_ : waiting_);
+}
+
+QWidget* NotificationsScreen::makeRemindersCard()
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("reminders-card"));
@@ -168,66 +197,100 @@ void NotificationsScreen::addRemindersCard()
         }(this, &state_));
     });
     row->addWidget(turnOn, 0, Qt::AlignVCenter);
-    column_->addWidget(card);
+    return card;
 }
 
-void NotificationsScreen::addHeader(const QString& title, const QString& note)
+bool NotificationsScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    column_->addSpacing(12);
-    column_->addWidget(wrapped(title, TextStyle::titleSmall));
-    if (!note.isEmpty())
-        column_->addWidget(wrapped(note, TextStyle::bodySmall));
+    if (watched == list_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeRowWidgets();
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            return openLot(list_->currentIndex());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
-void NotificationsScreen::addNote(const QString& text)
+bool NotificationsScreen::openLot(const QModelIndex& index)
 {
-    auto* label = wrapped(text, TextStyle::bodyMedium);
-    label->setContentsMargins(0, 8, 0, 8);
-    column_->addWidget(label);
+    if (index.data(AttentionListModel::kindRole).toInt() != int(AttentionRow::Kind::lowLot))
+        return false;
+    openItem(models::ammoKind(), index.data(AttentionListModel::idRole).toString());
+    return true;
 }
 
-void NotificationsScreen::addCleaningRow(const services::CleaningEntry& entry, const QDateTime& today)
+void NotificationsScreen::placeRowWidgets()
 {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(8, 6, 0, 6);
-    line->addLayout(texts(entry.title(), cleaningSubtitle(entry, today)), 1);
+    const int rows = model_->rowCount();
+    if (!list_->isVisible() || rows == 0) {
+        dropRowWidgets();
+        return;
+    }
+    // Every row is as high as the next, so the rows in view follow from the scrolled distance.
+    constexpr int height = AttentionRowDelegate::rowHeight;
+    const int top = list_->verticalScrollBar()->value();
+    const int first = std::clamp(top / height, 0, rows - 1);
+    const int last = std::clamp((top + list_->viewport()->height()) / height, 0, rows - 1);
+    for (auto it = rowWidgets_.begin(); it != rowWidgets_.end();) {
+        if (it->first < first || it->first > last) {
+            dropRowWidget(it->first, it->second);
+            it = rowWidgets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int row = first; row <= last; ++row) {
+        const AttentionRow* shown = model_->rowAt(row);
+        if (shown->kind != AttentionRow::Kind::cleaning || rowWidgets_.contains(row))
+            continue;
+        QWidget* buttons = makeRowButtons(shown->entry->kind, shown->entry->id());
+        list_->setIndexWidget(model_->index(row), buttons);
+        rowWidgets_.emplace(row, buttons);
+        ++rowWidgetsMade_;
+    }
+}
+
+void NotificationsScreen::dropRowWidgets()
+{
+    for (const auto& [row, widget] : rowWidgets_)
+        dropRowWidget(row, widget);
+    rowWidgets_.clear();
+}
+
+void NotificationsScreen::dropRowWidget(int row, QWidget* widget)
+{
+    // The view lets the widget go later; taken out of the screen now, a button of a row gone is
+    // found no more.
+    list_->setIndexWidget(model_->index(row), nullptr);
+    widget->hide();
+    widget->setParent(nullptr);
+}
+
+QWidget* NotificationsScreen::makeRowButtons(const models::TableItemKind* kind, const QString& id)
+{
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, AttentionRowDelegate::sidePadding, 0);
+    line->addStretch(1);
     auto* mark = filledButton(QStringLiteral("Mark cleaned"));
-    mark->setObjectName(QStringLiteral("mark-cleaned-") + entry.id());
-    mark->setEnabled(!marking_.contains(entry.id()));
-    connect(mark, &QPushButton::clicked, this, [this, entry] { runDetached(markCleaned(entry)); });
+    mark->setObjectName(QStringLiteral("mark-cleaned-") + id);
+    mark->setEnabled(!marking_.contains(id));
+    connect(mark, &QPushButton::clicked, this, [this, kind, id] { runDetached(markCleaned(kind, id)); });
     line->addWidget(mark, 0, Qt::AlignVCenter);
     auto* open = new QToolButton;
-    open->setObjectName(QStringLiteral("open-") + entry.id());
+    open->setObjectName(QStringLiteral("open-") + id);
     open->setIcon(makeIcon(Icon::chevronRight, &ColorScheme::onSurfaceVariant));
     open->setToolTip(QStringLiteral("Open"));
     open->setAccessibleName(QStringLiteral("Open"));
     open->setAutoRaise(true);
-    open->setEnabled(entry.kind != nullptr);
-    connect(open, &QToolButton::clicked, this, [this, kind = entry.kind, id = entry.id()] {
+    open->setEnabled(kind != nullptr);
+    connect(open, &QToolButton::clicked, this, [this, kind, id] {
         if (kind)
             openItem(*kind, id);
     });
     line->addWidget(open, 0, Qt::AlignVCenter);
-    column_->addWidget(row);
-}
-
-void NotificationsScreen::addLowLotRow(const data::Record& lot)
-{
-    auto* row = new QPushButton;
-    const QString id = lot.value(QStringLiteral("id")).toString();
-    row->setObjectName(QStringLiteral("low-ammo-") + id);
-    row->setFlat(true);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(8, 6, 8, 6);
-    line->addWidget(iconLabel(Icon::warning, 24, &ColorScheme::error));
-    line->addLayout(texts(lowLotTitle(lot), lowLotSubtitle(lot)), 1);
-    line->addWidget(iconLabel(Icon::chevronRight, 24, &ColorScheme::onSurfaceVariant));
-    for (QLabel* label : row->findChildren<QLabel*>())
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->setMinimumHeight(line->sizeHint().height());
-    connect(row, &QPushButton::clicked, this, [this, id] { openItem(models::ammoKind(), id); });
-    column_->addWidget(row);
+    return holder;
 }
 
 void NotificationsScreen::openItem(const models::TableItemKind& kind, const QString& id)
@@ -236,24 +299,28 @@ void NotificationsScreen::openItem(const models::TableItemKind& kind, const QStr
         (void)navigator->push(new ItemDetailScreen(state_, kind, id));
 }
 
-QCoro::Task<> NotificationsScreen::markCleaned(services::CleaningEntry entry)
+QCoro::Task<> NotificationsScreen::markCleaned(const models::TableItemKind* kind, QString id)
 {
-    const QString id = entry.id();
-    if (!entry.kind || marking_.contains(id))
+    if (!kind || marking_.contains(id))
         co_return;
+    const QString buttonName = QStringLiteral("mark-cleaned-") + id;
+    const auto enableButton = [this, &buttonName](bool enabled) {
+        for (QPushButton* button : list_->findChildren<QPushButton*>(buttonName))
+            button->setEnabled(enabled);
+    };
     marking_.insert(id);
-    rebuild();
+    enableButton(false);
     QPointer<NotificationsScreen> self(this);
     services::CleaningService& cleaning = state_.cleaning();
     try {
-        co_await cleaning.markCleaned(*entry.kind, id);
+        co_await cleaning.markCleaned(*kind, id);
     } catch (const std::exception&) {
         reportActionFailure(self, std::current_exception(), markFailedSentence);
     }
     if (!self)
         co_return;
     marking_.remove(id);
-    rebuild();
+    enableButton(true);
 }
 
 } // namespace ui

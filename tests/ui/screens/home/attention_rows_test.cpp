@@ -71,10 +71,10 @@ TEST(AttentionRowsTest, entriesFallIntoTheirGroupsInDueOrder)
                             {QStringLiteral("lastUsedDate"), qint64(today.addDays(-2).toMSecsSinceEpoch())}};
     entries.push_back(used);
     const ui::AttentionGroups groups = ui::groupAttention(entries);
-    auto ids = [](const std::vector<CleaningEntry>& list) {
+    auto ids = [](const std::vector<const CleaningEntry*>& list) {
         QStringList out;
-        for (const CleaningEntry& e : list)
-            out << e.id();
+        for (const CleaningEntry* e : list)
+            out << e->id();
         return out;
     };
     EXPECT_EQ(ids(groups.due), (QStringList{"used", "later", "late"}));

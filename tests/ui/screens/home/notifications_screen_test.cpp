@@ -1,26 +1,52 @@
 #include "app/ui/screens/home/notifications_screen.h"
 
 #include "app/data/tables/cleaning_logs.h"
+#include "app/data/transaction.h"
 #include "app/services/cleaning_service.h"
+#include "app/ui/screens/home/attention_list_model.h"
 #include "app/ui/screens/home/home_destinations.h"
 #include "support/collection_fixture.h"
+#include "support/ui_gap_watch.h"
 #include "ui/screens/home/home_fixture.h"
 
-#include <QLabel>
 #include <QAbstractButton>
+#include <QLabel>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
 class NotificationsScreenTest : public HomeFixture {
 public:
     ui::NotificationsScreen* screen() const { return find<ui::NotificationsScreen>(QStringLiteral("notifications-screen")); }
+    // The texts of the card's labels and of the list's painted rows.
     QStringList texts() const
     {
         QStringList out;
-        for (QLabel* label : screen()->widget()->findChildren<QLabel*>())
+        for (QLabel* label : screen()->findChildren<QLabel*>())
             if (!label->text().isEmpty() && !label->isHidden())
                 out << label->text();
+        const QAbstractItemModel* rows = screen()->listView()->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            for (const int role : {int(Qt::DisplayRole), int(ui::AttentionListModel::subtitleRole)})
+                if (const QString text = rows->index(row, 0).data(role).toString(); !text.isEmpty())
+                    out << text;
+        return out;
+    }
+    // Shows the tab, as a person clicks it: its rows' buttons are made while it is in view.
+    void showTab()
+    {
+        home->selectTab(1);
+        QApplication::processEvents();
+    }
+    // The "Mark cleaned" buttons there are.
+    QList<QPushButton*> markButtons() const
+    {
+        QList<QPushButton*> out;
+        for (QPushButton* button : screen()->findChildren<QPushButton*>())
+            if (button->objectName().startsWith(QStringLiteral("mark-cleaned-")))
+                out << button;
         return out;
     }
     bool shows(const QString& text) const { return texts().contains(text); }
@@ -40,6 +66,27 @@ public:
         if (usedDaysAgo)
             record.set(QStringLiteral("lastUsedDate"), qint64(noon.addDays(-*usedDaysAgo).toMSecsSinceEpoch()));
         return save(models::firearmKind(), record);
+    }
+    // Firearms without a cleaning date, written in one transaction; then one more saved as the
+    // program saves, which the live lists hear. Gives the number of rows the tab then lists.
+    int neverCleaned(int count)
+    {
+        const data::SharedDatabase database = state.db();
+        await(database->run([database, count](data::Connection& connection) {
+            data::Transaction transaction(connection);
+            const data::SyncRepository firearms = models::firearmKind().repo(*database);
+            for (int i = 0; i < count; ++i)
+                firearms.saveOn(connection, data::Record{{QStringLiteral("make"), QStringLiteral("Make")},
+                                                         {QStringLiteral("model"), QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))}});
+            transaction.commit();
+        }));
+        firearm(QStringLiteral("99999"), std::nullopt, 30);
+        // The due and low-ammo headers with their notes, the never header, and the items.
+        return count + 1 + 5;
+    }
+    bool awaitRows(int rows)
+    {
+        return QTest::qWaitFor([&] { return screen()->listView()->model()->rowCount() == rows; }, 60000);
     }
     QString lot(const QString& caliber, std::optional<qint64> quantity, std::optional<qint64> alert)
     {
@@ -99,6 +146,7 @@ TEST_F(NotificationsScreenTest, markCleanedRecordsOneCleaningAndTheBadgeDrops)
 {
     const QString id = firearm(QStringLiteral("A"), 40, 30);
     ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    showTab();
     auto* mark = screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + id);
     ASSERT_NE(mark, nullptr);
     // Two quick presses record one cleaning.
@@ -111,10 +159,57 @@ TEST_F(NotificationsScreenTest, markCleanedRecordsOneCleaningAndTheBadgeDrops)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Nothing is due. Nice work.")); }, 5000));
 }
 
+TEST_F(NotificationsScreenTest, thousandsWithoutACleaningDate_areListedInTitleOrderWithButtonsOnTheRowsInView)
+{
+    const int items = inputSizedForThisBuild(4000);
+    ASSERT_TRUE(awaitRows(neverCleaned(items)));
+    showTab();
+    EXPECT_TRUE(shows(QStringLiteral("No cleaning date recorded")));
+    EXPECT_TRUE(shows(QStringLiteral("These are never reminded about until a date is set.")));
+    EXPECT_TRUE(shows(QStringLiteral("Firearm • No cleaning date recorded • Every 30 days")));
+    const QAbstractItemModel* rows = screen()->listView()->model();
+    const auto titleAt = [rows](int row) { return rows->index(row, 0).data().toString(); };
+    // Due header, its note, the never header; the items by title; the low-ammo header and note.
+    EXPECT_EQ(titleAt(3), QStringLiteral("Colt 99999"));
+    EXPECT_EQ(titleAt(4), QStringLiteral("Make 00000"));
+    EXPECT_EQ(titleAt(rows->rowCount() - 3), QStringLiteral("Make %1").arg(items - 1, 5, 10, QLatin1Char('0')));
+
+    const int inView = screen()->listView()->viewport()->height() / 64 + 2;
+    const QList<QPushButton*> shown = markButtons();
+    EXPECT_GT(shown.size(), 0);
+    EXPECT_LE(shown.size(), inView);
+    for (QPushButton* button : shown)
+        EXPECT_EQ(button->text(), QStringLiteral("Mark cleaned"));
+
+    // At the end of the list the last items have their buttons, the first ones none.
+    QScrollBar* bar = screen()->listView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const QString lastId = rows->index(rows->rowCount() - 3, 0).data(ui::AttentionListModel::idRole).toString();
+    const QString firstId = rows->index(3, 0).data(ui::AttentionListModel::idRole).toString();
+    EXPECT_NE(screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + lastId), nullptr);
+    EXPECT_EQ(screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + firstId), nullptr);
+    EXPECT_LE(markButtons().size(), inView);
+}
+
+TEST_F(NotificationsScreenTest, aSaveAmongThousandsShowsWithoutHoldingUpTheWindow)
+{
+    const int rows = neverCleaned(inputSizedForThisBuild(4000));
+    ASSERT_TRUE(awaitRows(rows));
+    showTab();
+    const UiGapWatch gaps;
+    firearm(QStringLiteral("Overdue"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Colt Overdue")); }, 10000));
+    EXPECT_LT(gaps.longestMs(), kBlockedEventLoopMs);
+    EXPECT_FALSE(shows(QStringLiteral("Nothing is due. Nice work.")));
+}
+
 TEST_F(NotificationsScreenTest, openShowsTheItemsPage)
 {
     const QString id = firearm(QStringLiteral("A"), 40, 30);
     ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    showTab();
     auto* open = screen()->findChild<QAbstractButton*>(QStringLiteral("open-") + id);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->toolTip(), QStringLiteral("Open"));
