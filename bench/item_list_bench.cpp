@@ -313,7 +313,8 @@ int itemListChild(int argc, char** argv)
                 text(bench::spreadOf(searchReadyRuns)).constData(), text(first[2]).constData());
     std::printf("  one search keystroke (filter, model update, paint) %s; a frame is 16.7 ms (goal <= 16 ms)\n",
                 text(typing).constData());
-    std::printf("  one saved item until the list shows it %s; the database's read of the list's columns %s\n",
+    std::printf("  one saved item until the list shows it %s; the database's read of the list's columns %s (goal <= 300 ms "
+                "at 50,000)\n",
                 text(saving[0]).constData(), text(saving[1]).constData());
     std::printf("  one scroll jump with its paint (a hundred from top to bottom) %s, %d row widgets made\n",
                 text(scrolling).constData(), widgetsMade);

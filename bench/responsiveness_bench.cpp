@@ -29,6 +29,7 @@
 #include "app/util/run_on_worker.h"
 #include "bench/repeated.h"
 #include "bench/responsiveness_attention.h"
+#include "bench/responsiveness_list.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QApplication>
@@ -393,8 +394,8 @@ int responsivenessChild(int argc, char** argv)
         jobs.push_back(itemSheetJob(folder.path(), fonts));
     if (wanted("open"))
         jobs.push_back(openingJob(*made, folder.path()));
-    if (jobs.empty() && !isAttentionLine(only))
-        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open unlock notifications\n",
+    if (jobs.empty() && !isAttentionLine(only) && !wanted("list"))
+        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open list unlock notifications\n",
                     qPrintable(only));
     for (const Job& job : jobs) {
         std::vector<double> seconds;
@@ -425,6 +426,8 @@ int responsivenessChild(int argc, char** argv)
                     qPrintable(gapOf(bench::spreadOf(ownGaps[0]))), qPrintable(gapOf(bench::spreadOf(ownGaps[1]))));
         std::fflush(stdout);
     }
+    if (wanted("list"))
+        listResponsiveness(kRuns);
     attentionResponsiveness(argv[0], only);
     return 0;
 }

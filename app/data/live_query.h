@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/database_worker.h"
+#include "app/util/run_on_worker.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 namespace data {
 
@@ -55,6 +57,15 @@ public:
     {
         connect(&watcher_, &QFutureWatcherBase::finished, this, [this] { deliver(); });
         refresh();
+    }
+    // The result, the last run's future and the query (with what it keeps between runs) are let
+    // go of on a worker: a list of thousands of rows takes a while to free.
+    ~LiveQuery() override
+    {
+        QFuture<T> last = watcher_.future();
+        watcher_.disconnect(this);
+        watcher_.setFuture(QFuture<T>());
+        releaseOnWorker(std::tuple(std::move(value_), std::move(last), std::move(query_)));
     }
 
     // The latest result; none until the first run has answered.

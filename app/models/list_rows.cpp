@@ -83,17 +83,40 @@ public:
 
     ListRows read(data::Connection& connection)
     {
+        made_.clear();
         ListRows rows = previous_.isEmpty() ? readWhole(connection) : readChanges(connection);
         QHash<QString, ListRowPtr> kept;
         kept.reserve(qsizetype(rows.size()));
         for (const ListRowPtr& row : rows)
             kept.insert(row->id, row);
         previous_ = std::move(kept);
-        sortListRows(*kind_, rows);
-        return rows;
+        ordered_ = inOrder(std::move(rows));
+        return ordered_;
     }
 
 private:
+    // The rows in the list's order. The rows kept from the last read keep their order among
+    // themselves, so when few rows are new they are sorted alone and merged into the kept ones.
+    ListRows inOrder(ListRows rows) const
+    {
+        if (ordered_.empty() || made_.size() > rows.size() / 8 + 16) {
+            sortListRows(*kind_, rows);
+            return rows;
+        }
+        ListRows kept;
+        kept.reserve(rows.size());
+        for (const ListRowPtr& row : ordered_)
+            if (previous_.value(row->id) == row)
+                kept.push_back(row);
+        ListRows fresh = made_;
+        sortListRows(*kind_, fresh);
+        ListRows merged;
+        merged.reserve(rows.size());
+        std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(merged),
+                   listOrder(*kind_));
+        return merged;
+    }
+
     // A row read of its list values whose fields are still to be read, and its place.
     struct Changed {
         size_t place;
@@ -123,6 +146,7 @@ private:
                 ListRow made = makeListRow(*kind_, std::move(record), searchText(statement, firstField));
                 made.stamp = stamp;
                 row = std::make_shared<const ListRow>(std::move(made));
+                made_.push_back(row);
             }
             rows.push_back(std::move(row));
         }
@@ -162,6 +186,7 @@ private:
             ListRow made = makeListRow(*kind_, std::move(row.record), searchText(fields, 0));
             made.stamp = std::move(row.stamp);
             rows[row.place] = std::make_shared<const ListRow>(std::move(made));
+            made_.push_back(rows[row.place]);
         }
         std::erase(rows, nullptr);
         return rows;
@@ -215,6 +240,10 @@ private:
     QString slimSql_;
     QString fieldsByIdSql_;
     QHash<QString, ListRowPtr> previous_;
+    // The rows of the last read in the list's order.
+    ListRows ordered_;
+    // The rows made afresh by the read under way.
+    ListRows made_;
 };
 
 } // namespace
@@ -269,18 +298,20 @@ ListRow makeListRow(const ItemKind& kind, data::Record record, std::optional<QBy
     return row;
 }
 
-void sortListRows(const ItemKind& kind, ListRows& rows)
+std::function<bool(const ListRowPtr&, const ListRowPtr&)> listOrder(const ItemKind& kind)
 {
-    if (kind.id() == ammoKind().id()) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const ListRowPtr& a, const ListRowPtr& b) { return compareAmmoLots(a->record, b->record) < 0; });
-        return;
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const ListRowPtr& a, const ListRowPtr& b) {
+    if (kind.id() == ammoKind().id())
+        return [](const ListRowPtr& a, const ListRowPtr& b) { return compareAmmoLots(a->record, b->record) < 0; };
+    return [](const ListRowPtr& a, const ListRowPtr& b) {
         if (const int order = a->sortKey.compare(b->sortKey))
             return order < 0;
         return a->id < b->id;
-    });
+    };
+}
+
+void sortListRows(const ItemKind& kind, ListRows& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), listOrder(kind));
 }
 
 ListRows listRowsOn(data::Connection& connection, const TableItemKind& kind, const data::TableDeclaration& table)

@@ -49,8 +49,10 @@ QByteArray listSearchText(const ItemKind& kind, const data::Record& record);
 // A list's row of a record that holds at least the list's keys; the search text is made from the
 // record unless one is given.
 ListRow makeListRow(const ItemKind& kind, data::Record record, std::optional<QByteArray> searchText = std::nullopt);
-// Puts the rows in the list's order: ammunition lots by compareAmmoLots, every other kind by the
-// lower-cased title; rows that compare equal keep their order.
+// The list's order: ammunition lots by compareAmmoLots, every other kind by the lower-cased
+// title, then the id; no two rows compare equal.
+std::function<bool(const ListRowPtr&, const ListRowPtr&)> listOrder(const ItemKind& kind);
+// Puts the rows in the list's order.
 void sortListRows(const ItemKind& kind, ListRows& rows);
 
 // The kind's active rows without their search texts, in the list's order, read once on the

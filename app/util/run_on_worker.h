@@ -30,3 +30,11 @@ auto runOnWorker(F f) -> QFuture<std::invoke_result_t<F&>>
     });
     return future;
 }
+
+// Lets go of what is held on a thread of the global pool: for large structures (thousands of rows,
+// each its own allocations) whose freeing would otherwise hold up the thread that drops them.
+template <class T>
+void releaseOnWorker(T held)
+{
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { T released = std::move(held); });
+}

@@ -82,15 +82,21 @@ QString capitalized(const QString& text)
 
 bool matchesWords(const QString& text, const QString& query)
 {
-    const QString trimmed = query.trimmed();
-    if (trimmed.isEmpty())
-        return true;
+    const QStringList words = searchWords(query);
+    return words.isEmpty() || containsWords(text.toLower(), words);
+}
+
+QStringList searchWords(const QString& query)
+{
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
                                                QRegularExpression::UseUnicodePropertiesOption);
-    const QString haystack = text.toLower();
-    const QStringList words = trimmed.toLower().split(whiteSpace, Qt::SkipEmptyParts);
+    return query.trimmed().toLower().split(whiteSpace, Qt::SkipEmptyParts);
+}
+
+bool containsWords(const QString& lowerCaseText, const QStringList& words)
+{
     for (const QString& word : words) {
-        if (!haystack.contains(word))
+        if (!lowerCaseText.contains(word))
             return false;
     }
     return true;

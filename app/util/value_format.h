@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // Shown values always use the fixed en_US forms, whatever the machine's locale.
 
@@ -20,6 +21,10 @@ QString capitalized(const QString& text);
 // True when every white-space separated word of the query occurs in the text, ignoring case; an
 // empty or blank query matches everything.
 bool matchesWords(const QString& text, const QString& query);
+// The words of a query as matchesWords looks for them: lower-cased, split at white space.
+QStringList searchWords(const QString& query);
+// True when every word occurs in the text, which is lower-cased already.
+bool containsWords(const QString& lowerCaseText, const QStringList& words);
 
 // The date as YYYY-MM-DD in the date-time's own time zone: the date part of exported file names.
 QString fileDateStamp(const QDateTime& when);

@@ -5,9 +5,12 @@
 
 #include "support/wait_for.h"
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace data;
@@ -136,6 +139,34 @@ TEST_F(DatabaseWorkerTest, explicitMarks_wakeLiveQueries)
     ASSERT_TRUE(updated.wait(5000));
     worker.markTablesUpdated({QStringLiteral("photos")});
     ASSERT_TRUE(updated.wait(5000));
+}
+
+// A result of thousands of rows takes a while to free: when the query goes, its result and what
+// its query keeps between runs are freed on another thread than the one that lets go of it.
+TEST_F(DatabaseWorkerTest, liveQuery_freesItsResultAndItsQueryOffTheThreadThatDeletesIt)
+{
+    // Notes the thread it is freed on.
+    struct Held {
+        explicit Held(std::shared_ptr<std::atomic<QThread*>> on) : freedOn(std::move(on)) {}
+        ~Held() { *freedOn = QThread::currentThread(); }
+        std::shared_ptr<std::atomic<QThread*>> freedOn;
+    };
+    const auto resultFreedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+    const auto keptFreedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+    {
+        auto kept = std::make_shared<Held>(keptFreedOn);
+        LiveQuery<std::shared_ptr<const Held>> query(worker, {QStringLiteral("guns")},
+                                                     [kept, resultFreedOn](Connection& c) {
+                                                         countOf(c, QStringLiteral("guns"));
+                                                         return std::make_shared<const Held>(resultFreedOn);
+                                                     });
+        kept.reset();
+        QSignalSpy updated(&query, &LiveQueryBase::updated);
+        ASSERT_TRUE(updated.wait(5000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resultFreedOn->load() && keptFreedOn->load(); }, 5000));
+    EXPECT_NE(resultFreedOn->load(), QThread::currentThread());
+    EXPECT_NE(keptFreedOn->load(), QThread::currentThread());
 }
 
 TEST_F(DatabaseWorkerTest, afterClose_jobsFailWithASentence)

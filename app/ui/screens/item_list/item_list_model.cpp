@@ -13,7 +13,7 @@ void ItemListModel::setRows(std::vector<const ListRow*> rows)
     // What stays at the start and at the end (the same items in the same places) is kept, and only
     // the stretch between them is replaced: a write changes a few rows, a delivery without changes
     // none, and the view keeps its place and its current row. Rows with nothing in common, as
-    // after a new search, replace the whole list.
+    // after a new search, or none replace the whole list.
     const size_t before = rows_.size();
     const size_t after = rows.size();
     size_t head = 0;
@@ -23,9 +23,10 @@ void ItemListModel::setRows(std::vector<const ListRow*> rows)
     size_t tail = 0;
     while (tail < before - head && tail < after - head && sameItem(rows_[before - 1 - tail], rows[after - 1 - tail]))
         ++tail;
-    if (head + tail == 0 && before > 0 && after > 0) {
+    if (head + tail == 0 && before > 0) {
         beginResetModel();
         rows_ = std::move(rows);
+        dirty_.clear();
         endResetModel();
         return;
     }
@@ -35,14 +36,20 @@ void ItemListModel::setRows(std::vector<const ListRow*> rows)
         endRemoveRows();
     }
     if (const size_t added = after - head - tail; added > 0) {
+        for (size_t i = head; i < head + added; ++i)
+            dirty_.remove(rows[i]->id);
         beginInsertRows({}, int(head), int(head + added - 1));
         rows_.insert(rows_.begin() + qsizetype(head), rows.begin() + qsizetype(head), rows.begin() + qsizetype(head + added));
         endInsertRows();
     }
-    // The rows kept may be newer reads of the same items.
-    if (rows_ != rows) {
-        rows_ = std::move(rows);
-        refreshAll();
+    // The rows kept may be newer reads of the same items: those are drawn again, and their badge
+    // worked out again.
+    for (size_t i = 0; i < after; ++i) {
+        if (rows_[i] == rows[i])
+            continue;
+        dirty_.remove(rows[i]->id);
+        rows_[i] = rows[i];
+        emit dataChanged(index(int(i)), index(int(i)));
     }
 }
 
@@ -55,12 +62,24 @@ void ItemListModel::setCovers(QMap<QString, QString> coverFiles)
 void ItemListModel::setDirtyTest(DirtyTest test)
 {
     dirtyTest_ = std::move(test);
-    dirty_.clear();
-    refreshAll();
+    // The answers known are those of the rows drawn so far: each is worked out again, and the rows
+    // whose badge changes are drawn again.
+    if (dirty_.isEmpty())
+        return;
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        const auto known = dirty_.find(rows_[size_t(i)]->id);
+        if (known == dirty_.end())
+            continue;
+        const bool dirty = dirtyTest_ && dirtyTest_(rows_[size_t(i)]->record);
+        if (std::exchange(*known, dirty) != dirty)
+            emit dataChanged(index(i), index(i));
+    }
 }
 
 void ItemListModel::setSelection(const QSet<QString>& selected)
 {
+    if (selected == selected_)
+        return;
     selected_ = selected;
     refreshAll();
 }

@@ -27,6 +27,7 @@
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/progress_circle.h"
 #include "app/ui/widgets/read_failure.h"
+#include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -135,6 +136,10 @@ ItemListScreen::~ItemListScreen()
 {
     trustsQuery_.reset();
     longPress_.reset();
+    // The rows outlive the model that points into them: the view goes with the screen's children,
+    // after this.
+    model_->setRows({});
+    releaseOnWorker(std::move(sectionRows_));
 }
 
 QString ItemListScreen::title() const
@@ -402,7 +407,7 @@ void ItemListScreen::onFirstRows(SectionRowsPtr rows)
 void ItemListScreen::refreshRows(SectionRowsPtr rows)
 {
     // The rows drawn until now stay alive until the list has let go of them.
-    const SectionRowsPtr drawn = std::exchange(sectionRows_, std::move(rows));
+    SectionRowsPtr drawn = std::exchange(sectionRows_, std::move(rows));
     // The places shown are places in the rows drawn until now.
     visible_.clear();
     narrowedFrom_.clear();
@@ -422,6 +427,8 @@ void ItemListScreen::refreshRows(SectionRowsPtr rows)
     refreshVisible();
     quantity_->refresh();
     refreshChrome();
+    // The list has let go of them; the rows that only they held are freed on a worker.
+    releaseOnWorker(std::move(drawn));
 }
 
 void ItemListScreen::onTrusts()

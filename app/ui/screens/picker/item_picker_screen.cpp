@@ -3,19 +3,21 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
-#include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
+#include "app/ui/screens/picker/picker_rows_model.h"
 #include "app/ui/shell/back_request.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/read_failure.h"
+#include "app/util/run_on_worker.h"
 
 #include <QApplication>
+#include <QCoroFuture>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -29,11 +31,9 @@
 
 namespace ui {
 
-namespace {
+static_assert(ItemPickerScreen::keyRole == PickerRowsModel::keyRole);
 
-constexpr int kindRole = Qt::UserRole + 2;
-constexpr int rowRole = Qt::UserRole + 3;
-constexpr int subtitleRole = Qt::UserRole + 4;
+namespace {
 
 // A row: the title over the subtitle; headings in the accent colour.
 class PickerRowDelegate : public QStyledItemDelegate {
@@ -41,11 +41,11 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QString subtitle = index.data(subtitleRole).toString();
+        const QString subtitle = index.data(PickerRowsModel::subtitleRole).toString();
         QStyleOptionViewItem base = option;
         initStyleOption(&base, index);
         const ColorScheme& scheme = currentTheme().scheme;
-        if (!index.data(rowRole).isValid()) {
+        if (!index.data(PickerRowsModel::rowRole).isValid()) {
             painter->save();
             painter->setPen(scheme.primary);
             QFont font = base.font;
@@ -69,27 +69,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(index.data(rowRole).isValid() ? 56 : 40);
+        size.setHeight(index.data(PickerRowsModel::rowRole).isValid() ? 56 : 40);
         return size;
     }
 };
-
-QString rowTitle(const models::ItemKind& kind, const data::Record& record)
-{
-    const QString title = kind.titleOf(record).trimmed();
-    return title.isEmpty() ? QStringLiteral("Untitled ") + kind.singular() : title;
-}
-
-QString rowSubtitle(const models::ItemKind& kind, const data::Record& record)
-{
-    QStringList parts;
-    const QString subtitle = kind.subtitleOf(record);
-    if (!subtitle.isEmpty())
-        parts << subtitle;
-    if (record.value(QStringLiteral("archived")).boolean().value_or(false))
-        parts << QStringLiteral("Archived");
-    return parts.join(QStringLiteral(" • "));
-}
 
 } // namespace
 
@@ -127,8 +110,10 @@ ItemPickerScreen::ItemPickerScreen(QString title, std::vector<const models::Item
     search_->setClearButtonEnabled(true);
     search_->addAction(makeIcon(Icon::search, currentTheme().scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
     column->addWidget(search_);
-    list_ = new QListWidget;
+    list_ = new QListView;
     list_->setObjectName(QStringLiteral("picker-list"));
+    model_ = new PickerRowsModel(list_);
+    list_->setModel(model_);
     list_->setItemDelegate(new PickerRowDelegate(list_));
     list_->setIconSize(QSize(24, 24));
     list_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -145,19 +130,24 @@ ItemPickerScreen::ItemPickerScreen(QString title, std::vector<const models::Item
     column->addWidget(done_);
     layout->addWidget(body, 1);
 
-    connect(search_, &QLineEdit::textChanged, this, &ItemPickerScreen::redraw);
+    connect(search_, &QLineEdit::textChanged, this, &ItemPickerScreen::search);
     connect(search_, &QLineEdit::returnPressed, this, [this] {
         if (selecting_ && done_->isEnabled())
             finish();
-        else if (list_->count() > 0)
+        else if (model_->rowCount() > 0)
             list_->setFocus();
     });
-    connect(list_, &QListWidget::itemClicked, this, &ItemPickerScreen::activate);
-    connect(list_, &QListWidget::itemActivated, this, &ItemPickerScreen::activate);
+    connect(list_, &QListView::clicked, this, &ItemPickerScreen::activate);
+    connect(list_, &QListView::activated, this, &ItemPickerScreen::activate);
     connect(done_, &QPushButton::clicked, this, &ItemPickerScreen::finish);
     setFocusProxy(search_);
     redraw();
     QTimer::singleShot(0, this, [this] { runDetached(load()); });
+}
+
+ItemPickerScreen::~ItemPickerScreen()
+{
+    releaseOnWorker(std::move(rows_));
 }
 
 QCoro::Task<bool> ItemPickerScreen::mayLeave()
@@ -175,18 +165,20 @@ QCoro::Task<> ItemPickerScreen::load()
     AppState* state = AppState::of(this);
     if (!state || !state->db())
         co_return;
-    std::vector<data::RecordList> rows;
+    PickerRecords loaded;
     try {
+        std::vector<data::RecordList> rows;
         for (const models::ItemKind* kind : kinds_) {
             const data::SyncRepository repo = kind->repo(*state->db());
             data::RecordList records = co_await repo.getAll();
             if (!self)
                 co_return;
-            std::stable_sort(records.begin(), records.end(), [kind](const data::Record& a, const data::Record& b) {
-                return kind->titleOf(a).toLower() < kind->titleOf(b).toLower();
-            });
             rows.push_back(std::move(records));
         }
+        QFuture<PickerRecords> ordering = runOnWorker([kinds = kinds_, rows = std::move(rows)]() mutable {
+            return pickerRecords(kinds, std::move(rows));
+        });
+        loaded = co_await ordering;
     } catch (...) {
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
         if (self) {
@@ -195,9 +187,26 @@ QCoro::Task<> ItemPickerScreen::load()
         }
         co_return;
     }
-    rows_ = std::move(rows);
+    if (!self) {
+        releaseOnWorker(std::move(loaded));
+        co_return;
+    }
+    rows_ = std::move(loaded.rows);
     loaded_ = true;
+    model_->setTexts(std::move(loaded.headings), std::move(loaded.texts));
+    search();
+}
+
+void ItemPickerScreen::search()
+{
+    const int scroll = list_->verticalScrollBar()->value();
+    const QString current = list_->currentIndex().data(keyRole).toString();
+    model_->setQuery(search_->text());
+    for (int row = 0; !current.isEmpty() && row < model_->rowCount(); ++row)
+        if (model_->index(row).data(keyRole).toString() == current)
+            list_->setCurrentIndex(model_->index(row));
     redraw();
+    list_->verticalScrollBar()->setValue(scroll);
 }
 
 void ItemPickerScreen::redraw()
@@ -211,52 +220,17 @@ void ItemPickerScreen::redraw()
     done_->setText(doneLabel_ ? doneLabel_(count) : QString());
     done_->setEnabled(count > 0);
 
-    const int scroll = list_->verticalScrollBar() ? list_->verticalScrollBar()->value() : 0;
-    const QString current = list_->currentItem() ? list_->currentItem()->data(keyRole).toString() : QString();
-    list_->clear();
+    model_->setSelection(selecting_, selection_);
     if (!loaded_) {
         empty_->setText(readFailed_ ? recordsUnreadableSentence : QStringLiteral("Loading…"));
         empty_->show();
         list_->hide();
         return;
     }
-    const QString query = search_->text().trimmed();
-    for (int k = 0; k < int(kinds_.size()); ++k) {
-        const models::ItemKind& kind = *kinds_[k];
-        bool headed = false;
-        for (int r = 0; r < int(rows_[k].size()); ++r) {
-            const data::Record& record = rows_[k][r];
-            const QString subtitle = rowSubtitle(kind, record);
-            if (!matchesWords(kind.titleOf(record) + QLatin1Char(' ') + kind.subtitleOf(record), query))
-                continue;
-            if (!headed) {
-                auto* heading = new QListWidgetItem(kind.plural(), list_);
-                heading->setFlags(Qt::NoItemFlags);
-                headed = true;
-            }
-            auto* item = new QListWidgetItem(rowTitle(kind, record), list_);
-            item->setData(keyRole, QStringLiteral("pick-") + kind.id() + QLatin1Char('-') +
-                                       record.value(QStringLiteral("id")).toString());
-            item->setData(kindRole, k);
-            item->setData(rowRole, r);
-            item->setData(subtitleRole, subtitle);
-            const bool selected = std::find(selection_.begin(), selection_.end(), Position{k, r}) != selection_.end();
-            if (selecting_) {
-                item->setData(Qt::CheckStateRole, selected ? Qt::Checked : Qt::Unchecked);
-                if (selected)
-                    item->setBackground(currentTheme().scheme.secondaryContainer);
-            } else {
-                item->setIcon(makeIcon(Icon::chevronRight, currentTheme().scheme.onSurfaceVariant));
-            }
-            if (item->data(keyRole).toString() == current)
-                list_->setCurrentItem(item);
-        }
-    }
-    const bool none = list_->count() == 0;
-    empty_->setText(query.isEmpty() ? QStringLiteral("No items yet") : QStringLiteral("No matches"));
+    const bool none = !model_->anyShown();
+    empty_->setText(search_->text().trimmed().isEmpty() ? QStringLiteral("No items yet") : QStringLiteral("No matches"));
     empty_->setVisible(none);
     list_->setVisible(!none);
-    list_->verticalScrollBar()->setValue(scroll);
 }
 
 void ItemPickerScreen::toggle(Position position)
@@ -285,11 +259,11 @@ void ItemPickerScreen::stopSelecting()
     redraw();
 }
 
-void ItemPickerScreen::activate(QListWidgetItem* item)
+void ItemPickerScreen::activate(const QModelIndex& index)
 {
-    if (!item || !item->data(rowRole).isValid())
+    if (!index.isValid() || !index.data(PickerRowsModel::rowRole).isValid())
         return;
-    const Position position{item->data(kindRole).toInt(), item->data(rowRole).toInt()};
+    const Position position{index.data(PickerRowsModel::kindRole).toInt(), index.data(PickerRowsModel::rowRole).toInt()};
     if (selecting_) {
         toggle(position);
         return;

@@ -13,8 +13,8 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
+class QModelIndex;
 class QPushButton;
 class QToolButton;
 
@@ -25,6 +25,7 @@ class ItemKind;
 namespace ui {
 
 class AppBar;
+class PickerRowsModel;
 
 // One chosen item: its kind and the record the picker loaded.
 struct PickedItem {
@@ -42,6 +43,7 @@ public:
 
     ItemPickerScreen(QString title, std::vector<const models::ItemKind*> kinds, std::function<QString(int)> doneLabel,
                      QWidget* parent = nullptr);
+    ~ItemPickerScreen() override;
 
     // Back while selecting ends the selection instead of leaving.
     QCoro::Task<bool> mayLeave() override;
@@ -57,7 +59,9 @@ private:
     void toggle(Position position);
     void startSelecting(std::optional<Position> first);
     void stopSelecting();
-    void activate(QListWidgetItem* item);
+    void activate(const QModelIndex& index);
+    // The search text changed: the rows matching it are shown.
+    void search();
     void finish();
 
     QString title_;
@@ -67,7 +71,8 @@ private:
     QToolButton* cancelSelect_;
     QPushButton* select_;
     QLineEdit* search_;
-    QListWidget* list_;
+    QListView* list_;
+    PickerRowsModel* model_;
     QLabel* empty_;
     QPushButton* done_;
     std::vector<data::RecordList> rows_;

@@ -1,5 +1,6 @@
 #include "item_list_fixture.h"
 
+#include "app/data/transaction.h"
 #include "app/services/cleaning_service.h"
 #include "app/services/trust_store.h"
 #include "app/ui/widgets/ammo/ammo_adjust_panel.h"
@@ -551,6 +552,85 @@ TEST_F(ItemListScreenTest, aWriteWhileTheListIsOpenShowsItsChangeInTheRowsAndThe
     screen->searchField()->clear();
     await(models::firearmKind().repo(db()).softDelete(a));
     EXPECT_TRUE(awaitRows(screen, {b}));
+}
+
+// A write changes in the open list only the rows it touched: the model announces those rows and
+// no other, and the order and the search stay right.
+TEST_F(ItemListScreenTest, aWriteChangesOnlyTheRowsItTouched)
+{
+    QStringList ids;
+    for (int i = 0; i < 30; ++i)
+        ids << put(models::firearmKind(), Record{{"make", "Make"}, {"model", QStringLiteral("%1").arg(i, 2, 10, QChar('0'))}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(awaitRows(screen, ids));
+    ui::ItemListModel* model = screen->model();
+    // Each announcement as "changed 3-3", "removed 5-5", "inserted 30-31" or "reset".
+    QStringList announced;
+    // The connections end with the test, before the list closes.
+    QObject listening;
+    const auto note = [&announced](const char* what) {
+        return [&announced, what](const QModelIndex& first, const QModelIndex& last) {
+            announced << QStringLiteral("%1 %2-%3").arg(QLatin1String(what)).arg(first.row()).arg(last.row());
+        };
+    };
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &listening, note("changed"));
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &listening,
+            [&](const QModelIndex&, int first, int last) { announced << QStringLiteral("removed %1-%2").arg(first).arg(last); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &listening,
+            [&](const QModelIndex&, int first, int last) { announced << QStringLiteral("inserted %1-%2").arg(first).arg(last); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &listening, [&] { announced << QStringLiteral("reset"); });
+
+    QStringList imported;
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        std::function<QStringList()> rows;
+        QStringList announced;
+    } cases[] = {
+        {"a save that keeps the row's place",
+         [&] { put(models::firearmKind(), Record{{"id", ids[3]}, {"notes", "Kept at the cabin"}}); },
+         [&] { return ids; }, {"changed 3-3"}},
+        {"an archive", [&] { put(models::firearmKind(), Record{{"id", ids[5]}, {"archived", true}}); },
+         [&] { return QStringList(ids).mid(0, 5) + QStringList(ids).mid(6); }, {"removed 5-5"}},
+        {"a delete", [&] { await(models::firearmKind().repo(db()).softDelete(ids[7])); },
+         [&] {
+             QStringList left = QStringList(ids).mid(0, 5) + QStringList(ids).mid(6);
+             left.removeOne(ids[7]);
+             return left;
+         },
+         {"removed 6-6"}},
+        {"rows written in one transaction, as an import writes them",
+         [&] {
+             data::AppDatabase* database = &db();
+             QFuture<QStringList> writing = db().run([database](data::Connection& connection) {
+                 data::Transaction transaction(connection);
+                 const data::SyncRepository firearms = models::firearmKind().repo(*database);
+                 QStringList made;
+                 for (const char* model : {"90", "91"})
+                     made << firearms.saveOn(connection, Record{{"make", "Make"}, {"model", QString::fromLatin1(model)}});
+                 transaction.commit();
+                 return made;
+             });
+             imported = await(writing);
+         },
+         [&] {
+             QStringList left = QStringList(ids).mid(0, 5) + QStringList(ids).mid(6);
+             left.removeOne(ids[7]);
+             return left + imported;
+         },
+         {"inserted 28-29"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        announced.clear();
+        c.write();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return announced == c.announced; }, 5000)) << announced.join(u',').toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(announced, c.announced);
+        EXPECT_EQ(rowIds(screen), c.rows());
+    }
+    QTest::keyClicks(screen->searchField(), QStringLiteral("cabin"));
+    EXPECT_EQ(rowIds(screen), QStringList{ids[3]});
 }
 
 // A character deleted from the search goes back to the rows of the shorter query, which were kept

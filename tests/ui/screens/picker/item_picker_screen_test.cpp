@@ -7,8 +7,10 @@
 #include <QCoroFuture>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using ui::ItemPickerScreen;
@@ -31,29 +33,37 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }, 5000));
         return screen;
     }
-    QListWidget* list(ItemPickerScreen* screen) { return screen->findChild<QListWidget*>(QStringLiteral("picker-list")); }
+    QListView* list(ItemPickerScreen* screen) { return screen->findChild<QListView*>(QStringLiteral("picker-list")); }
     // The row keys shown, in order, and the headings as "#" + text.
     QStringList shown(ItemPickerScreen* screen)
     {
         QStringList rows;
-        QListWidget* widget = list(screen);
-        if (widget->isHidden())
+        QListView* view = list(screen);
+        if (view->isHidden())
             return rows;
-        for (int i = 0; i < widget->count(); ++i) {
-            const QVariant key = widget->item(i)->data(ItemPickerScreen::keyRole);
-            rows << (key.isValid() ? key.toString() : QStringLiteral("#") + widget->item(i)->text());
+        for (int i = 0; i < view->model()->rowCount(); ++i) {
+            const QModelIndex index = view->model()->index(i, 0);
+            const QVariant key = index.data(ItemPickerScreen::keyRole);
+            rows << (key.isValid() ? key.toString() : QStringLiteral("#") + index.data().toString());
         }
         return rows;
     }
-    QListWidgetItem* row(ItemPickerScreen* screen, const QString& key)
+    QModelIndex row(ItemPickerScreen* screen, const QString& key)
     {
-        QListWidget* widget = list(screen);
-        for (int i = 0; i < widget->count(); ++i)
-            if (widget->item(i)->data(ItemPickerScreen::keyRole).toString() == key)
-                return widget->item(i);
-        return nullptr;
+        QAbstractItemModel* model = list(screen)->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i, 0).data(ItemPickerScreen::keyRole).toString() == key)
+                return model->index(i, 0);
+        return {};
     }
-    void click(ItemPickerScreen* screen, const QString& key) { list(screen)->itemClicked(row(screen, key)); }
+    void click(ItemPickerScreen* screen, const QString& key)
+    {
+        const QModelIndex index = row(screen, key);
+        ASSERT_TRUE(index.isValid()) << key.toStdString();
+        QListView* view = list(screen);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
     QList<PickedItem> picked()
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.isFinished(); }, 5000));
@@ -75,7 +85,7 @@ TEST_F(ItemPickerScreenTest, everyWordOfTheSearchMustOccurInTitleAndSubtitle)
     const QString f = QStringLiteral("pick-firearm-"), a = QStringLiteral("pick-accessory-");
     EXPECT_EQ(shown(screen), (QStringList{"#Firearms", f + old, f + colt, f + glock, "#Accessories", a + sling}))
         << "kinds keep their order, rows sort by title ignoring case, deleted rows never appear";
-    EXPECT_TRUE(row(screen, f + old)->data(Qt::UserRole + 4).toString().endsWith(QStringLiteral("Archived")));
+    EXPECT_TRUE(row(screen, f + old).data(Qt::UserRole + 4).toString().endsWith(QStringLiteral("Archived")));
     const struct {
         const char* query;
         QStringList rows;
@@ -145,7 +155,7 @@ TEST_F(ItemPickerScreenTest, selectionKeepsItsOrderAndBackEndsSelectingFirst)
     EXPECT_EQ(done->text(), QStringLiteral("Create sheets (2)"));
     search->setText(QString());
     click(screen, f + a);
-    EXPECT_EQ(row(screen, f + a)->data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(row(screen, f + a).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_EQ(done->text(), QStringLiteral("Create sheets (3)"));
 
     // Back ends the selection, keeps the query and the page.
@@ -164,6 +174,35 @@ TEST_F(ItemPickerScreenTest, selectionKeepsItsOrderAndBackEndsSelectingFirst)
     for (const PickedItem& item : picked())
         ids << item.record.value(QStringLiteral("id")).toString();
     EXPECT_EQ(ids, (QStringList{c, a, b}));
+}
+
+// Ticking a row or starting to select redraws the rows where they are: the list keeps its rows,
+// its place and its current row, and only a new query picks the rows again.
+TEST_F(ItemPickerScreenTest, tickingRowsRedrawsThemInPlace)
+{
+    QStringList keys;
+    for (int i = 0; i < 80; ++i)
+        keys << QStringLiteral("pick-firearm-") +
+                    save(models::firearmKind(), {{"make", "Make"}, {"model", QStringLiteral("%1").arg(i, 2, 10, QChar('0'))}});
+    auto* screen = openPicker();
+    QListView* view = list(screen);
+    view->scrollTo(row(screen, keys[30]), QAbstractItemView::PositionAtTop);
+    view->setCurrentIndex(row(screen, keys[30]));
+    const int scroll = view->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+    QSignalSpy reset(view->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(view->model(), &QAbstractItemModel::rowsRemoved);
+    screen->findChild<QPushButton*>(QStringLiteral("picker-select"))->click();
+    click(screen, keys[30]);
+    EXPECT_EQ(row(screen, keys[30]).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(row(screen, keys[31]).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(reset.count() + removed.count(), 0);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(view->currentIndex().data(ItemPickerScreen::keyRole).toString(), keys[30]);
+    auto* search = screen->findChild<QLineEdit*>(QStringLiteral("picker-search"));
+    search->setText(QStringLiteral("make 3"));
+    EXPECT_EQ(shown(screen).size(), 18) << "a heading and the seventeen rows with a 3";
+    EXPECT_EQ(reset.count(), 1);
 }
 
 TEST_F(ItemPickerScreenTest, backWhileNotSelectingLeavesWithoutAResult)

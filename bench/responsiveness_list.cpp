@@ -1,0 +1,154 @@
+#include "bench/responsiveness_list.h"
+
+#include "app/app_state.h"
+#include "app/data/repository.h"
+#include "app/data/transaction.h"
+#include "app/models/home_layout.h"
+#include "app/models/item_kind.h"
+#include "app/ui/screens/item_list/item_list_model.h"
+#include "app/ui/screens/item_list/item_list_screen.h"
+#include "app/ui/shell/navigator.h"
+#include "bench/repeated.h"
+#include "tests/support/memory_key_value_store.h"
+#include "tests/support/ui_gap_watch.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace {
+
+void runUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done() && limit.elapsed() < 600'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+template <class T>
+T finished(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    auto waiting = [](QCoro::Task<T> running, std::optional<T>* out) -> QCoro::Task<> {
+        *out = co_await std::move(running);
+    }(std::move(task), &result);
+    runUntil([&] { return result.has_value(); });
+    return std::move(*result);
+}
+
+// The firearms, written in one transaction; the id of the first.
+QString fill(data::AppDatabase& database, int items)
+{
+    data::AppDatabase* written = &database;
+    QFuture<QString> writing = database.run([written, items](data::Connection& connection) {
+        data::Transaction transaction(connection);
+        const data::SyncRepository firearms = models::firearmKind().repo(*written);
+        QString first;
+        for (int i = 0; i < items; ++i) {
+            const QString id = firearms.saveOn(connection, data::Record{{"make", QStringLiteral("Make %1").arg(i % 40)},
+                                                                        {"model", QStringLiteral("Model %1").arg(i)},
+                                                                        {"serialNumber", QStringLiteral("SN%1").arg(i * 7919)},
+                                                                        {"storageLocation", QStringLiteral("Safe %1").arg(i % 3)}});
+            if (i == 0)
+                first = id;
+        }
+        transaction.commit();
+        return first;
+    });
+    runUntil([&] { return writing.isFinished(); });
+    return writing.result();
+}
+
+struct Gap {
+    double longestMs = 0;
+    double longestOwnMs = 0;
+    double seconds = 0;
+};
+
+} // namespace
+
+void listResponsiveness(int runs)
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    for (const int items : {1'000, 10'000, 50'000}) {
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        AppState::Options options;
+        options.store = std::make_shared<MemoryKeyValueStore>();
+        options.pinIterations = 1000;
+        AppState state(options);
+        finished([](AppState* app) -> QCoro::Task<bool> {
+            co_await app->init();
+            co_return true;
+        }(&state));
+        if (!state.db()) {
+            std::printf("  list: the collection did not open\n");
+            return;
+        }
+        const QString saved = fill(*state.db(), items);
+        QWidget window;
+        AppState::provide(&window, &state);
+        auto* navigator = new ui::Navigator(new QWidget, &window);
+        window.resize(1280, 720);
+        navigator->resize(1280, 720);
+        window.show();
+        QCoreApplication::processEvents();
+        models::HomeSection section;
+        section.id = QStringLiteral("all");
+        section.kindId = QStringLiteral("firearm");
+
+        // Opens the list until its search works, saves one item under a new name until the list
+        // shows it, and closes the list until the screen is gone.
+        int saves = 0;
+        std::vector<double> ownGaps[2];
+        double lastSeconds = 1;
+        const std::vector<bench::Spread> gaps = bench::alternating(runs, {[&] {
+            UiGapWatch watch;
+            QElapsedTimer clock;
+            clock.start();
+            QPointer<ui::ItemListScreen> screen = new ui::ItemListScreen(state, models::firearmKind(), section);
+            navigator->push(screen);
+            runUntil([&] { return screen->isLoaded() && screen->model()->rowCount() == items; });
+            const QString make = QStringLiteral("Aaa %1").arg(++saves);
+            QCoro::Task<QString> saving =
+                models::firearmKind().repo(*state.db()).save(data::Record{{"id", saved}, {"make", make}});
+            finished(std::move(saving));
+            runUntil([&] {
+                return screen->model()->rowCount() > 0 && screen->model()->rowAt(0)->id == saved &&
+                       screen->model()->rowAt(0)->title.startsWith(make);
+            });
+            navigator->pop();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            runUntil([&] { return screen.isNull(); });
+            QCoreApplication::processEvents();
+            lastSeconds = double(clock.nsecsElapsed()) / 1e9;
+            ownGaps[0].push_back(watch.longestOwnMs());
+            return watch.longestMs();
+        }, [&] {
+            UiGapWatch watch;
+            QEventLoop loop;
+            QTimer::singleShot(int(lastSeconds * 1000), &loop, &QEventLoop::quit);
+            loop.exec();
+            ownGaps[1].push_back(watch.longestOwnMs());
+            return watch.longestMs();
+        }});
+        const QString name = QStringLiteral("list of %1 firearms: open, one save, close").arg(items);
+        std::printf("  %-45s %s / %s\n", qPrintable(name), qPrintable(bench::describe(gaps[0], "ms", 0)),
+                    qPrintable(bench::describe(gaps[1], "ms", 0)));
+        std::printf("  %-45s %s / %s\n", "  less the UI thread's waits for a processor",
+                    qPrintable(bench::describe(bench::spreadOf(ownGaps[0]), "ms", 0)),
+                    qPrintable(bench::describe(bench::spreadOf(ownGaps[1]), "ms", 0)));
+        std::fflush(stdout);
+    }
+    qputenv("XDG_DATA_HOME", dataHome);
+}
