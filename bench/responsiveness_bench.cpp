@@ -28,6 +28,7 @@
 #include "app/ui/screens/sale/stored_pages.h"
 #include "app/util/run_on_worker.h"
 #include "bench/repeated.h"
+#include "bench/responsiveness_import.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QApplication>
@@ -392,8 +393,8 @@ int responsivenessChild(int argc, char** argv)
         jobs.push_back(itemSheetJob(folder.path(), fonts));
     if (wanted("open"))
         jobs.push_back(openingJob(*made, folder.path()));
-    if (jobs.empty())
-        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open\n", qPrintable(only));
+    if (jobs.empty() && !wanted("import"))
+        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open import\n", qPrintable(only));
     for (const Job& job : jobs) {
         std::vector<double> seconds;
         std::vector<double> ownGaps[2];
@@ -423,6 +424,8 @@ int responsivenessChild(int argc, char** argv)
                     qPrintable(gapOf(bench::spreadOf(ownGaps[0]))), qPrintable(gapOf(bench::spreadOf(ownGaps[1]))));
         std::fflush(stdout);
     }
+    if (wanted("import"))
+        importResponsiveness(kRuns);
     return 0;
 }
 
