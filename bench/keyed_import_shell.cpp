@@ -65,8 +65,8 @@ int main(int argc, char** argv)
     std::string text;
     if (FILE* csv = std::fopen(argv[5], "rb")) {
         char buffer[1 << 16];
-        for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, csv)) > 0;)
-            text.append(buffer, read);
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, csv)) > 0;)
+            text.append(buffer, got);
         std::fclose(csv);
     } else {
         return 3;

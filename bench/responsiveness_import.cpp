@@ -1,6 +1,7 @@
 #include "bench/responsiveness_import.h"
 
 #include "app/app_state.h"
+#include "app/diagnostics.h"
 #include "app/data/row_writer.h"
 #include "app/data/transaction.h"
 #include "app/models/item_kind.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
