@@ -99,7 +99,7 @@ services::csv::CsvRows importedRows()
     return rows;
 }
 
-struct Run {
+struct ImportRun {
     double longestGapMs = 0;
     double longestOwnMs = 0;
     double seconds = 0;
@@ -109,7 +109,7 @@ struct Run {
 // the UI thread until the page is gone. With cancelAfterMs, Cancel is pressed then and the run
 // ends once the page is no longer busy; answeredMs is how long that took (-1: the page closed
 // before).
-Run importAndClose(AppState& state, ui::Navigator& navigator, const services::csv::CsvRows& rows,
+ImportRun importAndClose(AppState& state, ui::Navigator& navigator, const services::csv::CsvRows& rows,
                    std::optional<int> cancelAfterMs = std::nullopt, double* answeredMs = nullptr)
 {
     const models::TableItemKind& kind = models::firearmKind();
@@ -139,16 +139,16 @@ Run importAndClose(AppState& state, ui::Navigator& navigator, const services::cs
     if (screen)
         navigator.pop();
     runUntil([&] { return screen.isNull(); });
-    return Run{watch.longestMs(), watch.longestOwnMs(), double(end) / 1e9};
+    return ImportRun{watch.longestMs(), watch.longestOwnMs(), double(end) / 1e9};
 }
 
-Run idleFor(double seconds)
+ImportRun idleFor(double seconds)
 {
     QEventLoop loop;
     UiGapWatch watch;
     QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
     loop.exec();
-    return Run{watch.longestMs(), watch.longestOwnMs(), seconds};
+    return ImportRun{watch.longestMs(), watch.longestOwnMs(), seconds};
 }
 
 } // namespace
@@ -175,14 +175,14 @@ void importResponsiveness(int runs)
         std::vector<double> own[2];
         double last = 1;
         const std::vector<bench::Spread> gaps = bench::alternating(runs, {[&] {
-            const Run run = importAndClose(state, navigator, rows);
+            const ImportRun run = importAndClose(state, navigator, rows);
             removeImported(*state.db());
             seconds.push_back(run.seconds);
             own[0].push_back(run.longestOwnMs);
             last = run.seconds;
             return run.longestGapMs;
         }, [&] {
-            const Run run = idleFor(last);
+            const ImportRun run = idleFor(last);
             own[1].push_back(run.longestOwnMs);
             return run.longestGapMs;
         }});

@@ -20,29 +20,29 @@ namespace {
 
 using services::csv::ImportAction;
 
-constexpr int verticalPadding = 4;
-constexpr int iconSize = 20;
-constexpr int markSize = 16;
-constexpr int gap = 12;
-constexpr int titlePixels = 14;
-constexpr int detailPixels = 12;
-constexpr int detailFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+constexpr int previewPadding = 4;
+constexpr int previewIconSize = 20;
+constexpr int previewMarkSize = 16;
+constexpr int previewGap = 12;
+constexpr int previewTitlePixels = 14;
+constexpr int previewDetailPixels = 12;
+constexpr int previewDetailFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
-QFont sized(QFont font, int pixels)
+QFont previewFont(QFont font, int pixels)
 {
     font.setPixelSize(pixels);
     return font;
 }
 
 // The marks a row carries, right to left from the end: their icons and hover texts.
-struct Mark {
+struct PreviewMark {
     Icon icon;
     const QString* tip;
 };
 
-std::vector<Mark> marksOf(const QModelIndex& index)
+std::vector<PreviewMark> previewMarksOf(const QModelIndex& index)
 {
-    std::vector<Mark> marks;
+    std::vector<PreviewMark> marks;
     if (index.data(ImportPreviewModel::inferredRole).toBool())
         marks.push_back({Icon::autoAwesome, &ImportPreviewDelegate::inferredTip});
     if (index.data(ImportPreviewModel::filledRole).toBool())
@@ -51,16 +51,16 @@ std::vector<Mark> marksOf(const QModelIndex& index)
 }
 
 // The place of the mark at that position (0: the first) in a row's rectangle.
-QRect markRect(const QRect& row, size_t position, size_t count)
+QRect previewMarkRect(const QRect& row, size_t position, size_t count)
 {
-    const int right = row.right() + 1 - int(count - 1 - position) * (markSize + gap);
-    return {right - markSize, row.top() + verticalPadding + 2, markSize, markSize};
+    const int right = row.right() + 1 - int(count - 1 - position) * (previewMarkSize + previewGap);
+    return {right - previewMarkSize, row.top() + previewPadding + 2, previewMarkSize, previewMarkSize};
 }
 
 // The width left for the texts between the icon and the marks.
-int textWidth(int rowWidth, size_t marks)
+int previewTextWidth(int rowWidth, size_t marks)
 {
-    return std::max(1, rowWidth - iconSize - gap - int(marks) * (markSize + gap));
+    return std::max(1, rowWidth - previewIconSize - previewGap - int(marks) * (previewMarkSize + previewGap));
 }
 
 } // namespace
@@ -70,13 +70,13 @@ ImportPreviewDelegate::ImportPreviewDelegate(QAbstractItemView* view) : QStyledI
 int ImportPreviewDelegate::heightAt(int width, const QModelIndex& index) const
 {
     const QFont base = view_->font();
-    int height = 2 * verticalPadding + QFontMetrics(sized(base, titlePixels)).lineSpacing();
+    int height = 2 * previewPadding + QFontMetrics(previewFont(base, previewTitlePixels)).lineSpacing();
     const QString detail = index.data(ImportPreviewModel::detailRole).toString();
     if (!detail.isEmpty()) {
-        const QRect room(0, 0, textWidth(width, marksOf(index).size()), 1 << 20);
-        height += QFontMetrics(sized(base, detailPixels)).boundingRect(room, detailFlags, detail).height();
+        const QRect room(0, 0, previewTextWidth(width, previewMarksOf(index).size()), 1 << 20);
+        height += QFontMetrics(previewFont(base, previewDetailPixels)).boundingRect(room, previewDetailFlags, detail).height();
     }
-    return std::max(height, 2 * verticalPadding + iconSize);
+    return std::max(height, 2 * previewPadding + previewIconSize);
 }
 
 QSize ImportPreviewDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -93,30 +93,30 @@ void ImportPreviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QRect rect = option.rect;
     const qreal ratio = painter->device()->devicePixelRatioF();
     painter->save();
-    painter->drawPixmap(QRect(rect.left(), rect.top() + verticalPadding, iconSize, iconSize),
-                        iconPixmap(look.icon, iconSize, look.color, ratio));
+    painter->drawPixmap(QRect(rect.left(), rect.top() + previewPadding, previewIconSize, previewIconSize),
+                        iconPixmap(look.icon, previewIconSize, look.color, ratio));
 
-    const std::vector<Mark> marks = marksOf(index);
-    const int left = rect.left() + iconSize + gap;
-    const int width = textWidth(rect.width(), marks.size());
-    const QFont titleFont = sized(option.font, titlePixels);
+    const std::vector<PreviewMark> marks = previewMarksOf(index);
+    const int left = rect.left() + previewIconSize + previewGap;
+    const int width = previewTextWidth(rect.width(), marks.size());
+    const QFont titleFont = previewFont(option.font, previewTitlePixels);
     const QFontMetrics titleMetrics(titleFont);
     painter->setFont(titleFont);
     painter->setPen(scheme.onSurface);
-    const QRect titleBox(left, rect.top() + verticalPadding, width, titleMetrics.lineSpacing());
+    const QRect titleBox(left, rect.top() + previewPadding, width, titleMetrics.lineSpacing());
     painter->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
 
     const QString detail = index.data(ImportPreviewModel::detailRole).toString();
     if (!detail.isEmpty()) {
-        painter->setFont(sized(option.font, detailPixels));
+        painter->setFont(previewFont(option.font, previewDetailPixels));
         painter->setPen(action == ImportAction::error ? look.color : scheme.onSurfaceVariant);
-        painter->drawText(QRect(left, titleBox.bottom() + 1, width, rect.bottom() - titleBox.bottom()), detailFlags,
+        painter->drawText(QRect(left, titleBox.bottom() + 1, width, rect.bottom() - titleBox.bottom()), previewDetailFlags,
                           detail);
     }
     for (size_t position = 0; position < marks.size(); ++position)
-        painter->drawPixmap(markRect(rect, position, marks.size()),
-                            iconPixmap(marks[position].icon, markSize, scheme.onSurfaceVariant, ratio));
+        painter->drawPixmap(previewMarkRect(rect, position, marks.size()),
+                            iconPixmap(marks[position].icon, previewMarkSize, scheme.onSurfaceVariant, ratio));
     painter->restore();
 }
 
@@ -125,9 +125,9 @@ bool ImportPreviewDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
 {
     if (event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const std::vector<Mark> marks = marksOf(index);
+    const std::vector<PreviewMark> marks = previewMarksOf(index);
     for (size_t position = 0; position < marks.size(); ++position) {
-        if (markRect(option.rect, position, marks.size()).contains(event->pos())) {
+        if (previewMarkRect(option.rect, position, marks.size()).contains(event->pos())) {
             QToolTip::showText(event->globalPos(), *marks[position].tip, view);
             return true;
         }
