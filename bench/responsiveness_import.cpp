@@ -155,7 +155,9 @@ ImportRun idleFor(double seconds)
 
 void importResponsiveness(int runs)
 {
-    AppState state(AppState::Options{std::make_shared<MemoryKeyValueStore>()});
+    AppState::Options options;
+    options.store = std::make_shared<MemoryKeyValueStore>();
+    AppState state(options);
     awaited([&]() -> QCoro::Task<int> {
         co_await state.init();
         co_return 0;

@@ -222,20 +222,18 @@ TEST_F(ImportApplying, everyRowIsStampedByTheRepositorysClock)
 TEST_F(ImportApplying, cancellingRollsEverythingBack)
 {
     const models::TableItemKind& kind = models::ammoKind();
-    // The repository makes the row it writes from each record on the database worker: the cancel
-    // comes while the second row is written, between rows as a user's would.
+    // The cancel comes once the rows and their history are written, before the import's
+    // transaction ends: all of it goes.
     const CancelToken cancel;
-    std::atomic<int> made = 0;
-    const data::RowReader reader = data::readerOf<data::AmmoLot>();
-    const data::SyncRepository stopping(fixture.db, kind.table(fixture.db), [&](const Record& record) {
-        if (++made == 2)
-            cancel.request();
-        return reader(record);
-    });
+    int reported = 0;
+    const ProgressRelay stop = [&](const JobProgress&) {
+        ++reported;
+        cancel.request();
+    };
     const ImportPlan rows =
         plan(kind, {{"Caliber", "Brand", "Qty"}, {"9mm", "A", "1"}, {"9mm", "B", "2"}, {"9mm", "C", "3"}});
-    EXPECT_THROW(await(applyImport(stopping, rows, {}, cancel)), Cancelled);
-    EXPECT_GE(made, 2);
+    EXPECT_THROW(await(applyImport(kind.repo(fixture.db), rows, stop, cancel)), Cancelled);
+    EXPECT_GE(reported, 1);
     EXPECT_TRUE(all(kind).empty());
     EXPECT_TRUE(await(data::ammoHistory(fixture.database)).empty());
 }

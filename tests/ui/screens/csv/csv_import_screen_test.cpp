@@ -485,9 +485,10 @@ TEST_F(CsvImportScreenTest, thePreviewMakesNoWidgetPerRowAndItsMarksExplainThems
         SCOPED_TRACE(c.row);
         const QRect rect = list->visualRect(list->model()->index(c.row, 0));
         const QPoint end(rect.right() - 8, rect.top() + 14);
+        QToolTip::hideText();
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
         QHelpEvent hover(QEvent::ToolTip, end, list->viewport()->mapToGlobal(end));
         QApplication::sendEvent(list->viewport(), &hover);
         EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), QString::fromLatin1(c.tip));
-        QToolTip::hideText();
     }
 }
