@@ -222,18 +222,19 @@ TEST_F(ImportApplying, everyRowIsStampedByTheRepositorysClock)
 TEST_F(ImportApplying, cancellingRollsEverythingBack)
 {
     const models::TableItemKind& kind = models::ammoKind();
-    // The cancel comes once the rows and their history are written, before the import's
-    // transaction ends: all of it goes.
+    // The import reads its repository's clock once, on the database worker, as its job starts:
+    // the cancel comes from there, inside the job, and nothing of it stays.
     const CancelToken cancel;
-    int reported = 0;
-    const ProgressRelay stop = [&](const JobProgress&) {
-        ++reported;
+    std::atomic<int> asked = 0;
+    const Clock stopping = [&] {
+        ++asked;
         cancel.request();
+        return QDateTime(QDate(2026, 3, 5), QTime(9, 30));
     };
     const ImportPlan rows =
         plan(kind, {{"Caliber", "Brand", "Qty"}, {"9mm", "A", "1"}, {"9mm", "B", "2"}, {"9mm", "C", "3"}});
-    EXPECT_THROW(await(applyImport(kind.repo(fixture.db), rows, stop, cancel)), Cancelled);
-    EXPECT_GE(reported, 1);
+    EXPECT_THROW(await(applyImport(kind.repo(fixture.db, stopping), rows, {}, cancel)), Cancelled);
+    EXPECT_GE(asked, 1);
     EXPECT_TRUE(all(kind).empty());
     EXPECT_TRUE(await(data::ammoHistory(fixture.database)).empty());
 }
