@@ -47,17 +47,29 @@ T awaited(QFuture<T> future)
     return future.result();
 }
 
+// Awaits the task into result, then says it is done. (A coroutine's parameters live in its frame;
+// a lambda's captures would die with the lambda.)
+template <class T>
+QCoro::Task<> awaitInto(QCoro::Task<T> task, std::optional<T>& result, bool& done)
+{
+    result.emplace(co_await std::move(task));
+    done = true;
+}
+
 template <class T>
 T awaited(QCoro::Task<T> task)
 {
     std::optional<T> result;
     bool done = false;
-    auto waiting = [&]() -> QCoro::Task<> {
-        result.emplace(co_await std::move(task));
-        done = true;
-    }();
+    QCoro::Task<> waiting = awaitInto(std::move(task), result, done);
     runUntil([&] { return done; });
     return std::move(*result);
+}
+
+QCoro::Task<int> initialised(AppState& state)
+{
+    co_await state.init();
+    co_return 0;
 }
 
 // Adds firearms until the collection holds count of them.
@@ -158,10 +170,7 @@ void importResponsiveness(int runs)
     AppState::Options options;
     options.store = std::make_shared<MemoryKeyValueStore>();
     AppState state(options);
-    awaited([&]() -> QCoro::Task<int> {
-        co_await state.init();
-        co_return 0;
-    }());
+    awaited(initialised(state));
     if (!state.db()) {
         std::printf("  import: the collection could not be opened\n");
         return;
