@@ -29,6 +29,7 @@
 #include "app/util/run_on_worker.h"
 #include "bench/repeated.h"
 #include "bench/responsiveness_attention.h"
+#include "bench/responsiveness_import.h"
 #include "bench/responsiveness_list.h"
 #include "tests/support/ui_gap_watch.h"
 
@@ -394,8 +395,10 @@ int responsivenessChild(int argc, char** argv)
         jobs.push_back(itemSheetJob(folder.path(), fonts));
     if (wanted("open"))
         jobs.push_back(openingJob(*made, folder.path()));
-    if (jobs.empty() && !isAttentionLine(only) && !wanted("list"))
-        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open list unlock notifications\n",
+    if (jobs.empty() && !isAttentionLine(only) && !wanted("list") && !wanted("import"))
+        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open list import unlock "
+                    "notifications
+",
                     qPrintable(only));
     for (const Job& job : jobs) {
         std::vector<double> seconds;
@@ -428,6 +431,8 @@ int responsivenessChild(int argc, char** argv)
     }
     if (wanted("list"))
         listResponsiveness(kRuns);
+    if (wanted("import"))
+        importResponsiveness(kRuns);
     attentionResponsiveness(argv[0], only);
     return 0;
 }

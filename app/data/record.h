@@ -85,6 +85,10 @@ public:
     // The same keys with the same values, in any order.
     bool operator==(const Record& other) const;
 
+    // The index of the first keys' places this record shares (a table's, for a record read from
+    // it); null when it has none.
+    const QHash<QString, int>* keyIndex() const { return positions_.get(); }
+
 private:
     const Value* find(const QString& key) const;
     Value* find(const QString& key) { return const_cast<Value*>(std::as_const(*this).find(key)); }

@@ -55,30 +55,13 @@ std::optional<QString> idOf(const Record& map)
     return id.text();
 }
 
-void normalizeBools(Record& map)
+// A boolean field brought to true or false: an empty one is false, a text is read as a yes/no
+// word (false when it is none).
+void normalizeBool(Value& value)
 {
-    for (const QString& key : booleanKeys()) {
-        const Value value = map.value(key);
-        if (value.isBool())
-            continue;
-        if (value.isNull()) {
-            map.set(key, false);
-            continue;
-        }
-        map.set(key, parseBoolText(value.toString()).value_or(false));
-    }
-}
-
-void normalizeForTable(const QString& tableName, Record& map)
-{
-    if (tableName == QLatin1String("accessories")) {
-        const Value quantity = map.value(keys::quantity);
-        if (!quantity.isInt())
-            map.set(keys::quantity, quantity.wholeNumber().value_or(1));
-    } else if (tableName == QLatin1String("photos") || tableName == QLatin1String("documents")) {
-        const QString key = QStringLiteral("inReport");
-        map.set(key, map.value(key) == Value(true));
-    }
+    if (value.isBool())
+        return;
+    value = value.isNull() ? false : parseBoolText(value.toString()).value_or(false);
 }
 
 RecordList toRecords(const std::vector<Row>& rows)
@@ -136,7 +119,8 @@ std::optional<bool> parseBoolText(const QString& text)
 }
 
 SyncRepository::SyncRepository(AppDatabase& database, const TableDeclaration& table, RowReader fromJson, Clock clock)
-    : database_(&database), table_(&table), fromJson_(std::move(fromJson)), clock_(std::move(clock))
+    : database_(&database), table_(&table), fromJson_(std::move(fromJson)), clock_(std::move(clock)),
+      stamped_(std::make_shared<const StampedColumns>(table))
 {
 }
 
@@ -254,31 +238,48 @@ std::unique_ptr<LiveQuery<std::optional<Record>>> SyncRepository::watchOne(QStri
         parent);
 }
 
-Row SyncRepository::stampedRow(const Record& map, const std::optional<QString>& givenId,
+SyncRepository::StampedColumns::StampedColumns(const TableDeclaration& table)
+    : id(table.indexOfKey(keys::id)), createdAt(table.indexOfKey(kCreatedAt)),
+      updatedAt(table.indexOfKey(kUpdatedAt)), deleted(table.indexOfKey(keys::deleted))
+{
+    for (const QString& key : booleanKeys()) {
+        if (const int position = table.indexOfKey(key); position >= 0)
+            booleans.push_back(position);
+    }
+    if (table.sqlName() == QLatin1String("accessories"))
+        quantity = table.indexOfKey(keys::quantity);
+    else if (table.sqlName() == QLatin1String("photos") || table.sqlName() == QLatin1String("documents"))
+        inReport = table.indexOfKey(QStringLiteral("inReport"));
+}
+
+Row SyncRepository::stampedRow(ColumnPositions& positions, const Record& map, const std::optional<QString>& givenId,
                                const std::optional<Record>& stored) const
 {
     const qint64 now = nowMilliseconds();
-    Record merged;
-    if (!givenId) {
-        merged = map;
-        merged.set(keys::id, newId());
-        merged.set(kCreatedAt, now);
-    } else {
-        if (stored) {
-            merged = *stored;
-            for (const auto& [key, value] : map)
-                merged.set(key, value);
-        } else {
-            merged = map;
-        }
-        const Value storedCreatedAt = stored ? stored->value(kCreatedAt) : Value();
-        merged.set(kCreatedAt, storedCreatedAt.isNull() ? Value(now) : storedCreatedAt);
+    const StampedColumns& at = *stamped_;
+    std::vector<Value> fields(size_t(table_->columnCount()));
+    Value createdAt = now;
+    if (givenId && stored) {
+        positions.fill(fields, *stored);
+        if (!fields[size_t(at.createdAt)].isNull())
+            createdAt = fields[size_t(at.createdAt)];
     }
-    merged.set(kUpdatedAt, now);
-    merged.set(keys::deleted, false);
-    normalizeBools(merged);
-    normalizeForTable(table_->sqlName(), merged);
-    return fromJson_(merged);
+    positions.fill(fields, map);
+    if (!givenId)
+        fields[size_t(at.id)] = newId();
+    fields[size_t(at.createdAt)] = createdAt;
+    fields[size_t(at.updatedAt)] = now;
+    fields[size_t(at.deleted)] = false;
+    for (const int position : at.booleans)
+        normalizeBool(fields[size_t(position)]);
+    if (at.quantity >= 0) {
+        Value& quantity = fields[size_t(at.quantity)];
+        if (!quantity.isInt())
+            quantity = quantity.wholeNumber().value_or(1);
+    }
+    if (at.inReport >= 0)
+        fields[size_t(at.inReport)] = fields[size_t(at.inReport)] == Value(true);
+    return Row::fromJsonFields(*table_, std::move(fields));
 }
 
 bool SyncRepository::recordsHistory(const SaveOptions& options) const
@@ -320,7 +321,7 @@ QString SyncRepository::saveWith(RowWriter& writer, const Record& map, const Sav
     const auto save = [&] {
         const std::optional<QString> givenId = idOf(map);
         const std::optional<Record> stored = givenId ? getOneOn(writer.connection(), *givenId) : std::nullopt;
-        const Row row = stampedRow(map, givenId, stored);
+        const Row row = stampedRow(writer.positionsIn(*table_), map, givenId, stored);
         writer.write(row, OnConflict::update);
         return afterWrite(writer, row, stored, options);
     };
@@ -334,7 +335,7 @@ QString SyncRepository::insertNewWith(RowWriter& writer, const Record& map, cons
     const auto insert = [&] {
         std::optional<Row> row;
         try {
-            row.emplace(stampedRow(map, idOf(map), std::nullopt));
+            row.emplace(stampedRow(writer.positionsIn(*table_), map, idOf(map), std::nullopt));
         } catch (const std::exception&) {
             // Not a whole record by itself: saved as saveWith saves it, over a stored record of its
             // id if there is one, failing as saveWith fails if there is none.

@@ -122,9 +122,18 @@ public:
 
 private:
     RecordList watchQuery(Connection& connection) const;
+    // The places of the columns every save stamps or brings into shape, found once per repository.
+    struct StampedColumns {
+        explicit StampedColumns(const TableDeclaration& table);
+        int id, createdAt, updatedAt, deleted;
+        std::vector<int> booleans; // true or false, never empty
+        int quantity = -1;         // an accessory's: a whole number, 1 when it reads as none
+        int inReport = -1;         // a photo's or document's: exactly true, or false
+    };
+
     // The row a save writes: the map over the stored record (none: a new record), stamped and
-    // normalised.
-    Row stampedRow(const Record& map, const std::optional<QString>& givenId,
+    // normalised, its fields put in place by position.
+    Row stampedRow(ColumnPositions& positions, const Record& map, const std::optional<QString>& givenId,
                    const std::optional<Record>& stored) const;
     bool recordsHistory(const SaveOptions& options) const;
     // A save writing two rows that the caller did not say it rolls back itself.
@@ -139,6 +148,7 @@ private:
     const TableDeclaration* table_;
     RowReader fromJson_;
     Clock clock_;
+    std::shared_ptr<const StampedColumns> stamped_;
 };
 
 } // namespace data

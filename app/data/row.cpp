@@ -189,33 +189,34 @@ Row Row::fromJson(const TableDeclaration& table, const Record& json)
 {
     // The map's values by column, found by walking the map once: a map made in code has no index
     // of its keys, and looking up every column in it would cost columns times keys.
-    const auto& columns = table.columns();
-    std::vector<const Value*> given(columns.size(), nullptr);
+    std::vector<Value> values(table.columns().size());
     for (const auto& [key, value] : json) {
         const int position = table.indexOfKey(key);
         if (position >= 0)
-            given[size_t(position)] = &value;
+            values[size_t(position)] = value;
     }
-    static const Value empty;
-    std::vector<Value> fields;
-    fields.reserve(columns.size());
+    return fromJsonFields(table, std::move(values));
+}
+
+Row Row::fromJsonFields(const TableDeclaration& table, std::vector<Value> values)
+{
+    const auto& columns = table.columns();
+    if (values.size() != columns.size())
+        throw ArgumentError("A row needs one value per column.");
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& column = columns[i];
-        const Value& value = given[i] ? *given[i] : empty;
+        Value& value = values[i];
         if (value.isNull()) {
             if (!column.nullable)
                 throw TypeError(fieldMessage(table, column, QStringLiteral("may not be empty.")));
-            fields.emplace_back();
             continue;
         }
         if (column.kind == ColumnKind::DateTime) {
             if (const auto ms = value.integer()) {
-                fields.emplace_back(DateTimeValue::fromMillisecondsSinceEpoch(*ms, DateTimeValue::Zone::Local));
-            } else if (const auto dateTime = value.dateTime()) {
-                fields.emplace_back(*dateTime);
-            } else {
+                value = DateTimeValue::fromMillisecondsSinceEpoch(*ms, DateTimeValue::Zone::Local);
+            } else if (!value.isDateTime()) {
                 try {
-                    fields.emplace_back(DateTimeValue::parseIso(value.toString()));
+                    value = DateTimeValue::parseIso(value.toString());
                 } catch (const FormatError&) {
                     throw FormatError(fieldMessage(table, column, QStringLiteral("holds a date that cannot be read.")));
                 }
@@ -224,9 +225,8 @@ Row Row::fromJson(const TableDeclaration& table, const Record& json)
         }
         if (!fitsKind(value, column.kind))
             throw TypeError(fieldMessage(table, column, QStringLiteral("must be ") + kindName(column.kind) + u'.'));
-        fields.push_back(value);
     }
-    return Row(table, std::move(fields));
+    return Row(table, std::move(values));
 }
 
 Record Row::toColumns(bool nullToAbsent) const

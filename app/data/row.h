@@ -50,6 +50,8 @@ public:
     // ignored. Date-times from whole milliseconds (local time) or ISO text; every other value
     // must already be of the field's kind. Throws TypeError or FormatError.
     static Row fromJson(const TableDeclaration& table, const Record& json);
+    // The same from the record-map values in column order (empty where a key is absent).
+    static Row fromJsonFields(const TableDeclaration& table, std::vector<Value> values);
 
     // The column map: SQL name to bound value in column order. Required columns are always
     // present; an empty optional column is present as null, or left out when nullToAbsent is set.

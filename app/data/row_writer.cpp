@@ -64,6 +64,15 @@ RowWriter::RowWriter(Connection& connection) : connection_(connection) {}
 
 RowWriter::~RowWriter() = default;
 
+ColumnPositions& RowWriter::positionsIn(const TableDeclaration& table)
+{
+    for (ColumnPositions& known : positions_) {
+        if (&known.table() == &table)
+            return known;
+    }
+    return positions_.emplace_back(table);
+}
+
 Statement& RowWriter::statement(const TableDeclaration& table, const std::vector<int>* columns, OnConflict onConflict)
 {
     for (const std::unique_ptr<Prepared>& prepared : prepared_) {

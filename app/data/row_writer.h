@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/column_positions.h"
 #include "app/data/connection.h"
 #include "app/data/date_time_value.h"
 #include "app/data/insert_record.h"
@@ -7,6 +8,7 @@
 #include "app/data/row.h"
 #include "app/data/table_declaration.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,10 @@ public:
     // Writes the given columns of the insert record.
     bool write(const InsertRecord& record, OnConflict onConflict);
 
+    // Where the record keys of this writer's job sit in the table, kept while the writer lives
+    // like its statements.
+    ColumnPositions& positionsIn(const TableDeclaration& table);
+
 private:
     struct Prepared;
 
@@ -49,6 +55,7 @@ private:
 
     Connection& connection_;
     std::vector<std::unique_ptr<Prepared>> prepared_;
+    std::deque<ColumnPositions> positions_;
 };
 
 } // namespace data

@@ -66,7 +66,9 @@ OpenedBackup readBackupFile(const QString& path, const QString& password, const 
     } catch (const BackupException&) {
         failure = std::current_exception();
     } catch (const Cancelled&) {
-        failure = std::current_exception();
+        // Cancel is answered at once; the files extracted so far go afterwards.
+        removeFolderTreeSoon(stagingPath);
+        throw;
     } catch (...) {
         recordSwallowedFailure(QStringLiteral("opening a backup"));
         failure = std::make_exception_ptr(BackupException(QStringLiteral("Could not read the backup file.")));

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <QUuid>
 
 namespace services {
 
@@ -18,6 +20,17 @@ bool removeFolderTree(const QString& path)
         return true;
     // Entries inside are listed without following links: a link is removed, not entered.
     return QDir(path).removeRecursively();
+}
+
+void removeFolderTreeSoon(const QString& path)
+{
+    const QFileInfo entry(path);
+    const QString aside = path + QStringLiteral(".removed-") + QUuid::createUuid().toString(QUuid::Id128);
+    if (entry.isSymLink() || !entry.isDir() || !QDir().rename(path, aside)) {
+        removeFolderTree(path);
+        return;
+    }
+    QThreadPool::globalInstance()->start([aside] { removeFolderTree(aside); });
 }
 
 void makeFreshPrivateFolder(const QString& path)

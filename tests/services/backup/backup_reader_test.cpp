@@ -5,8 +5,11 @@
 #include "app/services/backup/backup_writer.h"
 #include "app/services/backup/sqlite_file.h"
 #include "support/backup_collection.h"
+#include "support/held_worker_pool.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -234,6 +237,31 @@ TEST_F(BackupReaderTest, cancellingLeavesNoStagingFolder)
     const auto stop = [&](const BackupProgress&) { cancel.request(); };
     EXPECT_THROW(readBackupFile(file, backupPassword, staging, 14, std::nullopt, stop, cancel), Cancelled);
     EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
+// A cancel is heard between one file and the next, and answered at once: the files extracted
+// before it leave the staging path free at the answer and are removed afterwards on a worker, not
+// one by one before the answer (thousands of them take seconds).
+TEST_F(BackupReaderTest, aCancelIsHeardBetweenFilesAndAnsweredBeforeTheExtractedFilesAreRemoved)
+{
+    QString rows;
+    for (int i = 0; i < 300; ++i)
+        rows += QStringLiteral("%1('f%2.jpg', x'%3')").arg(i ? QStringLiteral(",") : QString()).arg(i).arg(i % 256, 2, 16, QChar(u'0'));
+    build(meta("('format','1'),('schema_version','14')") + QStringLiteral("INSERT INTO photo_files VALUES ") + rows + u';');
+    const CancelToken cancel;
+    const auto stopAfter200 = [&](const BackupProgress& progress) {
+        if (progress.done == 200)
+            cancel.request();
+    };
+    HeldWorkerPool workers;
+    EXPECT_THROW(readBackupFile(file, backupPassword, staging, 14, std::nullopt, stopAfter200, cancel), Cancelled);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("restore-staging.*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1) << "the extracted files wait aside for a worker";
+    EXPECT_EQ(folderContents(dir.filePath(aside.front())).size(), 200u) << "no file was extracted after the cancel";
+
+    workers.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(dir.filePath(aside.front())); }, 20000));
 }
 
 // An install adds ".", ".incoming" and ".part" to a name, and the file system takes 255 bytes.

@@ -222,20 +222,19 @@ TEST_F(ImportApplying, everyRowIsStampedByTheRepositorysClock)
 TEST_F(ImportApplying, cancellingRollsEverythingBack)
 {
     const models::TableItemKind& kind = models::ammoKind();
-    // The repository makes the row it writes from each record on the database worker: the cancel
-    // comes while the second row is written, between rows as a user's would.
+    // The import reads its repository's clock once, on the database worker, as its job starts:
+    // the cancel comes from there, inside the job, and nothing of it stays.
     const CancelToken cancel;
-    std::atomic<int> made = 0;
-    const data::RowReader reader = data::readerOf<data::AmmoLot>();
-    const data::SyncRepository stopping(fixture.db, kind.table(fixture.db), [&](const Record& record) {
-        if (++made == 2)
-            cancel.request();
-        return reader(record);
-    });
+    std::atomic<int> asked = 0;
+    const Clock stopping = [&] {
+        ++asked;
+        cancel.request();
+        return QDateTime(QDate(2026, 3, 5), QTime(9, 30));
+    };
     const ImportPlan rows =
         plan(kind, {{"Caliber", "Brand", "Qty"}, {"9mm", "A", "1"}, {"9mm", "B", "2"}, {"9mm", "C", "3"}});
-    EXPECT_THROW(await(applyImport(stopping, rows, {}, cancel)), Cancelled);
-    EXPECT_GE(made, 2);
+    EXPECT_THROW(await(applyImport(kind.repo(fixture.db, stopping), rows, {}, cancel)), Cancelled);
+    EXPECT_GE(asked, 1);
     EXPECT_TRUE(all(kind).empty());
     EXPECT_TRUE(await(data::ammoHistory(fixture.database)).empty());
 }

@@ -14,6 +14,7 @@
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/csv/import_action_look.h"
 #include "app/ui/screens/csv/import_preview_entry.h"
+#include "app/ui/screens/csv/import_preview_list.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/shell/back_request.h"
 #include "app/ui/shell/enter_presses.h"
@@ -28,6 +29,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -139,7 +141,8 @@ CsvImportScreen::CsvImportScreen(const models::TableItemKind& kind, QString file
     previewTitle_ = textLine(QString(), TextStyle::titleMedium);
     previewTitle_->setObjectName(QStringLiteral("import-preview-title"));
     column->addWidget(previewTitle_);
-    previewColumn_ = column;
+    preview_ = new ImportPreviewList;
+    column->addWidget(preview_);
     moreRows_ = textLine(QString(), TextStyle::bodyMedium, true);
     moreRows_->setObjectName(QStringLiteral("import-more-rows"));
     column->addWidget(moreRows_);
@@ -455,24 +458,19 @@ bool CsvImportScreen::passes(size_t row) const
 
 void CsvImportScreen::refreshPreview()
 {
-    delete previewRows_;
-    previewRows_ = new QWidget;
-    previewRows_->setObjectName(QStringLiteral("import-preview"));
-    auto* list = new QVBoxLayout(previewRows_);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
     // Only the rows shown are made; the others are counted.
+    std::vector<ImportPreviewEntry> entries;
     int shown = 0;
     for (size_t index = 0; index < plan_.rows.size(); ++index) {
         if (!passes(index))
             continue;
         if (shown < previewLimit) {
             const ImportRow row = plan_.rows[index];
-            list->addWidget(previewEntry(titleOf(row), row));
+            entries.push_back(previewEntry(titleOf(row), row));
         }
         ++shown;
     }
-    previewColumn_->insertWidget(previewColumn_->indexOf(moreRows_), previewRows_);
+    preview_->showEntries(std::move(entries));
     const int total = int(plan_.rows.size());
     if (!filter_.action && !filter_.inferred)
         previewTitle_->setText(QStringLiteral("Preview"));

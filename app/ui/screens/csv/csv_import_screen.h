@@ -11,7 +11,6 @@
 
 #include <QCoroTask>
 #include <QHash>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -31,6 +30,7 @@ namespace ui {
 class AppDropdown;
 class BusyButton;
 class FlowLayout;
+class ImportPreviewList;
 
 // The preview of one CSV import: how the file's columns match the kind's fields (the user may
 // change that, the fill-down of blank cells and the shotgun guess), what each row would do, and
@@ -39,7 +39,7 @@ class FlowLayout;
 class CsvImportScreen : public Page {
     Q_OBJECT
 public:
-    // The preview builds entries for at most this many rows.
+    // The preview shows at most this many rows.
     static constexpr int previewLimit = 300;
     // Files with more data rows are planned off the UI thread.
     static constexpr int quickPlanRows = 1000;
@@ -122,8 +122,7 @@ private:
     std::vector<AppDropdown*> fieldChoices_;
     std::vector<QCheckBox*> fillDownBoxes_;
     QLabel* previewTitle_;
-    QVBoxLayout* previewColumn_;
-    QPointer<QWidget> previewRows_;
+    ImportPreviewList* preview_;
     QLabel* moreRows_;
     QWidget* progressRow_;
     QProgressBar* progressBar_;

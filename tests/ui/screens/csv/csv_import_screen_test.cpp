@@ -1,6 +1,9 @@
 #include "app/ui/screens/csv/csv_import_screen.h"
 
 #include "app/ui/kit/chip.h"
+#include "app/ui/screens/csv/import_preview_delegate.h"
+#include "app/ui/screens/csv/import_preview_list.h"
+#include "app/ui/screens/csv/import_preview_model.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/busy_button.h"
 #include "support/applied_theme.h"
@@ -14,6 +17,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <map>
 
@@ -57,10 +61,34 @@ protected:
     {
         return control<QLabel>(screen, QStringLiteral("import-preview-title"))->text();
     }
+    static ui::ImportPreviewList* preview(CsvImportScreen* screen)
+    {
+        return control<ui::ImportPreviewList>(screen, QStringLiteral("import-preview"));
+    }
     static int previewEntries(CsvImportScreen* screen)
     {
-        QWidget* preview = control<QWidget>(screen, QStringLiteral("import-preview"));
-        return preview ? preview->layout()->count() : -1;
+        ui::ImportPreviewList* list = preview(screen);
+        return list ? list->entries().rowCount() : -1;
+    }
+    // Whether some row of the preview has the role (a mark) set.
+    static bool anyEntryMarked(CsvImportScreen* screen, int role)
+    {
+        const ui::ImportPreviewModel& entries = preview(screen)->entries();
+        for (int row = 0; row < entries.rowCount(); ++row) {
+            if (entries.index(row, 0).data(role).toBool())
+                return true;
+        }
+        return false;
+    }
+    // The preview's entry for the file's row of that number; null when none is shown.
+    static const ui::ImportPreviewEntry* entryOf(CsvImportScreen* screen, int rowNumber)
+    {
+        const ui::ImportPreviewModel& entries = preview(screen)->entries();
+        for (int row = 0; row < entries.rowCount(); ++row) {
+            if (entries.entry(row).rowNumber == rowNumber)
+                return &entries.entry(row);
+        }
+        return nullptr;
     }
 
     QFuture<QVariant> closing;
@@ -99,7 +127,7 @@ TEST_F(CsvImportScreenTest, serialAndCaliberAreMatchedWithFillDownOnTheCaliberOn
     EXPECT_FALSE(fillDown(screen, 0)->isChecked());
     EXPECT_TRUE(fillDown(screen, 1)->isChecked());
     EXPECT_EQ(screen->plan().rows.at(1).values.value(QStringLiteral("caliber")).toString(), QStringLiteral("9mm"));
-    EXPECT_NE(screen->findChild<QLabel*>(QStringLiteral("import-row-filled")), nullptr);
+    EXPECT_TRUE(anyEntryMarked(screen, ui::ImportPreviewModel::filledRole));
     EXPECT_EQ(control<QLabel>(screen, QStringLiteral("import-not-matched"))->text(),
               QStringLiteral("Not matched yet (required for new items): Make or Model"));
 }
@@ -151,7 +179,7 @@ TEST_F(CsvImportScreenTest, fillDownTogglesFollowTheCheckBoxes)
         EXPECT_EQ(second.value(QStringLiteral("make")).toString(), QString::fromLatin1(step.make));
         EXPECT_EQ(second.value(QStringLiteral("caliber")).toString(), QString::fromLatin1(step.caliber));
     }
-    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("import-row-filled")) != nullptr,
+    EXPECT_EQ(anyEntryMarked(screen, ui::ImportPreviewModel::filledRole),
               !screen->plan().rows.at(1).filledFromAbove.isEmpty());
 }
 
@@ -192,8 +220,8 @@ TEST_F(CsvImportScreenTest, chipsFilterThePreviewAndItShowsAtMost300Rows)
     }
     chip(screen, "duplicate")->click();
     QStringList details;
-    for (const QLabel* label : screen->findChild<QWidget*>(QStringLiteral("import-preview"))->findChildren<QLabel*>(QStringLiteral("import-row-detail")))
-        details.append(label->text());
+    for (int row = 0; row < previewEntries(screen); ++row)
+        details.append(preview(screen)->entries().entry(row).detail);
     ASSERT_EQ(details.size(), 1);
     EXPECT_TRUE(details.front().startsWith(QStringLiteral("Duplicate - skipped • ")));
     chip(screen, "all")->click();
@@ -207,13 +235,13 @@ TEST_F(CsvImportScreenTest, theShotgunGuessMarksItsRowsAndSwitchingItOffClearsIt
     ASSERT_NE(inferred, nullptr);
     EXPECT_EQ(inferred->text(), QStringLiteral("Type inferred: 1"));
     EXPECT_TRUE(screen->plan().rows.at(0).messages.contains(QStringLiteral("Type inferred: Shotgun (from caliber)")));
-    EXPECT_NE(screen->findChild<QLabel*>(QStringLiteral("import-row-inferred")), nullptr);
+    EXPECT_TRUE(anyEntryMarked(screen, ui::ImportPreviewModel::inferredRole));
     inferred->click();
     EXPECT_EQ(previewEntries(screen), 1);
 
     control<QCheckBox>(screen, QStringLiteral("infer-types"))->click();
     EXPECT_EQ(chip(screen, "inferred"), nullptr);
-    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("import-row-inferred")), nullptr);
+    EXPECT_FALSE(anyEntryMarked(screen, ui::ImportPreviewModel::inferredRole));
     EXPECT_EQ(previewTitle(screen), QStringLiteral("Preview"));
     EXPECT_EQ(previewEntries(screen), 2);
 }
@@ -323,9 +351,9 @@ TEST_F(CsvImportScreenTest, previewTitlesNameTheRecordEachRowWrites)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rowNumber);
         EXPECT_EQ(screen->plan().rows.at(c.rowNumber - 2).action, c.action);
-        QWidget* entry = control<QWidget>(screen, QStringLiteral("import-row-%1").arg(c.rowNumber));
+        const ui::ImportPreviewEntry* entry = entryOf(screen, c.rowNumber);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->findChildren<QLabel*>().at(1)->text(), QString::fromLatin1(c.title));
+        EXPECT_EQ(entry->title, QString::fromLatin1(c.title));
     }
 }
 
@@ -415,5 +443,52 @@ TEST_F(CsvImportScreenTest, cellsWithMarkupShowAsTheyStandInThePreview)
             ++shown;
         }
     }
-    EXPECT_GE(shown, 2) << "the preview shows the rows' titles";
+    EXPECT_GE(shown, 2) << "the column examples show the first row's cells";
+    // The preview paints its titles as plain text: they hold the cells as they stand.
+    ASSERT_NE(entryOf(screen, 2), nullptr);
+    ASSERT_NE(entryOf(screen, 3), nullptr);
+    EXPECT_TRUE(entryOf(screen, 2)->title.contains(QStringLiteral("<b>Colt</b>")));
+    EXPECT_TRUE(entryOf(screen, 3)->title.contains(QStringLiteral("<i>10/22</i>")));
+}
+
+// The preview is one list view over its rows: a page of 300 rows holds no more widgets than a page
+// of one, so opening and closing it costs the same whatever the file; the rows in sight are
+// laid out one under the other, and the marks at their ends answer a hover with their texts.
+TEST_F(CsvImportScreenTest, thePreviewMakesNoWidgetPerRowAndItsMarksExplainThemselves)
+{
+    std::vector<qsizetype> widgets;
+    for (const int rows : {1, CsvImportScreen::previewLimit}) {
+        openImport({"Make", "Model", "Serial Number"}, gunRows(rows));
+        QApplication::processEvents();
+        EXPECT_EQ(previewEntries(qobject_cast<CsvImportScreen*>(navigator.currentPage())), rows);
+        widgets.push_back(navigator.currentPage()->findChildren<QWidget*>().size());
+        navigator.pop();
+    }
+    EXPECT_EQ(widgets.front(), widgets.back());
+
+    auto* screen = openImport({"Make", "Model", "Caliber"},
+                              {{"Benelli", "M4", "12 ga"}, {"Colt", "Python", ""}, {"Ruger", "LCR", ".357"}});
+    QApplication::processEvents();
+    ui::ImportPreviewList* list = preview(screen);
+    ASSERT_EQ(previewEntries(screen), 3);
+    EXPECT_GT(list->height(), 0);
+    EXPECT_EQ(list->height(), list->visualRect(list->model()->index(2, 0)).bottom() + 1) << "as tall as its rows";
+    const struct {
+        int row;
+        const char* tip; // at the row's end; empty: no mark there
+    } cases[] = {
+        {0, "Type inferred from the caliber"},
+        {1, "Blank cells filled from the row above"},
+        {2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QRect rect = list->visualRect(list->model()->index(c.row, 0));
+        const QPoint end(rect.right() - 8, rect.top() + 14);
+        QToolTip::hideText();
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        QHelpEvent hover(QEvent::ToolTip, end, list->viewport()->mapToGlobal(end));
+        QApplication::sendEvent(list->viewport(), &hover);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), QString::fromLatin1(c.tip));
+    }
 }
