@@ -397,8 +397,7 @@ int responsivenessChild(int argc, char** argv)
         jobs.push_back(openingJob(*made, folder.path()));
     if (jobs.empty() && !isAttentionLine(only) && !wanted("list") && !wanted("import"))
         std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open list import unlock "
-                    "notifications
-",
+                    "notifications\n",
                     qPrintable(only));
     for (const Job& job : jobs) {
         std::vector<double> seconds;
