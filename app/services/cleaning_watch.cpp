@@ -69,6 +69,7 @@ void CleaningWatch::deliver()
         runFinished();
         emit updated();
     } catch (const std::exception& error) {
+        // Not recorded: the cause goes to the listeners, whose pages record it with their read failure.
         runFinished();
         emit failed(QString::fromUtf8(error.what()));
     }
