@@ -15,6 +15,7 @@
 #include "app/ui/shell/navigator.h"
 #include "bench/child_figures.h"
 #include "bench/process_memory.h"
+#include "bench/list_window.h"
 #include "bench/repeated.h"
 
 #include <QApplication>
@@ -198,15 +199,8 @@ int itemListChild(int argc, char** argv)
     fill(state, items, trusts, picture);
 
     QWidget window;
-    AppState::provide(&window, &state);
-    auto* navigator = new ui::Navigator(new QWidget, &window);
-    window.resize(1280, 720);
-    navigator->resize(1280, 720);
-    window.show();
-    QCoreApplication::processEvents();
-    models::HomeSection section;
-    section.id = QStringLiteral("all");
-    section.kindId = QStringLiteral("firearm");
+    ui::Navigator* navigator = bench::showListWindow(window, state);
+    const models::HomeSection section = bench::everyFirearm();
 
     // Opens the list until its rows are painted; then waits until the search works.
     ui::ItemListScreen* screen = nullptr;

@@ -8,6 +8,7 @@
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
 #include "app/ui/shell/navigator.h"
+#include "bench/list_window.h"
 #include "bench/repeated.h"
 #include "tests/support/memory_key_value_store.h"
 #include "tests/support/ui_gap_watch.h"
@@ -97,15 +98,8 @@ void listResponsiveness(int runs)
         }
         const QString saved = fill(*state.db(), items);
         QWidget window;
-        AppState::provide(&window, &state);
-        auto* navigator = new ui::Navigator(new QWidget, &window);
-        window.resize(1280, 720);
-        navigator->resize(1280, 720);
-        window.show();
-        QCoreApplication::processEvents();
-        models::HomeSection section;
-        section.id = QStringLiteral("all");
-        section.kindId = QStringLiteral("firearm");
+        ui::Navigator* navigator = bench::showListWindow(window, state);
+        const models::HomeSection section = bench::everyFirearm();
 
         // Opens the list until its search works, saves one item under a new name until the list
         // shows it, and closes the list until the screen is gone.
