@@ -7,6 +7,7 @@
 #include "app/ui/kit/discard.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
+#include "app/ui/kit/wrapped_label.h"
 #include "app/ui/widgets/progress_circle.h"
 
 #include <QCoroTask>
@@ -16,18 +17,6 @@
 #include <QVBoxLayout>
 
 namespace ui {
-
-namespace {
-
-QLabel* wrappedLabel(const QString& text, TextStyle style)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextStyle(label, style);
-    return label;
-}
-
-} // namespace
 
 MergeLotCard::MergeLotCard(data::AppDatabase& database, data::Record row, QWidget* parent)
     : QFrame(parent), row_(std::move(row)), column_(new QVBoxLayout(this))

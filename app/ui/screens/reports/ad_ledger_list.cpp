@@ -3,6 +3,7 @@
 #include "app/models/record_helpers.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/theme.h"
+#include "app/ui/kit/wrapped_label.h"
 #include "app/ui/screens/reports/ledger_entry_delegate.h"
 #include "app/ui/widgets/progress_circle.h"
 
@@ -18,15 +19,6 @@ namespace {
 QString dateOrDash(const std::optional<QDateTime>& date)
 {
     return date ? formatDate(*date) : QStringLiteral("-");
-}
-
-QLabel* wrappedLabel(const QString& text, TextStyle style)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, style);
-    return label;
 }
 
 } // namespace

@@ -7,14 +7,15 @@
 #include "app/reports/bill_of_sale.h"
 #include "app/reports/layout/pdf_fonts.h"
 #include "app/reports/pdf_text.h"
-#include "app/services/sale_save_back.h"
 #include "app/services/item_links.h"
 #include "app/services/masking.h"
+#include "app/services/sale_save_back.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/kind_icon.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
+#include "app/ui/kit/wrapped_label.h"
 #include "app/ui/notices.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/screens/sale/sale_price.h"
@@ -121,14 +122,6 @@ void addHeader(QVBoxLayout* column, const QString& title, const QString& line = 
         setTextStyle(below, TextStyle::bodySmall);
         column->addWidget(below);
     }
-}
-
-QLabel* wrappedLabel(const QString& text, TextStyle style)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextStyle(label, style);
-    return label;
 }
 
 // A frame in the house card look.
