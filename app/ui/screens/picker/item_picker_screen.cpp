@@ -63,6 +63,9 @@ ItemPickerScreen::ItemPickerScreen(QString title, std::vector<const models::Item
     select_->setObjectName(QStringLiteral("picker-select"));
     bar_->layout()->addWidget(select_);
     layout->addWidget(bar_);
+    // As high while selecting, with the close button alone, as with "Select": the rows stay put.
+    cancelSelect_->hide();
+    bar_->setMinimumHeight(bar_->sizeHint().height());
     sendBackToNavigator(bar_, this);
     connect(cancelSelect_, &QToolButton::clicked, this, &ItemPickerScreen::stopSelecting);
     connect(select_, &QPushButton::clicked, this, [this] { startSelecting(std::nullopt); });

@@ -97,16 +97,19 @@ void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int textWidth = std::max(0, textRight - textLeft);
     const QFont titleFont = sized(option.font, 16, QFont::Medium);
     const QFont subtitleFont = sized(option.font, 14);
-    const int top = rect.top() + (rect.height() - 44) / 2;
+    // The title over the subtitle, centred together; a title alone in the middle.
+    const QString subtitle = index.data(PickerRowsModel::subtitleRole).toString();
+    const int top = rect.top() + (rect.height() - (subtitle.isEmpty() ? 24 : 44)) / 2;
     painter->setFont(titleFont);
     painter->setPen(scheme.onSurface);
     painter->drawText(QRect(textLeft, top, textWidth, 24), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, textWidth));
-    painter->setFont(subtitleFont);
-    painter->setPen(scheme.onSurfaceVariant);
-    painter->drawText(QRect(textLeft, top + 24, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(subtitleFont).elidedText(index.data(PickerRowsModel::subtitleRole).toString(),
-                                                            Qt::ElideRight, textWidth));
+    if (!subtitle.isEmpty()) {
+        painter->setFont(subtitleFont);
+        painter->setPen(scheme.onSurfaceVariant);
+        painter->drawText(QRect(textLeft, top + 24, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(subtitleFont).elidedText(subtitle, Qt::ElideRight, textWidth));
+    }
     painter->restore();
 }
 
