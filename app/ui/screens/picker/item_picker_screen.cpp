@@ -1,6 +1,7 @@
 #include "app/ui/screens/picker/item_picker_screen.h"
 
 #include "app/app_state.h"
+#include "app/data/table_writes.h"
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
 #include "app/ui/kit/buttons.h"
@@ -39,6 +40,17 @@ namespace {
 
 // A press that moves this far is a drag, neither a tap nor a hold, as on the item list.
 constexpr int tapSlop = 18;
+
+// The records of the table that are not deleted, archived ones included: the maps the repository's
+// getAll gives, every column under its key, read straight from the statement instead of through
+// row objects first, which would take twice the memory for a while and leave it scattered.
+data::RecordList everyRecord(data::Connection& connection, const data::TableDeclaration& table)
+{
+    QStringList keys;
+    for (const data::Column& column : table.columns())
+        keys << column.key;
+    return data::selectRecords(connection, table, keys, QStringLiteral("WHERE \"deleted\" = 0"));
+}
 
 } // namespace
 
@@ -152,7 +164,7 @@ QCoro::Task<> ItemPickerScreen::load()
             state->db()->run([repos](data::Connection& connection) {
                 auto read = std::make_shared<std::vector<data::RecordList>>();
                 for (const data::SyncRepository& repo : repos)
-                    read->push_back(repo.getAllOn(connection));
+                    read->push_back(everyRecord(connection, repo.table()));
                 return read;
             });
         std::shared_ptr<std::vector<data::RecordList>> read = co_await reading;

@@ -138,6 +138,33 @@ TEST_F(ItemPickerScreenTest, anEmptyCollectionSaysSoAndATapPicksOneItem)
     EXPECT_EQ(chosen[0].record.value(QStringLiteral("id")).toString(), colt);
 }
 
+// What the picker hands on is the record as the kind's repository reads it: every field under its
+// key, in the table's order, dates as milliseconds, numbers, flags and blanks as stored.
+TEST_F(ItemPickerScreenTest, aPickedItemIsTheRecordTheRepositoryReads)
+{
+    const qint64 day = QDateTime(QDate(2021, 3, 14), QTime(12, 0)).toMSecsSinceEpoch();
+    const struct {
+        const models::ItemKind* kind;
+        data::Record fields;
+    } cases[] = {
+        {&models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}, {"purchaseDate", day}, {"purchasePriceCents", 125000},
+                                  {"roundCount", 1500}, {"lastCleanedDate", day}, {"archived", true}, {"notes", "Line one\nline two"}}},
+        {&models::accessoryKind(), {{"category", "Optic"}, {"name", "Scope"}, {"quantity", 2}, {"purchaseDate", day}}},
+    };
+    for (const auto& c : cases) {
+        const QString id = save(*c.kind, c.fields);
+        auto* screen = new ItemPickerScreen(QStringLiteral("Choose"), {c.kind}, [](int) { return QString(); });
+        result = navigator.push(screen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }, 5000));
+        click(screen, QStringLiteral("pick-") + c.kind->id() + QLatin1Char('-') + id);
+        const QList<PickedItem> chosen = picked();
+        ASSERT_EQ(chosen.size(), 1);
+        const data::Record read = await(c.kind->repo(*state->db()).getOne(id)).value();
+        EXPECT_EQ(chosen[0].record, read) << qPrintable(c.kind->id());
+        EXPECT_EQ(chosen[0].record.keys(), read.keys());
+    }
+}
+
 // Opened from a control of the page below, as the administration tab's entries open it, the
 // picker takes the keyboard in its search: typing filters at once, and Enter twice (to the rows,
 // then on the first) picks the first match.
