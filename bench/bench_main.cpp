@@ -2,7 +2,7 @@
 // Prints each figure as the median of repeated runs with their spread, figures side by side measured
 // in alternating runs; run it from a Release or RelWithDebInfo build. A measurement's name as the
 // argument (item-list, home-grid, ...) runs that one alone; numbers after it are the item counts of
-// the measurements over a collection (item-list, home-grid, live-count; 1,000, 10,000 and 50,000
+// the measurements over a collection (item-list, picker, home-grid, live-count; 1,000, 10,000 and 50,000
 // when none are given).
 
 #include "bench/estate_packet_bench.h"
@@ -11,6 +11,7 @@
 #include "bench/backup_bench.h"
 #include "bench/home_grid_bench.h"
 #include "bench/item_list_bench.h"
+#include "bench/picker_bench.h"
 #include "bench/responsiveness_attention.h"
 #include "bench/responsiveness_bench.h"
 
@@ -293,6 +294,8 @@ int main(int argc, char** argv)
         return homeGridChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == itemListChildArgument)
         return itemListChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == pickerChildArgument)
+        return pickerChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == responsivenessChildArgument)
         return responsivenessChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == attentionChildArgument)
@@ -322,6 +325,7 @@ int main(int argc, char** argv)
         {"live-count", [&] { liveCountTimes(itemCounts()); }},
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},
         {"item-list", [&] { itemListBench(program, itemCounts()); }},
+        {"picker", [&] { pickerBench(program, itemCounts()); }},
         {"responsiveness", [program, argc, argv] { responsivenessBench(program, argc > 2 ? argv[2] : nullptr); }},
     };
     const std::string_view chosen = argc > 1 ? std::string_view(argv[1]) : std::string_view();
