@@ -7,6 +7,7 @@
 #include <array>
 #include <limits>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace ui {
@@ -37,10 +38,17 @@ public:
     {
         const Key key{entry.kind, entry.lastCleaned ? entry.lastCleaned->toMSecsSinceEpoch() : none,
                       entry.daysSince.value_or(none), entry.daysOverdue(today_).value_or(none), entry.intervalDays};
-        if (const auto found = byCleaning_.find(key); found != byCleaning_.end())
-            return found->second;
-        const int index = add(WrapBox::cleaningSubtitle, cleaningSubtitle(entry, today_));
-        byCleaning_.emplace(key, index);
+        // Rows next to each other are often alike.
+        if (last_ && last_->first == key)
+            return last_->second;
+        int index = 0;
+        if (const auto found = byCleaning_.find(key); found != byCleaning_.end()) {
+            index = found->second;
+        } else {
+            index = add(WrapBox::cleaningSubtitle, cleaningSubtitle(entry, today_));
+            byCleaning_.emplace(key, index);
+        }
+        last_.emplace(key, index);
         return index;
     }
 
@@ -51,6 +59,7 @@ private:
     QDateTime today_;
     std::array<QHash<QString, int>, 4> byText_;
     std::map<Key, int> byCleaning_;
+    std::optional<std::pair<Key, int>> last_;
 };
 
 void addHeader(std::vector<AttentionRow>& rows, WrappedTexts& texts, const QString& title, const QString& note = {})
@@ -103,7 +112,6 @@ std::shared_ptr<const AttentionList> layOutAttention(services::AttentionPair pai
         rows.push_back(AttentionRow{.kind = AttentionRow::Kind::lowLot,
                                     .wrapped = texts.add(WrapBox::lotSubtitle, lowLotSubtitle(lot)),
                                     .lot = &lot});
-    list->count = int(groups.due.size() + list->pair.lowLots.size());
     return list;
 }
 

@@ -46,9 +46,6 @@ struct AttentionList {
     services::AttentionPair pair;
     std::vector<AttentionRow> rows;
     std::vector<WrappedText> wrapped;
-    // The number on the Notifications destination: the entries that carry the dirty badge (the
-    // due group) and the low lots.
-    int count = 0;
 };
 
 // Groups, orders and lays out the pair, with the second lines as on the day today: the whole of

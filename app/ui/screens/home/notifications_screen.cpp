@@ -113,6 +113,10 @@ NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
         if (layingOut_.future().resultCount() > 0)
             showList(layingOut_.result());
     });
+    connect(&counting_, &QFutureWatcherBase::finished, this, [this] {
+        if (counting_.future().resultCount() > 0)
+            emit attentionCounted(counting_.result());
+    });
     connect(&measuring_, &QFutureWatcherBase::finished, this, [this] {
         if (measuring_.future().resultCount() > 0)
             showHeights(measuring_.result());
@@ -137,6 +141,7 @@ void NotificationsScreen::follow()
         watch_ = std::make_unique<services::AttentionWatch>(*state_.db(), state_.defaultCleaningDays(), state_.clock());
         readFailed_ = false;
         layingOut_.setFuture(QFuture<Measured>());
+        counting_.setFuture(QFuture<int>());
         connect(watch_.get(), &services::AttentionWatch::updated, this, &NotificationsScreen::layOut);
         connect(watch_.get(), &services::AttentionWatch::failed, this, [this](const QString& message) {
             DiagnosticLog::record(QStringLiteral("AttentionWatch"), message, DiagnosticLog::currentStack());
@@ -153,10 +158,13 @@ void NotificationsScreen::layOut()
     if (!watch_->value()) {
         // A failure took the pair away: the list waits for the next one.
         layingOut_.setFuture(QFuture<Measured>());
+        counting_.setFuture(QFuture<int>());
         showList({});
         return;
     }
     readFailed_ = false;
+    // The count goes to the destination's badge as soon as it is known, before the list.
+    counting_.setFuture(runOnWorker([pair = *watch_->value()] { return services::countAttention(pair); }));
     layingOut_.setFuture(runOnWorker([pair = *watch_->value(), today = services::dateOnly(state_.clock()()),
                                       font = list_->font(), width = rowWidth()] {
         std::shared_ptr<const AttentionList> list = layOutAttention(pair, today);
@@ -170,7 +178,6 @@ void NotificationsScreen::showList(Measured measured)
     const int scroll = list_->verticalScrollBar()->value();
     const QString focused = parkFocus();
     dropRowWidgets();
-    const int count = measured.list ? measured.list->count : 0;
     const bool shown = measured.list != nullptr;
     measuring_.setFuture(QFuture<WrappedHeights>());
     model_->setList(std::move(measured.list), std::move(measured.heights));
@@ -181,7 +188,6 @@ void NotificationsScreen::showList(Measured measured)
         placeRowWidgets();
         focusRowButton(focused);
         followWidth();
-        emit attentionCounted(count);
     }
 }
 

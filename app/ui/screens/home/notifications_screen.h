@@ -29,7 +29,7 @@ class AttentionListModel;
 // The Notifications tab: the reminders card while reminders are off, then a list of the items
 // due, due soon and never cleaned with "Mark cleaned", and the ammunition lots at or below their
 // alert. Follows the live attention pair, made again when the default cleaning interval changes;
-// each pair is grouped and laid out on a worker, its wrapped texts measured there at the list's
+// each pair is counted and, apart, grouped and laid out on a worker, its wrapped texts measured there at the list's
 // width (again at every new width), and handed to the list's model. The list paints its rows and
 // makes the buttons of the cleaning rows in view only, placed again at every change of size.
 // "Mark cleaned" pressed hands the focus to the next row's button, or to the list when none is
@@ -54,7 +54,8 @@ public:
     int rowWidgetsMade() const { return rowWidgetsMade_; }
 
 signals:
-    // The number of items that need attention, at every new pair.
+    // The number of items that need attention, at every new pair, counted on a worker ahead of
+    // the pair's list.
     void attentionCounted(int count);
 
 protected:
@@ -106,6 +107,7 @@ private:
     QListView* list_;
     AttentionListModel* model_;
     std::unique_ptr<services::AttentionWatch> watch_;
+    QFutureWatcher<int> counting_;
     QFutureWatcher<Measured> layingOut_;
     QFutureWatcher<WrappedHeights> measuring_;
     bool readFailed_ = false; // the watch's last read failed and no pair came since
