@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -311,6 +312,26 @@ TEST_F(NotificationsScreenTest, theSecondLineWrapsWholeAtANarrowWindowAndIsTheRo
     }
     // At 420 px the line takes several lines, so the row is taller than one of a single line.
     EXPECT_GT(screen()->listView()->visualRect(row).height(), ui::AttentionRowDelegate::rowHeight);
+}
+
+TEST_F(NotificationsScreenTest, aTitleCutShortAtANarrowWindowIsShownWholeOnHover)
+{
+    const QString id = firearm(QStringLiteral("Python 357 Magnum with a six-inch barrel"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    showTab();
+    navigator->resize(420, 720);
+    QApplication::processEvents();
+    QListView* list = screen()->listView();
+    const QModelIndex row = list->model()->index(1, 0);
+    ASSERT_EQ(row.data(ui::AttentionListModel::idRole).toString(), id);
+    // Over the title, where the row's buttons lie over the row.
+    const QPoint at = list->visualRect(row).topLeft() + QPoint(40, 20);
+    QWidget* under = list->viewport()->childAt(at) ? list->viewport()->childAt(at) : list->viewport();
+    QHelpEvent hover(QEvent::ToolTip, under->mapFrom(list->viewport(), at), list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(under, &hover);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(QToolTip::text().toStdString(), "Colt Python 357 Magnum with a six-inch barrel");
+    QToolTip::hideText();
 }
 
 TEST_F(NotificationsScreenTest, eachRowButtonSaysWhichItemItActsOn)
