@@ -28,12 +28,13 @@ class AttentionListModel;
 
 // The Notifications tab: the reminders card while reminders are off, then a list of the items
 // due, due soon and never cleaned with "Mark cleaned", and the ammunition lots at or below their
-// alert. Follows the live attention pair, made again when the default cleaning interval changes;
-// each pair is counted and, apart, grouped and laid out on a worker, its wrapped texts measured there at the list's
-// width (again at every new width), and handed to the list's model. The list paints its rows and
-// makes the buttons of the cleaning rows in view only, placed again at every change of size.
-// "Mark cleaned" pressed hands the focus to the next row's button, or to the list when none is
-// left, and the focus stays on its button while new rows come.
+// alert. Follows the live attention pair, made again when the default cleaning interval changes.
+// Each pair is counted on a worker for the badge and, apart, grouped and laid out on a worker,
+// its wrapped texts measured there at the list's width (again at every new width), and handed to
+// the list's model. The list paints its rows and makes the buttons of the cleaning rows in view
+// only, placed again at every change of size. "Mark cleaned" pressed hands the focus to the next
+// row's button, or to the list when none is left, and the focus stays on its button while new
+// rows come.
 class NotificationsScreen : public QWidget {
     Q_OBJECT
 public:
