@@ -88,6 +88,8 @@ void IdRowsModelBase::showIncoming(int incoming)
     incomingAt = QHash<QString, int>();
 
     if (shown > 0 && incoming > 0 && !anyKept) {
+        for (int slot = 0; slot < shown; ++slot)
+            slotLeaving(slot);
         beginResetModel();
         adoptIncoming();
         count_ = incoming;
@@ -115,6 +117,8 @@ void IdRowsModelBase::showIncoming(int incoming)
         int run = 1;
         while (i + run < before && goesTo[size_t(i + run)] < 0)
             ++run;
+        for (int k = 0; k < run; ++k)
+            slotLeaving(order_[size_t(gapAt_ + gapSize_ + k)]);
         beginRemoveRows({}, gapAt_, gapAt_ + run - 1);
         gapSize_ += run;
         count_ -= run;
@@ -164,6 +168,7 @@ void IdRowsModelBase::showIncoming(int incoming)
         order_[size_t(row)] = shown + row;
         if (slot >= shown || sameSlots(slot, shown + row))
             continue;
+        slotLeaving(slot);
         if (!changed.empty() && changed.back().second == row - 1)
             changed.back().second = row;
         else

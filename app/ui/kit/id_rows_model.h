@@ -21,6 +21,9 @@ namespace ui {
 //   instead), rows of the same id whose content differs as dataChanged, and a reset only when
 //   the two lists have no id in common. A view's current row and its selection therefore stay on
 //   their items; an unchanged delivery announces nothing.
+// - A model that keeps something per row (an answer worked out when drawn) drops it in
+//   rowLeaving, which setRows calls for each row shown until then that goes or whose item comes
+//   drawn otherwise.
 // - Ids are unique within a list. A repeated id is shown as given: its second row counts as a new
 //   one.
 // - Cost: the rows that keep their place at the start and the end are compared in place; the
@@ -56,6 +59,7 @@ protected:
 private:
     virtual QString slotId(int slot) const = 0;
     virtual bool sameSlots(int shown, int incoming) const = 0;
+    virtual void slotLeaving(int slot) = 0;
     // The incoming rows become the rows shown, each in the slot of its place.
     virtual void adoptIncoming() = 0;
 
@@ -94,6 +98,7 @@ protected:
 
     virtual QString idOf(const Row& row) const = 0;
     virtual bool sameContent(const Row& shown, const Row& incoming) const { return shown == incoming; }
+    virtual void rowLeaving(const Row&) {}
 
 private:
     const Row& atSlot(int slot) const
@@ -102,6 +107,7 @@ private:
     }
     QString slotId(int slot) const final { return idOf(atSlot(slot)); }
     bool sameSlots(int shown, int incoming) const final { return sameContent(atSlot(shown), atSlot(incoming)); }
+    void slotLeaving(int slot) final { rowLeaving(atSlot(slot)); }
     void adoptIncoming() final
     {
         shown_ = std::move(incoming_);

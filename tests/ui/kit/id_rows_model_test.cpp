@@ -28,8 +28,12 @@ public:
         return row.id + QLatin1Char(':') + row.text;
     }
 
+    // The ids of the rows that left or came drawn anew, in the order told.
+    QStringList left;
+
 protected:
     QString idOf(const TextRow& row) const override { return row.id; }
+    void rowLeaving(const TextRow& row) override { left << row.id + QLatin1Char(':') + row.text; }
 };
 
 // "a b c" gives rows a, b and c showing "1"; "b*" shows "2": the same item drawn anew.
@@ -149,6 +153,19 @@ TEST(IdRowsModelTest, eachChangeIsAnnouncedAsWhatItIsAndTheRowsEndAsDelivered)
         model.setRows(rowsOf(c.after));
         EXPECT_EQ(announced.take(), "");
     }
+}
+
+// A model that keeps something per row learns which rows it may forget: those gone and the old
+// rows of items drawn anew, never those kept as they were.
+TEST(IdRowsModelTest, theRowsThatLeaveAreToldOnce)
+{
+    TextRows model;
+    model.setRows(rowsOf("a b c d e"));
+    model.setRows(rowsOf("e a c* d f"));
+    EXPECT_EQ(model.left, QStringList({"b:1", "c:1"}));
+    model.left.clear();
+    model.setRows(rowsOf("x y"));
+    EXPECT_EQ(model.left, QStringList({"e:1", "a:1", "c:2", "d:1", "f:1"}));
 }
 
 TEST(IdRowsModelTest, aRowIsFoundByItsIdAfterEveryChange)
