@@ -40,6 +40,7 @@ void RowsView::fitToRows(int maxHeight)
 
 void RowsView::setRowWidgets(RowWidgetMaker make)
 {
+    dropRowWidgets(0, -1);
     make_ = std::move(make);
     placeLater();
 }

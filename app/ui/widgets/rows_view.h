@@ -30,7 +30,8 @@ public:
     explicit RowsView(QWidget* parent = nullptr);
 
     void fitToRows(int maxHeight = QWIDGETSIZE_MAX);
-    // make gives the widget of a row, or none for a row without one.
+    // make gives the widget of a row, or none for a row without one; the widgets made before are
+    // let go.
     using RowWidgetMaker = std::function<QWidget*(const QModelIndex&)>;
     void setRowWidgets(RowWidgetMaker make);
     // The widget on the row, while the row is in sight.
