@@ -60,17 +60,27 @@ void drawLine(QPainter* painter, const QRect& box, const QFont& font, const QCol
 
 TileDelegate::TileDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+const TileDelegate::LineHeights& TileDelegate::heightsFor(const QFont& font) const
+{
+    if (!heights_ || heights_->font != font) {
+        const TileFonts fonts(font);
+        heights_ = LineHeights{font, lineHeight(fonts.title), lineHeight(fonts.warning), lineHeight(fonts.subtitle),
+                               lineHeight(fonts.heading)};
+    }
+    return *heights_;
+}
+
 QSize TileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const TileFonts fonts(option.font);
+    const LineHeights& lines = heightsFor(option.font);
     // No width of its own: the list gives every row its whole width.
     if (index.data(headingRole).toBool())
-        return {0, headingAbove + lineHeight(fonts.heading) + headingBelow};
-    int texts = lineHeight(fonts.title);
+        return {0, headingAbove + lines.heading + headingBelow};
+    int texts = lines.title;
     if (!index.data(warningRole).toString().isEmpty())
-        texts += lineGap + lineHeight(fonts.warning);
+        texts += lineGap + lines.warning;
     if (roomForSubtitle_ || !index.data(subtitleRole).toString().isEmpty())
-        texts += lineGap + lineHeight(fonts.subtitle);
+        texts += lineGap + lines.subtitle;
     const bool icon = index.data(iconRole).isValid();
     return {0, 2 * verticalPadding + std::max(texts, icon ? iconSize : 0)};
 }

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 namespace ui {
 
 // Paints the rows of a list that grows with the collection as ListTile draws a row: an optional
@@ -11,8 +13,8 @@ namespace ui {
 // are washed under the pointer and framed while current in a focused view.
 //
 // A row's height follows from which lines it has, never from measuring its texts, so a view lays
-// out thousands of rows at no cost; with roomForSubtitle every row keeps room for a subtitle
-// (the title alone sits in the middle), and all rows are of one height.
+// out thousands of rows at little cost; with roomForSubtitle every row keeps room for a subtitle
+// (the title alone sits in the middle) and its subtitle is not asked for to size it.
 class TileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -36,7 +38,18 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // The heights of the lines for the view's font, worked out once per font.
+    struct LineHeights {
+        QFont font;
+        int title = 0;
+        int warning = 0;
+        int subtitle = 0;
+        int heading = 0;
+    };
+    const LineHeights& heightsFor(const QFont& font) const;
+
     bool roomForSubtitle_ = false;
+    mutable std::optional<LineHeights> heights_;
 };
 
 } // namespace ui

@@ -75,7 +75,10 @@ ArchiveScreen::ArchiveScreen(AppState& state, QWidget* parent) : Page(parent), s
     list_ = new RowsView;
     list_->setObjectName(QStringLiteral("archive-list"));
     list_->setModel(model_);
-    list_->setItemDelegate(new TileDelegate(list_));
+    auto* rows = new TileDelegate(list_);
+    // Every item has its line of reason and date.
+    rows->setRoomForSubtitle(true);
+    list_->setItemDelegate(rows);
     list_->fitToRows();
     list_->setRowWidgets([this](const QModelIndex& index) { return makeRestoreButton(index); });
     connect(list_, &RowsView::rowChosen, this, &ArchiveScreen::openItem);
