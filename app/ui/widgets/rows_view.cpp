@@ -296,13 +296,17 @@ void RowsView::dropRowWidgets(int first, int last)
 
 bool RowsView::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && !isAncestorOf(qobject_cast<QWidget*>(watched))) {
-        placeLater();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !isAncestorOf(widget)) {
+        // Something around the view moved or changed size.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            placeLater();
         return QListView::eventFilter(watched, event);
     }
+    // A part of a row's widget.
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (auto* button = qobject_cast<QAbstractButton*>(watched); button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget); button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             button->animateClick();
             return true;
         }
@@ -311,7 +315,7 @@ bool RowsView::eventFilter(QObject* watched, QEvent* event)
         // Shift+Tab from past the view comes into a row's widget by the focus chain: it goes to
         // the current row's widget instead, or to the view.
         QWidget* target = focusTargetOn(currentIndex());
-        if (watched != target) {
+        if (widget != target) {
             if (target)
                 target->setFocus(Qt::BacktabFocusReason);
             else

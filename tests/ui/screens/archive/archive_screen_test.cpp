@@ -227,6 +227,12 @@ TEST_F(ArchiveScreenTest, restoreWorksFromTheKeyboard)
     list->setCurrentIndex(row(screen, bottom));
     QTest::keyClick(list, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), restoreButton(screen, bottom));
+    // On past the list, and back by the same way.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(list->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == list);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), restoreButton(screen, bottom));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     ASSERT_EQ(QApplication::focusWidget(), list);
     QTest::keyClick(list, Qt::Key_Up);

@@ -52,26 +52,28 @@ protected:
         const QModelIndex row = entryRow(entryId);
         return {row.data().toString(), row.data(ui::TileDelegate::subtitleRole).toString()};
     }
-    // Scrolls the page to the section's list, as the user would to reach its rows.
-    void scrollToList() const
+    // Scrolls the page to the entry's row, as the user would to reach it.
+    void scrollToRow(const QString& entryId) const
     {
+        ui::RowsView* list = section->listView();
         for (QWidget* up = section; up; up = up->parentWidget())
             if (auto* area = qobject_cast<QScrollArea*>(up)) {
-                area->ensureWidgetVisible(section->listView());
+                const QPoint centre = list->viewport()->mapTo(area->widget(), list->visualRect(entryRow(entryId)).center());
+                area->ensureVisible(centre.x(), centre.y(), 0, 60);
                 break;
             }
         QCoreApplication::processEvents();
     }
     void clickRow(const QString& entryId) const
     {
-        scrollToList();
+        scrollToRow(entryId);
         ui::RowsView* list = section->listView();
         const QRect row = list->visualRect(entryRow(entryId));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 80, row.center().y()));
     }
     QToolButton* deleteButton(const QString& entryId) const
     {
-        scrollToList();
+        scrollToRow(entryId);
         for (auto* button : section->findChildren<QToolButton*>("round-log-delete-" + entryId))
             if (button->isVisibleTo(section))
                 return button;
