@@ -121,8 +121,31 @@ void ArchiveScreen::showEmptyNote()
     nothing_->setVisible(total == 0);
 }
 
+bool ArchiveScreen::showsAlready() const
+{
+    int row = 0;
+    for (const KindSection& section : sections_) {
+        const std::optional<data::RecordList>& archived = section.archived->value();
+        if (!archived || archived->empty())
+            continue;
+        if (row + int(archived->size()) >= model_->rowCount() || model_->shownRow(row) != ArchiveRow{section.kind, int(archived->size())})
+            return false;
+        for (const data::Record& record : *archived) {
+            const ArchiveRow& shown = model_->shownRow(++row);
+            if (shown.kind != section.kind || shown.record != record)
+                return false;
+        }
+        ++row;
+    }
+    return row == model_->rowCount();
+}
+
 void ArchiveScreen::showRows()
 {
+    // A delivery that changes nothing shown, after a write elsewhere in a kind's table, costs a
+    // comparison and makes nothing.
+    if (showsAlready())
+        return;
     std::vector<ArchiveRow> rows;
     for (const KindSection& section : sections_) {
         const std::optional<data::RecordList>& archived = section.archived->value();

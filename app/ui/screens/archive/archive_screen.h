@@ -46,6 +46,7 @@ private:
 
     // The rows of every kind that has answered, in the kinds' order.
     void showRows();
+    bool showsAlready() const;
     void showEmptyNote();
     QWidget* makeRestoreButton(const QModelIndex& index);
     void openItem(const QModelIndex& index);
