@@ -32,6 +32,8 @@ namespace ui {
 //   one move announced.
 // - While setRows announces, the rows are held in two places; data() must read them through
 //   shownRow (rows() gives the rows shown before and after, not during).
+// RowsView (app/ui/widgets/) shows such a model with real widgets on the rows in sight only, and
+// TileDelegate paints list-page rows; ItemListModel and ArchiveRowsModel are models made this way.
 class IdRowsModelBase : public QAbstractListModel {
 public:
     // Past this many rows out of place, one layout change replaces the moves.
