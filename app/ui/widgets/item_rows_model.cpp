@@ -27,6 +27,8 @@ QVariant ItemRowsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return row->kind->titleOf(row->record);
+    case Qt::AccessibleDescriptionRole:
+        return tileDescription(index);
     case TileDelegate::subtitleRole:
         if (row->record.value(QStringLiteral("archived")).boolean().value_or(false))
             return QStringLiteral("Archived");

@@ -70,8 +70,12 @@ QVariant LotRowsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return services::roundLogLotLabel(lot);
+    case Qt::AccessibleDescriptionRole:
     case subtitleRole:
         return lotSubtitle(lot);
+    case Qt::ToolTipRole:
+        // Both lines whole, where a narrow list cuts them.
+        return services::roundLogLotLabel(lot) + u'\n' + lotSubtitle(lot);
     case idRole:
         return lotId(lot);
     case chosenRole:

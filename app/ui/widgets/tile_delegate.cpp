@@ -3,8 +3,11 @@
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -54,6 +57,36 @@ void drawLine(QPainter* painter, const QRect& box, const QFont& font, const QCol
     painter->setPen(colour);
     painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, box.width())));
+}
+
+// The lines of text a row shows, top to bottom, with their fonts and colours.
+struct Line {
+    const QFont* font;
+    QColor colour;
+    QString text;
+};
+
+std::vector<Line> linesOf(const QModelIndex& index, const TileFonts& fonts, const ColorScheme& scheme)
+{
+    std::vector<Line> lines{{&fonts.title, scheme.onSurface, index.data(Qt::DisplayRole).toString()}};
+    if (const QString warning = index.data(TileDelegate::warningRole).toString(); !warning.isEmpty())
+        lines.push_back({&fonts.warning, scheme.error, warning});
+    if (const QString subtitle = index.data(TileDelegate::subtitleRole).toString(); !subtitle.isEmpty())
+        lines.push_back({&fonts.subtitle, scheme.onSurfaceVariant, subtitle});
+    return lines;
+}
+
+// The left and right ends of the row's texts: after the symbol, before the row's widget and the
+// chevron.
+std::pair<int, int> textEnds(const QRect& rect, const QModelIndex& index)
+{
+    int left = rect.left() + sidePadding;
+    if (index.data(TileDelegate::iconRole).isValid())
+        left += iconSize + gap;
+    int right = rect.right() + 1 - sidePadding - index.data(TileDelegate::trailingRole).toInt();
+    if (index.data(TileDelegate::chevronRole).toBool())
+        right -= chevronSize + gap;
+    return {left, right};
 }
 
 } // namespace
@@ -123,31 +156,17 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     }
 
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    int left = rect.left() + sidePadding;
+    const auto [left, right] = textEnds(rect, index);
     if (const QVariant icon = index.data(iconRole); icon.isValid()) {
-        painter->drawPixmap(QPoint(left, rect.center().y() - iconSize / 2 + 1),
+        painter->drawPixmap(QPoint(rect.left() + sidePadding, rect.center().y() - iconSize / 2 + 1),
                             iconPixmap(Icon(icon.toInt()), iconSize, scheme.primary, ratio));
-        left += iconSize + gap;
     }
-    int right = rect.right() + 1 - sidePadding - index.data(trailingRole).toInt();
     if (index.data(chevronRole).toBool()) {
-        painter->drawPixmap(QPoint(right - chevronSize, rect.center().y() - chevronSize / 2 + 1),
+        painter->drawPixmap(QPoint(right + gap, rect.center().y() - chevronSize / 2 + 1),
                             iconPixmap(Icon::chevronRight, chevronSize, scheme.onSurfaceVariant, ratio));
-        right -= chevronSize + gap;
     }
 
-    const QString warning = index.data(warningRole).toString();
-    const QString subtitle = index.data(subtitleRole).toString();
-    struct Line {
-        const QFont* font;
-        QColor colour;
-        QString text;
-    };
-    std::vector<Line> lines{{&fonts.title, scheme.onSurface, index.data(Qt::DisplayRole).toString()}};
-    if (!warning.isEmpty())
-        lines.push_back({&fonts.warning, scheme.error, warning});
-    if (!subtitle.isEmpty())
-        lines.push_back({&fonts.subtitle, scheme.onSurfaceVariant, subtitle});
+    const std::vector<Line> lines = linesOf(index, fonts, scheme);
     int height = -lineGap;
     for (const Line& line : lines)
         height += lineGap + lineHeight(*line.font);
@@ -158,6 +177,33 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         top += lineTall + lineGap;
     }
     painter->restore();
+}
+
+QString tileDescription(const QModelIndex& index)
+{
+    QStringList lines{index.data(TileDelegate::warningRole).toString(), index.data(TileDelegate::subtitleRole).toString()};
+    lines.removeAll(QString());
+    return lines.join(u'\n');
+}
+
+bool TileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                             const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || index.data(headingRole).toBool())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // A row whose lines are cut shows them whole under the pointer.
+    const TileFonts fonts(option.font);
+    const auto [left, right] = textEnds(option.rect, index);
+    QStringList whole;
+    bool cut = false;
+    for (const Line& line : linesOf(index, fonts, currentTheme().scheme)) {
+        whole << line.text;
+        cut = cut || QFontMetrics(*line.font).horizontalAdvance(line.text) > right - left;
+    }
+    if (!cut)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), whole.join(u'\n'), view, option.rect);
+    return true;
 }
 
 } // namespace ui

@@ -36,6 +36,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // A row's widget sits at the row's end, as tall as it asks, in the middle of the height.
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Under the pointer, a row whose lines are cut with an ellipsis shows them whole.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     // The heights of the lines for the view's font, worked out once per font.
@@ -51,5 +54,9 @@ private:
     bool roomForSubtitle_ = false;
     mutable std::optional<LineHeights> heights_;
 };
+
+// What a screen reader says of a row beside its title: its warning and subtitle lines, the
+// painted lines that the row may cut short. For a model's Qt::AccessibleDescriptionRole.
+QString tileDescription(const QModelIndex& index);
 
 } // namespace ui

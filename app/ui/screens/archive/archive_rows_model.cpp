@@ -72,6 +72,8 @@ QVariant ArchiveRowsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return archivedTitle(*row.kind, record);
+    case Qt::AccessibleDescriptionRole:
+        return tileDescription(index);
     case TileDelegate::subtitleRole:
         return ArchiveScreen::detailLine(record);
     case TileDelegate::warningRole:

@@ -50,6 +50,8 @@ QVariant RoundLogRowsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return roundLogRowTitle(*entry);
+    case Qt::AccessibleDescriptionRole:
+        return tileDescription(index);
     case TileDelegate::subtitleRole:
         return roundLogRowSubtitle(*entry);
     case TileDelegate::iconRole:
