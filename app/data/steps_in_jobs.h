@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/database_worker.h"
+#include "app/data/step_jobs.h"
 #include "app/data/transaction.h"
 #include "app/util/cancel_token.h"
 #include "app/util/errors.h"
@@ -11,24 +12,12 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-#include <chrono>
+#include <algorithm>
 #include <functional>
 #include <iterator>
-#include <limits>
 #include <vector>
 
 namespace data {
-
-// How a run of steps is cut into jobs of the database worker. The tables a job wrote are
-// announced when the job ends, and the live queries over them (the lists on screen) run again
-// then, once per job: a job per step would run them again after every step, and each step would
-// wait behind them.
-struct StepJobs {
-    // A job takes no further step once it has run this long...
-    std::chrono::milliseconds time{2000};
-    // ...or has taken this many.
-    int steps = std::numeric_limits<int>::max();
-};
 
 template <class T>
 using TransactionStep = std::function<T(Connection&, int index)>;

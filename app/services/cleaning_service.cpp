@@ -2,6 +2,7 @@
 
 #include "app/data/record_keys.h"
 #include "app/data/repository.h"
+#include "app/data/steps_in_jobs.h"
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
 #include "app/models/item_kind.h"

@@ -3,11 +3,13 @@
 #include "app/data/app_database.h"
 #include "app/data/live_query.h"
 #include "app/data/record.h"
-#include "app/data/steps_in_jobs.h"
+#include "app/data/step_jobs.h"
 #include "app/data/tables/cleaning_logs.h"
 #include "app/models/item_kind.h"
 #include "app/services/cleaning_watch.h"
+#include "app/util/cancel_token.h"
 #include "app/util/clock.h"
+#include "app/util/progress_relay.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "app/models/item_kind.h"
 #include "app/services/box_merge.h"
 #include "app/services/cleaning_service.h"
-#include "app/data/steps_in_jobs.h"
+#include "app/data/step_jobs.h"
 #include "app/services/item_actions.h"
 #include "app/util/scheduler.h"
 

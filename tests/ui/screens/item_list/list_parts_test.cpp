@@ -147,14 +147,13 @@ TEST_F(ListPartsTest, bulkActionsRunOnThePickedItemsOneAtATimeAndUndoPutsThemBac
         EXPECT_EQ(item.value(QStringLiteral("firearmType")), data::Value(QStringLiteral("Pistol")));
 }
 
-// Marking cleaned goes item by item; its progress shows once it has run a moment, and Cancel (or
-// Escape) stops it before the next item. The items done stay done and their undo window opens for
-// them alone; undo takes them back and leaves the others as they were.
+// Marking cleaned goes item by item; its progress shows once it has run a moment, and Cancel stops
+// it before the next item. The items done stay done and their undo window opens for them alone;
+// undo takes them back and leaves the others as they were.
 TEST_F(ListPartsTest, aCleanCancelledMidwayKeepsTheItemsDoneAndItsUndoTakesThemBack)
 {
     const qint64 before = 1'600'000'000'000;
-    for (const bool escape : {false, true}) {
-        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+    {
         QStringList ids;
         for (int i = 0; i < 4; ++i)
             ids << put(models::firearmKind(), Record{{"make", "Colt"}, {"model", QString::number(i)}, {"lastCleanedDate", before}});
@@ -182,10 +181,7 @@ TEST_F(ListPartsTest, aCleanCancelledMidwayKeepsTheItemsDoneAndItsUndoTakesThemB
             count = window->findChild<QLabel*>(QStringLiteral("bulk-progress-count"));
             return count && count->text() == QStringLiteral("1 of 4 firearms");
         }, 5000));
-        if (escape)
-            QTest::keyClick(window->findChild<QWidget*>(QStringLiteral("bulk-progress")), Qt::Key_Escape);
-        else
-            window->findChild<QPushButton*>(QStringLiteral("bulk-progress-cancel"))->click();
+        window->findChild<QPushButton*>(QStringLiteral("bulk-progress-cancel"))->click();
         second.release();
         await(std::move(cleaning));
 
@@ -201,25 +197,33 @@ TEST_F(ListPartsTest, aCleanCancelledMidwayKeepsTheItemsDoneAndItsUndoTakesThemB
     }
 }
 
-// Cancelled before its first item, the clean has done nothing: no undo window, and the items
-// stay picked with nothing written.
+// Cancelled (by Cancel or Escape) before its first item, the clean has done nothing: no undo
+// window, and the items stay picked with nothing written.
 TEST_F(ListPartsTest, aCleanCancelledBeforeItsFirstItemKeepsTheSelection)
 {
-    const QString a = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "One"}});
-    ListSelection selection;
-    ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
-    selection.toggle(a);
-    auto gate = std::make_unique<WorkerGate>(db());
-    QCoro::Task<> cleaning = actions.cleanPicked();
-    scheduler->advance(ui::BulkProgress::showAfter);
-    auto* cancel = window->findChild<QPushButton*>(QStringLiteral("bulk-progress-cancel"));
-    ASSERT_NE(cancel, nullptr);
-    cancel->click();
-    gate->release();
-    await(std::move(cleaning));
-    EXPECT_EQ(actions.undoState(), nullptr);
-    EXPECT_EQ(selection.ids(), QStringList{a});
-    EXPECT_TRUE(await(models::firearmKind().repo(db()).getOne(a))->value("lastCleanedDate").isNull());
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        const QString a = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "One"}});
+        ListSelection selection;
+        ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+        selection.toggle(a);
+        auto gate = std::make_unique<WorkerGate>(db());
+        QCoro::Task<> cleaning = actions.cleanPicked();
+        scheduler->advance(ui::BulkProgress::showAfter);
+        QWidget* dialog = window->findChild<QWidget*>(QStringLiteral("bulk-progress"));
+        ASSERT_NE(dialog, nullptr);
+        if (escape) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->findChild<QWidget*>(QStringLiteral("bulk-progress")); }, 5000));
+        } else {
+            window->findChild<QPushButton*>(QStringLiteral("bulk-progress-cancel"))->click();
+        }
+        gate->release();
+        await(std::move(cleaning));
+        EXPECT_EQ(actions.undoState(), nullptr);
+        EXPECT_EQ(selection.ids(), QStringList{a});
+        EXPECT_TRUE(await(models::firearmKind().repo(db()).getOne(a))->value("lastCleanedDate").isNull());
+    }
 }
 
 TEST_F(ListPartsTest, theUndoWindowClosesAfterItsTimeUnlessANewerOneOpened)
