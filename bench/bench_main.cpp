@@ -3,7 +3,7 @@
 // in alternating runs; run it from a Release or RelWithDebInfo build. A measurement's name as the
 // argument (item-list, home-grid, ...) runs that one alone; numbers after it are the item counts of
 // the measurements over a collection (item-list, picker, home-grid, live-count; 1,000, 10,000 and 50,000
-// when none are given).
+// when none are given; bulk, 15,000 and 30,000).
 
 #include "bench/estate_packet_bench.h"
 #include "bench/inventory_pdf_bench.h"
@@ -14,6 +14,7 @@
 #include "bench/picker_bench.h"
 #include "bench/responsiveness_attention.h"
 #include "bench/responsiveness_bench.h"
+#include "bench/responsiveness_bulk.h"
 
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
@@ -300,6 +301,8 @@ int main(int argc, char** argv)
         return responsivenessChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == attentionChildArgument)
         return attentionChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == bulkChildArgument)
+        return bulkChild(argc, argv);
     QCoreApplication application(argc, argv);
     const char* program = argv[0];
     // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.
@@ -327,6 +330,7 @@ int main(int argc, char** argv)
         {"item-list", [&] { itemListBench(program, itemCounts()); }},
         {"picker", [&] { pickerBench(program, itemCounts()); }},
         {"responsiveness", [program, argc, argv] { responsivenessBench(program, argc > 2 ? argv[2] : nullptr); }},
+        {"bulk", [&] { bulkResponsiveness(program, counts.empty() ? std::vector<int>{15'000, 30'000} : counts); }},
     };
     const std::string_view chosen = argc > 1 ? std::string_view(argv[1]) : std::string_view();
     bool ran = false;
