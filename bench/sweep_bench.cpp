@@ -185,7 +185,7 @@ Lines parse(const QString& output, QStringList& order)
     Lines lines;
     for (const QString& text : output.split(u'\n')) {
         const QStringList words = text.split(u'\t');
-        if (words.size() < 12 || words[0] != QLatin1String("@"))
+        if (words.size() < 11 || words[0] != QLatin1String("@"))
             continue;
         const QString key = keyOf(words[1], words[2]);
         if (!order.contains(key))

@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 
@@ -97,15 +98,16 @@ void notificationsTab(Window& window)
 void notificationMarkCleaned(Window& window)
 {
     auto* notifications = window.root->findChild<ui::NotificationsScreen*>(QStringLiteral("notifications-screen"));
-    int counted = -1;
-    QObject::connect(notifications, &ui::NotificationsScreen::attentionCounted, notifications,
-                     [&counted](int count) { counted = count; });
+    auto counted = std::make_shared<int>(-1);
+    const QMetaObject::Connection counting = QObject::connect(
+        notifications, &ui::NotificationsScreen::attentionCounted, notifications, [counted](int count) { *counted = count; });
+    const auto disconnect = qScopeGuard([&counting] { QObject::disconnect(counting); });
     QWidget* button = nullptr;
     waitUntil(QStringLiteral("a Mark cleaned button on a notification"),
               [&] { return (button = findShownPrefixed(notifications, QStringLiteral("mark-cleaned-"))) != nullptr; });
     const QString name = button->objectName();
     click(notifications, name);
-    waitUntil(QStringLiteral("the notification gone"), [&] { return counted >= 0 && !findShown(notifications, name); });
+    waitUntil(QStringLiteral("the notification gone"), [&] { return *counted >= 0 && !findShown(notifications, name); });
 }
 
 void adminTab(Window& window)

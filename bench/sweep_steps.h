@@ -45,7 +45,7 @@ struct Step {
     QString action;
     std::function<void(Window&)> run;
     // How long the UI thread is watched after the action for a late stall.
-    int lateMs = 3'000;
+    int lateMs = 2'000;
 };
 
 // Every screen a person can reach and every action each offers, in the order the sweep runs
