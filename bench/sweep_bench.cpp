@@ -126,7 +126,6 @@ int runSweep(int items, const QString& folder, const QString& only)
         if (step.screen == failedScreen) {
             status = QStringLiteral("not run: an earlier step of the screen failed");
         } else {
-            std::fprintf(stderr, "  sweep at %d: %s: %s\n", items, qPrintable(step.screen), qPrintable(step.action));
             std::optional<UiGapWatch> watch(std::in_place);
             QElapsedTimer clock;
             clock.start();
@@ -156,6 +155,9 @@ int runSweep(int items, const QString& folder, const QString& only)
                     qPrintable(step.action), during.gapMs, during.ownMs, after.gapMs, after.ownMs, idle.gapMs, idle.ownMs,
                     seconds, qPrintable(status.simplified()));
         std::fflush(stdout);
+        // The same as it comes, for whoever watches a long run.
+        std::fprintf(stderr, "  sweep at %d: %s: %s: %.0f ms, %.0f ms after; %s\n", items, qPrintable(step.screen),
+                     qPrintable(step.action), during.ownMs, after.ownMs, qPrintable(status.simplified()));
     }
     return 0;
 }
