@@ -32,6 +32,7 @@
 #include "bench/responsiveness_import.h"
 #include "bench/responsiveness_list.h"
 #include "bench/responsiveness_rows.h"
+#include "bench/task_result.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QApplication>
@@ -124,13 +125,7 @@ Run idle(double seconds)
     return Run{watch.longestMs(), watch.longestOwnMs(), seconds};
 }
 
-template <class T>
-T finished(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    watched([&](CancelToken) -> QCoro::Task<> { result.emplace(co_await std::move(task)); });
-    return std::move(*result);
-}
+using bench::finished;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
