@@ -2,6 +2,7 @@
 
 #include <QProcess>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace bench {
@@ -21,6 +22,21 @@ QStringList childFigures(const char* program, const QStringList& arguments, int 
     if (figures.size() < figureCount)
         throw std::runtime_error("the measuring child printed too few figures");
     return figures;
+}
+
+void printChildPerCount(const char* program, const char* childArgument, const std::vector<int>& itemCounts,
+                        const char* what)
+{
+    for (const int items : itemCounts) {
+        try {
+            std::fputs(qPrintable(childOutput(program, {QString::fromLatin1(childArgument), QString::number(items)},
+                                              1'800'000)),
+                       stdout);
+        } catch (const std::exception& error) {
+            std::printf("%s at %d items: %s\n", what, items, error.what());
+        }
+        std::fflush(stdout);
+    }
 }
 
 } // namespace bench

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace bench {
 
 // Throws std::runtime_error, with the child's error output, when the child fails or prints
@@ -12,5 +14,9 @@ namespace bench {
 QStringList childFigures(const char* program, const QStringList& arguments, int figureCount, int timeoutMs);
 // Everything the child printed; throws as childFigures does when it fails.
 QString childOutput(const char* program, const QStringList& arguments, int timeoutMs);
+// Runs the child named by `childArgument` once per item count, each given its count, and prints
+// what each printed, or a line that names `what` and the count when it failed.
+void printChildPerCount(const char* program, const char* childArgument, const std::vector<int>& itemCounts,
+                        const char* what);
 
 } // namespace bench

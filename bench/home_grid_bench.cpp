@@ -1,3 +1,4 @@
+#include "bench/child_figures.h"
 #include "bench/home_grid_bench.h"
 
 #include "app/data/app_database.h"
@@ -229,14 +230,5 @@ int homeGridChild(int argc, char** argv)
 
 void homeGridBench(const char* program, const std::vector<int>& itemCounts)
 {
-    for (const int items : itemCounts) {
-        QProcess child;
-        child.start(QString::fromLocal8Bit(program), {QString::fromLatin1(homeGridChildArgument), QString::number(items)});
-        if (!child.waitForFinished(1'800'000) || child.exitCode() != 0) {
-            std::printf("Home grid at %d items: the measuring child failed: %s\n", items,
-                        child.readAllStandardError().constData());
-            continue;
-        }
-        std::printf("%s", child.readAllStandardOutput().constData());
-    }
+    bench::printChildPerCount(program, homeGridChildArgument, itemCounts, "Home grid");
 }

@@ -1,3 +1,4 @@
+#include "bench/bench_collection.h"
 #include "bench/item_list_bench.h"
 
 #include "app/app_state.h"
@@ -8,7 +9,6 @@
 #include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
 #include "app/models/list_rows.h"
-#include "app/security/key_value_store.h"
 #include "app/services/trust_store.h"
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,30 +40,6 @@ namespace {
 constexpr int kRuns = 7;
 constexpr int kOpenings = 20;
 const QStringList types{"Pistol", "Rifle", "Shotgun", "Revolver"};
-
-// The key store of a collection made for one measurement only.
-class MemoryStore : public security::KeyValueStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        if (!values_.contains(key))
-            co_return std::nullopt;
-        co_return values_.value(key);
-    }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        values_.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        values_.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> values_;
-};
 
 bool runUntil(const std::function<bool()>& done)
 {
@@ -93,16 +68,6 @@ T waitFor(QFuture<T> future)
 {
     runUntil([&] { return future.isFinished(); });
     return future.result();
-}
-
-void waitVoid(QCoro::Task<> task)
-{
-    bool finished = false;
-    auto done = [](QCoro::Task<> running, bool* out) -> QCoro::Task<> {
-        co_await std::move(running);
-        *out = true;
-    }(std::move(task), &finished);
-    runUntil([&] { return finished; });
 }
 
 // The firearms, five trusts with every third firearm registered to one of them, and a cover
@@ -179,14 +144,9 @@ int itemListChild(int argc, char** argv)
 {
     const int items = argc > 2 ? std::atoi(argv[2]) : 10'000;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QApplication application(argc, argv);
-    AppState::Options options;
-    options.store = std::make_shared<MemoryStore>();
-    options.pinIterations = 1000;
-    AppState state(options);
-    waitVoid(state.init());
+    bench::BenchCollection collection;
+    AppState& state = collection.state();
     if (!state.db())
         return 1;
     QStringList trusts;
@@ -194,7 +154,7 @@ int itemListChild(int argc, char** argv)
         trusts << wait(state.trusts().save(data::Record{{"name", QStringLiteral("Trust %1").arg(t)}}));
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    const QString picture = home.filePath(QStringLiteral("cover.png"));
+    const QString picture = collection.filePath(QStringLiteral("cover.png"));
     image.save(picture);
     fill(state, items, trusts, picture);
 
@@ -324,14 +284,5 @@ int itemListChild(int argc, char** argv)
 
 void itemListBench(const char* program, const std::vector<int>& itemCounts)
 {
-    for (const int items : itemCounts) {
-        try {
-            std::fputs(qPrintable(bench::childOutput(program, {QString::fromLatin1(itemListChildArgument),
-                                                              QString::number(items)},
-                                                     1'800'000)),
-                       stdout);
-        } catch (const std::exception& error) {
-            std::printf("Item list at %d items: %s\n", items, error.what());
-        }
-    }
+    bench::printChildPerCount(program, itemListChildArgument, itemCounts, "Item list");
 }

@@ -1,3 +1,4 @@
+#include "bench/bench_collection.h"
 #include "bench/picker_bench.h"
 
 #include "app/app_state.h"
@@ -9,7 +10,6 @@
 #include "bench/list_window.h"
 #include "bench/process_memory.h"
 #include "bench/repeated.h"
-#include "tests/support/memory_key_value_store.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QApplication>
@@ -21,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,19 +84,9 @@ int pickerChild(int argc, char** argv)
 {
     const int items = argc > 2 ? std::atoi(argv[2]) : 10'000;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QApplication application(argc, argv);
-    AppState::Options options;
-    options.store = std::make_shared<MemoryKeyValueStore>();
-    options.pinIterations = 1000;
-    AppState state(options);
-    bool started = false;
-    auto starting = [](AppState* app, bool* done) -> QCoro::Task<> {
-        co_await app->init();
-        *done = true;
-    }(&state, &started);
-    runUntil([&] { return started; });
+    bench::BenchCollection collection;
+    AppState& state = collection.state();
     if (!state.db())
         return 1;
     fill(*state.db(), items);
@@ -194,14 +183,5 @@ int pickerChild(int argc, char** argv)
 
 void pickerBench(const char* program, const std::vector<int>& itemCounts)
 {
-    for (const int items : itemCounts) {
-        try {
-            std::fputs(qPrintable(bench::childOutput(program, {QString::fromLatin1(pickerChildArgument),
-                                                              QString::number(items)},
-                                                     1'800'000)),
-                       stdout);
-        } catch (const std::exception& error) {
-            std::printf("Item picker at %d items: %s\n", items, error.what());
-        }
-    }
+    bench::printChildPerCount(program, pickerChildArgument, itemCounts, "Item picker");
 }

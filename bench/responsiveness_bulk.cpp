@@ -1,3 +1,4 @@
+#include "bench/bench_collection.h"
 #include "bench/responsiveness_bulk.h"
 
 #include "app/app_state.h"
@@ -10,7 +11,6 @@
 #include "app/ui/screens/item_list/item_list_screen.h"
 #include "app/ui/shell/navigator.h"
 #include "bench/list_window.h"
-#include "tests/support/memory_key_value_store.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QAction>
@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -55,12 +54,6 @@ T awaited(QFuture<T> future)
 {
     runUntil([&] { return future.isFinished(); }, 600'000);
     return future.result();
-}
-
-QCoro::Task<int> initialised(AppState& state)
-{
-    co_await state.init();
-    co_return 0;
 }
 
 // Adds count pistols in one transaction.
@@ -177,22 +170,9 @@ int bulkChild(int argc, char** argv)
 {
     const int items = argc > 2 ? std::atoi(argv[2]) : 15'000;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QApplication application(argc, argv);
-    AppState::Options options;
-    options.store = std::make_shared<MemoryKeyValueStore>();
-    options.pinIterations = 1000;
-    AppState state(options);
-    {
-        bool ready = false;
-        runDetached([](AppState* app, bool* done) -> QCoro::Task<> {
-            QCoro::Task<int> starting = initialised(*app);
-            co_await std::move(starting);
-            *done = true;
-        }(&state, &ready));
-        runUntil([&] { return ready; });
-    }
+    bench::BenchCollection collection;
+    AppState& state = collection.state();
     if (!state.db())
         return 1;
     fill(*state.db(), items);
@@ -211,9 +191,9 @@ int bulkChild(int argc, char** argv)
 
     // Ends the measurement at once: an action left running would go on for hours. The folder goes
     // first, since nothing is left to clean up after.
-    const auto end = [&home] {
+    const auto end = [&collection] {
         std::fflush(stdout);
-        home.remove();
+        collection.removeFolder();
         std::_Exit(0);
     };
     BulkMeasure bench(state, *screen, items);

@@ -1,3 +1,4 @@
+#include "bench/bench_collection.h"
 #include "bench/responsiveness_list.h"
 
 #include "app/app_state.h"
@@ -11,7 +12,6 @@
 #include "bench/list_window.h"
 #include "bench/repeated.h"
 #include "bench/task_result.h"
-#include "tests/support/memory_key_value_store.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -71,16 +70,8 @@ struct Gap {
 void measureList(int runs)
 {
     for (const int items : {1'000, 10'000, 50'000}) {
-        QTemporaryDir home;
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        AppState::Options options;
-        options.store = std::make_shared<MemoryKeyValueStore>();
-        options.pinIterations = 1000;
-        AppState state(options);
-        finished([](AppState* app) -> QCoro::Task<bool> {
-            co_await app->init();
-            co_return true;
-        }(&state));
+        bench::BenchCollection collection;
+        AppState& state = collection.state();
         if (!state.db()) {
             std::printf("  list: the collection did not open\n");
             return;

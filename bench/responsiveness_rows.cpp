@@ -1,3 +1,4 @@
+#include "bench/bench_collection.h"
 #include "bench/responsiveness_rows.h"
 
 #include "app/app_state.h"
@@ -13,7 +14,6 @@
 #include "app/ui/widgets/rows_view.h"
 #include "bench/list_window.h"
 #include "bench/repeated.h"
-#include "tests/support/memory_key_value_store.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,6 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -52,30 +51,12 @@ T finished(QCoro::Task<T> task)
 }
 
 // A collection of its own in a fresh data folder, unlocked.
-struct Collection {
-    QTemporaryDir home;
-    QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    std::unique_ptr<AppState> state;
-
-    Collection()
-    {
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        AppState::Options options;
-        options.store = std::make_shared<MemoryKeyValueStore>();
-        options.pinIterations = 1000;
-        state = std::make_unique<AppState>(options);
-        finished([](AppState* app) -> QCoro::Task<bool> {
-            co_await app->init();
-            co_return true;
-        }(state.get()));
-    }
-    ~Collection() { qputenv("XDG_DATA_HOME", dataHome); }
-
+struct Collection : bench::BenchCollection {
     // Firearms written in one transaction, archived or not; their ids in the order written.
     QStringList firearms(int count, bool archived)
     {
-        data::AppDatabase* database = state->db().get();
-        QFuture<QStringList> writing = state->db()->run([database, count, archived](data::Connection& connection) {
+        data::AppDatabase* database = state().db().get();
+        QFuture<QStringList> writing = state().db()->run([database, count, archived](data::Connection& connection) {
             data::Transaction transaction(connection);
             const data::SyncRepository repo = models::firearmKind().repo(*database);
             QStringList made;
@@ -157,15 +138,15 @@ void archiveResponsiveness(int runs)
 {
     constexpr int archived = 1'000;
     Collection collection;
-    if (!collection.state->db()) {
+    if (!collection.state().db()) {
         std::printf("  archive: the collection did not open\n");
         return;
     }
     collection.firearms(archived, true);
     const QString active = collection.firearms(1, false).front();
     QWidget window;
-    ui::Navigator* navigator = bench::showListWindow(window, *collection.state);
-    AppState& state = *collection.state;
+    ui::Navigator* navigator = bench::showListWindow(window, collection.state());
+    AppState& state = collection.state();
 
     Watched opening[2], writing[2], restoring[2];
     double lastMs[3] = {100, 100, 100};
@@ -245,14 +226,14 @@ void moveResponsiveness(int runs)
     }
 
     Collection collection;
-    if (!collection.state->db()) {
+    if (!collection.state().db()) {
         std::printf("  move: the collection did not open\n");
         return;
     }
     const QStringList ids = collection.firearms(items, false);
     QWidget window;
-    ui::Navigator* navigator = bench::showListWindow(window, *collection.state);
-    AppState& state = *collection.state;
+    ui::Navigator* navigator = bench::showListWindow(window, collection.state());
+    AppState& state = collection.state();
     QPointer<ui::ItemListScreen> screen = new ui::ItemListScreen(state, models::firearmKind(), bench::everyFirearm());
     navigator->push(screen);
     runUntil([&] { return screen->isLoaded() && screen->model()->rowCount() == items; });
