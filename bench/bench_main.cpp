@@ -2,12 +2,13 @@
 // Prints each figure as the median of repeated runs with their spread, figures side by side measured
 // in alternating runs; run it from a Release or RelWithDebInfo build. A measurement's name as the
 // argument (item-list, home-grid, ...) runs that one alone; numbers after it are the item counts of
-// the measurements over a collection (item-list, picker, home-grid, live-count; 1,000, 10,000 and 50,000
-// when none are given).
+// the measurements over a collection (item-list, picker, get-all, home-grid, live-count; 1,000,
+// 10,000 and 50,000 when none are given).
 
 #include "bench/estate_packet_bench.h"
 #include "bench/inventory_pdf_bench.h"
 #include "bench/csv_import_bench.h"
+#include "bench/get_all_bench.h"
 #include "bench/backup_bench.h"
 #include "bench/home_grid_bench.h"
 #include "bench/item_list_bench.h"
@@ -300,6 +301,8 @@ int main(int argc, char** argv)
         return responsivenessChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == attentionChildArgument)
         return attentionChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == getAllChildArgument)
+        return getAllChild(argc, argv);
     QCoreApplication application(argc, argv);
     const char* program = argv[0];
     // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.
@@ -326,6 +329,7 @@ int main(int argc, char** argv)
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},
         {"item-list", [&] { itemListBench(program, itemCounts()); }},
         {"picker", [&] { pickerBench(program, itemCounts()); }},
+        {"get-all", [&] { getAllBench(program, itemCounts()); }},
         {"responsiveness", [program, argc, argv] { responsivenessBench(program, argc > 2 ? argv[2] : nullptr); }},
     };
     const std::string_view chosen = argc > 1 ? std::string_view(argv[1]) : std::string_view();
