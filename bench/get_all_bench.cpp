@@ -7,14 +7,15 @@
 #include "app/data/transaction.h"
 #include "app/models/item_kind.h"
 #include "app/security/database_key_manager.h"
+#include "app/util/taken_result.h"
 #include "bench/child_figures.h"
 #include "bench/process_memory.h"
 #include "bench/repeated.h"
+#include "bench/task_result.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFuture>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -27,19 +28,11 @@ namespace {
 constexpr int kRounds = 3;
 const QStringList kTypes{"Pistol", "Rifle", "Shotgun", "Revolver"};
 
-template <class T>
-T finished(QFuture<T> future)
-{
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return future.result();
-}
-
 // The firearms with the fields a collection fills, written in one transaction.
 void fill(data::AppDatabase& database, int items)
 {
     data::AppDatabase* written = &database;
-    finished(database.run([written, items](data::Connection& connection) {
+    bench::finished(database.run([written, items](data::Connection& connection) {
         data::Transaction transaction(connection);
         const data::SyncRepository firearms = models::firearmKind().repo(*written);
         for (int i = 0; i < items; ++i)
@@ -80,17 +73,19 @@ int child(const QString& mode, int items, const QString& file, const QString& ke
         return 0;
     }
     // Opened and its schema checked before the measured read.
-    finished(database.run([](data::Connection& connection) { return connection.prepare(QStringLiteral("SELECT 1")).step(); }));
+    bench::finished(database.run([](data::Connection& connection) { return connection.prepare(QStringLiteral("SELECT 1")).step(); }));
     const data::SyncRepository repository = models::firearmKind().repo(database);
     const data::TableDeclaration* table = &repository.table();
     bench::resetPeakMemory();
     const double beforeMb = bench::residentMegabytes();
     QElapsedTimer timer;
     timer.start();
+    // Both handed back as getAll hands its records: moved out of the worker's future.
     const data::RecordList records =
         mode == QLatin1String("maps")
-            ? finished(database.run([repository](data::Connection& connection) { return repository.getAllOn(connection); }))
-            : finished(database.run([table](data::Connection& connection) { return rowsThenMaps(connection, *table); }));
+            ? bench::finished(repository.getAll())
+            : bench::finished(takenResult(
+                  database.run([table](data::Connection& connection) { return rowsThenMaps(connection, *table); })));
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     std::printf("%.1f %.1f %zu\n", ms, bench::peakMegabytes() - beforeMb, records.size());
     std::fflush(stdout);

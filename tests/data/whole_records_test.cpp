@@ -55,7 +55,8 @@ void setColumns(Connection& connection, const TableDeclaration& table, const QSt
     update.run();
 }
 
-// Rows of the table as the program writes them, each then given odd stored values of one kind.
+// Rows of the table as the program writes them, each then given odd stored values of one kind:
+// numbers, reals, blobs and texts where another kind belongs, as SQLite keeps them.
 const struct OddRow {
     const char* id;
     ColumnKind kind;
@@ -67,13 +68,18 @@ const struct OddRow {
     {"booleans-false", ColumnKind::Boolean, "0"},
     {"texts-empty", ColumnKind::Text, "''"},
     {"texts-from-numbers", ColumnKind::Text, "42"},
+    {"texts-from-reals", ColumnKind::Text, "2.5"},
+    {"texts-as-blobs", ColumnKind::Text, "X'48C3BC0A27'"},
     {"numbers-with-fractions", ColumnKind::Integer, "2.75"},
     {"numbers-below-zero", ColumnKind::Integer, "-3.5"},
     {"numbers-as-padded-text", ColumnKind::Integer, "' 17 '"},
+    {"numbers-as-blobs", ColumnKind::Integer, "CAST('23' AS BLOB)"},
+    {"numbers-past-a-double", ColumnKind::Integer, "9007199254740993"},
     {"dates-without-time", ColumnKind::DateTime, "'2024-03-05'"},
     {"dates-without-zone", ColumnKind::DateTime, "'2024-03-05 14:07:09'"},
     {"dates-with-offset", ColumnKind::DateTime, "'2024-03-05T14:07:09.5+05:30'"},
     {"dates-in-utc", ColumnKind::DateTime, "'2024-10-27 01:30:00.123456Z'"},
+    {"dates-as-blobs", ColumnKind::DateTime, "CAST('2024-03-05T14:07:09Z' AS BLOB)"},
     {"required-only-dates-without-zone", ColumnKind::DateTime, "'2023-12-31 23:59:59.999'", true},
 };
 
@@ -183,7 +189,9 @@ TEST_F(WholeRecordsTest, readEveryTableAsRowsConvertedToMapsDo)
 
         // A stored value that cannot be read fails the one way as the other.
         const std::pair<ColumnKind, const char*> unreadable[] = {{ColumnKind::DateTime, "'not a date'"},
-                                                                 {ColumnKind::Integer, "'twelve'"}};
+                                                                 {ColumnKind::DateTime, "X'00FF'"},
+                                                                 {ColumnKind::Integer, "'twelve'"},
+                                                                 {ColumnKind::Integer, "CAST('twelve' AS BLOB)"}};
         for (const auto& [kind, literal] : unreadable) {
             const auto failures = run([table, kind, literal](Connection& connection) {
                 const QString id = QStringLiteral("unreadable");
