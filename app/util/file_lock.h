@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
+
 // A lock on a file that the system keeps for the process that took it: taken at once or not at
 // all, and let go when its holder lets go of it or ends in any way, killed included. No lock
 // outlives its holder, so none is judged by the process number it might name and the file is
@@ -16,9 +18,9 @@ public:
         failed,        // the file cannot be made or opened
     };
 
-    explicit FileLock(QString path);
+    explicit FileLock(QString path) : path_(std::move(path)) {}
     // Lets go of the lock.
-    ~FileLock();
+    ~FileLock() { release(); }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 

@@ -9,13 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FileLock::FileLock(QString path) : path_(std::move(path)) {}
-
-FileLock::~FileLock()
-{
-    release();
-}
-
 FileLock::Outcome FileLock::take()
 {
     if (held())

@@ -4,13 +4,6 @@
 
 #include <windows.h>
 
-FileLock::FileLock(QString path) : path_(std::move(path)) {}
-
-FileLock::~FileLock()
-{
-    release();
-}
-
 FileLock::Outcome FileLock::take()
 {
     if (held())

@@ -2,6 +2,7 @@
 
 #include "app/media/thumbnails.h"
 #include "app/ui/kit/icons.h"
+#include "app/ui/kit/row_backdrop.h"
 #include "app/ui/kit/kind_icon.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/item_list/item_list_model.h"
@@ -81,18 +82,7 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    if (selected) {
-        QColor highlight = scheme.primaryContainer;
-        highlight.setAlphaF(0.35f);
-        painter->fillRect(rect, highlight);
-    } else if (option.state & QStyle::State_MouseOver) {
-        painter->fillRect(rect, scheme.surfaceContainerLow);
-    }
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(scheme.primary, 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(rect.adjusted(1, 1, -2, -2));
-    }
+    paintRowBackdrop(painter, option, selected);
     // The divider, one pixel high, under every row.
     painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), scheme.outlineVariant);
 

@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -196,13 +195,9 @@ QCoro::Task<> ItemPickerScreen::load()
 
 void ItemPickerScreen::search()
 {
-    const int scroll = list_->verticalScrollBar()->value();
-    const std::optional<Position> current = currentPosition();
+    // The model announces the rows that go and come: the current row stays on its record.
     model_->setQuery(search_->text());
-    if (const int row = current ? model_->rowOf(*current) : -1; row >= 0)
-        list_->setCurrentIndex(model_->index(row));
     redraw();
-    list_->verticalScrollBar()->setValue(scroll);
 }
 
 void ItemPickerScreen::redraw()

@@ -1,6 +1,7 @@
 #include "app/ui/screens/picker/picker_row_delegate.h"
 
 #include "app/ui/kit/icons.h"
+#include "app/ui/kit/row_backdrop.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/picker/picker_rows_model.h"
 
@@ -63,18 +64,7 @@ void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QVariant check = index.data(Qt::CheckStateRole);
     const bool selecting = check.isValid();
     const bool ticked = selecting && check.toInt() == Qt::Checked;
-    if (ticked) {
-        QColor highlight = scheme.primaryContainer;
-        highlight.setAlphaF(0.35f);
-        painter->fillRect(rect, highlight);
-    } else if (option.state & QStyle::State_MouseOver) {
-        painter->fillRect(rect, scheme.surfaceContainerLow);
-    }
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(scheme.primary, 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(rect.adjusted(1, 1, -2, -2));
-    }
+    paintRowBackdrop(painter, option, ticked);
 
     const QRect leading = leadingRect(rect);
     if (selecting) {

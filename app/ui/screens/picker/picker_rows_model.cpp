@@ -63,7 +63,7 @@ PickerRecords pickerRecords(const std::vector<const models::ItemKind*>& kinds, s
     return made;
 }
 
-PickerRowsModel::PickerRowsModel(QObject* parent) : QAbstractListModel(parent) {}
+PickerRowsModel::PickerRowsModel(QObject* parent) : IdRowsModel(parent) {}
 
 PickerRowsModel::~PickerRowsModel()
 {
@@ -72,13 +72,13 @@ PickerRowsModel::~PickerRowsModel()
 
 void PickerRowsModel::setTexts(std::vector<PickerKindTexts> texts)
 {
-    beginResetModel();
+    // The rows shown name places in the texts they were shown with: they go before those do.
+    setRows({});
     std::swap(texts_, texts);
     icons_.clear();
     for (const PickerKindTexts& kind : texts_)
         icons_.push_back(makeIcon(kindIcon(kind.kindId), &ColorScheme::onSurfaceVariant));
-    shown_ = matching();
-    endResetModel();
+    setRows(matching());
     releaseOnWorker(std::move(texts));
 }
 
@@ -88,15 +88,18 @@ void PickerRowsModel::setQuery(const QString& query)
     if (words == words_)
         return;
     words_ = std::move(words);
-    std::vector<Shown> next = matching();
-    beginResetModel();
-    shown_.swap(next);
-    endResetModel();
+    setRows(matching());
 }
 
-std::vector<PickerRowsModel::Shown> PickerRowsModel::matching() const
+QString PickerRowsModel::idOf(const PickerShownRow& row) const
 {
-    std::vector<Shown> shown;
+    const PickerKindTexts& kind = texts_[size_t(row.kind)];
+    return row.row < 0 ? QStringLiteral("heading-") + kind.kindId : kind.rows[size_t(row.row)].id;
+}
+
+std::vector<PickerShownRow> PickerRowsModel::matching() const
+{
+    std::vector<PickerShownRow> shown;
     for (int k = 0; k < int(texts_.size()); ++k) {
         const std::vector<PickerRowTexts>& rows = texts_[size_t(k)].rows;
         bool headed = false;
@@ -117,8 +120,8 @@ void PickerRowsModel::setSelecting(bool selecting)
         return;
     selecting_ = selecting;
     ticked_.clear();
-    if (!shown_.empty())
-        emit dataChanged(index(0), index(int(shown_.size()) - 1));
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1));
 }
 
 void PickerRowsModel::setTicked(Position position, bool ticked)
@@ -135,29 +138,25 @@ void PickerRowsModel::setTicked(Position position, bool ticked)
 
 int PickerRowsModel::rowOf(Position position) const
 {
-    const auto found = std::lower_bound(shown_.begin(), shown_.end(), position, [](const Shown& shown, Position wanted) {
-        return std::pair(shown.kind, shown.row) < wanted;
+    const std::vector<PickerShownRow>& shown = rows();
+    const auto found = std::lower_bound(shown.begin(), shown.end(), position, [](const PickerShownRow& row, Position wanted) {
+        return std::pair(row.kind, row.row) < wanted;
     });
-    if (found == shown_.end() || found->kind != position.first || found->row != position.second)
+    if (found == shown.end() || found->kind != position.first || found->row != position.second)
         return -1;
-    return int(found - shown_.begin());
+    return int(found - shown.begin());
 }
 
 std::optional<PickerRowsModel::Position> PickerRowsModel::positionAt(int row) const
 {
-    if (row < 0 || row >= int(shown_.size()) || shown_[size_t(row)].row < 0)
+    if (row < 0 || row >= rowCount() || shownRow(row).row < 0)
         return std::nullopt;
-    return Position{shown_[size_t(row)].kind, shown_[size_t(row)].row};
-}
-
-int PickerRowsModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(shown_.size());
+    return Position{shownRow(row).kind, shownRow(row).row};
 }
 
 Qt::ItemFlags PickerRowsModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.row() >= int(shown_.size()) || shown_[size_t(index.row())].row < 0)
+    if (!index.isValid() || index.row() >= rowCount() || shownRow(index.row()).row < 0)
         return Qt::NoItemFlags;
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     return selecting_ ? flags | Qt::ItemIsUserCheckable : flags;
@@ -165,9 +164,9 @@ Qt::ItemFlags PickerRowsModel::flags(const QModelIndex& index) const
 
 QVariant PickerRowsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(shown_.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Shown& shown = shown_[size_t(index.row())];
+    const PickerShownRow& shown = shownRow(index.row());
     const PickerKindTexts& kind = texts_[size_t(shown.kind)];
     if (shown.row < 0)
         return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? QVariant(kind.heading) : QVariant();

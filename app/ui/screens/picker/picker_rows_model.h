@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/data/repository.h"
+#include "app/ui/kit/id_rows_model.h"
 
-#include <QAbstractListModel>
 #include <QIcon>
 #include <QSet>
 #include <QString>
@@ -39,12 +39,21 @@ struct PickerRecords {
 };
 PickerRecords pickerRecords(const std::vector<const models::ItemKind*>& kinds, std::vector<data::RecordList> records);
 
+// A row the picker shows: a kind's heading (row -1) or one of its records, by their places in the
+// loaded lists; rows are in the order of kind and row.
+struct PickerShownRow {
+    int kind;
+    int row;
+    bool operator==(const PickerShownRow&) const = default;
+};
+
 // The rows of the item picker: for each kind, in the given order, that has records matching the
 // query, a heading with the kind's plural name and then one row per matching record. The texts
 // of every record are worked out once when they are set; a new query only picks the matching
-// places again, and a tick redraws its own row alone. Rows lead with the kind's icon, or while
-// selecting carry a check box that assistive technology can toggle too.
-class PickerRowsModel : public QAbstractListModel {
+// places again, and the rows that go or come are announced as such, so that the current row and
+// the view's place stay on their records. A tick redraws its own row alone. Rows lead with the
+// kind's icon, or while selecting carry a check box that assistive technology can toggle too.
+class PickerRowsModel : public IdRowsModel<PickerShownRow> {
     Q_OBJECT
 public:
     using Position = std::pair<int, int>; // kind, row of the loaded list
@@ -74,9 +83,8 @@ public:
     // The record a row shows; none for a heading or no row.
     std::optional<Position> positionAt(int row) const;
     // Whether any record matches the query.
-    bool anyShown() const { return !shown_.empty(); }
+    bool anyShown() const { return rowCount() > 0; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // A change of the check state (the keyboard or assistive technology) asks for the tick.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -87,19 +95,13 @@ signals:
     void tickRequested(Position position);
 
 private:
-    // A shown row: a kind's heading (row -1) or one of its records; in the order of kind and row.
-    struct Shown {
-        int kind;
-        int row;
-    };
-
+    QString idOf(const PickerShownRow& row) const override;
     static qint64 keyOf(Position position) { return (qint64(position.first) << 32) | quint32(position.second); }
-    std::vector<Shown> matching() const;
+    std::vector<PickerShownRow> matching() const;
 
     std::vector<PickerKindTexts> texts_;
     std::vector<QIcon> icons_; // each kind's icon
     QStringList words_;
-    std::vector<Shown> shown_;
     bool selecting_ = false;
     QSet<qint64> ticked_;
 };

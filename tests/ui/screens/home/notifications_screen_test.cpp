@@ -52,6 +52,14 @@ public:
                 out << button;
         return out;
     }
+    // The item's "Mark cleaned" button once its row is laid out in view: the rows of a delivery are
+    // grouped and measured on workers, after the badge has counted it.
+    QPushButton* awaitMarkButton(const QString& id) const
+    {
+        QPushButton* mark = nullptr;
+        const bool shown = QTest::qWaitFor([&] { return (mark = screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + id)); }, 10000);
+        return shown ? mark : nullptr;
+    }
     bool shows(const QString& text) const { return texts().contains(text); }
     QString badge() const { return find<ui::HomeDestinations>(QStringLiteral("home-destinations"))->badgeText(); }
     bool awaitBadge(const QString& text)
@@ -164,7 +172,7 @@ TEST_F(NotificationsScreenTest, markCleanedRecordsOneCleaningAndTheBadgeDrops)
     const QString id = firearm(QStringLiteral("A"), 40, 30);
     ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
     showTab();
-    auto* mark = screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + id);
+    auto* mark = awaitMarkButton(id);
     ASSERT_NE(mark, nullptr);
     // Two quick presses record one cleaning.
     mark->click();
@@ -356,7 +364,7 @@ TEST_F(NotificationsScreenTest, eachRowButtonSaysWhichItemItActsOn)
     const QString id = firearm(QStringLiteral("Python"), 40, 30);
     ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
     showTab();
-    auto* mark = screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + id);
+    auto* mark = awaitMarkButton(id);
     auto* open = screen()->findChild<QAbstractButton*>(QStringLiteral("open-") + id);
     ASSERT_NE(mark, nullptr);
     ASSERT_NE(open, nullptr);
@@ -379,7 +387,7 @@ TEST_F(NotificationsScreenTest, markCleanedFromTheKeyboardHandsTheFocusToTheNext
     const QString c = firearm(QStringLiteral("C"), 40, 30);
     ASSERT_TRUE(awaitBadge(QStringLiteral("3")));
     showTab();
-    auto* mark = screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + a);
+    auto* mark = awaitMarkButton(a);
     ASSERT_NE(mark, nullptr);
     mark->setFocus(Qt::TabFocusReason);
     const auto focusedName = [] {

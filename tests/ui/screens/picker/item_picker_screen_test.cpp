@@ -414,7 +414,8 @@ TEST_F(ItemPickerScreenTest, selectionKeepsItsOrderAndBackEndsSelectingFirst)
 }
 
 // Ticking a row or starting to select redraws the rows where they are: the list keeps its rows,
-// its place and its current row, and only a new query picks the rows again.
+// its place and its current row; a new query takes away the rows it does not match, and the
+// current row stays on its record.
 TEST_F(ItemPickerScreenTest, tickingRowsRedrawsThemInPlace)
 {
     QStringList keys;
@@ -439,7 +440,10 @@ TEST_F(ItemPickerScreenTest, tickingRowsRedrawsThemInPlace)
     auto* search = screen->findChild<QLineEdit*>(QStringLiteral("picker-search"));
     search->setText(QStringLiteral("make 3"));
     EXPECT_EQ(shown(screen).size(), 18) << "a heading and the seventeen rows with a 3";
-    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(reset.count(), 0) << "a new query announces the rows that go, not a new list";
+    EXPECT_GT(removed.count(), 0);
+    EXPECT_EQ(view->currentIndex().data(ItemPickerScreen::keyRole).toString(), keys[30])
+        << "the current row stays on its record";
 }
 
 TEST_F(ItemPickerScreenTest, backWhileNotSelectingLeavesWithoutAResult)

@@ -1,5 +1,7 @@
 #include "app/ui/screens/picker/picker_rows_model.h"
 
+#include <QAbstractItemModelTester>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,16 +22,17 @@ QStringList shownTitles(const QAbstractItemModel& model)
     return titles;
 }
 
-// A view that is told a reset is coming still reads the rows it shows; only after the reset does
-// it read the new ones.
-TEST(PickerRowsModelTest, newTextsReplaceTheOldOnlyWithinTheReset)
+// A view told that rows are about to go still reads the rows it shows; the new texts' rows come
+// after, announced as they come, and the model stays consistent for a view throughout.
+TEST(PickerRowsModelTest, newTextsReplaceTheOldOnlyAsTheirRowsAreAnnounced)
 {
     ui::PickerRowsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setTexts(firearms({"A", "B", "C"}));
-    QStringList beforeReset;
-    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&] { beforeReset = shownTitles(model); });
+    QStringList beforeRemoval;
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, [&] { beforeRemoval = shownTitles(model); });
     model.setTexts(firearms({"W", "X", "Y", "Z"}));
-    EXPECT_EQ(beforeReset, (QStringList{"Firearms", "A", "B", "C"}));
+    EXPECT_EQ(beforeRemoval, (QStringList{"Firearms", "A", "B", "C"}));
     EXPECT_EQ(shownTitles(model), (QStringList{"Firearms", "W", "X", "Y", "Z"}));
 }
 
