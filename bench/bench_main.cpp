@@ -2,13 +2,14 @@
 // Prints each figure as the median of repeated runs with their spread, figures side by side measured
 // in alternating runs; run it from a Release or RelWithDebInfo build. A measurement's name as the
 // argument (item-list, home-grid, ...) runs that one alone; numbers after it are the item counts of
-// the measurements over a collection (item-list, picker, home-grid, live-count; 1,000, 10,000 and 50,000
-// when none are given; bulk, 15,000 and 30,000; the sweep's two, 3,000 and 30,000 by default, after
-// the screen it sweeps alone when one is named: "sweep list" names them).
+// the measurements over a collection (item-list, picker, get-all, home-grid, live-count; 1,000, 10,000
+// and 50,000 when none are given; bulk, 15,000 and 30,000; the sweep's two, 3,000 and 30,000 by default,
+// after the screen it sweeps alone when one is named: "sweep list" names them).
 
 #include "bench/estate_packet_bench.h"
 #include "bench/inventory_pdf_bench.h"
 #include "bench/csv_import_bench.h"
+#include "bench/get_all_bench.h"
 #include "bench/backup_bench.h"
 #include "bench/home_grid_bench.h"
 #include "bench/item_list_bench.h"
@@ -303,6 +304,8 @@ int main(int argc, char** argv)
         return responsivenessChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == attentionChildArgument)
         return attentionChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == getAllChildArgument)
+        return getAllChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == bulkChildArgument)
         return bulkChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == sweepChildArgument)
@@ -333,6 +336,7 @@ int main(int argc, char** argv)
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},
         {"item-list", [&] { itemListBench(program, itemCounts()); }},
         {"picker", [&] { pickerBench(program, itemCounts()); }},
+        {"get-all", [&] { getAllBench(program, itemCounts()); }},
         {"responsiveness", [program, argc, argv] { responsivenessBench(program, argc > 2 ? argv[2] : nullptr); }},
         {"bulk", [&] { bulkResponsiveness(program, counts.empty() ? std::vector<int>{15'000, 30'000} : counts); }},
         {"sweep", [program, argc, argv, &counts] {

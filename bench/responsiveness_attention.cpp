@@ -29,6 +29,7 @@
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -193,6 +194,9 @@ int measureRun(int items, const QString& folder)
     std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", unlockGap, unlockIdle, homeMs, afterMb, beforeMb, saveGap,
                 saveIdle, shownMs);
     std::fflush(stdout);
+    // The tab counts a list before it has laid it out: its texts are still being measured on the
+    // pool, which must end while the application (and its fonts) is still there.
+    QThreadPool::globalInstance()->waitForDone();
     return 0;
 }
 

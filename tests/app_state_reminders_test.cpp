@@ -1,6 +1,9 @@
 #include "app/app_state.h"
 
 #include "app/models/item_kind.h"
+#include "app/services/cleaning_service.h"
+#include "app/ui/screens/home/attention_list_model.h"
+#include "app/ui/screens/home/notifications_screen.h"
 #include "support/data_home.h"
 #include "support/memory_key_value_store.h"
 #include "support/notification_bus_test.h"
@@ -98,6 +101,41 @@ TEST_F(AppStateRemindersTest, openingACleaningReminder_bringsTheWindowForwardToT
     EXPECT_EQ(state->takePendingTab(), 1);
     ASSERT_EQ(comeForward.count(), 1);
     EXPECT_EQ(comeForward.front().front().toString(), QStringLiteral("click-token"));
+}
+
+// The notifications tab and the cleaning reminders follow one cleaning watch of the default
+// interval: a save is read once, and that one list is what the tab shows and what the reminders
+// are planned from.
+TEST_F(AppStateRemindersTest, theNotificationsTabAndTheCleaningRemindersReadASaveOnce)
+{
+    store->values.insert("pref_clean_reminders", "1");
+    start();
+    await(state->setInitialPin(QStringLiteral("2468")));
+    ASSERT_EQ(state->status(), AppStatus::unlocked);
+    const std::shared_ptr<services::CleaningWatch> shared = state->cleaning().watchAll(state->defaultCleaningDays());
+    QSignalSpy lists(shared.get(), &services::CleaningWatch::updated);
+    ui::NotificationsScreen tab(*state);
+    const auto tabShowsTheSharedList = [&] {
+        return shared->value() && tab.model()->list() && tab.model()->list()->pair.entries == shared->value();
+    };
+    // The tab joined last: the list it waits for is the last one asked for.
+    ASSERT_TRUE(QTest::qWaitFor(tabShowsTheSharedList, 10000));
+    EXPECT_EQ(shared.use_count(), 3) << "held by the tab, the reminders and this test";
+    ASSERT_TRUE(debounceStarted());
+    scheduler->advance(1s);
+
+    lists.clear();
+    saveFirearm(Record{{"model", "One"}, {"lastCleanedDate", daysAgo(40)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shared->value()->size() == 1 && tabShowsTheSharedList(); }, 10000));
+    QStringList titles;
+    for (int row = 0; row < tab.model()->rowCount(); ++row)
+        titles << tab.model()->index(row, 0).data().toString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Acme One"))) << titles.join(u'|').toStdString();
+    ASSERT_TRUE(debounceStarted());
+    scheduler->advance(1s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasPending(1000); }, 10000));
+    EXPECT_EQ(pending().front().body, QStringLiteral("1 item is due for cleaning."));
+    EXPECT_EQ(lists.count(), 1) << "the save read once, for the tab and the reminders alike";
 }
 
 TEST_F(AppStateRemindersTest, backupReminder_followsTheActiveItems)

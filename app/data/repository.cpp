@@ -65,15 +65,6 @@ void normalizeBool(Value& value)
     value = value.isNull() ? false : parseBoolText(value.toString()).value_or(false);
 }
 
-RecordList toRecords(const std::vector<Row>& rows)
-{
-    RecordList records;
-    records.reserve(rows.size());
-    for (const Row& row : rows)
-        records.push_back(row.toJson());
-    return records;
-}
-
 RecordList withArchived(RecordList records, bool archived)
 {
     std::erase_if(records, [archived](const Record& record) { return isArchivedRow(record) != archived; });
@@ -139,20 +130,20 @@ qint64 SyncRepository::nowMilliseconds() const
 
 RecordList SyncRepository::getAllOn(Connection& connection) const
 {
-    return toRecords(selectRows(connection, *table_, QStringLiteral("WHERE \"deleted\" = 0")));
+    return selectWholeRecords(connection, *table_, QStringLiteral("WHERE \"deleted\" = 0"));
 }
 
 RecordList SyncRepository::getAllIncludingDeletedOn(Connection& connection) const
 {
-    return toRecords(selectRows(connection, *table_));
+    return selectWholeRecords(connection, *table_);
 }
 
 std::optional<Record> SyncRepository::getOneOn(Connection& connection, const QString& id) const
 {
-    const std::vector<Row> rows = selectRows(connection, *table_, QStringLiteral("WHERE \"id\" = ?"), {id});
-    if (rows.empty())
+    RecordList records = selectWholeRecords(connection, *table_, QStringLiteral("WHERE \"id\" = ?"), {id});
+    if (records.empty())
         return std::nullopt;
-    return rows.front().toJson();
+    return std::move(records.front());
 }
 
 QString liveRowsClause()
@@ -164,7 +155,7 @@ QString liveRowsClause()
 
 RecordList SyncRepository::watchQuery(Connection& connection) const
 {
-    return toRecords(selectRows(connection, *table_, liveRowsClause()));
+    return selectWholeRecords(connection, *table_, liveRowsClause());
 }
 
 QCoro::Task<RecordList> SyncRepository::getAll() const
@@ -232,11 +223,11 @@ std::unique_ptr<LiveQuery<std::optional<Record>>> SyncRepository::watchOne(QStri
     return std::make_unique<LiveQuery<std::optional<Record>>>(
         database_->worker(), QSet<QString>{table_->sqlName()},
         [table = table_, id](Connection& connection) -> std::optional<Record> {
-            const std::vector<Row> rows =
-                selectRows(connection, *table, QStringLiteral("WHERE \"id\" = ? AND \"deleted\" = 0"), {id});
-            if (rows.empty())
+            RecordList records =
+                selectWholeRecords(connection, *table, QStringLiteral("WHERE \"id\" = ? AND \"deleted\" = 0"), {id});
+            if (records.empty())
                 return std::nullopt;
-            return rows.front().toJson();
+            return std::move(records.front());
         },
         parent);
 }

@@ -113,16 +113,22 @@ std::vector<Row> selectRows(Connection& connection, const TableDeclaration& tabl
     return rows;
 }
 
-SelectedColumns::SelectedColumns(const TableDeclaration& table, const QStringList& keys)
-    : table_(&table), positions_(std::make_shared<QHash<QString, int>>())
+SelectedColumns::SelectedColumns(const TableDeclaration& table, const QStringList& keys) : table_(&table)
 {
+    auto positions = std::make_shared<QHash<QString, int>>();
+    bool inColumnOrder = true;
     for (const QString& key : keys) {
         const Column* column = table.columnByKey(key);
-        if (!column || positions_->contains(column->key))
+        if (!column || positions->contains(column->key))
             continue;
-        positions_->insert(column->key, int(columns_.size()));
+        inColumnOrder = inColumnOrder && column == &table.columns()[columns_.size()];
+        positions->insert(column->key, int(columns_.size()));
         columns_.push_back(column);
     }
+    if (inColumnOrder && int(columns_.size()) == table.columnCount())
+        positions_ = table.keyPositions();
+    else
+        positions_ = std::move(positions);
 }
 
 QString SelectedColumns::sqlList() const
@@ -160,6 +166,16 @@ std::vector<Record> selectRecords(Connection& connection, const TableDeclaration
     while (statement.step())
         records.push_back(columns.record(statement));
     return records;
+}
+
+std::vector<Record> selectWholeRecords(Connection& connection, const TableDeclaration& table, const QString& clause,
+                                       const QList<Value>& values)
+{
+    QStringList keys;
+    keys.reserve(table.columnCount());
+    for (const Column& column : table.columns())
+        keys.append(column.key);
+    return selectRecords(connection, table, keys, clause, values);
 }
 
 } // namespace data

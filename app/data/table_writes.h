@@ -52,7 +52,8 @@ std::vector<Row> selectRows(Connection& connection, const TableDeclaration& tabl
                             const QList<Value>& values = {});
 
 // The columns of a table under some keys (keys the table lacks, and repeats, are skipped), for a
-// SELECT of just those columns and for reading them back as record-map values.
+// SELECT of just those columns and for reading them back as record-map values. Every column in
+// column order reads back as the table's own records: keyed by the table's index of its keys.
 class SelectedColumns {
 public:
     SelectedColumns(const TableDeclaration& table, const QStringList& keys);
@@ -71,12 +72,18 @@ public:
 private:
     const TableDeclaration* table_;
     std::vector<const Column*> columns_;
-    std::shared_ptr<QHash<QString, int>> positions_;
+    std::shared_ptr<const QHash<QString, int>> positions_;
 };
 
 // The same SELECT of only the columns under keys, each result row as a record map holding just
 // those keys, in that order, with the values selectRows and Row::toJson would give them.
 std::vector<Record> selectRecords(Connection& connection, const TableDeclaration& table, const QStringList& keys,
                                   const QString& clause = {}, const QList<Value>& values = {});
+
+// selectRows followed by Row::toJson of each row, read straight into the record maps: every
+// column, the keys in column order sharing the table's index of them, the same values (date-times
+// as whole milliseconds since the epoch, NULL as empty) and the same failures.
+std::vector<Record> selectWholeRecords(Connection& connection, const TableDeclaration& table, const QString& clause = {},
+                                       const QList<Value>& values = {});
 
 } // namespace data

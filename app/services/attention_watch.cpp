@@ -4,7 +4,6 @@
 #include "app/models/item_kind.h"
 #include "app/models/list_rows.h"
 #include "app/models/record_helpers.h"
-#include "app/services/cleaning_service.h"
 
 #include <algorithm>
 
@@ -37,11 +36,10 @@ int countAttention(const AttentionPair& pair)
     return int(dirty + qsizetype(pair.lowLots.size()));
 }
 
-AttentionWatch::AttentionWatch(data::AppDatabase& database, int defaultIntervalDays, Clock clock, QObject* parent)
-    : QObject(parent), defaultIntervalDays_(defaultIntervalDays),
-      cleaning_(CleaningService(database, clock).watchAll(defaultIntervalDays)), lowLots_(watchLowLots(database))
+AttentionWatch::AttentionWatch(data::AppDatabase& database, std::shared_ptr<CleaningWatch> cleaning, QObject* parent)
+    : QObject(parent), cleaning_(std::move(cleaning)), lowLots_(watchLowLots(database))
 {
-    connect(cleaning_.get(), &CleaningWatch::updated, this, &AttentionWatch::deliver);
+    connect(cleaning_.get(), &CleaningWatch::updated, this, &AttentionWatch::takeEntries);
     connect(cleaning_.get(), &CleaningWatch::failed, this, &AttentionWatch::fail);
     connect(lowLots_.get(), &data::LiveQueryBase::updated, this, &AttentionWatch::deliver);
     connect(lowLots_.get(), &data::LiveQueryBase::failed, this, &AttentionWatch::fail);
@@ -49,16 +47,22 @@ AttentionWatch::AttentionWatch(data::AppDatabase& database, int defaultIntervalD
 
 AttentionWatch::~AttentionWatch()
 {
-    // The cleaning side ends first, then the lots.
+    // The cleaning side is let go first (others may hold it on), then the lots end.
     cleaning_.reset();
     lowLots_.reset();
 }
 
+void AttentionWatch::takeEntries()
+{
+    entries_ = cleaning_->value();
+    deliver();
+}
+
 void AttentionWatch::deliver()
 {
-    if (!cleaning_->value() || !lowLots_->value())
+    if (!entries_ || !lowLots_->value())
         return;
-    pair_ = AttentionPair{cleaning_->value(), *lowLots_->value()};
+    pair_ = AttentionPair{entries_, *lowLots_->value()};
     emit updated();
 }
 

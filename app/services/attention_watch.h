@@ -28,30 +28,34 @@ struct AttentionPair {
 // it: the entries that carry the dirty badge and the low lots. Looks at every entry: for a worker.
 int countAttention(const AttentionPair& pair);
 
-// The live attention pair: the cleaning watch joined with the live list of low ammunition lots,
-// both read and worked out on the database worker. The first pair comes once both have
-// answered; afterwards every answer of either gives a new pair with the other's latest. A failure
-// of either takes the pair away until the next answer.
+// The live attention pair: a cleaning watch (shared with its other listeners) joined with the
+// live list of low ammunition lots, both read and worked out on the database worker. The first
+// pair comes once both have answered since this was made; afterwards every answer of either gives
+// a new pair with the other's latest. A failure of either takes the pair away until the next
+// answer.
 class AttentionWatch : public QObject {
     Q_OBJECT
 public:
-    AttentionWatch(data::AppDatabase& database, int defaultIntervalDays, Clock clock, QObject* parent = nullptr);
+    // cleaning: as CleaningService::watchAll hands it out, its next list still to come.
+    AttentionWatch(data::AppDatabase& database, std::shared_ptr<CleaningWatch> cleaning, QObject* parent = nullptr);
     ~AttentionWatch() override;
 
     const std::optional<AttentionPair>& value() const { return pair_; }
-    int defaultIntervalDays() const { return defaultIntervalDays_; }
+    int defaultIntervalDays() const { return cleaning_->defaultIntervalDays(); }
 
 signals:
     void updated();
     void failed(const QString& message);
 
 private:
+    void takeEntries();
     void deliver();
     void fail(const QString& message);
 
-    int defaultIntervalDays_;
-    std::unique_ptr<CleaningWatch> cleaning_;
+    std::shared_ptr<CleaningWatch> cleaning_;
     std::unique_ptr<data::LiveQuery<data::RecordList>> lowLots_;
+    // The cleaning watch's latest list since this was made.
+    CleaningEntries entries_;
     std::optional<AttentionPair> pair_;
 };
 

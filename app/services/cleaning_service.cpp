@@ -82,9 +82,16 @@ const models::KindList& CleaningService::cleanableKinds()
     return kinds;
 }
 
-std::unique_ptr<CleaningWatch> CleaningService::watchAll(int defaultIntervalDays, QObject* parent) const
+std::shared_ptr<CleaningWatch> CleaningService::watchAll(int defaultIntervalDays)
 {
-    return std::make_unique<CleaningWatch>(*database_, defaultIntervalDays, clock_, parent);
+    std::erase_if(watches_, [](const auto& held) { return held.second.expired(); });
+    if (std::shared_ptr<CleaningWatch> held = watches_[defaultIntervalDays].lock()) {
+        held->welcome();
+        return held;
+    }
+    auto watch = std::make_shared<CleaningWatch>(*database_, defaultIntervalDays, clock_);
+    watches_[defaultIntervalDays] = watch;
+    return watch;
 }
 
 QCoro::Task<MarkCleanedResult> CleaningService::markCleaned(const models::TableItemKind& kind, QString itemId) const

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,7 +32,8 @@ struct MarkCleanedResult {
 };
 
 // The cleaning status of the items that track cleaning, marking an item cleaned with its undo,
-// and an item's cleaning history. Holds nothing but the database and the clock.
+// and an item's cleaning history. Holds the database, the clock and the live watches it has
+// handed out that someone still holds.
 class CleaningService {
 public:
     explicit CleaningService(data::AppDatabase& database, Clock clock = systemClock());
@@ -39,8 +41,11 @@ public:
     // The kinds whose catalogue has lastCleanedDate, in the order of all kinds.
     static const models::KindList& cleanableKinds();
 
-    // The live cleaning state of every active item of the cleanable kinds.
-    std::unique_ptr<CleaningWatch> watchAll(int defaultIntervalDays, QObject* parent = nullptr) const;
+    // The live cleaning state of every active item of the cleanable kinds. Everyone who asks for
+    // the same default interval while the watch is held gets the same watch, so that a write is
+    // read once for all of them; the caller hears its next list (see CleaningWatch::welcome). The
+    // watch ends when its last holder lets it go.
+    std::shared_ptr<CleaningWatch> watchAll(int defaultIntervalDays);
     // Records a cleaning today (12:00 local): the item's last-cleaned date and a cleaning log
     // entry, in one transaction. Throws ArgumentError (the kind's id and " has no cleaning date")
     // for a kind that does not track cleaning, StateError "Item not found" for a missing or
@@ -71,6 +76,8 @@ public:
 private:
     data::AppDatabase* database_;
     Clock clock_;
+    // The watches handed out, by default interval.
+    std::map<int, std::weak_ptr<CleaningWatch>> watches_;
 };
 
 } // namespace services

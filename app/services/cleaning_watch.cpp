@@ -54,10 +54,17 @@ CleaningWatch::CleaningWatch(data::AppDatabase& database, int defaultIntervalDay
 
 CleaningWatch::~CleaningWatch() = default;
 
+void CleaningWatch::welcome()
+{
+    if (!reading_)
+        refresh();
+}
+
 void CleaningWatch::startRun()
 {
     if (!worker_)
         return;
+    reading_ = true;
     watcher_.setFuture(worker_->run([kinds = kinds_, defaultDays = defaultIntervalDays_,
                                      now = clock_()](data::Connection& connection) -> CleaningEntries {
         std::shared_ptr<std::vector<CleaningEntry>> entries = entriesFreedOnWorker();
@@ -75,6 +82,7 @@ void CleaningWatch::startRun()
 
 void CleaningWatch::deliver()
 {
+    reading_ = false;
     try {
         entries_ = watcher_.future().result();
         runFinished();

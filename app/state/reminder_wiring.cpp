@@ -67,10 +67,12 @@ void ReminderWiring::startNotifications()
 
 void ReminderWiring::followCleaning(services::CleaningService& cleaning, int defaultDays, std::function<bool()> enabled)
 {
-    cleaningSubscription_.reset();
-    cleaningSubscription_ = cleaning.watchAll(defaultDays);
-    services::CleaningWatch* watch = cleaningSubscription_.get();
-    connect(watch, &services::CleaningWatch::updated, this, [this, watch, enabled] {
+    disconnect(cleaningListener_);
+    // The watch of the same interval, when this already holds it, stays and answers again.
+    std::shared_ptr<services::CleaningWatch> following = cleaning.watchAll(defaultDays);
+    services::CleaningWatch* watch = following.get();
+    cleaningSubscription_ = std::move(following);
+    cleaningListener_ = connect(watch, &services::CleaningWatch::updated, this, [this, watch, enabled] {
         // A subscription replaced since then no longer counts; its timer already running does.
         cleaningDebounce_ = scheduler_->schedule(kReminderDebounce, [this, enabled, entries = watch->value()] {
             // A plan still being worked out is overtaken.
@@ -119,6 +121,7 @@ void ReminderWiring::stopFollowing()
 {
     countSubscriptions_.clear();
     countsByKind_.clear();
+    disconnect(cleaningListener_);
     cleaningSubscription_.reset();
 }
 

@@ -73,7 +73,9 @@ private:
     std::shared_ptr<platform::LocalNotifier> notifier_;
     std::function<void()> openTab_;
     std::shared_ptr<services::ReminderNotifications> notifications_;
-    std::unique_ptr<services::CleaningWatch> cleaningSubscription_;
+    // The cleaning watch followed, shared with its other listeners, and what listens to it here.
+    std::shared_ptr<services::CleaningWatch> cleaningSubscription_;
+    QMetaObject::Connection cleaningListener_;
     std::unique_ptr<ScheduledCall> cleaningDebounce_;
     // The number of the latest cleaning plan asked for.
     int cleaningPlans_ = 0;

@@ -175,7 +175,7 @@ TEST_F(CleaningServiceTest, watchAll_evaluatesActiveItemsOfBothKinds)
     await(repo(models::firearmKind()).softDelete(deleted));
     save(models::bowKind(), Record{{"make", "Hoyt"}, {"model", "X"}});
 
-    const std::unique_ptr<CleaningWatch> watch = service().watchAll(30);
+    const std::shared_ptr<CleaningWatch> watch = service().watchAll(30);
     const std::vector<CleaningEntry>& first = nextList(*watch, [](const auto&) { return true; });
     EXPECT_EQ(titlesOf(first), (QStringList{"Acme One", "Quiet Can"}));
     EXPECT_EQ(first[0].status, CleaningStatus::neverCleaned);
@@ -193,6 +193,53 @@ TEST_F(CleaningServiceTest, watchAll_evaluatesActiveItemsOfBothKinds)
         nextList(*watch, [&](const auto& entries) { return entryOf(entries).status == CleaningStatus::ok; });
     EXPECT_EQ(entryOf(third).daysSince, 0);
     EXPECT_EQ(third.size(), 3u);
+}
+
+// Everyone who asks for one default interval while its watch is held shares that watch, so that a
+// write is read once for all of them. A listener joining a watch that has answered hears a list
+// evaluated at its own time, which every listener hears; one joining while the first run is under
+// way waits for that run. A watch let go by all is made anew.
+TEST_F(CleaningServiceTest, watchAll_sharesOneWatchPerIntervalWhileItIsHeld)
+{
+    QDateTime now(kServiceDay, QTime(7, 45));
+    CleaningService cleaning(fixture.db, [&now] { return now; });
+    const qint64 cleanedAt = QDateTime(kServiceDay.addDays(-28), QTime(12, 0)).toMSecsSinceEpoch();
+    save(models::firearmKind(), Record{{"make", "Acme"}, {"model", "One"}, {"lastCleanedDate", cleanedAt}});
+    const auto statusOfFirst = [](const std::vector<CleaningEntry>& entries) { return entries.front().status; };
+
+    std::shared_ptr<CleaningWatch> first = cleaning.watchAll(30);
+    int lists = 0;
+    QObject::connect(first.get(), &CleaningWatch::updated, first.get(), [&lists] { ++lists; });
+    std::shared_ptr<CleaningWatch> second = cleaning.watchAll(30);
+    EXPECT_EQ(second.get(), first.get());
+    EXPECT_EQ(statusOfFirst(nextList(*first, [](const auto&) { return true; })), CleaningStatus::dueSoon);
+    // The second listener came while the first run was under way: the next list is the write's.
+    save(models::firearmKind(), Record{{"make", "Brand"}, {"model", "New"}});
+    nextList(*first, [](const auto& entries) { return entries.size() == 2; });
+    EXPECT_EQ(lists, 2);
+
+    // Three days on, a third listener of the watch that has answered: one list, evaluated now.
+    now = now.addDays(3);
+    std::shared_ptr<CleaningWatch> third = cleaning.watchAll(30);
+    EXPECT_EQ(third.get(), first.get());
+    const auto overdue = [](const std::vector<CleaningEntry>& entries) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const CleaningEntry& entry) { return entry.status == CleaningStatus::due; });
+    };
+    EXPECT_TRUE(overdue(nextList(*third, overdue)));
+    EXPECT_EQ(lists, 3);
+
+    const std::shared_ptr<CleaningWatch> other = cleaning.watchAll(14);
+    EXPECT_NE(other.get(), first.get());
+    EXPECT_EQ(other->defaultIntervalDays(), 14);
+
+    const std::weak_ptr<CleaningWatch> held = first;
+    first.reset();
+    second.reset();
+    EXPECT_FALSE(held.expired());
+    third.reset();
+    EXPECT_TRUE(held.expired());
+    EXPECT_FALSE(cleaning.watchAll(30)->value()) << "a new watch, its first run still to come";
 }
 
 TEST_F(CleaningServiceTest, watchAll_keepsOnlyWhatAnEntryReadsAndAgreesWithTheWholeRecords)
@@ -214,7 +261,7 @@ TEST_F(CleaningServiceTest, watchAll_keepsOnlyWhatAnEntryReadsAndAgreesWithTheWh
     for (const auto& item : items)
         save(*item.kind, item.record);
 
-    const std::unique_ptr<CleaningWatch> watch = service().watchAll(30);
+    const std::shared_ptr<CleaningWatch> watch = service().watchAll(30);
     const std::vector<CleaningEntry>& entries = nextList(*watch, [](const auto& list) { return list.size() == 6; });
     const QSet<QString> read{"id", "make", "model", "cleaningIntervalDays", "lastCleanedDate", "lastUsedDate"};
     const QDateTime now(kServiceDay, QTime(7, 45));

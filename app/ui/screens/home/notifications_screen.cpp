@@ -136,7 +136,8 @@ void NotificationsScreen::follow()
         return;
     }
     if (!watch_ || watch_->defaultIntervalDays() != state_.defaultCleaningDays()) {
-        watch_ = std::make_unique<services::AttentionWatch>(*state_.db(), state_.defaultCleaningDays(), state_.clock());
+        watch_ = std::make_unique<services::AttentionWatch>(
+            *state_.db(), state_.cleaning().watchAll(state_.defaultCleaningDays()));
         readFailed_ = false;
         layingOut_.setFuture(QFuture<Measured>());
         counting_.setFuture(QFuture<int>());

@@ -184,6 +184,23 @@ TEST_F(NotificationsScreenTest, markCleanedRecordsOneCleaningAndTheBadgeDrops)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Nothing is due. Nice work.")); }, 5000));
 }
 
+// The tab and the cleaning reminders follow the one cleaning watch of the default interval, so a
+// save is read once for both: the tab lists the entries of that watch's read.
+TEST_F(NotificationsScreenTest, theTabAndTheRemindersShareOneCleaningRead)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen()->hasPair(); }, 10000));
+    const std::shared_ptr<services::CleaningWatch> shared = state.cleaning().watchAll(state.defaultCleaningDays());
+    EXPECT_EQ(shared.use_count(), 3) << "held by the tab, the reminders and this test";
+    firearm(QStringLiteral("Overdue"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto& shown = screen()->model()->list();
+            return shared->value()->size() == 1 && shown && shown->pair.entries == shared->value();
+        },
+        10000));
+}
+
 TEST_F(NotificationsScreenTest, thousandsWithoutACleaningDate_areListedInTitleOrderWithButtonsOnTheRowsInView)
 {
     const int items = inputSizedForThisBuild(4000);
