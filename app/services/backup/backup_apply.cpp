@@ -37,6 +37,7 @@ void insertRows(data::Connection& connection, const QString& table, const TableR
         return;
     data::Statement insert = connection.prepare(insertStatement(table, rows.columns));
     for (const std::vector<SqlValue>& row : rows.rows) {
+        checkBroughtRow(table, rows.columns, row);
         for (std::size_t column = 0; column < row.size(); ++column)
             bindValue(insert, int(column) + 1, row[column]);
         insert.run();
