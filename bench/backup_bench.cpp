@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -198,11 +199,18 @@ void smallFilesOpening(int fileCount)
         installed.emplace_back(QStringLiteral("f%1").arg(n), QDir(staging).filePath(QStringLiteral("f%1").arg(n)));
     const auto seconds = [](const std::function<void()>& work) { return bench::millisecondsOf(work) / 1000; };
     const auto open = [&] { return services::readBackupFile(target, password, staging, 14, std::nullopt, {}, {}); };
+    // Each timed step starts with nothing of the steps before it left to write back (removing
+    // 100,000 files leaves a minute of it on a busy disk), and no removal still running.
+    const auto settled = [&] {
+        QThreadPool::globalInstance()->waitForDone();
+        syncFileSystemOf(dir.path());
+    };
     const std::vector<bench::Spread> times = bench::alternating(smallFileRuns, {[&] {
         // What the disk allows: the same number of files of one byte written, then put on the disk
         // with one flush of their file system.
         QDir(plain).removeRecursively();
         QDir().mkpath(plain);
+        settled();
         const double taken = seconds([&] {
             for (int n = 0; n < fileCount; ++n) {
                 QFile out(QDir(plain).filePath(QStringLiteral("f%1").arg(n)));
@@ -215,10 +223,12 @@ void smallFilesOpening(int fileCount)
         return taken;
     }, [&] {
         QDir(staging).removeRecursively();
+        settled();
         return seconds(open);
     }, [&] {
         // The opened files installed into an empty photos folder as a replace installs them.
         QDir(photos).removeRecursively();
+        settled();
         const double taken = seconds([&] {
             const services::FileInstall install = services::stageFileInstall(photos, installed, true);
             QFuture<std::vector<services::UnplacedFile>> finishing = database->run([install](data::Connection& connection) {
@@ -232,11 +242,12 @@ void smallFilesOpening(int fileCount)
         QDir(photos).removeRecursively();
         return taken;
     }, [&] {
-        // The whole replace of the collection by the opened backup, rows and files, its staging
-        // folder removed at its end; the opening before it is not timed.
+        // The whole replace of the collection by the opened backup, rows and files, until it
+        // answers; the opening before it is not timed.
         QDir(staging).removeRecursively();
         services::OpenedBackup opened = open();
         QDir(photos).removeRecursively();
+        settled();
         std::exception_ptr failure;
         const double taken = seconds([&] {
             QCoro::waitFor([&]() -> QCoro::Task<> {
