@@ -114,8 +114,8 @@ QCoro::Task<> BackupHooks::cleanOldExports(std::chrono::milliseconds maxAge)
                                              std::pair(safetyStagingName, QStringLiteral("a safety copy's staging folder"))}) {
                 const QString staging = QDir(*dataDir).filePath(name);
                 attempt(QStringLiteral("removing ") + what, [&] { removeTree(staging); });
-                // A cancelled opening moves its files aside to remove them; one stopped before
-                // that ended leaves them there.
+                // A cancelled opening and a replace move the staging folder aside to remove it;
+                // a program stopped before that ended leaves it there.
                 attempt(QStringLiteral("removing ") + what + QStringLiteral(" moved aside"), [&] {
                     if (!services::removeFoldersMovedAsideFrom(staging))
                         throw FileSystemError("A folder moved aside could not be removed.");
