@@ -277,7 +277,6 @@ QCoro::Task<> AppState::init()
         }
 
         reminderPreferences_->start(*database_);
-        QCoro::Task<> cleaning = backups_->cleanOldExports();
 
         const bool hasPin = co_await asking;
         status_ = hasPin ? AppStatus::locked : AppStatus::needsPinSetup;
@@ -305,6 +304,11 @@ QCoro::Task<> AppState::init()
         errorMessage_ = openFailedSentence;
     }
     notifyListeners();
+    // What earlier runs left (old exports, staging folders of thousands of files) is removed once
+    // the collection is open, on a worker; nothing waits for it.
+    if (status_ != AppStatus::error) {
+        QCoro::Task<> cleaning = backups_->cleanOldExports();
+    }
 }
 
 QCoro::Task<> AppState::startFresh()

@@ -6,25 +6,42 @@
 #include "app/data/db_open.h"
 #include "app/data/transaction.h"
 #include "app/security/database_key_manager.h"
+#include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/file_install.h"
 #include "app/services/backup/backup_reader.h"
+#include "app/services/backup/backup_snapshot.h"
 #include "app/services/backup/backup_writer.h"
 #include "app/services/backup/sqlite_file.h"
 #include "app/util/flush_to_disk.h"
 #include "app/util/read_file.h"
 #include "bench/repeated.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 const QString password = QStringLiteral("benchmark password");
+
+// One flush of the whole file system the folder lies on.
+void syncFileSystemOf(const QString& folder)
+{
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0 || ::syncfs(handle) != 0)
+        throw std::runtime_error("the file system could not be flushed");
+    ::close(handle);
+}
 constexpr qint64 fileBytes = 10 * 1000 * 1000;
 constexpr int runs = 5;
 constexpr int smallFileRuns = 3;
@@ -145,8 +162,24 @@ void smallFilesOpening(int fileCount)
     QTemporaryDir dir;
     const QString sources = dir.filePath(QStringLiteral("photos"));
     QDir().mkpath(sources);
-    services::BackupSnapshot snapshot;
-    snapshot.schemaVersion = 14;
+    // A collection whose photo rows name the files, so that a replace takes them all.
+    const auto database = std::make_shared<data::AppDatabase>(data::openEncryptedExecutor(
+        dir.filePath(QStringLiteral("collection.db")), security::DatabaseKeyManager::generateHexKey()));
+    QFuture<services::BackupSnapshot> reading = database->run([fileCount](data::Connection& connection) {
+        data::Statement insert = connection.prepare(QStringLiteral(
+            "INSERT INTO photos (id, created_at, updated_at, deleted, item_type, item_id, file_name, is_cover, "
+            "is_serial, in_report) VALUES (?, '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z', 0, 'firearm', "
+            "'f', ?, 0, 0, 1)"));
+        data::inTransaction(connection, [&] {
+            for (int n = 0; n < fileCount; ++n) {
+                insert.bind(1, QStringLiteral("p%1").arg(n)).bind(2, QStringLiteral("f%1").arg(n)).run();
+                insert.reset();
+            }
+        });
+        return services::readSnapshotTables(connection);
+    });
+    reading.waitForFinished();
+    services::BackupSnapshot snapshot = reading.result();
     for (int n = 0; n < fileCount; ++n) {
         const QString name = QStringLiteral("f%1").arg(n);
         const QString path = QDir(sources).filePath(name);
@@ -161,40 +194,44 @@ void smallFilesOpening(int fileCount)
     const QString staging = dir.filePath(QStringLiteral("staging"));
     const QString plain = dir.filePath(QStringLiteral("plain"));
     const QString photos = dir.filePath(QStringLiteral("installed"));
-    data::AppDatabase database(data::openEncryptedExecutor(dir.filePath(QStringLiteral("collection.db")),
-                                                           security::DatabaseKeyManager::generateHexKey()));
     services::InstallSources installed;
     for (int n = 0; n < fileCount; ++n)
         installed.emplace_back(QStringLiteral("f%1").arg(n), QDir(staging).filePath(QStringLiteral("f%1").arg(n)));
     const auto seconds = [](const std::function<void()>& work) { return bench::millisecondsOf(work) / 1000; };
+    const auto open = [&] { return services::readBackupFile(target, password, staging, 14, std::nullopt, {}, {}); };
+    // Each timed step starts with nothing of the steps before it left to write back (removing
+    // 100,000 files leaves a minute of it on a busy disk), and no removal still running.
+    const auto settled = [&] {
+        QThreadPool::globalInstance()->waitForDone();
+        syncFileSystemOf(dir.path());
+    };
     const std::vector<bench::Spread> times = bench::alternating(smallFileRuns, {[&] {
-        // What the disk allows: the same number of files of one byte written, then flushed together
-        // with their folder as the install flushes its copies.
+        // What the disk allows: the same number of files of one byte written, then put on the disk
+        // with one flush of their file system.
         QDir(plain).removeRecursively();
         QDir().mkpath(plain);
+        settled();
         const double taken = seconds([&] {
-            QStringList names;
             for (int n = 0; n < fileCount; ++n) {
-                names.append(QStringLiteral("f%1").arg(n));
-                QFile out(QDir(plain).filePath(names.back()));
+                QFile out(QDir(plain).filePath(QStringLiteral("f%1").arg(n)));
                 if (!out.open(QIODevice::WriteOnly) || out.write("x", 1) != 1)
                     throw std::runtime_error("a plain file could not be written");
             }
-            flushFilesToDisk(plain, names);
+            syncFileSystemOf(plain);
         });
         QDir(plain).removeRecursively();
         return taken;
     }, [&] {
         QDir(staging).removeRecursively();
-        return seconds([&] {
-            services::readBackupFile(target, password, staging, 14, std::nullopt, {}, {});
-        });
+        settled();
+        return seconds(open);
     }, [&] {
         // The opened files installed into an empty photos folder as a replace installs them.
         QDir(photos).removeRecursively();
+        settled();
         const double taken = seconds([&] {
             const services::FileInstall install = services::stageFileInstall(photos, installed, true);
-            QFuture<std::vector<services::UnplacedFile>> finishing = database.run([install](data::Connection& connection) {
+            QFuture<std::vector<services::UnplacedFile>> finishing = database->run([install](data::Connection& connection) {
                 data::inTransaction(connection, [&] { services::recordFileInstall(connection, install); });
                 return services::finishFileInstall(connection, install);
             });
@@ -204,11 +241,37 @@ void smallFilesOpening(int fileCount)
         });
         QDir(photos).removeRecursively();
         return taken;
+    }, [&] {
+        // The whole replace of the collection by the opened backup, rows and files, until it
+        // answers; the opening before it is not timed.
+        QDir(staging).removeRecursively();
+        services::OpenedBackup opened = open();
+        QDir(photos).removeRecursively();
+        settled();
+        std::exception_ptr failure;
+        const double taken = seconds([&] {
+            QCoro::waitFor([&]() -> QCoro::Task<> {
+                try {
+                    QCoro::Task<> replacing = services::applyBackup(database, std::move(opened), photos);
+                    co_await std::move(replacing);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }());
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+        if (QFileInfo::exists(staging) || QDir(photos).count() < uint(fileCount))
+            throw std::runtime_error("the replace did not take every file");
+        QDir(photos).removeRecursively();
+        return taken;
     }});
     std::printf("\nBackup of %d files of 1 byte (s)\n", fileCount);
-    std::printf("  plain write, one flush %s\n", qPrintable(bench::describe(times[0], "s", 1)));
-    std::printf("  open with extraction   %s (%s plain write; goal under 60 s)\n", qPrintable(bench::describe(times[1], "s", 1)),
+    std::printf("  plain write, one flush  %s\n", qPrintable(bench::describe(times[0], "s", 1)));
+    std::printf("  open with extraction    %s (%s plain write; goal under 60 s)\n", qPrintable(bench::describe(times[1], "s", 1)),
                 qPrintable(bench::describeRatio(times[1], times[0])));
-    std::printf("  install into photos    %s (%s plain write)\n", qPrintable(bench::describe(times[2], "s", 1)),
+    std::printf("  install into photos     %s (%s plain write)\n", qPrintable(bench::describe(times[2], "s", 1)),
                 qPrintable(bench::describeRatio(times[2], times[0])));
+    std::printf("  replace, rows and files %s (%s plain write)\n", qPrintable(bench::describe(times[3], "s", 1)),
+                qPrintable(bench::describeRatio(times[3], times[0])));
 }

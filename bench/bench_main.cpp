@@ -4,7 +4,8 @@
 // argument (item-list, home-grid, ...) runs that one alone; numbers after it are the item counts of
 // the measurements over a collection (item-list, picker, get-all, home-grid, live-count; 1,000, 10,000
 // and 50,000 when none are given; bulk, 15,000 and 30,000; the sweep's two, 3,000 and 30,000 by default,
-// after the screen it sweeps alone when one is named: "sweep list" names them).
+// after the screen it sweeps alone when one is named: "sweep list" names them), or the file count of
+// backup-small-files (100,000 when none is given).
 
 #include "bench/estate_packet_bench.h"
 #include "bench/inventory_pdf_bench.h"
@@ -330,7 +331,7 @@ int main(int argc, char** argv)
         {"inventory-pdf", [program] { inventoryPdfBench(program); }},
         {"csv-import", csvImportBench},
         {"backup", [files] { backupThroughput(files); }},
-        {"backup-small-files", [] { smallFilesOpening(100'000); }},
+        {"backup-small-files", [&] { smallFilesOpening(counts.empty() ? 100'000 : counts.front()); }},
         {"estate-packet", [program] { estatePacketBench(program); }},
         {"live-count", [&] { liveCountTimes(itemCounts()); }},
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},

@@ -11,14 +11,17 @@
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_reader.h"
 #include "app/services/backup/backup_snapshot.h"
+#include "app/services/backup/backup_writer.h"
 #include "app/services/backup/file_install.h"
 #include "app/services/backup/opened_backup.h"
 #include "app/services/backup/safety_password.h"
 #include "app/services/backup_reminder.h"
 #include "support/collection_fixture.h"
 #include "support/data_home.h"
+#include "support/end_process.h"
 #include "support/file_contents.h"
 #include "support/full_row.h"
+#include "support/held_worker_pool.h"
 #include "support/manual_scheduler.h"
 #include "support/memory_key_value_store.h"
 #include "support/notification_bus_test.h"
@@ -34,7 +37,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -205,7 +211,7 @@ TEST_F(AppStateBackupTest, theStartUpCleanUpRemovesAStagingTreeWhileTheEventLoop
     auto state = started();
     // On a machine busy with other disk work the removal itself may take a minute.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(staging); }, 100000));
-    EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
+    EXPECT_LT(watch.longestOwnMs(), kBlockedEventLoopMs);
 }
 
 // A backup opened at once after the start goes into the staging folder the start-up clean-up is
@@ -227,6 +233,73 @@ TEST_F(AppStateBackupTest, aBackupOpenedWhileTheStartUpCleanUpRunsKeepsItsStaged
     ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
     EXPECT_EQ(staged.readAll(), "in the backup");
     EXPECT_FALSE(QFileInfo::exists(QDir(staging).filePath(QStringLiteral("0"))));
+}
+
+// The program started by the next test: opens the backup into the staging folder it is given and
+// cancels after 100 files, which moves them aside for a worker to remove; no worker is free, so
+// they stay there until the test kills the program.
+TEST(AppStateBackupChild, DISABLED_cancelsAnOpeningAndWaitsToBeKilled)
+{
+    const CancelToken cancel;
+    const auto stopAfter100 = [&](const BackupProgress& progress) {
+        if (progress.done == 100)
+            cancel.request();
+    };
+    HeldWorkerPool workers;
+    EXPECT_THROW(readBackupFile(qEnvironmentVariable("QUELBROOK_TEST_BACKUP"), password,
+                                qEnvironmentVariable("QUELBROOK_TEST_STAGING"), data::AppDatabase::schemaVersion,
+                                std::nullopt, stopAfter100, cancel),
+                 Cancelled);
+    std::printf("moved aside\n");
+    std::fflush(stdout);
+    QThread::sleep(600);
+}
+
+// A cancelled opening moves its files aside and removes them on a worker; a program killed before
+// that ended leaves them, and the next start removes them once the collection is open.
+TEST_F(AppStateBackupTest, filesACancelledOpeningMovedAsideAreRemovedAtTheNextStartAfterAKill)
+{
+    QTemporaryDir sources;
+    BackupSnapshot snapshot;
+    snapshot.schemaVersion = data::AppDatabase::schemaVersion;
+    for (int n = 0; n < 300; ++n) {
+        const QString path = sources.filePath(QStringLiteral("f%1.jpg").arg(n));
+        writeFile(path);
+        snapshot.files.emplace_back(QFileInfo(path).fileName(), path);
+    }
+    const QString file = sources.filePath(QStringLiteral("b.oxbackup"));
+    writeBackupFile(snapshot, password, file, std::nullopt, {}, {});
+    ASSERT_TRUE(QDir().mkpath(home.appFolder()));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUELBROOK_TEST_BACKUP"), file);
+    environment.insert(QStringLiteral("QUELBROOK_TEST_STAGING"), home.appFile(QStringLiteral("restore-staging")));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=AppStateBackupChild.DISABLED_cancelsAnOpeningAndWaitsToBeKilled")});
+    const auto killChild = qScopeGuard([&] { endProcess(child); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child.readAllStandardOutput().contains("moved aside") ||
+                                             child.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+    child.kill();
+    child.waitForFinished();
+    const QStringList aside =
+        QDir(home.appFolder()).entryList({QStringLiteral("restore-staging.removed-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    const QString left = home.appFile(aside.front());
+    EXPECT_EQ(QDir(left).entryList(QDir::Files).size(), 100);
+
+    AppState state(AppState::Options{store, scheduler->clock(), scheduler, 1000});
+    std::optional<bool> leftWhenOpen;
+    QObject::connect(&state, &AppState::changed, [&] {
+        if (!leftWhenOpen && state.status() != AppStatus::loading)
+            leftWhenOpen = QFileInfo::exists(left);
+    });
+    await(state.init());
+    EXPECT_EQ(leftWhenOpen, true) << "the collection opens first";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(left); }, 20000));
 }
 
 TEST_F(AppStateBackupTest, startUpFinishesARestoreWhoseRowsCommittedAndUndoesOneWhoseRowsDidNot)

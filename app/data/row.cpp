@@ -27,6 +27,18 @@ std::string fieldMessage(const TableDeclaration& table, const Column& column, co
     return (table.rowClassName() + u'.' + column.key + u' ' + what).toStdString();
 }
 
+// The real's whole part, or none when it has none in range (an infinity, NaN, or a magnitude of
+// 2^63 and more), where a conversion would be undefined.
+std::optional<qint64> wholeNumberOf(double real)
+{
+    // Both bounds are exact doubles: -2^63 is the smallest whole number, 2^63 one past the largest.
+    constexpr double lowest = -9223372036854775808.0;
+    constexpr double beyondHighest = 9223372036854775808.0;
+    if (!(real >= lowest && real < beyondHighest))
+        return std::nullopt;
+    return qint64(real);
+}
+
 Value readStored(const TableDeclaration& table, const Column& column, const Statement& statement, int index)
 {
     switch (column.kind) {
@@ -35,7 +47,12 @@ Value readStored(const TableDeclaration& table, const Column& column, const Stat
     case ColumnKind::Integer:
         switch (statement.storedType(index)) {
         case Statement::StoredType::Integer: return statement.int64(index);
-        case Statement::StoredType::Real: return qint64(statement.real(index));
+        case Statement::StoredType::Real: {
+            const std::optional<qint64> whole = wholeNumberOf(statement.real(index));
+            if (!whole)
+                throw FormatError(fieldMessage(table, column, QStringLiteral("holds a number beyond the whole numbers.")));
+            return *whole;
+        }
         default: {
             bool ok = false;
             const qint64 number = statement.text(index).trimmed().toLongLong(&ok);

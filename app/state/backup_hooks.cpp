@@ -110,10 +110,17 @@ QCoro::Task<> BackupHooks::cleanOldExports(std::chrono::milliseconds maxAge)
             attempt(QStringLiteral("deleting unfinished backups"), [&] { services::deleteUnfinishedFilesIn(*outgoing); });
         }
         if (dataDir) {
-            attempt(QStringLiteral("removing a restore's staging folder"),
-                    [&] { removeTree(QDir(*dataDir).filePath(restoreStagingName)); });
-            attempt(QStringLiteral("removing a safety copy's staging folder"),
-                    [&] { removeTree(QDir(*dataDir).filePath(safetyStagingName)); });
+            for (const auto& [name, what] : {std::pair(restoreStagingName, QStringLiteral("a restore's staging folder")),
+                                             std::pair(safetyStagingName, QStringLiteral("a safety copy's staging folder"))}) {
+                const QString staging = QDir(*dataDir).filePath(name);
+                attempt(QStringLiteral("removing ") + what, [&] { removeTree(staging); });
+                // A cancelled opening and a replace move the staging folder aside to remove it;
+                // a program stopped before that ended leaves it there.
+                attempt(QStringLiteral("removing ") + what + QStringLiteral(" moved aside"), [&] {
+                    if (!services::removeFoldersMovedAsideFrom(staging))
+                        throw FileSystemError("A folder moved aside could not be removed.");
+                });
+            }
             attempt(QStringLiteral("deleting unfinished safety copies"),
                     [&] { services::deleteUnfinishedFilesIn(QDir(*dataDir).filePath(safetyFolderName)); });
         }

@@ -29,3 +29,15 @@ bool syncFolderEntries(const QString& folder)
     ::close(handle);
     return synced;
 }
+
+bool syncFileSystemOf(const QString& folder)
+{
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    // Since Linux 5.8 it reports a failure to write back a file of the file system that no one
+    // was told of yet, one of the named files among them.
+    const bool synced = ::syncfs(handle) == 0;
+    ::close(handle);
+    return synced;
+}

@@ -19,3 +19,9 @@ bool syncFolderEntries(const QString&)
     // journal.
     return true;
 }
+
+bool syncFileSystemOf(const QString&)
+{
+    // Flushing a whole volume takes an administrator; each file is committed on its own.
+    return false;
+}

@@ -12,6 +12,8 @@
 #include "support/time_zone_guard.h"
 #include "support/record_edits.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace data;
@@ -237,6 +239,27 @@ TEST(Row, read_integerColumnsTakeRealsAndDecimalTexts)
         return result;
     });
     EXPECT_EQ(values, (std::vector<std::optional<qint64>>{3, 42, -7}));
+}
+
+// A stored real whose whole part a whole-number column cannot hold is refused, never converted.
+TEST(Row, read_integerColumnsRefuseRealsBeyondTheWholeNumbers)
+{
+    TestAppDatabase file;
+    const auto read = [&](const char* stored) {
+        return file.raw([stored](Connection& c) {
+            Statement s = c.prepare(QStringLiteral("SELECT 'l' AS id, '2024-01-01' AS created_at, '2024-01-01' AS updated_at, "
+                                                   "0 AS deleted, 0 AS archived, '' AS caliber, '' AS brand, 0 AS quantity, "
+                                                   "0 AS favorite, %1 AS grain").arg(QString::fromUtf8(stored)));
+            s.step();
+            return AmmoLot::read(s).optionalInteger("grain");
+        });
+    };
+    for (const char* beyond : {"1e308", "9e999", "-9e999", "9223372036854775808.0", "-9223372036854777856.0"}) {
+        SCOPED_TRACE(beyond);
+        EXPECT_THROW(read(beyond), FormatError);
+    }
+    EXPECT_EQ(read("9223372036854774784.0"), 9223372036854774784LL) << "the largest real below 2^63 fits";
+    EXPECT_EQ(read("-9223372036854775808.0"), std::numeric_limits<qint64>::min());
 }
 
 TEST(Row, read_requiredColumnNullFailsAndOptionalNullIsEmpty)

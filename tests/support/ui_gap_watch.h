@@ -9,9 +9,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-// A gap the event loop does not show unless work blocks it. Generous, so that a loaded machine
-// does not reach it; the tests that use it give their job an input that takes well over a second
-// when its heavy step runs on the UI thread.
+// A gap the event loop does not show unless work blocks it, measured without the thread's waits
+// for a processor (UiGapWatch::longestOwnMs). The tests that use it give their job an input that
+// takes well over a second when its heavy step runs on the UI thread.
 inline constexpr double kBlockedEventLoopMs = 500;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,8 +35,9 @@ constexpr int inputSizedForThisBuild(int count)
 // tick, for as long as the watch lives. Work that blocks the event loop shows as a long gap.
 //
 // On a busy machine a gap also holds the time the thread was ready to run but waited for a
-// processor, which other programs' load decides. The watch notes that wait too (the kernel counts
-// it per thread), so that what the thread's own work and waits cost can be told apart from it.
+// processor, which other programs' load decides: on two busy cores that alone reaches seconds. The
+// watch notes that wait too (the kernel counts it per thread), so that what the thread's own work
+// and waits cost can be told apart from it.
 class UiGapWatch {
 public:
     UiGapWatch()
@@ -57,7 +58,9 @@ public:
     UiGapWatch(const UiGapWatch&) = delete;
     UiGapWatch& operator=(const UiGapWatch&) = delete;
 
-    // The longest gap so far in milliseconds, the time since the last tick included.
+    // The longest gap so far in milliseconds, the time since the last tick included: what a user
+    // sees, which the benchmark reports. A test asserts longestOwnMs() instead, which the machine's
+    // load does not decide.
     double longestMs() const { return std::max(longest_, double(clock_.nsecsElapsed() - last_) / 1e6); }
 
     // The longest gap less the time within it that the thread waited for a processor: the part

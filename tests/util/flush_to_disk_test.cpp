@@ -35,3 +35,19 @@ TEST(FlushFilesToDisk, flushesTheNamedFilesAndTheFolderOnly)
         EXPECT_EQ(flushFilesToDisk(c.folder, c.names), c.flushed);
     }
 }
+
+// Many files are put on the disk with one flush of their file system, which does not open them one
+// by one: a pipe among them, which a flush of its own refuses, does not fail it.
+TEST(FlushFilesToDisk, flushesManyFilesWithTheirFileSystemInOnePass)
+{
+    TempDir dir;
+    QStringList names;
+    for (int n = 0; n < 200; ++n) {
+        names.append(QStringLiteral("f%1").arg(n));
+        file_contents::put(dir.path(names.back()), "x");
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path("pipe")).constData(), 0600), 0);
+    names.append(QStringLiteral("pipe"));
+    EXPECT_TRUE(flushFilesToDisk(dir.path(""), names));
+    EXPECT_FALSE(flushFilesToDisk(dir.path("gone"), names)) << "a folder that is not there";
+}

@@ -37,6 +37,7 @@ void insertRows(data::Connection& connection, const QString& table, const TableR
         return;
     data::Statement insert = connection.prepare(insertStatement(table, rows.columns));
     for (const std::vector<SqlValue>& row : rows.rows) {
+        checkBroughtRow(table, rows.columns, row);
         for (std::size_t column = 0; column < row.size(); ++column)
             bindValue(insert, int(column) + 1, row[column]);
         insert.run();
@@ -237,7 +238,9 @@ QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QS
     QFuture<std::vector<UnplacedFile>> finishing =
         database->run([install](data::Connection& connection) { return finishFileInstall(connection, install); });
     const std::vector<UnplacedFile> unplaced = co_await finishing;
-    QFuture<void> tidying = runOnWorker([stagingPath] { removeFolderTree(stagingPath); });
+    // The staging folder is moved aside and removed afterwards: a backup of many thousands of
+    // files takes minutes to remove, which the replace need not wait for.
+    QFuture<void> tidying = runOnWorker([stagingPath] { removeFolderTreeSoon(stagingPath); });
     co_await tidying;
     if (!unplaced.empty())
         throw BackupException(QStringLiteral("The collection was replaced, but ") + unplacedFilesSentence(unplaced));

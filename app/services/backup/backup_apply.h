@@ -23,12 +23,12 @@ struct PhotoRepairResult {
 // file_install.h): stages the files that the backup's rows name, rewrites the thirteen tables
 // (app_settings only when the backup has it) and converts legacy data in one transaction with the
 // install's marker, then puts the files in place, removes every other file of the photos folder
-// and the staging folder. Refuses, before any change, when the staging folder is gone. A failure
-// up to the commit leaves the rows and the photos folder as they were; rows this program cannot
-// take or could not read back fail with a BackupException whose sentence says so. Files that
-// cannot be placed after the commit fail with a BackupException naming the first and why; they
-// wait beside their places for a later start or install. Files of an earlier install that still
-// wait are superseded.
+// and the staging folder (moved aside at once, removed on a worker). Refuses, before any change,
+// when the staging folder is gone. A failure up to the commit leaves the rows and the photos
+// folder as they were; rows this program cannot take or could not read back fail with a
+// BackupException whose sentence says so. Files that cannot be placed after the commit fail with a
+// BackupException naming the first and why; they wait beside their places for a later start or
+// install. Files of an earlier install that still wait are superseded.
 QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QString photosDir);
 
 // Puts back, as one install, the files the live collection names that are missing or empty here

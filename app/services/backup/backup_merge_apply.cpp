@@ -102,6 +102,7 @@ QStringList missingLocalAttachments(data::Connection& connection, const QString&
 // Writes the record, then reads it back as the program reads it (see read_back.h).
 void writeRow(data::Connection& connection, const MergeWrite& write)
 {
+    checkBroughtRow(write.table, write.row.columns, write.row.values);
     MergeRow row = write.row;
     if (carriesFiles(write.table)) {
         if (const std::optional<QString> name = safeFileName(row))

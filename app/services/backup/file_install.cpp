@@ -142,6 +142,7 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
     if (!platform::ensurePrivateFolder(photosDir))
         throw FileSystemError("The attachment folder could not be created.");
     FileInstall install{photosDir, {}, replacesFolder, earlierWaiting};
+    const QSet<QString> waiting(earlierWaiting.cbegin(), earlierWaiting.cend());
     QSet<QString> seen;
     QStringList staged; // the incoming copies this install wrote
     try {
@@ -151,7 +152,7 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
             seen.insert(name);
             install.names.append(name);
             const QString incoming = incomingFileFor(placeOf(install, name));
-            if (earlierWaiting.contains(name)) {
+            if (waiting.contains(name)) {
                 // The waiting copy is replaced whole or not at all.
                 const QString unfinished = unfinishedIncomingFileFor(placeOf(install, name));
                 copyFileInPlace(source, unfinished, CopyFlush::byCaller);
@@ -178,8 +179,9 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
 
 void discardFileInstall(const FileInstall& install)
 {
+    const QSet<QString> waiting(install.earlierWaiting.cbegin(), install.earlierWaiting.cend());
     for (const QString& name : install.names) {
-        if (!install.earlierWaiting.contains(name))
+        if (!waiting.contains(name))
             QFile::remove(incomingFileFor(placeOf(install, name)));
         QFile::remove(unfinishedIncomingFileFor(placeOf(install, name)));
     }

@@ -13,6 +13,11 @@ namespace services {
 // that cannot be read (a date that is not one, a text in a whole-number column, an empty value
 // where one is required). Run inside the writing transaction, so that a throw rolls it back.
 
+// Refuses, before it is written, a value of a backup's row that could not be read back as it was
+// written, with data::FormatError: a real that is not finite (SQLite keeps NaN as NULL and an
+// infinity as the text "Inf" in a text column), or a photo's or document's file name that is not a
+// text (the file it names would not come with it).
+void checkBroughtRow(const QString& table, const QStringList& columns, const std::vector<SqlValue>& values);
 // Every row of one of the collection's tables.
 void readBackTable(data::Connection& connection, const QString& table);
 // The row of the table whose key column holds the key.

@@ -6,10 +6,37 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QThreadPool>
 #include <QUuid>
 
 namespace services {
+
+namespace {
+
+// Between a folder's name and the mark of its moved-aside copy: "restore-staging.removed-<id>".
+const QString asideMark = QStringLiteral(".removed-");
+
+// The moved-aside copies this program is removing now, which a sweep for leftovers leaves alone.
+struct RemovalsUnderWay {
+    QMutex mutex;
+    QSet<QString> paths;
+};
+
+RemovalsUnderWay& removalsUnderWay()
+{
+    // Never destroyed: a removal may still run on its worker while the program ends.
+    static auto* removals = new RemovalsUnderWay;
+    return *removals;
+}
+
+QString removalKey(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
 
 bool removeFolderTree(const QString& path)
 {
@@ -25,12 +52,39 @@ bool removeFolderTree(const QString& path)
 void removeFolderTreeSoon(const QString& path)
 {
     const QFileInfo entry(path);
-    const QString aside = path + QStringLiteral(".removed-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString aside = path + asideMark + QUuid::createUuid().toString(QUuid::Id128);
     if (entry.isSymLink() || !entry.isDir() || !QDir().rename(path, aside)) {
         removeFolderTree(path);
         return;
     }
-    QThreadPool::globalInstance()->start([aside] { removeFolderTree(aside); });
+    RemovalsUnderWay& underWay = removalsUnderWay();
+    {
+        const QMutexLocker lock(&underWay.mutex);
+        underWay.paths.insert(removalKey(aside));
+    }
+    QThreadPool::globalInstance()->start([aside, &underWay] {
+        removeFolderTree(aside);
+        const QMutexLocker lock(&underWay.mutex);
+        underWay.paths.remove(removalKey(aside));
+    });
+}
+
+bool removeFoldersMovedAsideFrom(const QString& path)
+{
+    const QFileInfo folder(path);
+    bool removed = true;
+    for (const QFileInfo& aside : folder.dir().entryInfoList({folder.fileName() + asideMark + u'*'},
+                                                             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                                 QDir::System)) {
+        {
+            RemovalsUnderWay& underWay = removalsUnderWay();
+            const QMutexLocker lock(&underWay.mutex);
+            if (underWay.paths.contains(removalKey(aside.filePath())))
+                continue;
+        }
+        removed = removeFolderTree(aside.filePath()) && removed;
+    }
+    return removed;
 }
 
 void makeFreshPrivateFolder(const QString& path)

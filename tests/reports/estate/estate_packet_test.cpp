@@ -289,7 +289,7 @@ TEST_F(EstatePacketBuild, theHeavyStepsLeaveTheEventLoopRunning)
                             stored("d2", "Document", "Scan", "scan.docx", ".docx", scan)})};
     UiGapWatch watch;
     const EstatePacket packet = build(items);
-    EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
+    EXPECT_LT(watch.longestOwnMs(), kBlockedEventLoopMs);
     EXPECT_TRUE(packet.problems.isEmpty()) << packet.problems.join(u'\n').toStdString();
 }
 

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace services;
 
 namespace {
@@ -124,6 +126,36 @@ TEST_F(BackupApplyTest, aBackupWhoseRowsCannotBeTakenChangesNoRowAndNoByteOfTheP
                  QStringLiteral("soon");
          },
          "AmmoChange.changedAt holds a date that cannot be read."},
+        // These SQLite takes as well; read back they would be other values than the backup's.
+        {"a real beyond the whole numbers in a money column",
+         [](TableMap& tables) {
+             TableRows& firearms = tables[QStringLiteral("firearms")];
+             firearms.rows.front()[std::size_t(firearms.columns.indexOf(QStringLiteral("purchase_price_cents")))] = 1e308;
+         },
+         "Firearm.purchasePriceCents holds a number beyond the whole numbers."},
+        {"an infinity in a money column",
+         [](TableMap& tables) {
+             TableRows& firearms = tables[QStringLiteral("firearms")];
+             firearms.rows.front()[std::size_t(firearms.columns.indexOf(QStringLiteral("purchase_price_cents")))] =
+                 -std::numeric_limits<double>::infinity();
+         },
+         "Firearm.purchasePriceCents holds a number that is not finite."},
+        {"a NaN in a text column",
+         [](TableMap& tables) {
+             TableRows& firearms = tables[QStringLiteral("firearms")];
+             firearms.rows.front()[std::size_t(firearms.columns.indexOf(QStringLiteral("notes")))] =
+                 std::numeric_limits<double>::quiet_NaN();
+         },
+         "Firearm.notes holds a number that is not finite."},
+        {"a photo's file name held as bytes",
+         [](TableMap& tables) {
+             TableRows& photos = tables[QStringLiteral("photos")];
+             for (std::vector<SqlValue>& row : photos.rows) {
+                 if (row[std::size_t(photos.columns.indexOf(QStringLiteral("id")))] == SqlValue(QStringLiteral("full-photos")))
+                     row[std::size_t(photos.columns.indexOf(QStringLiteral("file_name")))] = QByteArray("p1.jpg");
+             }
+         },
+         "Photo.fileName holds a file name that is not a text."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -360,27 +361,39 @@ TEST_F(BackupMergeApplyTest, aFailingInsertRollsBackAndRemovesStagedFiles)
     EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
 }
 
-// What a merge writes, the program must be able to read back: a record it could not read is
-// refused like one SQLite refuses, and nothing changes.
+// What a merge writes, the program must be able to read back as the backup holds it: a record it
+// could not read, or would read as another value, is refused like one SQLite refuses, and nothing
+// changes.
 TEST_F(BackupMergeApplyTest, aRecordTheProgramCouldNotReadBackIsRefused)
 {
     struct Case {
         const char* what;
+        const char* table;
         const char* column;
         SqlValue value;
         const char* cause; // in the diagnostic log
     };
     const Case cases[] = {
-        {"a date held as bytes", "created_at", QByteArray("\x01\x02", 2),
+        {"a date held as bytes", "firearms", "created_at", QByteArray("\x01\x02", 2),
          "Firearm.createdAt holds a date that cannot be read."},
-        {"a text in a money column", "purchase_price_cents", QString("$12"),
+        {"a text in a money column", "firearms", "purchase_price_cents", QString("$12"),
          "Firearm.purchasePriceCents holds a text that is not a whole number."},
+        {"a real beyond the whole numbers in a money column", "firearms", "purchase_price_cents", 1e308,
+         "Firearm.purchasePriceCents holds a number beyond the whole numbers."},
+        {"an infinity in a money column", "firearms", "purchase_price_cents", std::numeric_limits<double>::infinity(),
+         "Firearm.purchasePriceCents holds a number that is not finite."},
+        {"a NaN in a text column", "firearms", "notes", std::numeric_limits<double>::quiet_NaN(),
+         "Firearm.notes holds a number that is not finite."},
+        {"a photo's file name held as bytes", "photos", "file_name", QByteArray("new.jpg"),
+         "Photo.fileName holds a file name that is not a text."},
     };
+    BackupCollection::writeFile(QDir(staging).filePath("new.jpg"), "new picture");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         backup = collection.tables();
-        copyRow(backup, "firearms", "full-firearms", "from-backup");
-        set(backup, "firearms", "from-backup", c.column, c.value);
+        const QString table = QString::fromUtf8(c.table);
+        copyRow(backup, table, "full-" + table, "from-backup");
+        set(backup, table, "from-backup", c.column, c.value);
         const TableMap before = collection.tables();
         const auto filesBefore = folderContents(collection.photosDir);
         try {

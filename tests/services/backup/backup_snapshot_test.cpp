@@ -85,6 +85,6 @@ TEST(BackupSnapshotTest, theFilesAreListedWhileTheEventLoopRuns)
         BackupCollection::writeFile(older.filePath(QStringLiteral("many-%1.jpg").arg(i)), "x");
     UiGapWatch watch;
     const BackupSnapshot snapshot = collection.snapshot();
-    EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
+    EXPECT_LT(watch.longestOwnMs(), kBlockedEventLoopMs);
     EXPECT_EQ(snapshot.files.size(), std::size_t(count) + 3);
 }

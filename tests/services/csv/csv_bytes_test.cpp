@@ -108,7 +108,7 @@ TEST(CsvFile, largeFilesAreDecodedOffTheUiThread)
         ASSERT_EQ(result.rows.cells(1)[0].size(), quotes / 2 + 1);
     }
     // Decoding these files on the UI thread keeps it from its timer for well over a second.
-    EXPECT_LT(gap.longestMs(), 250);
+    EXPECT_LT(gap.longestOwnMs(), 250);
 }
 
 TEST(CsvFile, spreadsheetWindowsFile_readsAccentsAndQuotes)

@@ -243,7 +243,7 @@ TEST_F(NotificationsScreenTest, aSaveAmongThousandsShowsWithoutHoldingUpTheWindo
     firearm(QStringLiteral("Overdue"), 40, 30);
     ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Colt Overdue")); }, 10000));
-    EXPECT_LT(gaps.longestMs(), kBlockedEventLoopMs);
+    EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs);
     EXPECT_FALSE(shows(QStringLiteral("Nothing is due. Nice work.")));
 }
 

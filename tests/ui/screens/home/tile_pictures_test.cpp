@@ -99,6 +99,6 @@ TEST(StoreTilePicture, readsAndCleansThePictureOnAWorkerThread)
         throw;
     }
     writer.join();
-    EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
+    EXPECT_LT(watch.longestOwnMs(), kBlockedEventLoopMs);
     EXPECT_EQ(decoded(file_contents::of(QDir(folder).filePath(name))).width(), ui::kTilePictureWidth);
 }

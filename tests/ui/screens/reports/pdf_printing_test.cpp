@@ -122,9 +122,10 @@ TEST(PdfPrinting, pagesAreDrawnOnAWorkerWhileTheEventLoopRuns)
 {
     TempDir temp;
     const QString file = temp.path(QStringLiteral("printed.pdf"));
+    const QByteArray pdf = samplePdf(1);
     UiGapWatch watch;
-    await(ui::printOnWorker(nullptr, samplePdf(1), pdfPrinter(file, 600)));
-    EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
+    await(ui::printOnWorker(nullptr, pdf, pdfPrinter(file, 600)));
+    EXPECT_LT(watch.longestOwnMs(), kBlockedEventLoopMs);
     QFile printed(file);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_EQ(PdfReadBack(printed.readAll()).pageCount(), 1);

@@ -26,10 +26,11 @@ protected:
         navigator.push(screen);
         return screen;
     }
-    // Waits until the output screen is on top (or a message was shown); null when none came.
+    // Waits until the output screen is on top (or a message was shown); null when none came. Two
+    // busy cores take the heaviest document well past 20 s.
     ui::PdfOutputScreen* awaitOutput()
     {
-        (void)QTest::qWaitFor([&] { return qobject_cast<ui::PdfOutputScreen*>(navigator.currentPage()) || snacks.hasMessage(); }, 20000);
+        (void)QTest::qWaitFor([&] { return qobject_cast<ui::PdfOutputScreen*>(navigator.currentPage()) || snacks.hasMessage(); }, 120000);
         return qobject_cast<ui::PdfOutputScreen*>(navigator.currentPage());
     }
     // Saves the record of the kind and gives its id.

@@ -184,7 +184,7 @@ TEST_F(ItemSheetScreenTest, storedPagesAreDrawnWhileTheEventLoopRuns)
     QTest::keyClick(screen, Qt::Key_Return);
     ui::PdfOutputScreen* output = awaitOutput();
     ASSERT_NE(output, nullptr) << snacks.message().toStdString();
-    EXPECT_LT(watch.longestMs(), kBlockedEventLoopMs);
+    EXPECT_LT(watch.longestOwnMs(), kBlockedEventLoopMs);
     EXPECT_EQ(PdfReadBack(output->bytes()).pageCount(), 2);
 }
 
