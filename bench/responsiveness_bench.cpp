@@ -31,6 +31,7 @@
 #include "bench/responsiveness_attention.h"
 #include "bench/responsiveness_import.h"
 #include "bench/responsiveness_list.h"
+#include "bench/responsiveness_suggestions.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QApplication>
@@ -395,9 +396,9 @@ int responsivenessChild(int argc, char** argv)
         jobs.push_back(itemSheetJob(folder.path(), fonts));
     if (wanted("open"))
         jobs.push_back(openingJob(*made, folder.path()));
-    if (jobs.empty() && !isAttentionLine(only) && !wanted("list") && !wanted("import"))
-        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open list import unlock "
-                    "notifications\n",
+    if (jobs.empty() && !isAttentionLine(only) && !wanted("list") && !wanted("import") && !wanted("suggestions"))
+        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open list import "
+                    "suggestions unlock notifications\n",
                     qPrintable(only));
     for (const Job& job : jobs) {
         std::vector<double> seconds;
@@ -432,6 +433,8 @@ int responsivenessChild(int argc, char** argv)
         listResponsiveness(kRuns);
     if (wanted("import"))
         importResponsiveness(kRuns);
+    if (wanted("suggestions"))
+        suggestionsResponsiveness(kRuns);
     attentionResponsiveness(argv[0], only);
     return 0;
 }
