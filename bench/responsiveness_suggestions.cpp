@@ -24,6 +24,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -161,6 +162,8 @@ Watched typeInto(QLineEdit* box, const QString& text)
     UiGapWatch watch;
     clock.start();
     QPointer<QLineEdit> receiver(box);
+    // The keyboard the key events name, made here rather than on the typist's thread.
+    (void)QInputDevice::primaryKeyboard();
     std::thread typist([&text, &due, &clock, receiver] {
         for (qsizetype k = 0; k < text.size(); ++k) {
             const qint64 at = qint64(k + 1) * kKeyIntervalMs * 1'000'000;

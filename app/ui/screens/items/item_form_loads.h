@@ -5,6 +5,7 @@
 #include "app/data/repository.h"
 #include "app/models/item_kind.h"
 #include "app/services/hidden_menu_values.h"
+#include "app/services/suggestions_offered.h"
 #include "app/ui/widgets/app_dropdown.h"
 
 #include <QCoroTask>
@@ -39,9 +40,13 @@ struct FormSuggestions {
     services::HiddenMenuValues hidden;
     // Choice-or-other field key to the values used beyond its options.
     QHash<QString, QStringList> extraChoices;
+    // For every autocomplete key but the model.
     LearnedSuggestions learned;
-    // The form kind's records that are not deleted.
-    data::RecordList kindRows;
+    // The learned suggestions ready to be filtered at each keystroke, by key.
+    QHash<QString, services::Suggestions> offered;
+    // The models of the form kind's records that are not deleted, for any make (for a kind
+    // without one, any brand).
+    services::ModelSuggestions models;
 };
 
 struct LinkTargets {
@@ -61,7 +66,10 @@ LearnedSuggestions learnSuggestions(const models::ItemKind& formKind, const QStr
                                     const std::vector<std::pair<const models::ItemKind*, data::RecordList>>& records,
                                     const services::HiddenMenuValues& hidden);
 
-// Reads what learnSuggestions needs, the hidden values and the custom choice values.
+// Reads what learnSuggestions needs, the hidden values and the custom choice values. The records
+// are read, walked and let go in one job of the database's worker; the lists are sorted and made
+// ready for filtering on a worker of their own, so that a collection of any size costs the UI
+// thread nothing.
 QCoro::Task<FormSuggestions> loadFormSuggestions(data::SharedDatabase database, const models::TableItemKind* kind);
 // The active firearms, suppressors and bows as link entries, and the title of a current link
 // outside them.

@@ -83,7 +83,8 @@ private:
     void markDirty();
     bool validate();
     void expandAfterFailure();
-    QStringList optionsFor(const QString& key, const QString& typed) const;
+    // What the suggestion field of the key offers now.
+    services::Suggestions offeredFor(const QString& key) const;
     void fillHeirDetails(const QString& name);
     void setBusy(bool busy);
     qint64 quantity() const;

@@ -1,15 +1,18 @@
 #include "item_form_fixture.h"
 
+#include "app/data/row_writer.h"
 #include "app/data/settings_repository.h"
+#include "app/data/transaction.h"
 #include "app/models/record_helpers.h"
 #include "app/services/hidden_menu_values.h"
 #include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/screens/items/section_card.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/field_frame.h"
+#include "support/held_worker_pool.h"
 
 #include <QCheckBox>
-#include <QListWidget>
+#include <QListView>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -255,9 +258,9 @@ TEST_F(ItemFormScreenTest, pickingAKnownHeirFillsOnlyEmptyDetails)
     QLineEdit* heir = suggestBox("heirName");
     heir->setFocus();
     QTest::keyClicks(heir, "Ann");
-    QListWidget* list = find<ui::SuggestField>("suggest-heirName")->list();
+    QListView* list = find<ui::SuggestField>("suggest-heirName")->list();
     ASSERT_TRUE(list);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_EQ(heir->text(), QStringLiteral("Ann Lee"));
     EXPECT_EQ(suggestBox("heirRelationship")->text(), QStringLiteral("Niece"));
     EXPECT_EQ(line("input-heirContact")->text(), QStringLiteral("keep me"));
@@ -327,6 +330,50 @@ TEST_F(ItemFormLeaving, escapeWithAListOpenClosesOnlyTheListThenAsks)
     dialogButton("Discard")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }));
     EXPECT_FALSE(await(QFuture<QVariant>(result)).isValid());
+}
+
+// While the suggestions for the last keys are still being worked out (the machine is busy), the
+// list the user sees stays open: the Escape meant for it closes it, and the form stays with what
+// was typed. The question comes at the next Escape.
+TEST_F(ItemFormLeaving, escapeBeforeTheSuggestionsFollowTheKeysClosesTheListNotTheForm)
+{
+    // More makes than the UI thread filters at a keystroke.
+    const data::SyncRepository firearms = firearmKind().repo(db());
+    await(db().run([firearms](data::Connection& connection) {
+        data::Transaction whole(connection);
+        data::RowWriter writer(connection);
+        for (int i = 0; i < 1'200; ++i)
+            firearms.insertNewWith(writer, {{"make", QStringLiteral("Make %1").arg(i)}, {"model", QStringLiteral("M%1").arg(i)}});
+        whole.commit();
+        return 0;
+    }));
+    open(firearmKind());
+    auto* field = find<ui::SuggestField>("suggest-make");
+    QLineEdit* make = field->lineEdit();
+    line("input-serialNumber")->setFocus();
+    make->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isOpen() && field->options().size() == 1'200; }));
+    {
+        HeldWorkerPool busy(ui::SuggestField::filteringPool());
+        QTest::keyClicks(make, "xq");
+        QTest::qWait(20);
+        escape();
+        QTest::qWait(20);
+        EXPECT_EQ(navigator->depth(), 2);
+        EXPECT_FALSE(dialogButton("Discard"));
+        EXPECT_FALSE(field->isOpen());
+        EXPECT_EQ(make->text(), QStringLiteral("xq"));
+    }
+    // The late answer opens nothing.
+    QTest::qWait(50);
+    EXPECT_FALSE(field->isOpen());
+    EXPECT_EQ(ui::AppDropdownTracker::openCount(), 0);
+    escape();
+    ASSERT_TRUE(waitForDialogButton("Keep editing"));
+    dialogButton("Keep editing")->click();
+    QTest::qWait(20);
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(make->text(), QStringLiteral("xq"));
 }
 
 TEST_F(ItemFormLeaving, movingTheCursorCountsAsAChange)
