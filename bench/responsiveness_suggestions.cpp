@@ -267,6 +267,8 @@ void suggestionsResponsiveness(int runs)
             typing.emplace_back(QStringLiteral("typing \"%1\" into %2").arg(QString::fromLatin1(typed.text),
                                                                              QString::fromLatin1(typed.key)));
         Line tab(QStringLiteral("Tab from make into model"));
+        Line accessoryOpening(QStringLiteral("new accessory form opens, as many link targets"));
+        Line accessoryTyping(QStringLiteral("typing \"Safe 1\" into the accessory's linkLocation"));
         for (int run = 0; run < runs; ++run) {
             Watched opened;
             QPointer<ui::ItemFormScreen> form;
@@ -318,12 +320,37 @@ void suggestionsResponsiveness(int runs)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             runUntil([&] { return form.isNull(); });
             settle(100);
+
+            // An accessory's form offers every firearm as what it goes with.
+            {
+                UiGapWatch watch;
+                QElapsedTimer clock;
+                clock.start();
+                form = new ui::ItemFormScreen(state, models::accessoryKind());
+                navigator->push(form);
+                runUntil([&] { return form->isLoaded(); });
+                settle(150);
+                const Watched seen{watch.longestMs(), watch.longestOwnMs(), 0, double(clock.nsecsElapsed()) / 1e9};
+                accessoryOpening.add(seen, idleFor(seen.seconds));
+            }
+            auto* place = form->findChild<ui::SuggestField*>(QStringLiteral("suggest-linkLocation"));
+            place->lineEdit()->setFocus(Qt::TabFocusReason);
+            runUntil([&] { return place->isOpen(); }, 60'000);
+            settle(150);
+            const Watched placed = typeInto(place->lineEdit(), QStringLiteral("Safe 1"));
+            accessoryTyping.add(placed, idleFor(placed.seconds));
+            navigator->pop();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            runUntil([&] { return form.isNull(); });
+            settle(100);
         }
         std::printf("  suggestion fields of the new firearm form, %s firearms (goal <= 50 ms a key):\n", qPrintable(count));
         opening.print(false);
         for (const Line& line : typing)
             line.print(true);
         tab.print(false);
+        accessoryOpening.print(false);
+        accessoryTyping.print(true);
     }
     qputenv("XDG_DATA_HOME", dataHome);
 }

@@ -226,26 +226,33 @@ QCoro::Task<FormSuggestions> loadFormSuggestions(data::SharedDatabase database, 
 
 QCoro::Task<LinkTargets> loadLinkTargets(data::SharedDatabase database, std::optional<QString> currentLink)
 {
-    LinkTargets result;
-    for (const models::TableItemKind* kind : models::linkTargetKinds()) {
-        const data::SyncRepository repo = kind->repo(*database);
-        const data::RecordList rows = co_await repo.getActive();
-        QList<AppDropdownItem> entries;
-        for (const data::Record& row : rows) {
-            const std::optional<QString> value = services::linkValue(kind->id(), row.value(QStringLiteral("id")));
-            entries.append({value ? QVariant(*value) : QVariant(QString()),
-                            kind->singular() + QStringLiteral(": ") + kind->titleOf(row)});
+    std::vector<std::pair<const models::TableItemKind*, data::SyncRepository>> kinds;
+    for (const models::TableItemKind* kind : models::linkTargetKinds())
+        kinds.emplace_back(kind, kind->repo(*database));
+    QFuture<LinkTargets> reading = database->run([kinds](data::Connection& connection) {
+        LinkTargets read;
+        for (const auto& [kind, repository] : kinds) {
+            // Each kind's entries by their label ignoring case, the lower-cased label made once.
+            std::vector<std::pair<QString, AppDropdownItem>> entries;
+            for (const data::Record& row : repository.getAllOn(connection)) {
+                if (data::isArchivedRow(row))
+                    continue;
+                const QString value =
+                    services::linkValue(kind->id(), row.value(QStringLiteral("id"))).value_or(QString());
+                read.values.insert(value);
+                const QString label = kind->singular() + QStringLiteral(": ") + kind->titleOf(row);
+                entries.emplace_back(label.toLower(), AppDropdownItem{value, label});
+            }
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto& entry : entries)
+                read.items.append(std::move(entry.second));
         }
-        std::stable_sort(entries.begin(), entries.end(), [](const AppDropdownItem& a, const AppDropdownItem& b) {
-            return a.label.toLower() < b.label.toLower();
-        });
-        result.items += entries;
-    }
-    const auto parsed = services::parseLinkValue(currentLink);
-    const bool listed = std::any_of(result.items.begin(), result.items.end(), [&](const AppDropdownItem& item) {
-        return currentLink && item.value == QVariant(*currentLink);
+        return read;
     });
-    if (parsed && !listed) {
+    LinkTargets result = co_await reading;
+    const auto parsed = services::parseLinkValue(currentLink);
+    if (parsed && !result.values.contains(*currentLink)) {
         data::Record link;
         link.set(QStringLiteral("linkedItemType"), parsed->first);
         link.set(QStringLiteral("linkedItemId"), parsed->second);

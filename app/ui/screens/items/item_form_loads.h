@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,8 @@ struct FormSuggestions {
 
 struct LinkTargets {
     QList<AppDropdownItem> items;
+    // The values of the items (the empty text for an item without one).
+    QSet<QString> values;
     // The title of a linked item that is not among the targets, with " (archived)" behind it.
     std::optional<QString> linkedTitle;
 };
@@ -72,7 +75,8 @@ LearnedSuggestions learnSuggestions(const models::ItemKind& formKind, const QStr
 // thread nothing.
 QCoro::Task<FormSuggestions> loadFormSuggestions(data::SharedDatabase database, const models::TableItemKind* kind);
 // The active firearms, suppressors and bows as link entries, and the title of a current link
-// outside them.
+// outside them. The entries are made and sorted where the records are read, and the records let
+// go there.
 QCoro::Task<LinkTargets> loadLinkTargets(data::SharedDatabase database, std::optional<QString> currentLink);
 
 } // namespace ui

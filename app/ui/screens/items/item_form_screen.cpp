@@ -281,9 +281,10 @@ void ItemFormScreen::refreshMenus(Editor& editor, const data::Record& raw)
         items = choiceOrOtherItems(field);
         break;
     case FieldType::itemLink:
-        items.append({QVariant(), QStringLiteral("Not linked")});
-        items += links_.items;
-        addCurrentUnlisted(links_.linkedTitle.value_or(QStringLiteral("Linked item")));
+        // Every firearm, suppressor and bow: the menu is made once per delivery, not at each change.
+        items = linkMenu_;
+        if (current.isValid() && !links_.values.contains(current.toString()))
+            items.append({current, links_.linkedTitle.value_or(QStringLiteral("Linked item"))});
         break;
     case FieldType::trustLink:
         items.append({QVariant(), QStringLiteral("Not chosen")});

@@ -118,6 +118,8 @@ private:
 
     FormSuggestions loaded_;
     LinkTargets links_;
+    // "Not linked", then the link targets.
+    QList<AppDropdownItem> linkMenu_{{QVariant(), QStringLiteral("Not linked")}};
     data::RecordList trusts_;
     std::unique_ptr<data::LiveQuery<data::RecordList>> trustQuery_;
     bool suggestionsLoaded_ = false;

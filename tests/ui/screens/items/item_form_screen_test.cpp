@@ -1,8 +1,6 @@
 #include "item_form_fixture.h"
 
-#include "app/data/row_writer.h"
 #include "app/data/settings_repository.h"
-#include "app/data/transaction.h"
 #include "app/models/record_helpers.h"
 #include "app/services/hidden_menu_values.h"
 #include "app/ui/screens/trusts/trust_edit_screen.h"
@@ -10,6 +8,7 @@
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/field_frame.h"
 #include "support/held_worker_pool.h"
+#include "support/ui_gap_watch.h"
 
 #include <QCheckBox>
 #include <QListView>
@@ -293,6 +292,28 @@ TEST_F(ItemFormScreenTest, linkTargetsAreSortedWithinTheirKindAndOldLinksKeepANa
     }
 }
 
+// A form over a large collection reads, sorts and lists what it offers (the models and places
+// learned from every item, every firearm an accessory can go with) off the UI thread: the window
+// goes on answering while it loads.
+TEST_F(ItemFormScreenTest, formsOverALargeCollectionLoadWithoutHoldingUpTheWindow)
+{
+    const int items = inputSizedForThisBuild(30'000);
+    addFirearms(items, [](int i) {
+        return Record{{"make", QStringLiteral("Make %1").arg(i % 300)}, {"model", QStringLiteral("Model %1").arg(i / 2)},
+                      {"storageLocation", QStringLiteral("Safe %1").arg(i % 50)}};
+    });
+    for (const models::TableItemKind* kind : {&firearmKind(), &accessoryKind()}) {
+        const UiGapWatch gaps;
+        open(*kind);
+        EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs) << kind->id().toStdString();
+        if (kind == &accessoryKind()) {
+            EXPECT_EQ(dropdown("linkedItemId")->items().size(), items + 1);
+        }
+        navigator->pop();
+        QTest::qWait(20);
+    }
+}
+
 class ItemFormLeaving : public ItemFormFixture {
 protected:
     void escape() { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : navigator, Qt::Key_Escape); }
@@ -338,15 +359,7 @@ TEST_F(ItemFormLeaving, escapeWithAListOpenClosesOnlyTheListThenAsks)
 TEST_F(ItemFormLeaving, escapeBeforeTheSuggestionsFollowTheKeysClosesTheListNotTheForm)
 {
     // More makes than the UI thread filters at a keystroke.
-    const data::SyncRepository firearms = firearmKind().repo(db());
-    await(db().run([firearms](data::Connection& connection) {
-        data::Transaction whole(connection);
-        data::RowWriter writer(connection);
-        for (int i = 0; i < 1'200; ++i)
-            firearms.insertNewWith(writer, {{"make", QStringLiteral("Make %1").arg(i)}, {"model", QStringLiteral("M%1").arg(i)}});
-        whole.commit();
-        return 0;
-    }));
+    addFirearms(1'200, [](int i) { return Record{{"make", QStringLiteral("Make %1").arg(i)}, {"model", QStringLiteral("M%1").arg(i)}}; });
     open(firearmKind());
     auto* field = find<ui::SuggestField>("suggest-make");
     QLineEdit* make = field->lineEdit();
