@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 namespace ui {
 
@@ -214,12 +215,15 @@ QCoro::Task<FormSuggestions> loadFormSuggestions(data::SharedDatabase database, 
         if (each == kind || learns)
             kinds.emplace_back(each, each->repo(*database));
     }
-    QFuture<Gathered> gathering = database->run(
-        [kind, keys, kinds](data::Connection& connection) { return gather(connection, *kind, keys, kinds); });
-    Gathered gathered = co_await gathering;
+    QFuture<std::shared_ptr<Gathered>> gathering = database->run([kind, keys, kinds](data::Connection& connection) {
+        return std::make_shared<Gathered>(gather(connection, *kind, keys, kinds));
+    });
+    std::shared_ptr<Gathered> gathered = co_await gathering;
+    // The worker's is the last hold on the gathered values: they are let go there.
+    gathering = {};
     QFuture<FormSuggestions> preparing =
         runOnWorker([kind, keys, gathered = std::move(gathered), hidden = std::move(hidden)]() mutable {
-            return prepare(*kind, keys, std::move(gathered), std::move(hidden));
+            return prepare(*kind, keys, std::move(*gathered), std::move(hidden));
         });
     co_return co_await preparing;
 }
