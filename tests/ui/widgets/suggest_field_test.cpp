@@ -212,8 +212,36 @@ protected:
     void openList()
     {
         field->lineEdit()->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return field->isOpen() && !field->isFiltering(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return field->isOpen() && !field->isFiltering(); }, 60'000));
         ASSERT_EQ(field->options().size(), values.size());
+    }
+    // Waits until the answer to the last key is in the list.
+    bool answered()
+    {
+        return QTest::qWaitFor([this] { return !field->isFiltering(); }, 60'000);
+    }
+    // Lets every filtering asked for end and its answer reach the field.
+    void lateAnswersCame()
+    {
+        ui::SuggestField::filteringPool()->waitForDone();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    // Leaves the box and empties it, as before a new case.
+    void leaveAndEmpty()
+    {
+        other->setFocus();
+        field->lineEdit()->clear();
+        lateAnswersCame();
+    }
+    QStringList shownRows() const
+    {
+        QStringList rows;
+        if (QListView* list = field->list()) {
+            for (int i = 0; i < list->model()->rowCount(); ++i)
+                rows << list->model()->index(i, 0).data().toString();
+        }
+        return rows;
     }
     // Queues the keys as the window system does while the UI thread is busy: all of them are
     // handled before anything a worker answers meanwhile.
@@ -242,28 +270,69 @@ TEST_F(LongSuggestionList, theListMakesOnlyTheRowsInSight)
     EXPECT_LE(asked->asked().size(), ui::SuggestField::listMaxHeight / ui::SuggestField::rowHeight + 1);
 }
 
-// The keys are in the box at once; the list follows with the answer to the last of them, and an
-// answer to an earlier one, overtaken, never shows.
-TEST_F(LongSuggestionList, typingNeverWaitsAndOnlyTheLastAnswerShows)
+// While a long list is being filtered (here: for as long as the test holds the worker), every
+// key is in the box at once and the list goes on showing the last answer; the answer to the last
+// key replaces it when it comes, and Enter then picks the row marked in it.
+TEST_F(LongSuggestionList, aKeystrokeNeverWaitsForTheFiltering)
 {
     openList();
-    QSignalSpy resets(field->list()->model(), &QAbstractItemModel::modelReset);
-    queueKeys(QStringLiteral("ko1"));
-    QCoreApplication::sendPostedEvents(field->lineEdit());
-    EXPECT_EQ(field->text(), QStringLiteral("ko1"));
-    EXPECT_TRUE(field->isFiltering());
-    EXPECT_TRUE(field->isOpen());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !field->isFiltering(); }));
-    EXPECT_EQ(resets.size(), 1);
-    EXPECT_EQ(field->options(), services::filterSuggestions(values, QStringLiteral("ko1")));
+    {
+        HeldWorkerPool busy(ui::SuggestField::filteringPool());
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("ko1"));
+        EXPECT_EQ(field->text(), QStringLiteral("ko1"));
+        EXPECT_TRUE(field->isOpen());
+        EXPECT_EQ(shownRows().size(), values.size());
+    }
+    ASSERT_TRUE(answered());
+    const QStringList expected = services::filterSuggestions(values, QStringLiteral("ko1"));
+    ASSERT_GE(expected.size(), 2);
+    EXPECT_LT(expected.size(), values.size());
+    EXPECT_EQ(shownRows(), expected);
     EXPECT_TRUE(field->isOpen());
     QTest::keyClick(field->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Down);
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(field->text(), services::filterSuggestions(values, QStringLiteral("ko1")).first());
+    EXPECT_EQ(field->text(), expected.at(1));
+    EXPECT_FALSE(field->isOpen());
 }
 
-// Until the answer to the keys comes (the machine is busy), the list shown stays: Enter picks its
-// marked row, Escape closes it. The box keeps what was typed and the late answer opens nothing.
+// An answer that a newer key overtook never shows, whether it was still waiting for the worker
+// or already on its way back: the list changes once, to the answer for all the keys.
+TEST_F(LongSuggestionList, anOvertakenAnswerNeverShows)
+{
+    enum class Overtaken { beforeTheWorkerTookIt, afterTheWorkerAnswered };
+    for (const Overtaken overtaken : {Overtaken::beforeTheWorkerTookIt, Overtaken::afterTheWorkerAnswered}) {
+        SCOPED_TRACE(int(overtaken));
+        openList();
+        QStringList shown;
+        int changes = 0;
+        const QMetaObject::Connection noting = QObject::connect(field->list()->model(), &QAbstractItemModel::modelReset, [&] {
+            ++changes;
+            shown = shownRows();
+        });
+        if (overtaken == Overtaken::beforeTheWorkerTookIt) {
+            HeldWorkerPool busy(ui::SuggestField::filteringPool());
+            QTest::keyClicks(field->lineEdit(), QStringLiteral("ar"));
+        } else {
+            // The answer to "a" is made and waits in the event queue while "r" is typed.
+            HeldWorkerPool busy(ui::SuggestField::filteringPool());
+            QTest::keyClick(field->lineEdit(), 'a');
+            busy.release();
+            ui::SuggestField::filteringPool()->waitForDone();
+            QTest::keyClick(field->lineEdit(), 'r');
+        }
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(shown, services::filterSuggestions(values, QStringLiteral("ar")));
+        QObject::disconnect(noting);
+        leaveAndEmpty();
+    }
+}
+
+// Keys typed before the answer to the keys before them (the machine is busy, or they were queued
+// while the UI thread was) act on the list the user sees: Enter picks its marked row, Escape
+// closes it and leaves the box, which keeps what was typed, and the page behind hears no Escape
+// while the list counts as open. The late answer opens nothing.
 TEST_F(LongSuggestionList, keysBeforeTheAnswerActOnTheListShown)
 {
     openList();
@@ -271,26 +340,27 @@ TEST_F(LongSuggestionList, keysBeforeTheAnswerActOnTheListShown)
         HeldWorkerPool busy(ui::SuggestField::filteringPool());
         QTest::keyClicks(field->lineEdit(), QStringLiteral("zq"));
         QTest::keyClick(field->lineEdit(), Qt::Key_Down);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Down);
         QTest::keyClick(field->lineEdit(), Qt::Key_Return);
-        QTest::qWait(20);
-        EXPECT_EQ(field->text(), values.first());
+        EXPECT_EQ(field->text(), values.at(1));
         EXPECT_FALSE(field->isOpen());
     }
-    QTest::qWait(50);
+    lateAnswersCame();
     EXPECT_FALSE(field->isOpen());
-    EXPECT_EQ(field->text(), values.first());
-    other->setFocus();
-    QCoreApplication::processEvents();
-    field->lineEdit()->clear();
+    EXPECT_EQ(field->text(), values.at(1));
+    leaveAndEmpty();
+
     openList();
-    HeldWorkerPool busy(ui::SuggestField::filteringPool());
-    queueKeys(QStringLiteral("xx"), {Qt::Key_Escape});
-    QCoreApplication::sendPostedEvents(field->lineEdit());
-    EXPECT_FALSE(field->isOpen());
-    EXPECT_FALSE(field->lineEdit()->hasFocus());
-    EXPECT_EQ(field->text(), QStringLiteral("xx"));
-    EXPECT_EQ(ui::AppDropdownTracker::openCount(), before + 1);
-    QTest::qWait(50);
+    {
+        HeldWorkerPool busy(ui::SuggestField::filteringPool());
+        queueKeys(QStringLiteral("xx"), {Qt::Key_Escape});
+        QCoreApplication::sendPostedEvents(field->lineEdit());
+        EXPECT_FALSE(field->isOpen());
+        EXPECT_FALSE(field->lineEdit()->hasFocus());
+        EXPECT_EQ(field->text(), QStringLiteral("xx"));
+        EXPECT_EQ(ui::AppDropdownTracker::openCount(), before + 1);
+    }
+    lateAnswersCame();
     EXPECT_FALSE(field->isOpen());
     EXPECT_EQ(ui::AppDropdownTracker::openCount(), before);
 }

@@ -360,12 +360,12 @@ TEST_F(ItemFormLeaving, escapeBeforeTheSuggestionsFollowTheKeysClosesTheListNotT
 {
     // More makes than the UI thread filters at a keystroke.
     addFirearms(1'200, [](int i) { return Record{{"make", QStringLiteral("Make %1").arg(i)}, {"model", QStringLiteral("M%1").arg(i)}}; });
-    open(firearmKind());
+    ui::ItemFormScreen* form = open(firearmKind());
     auto* field = find<ui::SuggestField>("suggest-make");
     QLineEdit* make = field->lineEdit();
     line("input-serialNumber")->setFocus();
     make->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isOpen() && field->options().size() == 1'200; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isOpen() && field->options().size() == 1'200; }, 30'000));
     {
         HeldWorkerPool busy(ui::SuggestField::filteringPool());
         QTest::keyClicks(make, "xq");
@@ -378,7 +378,8 @@ TEST_F(ItemFormLeaving, escapeBeforeTheSuggestionsFollowTheKeysClosesTheListNotT
         EXPECT_EQ(make->text(), QStringLiteral("xq"));
     }
     // The late answer opens nothing.
-    QTest::qWait(50);
+    ui::SuggestField::filteringPool()->waitForDone();
+    QTest::qWait(20);
     EXPECT_FALSE(field->isOpen());
     EXPECT_EQ(ui::AppDropdownTracker::openCount(), 0);
     escape();
@@ -387,6 +388,12 @@ TEST_F(ItemFormLeaving, escapeBeforeTheSuggestionsFollowTheKeysClosesTheListNotT
     QTest::qWait(20);
     EXPECT_EQ(navigator->depth(), 2);
     EXPECT_EQ(make->text(), QStringLiteral("xq"));
+    // The new firearm is saved as typed.
+    suggestBox("model")->setText(QStringLiteral("M1"));
+    clickSave(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 30'000));
+    const data::RecordList firearms = all(firearmKind());
+    EXPECT_EQ(std::count_if(firearms.begin(), firearms.end(), [](const data::Record& row) { return row.value("make").toString() == "xq"; }), 1);
 }
 
 TEST_F(ItemFormLeaving, movingTheCursorCountsAsAChange)
