@@ -304,7 +304,11 @@ TEST_F(ItemFormScreenTest, formsOverALargeCollectionLoadWithoutHoldingUpTheWindo
     });
     for (const models::TableItemKind* kind : {&firearmKind(), &accessoryKind()}) {
         const UiGapWatch gaps;
-        open(*kind);
+        auto* form = new ui::ItemFormScreen(*state, *kind);
+        result = navigator->push(form);
+        // Reading 30,000 firearms on a busy machine takes a while: the test is that the window
+        // answers meanwhile, not how soon the form is ready.
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->isLoaded(); }, 120'000)) << kind->id().toStdString();
         EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs) << kind->id().toStdString();
         if (kind == &accessoryKind()) {
             EXPECT_EQ(dropdown("linkedItemId")->items().size(), items + 1);
