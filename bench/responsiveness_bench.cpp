@@ -32,6 +32,7 @@
 #include "bench/responsiveness_import.h"
 #include "bench/responsiveness_list.h"
 #include "bench/responsiveness_rows.h"
+#include "bench/responsiveness_suggestions.h"
 #include "bench/task_result.h"
 #include "tests/support/ui_gap_watch.h"
 
@@ -392,9 +393,9 @@ int responsivenessChild(int argc, char** argv)
     if (wanted("open"))
         jobs.push_back(openingJob(*made, folder.path()));
     if (jobs.empty() && !isAttentionLine(only) && !wanted("list") && !wanted("import") && !wanted("archive") &&
-        !wanted("move"))
-        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open list import archive move unlock "
-                    "notifications\n",
+        !wanted("move") && !wanted("suggestions"))
+        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open list import archive move "
+                    "suggestions unlock notifications\n",
                     qPrintable(only));
     for (const Job& job : jobs) {
         std::vector<double> seconds;
@@ -433,6 +434,8 @@ int responsivenessChild(int argc, char** argv)
         archiveResponsiveness(kRuns);
     if (wanted("move"))
         moveResponsiveness(kRuns);
+    if (wanted("suggestions"))
+        suggestionsResponsiveness(kRuns);
     attentionResponsiveness(argv[0], only);
     return 0;
 }

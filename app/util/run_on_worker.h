@@ -8,16 +8,17 @@
 #include <memory>
 #include <type_traits>
 
-// Runs f on a thread of the global pool. The future carries f's result, or the exception it threw
-// unchanged (QtConcurrent::run would wrap anything but a QException in QUnhandledException).
+// Runs f on a thread of the pool (the global one when none is given). The future carries f's
+// result, or the exception it threw unchanged (QtConcurrent::run would wrap anything but a
+// QException in QUnhandledException).
 template <class F>
-auto runOnWorker(F f) -> QFuture<std::invoke_result_t<F&>>
+auto runOnWorker(QThreadPool* pool, F f) -> QFuture<std::invoke_result_t<F&>>
 {
     using R = std::invoke_result_t<F&>;
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, f = std::move(f)]() mutable {
+    pool->start([promise, f = std::move(f)]() mutable {
         try {
             if constexpr (std::is_void_v<R>)
                 f();
@@ -29,6 +30,12 @@ auto runOnWorker(F f) -> QFuture<std::invoke_result_t<F&>>
         promise->finish();
     });
     return future;
+}
+
+template <class F>
+auto runOnWorker(F f) -> QFuture<std::invoke_result_t<F&>>
+{
+    return runOnWorker(QThreadPool::globalInstance(), std::move(f));
 }
 
 // Lets go of what is held on a thread of the global pool: for large structures (thousands of rows,

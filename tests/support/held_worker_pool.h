@@ -8,16 +8,18 @@
 #include <memory>
 #include <utility>
 
-// Keeps every thread of the global pool (where runOnWorker runs its jobs) busy until release() or
-// the end of the object, so that a job handed to a worker waits: a test can look at a screen
-// while its job is surely still running, however fast the machine runs it. Made before the job is
-// handed over; the threads' waits do not block the test's event loop.
+// Keeps every thread of a pool (by default the global one, where runOnWorker runs its jobs) busy
+// until release() or the end of the object, so that a job handed to a worker waits: a test can
+// look at a screen while its job is surely still running, however fast the machine runs it. Made
+// before the job is handed over; the threads' waits do not block the test's event loop. (Holding
+// the global pool holds the painting of large areas too, which it shares: a test that lets the
+// window paint holds a pool of the code's own.)
 class HeldWorkerPool {
 public:
-    HeldWorkerPool() : threads_(QThreadPool::globalInstance()->maxThreadCount())
+    explicit HeldWorkerPool(QThreadPool* pool = QThreadPool::globalInstance()) : threads_(pool->maxThreadCount())
     {
         for (int i = 0; i < threads_; ++i) {
-            QThreadPool::globalInstance()->start([started = started_, released = released_] {
+            pool->start([started = started_, released = released_] {
                 started->release();
                 released->acquire();
             });

@@ -5,11 +5,12 @@
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/field_frame.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -32,7 +33,7 @@ constexpr int rowEndGap = 16;
 // The field's border is a pixel thicker on each side while it has the keyboard.
 constexpr int focusedBorderGrowth = 2;
 
-QIcon tickIcon(bool ticked)
+QIcon makeTickIcon(bool ticked)
 {
     QPixmap pixmap(tickWidth, tickWidth);
     pixmap.fill(Qt::transparent);
@@ -44,6 +45,38 @@ QIcon tickIcon(bool ticked)
     }
     return QIcon(pixmap);
 }
+
+// The menu's rows over the entries: the view asks only for the rows in sight.
+class DropdownRows : public QAbstractListModel {
+public:
+    DropdownRows(const QList<AppDropdownItem>& items, const QVariant& value, QObject* parent)
+        : QAbstractListModel(parent), items_(items), value_(value), ticked_(makeTickIcon(true)), blank_(makeTickIcon(false))
+    {
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(items_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= items_.size())
+            return {};
+        const AppDropdownItem& item = items_[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+            return item.label;
+        case Qt::DecorationRole:
+            return item.value == value_ ? ticked_ : blank_;
+        case Qt::SizeHintRole:
+            return QSize(0, rowHeight);
+        default:
+            return {};
+        }
+    }
+
+private:
+    QList<AppDropdownItem> items_;
+    QVariant value_;
+    QIcon ticked_;
+    QIcon blank_;
+};
 
 // The menu window: a pop-up that closes on a click outside, which goes no further.
 class DropdownMenu : public QFrame {
@@ -189,9 +222,9 @@ QString AppDropdown::shownText() const
     return hint_.value_or(QStringLiteral("—"));
 }
 
-QListWidget* AppDropdown::menuList() const
+QListView* AppDropdown::menuList() const
 {
-    return menu_ ? menu_->findChild<QListWidget*>() : nullptr;
+    return menu_ ? menu_->findChild<QListView*>() : nullptr;
 }
 
 void AppDropdown::toggle()
@@ -213,34 +246,31 @@ void AppDropdown::openMenu()
     if (open_ || !isEnabled())
         return;
     auto* menu = new DropdownMenu(this);
-    auto* list = new QListWidget(menu);
+    auto* list = new QListView(menu);
     list->installEventFilter(menu);
     list->setObjectName(QStringLiteral("dropdownList"));
     list->setFrameShape(QFrame::NoFrame);
     list->setIconSize(QSize(tickWidth, tickWidth));
     list->setUniformItemSizes(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const bool lazy = items_.size() > plainRowLimit;
-    if (lazy) {
-        list->setLayoutMode(QListView::Batched);
-        list->setBatchSize(plainRowLimit);
-    }
     list->setProperty("lazy", lazy);
+    list->setModel(new DropdownRows(items_, value_, list));
     // Rows are measured in the list's own font, once the style sheet has given it: a row's width
-    // is what its tick and its text need, so the menu can be sized to show every label whole.
+    // is what its tick and its text need, so that a short menu can be sized to show every label
+    // whole. A long one scrolls at a fixed size and needs no measuring.
     menu->ensurePolished();
     list->ensurePolished();
     const QFontMetrics metrics = list->fontMetrics();
     int rowsWidth = 0;
     int current = -1;
-    for (const AppDropdownItem& item : items_) {
-        const bool ticked = item.value == value_;
-        auto* row = new QListWidgetItem(tickIcon(ticked), item.label, list);
-        const int rowWidth = tickWidth + rowTextGap + metrics.horizontalAdvance(item.label) + rowEndGap;
-        row->setSizeHint(QSize(rowWidth, rowHeight));
-        rowsWidth = std::max(rowsWidth, rowWidth);
-        if (ticked && current < 0)
-            current = list->count() - 1;
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        const AppDropdownItem& item = items_[i];
+        if (current < 0 && item.value == value_)
+            current = int(i);
+        if (!lazy)
+            rowsWidth = std::max(rowsWidth, tickWidth + rowTextGap + metrics.horizontalAdvance(item.label) + rowEndGap);
     }
     auto* layout = new QVBoxLayout(menu);
     constexpr int menuPadding = 4;
@@ -271,13 +301,13 @@ void AppDropdown::openMenu()
         at.setY(box_->mapToGlobal(QPoint(0, 0)).y() - height);
     // Placed by its own rectangle, not its frame's, which some window systems draw around a popup.
     menu->setGeometry(QRect(at, menu->size()));
-    connect(list, &QListWidget::itemActivated, this, [this, list](QListWidgetItem* item) { pickIndex(list->row(item)); });
-    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) { pickIndex(list->row(item)); });
+    connect(list, &QListView::activated, this, [this](const QModelIndex& index) { pickIndex(index.row()); });
+    connect(list, &QListView::clicked, this, [this](const QModelIndex& index) { pickIndex(index.row()); });
     menu->onHidden = [this] { note(false); };
     menu_ = menu;
     menu->show();
     list->setFocus();
-    list->setCurrentRow(std::max(current, 0));
+    list->setCurrentIndex(list->model()->index(std::max(current, 0), 0));
     note(true);
 }
 

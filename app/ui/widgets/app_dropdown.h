@@ -9,8 +9,7 @@
 #include <optional>
 
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 
 namespace ui {
 
@@ -25,7 +24,8 @@ struct AppDropdownItem {
 // The application's drop-down selector: the current value's text with an arrow, and a menu of
 // the entries under it. The owner keeps the value: a pick is only reported (picked), and the
 // shown value changes when the owner sets it. Space, Enter, Alt+Down and F4 open the menu; in
-// the menu the arrows move, Enter picks, and Escape or Alt+Left close it.
+// the menu the arrows move, Enter picks, and Escape or Alt+Left close it. The menu is a view over
+// the entries that makes only the rows in sight, so a list of thousands opens at once.
 class AppDropdown : public QWidget {
     Q_OBJECT
 public:
@@ -54,7 +54,7 @@ public:
     QString shownText() const;
     bool isOpen() const { return open_; }
     // The open menu's list; none while closed.
-    QListWidget* menuList() const;
+    QListView* menuList() const;
     void toggle();
     void openMenu();
     void closeMenu();

@@ -5,17 +5,61 @@
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/field_frame.h"
 
+#include "app/util/run_on_worker.h"
+
+#include <QAbstractListModel>
+#include <QAction>
 #include <QApplication>
+#include <QCoroFuture>
+#include <QCoroTask>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
-#include <QAction>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace ui {
+
+// The rows of the list: the suggestions worked out last, read by the view only for the rows in
+// sight.
+class SuggestionRows : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setOptions(const QStringList& options)
+    {
+        beginResetModel();
+        options_ = options;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(options_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= options_.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return options_[index.row()];
+        if (role == Qt::SizeHintRole)
+            return QSize(0, SuggestField::rowHeight);
+        return {};
+    }
+
+private:
+    QStringList options_;
+};
+
+namespace {
+
+// The worker's answer as a task, which a callback tied to the field's life can follow.
+QCoro::Task<std::optional<QStringList>> answerOf(QFuture<std::optional<QStringList>> answer)
+{
+    co_return co_await answer;
+}
+
+} // namespace
 
 SuggestField::SuggestField(const QString& label, const QString& hint, OptionSource options, QWidget* parent)
     : QWidget(parent), source_(std::move(options)), frame_(new FieldFrame(label, this)), edit_(new QLineEdit),
@@ -42,7 +86,6 @@ SuggestField::SuggestField(const QString& label, const QString& hint, OptionSour
         onText();
     });
     connect(clear_, &QAction::triggered, this, &SuggestField::clear);
-    options_ = source_(edit_->text());
 }
 
 SuggestField::~SuggestField()
@@ -88,23 +131,27 @@ std::optional<QString> SuggestField::errorText() const
     return frame_->errorText();
 }
 
-QListWidget* SuggestField::list() const
+QListView* SuggestField::list() const
 {
     return open_ && panel_ && panel_->isVisible() ? list_ : nullptr;
 }
 
 void SuggestField::refreshOptions()
 {
-    applyOptions(source_(edit_->text()));
-    if (open_ && options_.isEmpty())
-        setOpen(false);
+    services::Suggestions offered = source_();
+    if (offered.sameAs(offered_))
+        return;
+    offered_ = std::move(offered);
+    filter(Opening::closeWhenEmpty);
 }
 
 void SuggestField::pick(const QString& text)
 {
-    edit_->setText(text);
-    edit_->setCursorPosition(int(text.size()));
-    emit picked(text);
+    // A copy: the text may be one of the options, which the text change replaces.
+    const QString picked = text;
+    edit_->setText(picked);
+    edit_->setCursorPosition(int(picked.size()));
+    emit this->picked(picked);
     close();
 }
 
@@ -124,9 +171,8 @@ void SuggestField::close()
 
 void SuggestField::onText()
 {
-    applyOptions(source_(edit_->text()));
-    if (edit_->hasFocus())
-        setOpen(!options_.isEmpty());
+    offered_ = source_();
+    filter(Opening::followFocus);
 }
 
 void SuggestField::onFocus(bool focused)
@@ -137,20 +183,82 @@ void SuggestField::onFocus(bool focused)
     else
         qApp->removeEventFilter(this);
     if (focused) {
-        applyOptions(source_(edit_->text()));
-        setOpen(!options_.isEmpty());
+        offered_ = source_();
+        filter(Opening::followFocus);
     } else {
+        ask();
+        filtering_ = false;
         setOpen(false);
     }
 }
 
-void SuggestField::applyOptions(const QStringList& options)
+QThreadPool* SuggestField::filteringPool()
 {
-    if (options == options_)
+    static QThreadPool* const pool = [] {
+        static QThreadPool made;
+        made.setMaxThreadCount(1);
+        return &made;
+    }();
+    return pool;
+}
+
+quint64 SuggestField::ask()
+{
+    lastAsked_->store(++asked_);
+    return asked_;
+}
+
+void SuggestField::filter(Opening opening)
+{
+    const quint64 asked = ask();
+    const QString typed = edit_->text();
+    if (offered_.size() <= filterHereLimit) {
+        filtering_ = false;
+        QStringList options = offered_.filtered(typed);
+        takeOptions(options == options_ ? std::nullopt : std::optional(std::move(options)), opening);
         return;
-    options_ = options;
-    if (open_)
-        showList();
+    }
+    // A box without the keyboard shows no list: a long one is filtered when the box gains it.
+    if (!edit_->hasFocus()) {
+        filtering_ = false;
+        return;
+    }
+    // An answer still on its way to a keystroke opens the list when it comes, whatever overtook it.
+    if (!filtering_ || pendingOpening_ != Opening::followFocus)
+        pendingOpening_ = opening;
+    filtering_ = true;
+    QFuture<std::optional<QStringList>> answer = runOnWorker(
+        filteringPool(), [offered = offered_, typed, shown = options_, asked, last = lastAsked_]() -> std::optional<QStringList> {
+            if (last->load() != asked)
+                return std::nullopt;
+            QStringList options = offered.filtered(typed);
+            if (options == shown)
+                return std::nullopt;
+            return options;
+        });
+    QCoro::connect(answerOf(std::move(answer)), this, [this, asked](std::optional<QStringList> options) {
+        if (asked != asked_)
+            return;
+        filtering_ = false;
+        takeOptions(std::move(options), pendingOpening_);
+    });
+}
+
+void SuggestField::takeOptions(std::optional<QStringList> options, Opening opening)
+{
+    if (options) {
+        options_ = std::move(*options);
+        if (rows_)
+            rows_->setOptions(options_);
+        if (open_)
+            showList();
+    }
+    if (opening == Opening::followFocus) {
+        if (edit_->hasFocus())
+            setOpen(!options_.isEmpty());
+    } else if (open_ && options_.isEmpty()) {
+        setOpen(false);
+    }
 }
 
 void SuggestField::setOpen(bool open)
@@ -176,21 +284,23 @@ void SuggestField::showList()
         panel_->setObjectName(QStringLiteral("suggestList"));
         auto* layout = new QVBoxLayout(panel_);
         layout->setContentsMargins(0, 4, 0, 4);
-        list_ = new QListWidget(panel_);
+        list_ = new QListView(panel_);
         list_->setObjectName(QStringLiteral("suggest-list"));
         list_->setFocusPolicy(Qt::NoFocus);
         list_->setFrameShape(QFrame::NoFrame);
         list_->setUniformItemSizes(true);
         list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        rows_ = new SuggestionRows(list_);
+        rows_->setOptions(options_);
+        list_->setModel(rows_);
         layout->addWidget(list_);
-        connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(item->text()); });
+        connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+            if (index.isValid() && index.row() < options_.size())
+                pick(options_[index.row()]);
+        });
     }
-    list_->clear();
-    for (const QString& option : options_) {
-        auto* item = new QListWidgetItem(option, list_);
-        item->setSizeHint(QSize(0, rowHeight));
-    }
-    list_->setCurrentRow(-1);
+    list_->setCurrentIndex(QModelIndex());
     placeList();
     panel_->show();
     panel_->raise();
@@ -211,6 +321,12 @@ void SuggestField::placeList()
     panel_->setGeometry(at.x(), at.y() + 2, edit_->width(), height);
 }
 
+void SuggestField::moveMark(int step)
+{
+    const int row = std::clamp(list_->currentIndex().row() + step, 0, int(options_.size()) - 1);
+    list_->setCurrentIndex(rows_->index(row));
+}
+
 bool SuggestField::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -228,14 +344,13 @@ bool SuggestField::eventFilter(QObject* watched, QEvent* event)
                 return false; // the page hears it too, and stays while the list counts as open
             }
             if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && list()) {
-                const int step = key->key() == Qt::Key_Down ? 1 : -1;
-                const int row = std::clamp(list_->currentRow() + step, 0, list_->count() - 1);
-                list_->setCurrentRow(row);
+                moveMark(key->key() == Qt::Key_Down ? 1 : -1);
                 return true;
             }
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                if (list() && list_->currentRow() >= 0)
-                    pick(list_->currentItem()->text());
+                const int row = list() ? list_->currentIndex().row() : -1;
+                if (row >= 0 && row < options_.size())
+                    pick(options_[row]);
                 else
                     close();
                 return true;

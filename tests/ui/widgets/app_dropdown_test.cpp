@@ -2,9 +2,10 @@
 
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "support/applied_theme.h"
+#include "support/asked_rows.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -73,7 +74,7 @@ TEST_F(AppDropdownTest, aPickIsReportedAndTheTickFollowsTheOwnersValue)
     // The owner kept the old value: the menu still marks it.
     EXPECT_EQ(dropdown->shownText(), QStringLiteral("Entry 0"));
     dropdown->openMenu();
-    EXPECT_EQ(dropdown->menuList()->currentRow(), 0);
+    EXPECT_EQ(dropdown->menuList()->currentIndex().row(), 0);
     dropdown->closeMenu();
 }
 
@@ -86,7 +87,7 @@ TEST_F(AppDropdownTest, longMenusScrollInALazyListOfFixedHeight)
     for (const Case& c : cases) {
         dropdown->setItems(entries(c.count));
         dropdown->openMenu();
-        QListWidget* list = dropdown->menuList();
+        QListView* list = dropdown->menuList();
         ASSERT_TRUE(list);
         EXPECT_EQ(list->property("lazy").toBool(), c.lazy) << c.count;
         EXPECT_EQ(list->window()->height(), ui::AppDropdown::menuMaxHeight) << c.count;
@@ -94,6 +95,29 @@ TEST_F(AppDropdownTest, longMenusScrollInALazyListOfFixedHeight)
         dropdown->closeMenu();
         settle();
     }
+}
+
+// A menu of every item of a large collection (the link targets of an accessory) opens on the
+// ticked entry and makes only the rows it shows.
+TEST_F(AppDropdownTest, aMenuOfThirtyThousandEntriesMakesOnlyTheRowsInSight)
+{
+    dropdown->setItems(entries(30'000));
+    dropdown->setValue(QStringLiteral("v20000"));
+    QSignalSpy picks(dropdown, &ui::AppDropdown::picked);
+    dropdown->openMenu();
+    QAbstractItemView* list = dropdown->menuList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->currentIndex().row(), 20'000);
+    EXPECT_EQ(list->model()->rowCount(), 30'000);
+    const AskedRows* asked = countAskedRows(list);
+    list->scrollTo(list->model()->index(20'000, 0));
+    (void)list->grab();
+    EXPECT_GT(asked->asked().size(), 0);
+    EXPECT_LE(asked->asked().size(), ui::AppDropdown::menuMaxHeight / 40 + 2);
+    dropdown->pickIndex(29'999);
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks.at(0).at(0).toString(), QStringLiteral("v29999"));
+    settle();
 }
 
 TEST_F(AppDropdownTest, aBackKeyClosesTheMenuAndTheCountDropsAfterThatEvent)
@@ -186,14 +210,14 @@ namespace {
 
 // Whether the menu row shows its label whole: the text area the style gives the row, less the
 // margins it keeps inside it, holds the label in the list's font.
-bool showsWhole(const QListWidget* list, const QListWidgetItem* row)
+bool showsWhole(const QListView* list, const QModelIndex& row)
 {
     QStyleOptionViewItem option;
     option.initFrom(list);
-    option.rect = list->visualItemRect(row);
+    option.rect = list->visualRect(row);
     option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-    option.text = row->text();
-    option.icon = row->icon();
+    option.text = row.data().toString();
+    option.icon = row.data(Qt::DecorationRole).value<QIcon>();
     option.decorationSize = list->iconSize();
     option.decorationPosition = QStyleOptionViewItem::Left;
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -201,7 +225,7 @@ bool showsWhole(const QListWidget* list, const QListWidgetItem* row)
     option.fontMetrics = list->fontMetrics();
     const QRect text = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
     const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    return list->viewport()->rect().contains(option.rect) && text.width() - margins >= option.fontMetrics.horizontalAdvance(row->text());
+    return list->viewport()->rect().contains(option.rect) && text.width() - margins >= option.fontMetrics.horizontalAdvance(option.text);
 }
 
 TEST_F(AppDropdownTest, aMenuIsAsWideAsItsFieldShowsEveryLabelWholeAndScrollsOnlyWhenItMust)
@@ -231,7 +255,7 @@ TEST_F(AppDropdownTest, aMenuIsAsWideAsItsFieldShowsEveryLabelWholeAndScrollsOnl
         control->show();
         control->setItems(c.items);
         control->openMenu();
-        QListWidget* list = control->menuList();
+        QListView* list = control->menuList();
         ASSERT_TRUE(list) << c.name;
         QCoreApplication::processEvents();
         const QWidget* field = control->findChild<QFrame*>(QStringLiteral("dropdownBox"));
@@ -244,8 +268,10 @@ TEST_F(AppDropdownTest, aMenuIsAsWideAsItsFieldShowsEveryLabelWholeAndScrollsOnl
             EXPECT_EQ(list->window()->width(), field->width()) << c.name;
         }
         EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << c.name;
-        for (int i = 0; i < list->count(); ++i)
-            EXPECT_TRUE(showsWhole(list, list->item(i))) << c.name << ": " << list->item(i)->text().toStdString();
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            const QModelIndex row = list->model()->index(i, 0);
+            EXPECT_TRUE(showsWhole(list, row)) << c.name << ": " << row.data().toString().toStdString();
+        }
         control->closeMenu();
         settle();
         delete control;

@@ -214,7 +214,7 @@ void ItemFormScreen::addTextBox(Editor& editor, const models::FieldSpec& field)
     const QString text = values_.texts.value(key);
     if (field.type == FieldType::text && hasAutocomplete(field)) {
         editor.suggest = new SuggestField(markedLabel(field, field.label), suggestHint(field),
-                                          [this, key](const QString& typed) { return optionsFor(key, typed); });
+                                          [this, key] { return offeredFor(key); });
         editor.suggest->setObjectName(QStringLiteral("suggest-") + key);
         editor.suggest->setText(text);
         editor.column->layout()->addWidget(editor.suggest);

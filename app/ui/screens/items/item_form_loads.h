@@ -5,11 +5,13 @@
 #include "app/data/repository.h"
 #include "app/models/item_kind.h"
 #include "app/services/hidden_menu_values.h"
+#include "app/services/suggestions_offered.h"
 #include "app/ui/widgets/app_dropdown.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -39,13 +41,19 @@ struct FormSuggestions {
     services::HiddenMenuValues hidden;
     // Choice-or-other field key to the values used beyond its options.
     QHash<QString, QStringList> extraChoices;
+    // For every autocomplete key but the model.
     LearnedSuggestions learned;
-    // The form kind's records that are not deleted.
-    data::RecordList kindRows;
+    // The learned suggestions ready to be filtered at each keystroke, by key.
+    QHash<QString, services::Suggestions> offered;
+    // The models of the form kind's records that are not deleted, for any make (for a kind
+    // without one, any brand).
+    services::ModelSuggestions models;
 };
 
 struct LinkTargets {
     QList<AppDropdownItem> items;
+    // The values of the items (the empty text for an item without one).
+    QSet<QString> values;
     // The title of a linked item that is not among the targets, with " (archived)" behind it.
     std::optional<QString> linkedTitle;
 };
@@ -61,10 +69,14 @@ LearnedSuggestions learnSuggestions(const models::ItemKind& formKind, const QStr
                                     const std::vector<std::pair<const models::ItemKind*, data::RecordList>>& records,
                                     const services::HiddenMenuValues& hidden);
 
-// Reads what learnSuggestions needs, the hidden values and the custom choice values.
+// Reads what learnSuggestions needs, the hidden values and the custom choice values. The records
+// are read, walked and let go in one job of the database's worker; the lists are sorted and made
+// ready for filtering on a worker of their own, so that a collection of any size costs the UI
+// thread nothing.
 QCoro::Task<FormSuggestions> loadFormSuggestions(data::SharedDatabase database, const models::TableItemKind* kind);
 // The active firearms, suppressors and bows as link entries, and the title of a current link
-// outside them.
+// outside them. The entries are made and sorted where the records are read, and the records let
+// go there.
 QCoro::Task<LinkTargets> loadLinkTargets(data::SharedDatabase database, std::optional<QString> currentLink);
 
 } // namespace ui

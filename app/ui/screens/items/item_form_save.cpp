@@ -196,6 +196,7 @@ QCoro::Task<> ItemFormScreen::loadLinks()
     if (!self)
         co_return;
     links_ = std::move(targets);
+    linkMenu_ = QList<AppDropdownItem>{{QVariant(), QStringLiteral("Not linked")}} + links_.items;
     linksLoaded_ = true;
     refresh();
 }

@@ -21,6 +21,7 @@
 #include "app/ui/widgets/field_frame.h"
 #include "app/ui/widgets/suggest_field.h"
 #include "app/util/lenient_int.h"
+#include "app/util/run_on_worker.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -137,7 +138,11 @@ ItemFormScreen::ItemFormScreen(AppState& state, const models::TableItemKind& kin
     });
 }
 
-ItemFormScreen::~ItemFormScreen() = default;
+ItemFormScreen::~ItemFormScreen()
+{
+    // The suggestions of a large collection are many small pieces: they go on a worker.
+    releaseOnWorker(std::move(loaded_));
+}
 
 void ItemFormScreen::showEvent(QShowEvent* event)
 {
@@ -276,9 +281,10 @@ void ItemFormScreen::refreshMenus(Editor& editor, const data::Record& raw)
         items = choiceOrOtherItems(field);
         break;
     case FieldType::itemLink:
-        items.append({QVariant(), QStringLiteral("Not linked")});
-        items += links_.items;
-        addCurrentUnlisted(links_.linkedTitle.value_or(QStringLiteral("Linked item")));
+        // Every firearm, suppressor and bow: the menu is made once per delivery, not at each change.
+        items = linkMenu_;
+        if (current.isValid() && !links_.values.contains(current.toString()))
+            items.append({current, links_.linkedTitle.value_or(QStringLiteral("Linked item"))});
         break;
     case FieldType::trustLink:
         items.append({QVariant(), QStringLiteral("Not chosen")});
@@ -350,23 +356,25 @@ void ItemFormScreen::markDirty()
     dirty_ = true;
 }
 
-QStringList ItemFormScreen::optionsFor(const QString& key, const QString& typed) const
+services::Suggestions ItemFormScreen::offeredFor(const QString& key) const
 {
-    QStringList source;
     if (key == QStringLiteral("model")) {
-        if (kind_.hasField(QStringLiteral("make"))) {
-            source = services::modelSuggestions(loaded_.kindRows, values_.texts.value(QStringLiteral("make")));
-        } else {
-            const QString brandKey = QStringLiteral("brand");
-            QString brand = values_.choices.value(brandKey);
-            if (brand == kOtherChoice)
-                brand = values_.texts.value(brandKey);
-            source = services::modelSuggestions(loaded_.kindRows, brand, brandKey);
-        }
-    } else {
-        source = suggestionsLoaded_ ? loaded_.learned.suggestions.value(key) : services::builtInSuggestions(key);
+        if (kind_.hasField(QStringLiteral("make")))
+            return loaded_.models.forMake(values_.texts.value(QStringLiteral("make")));
+        const QString brandKey = QStringLiteral("brand");
+        QString brand = values_.choices.value(brandKey);
+        if (brand == kOtherChoice)
+            brand = values_.texts.value(brandKey);
+        return loaded_.models.forMake(brand);
     }
-    return services::filterSuggestions(source, typed);
+    if (suggestionsLoaded_)
+        return loaded_.offered.value(key);
+    // Until the learned ones come, the built-in ones, made once.
+    static const QHash<QString, services::Suggestions> builtIn{
+        {QStringLiteral("caliber"), services::Suggestions(services::builtInSuggestions(QStringLiteral("caliber")))},
+        {QStringLiteral("nockType"), services::Suggestions(services::builtInSuggestions(QStringLiteral("nockType")))},
+    };
+    return builtIn.value(key);
 }
 
 void ItemFormScreen::fillHeirDetails(const QString& name)

@@ -83,7 +83,8 @@ private:
     void markDirty();
     bool validate();
     void expandAfterFailure();
-    QStringList optionsFor(const QString& key, const QString& typed) const;
+    // What the suggestion field of the key offers now.
+    services::Suggestions offeredFor(const QString& key) const;
     void fillHeirDetails(const QString& name);
     void setBusy(bool busy);
     qint64 quantity() const;
@@ -117,6 +118,8 @@ private:
 
     FormSuggestions loaded_;
     LinkTargets links_;
+    // "Not linked", then the link targets.
+    QList<AppDropdownItem> linkMenu_{{QVariant(), QStringLiteral("Not linked")}};
     data::RecordList trusts_;
     std::unique_ptr<data::LiveQuery<data::RecordList>> trustQuery_;
     bool suggestionsLoaded_ = false;

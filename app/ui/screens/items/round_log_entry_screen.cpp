@@ -201,6 +201,8 @@ QCoro::Task<> RoundLogEntryScreen::load()
         self->entryLot_ = std::move(entryLot);
         self->brandOptions_ = brands;
         self->loadOptions_ = loads;
+        self->brandOffered_ = services::Suggestions(brands);
+        self->loadOffered_ = services::Suggestions(loads);
     } catch (...) {
         // The lots never arrive: the page says so where they would be, and can still be left.
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
@@ -277,7 +279,7 @@ void RoundLogEntryScreen::showSource()
     connect(newCaliber_, &QLineEdit::textEdited, this, [this] { setError(std::nullopt); });
     fields->addWidget(caliberFrame);
     newBrand_ = new SuggestField(QStringLiteral("Brand"), QStringLiteral("Type or pick from the list"),
-                                 [this](const QString& typed) { return services::filterSuggestions(brandOptions_, typed); });
+                                 [this] { return brandOffered_; });
     newBrand_->setObjectName(QStringLiteral("new-ammo-brand"));
     // Words capitalised as typed.
     connect(newBrand_->lineEdit(), &QLineEdit::textEdited, newBrand_, [edit = newBrand_->lineEdit()](const QString& text) {
@@ -299,7 +301,7 @@ void RoundLogEntryScreen::showSource()
     grainFrame->setInput(newGrain_);
     row->addWidget(grainFrame, 1);
     newLoad_ = new SuggestField(QStringLiteral("Type / load"), QStringLiteral("e.g. FMJ"),
-                                [this](const QString& typed) { return services::filterSuggestions(loadOptions_, typed); });
+                                [this] { return loadOffered_; });
     newLoad_->setObjectName(QStringLiteral("new-ammo-load"));
     row->addWidget(newLoad_, 2);
     fields->addLayout(row);

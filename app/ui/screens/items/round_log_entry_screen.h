@@ -5,6 +5,7 @@
 #include "app/data/tables/round_logs.h"
 #include "app/models/item_kind.h"
 #include "app/services/round_log_service.h"
+#include "app/services/suggestions_offered.h"
 #include "app/ui/shell/navigator.h"
 
 #include <QCoroTask>
@@ -95,6 +96,8 @@ private:
     std::optional<data::Record> entryLot_;
     QStringList brandOptions_;
     QStringList loadOptions_;
+    services::Suggestions brandOffered_;
+    services::Suggestions loadOffered_;
     bool busy_ = false;
     bool focusedOnce_ = false;
     std::optional<QString> error_;

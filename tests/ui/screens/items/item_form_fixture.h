@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "app/data/row_writer.h"
+#include "app/data/transaction.h"
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
 #include "app/ui/kit/snack.h"
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // An unlocked collection in a private data folder (the real encrypted database), and a shown
@@ -60,6 +63,19 @@ protected:
 
     data::AppDatabase& db() { return *state->db(); }
     QString put(const models::TableItemKind& kind, data::Record record) { return await(kind.repo(db()).save(record)); }
+    // Writes count firearms in one transaction, the i-th as row makes it.
+    void addFirearms(int count, std::function<data::Record(int)> row)
+    {
+        const data::SyncRepository firearms = models::firearmKind().repo(db());
+        await(db().run([firearms, count, row](data::Connection& connection) {
+            data::Transaction whole(connection);
+            data::RowWriter writer(connection);
+            for (int i = 0; i < count; ++i)
+                firearms.insertNewWith(writer, row(i));
+            whole.commit();
+            return 0;
+        }));
+    }
     data::RecordList all(const models::TableItemKind& kind) { return await(kind.repo(db()).getAll()); }
 
     // Pushes a form and waits until its loads have been applied.

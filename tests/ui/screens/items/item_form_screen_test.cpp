@@ -7,9 +7,11 @@
 #include "app/ui/screens/items/section_card.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/field_frame.h"
+#include "support/held_worker_pool.h"
+#include "support/ui_gap_watch.h"
 
 #include <QCheckBox>
-#include <QListWidget>
+#include <QListView>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -255,9 +257,9 @@ TEST_F(ItemFormScreenTest, pickingAKnownHeirFillsOnlyEmptyDetails)
     QLineEdit* heir = suggestBox("heirName");
     heir->setFocus();
     QTest::keyClicks(heir, "Ann");
-    QListWidget* list = find<ui::SuggestField>("suggest-heirName")->list();
+    QListView* list = find<ui::SuggestField>("suggest-heirName")->list();
     ASSERT_TRUE(list);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_EQ(heir->text(), QStringLiteral("Ann Lee"));
     EXPECT_EQ(suggestBox("heirRelationship")->text(), QStringLiteral("Niece"));
     EXPECT_EQ(line("input-heirContact")->text(), QStringLiteral("keep me"));
@@ -287,6 +289,32 @@ TEST_F(ItemFormScreenTest, linkTargetsAreSortedWithinTheirKindAndOldLinksKeepANa
         EXPECT_EQ(menu.at(4), c.label);
         EXPECT_EQ(dropdown("linkedItemId")->shownText(), c.label);
         navigator->pop();
+    }
+}
+
+// A form over a large collection reads, sorts and lists what it offers (the models and places
+// learned from every item, every firearm an accessory can go with) off the UI thread: the window
+// goes on answering while it loads.
+TEST_F(ItemFormScreenTest, formsOverALargeCollectionLoadWithoutHoldingUpTheWindow)
+{
+    const int items = inputSizedForThisBuild(30'000);
+    addFirearms(items, [](int i) {
+        return Record{{"make", QStringLiteral("Make %1").arg(i % 300)}, {"model", QStringLiteral("Model %1").arg(i / 2)},
+                      {"storageLocation", QStringLiteral("Safe %1").arg(i % 50)}};
+    });
+    for (const models::TableItemKind* kind : {&firearmKind(), &accessoryKind()}) {
+        const UiGapWatch gaps;
+        auto* form = new ui::ItemFormScreen(*state, *kind);
+        result = navigator->push(form);
+        // Reading 30,000 firearms on a busy machine takes a while: the test is that the window
+        // answers meanwhile, not how soon the form is ready.
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->isLoaded(); }, 120'000)) << kind->id().toStdString();
+        EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs) << kind->id().toStdString();
+        if (kind == &accessoryKind()) {
+            EXPECT_EQ(dropdown("linkedItemId")->items().size(), items + 1);
+        }
+        navigator->pop();
+        QTest::qWait(20);
     }
 }
 
@@ -327,6 +355,49 @@ TEST_F(ItemFormLeaving, escapeWithAListOpenClosesOnlyTheListThenAsks)
     dialogButton("Discard")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }));
     EXPECT_FALSE(await(QFuture<QVariant>(result)).isValid());
+}
+
+// While the suggestions for the last keys are still being worked out (the machine is busy), the
+// list the user sees stays open: the Escape meant for it closes it, and the form stays with what
+// was typed. The question comes at the next Escape.
+TEST_F(ItemFormLeaving, escapeBeforeTheSuggestionsFollowTheKeysClosesTheListNotTheForm)
+{
+    // More makes than the UI thread filters at a keystroke.
+    addFirearms(1'200, [](int i) { return Record{{"make", QStringLiteral("Make %1").arg(i)}, {"model", QStringLiteral("M%1").arg(i)}}; });
+    ui::ItemFormScreen* form = open(firearmKind());
+    auto* field = find<ui::SuggestField>("suggest-make");
+    QLineEdit* make = field->lineEdit();
+    line("input-serialNumber")->setFocus();
+    make->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isOpen() && field->options().size() == 1'200; }, 30'000));
+    {
+        HeldWorkerPool busy(ui::SuggestField::filteringPool());
+        QTest::keyClicks(make, "xq");
+        QTest::qWait(20);
+        escape();
+        QTest::qWait(20);
+        EXPECT_EQ(navigator->depth(), 2);
+        EXPECT_FALSE(dialogButton("Discard"));
+        EXPECT_FALSE(field->isOpen());
+        EXPECT_EQ(make->text(), QStringLiteral("xq"));
+    }
+    // The late answer opens nothing.
+    ui::SuggestField::filteringPool()->waitForDone();
+    QTest::qWait(20);
+    EXPECT_FALSE(field->isOpen());
+    EXPECT_EQ(ui::AppDropdownTracker::openCount(), 0);
+    escape();
+    ASSERT_TRUE(waitForDialogButton("Keep editing"));
+    dialogButton("Keep editing")->click();
+    QTest::qWait(20);
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(make->text(), QStringLiteral("xq"));
+    // The new firearm is saved as typed.
+    suggestBox("model")->setText(QStringLiteral("M1"));
+    clickSave(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 30'000));
+    const data::RecordList firearms = all(firearmKind());
+    EXPECT_EQ(std::count_if(firearms.begin(), firearms.end(), [](const data::Record& row) { return row.value("make").toString() == "xq"; }), 1);
 }
 
 TEST_F(ItemFormLeaving, movingTheCursorCountsAsAChange)
