@@ -34,6 +34,17 @@ public:
         return true;
     }
 
+    // False once stopping: the caller keeps what it holds.
+    bool pushRelease(std::shared_ptr<void>& held)
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return false;
+        releases_.push_back(std::move(held));
+        wake_.notify_one();
+        return true;
+    }
+
     void stop()
     {
         {
@@ -51,19 +62,29 @@ private:
         std::function<void(std::exception_ptr)> fail;
     };
 
+    // Jobs first; what was given to be freed goes when no job waits, one thing at a time.
     void loop()
     {
         for (;;) {
             Job job;
+            std::shared_ptr<void> released;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty()) {
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !releases_.empty(); });
+                if (!jobs_.empty()) {
+                    job = std::move(jobs_.front());
+                    jobs_.pop_front();
+                } else if (!releases_.empty()) {
+                    released = std::move(releases_.front());
+                    releases_.pop_front();
+                } else {
                     connection_.close();
                     return;
                 }
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+            }
+            if (released) {
+                released.reset();
+                continue;
             }
             try {
                 ensureOpen();
@@ -103,6 +124,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
+    std::deque<std::shared_ptr<void>> releases_;
     bool stopping_ = false;
     // Last, so that the thread starts once everything it uses is made.
     std::thread thread_;
@@ -128,6 +150,11 @@ void DatabaseWorker::post(std::function<void(Connection&)> body,
 {
     if (!queue_->push(body, fail))
         fail(std::make_exception_ptr(DatabaseError(SQLITE_MISUSE, "The database is closed.")));
+}
+
+void DatabaseWorker::releaseHeld(std::shared_ptr<void> held)
+{
+    queue_->pushRelease(held);
 }
 
 void DatabaseWorker::close()

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace data;
@@ -141,32 +142,103 @@ TEST_F(DatabaseWorkerTest, explicitMarks_wakeLiveQueries)
     ASSERT_TRUE(updated.wait(5000));
 }
 
-// A result of thousands of rows takes a while to free: when the query goes, its result and what
-// its query keeps between runs are freed on another thread than the one that lets go of it.
-TEST_F(DatabaseWorkerTest, liveQuery_freesItsResultAndItsQueryOffTheThreadThatDeletesIt)
+namespace {
+
+// Notes the thread it is freed on.
+struct Held {
+    explicit Held(std::shared_ptr<std::atomic<std::thread::id>> on) : freedOn(std::move(on)) {}
+    ~Held() { *freedOn = std::this_thread::get_id(); }
+    std::shared_ptr<std::atomic<std::thread::id>> freedOn;
+};
+using FreedOn = std::shared_ptr<std::atomic<std::thread::id>>;
+FreedOn notFreed()
 {
-    // Notes the thread it is freed on.
-    struct Held {
-        explicit Held(std::shared_ptr<std::atomic<QThread*>> on) : freedOn(std::move(on)) {}
-        ~Held() { *freedOn = QThread::currentThread(); }
-        std::shared_ptr<std::atomic<QThread*>> freedOn;
-    };
-    const auto resultFreedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
-    const auto keptFreedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+    return std::make_shared<std::atomic<std::thread::id>>();
+}
+
+std::thread::id workerThread(DatabaseWorker& worker)
+{
+    return await(worker.run([](Connection&) { return std::this_thread::get_id(); }));
+}
+
+bool freedWithin(const FreedOn& freed, int milliseconds = 5000)
+{
+    return QTest::qWaitFor([&] { return freed->load() != std::thread::id(); }, milliseconds);
+}
+
+} // namespace
+
+// What a job made is freed on the worker that made it, not on the thread that lets go of it, and
+// only once no job waits: a job given after it still runs first.
+TEST_F(DatabaseWorkerTest, release_freesOnTheWorker_afterTheJobsWaiting)
+{
+    const std::thread::id workerId = workerThread(worker);
+    std::mutex gate;
+    std::unique_lock closed(gate);
+    QFuture<void> holding = worker.run([&gate](Connection&) { std::lock_guard wait(gate); });
+    const FreedOn freed = notFreed();
+    worker.release(std::make_unique<Held>(freed));
+    std::atomic<bool> laterJobRan = false;
+    std::atomic<bool> freedBeforeLaterJob = false;
+    QFuture<void> later = worker.run([&](Connection&) {
+        freedBeforeLaterJob = freed->load() != std::thread::id();
+        laterJobRan = true;
+    });
+    closed.unlock();
+    await(later);
+    ASSERT_TRUE(freedWithin(freed));
+    EXPECT_TRUE(laterJobRan);
+    EXPECT_FALSE(freedBeforeLaterJob);
+    EXPECT_EQ(freed->load(), workerId);
+}
+
+TEST_F(DatabaseWorkerTest, release_whenClosed_freesAtOnceOnTheCaller)
+{
+    worker.close();
+    const FreedOn freed = notFreed();
+    worker.release(std::make_unique<Held>(freed));
+    EXPECT_EQ(freed->load(), std::this_thread::get_id());
+}
+
+TEST_F(DatabaseWorkerTest, close_freesWhatItWasGiven)
+{
+    const std::thread::id workerId = workerThread(worker);
+    const FreedOn freed = notFreed();
+    worker.release(std::make_unique<Held>(freed));
+    worker.close();
+    EXPECT_EQ(freed->load(), workerId);
+}
+
+// A result of thousands of rows takes a while to free, best on the thread whose allocations made
+// it: when the query goes, its result and what its query keeps between runs are freed on the
+// database worker, and so is a result a fresher one replaced.
+TEST_F(DatabaseWorkerTest, liveQuery_freesItsResultsAndItsQueryOnTheWorker)
+{
+    const std::thread::id workerId = workerThread(worker);
+    const FreedOn firstFreedOn = notFreed();
+    const FreedOn lastFreedOn = notFreed();
+    const FreedOn keptFreedOn = notFreed();
     {
         auto kept = std::make_shared<Held>(keptFreedOn);
+        int runs = 0;
         LiveQuery<std::shared_ptr<const Held>> query(worker, {QStringLiteral("guns")},
-                                                     [kept, resultFreedOn](Connection& c) {
+                                                     [kept, &runs, firstFreedOn, lastFreedOn](Connection& c) {
                                                          countOf(c, QStringLiteral("guns"));
-                                                         return std::make_shared<const Held>(resultFreedOn);
+                                                         return std::make_shared<const Held>(
+                                                             ++runs == 1 ? firstFreedOn : lastFreedOn);
                                                      });
         kept.reset();
         QSignalSpy updated(&query, &LiveQueryBase::updated);
         ASSERT_TRUE(updated.wait(5000));
+        write("guns", "g");
+        ASSERT_TRUE(QTest::qWaitFor([&updated] { return updated.count() == 2; }, 5000));
+        ASSERT_TRUE(freedWithin(firstFreedOn));
+        EXPECT_EQ(firstFreedOn->load(), workerId);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return resultFreedOn->load() && keptFreedOn->load(); }, 5000));
-    EXPECT_NE(resultFreedOn->load(), QThread::currentThread());
-    EXPECT_NE(keptFreedOn->load(), QThread::currentThread());
+    ASSERT_TRUE(freedWithin(lastFreedOn));
+    ASSERT_TRUE(freedWithin(keptFreedOn));
+    EXPECT_EQ(lastFreedOn->load(), workerId);
+    EXPECT_EQ(keptFreedOn->load(), workerId);
 }
 
 TEST_F(DatabaseWorkerTest, afterClose_jobsFailWithASentence)
