@@ -40,7 +40,7 @@ public:
         std::lock_guard lock(mutex_);
         if (stopping_)
             return false;
-        releases_.push_back(std::move(held));
+        releases_.push_back({std::move(held), jobsTaken_});
         wake_.notify_one();
         return true;
     }
@@ -61,8 +61,14 @@ private:
         std::function<void(Connection&)> body;
         std::function<void(std::exception_ptr)> fail;
     };
+    struct Release {
+        std::shared_ptr<void> held;
+        quint64 jobsTakenBefore; // jobsTaken_ when it came
+    };
 
-    // Jobs first; what was given to be freed goes when no job waits, one thing at a time.
+    // Jobs first: what was given to be freed goes, one thing at a time, when no job waits or once
+    // a job taken after it came has run, so that it waits behind no more than one job however
+    // many come.
     void loop()
     {
         for (;;) {
@@ -71,12 +77,15 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !releases_.empty(); });
-                if (!jobs_.empty()) {
+                const bool releaseNow =
+                    !releases_.empty() && (jobs_.empty() || releases_.front().jobsTakenBefore < jobsTaken_);
+                if (releaseNow) {
+                    released = std::move(releases_.front().held);
+                    releases_.pop_front();
+                } else if (!jobs_.empty()) {
                     job = std::move(jobs_.front());
                     jobs_.pop_front();
-                } else if (!releases_.empty()) {
-                    released = std::move(releases_.front());
-                    releases_.pop_front();
+                    ++jobsTaken_;
                 } else {
                     connection_.close();
                     return;
@@ -124,7 +133,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
-    std::deque<std::shared_ptr<void>> releases_;
+    std::deque<Release> releases_;
+    quint64 jobsTaken_ = 0;
     bool stopping_ = false;
     // Last, so that the thread starts once everything it uses is made.
     std::thread thread_;

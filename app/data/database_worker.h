@@ -62,10 +62,11 @@ public:
         return future;
     }
 
-    // Lets go of what is held on the worker when no job is waiting: what a job made (thousands of
-    // rows, each its own allocations) is freed on the thread that made it, where freeing waits on
-    // no other thread's allocations, and never holds up a job that is waiting. Things given are
-    // freed in the order given; once the worker is closed, they are freed here and now.
+    // Lets go of what is held on the worker, between its jobs: what a job made (thousands of rows,
+    // each its own allocations) is freed on the thread that made it, where freeing waits on no
+    // other thread's allocations. It is freed when no job waits, or else after one more job, so
+    // that it holds up at most the job after that and never piles up under a stream of jobs.
+    // Things given are freed in the order given; once the worker is closed, here and now.
     template <class T>
     void release(T held)
     {

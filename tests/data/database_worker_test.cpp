@@ -168,27 +168,34 @@ bool freedWithin(const FreedOn& freed, int milliseconds = 5000)
 
 } // namespace
 
-// What a job made is freed on the worker that made it, not on the thread that lets go of it, and
-// only once no job waits: a job given after it still runs first.
-TEST_F(DatabaseWorkerTest, release_freesOnTheWorker_afterTheJobsWaiting)
+// What a job made is freed on the worker that made it, not on the thread that lets go of it:
+// between its jobs, after the first job waiting when it came, however many jobs wait after it.
+TEST_F(DatabaseWorkerTest, release_freesOnTheWorker_behindOneWaitingJobAtMost)
 {
     const std::thread::id workerId = workerThread(worker);
     std::mutex gate;
     std::unique_lock closed(gate);
-    QFuture<void> holding = worker.run([&gate](Connection&) { std::lock_guard wait(gate); });
+    std::atomic<bool> running = false;
+    QFuture<void> holding = worker.run([&gate, &running](Connection&) {
+        running = true;
+        std::lock_guard wait(gate);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&running] { return running.load(); }, 5000));
     const FreedOn freed = notFreed();
     worker.release(std::make_unique<Held>(freed));
-    std::atomic<bool> laterJobRan = false;
-    std::atomic<bool> freedBeforeLaterJob = false;
-    QFuture<void> later = worker.run([&](Connection&) {
-        freedBeforeLaterJob = freed->load() != std::thread::id();
-        laterJobRan = true;
-    });
+    std::vector<bool> freedBeforeJob;
+    std::mutex noted;
+    QList<QFuture<void>> later;
+    for (int i = 0; i < 3; ++i)
+        later.append(worker.run([&](Connection&) {
+            std::lock_guard lock(noted);
+            freedBeforeJob.push_back(freed->load() != std::thread::id());
+        }));
     closed.unlock();
-    await(later);
+    for (const QFuture<void>& job : later)
+        await(job);
     ASSERT_TRUE(freedWithin(freed));
-    EXPECT_TRUE(laterJobRan);
-    EXPECT_FALSE(freedBeforeLaterJob);
+    EXPECT_EQ(freedBeforeJob, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(freed->load(), workerId);
 }
 
