@@ -48,6 +48,9 @@ constexpr char appStateProperty[] = "quelbrookAppState";
 const QString missingKeySentence = QStringLiteral(
     "The encryption key for your saved collection could not be found on this device, so the "
     "existing data cannot be opened.");
+const QString keyStoreRefusedSentence = QStringLiteral(
+    "The system's key store did not answer, so your collection was not opened. Nothing is lost: "
+    "choose Try again, and allow the key store if your desktop asks.");
 const QString openFailedSentence = QStringLiteral(
     "Your collection could not be opened. Close the app completely and open it again. If this "
     "keeps happening, restore a backup from Settings after reinstalling.");
@@ -97,6 +100,7 @@ AppState::AppState(Options options)
                                                  .changed = [this] { notifyListeners(); },
                                              }))
 {
+    connect(reminderWiring_.get(), &ReminderWiring::comeForwardAsked, this, &AppState::comeForwardAsked);
 }
 
 AppState::~AppState()
@@ -282,6 +286,13 @@ QCoro::Task<> AppState::init()
         keyMissing_ = true;
         status_ = AppStatus::error;
         errorMessage_ = missingKeySentence;
+    } catch (const security::KeyStoreError& error) {
+        // Refused, cancelled or unreachable: nothing of the collection was touched, and the
+        // same start succeeds once the store answers.
+        qWarning().noquote() << QStringLiteral("Key store failed: ") + QString::fromUtf8(error.what());
+        recordSwallowedFailure(QStringLiteral("asking the key store while opening the collection"));
+        status_ = AppStatus::error;
+        errorMessage_ = keyStoreRefusedSentence;
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Database open failed: ") + QString::fromUtf8(error.what());
         recordSwallowedFailure(QStringLiteral("opening the collection"));

@@ -234,6 +234,9 @@ public:
 signals:
     // Something that screens show has changed.
     void changed();
+    // The user opened one of the program's notifications: the host brings its window to the
+    // front, as for a second start, using the desktop's activation token where there is one.
+    void comeForwardAsked(const QString& activationToken);
 
 private:
     void notifyListeners() { emit changed(); }

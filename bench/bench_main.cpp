@@ -2,8 +2,9 @@
 // Prints each figure as the median of repeated runs with their spread, figures side by side measured
 // in alternating runs; run it from a Release or RelWithDebInfo build. A measurement's name as the
 // argument (item-list, home-grid, ...) runs that one alone; numbers after it are the item counts of
-// the measurements over a collection (item-list, home-grid, live-count; 1,000, 10,000 and 50,000
-// when none are given).
+// the measurements over a collection (item-list, picker, home-grid, live-count; 1,000, 10,000 and 50,000
+// when none are given; bulk, 15,000 and 30,000; the sweep's two, 3,000 and 30,000 by default, after
+// the screen it sweeps alone when one is named: "sweep list" names them).
 
 #include "bench/estate_packet_bench.h"
 #include "bench/inventory_pdf_bench.h"
@@ -11,8 +12,11 @@
 #include "bench/backup_bench.h"
 #include "bench/home_grid_bench.h"
 #include "bench/item_list_bench.h"
+#include "bench/picker_bench.h"
 #include "bench/responsiveness_attention.h"
 #include "bench/responsiveness_bench.h"
+#include "bench/responsiveness_bulk.h"
+#include "bench/sweep_bench.h"
 
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
@@ -293,10 +297,16 @@ int main(int argc, char** argv)
         return homeGridChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == itemListChildArgument)
         return itemListChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == pickerChildArgument)
+        return pickerChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == responsivenessChildArgument)
         return responsivenessChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == attentionChildArgument)
         return attentionChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == bulkChildArgument)
+        return bulkChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == sweepChildArgument)
+        return sweepChild(argc, argv);
     QCoreApplication application(argc, argv);
     const char* program = argv[0];
     // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.
@@ -322,7 +332,14 @@ int main(int argc, char** argv)
         {"live-count", [&] { liveCountTimes(itemCounts()); }},
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},
         {"item-list", [&] { itemListBench(program, itemCounts()); }},
+        {"picker", [&] { pickerBench(program, itemCounts()); }},
         {"responsiveness", [program, argc, argv] { responsivenessBench(program, argc > 2 ? argv[2] : nullptr); }},
+        {"bulk", [&] { bulkResponsiveness(program, counts.empty() ? std::vector<int>{15'000, 30'000} : counts); }},
+        {"sweep", [program, argc, argv, &counts] {
+             // A word after the name is the one screen to sweep; numbers are the two item counts.
+             const bool screenGiven = argc > 2 && std::atoi(argv[2]) <= 0;
+             sweepBench(program, screenGiven ? QString::fromLocal8Bit(argv[2]) : QString(), counts);
+         }},
     };
     const std::string_view chosen = argc > 1 ? std::string_view(argv[1]) : std::string_view();
     bool ran = false;

@@ -12,13 +12,13 @@
 #include "app/main.h"
 #include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
-#include "app/security/key_value_store.h"
 #include "app/ui/screens/home/notifications_screen.h"
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
 #include "app/ui/shell/navigator.h"
 #include "app/ui/shell/oxvale_app.h"
 #include "bench/child_figures.h"
+#include "bench/file_key_store.h"
 #include "bench/process_memory.h"
 #include "bench/repeated.h"
 #include "tests/support/ui_gap_watch.h"
@@ -28,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMainWindow>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -42,36 +41,6 @@ namespace {
 constexpr int kRuns = 3;
 const QString kPin = QStringLiteral("2468");
 const QStringList kTypes{"Pistol", "Rifle", "Shotgun", "Revolver"};
-
-// The key store of the measured collection, kept in a file beside it so that every run's process
-// finds the key and the PIN the first one stored.
-class FileStore : public security::KeyValueStore {
-public:
-    explicit FileStore(const QString& folder)
-        : settings_(QDir(folder).filePath(QStringLiteral("bench-key-store.ini")), QSettings::IniFormat)
-    {
-    }
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        const QVariant value = settings_.value(key);
-        co_return value.isValid() ? std::optional(value.toString()) : std::nullopt;
-    }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        settings_.setValue(key, value);
-        settings_.sync();
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        settings_.remove(key);
-        settings_.sync();
-        co_return;
-    }
-
-private:
-    QSettings settings_;
-};
 
 bool runUntil(const std::function<bool()>& done, qint64 limitMs = 900'000)
 {
@@ -100,7 +69,7 @@ double idleGap(double ms)
 AppState::Options options(const QString& folder)
 {
     AppState::Options made;
-    made.store = std::make_shared<FileStore>(folder);
+    made.store = std::make_shared<bench::FileKeyStore>(folder);
     return made;
 }
 

@@ -31,6 +31,8 @@
 #include "bench/responsiveness_attention.h"
 #include "bench/responsiveness_import.h"
 #include "bench/responsiveness_list.h"
+#include "bench/responsiveness_rows.h"
+#include "bench/task_result.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QApplication>
@@ -123,13 +125,7 @@ Run idle(double seconds)
     return Run{watch.longestMs(), watch.longestOwnMs(), seconds};
 }
 
-template <class T>
-T finished(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    watched([&](CancelToken) -> QCoro::Task<> { result.emplace(co_await std::move(task)); });
-    return std::move(*result);
-}
+using bench::finished;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -395,8 +391,9 @@ int responsivenessChild(int argc, char** argv)
         jobs.push_back(itemSheetJob(folder.path(), fonts));
     if (wanted("open"))
         jobs.push_back(openingJob(*made, folder.path()));
-    if (jobs.empty() && !isAttentionLine(only) && !wanted("list") && !wanted("import"))
-        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open list import unlock "
+    if (jobs.empty() && !isAttentionLine(only) && !wanted("list") && !wanted("import") && !wanted("archive") &&
+        !wanted("move"))
+        std::printf("  no job is called %s; the names are: estate print snapshot csv sheet open list import archive move unlock "
                     "notifications\n",
                     qPrintable(only));
     for (const Job& job : jobs) {
@@ -432,6 +429,10 @@ int responsivenessChild(int argc, char** argv)
         listResponsiveness(kRuns);
     if (wanted("import"))
         importResponsiveness(kRuns);
+    if (wanted("archive"))
+        archiveResponsiveness(kRuns);
+    if (wanted("move"))
+        moveResponsiveness(kRuns);
     attentionResponsiveness(argv[0], only);
     return 0;
 }

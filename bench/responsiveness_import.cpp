@@ -8,6 +8,7 @@
 #include "app/ui/screens/csv/csv_import_screen.h"
 #include "app/ui/shell/navigator.h"
 #include "bench/repeated.h"
+#include "bench/task_result.h"
 #include "tests/support/memory_key_value_store.h"
 #include "tests/support/ui_gap_watch.h"
 
@@ -40,31 +41,7 @@ void runUntil(Done done)
     }
 }
 
-template <class T>
-T awaited(QFuture<T> future)
-{
-    runUntil([&] { return future.isFinished(); });
-    return future.result();
-}
-
-// Awaits the task into result, then says it is done. (A coroutine's parameters live in its frame;
-// a lambda's captures would die with the lambda.)
-template <class T>
-QCoro::Task<> awaitInto(QCoro::Task<T> task, std::optional<T>& result, bool& done)
-{
-    result.emplace(co_await std::move(task));
-    done = true;
-}
-
-template <class T>
-T awaited(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    bool done = false;
-    QCoro::Task<> waiting = awaitInto(std::move(task), result, done);
-    runUntil([&] { return done; });
-    return std::move(*result);
-}
+using bench::finished;
 
 QCoro::Task<int> initialised(AppState& state)
 {
@@ -76,7 +53,7 @@ QCoro::Task<int> initialised(AppState& state)
 void fillTo(data::AppDatabase& db, int count)
 {
     const data::SyncRepository repository = models::firearmKind().repo(db);
-    awaited(db.run([repository, count](data::Connection& connection) {
+    finished(db.run([repository, count](data::Connection& connection) {
         const int have = repository.activeCountOn(connection);
         data::Transaction whole(connection);
         data::RowWriter writer(connection);
@@ -94,7 +71,7 @@ void fillTo(data::AppDatabase& db, int count)
 // Takes the imported rows out again, so that every run imports into the same collection.
 void removeImported(data::AppDatabase& db)
 {
-    awaited(db.run([](data::Connection& connection) {
+    finished(db.run([](data::Connection& connection) {
         connection.exec(QStringLiteral("DELETE FROM firearms WHERE serial_number LIKE '") + kImportedSerial
                         + QStringLiteral("%'"));
         connection.markUpdated(QStringLiteral("firearms"));
@@ -125,7 +102,7 @@ ImportRun importAndClose(AppState& state, ui::Navigator& navigator, const servic
                    std::optional<int> cancelAfterMs = std::nullopt, double* answeredMs = nullptr)
 {
     const models::TableItemKind& kind = models::firearmKind();
-    data::RecordList existing = awaited(kind.repo(*state.db()).getAllIncludingDeleted());
+    data::RecordList existing = finished(kind.repo(*state.db()).getAllIncludingDeleted());
     QPointer<ui::CsvImportScreen> screen =
         new ui::CsvImportScreen(kind, QStringLiteral("bench.csv"), {"Make", "Model", "Serial Number", "Caliber"}, rows,
                                 std::move(existing), state.clock());
@@ -163,14 +140,13 @@ ImportRun idleFor(double seconds)
     return ImportRun{watch.longestMs(), watch.longestOwnMs(), seconds};
 }
 
-} // namespace
-
-void importResponsiveness(int runs)
+// The lines of the measurement; a failed step throws.
+void measureImport(int runs)
 {
     AppState::Options options;
     options.store = std::make_shared<MemoryKeyValueStore>();
     AppState state(options);
-    awaited(initialised(state));
+    finished(initialised(state));
     if (!state.db()) {
         std::printf("  import: the collection could not be opened\n");
         return;
@@ -211,5 +187,16 @@ void importResponsiveness(int runs)
                     qPrintable(bench::describe(bench::spreadOf(own[0]), "ms", 0)),
                     qPrintable(bench::describe(bench::spreadOf(own[1]), "ms", 0)));
         std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+void importResponsiveness(int runs)
+{
+    try {
+        measureImport(runs);
+    } catch (const std::exception& error) {
+        std::printf("  import: the measurement stopped: %s\n", error.what());
     }
 }

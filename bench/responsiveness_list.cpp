@@ -10,6 +10,7 @@
 #include "app/ui/shell/navigator.h"
 #include "bench/list_window.h"
 #include "bench/repeated.h"
+#include "bench/task_result.h"
 #include "tests/support/memory_key_value_store.h"
 #include "tests/support/ui_gap_watch.h"
 
@@ -36,16 +37,7 @@ void runUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-template <class T>
-T finished(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    auto waiting = [](QCoro::Task<T> running, std::optional<T>* out) -> QCoro::Task<> {
-        *out = co_await std::move(running);
-    }(std::move(task), &result);
-    runUntil([&] { return result.has_value(); });
-    return std::move(*result);
-}
+using bench::finished;
 
 // The firearms, written in one transaction; the id of the first.
 QString fill(data::AppDatabase& database, int items)
@@ -66,8 +58,7 @@ QString fill(data::AppDatabase& database, int items)
         transaction.commit();
         return first;
     });
-    runUntil([&] { return writing.isFinished(); });
-    return writing.result();
+    return finished(std::move(writing));
 }
 
 struct Gap {
@@ -76,11 +67,9 @@ struct Gap {
     double seconds = 0;
 };
 
-} // namespace
-
-void listResponsiveness(int runs)
+// The lines of the measurement; a failed step throws.
+void measureList(int runs)
 {
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     for (const int items : {1'000, 10'000, 50'000}) {
         QTemporaryDir home;
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
@@ -143,6 +132,18 @@ void listResponsiveness(int runs)
                     qPrintable(bench::describe(bench::spreadOf(ownGaps[0]), "ms", 0)),
                     qPrintable(bench::describe(bench::spreadOf(ownGaps[1]), "ms", 0)));
         std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+void listResponsiveness(int runs)
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    try {
+        measureList(runs);
+    } catch (const std::exception& error) {
+        std::printf("  list: the measurement stopped: %s\n", error.what());
     }
     qputenv("XDG_DATA_HOME", dataHome);
 }

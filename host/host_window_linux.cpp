@@ -4,6 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/platform/host_factory.h"
 #include "host/program_icon.h"
+#include "host/window_activation_linux.h"
 
 namespace host {
 
@@ -27,17 +28,20 @@ bool HostWindow::create(const QString& title, QPoint origin, QSize size, std::ve
     if (!view_ || !view_->widget())
         return false;
     setCentralWidget(view_->widget());
+    // A click on one of the program's notifications brings the window forward as a second start does.
+    connect(&view_->state(), &AppState::comeForwardAsked, this, &HostWindow::comeForward);
     DiagnosticLog::setView(this);
     host_ = platform::makeHost(this);
     return true;
 }
 
-void HostWindow::comeForward()
+void HostWindow::comeForward(const QString& activationToken)
 {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
     activateWindow();
+    useActivationToken(*this, activationToken);
 }
 
 } // namespace host

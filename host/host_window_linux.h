@@ -25,8 +25,9 @@ public:
     AppView* view() const { return view_.get(); }
 
     // Shows the window again if it was minimised, raises it above the others and asks for it to
-    // be made the active window (a desktop may only mark it as wanting attention).
-    void comeForward();
+    // be made the active window (a desktop may only mark it as wanting attention), with the
+    // activation token the desktop gave for the user's action where there is one.
+    void comeForward(const QString& activationToken = {});
 
 private:
     std::unique_ptr<AppView> view_;

@@ -44,6 +44,8 @@ bool HostWindow::OnWindowCreated()
         return false;
     }
     channel_ = view_->openWindowEventChannel();
+    // A click on one of the program's reminders brings the window forward as a second start does.
+    QObject::connect(&view_->state(), &AppState::comeForwardAsked, view_->widget(), [this] { ComeForward(); });
     if (WTSRegisterSessionNotification(WindowHandle(), NOTIFY_FOR_THIS_SESSION))
         sessionNotificationWindow_ = WindowHandle();
     else

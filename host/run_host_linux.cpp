@@ -26,7 +26,7 @@ int runHost(int argc, char** argv)
             return 1;
         if (claim.hold)
             QObject::connect(claim.hold.get(), &platform::RunningCopy::comeForwardAsked, &window,
-                             &HostWindow::comeForward);
+                             [&window] { window.comeForward(); });
         window.show();
         code = application->exec();
     }

@@ -76,7 +76,9 @@ TEST_F(AppStateRemindersTest, dueItem_isRemindedOneSecondAfterTheLastChange)
     EXPECT_EQ(first.at.toLocalTime().time(), QTime(9, 0));
 }
 
-TEST_F(AppStateRemindersTest, openingACleaningReminder_asksForTheNotificationsTab)
+// Opening a reminder brings the window forward, as a second start does, with the desktop's
+// activation token; a cleaning reminder also asks for the notifications tab.
+TEST_F(AppStateRemindersTest, openingACleaningReminder_bringsTheWindowForwardToTheNotificationsTab)
 {
     store->values.insert("pref_clean_reminders", "1");
     start();
@@ -90,9 +92,12 @@ TEST_F(AppStateRemindersTest, openingACleaningReminder_asksForTheNotificationsTa
     NotificationServer::roundTrip(bus);
     ASSERT_FALSE(server->shown.empty());
     QSignalSpy opened(notifier.get(), &platform::LocalNotifier::opened);
-    server->click(server->shown.front().serverId);
+    QSignalSpy comeForward(state.get(), &AppState::comeForwardAsked);
+    server->click(server->shown.front().serverId, QStringLiteral("default"), QStringLiteral("click-token"));
     ASSERT_TRUE(opened.wait(5000));
     EXPECT_EQ(state->takePendingTab(), 1);
+    ASSERT_EQ(comeForward.count(), 1);
+    EXPECT_EQ(comeForward.front().front().toString(), QStringLiteral("click-token"));
 }
 
 TEST_F(AppStateRemindersTest, backupReminder_followsTheActiveItems)

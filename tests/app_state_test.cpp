@@ -27,6 +27,10 @@ const QString openFailedSentence = QStringLiteral(
     "Your collection could not be opened. Close the app completely and open it again. If this "
     "keeps happening, restore a backup from Settings after reinstalling.");
 
+const QString keyStoreRefusedSentence = QStringLiteral(
+    "The system's key store did not answer, so your collection was not opened. Nothing is lost: "
+    "choose Try again, and allow the key store if your desktop asks.");
+
 class AppStateInitTest : public ::testing::Test {
 protected:
     std::shared_ptr<MemoryKeyValueStore> store = std::make_shared<MemoryKeyValueStore>();
@@ -187,14 +191,26 @@ TEST_F(AppStateInitTest, malformedStoredKey_showsGeneralSentence)
     EXPECT_EQ(state->errorMessage(), openFailedSentence);
 }
 
-TEST_F(AppStateInitTest, keyStoreFailure_showsGeneralSentence)
+// A key store that does not answer, or whose prompt the user dismissed on the first start, has
+// lost nothing: the sentence says so and asks for another try, which then opens the collection.
+TEST_F(AppStateInitTest, aKeyStoreThatRefuses_saysSoAndNothingIsLost_andTryAgainOpensOnceItAnswers)
 {
-    store->failing = true;
-    auto state = makeState();
-    await(state->init());
-    EXPECT_EQ(state->status(), AppStatus::error);
-    EXPECT_FALSE(state->keyMissing());
-    EXPECT_EQ(state->errorMessage(), openFailedSentence);
+    for (bool* failure : {&store->failing, &store->failingWrites}) {
+        DataHome freshHome;
+        *failure = true;
+        auto state = makeState();
+        await(state->init());
+        EXPECT_EQ(state->status(), AppStatus::error);
+        EXPECT_FALSE(state->keyMissing());
+        EXPECT_EQ(state->errorMessage(), keyStoreRefusedSentence);
+        EXPECT_FALSE(QFileInfo::exists(freshHome.appFile(QStringLiteral("collection.db"))))
+            << "no database without its key";
+
+        *failure = false;
+        await(state->init());
+        EXPECT_EQ(state->status(), AppStatus::needsPinSetup) << state->errorMessage().value_or(QString()).toStdString();
+        store->values.clear();
+    }
 }
 
 struct StoredPreferenceCase {

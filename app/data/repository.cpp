@@ -5,6 +5,7 @@
 #include "app/data/row_errors.h"
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
+#include "app/util/taken_result.h"
 
 #include <QCoroFuture>
 #include <QUuid>
@@ -170,7 +171,8 @@ QCoro::Task<RecordList> SyncRepository::getAll() const
 {
     QFuture<RecordList> future =
         database_->run([self = *this](Connection& connection) { return self.getAllOn(connection); });
-    co_return co_await future;
+    QCoro::Task<RecordList> taking = takenResult(std::move(future));
+    co_return co_await std::move(taking);
 }
 
 QCoro::Task<RecordList> SyncRepository::getActive() const
@@ -183,7 +185,8 @@ QCoro::Task<RecordList> SyncRepository::getAllIncludingDeleted() const
 {
     QFuture<RecordList> future =
         database_->run([self = *this](Connection& connection) { return self.getAllIncludingDeletedOn(connection); });
-    co_return co_await future;
+    QCoro::Task<RecordList> taking = takenResult(std::move(future));
+    co_return co_await std::move(taking);
 }
 
 QCoro::Task<std::optional<Record>> SyncRepository::getOne(QString id) const

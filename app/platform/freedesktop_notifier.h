@@ -15,7 +15,8 @@ namespace platform {
 // Scheduled notifications over the desktop's notification service (org.freedesktop.Notifications
 // on the session bus). The desktop has no scheduler of its own, so the requests wait in the
 // program (ScheduledNotifier). A click on a shown notification (its default action) hands back
-// the request's payload.
+// the request's payload, with the activation token the desktop sends for the click where it
+// sends one.
 class FreedesktopNotifier : public ScheduledNotifier {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ protected:
 
 private slots:
     void onActionInvoked(uint serverId, const QString& actionKey);
+    void onActivationToken(uint serverId, const QString& token);
     void onNotificationClosed(uint serverId, uint reason);
 
 private:
@@ -50,6 +52,9 @@ private:
     bool listening_ = false;
     // The desktop's ids of the notifications on show.
     QHash<uint, Shown> shown_;
+    // The activation token the desktop gave for a notification's action, which it sends just
+    // before the action itself.
+    QHash<uint, QString> activationTokens_;
 };
 
 } // namespace platform

@@ -43,6 +43,8 @@ QCoro::Task<> FreedesktopNotifier::initialize(NotifierSettings settings)
                                   SLOT(onActionInvoked(uint, QString)));
         bus_.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
                      SLOT(onNotificationClosed(uint, uint)));
+        bus_.connect(service, path, interface, QStringLiteral("ActivationToken"), this,
+                     SLOT(onActivationToken(uint, QString)));
     }
 }
 
@@ -91,15 +93,23 @@ void FreedesktopNotifier::close(uint serverId)
 
 void FreedesktopNotifier::onActionInvoked(uint serverId, const QString& actionKey)
 {
+    const QString token = activationTokens_.take(serverId);
     const auto it = shown_.constFind(serverId);
     if (it == shown_.constEnd() || actionKey != kDefaultAction)
         return;
-    emit opened(it->payload);
+    emit opened(it->payload, token);
+}
+
+void FreedesktopNotifier::onActivationToken(uint serverId, const QString& token)
+{
+    if (shown_.contains(serverId))
+        activationTokens_.insert(serverId, token);
 }
 
 void FreedesktopNotifier::onNotificationClosed(uint serverId, uint)
 {
     shown_.remove(serverId);
+    activationTokens_.remove(serverId);
 }
 
 } // namespace platform

@@ -65,8 +65,10 @@ public:
     virtual QCoro::Task<std::vector<NotificationRequest>> pendingRequests() = 0;
 
 signals:
-    // The user opened a notification while the application runs.
-    void opened(const QString& payload);
+    // The user opened a notification while the application runs. The activation token is what
+    // the desktop gave for that action, to let the program's window take the focus; empty where
+    // it gives none.
+    void opened(const QString& payload, const QString& activationToken);
 };
 
 } // namespace platform

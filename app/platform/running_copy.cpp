@@ -2,40 +2,45 @@
 
 #include "app/platform/native_log.h"
 #include "app/util/file_system_error.h"
-#include "app/util/lock_file.h"
+#include "app/util/file_lock.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 
 namespace platform {
 
 namespace {
 
 const QString lockFileName = QStringLiteral("running.lock");
-const QString socketName = QStringLiteral("running.socket");
 // The running copy's whole answer; a request carries nothing, so nothing is read from the socket.
 const QByteArray cameForwardAnswer = QByteArrayLiteral("came forward\n");
 
-QString socketPath(const QString& folder)
-{
-    return QDir(folder).filePath(socketName);
-}
-
 } // namespace
+
+QString runningCopySocket(const QString& folder)
+{
+    const QByteArray path = QDir(folder).absolutePath().toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(32);
+    return userSocketAddress(QStringLiteral("quelbrook-") + QString::fromLatin1(hash));
+}
 
 std::unique_ptr<RunningCopy> RunningCopy::claim(const QString& folder)
 {
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(lockFileName));
-    if (takeLockFile(*lock))
-        return std::unique_ptr<RunningCopy>(new RunningCopy(std::move(lock), socketPath(folder)));
-    if (lock->error() == QLockFile::LockFailedError)
+    auto lock = std::make_unique<FileLock>(QDir(folder).filePath(lockFileName));
+    switch (lock->take()) {
+    case FileLock::Outcome::taken:
+        return std::unique_ptr<RunningCopy>(new RunningCopy(std::move(lock), runningCopySocket(folder)));
+    case FileLock::Outcome::heldElsewhere:
         return nullptr;
+    case FileLock::Outcome::failed:
+        break;
+    }
     throw FileSystemError("The lock file of the collection could not be made.");
 }
 
-RunningCopy::RunningCopy(std::unique_ptr<QLockFile> lock, const QString& socket)
+RunningCopy::RunningCopy(std::unique_ptr<FileLock> lock, const QString& socket)
     : lock_(std::move(lock)), server_(new QLocalServer(this))
 {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -68,7 +73,7 @@ ComeForwardAnswer askRunningCopyToComeForward(const QString& folder, QDeadlineTi
 {
     allowRunningCopyToTakeForeground();
     QLocalSocket socket;
-    socket.connectToServer(socketPath(folder));
+    socket.connectToServer(runningCopySocket(folder));
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return ComeForwardAnswer::notReached;
     QByteArray heard;

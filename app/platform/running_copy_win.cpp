@@ -11,4 +11,10 @@ void allowRunningCopyToTakeForeground()
     AllowSetForegroundWindow(ASFW_ANY);
 }
 
+QString userSocketAddress(const QString& name)
+{
+    // A pipe's name; the server opens it to this user only.
+    return name;
+}
+
 } // namespace platform

@@ -45,7 +45,7 @@ void TrayNotifier::onMessageClicked()
                 tray_.hide();
         },
         Qt::QueuedConnection);
-    emit opened(payload);
+    emit opened(payload, QString());
 }
 
 } // namespace platform

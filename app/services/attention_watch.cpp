@@ -6,6 +6,8 @@
 #include "app/models/record_helpers.h"
 #include "app/services/cleaning_service.h"
 
+#include <algorithm>
+
 namespace services {
 
 namespace {
@@ -28,6 +30,12 @@ std::unique_ptr<data::LiveQuery<data::RecordList>> watchLowLots(data::AppDatabas
 }
 
 } // namespace
+
+int countAttention(const AttentionPair& pair)
+{
+    const auto dirty = std::count_if(pair.entries->begin(), pair.entries->end(), showsDirtyBadge);
+    return int(dirty + qsizetype(pair.lowLots.size()));
+}
 
 AttentionWatch::AttentionWatch(data::AppDatabase& database, int defaultIntervalDays, Clock clock, QObject* parent)
     : QObject(parent), defaultIntervalDays_(defaultIntervalDays),

@@ -24,6 +24,10 @@ struct AttentionPair {
     std::vector<data::Record> lowLots;
 };
 
+// The number of things that need attention in the pair, as the Notifications destination shows
+// it: the entries that carry the dirty badge and the low lots. Looks at every entry: for a worker.
+int countAttention(const AttentionPair& pair);
+
 // The live attention pair: the cleaning watch joined with the live list of low ammunition lots,
 // both read and worked out on the database worker. The first pair comes once both have
 // answered; afterwards every answer of either gives a new pair with the other's latest. A failure

@@ -2,6 +2,7 @@
 
 #include "app/data/record_keys.h"
 #include "app/data/repository.h"
+#include "app/data/steps_in_jobs.h"
 #include "app/data/table_writes.h"
 #include "app/data/transaction.h"
 #include "app/models/item_kind.h"
@@ -9,6 +10,8 @@
 #include "app/util/local_noon.h"
 
 #include <QCoroFuture>
+
+#include <algorithm>
 
 namespace services {
 
@@ -25,6 +28,38 @@ const QString kLastCleanedDate = QStringLiteral("lastCleanedDate");
 data::SyncRepository logsOf(data::AppDatabase& database, const Clock& clock)
 {
     return data::SyncRepository(database, database.cleaningLogs(), data::readerOf<data::CleaningLog>(), clock);
+}
+
+// One mark-cleaned inside the caller's transaction.
+MarkCleanedResult markCleanedOn(Connection& connection, const data::SyncRepository& items, const data::SyncRepository& logs,
+                                const models::TableItemKind* kind, const QString& itemId, qint64 cleanedAt)
+{
+    const std::optional<Record> item = items.getOneOn(connection, itemId);
+    if (!item || data::isDeletedRow(*item))
+        throw StateError("Item not found");
+    const Value previous = item->value(kLastCleanedDate);
+    items.saveOn(connection, Record{{keys::id, itemId}, {kLastCleanedDate, cleanedAt}});
+    const QString logId = logs.saveOn(connection, Record{{QStringLiteral("itemType"), kind->id()},
+                                                         {QStringLiteral("itemId"), itemId},
+                                                         {QStringLiteral("cleanedAt"), cleanedAt}});
+    return MarkCleanedResult{kind, itemId, previous, logId};
+}
+
+// One undo of a mark-cleaned inside the caller's transaction.
+void undoOn(Connection& connection, const data::SyncRepository& items, const data::SyncRepository& logs,
+            const MarkCleanedResult& result)
+{
+    const std::optional<Record> item = items.getOneOn(connection, result.itemId);
+    // A save would bring a deleted item back; its date is left alone.
+    if (item && !data::isDeletedRow(*item))
+        items.saveOn(connection, Record{{keys::id, result.itemId}, {kLastCleanedDate, result.previousLastCleaned}});
+    logs.softDeleteOn(connection, result.logId);
+}
+
+void checkTracksCleaning(const models::TableItemKind& kind)
+{
+    if (!kind.tracksCleaning())
+        throw ArgumentError((kind.id() + QStringLiteral(" has no cleaning date")).toStdString());
 }
 
 } // namespace
@@ -54,27 +89,36 @@ std::unique_ptr<CleaningWatch> CleaningService::watchAll(int defaultIntervalDays
 
 QCoro::Task<MarkCleanedResult> CleaningService::markCleaned(const models::TableItemKind& kind, QString itemId) const
 {
-    if (!kind.tracksCleaning())
-        throw ArgumentError((kind.id() + QStringLiteral(" has no cleaning date")).toStdString());
+    checkTracksCleaning(kind);
     const qint64 cleanedAt = localNoonMilliseconds(clock_());
     const data::SyncRepository items = kind.repo(*database_, clock_);
     const data::SyncRepository logs = logsOf(*database_, clock_);
     const models::TableItemKind* kindPointer = &kind;
     QFuture<MarkCleanedResult> marking =
         database_->run([items, logs, kindPointer, itemId, cleanedAt](Connection& connection) {
-            return data::inTransaction(connection, [&] {
-                const std::optional<Record> item = items.getOneOn(connection, itemId);
-                if (!item || data::isDeletedRow(*item))
-                    throw StateError("Item not found");
-                const Value previous = item->value(kLastCleanedDate);
-                items.saveOn(connection, Record{{keys::id, itemId}, {kLastCleanedDate, cleanedAt}});
-                const QString logId = logs.saveOn(connection, Record{{QStringLiteral("itemType"), kindPointer->id()},
-                                                                     {QStringLiteral("itemId"), itemId},
-                                                                     {QStringLiteral("cleanedAt"), cleanedAt}});
-                return MarkCleanedResult{kindPointer, itemId, previous, logId};
-            });
+            return data::inTransaction(connection,
+                                       [&] { return markCleanedOn(connection, items, logs, kindPointer, itemId, cleanedAt); });
         });
     co_return co_await marking;
+}
+
+QCoro::Task<std::vector<MarkCleanedResult>> CleaningService::markCleanedEach(const models::TableItemKind& kind,
+                                                                             QStringList ids, ProgressRelay progress,
+                                                                             CancelToken cancel, data::StepJobs jobs) const
+{
+    checkTracksCleaning(kind);
+    const qint64 cleanedAt = localNoonMilliseconds(clock_());
+    const data::SyncRepository items = kind.repo(*database_, clock_);
+    const data::SyncRepository logs = logsOf(*database_, clock_);
+    const models::TableItemKind* kindPointer = &kind;
+    data::TransactionStep<MarkCleanedResult> step = [items, logs, kindPointer, ids, cleanedAt](Connection& connection,
+                                                                                               int index) {
+        return markCleanedOn(connection, items, logs, kindPointer, ids.at(index), cleanedAt);
+    };
+    QCoro::Task<std::vector<MarkCleanedResult>> marking = data::eachInOwnTransaction(
+        QPointer<data::DatabaseWorker>(&database_->worker()), int(ids.size()), std::move(step), std::move(progress),
+        std::move(cancel), jobs);
+    co_return co_await std::move(marking);
 }
 
 QCoro::Task<> CleaningService::undo(MarkCleanedResult result) const
@@ -82,15 +126,33 @@ QCoro::Task<> CleaningService::undo(MarkCleanedResult result) const
     const data::SyncRepository items = result.kind->repo(*database_, clock_);
     const data::SyncRepository logs = logsOf(*database_, clock_);
     QFuture<void> undoing = database_->run([items, logs, result](Connection& connection) {
-        data::inTransaction(connection, [&] {
-            const std::optional<Record> item = items.getOneOn(connection, result.itemId);
-            // A save would bring a deleted item back; its date is left alone.
-            if (item && !data::isDeletedRow(*item))
-                items.saveOn(connection, Record{{keys::id, result.itemId}, {kLastCleanedDate, result.previousLastCleaned}});
-            logs.softDeleteOn(connection, result.logId);
-        });
+        data::inTransaction(connection, [&] { undoOn(connection, items, logs, result); });
     });
     co_await undoing;
+}
+
+QCoro::Task<int> CleaningService::undoEach(std::vector<MarkCleanedResult> results, ProgressRelay progress,
+                                           CancelToken cancel, data::StepJobs jobs) const
+{
+    // The repositories of each kind the results name, made once.
+    std::vector<std::pair<data::SyncRepository, const models::TableItemKind*>> kinds;
+    for (const MarkCleanedResult& result : results) {
+        if (std::none_of(kinds.begin(), kinds.end(), [&](const auto& known) { return known.second == result.kind; }))
+            kinds.emplace_back(result.kind->repo(*database_, clock_), result.kind);
+    }
+    const data::SyncRepository logs = logsOf(*database_, clock_);
+    const int count = int(results.size());
+    data::TransactionStep<bool> step = [kinds, logs, results = std::move(results)](Connection& connection, int index) {
+        const MarkCleanedResult& result = results.at(size_t(index));
+        const auto items = std::find_if(kinds.begin(), kinds.end(), [&](const auto& known) { return known.second == result.kind; });
+        undoOn(connection, items->first, logs, result);
+        return true;
+    };
+    QCoro::Task<std::vector<bool>> undoing = data::eachInOwnTransaction(
+        QPointer<data::DatabaseWorker>(&database_->worker()), count, std::move(step), std::move(progress),
+        std::move(cancel), jobs);
+    const std::vector<bool> undone = co_await std::move(undoing);
+    co_return int(undone.size());
 }
 
 std::unique_ptr<data::LiveQuery<std::vector<data::CleaningLog>>>

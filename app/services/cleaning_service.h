@@ -3,10 +3,13 @@
 #include "app/data/app_database.h"
 #include "app/data/live_query.h"
 #include "app/data/record.h"
+#include "app/data/step_jobs.h"
 #include "app/data/tables/cleaning_logs.h"
 #include "app/models/item_kind.h"
 #include "app/services/cleaning_watch.h"
+#include "app/util/cancel_token.h"
 #include "app/util/clock.h"
+#include "app/util/progress_relay.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -43,9 +46,24 @@ public:
     // for a kind that does not track cleaning, StateError "Item not found" for a missing or
     // deleted item.
     QCoro::Task<MarkCleanedResult> markCleaned(const models::TableItemKind& kind, QString itemId) const;
+    // Marks each item cleaned as markCleaned does, in the order given, one after another, each in
+    // a transaction of its own, as jobs of the database worker cut as `jobs` says: the lists on
+    // screen read the tables again once per job, not once per item. Reports the items done of all
+    // after each; once cancel is requested no further item starts. Gives the results of the items
+    // marked: all of them, or those before the cancel. A failure (ArgumentError before anything
+    // is written, StateError "Item not found" for a missing or deleted item) ends it; the items
+    // marked before it stay marked.
+    QCoro::Task<std::vector<MarkCleanedResult>> markCleanedEach(const models::TableItemKind& kind, QStringList ids,
+                                                                ProgressRelay progress, CancelToken cancel,
+                                                                data::StepJobs jobs = {}) const;
     // Takes a markCleaned back: the item's last-cleaned date as it was (when the item is still
     // stored and not deleted) and the log entry soft-deleted, in one transaction.
     QCoro::Task<> undo(MarkCleanedResult result) const;
+    // Takes each markCleaned back as undo does, in the order given, each in a transaction of its
+    // own, in jobs as markCleanedEach. Gives how many were taken back: all, or those before the
+    // cancel (the later ones stay marked).
+    QCoro::Task<int> undoEach(std::vector<MarkCleanedResult> results, ProgressRelay progress, CancelToken cancel,
+                              data::StepJobs jobs = {}) const;
     // The item's cleaning log entries that are not deleted, newest cleaning first.
     std::unique_ptr<data::LiveQuery<std::vector<data::CleaningLog>>> watchHistory(QString kindId, QString itemId,
                                                                                   QObject* parent = nullptr) const;

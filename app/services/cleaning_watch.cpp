@@ -4,6 +4,8 @@
 #include "app/models/item_kind.h"
 #include "app/services/cleaning_service.h"
 
+#include <QThreadPool>
+
 namespace services {
 
 namespace {
@@ -19,6 +21,15 @@ const QStringList& entryKeys()
                                   QStringLiteral("lastCleanedDate"),
                                   QStringLiteral("lastUsedDate")};
     return keys;
+}
+
+// Thousands of entries, each with its record: whoever lets go of them last, on whichever thread,
+// they are freed on a worker, so that the window never waits for it.
+std::shared_ptr<std::vector<CleaningEntry>> entriesFreedOnWorker()
+{
+    return {new std::vector<CleaningEntry>, [](const std::vector<CleaningEntry>* entries) {
+                QThreadPool::globalInstance()->start([entries] { delete entries; });
+            }};
 }
 
 QSet<QString> cleanableTables(data::AppDatabase& database)
@@ -49,7 +60,7 @@ void CleaningWatch::startRun()
         return;
     watcher_.setFuture(worker_->run([kinds = kinds_, defaultDays = defaultIntervalDays_,
                                      now = clock_()](data::Connection& connection) -> CleaningEntries {
-        auto entries = std::make_shared<std::vector<CleaningEntry>>();
+        std::shared_ptr<std::vector<CleaningEntry>> entries = entriesFreedOnWorker();
         for (const auto& [kind, table] : kinds) {
             const std::vector<data::Record> rows =
                 data::selectRecords(connection, *table, entryKeys(),

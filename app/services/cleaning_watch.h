@@ -12,7 +12,8 @@
 
 namespace services {
 
-// Cleaning entries as one watch delivers them: never changed afterwards, so shared as they are.
+// Cleaning entries as one watch delivers them: never changed afterwards, so shared as they are;
+// freed on a worker once the last holder lets them go, wherever that is.
 using CleaningEntries = std::shared_ptr<const std::vector<CleaningEntry>>;
 
 // The live cleaning state of every active item of the kinds that track cleaning. Every run, on

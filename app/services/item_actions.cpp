@@ -8,6 +8,7 @@
 #include "app/models/home_layout.h"
 #include "app/util/errors.h"
 #include "app/util/local_noon.h"
+#include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
 #include <QSet>
@@ -52,6 +53,50 @@ data::DocumentList liveDocumentsOfType(data::Connection& connection, const QStri
     return documents;
 }
 
+// The records of the ids, in the order given, ids without a record left out.
+data::RecordList rowsOn(data::Connection& connection, const data::SyncRepository& repo, const QStringList& ids)
+{
+    data::RecordList found;
+    found.reserve(size_t(ids.size()));
+    for (const QString& id : ids) {
+        if (std::optional<data::Record> record = repo.getOneOn(connection, id))
+            found.push_back(std::move(*record));
+    }
+    return found;
+}
+
+// The live photos and documents of the records among ids that are still deleted or no longer
+// exist: what finishing a delete removes.
+struct Leftovers {
+    data::PhotoList photos;
+    data::DocumentList documents;
+};
+
+Leftovers leftoversOn(data::Connection& connection, const data::SyncRepository& repo, const QString& itemType,
+                      const QStringList& ids, bool withPhotos, bool withDocuments)
+{
+    QSet<QString> gone;
+    for (const QString& id : ids) {
+        const std::optional<data::Record> record = repo.getOneOn(connection, id);
+        if (!record || data::isDeletedRow(*record))
+            gone.insert(id);
+    }
+    Leftovers leftovers;
+    if (gone.isEmpty())
+        return leftovers;
+    if (withPhotos) {
+        for (data::Photo& photo : livePhotosOfType(connection, itemType))
+            if (gone.contains(photo.itemId()))
+                leftovers.photos.push_back(std::move(photo));
+    }
+    if (withDocuments) {
+        for (data::ItemDocument& document : liveDocumentsOfType(connection, itemType))
+            if (gone.contains(document.itemId()))
+                leftovers.documents.push_back(std::move(document));
+    }
+    return leftovers;
+}
+
 } // namespace
 
 QStringList UndoSnapshot::ids() const
@@ -73,22 +118,25 @@ data::SyncRepository ItemActions::repoOf(const models::TableItemKind& kind) cons
     return kind.repo(*database_, clock_);
 }
 
-QCoro::Task<data::RecordList> ItemActions::rows(const models::TableItemKind& kind, QStringList ids) const
+QCoro::Task<UndoSnapshot> ItemActions::changeRows(const models::TableItemKind& kind, QStringList ids,
+                                                  RowsChange change) const
 {
-    QFuture<data::RecordList> future = database_->run([repo = repoOf(kind), ids](data::Connection& connection) {
-        data::RecordList found;
-        for (const QString& id : ids) {
-            if (std::optional<data::Record> record = repo.getOneOn(connection, id))
-                found.push_back(std::move(*record));
-        }
-        return found;
-    });
-    co_return co_await future;
+    // The rows travel as a shared list: awaiting a future copies its result, and a copy of
+    // thousands of records would hold up the UI thread.
+    QFuture<std::shared_ptr<data::RecordList>> future = database_->run(
+        [repo = repoOf(kind), ids = std::move(ids), change = std::move(change)](data::Connection& connection) {
+            auto before = std::make_shared<data::RecordList>(rowsOn(connection, repo, ids));
+            data::inTransaction(connection, [&] { change(connection, repo, *before); });
+            return before;
+        });
+    const std::shared_ptr<data::RecordList> before = co_await future;
+    co_return UndoSnapshot{&kind, std::move(*before)};
 }
 
 QCoro::Task<> ItemActions::saveAll(const models::TableItemKind& kind, data::RecordList maps) const
 {
-    QFuture<void> future = database_->run([repo = repoOf(kind), maps](data::Connection& connection) {
+    // The maps are moved into the job and freed on the worker with it.
+    QFuture<void> future = database_->run([repo = repoOf(kind), maps = std::move(maps)](data::Connection& connection) {
         data::inTransaction(connection, [&] {
             for (const data::Record& map : maps)
                 repo.saveOn(connection, map);
@@ -100,77 +148,52 @@ QCoro::Task<> ItemActions::saveAll(const models::TableItemKind& kind, data::Reco
 QCoro::Task<UndoSnapshot> ItemActions::archive(const models::TableItemKind& kind, QStringList ids,
                                                std::optional<QString> reason, std::optional<QString> notes)
 {
-    return archiveWith(*this, kind, std::move(ids), std::move(reason), std::move(notes));
-}
-
-QCoro::Task<UndoSnapshot> ItemActions::archiveWith(ItemActions self, const models::TableItemKind& kind, QStringList ids,
-                                                   std::optional<QString> reason, std::optional<QString> notes)
-{
-    QCoro::Task<data::RecordList> reading = self.rows(kind, ids);
-    data::RecordList before = co_await reading;
     const bool hasNotes = kind.hasField(QStringLiteral("dispositionNotes"));
-    const QDateTime now = self.clock_();
+    const QDateTime now = clock_();
+    const qint64 archivedAt = now.toMSecsSinceEpoch();
     const qint64 disposedDate = localNoonMilliseconds(now);
-
-    data::RecordList maps;
-    for (const data::Record& row : before) {
-        data::Record map{{keys::id, row.value(keys::id)}, {"archived", true}, {"archivedAt", now.toMSecsSinceEpoch()}};
-        if (reason)
-            map.set(QStringLiteral("dispositionReason"), *reason);
-        if (hasNotes && notes)
-            map.set(QStringLiteral("dispositionNotes"), *notes);
-        if (row.value(QStringLiteral("disposedDate")).isNull())
-            map.set(QStringLiteral("disposedDate"), disposedDate);
-        maps.push_back(std::move(map));
-    }
-    QCoro::Task<> saving = self.saveAll(kind, maps);
-    co_await saving;
-    co_return UndoSnapshot{&kind, std::move(before)};
+    RowsChange change = [reason, notes, hasNotes, archivedAt, disposedDate](data::Connection& connection,
+                                                                             const data::SyncRepository& repo,
+                                                                             const data::RecordList& rows) {
+        for (const data::Record& row : rows) {
+            data::Record map{{keys::id, row.value(keys::id)}, {"archived", true}, {"archivedAt", archivedAt}};
+            if (reason)
+                map.set(QStringLiteral("dispositionReason"), *reason);
+            if (hasNotes && notes)
+                map.set(QStringLiteral("dispositionNotes"), *notes);
+            if (row.value(QStringLiteral("disposedDate")).isNull())
+                map.set(QStringLiteral("disposedDate"), disposedDate);
+            repo.saveOn(connection, map);
+        }
+    };
+    QCoro::Task<UndoSnapshot> changing = changeRows(kind, std::move(ids), std::move(change));
+    co_return co_await std::move(changing);
 }
 
 QCoro::Task<UndoSnapshot> ItemActions::softDeleteMany(const models::TableItemKind& kind, QStringList ids)
 {
-    return softDeleteManyWith(*this, kind, std::move(ids));
-}
-
-QCoro::Task<UndoSnapshot> ItemActions::softDeleteManyWith(ItemActions self, const models::TableItemKind& kind,
-                                                          QStringList ids)
-{
-    QCoro::Task<data::RecordList> reading = self.rows(kind, ids);
-    data::RecordList before = co_await reading;
-    UndoSnapshot snapshot{&kind, std::move(before)};
-    QFuture<void> future = self.database_->run([repo = self.repoOf(kind), found = snapshot.ids()](data::Connection& connection) {
-        data::inTransaction(connection, [&] {
-            for (const QString& id : found)
-                repo.softDeleteOn(connection, id);
-        });
-    });
-    co_await future;
-    co_return snapshot;
+    RowsChange change = [](data::Connection& connection, const data::SyncRepository& repo, const data::RecordList& rows) {
+        for (const data::Record& row : rows)
+            repo.softDeleteOn(connection, row.value(keys::id).toString());
+    };
+    QCoro::Task<UndoSnapshot> changing = changeRows(kind, std::move(ids), std::move(change));
+    co_return co_await std::move(changing);
 }
 
 QCoro::Task<UndoSnapshot> ItemActions::setType(const models::TableItemKind& kind, QStringList ids, QString type)
 {
-    return setTypeWith(*this, kind, std::move(ids), std::move(type));
-}
-
-QCoro::Task<UndoSnapshot> ItemActions::setTypeWith(ItemActions self, const models::TableItemKind& kind, QStringList ids,
-                                                   QString type)
-{
     const models::FieldSpec* field = models::typeFieldOf(kind);
     if (!field)
         throw ArgumentError((kind.plural() + QStringLiteral(" have no type list")).toStdString());
-    QCoro::Task<data::RecordList> reading = self.rows(kind, ids);
-    data::RecordList before = co_await reading;
     const QString trimmed = type.trimmed();
     const data::Value value = trimmed.isEmpty() ? data::Value() : data::Value(trimmed);
-
-    data::RecordList maps;
-    for (const data::Record& row : before)
-        maps.push_back(data::Record{{keys::id, row.value(keys::id)}, {field->key, value}});
-    QCoro::Task<> saving = self.saveAll(kind, maps);
-    co_await saving;
-    co_return UndoSnapshot{&kind, std::move(before)};
+    RowsChange change = [key = field->key, value](data::Connection& connection, const data::SyncRepository& repo,
+                                                  const data::RecordList& rows) {
+        for (const data::Record& row : rows)
+            repo.saveOn(connection, data::Record{{keys::id, row.value(keys::id)}, {key, value}});
+    };
+    QCoro::Task<UndoSnapshot> changing = changeRows(kind, std::move(ids), std::move(change));
+    co_return co_await std::move(changing);
 }
 
 QCoro::Task<> ItemActions::setReason(const models::TableItemKind& kind, QStringList ids, QString reason)
@@ -193,7 +216,7 @@ QCoro::Task<> ItemActions::restore(const models::TableItemKind& kind, QStringLis
 
 QCoro::Task<> ItemActions::undo(UndoSnapshot snapshot)
 {
-    QCoro::Task<> saving = saveAll(*snapshot.kind, snapshot.rows);
+    QCoro::Task<> saving = saveAll(*snapshot.kind, std::move(snapshot.rows));
     co_await saving;
 }
 
@@ -206,6 +229,7 @@ QCoro::Task<> ItemActions::undoDelete(UndoSnapshot snapshot)
                     repo.restoreDeletedOn(connection, id);
             });
         });
+    releaseOnWorker(std::move(snapshot.rows));
     co_await future;
 }
 
@@ -216,21 +240,21 @@ QCoro::Task<> ItemActions::finalizeDelete(UndoSnapshot snapshot)
 
 QCoro::Task<> ItemActions::finalizeDeleteWith(ItemActions self, UndoSnapshot snapshot)
 {
-    const data::SyncRepository repo = self.repoOf(*snapshot.kind);
-    const QString itemType = snapshot.kind->id();
-    for (const QString& id : snapshot.ids()) {
-        QCoro::Task<std::optional<data::Record>> reading = repo.getOne(id);
-        const std::optional<data::Record> record = co_await reading;
-        if (record && !data::isDeletedRow(*record))
-            continue; // restored meanwhile: its attachments stay
-        if (self.photos_) {
-            QCoro::Task<> removing = self.photos_->deleteAllFor(itemType, id);
-            co_await removing;
-        }
-        if (self.documents_) {
-            QCoro::Task<> removing = self.documents_->deleteAllFor(itemType, id);
-            co_await removing;
-        }
+    // One job finds what is left to remove: a record restored meanwhile keeps its attachments.
+    QFuture<Leftovers> reading = self.database_->run(
+        [repo = self.repoOf(*snapshot.kind), itemType = snapshot.kind->id(), ids = snapshot.ids(),
+         withPhotos = self.photos_ != nullptr, withDocuments = self.documents_ != nullptr](data::Connection& connection) {
+            return leftoversOn(connection, repo, itemType, ids, withPhotos, withDocuments);
+        });
+    releaseOnWorker(std::move(snapshot.rows));
+    const Leftovers leftovers = co_await reading;
+    for (const data::Photo& photo : leftovers.photos) {
+        QCoro::Task<> removing = self.photos_->remove(photo);
+        co_await removing;
+    }
+    for (const data::ItemDocument& document : leftovers.documents) {
+        QCoro::Task<> removing = self.documents_->remove(document);
+        co_await removing;
     }
 }
 

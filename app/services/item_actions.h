@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace services {
@@ -61,17 +62,19 @@ public:
 
 private:
     // The bodies of the actions that suspend more than once, over a copy of the object.
-    static QCoro::Task<UndoSnapshot> archiveWith(ItemActions self, const models::TableItemKind& kind, QStringList ids,
-                                                 std::optional<QString> reason, std::optional<QString> notes);
-    static QCoro::Task<UndoSnapshot> softDeleteManyWith(ItemActions self, const models::TableItemKind& kind,
-                                                        QStringList ids);
-    static QCoro::Task<UndoSnapshot> setTypeWith(ItemActions self, const models::TableItemKind& kind, QStringList ids,
-                                                 QString type);
     static QCoro::Task<> finalizeDeleteWith(ItemActions self, UndoSnapshot snapshot);
     static QCoro::Task<> purgeDeletedAttachmentsWith(ItemActions self);
 
+    // Writes the change of the snapshot rows, on the worker, in one transaction.
+    using RowsChange =
+        std::function<void(data::Connection&, const data::SyncRepository&, const data::RecordList& rows)>;
+
     data::SyncRepository repoOf(const models::TableItemKind& kind) const;
-    QCoro::Task<data::RecordList> rows(const models::TableItemKind& kind, QStringList ids) const;
+    // Reads the snapshot rows of the ids (the shared first step of archive, softDeleteMany and
+    // setType, before any write and outside the transaction), then writes change in one
+    // transaction; one job of the worker, so the thousands of rows of a large selection are
+    // read, written and handed back without work on the UI thread.
+    QCoro::Task<UndoSnapshot> changeRows(const models::TableItemKind& kind, QStringList ids, RowsChange change) const;
     // Saves each map in order, in one transaction.
     QCoro::Task<> saveAll(const models::TableItemKind& kind, data::RecordList maps) const;
 

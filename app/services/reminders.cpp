@@ -28,7 +28,7 @@ ReminderNotifications::ReminderNotifications(std::function<void()> onCleaningTap
     connect(notifier_.get(), &platform::LocalNotifier::opened, this, &ReminderNotifications::onOpened);
 }
 
-void ReminderNotifications::onOpened(const QString& payload)
+void ReminderNotifications::onOpened(const QString& payload, const QString&)
 {
     if (payload == cleaningPayload && onCleaningTap_)
         onCleaningTap_();

@@ -62,7 +62,7 @@ public:
     QCoro::Task<> cancelBackupReminder();
 
 private:
-    void onOpened(const QString& payload);
+    void onOpened(const QString& payload, const QString& activationToken);
 
     std::function<void()> onCleaningTap_;
     std::shared_ptr<platform::LocalNotifier> notifier_;

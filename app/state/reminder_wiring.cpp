@@ -41,6 +41,8 @@ services::ReminderNotifications& ReminderWiring::notifications()
 {
     if (!notifications_) {
         std::shared_ptr<platform::LocalNotifier> notifier = notifier_ ? notifier_ : platform::makeNotifier(clock_, scheduler_);
+        connect(notifier.get(), &platform::LocalNotifier::opened, this,
+                [this](const QString&, const QString& activationToken) { emit comeForwardAsked(activationToken); });
         QPointer<ReminderWiring> self(this);
         notifications_ = std::make_shared<services::ReminderNotifications>(
             [self] {

@@ -54,6 +54,11 @@ public:
     // Schedules the backup reminder at the time with the body, or cancels it when there is none.
     QCoro::Task<> planBackup(std::optional<QDateTime> time, QString body);
 
+signals:
+    // The user opened one of the program's notifications: its window comes to the front, as a
+    // second start of the program brings it, with the desktop's activation token for that click.
+    void comeForwardAsked(const QString& activationToken);
+
 private:
     // Runs one operation of the notification service without being awaited; the task holds the
     // service, so it may outlive this object.

@@ -1,3 +1,4 @@
+#include "app/platform/running_copy.h"
 #include "support/child_program.h"
 #include "support/private_keyring.h"
 #include "support/virtual_display.h"
@@ -222,7 +223,7 @@ TEST_F(OneCopyPerCollectionTest, aCopyKilledWhileItRanTheCollection_doesNotStopT
     }
     // The kill left the copy's lock and socket behind.
     ASSERT_TRUE(QFileInfo::exists(appFile("running.lock")));
-    ASSERT_TRUE(QFileInfo::exists(appFile("running.socket")));
+    ASSERT_TRUE(QFileInfo::exists(platform::runningCopySocket(dataHome.filePath(QStringLiteral("com.oxvale/Quelbrook")))));
 
     ChildProgram next(QStringLiteral(QUELBROOK_PROGRAM), programEnvironment());
     ASSERT_TRUE(next.started());

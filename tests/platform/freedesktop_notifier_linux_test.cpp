@@ -5,6 +5,7 @@
 #include "support/notification_bus_test.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -62,6 +63,26 @@ TEST_F(FreedesktopNotifierTest, clickOnTheNotification_handsBackItsPayload)
     ASSERT_TRUE(opened.wait(5000));
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.front().front().toString(), QStringLiteral("backup"));
+    EXPECT_EQ(opened.front().back().toString(), QString()) << "this desktop gave no activation token";
+}
+
+// A desktop that gives an activation token for the click hands it on with the payload, for the
+// window to take the focus with; each token belongs to its one click.
+TEST_F(FreedesktopNotifierTest, clickWithAnActivationToken_handsTheTokenOnWithThePayload)
+{
+    await(notifier->initialize({QStringLiteral("Quelbrook"), {}, {}}));
+    await(notifier->schedule(request(1000, 10min, "cleaning")));
+    await(notifier->schedule(request(900, 10min, "backup")));
+    scheduler->advance(10min);
+    settle();
+    ASSERT_EQ(server->shown.size(), 2u);
+
+    QSignalSpy opened(notifier.get(), &platform::LocalNotifier::opened);
+    server->click(server->shown.front().serverId, QStringLiteral("default"), QStringLiteral("token-of-the-click_TIME1234"));
+    server->click(server->shown.back().serverId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 2; }, 5000));
+    EXPECT_EQ(opened.at(0), (QList<QVariant>{QStringLiteral("cleaning"), QStringLiteral("token-of-the-click_TIME1234")}));
+    EXPECT_EQ(opened.at(1), (QList<QVariant>{QStringLiteral("backup"), QString()}));
 }
 
 TEST_F(FreedesktopNotifierTest, cancel_dropsPendingAndClosesShown)

@@ -1,5 +1,6 @@
 #include "app/services/cleaning_service.h"
 
+#include "app/data/statement.h"
 #include "app/models/item_kind.h"
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
@@ -36,7 +37,51 @@ protected:
         return *watch.value();
     }
 
+    // Firearms last cleaned on a day before the service's day; their ids in order.
+    QStringList firearms(int count, const Value& lastCleaned)
+    {
+        QStringList ids;
+        for (int i = 0; i < count; ++i)
+            ids << save(models::firearmKind(), Record{{"make", "Acme"}, {"model", QString::number(i)}, {"lastCleanedDate", lastCleaned}});
+        return ids;
+    }
+    QList<Value> lastCleaned(const QStringList& ids)
+    {
+        QList<Value> dates;
+        for (const QString& id : ids)
+            dates << stored(models::firearmKind(), id).value("lastCleanedDate");
+        return dates;
+    }
+    qint64 liveLogs()
+    {
+        return runOn(fixture.db, [](data::Connection& connection) {
+            data::Statement count = connection.prepare(QStringLiteral("SELECT COUNT(*) FROM cleaning_logs WHERE deleted = 0"));
+            count.step();
+            return count.int64(0);
+        });
+    }
+
     CollectionFixture fixture;
+};
+
+const qint64 kBeforeServiceDay = QDateTime(kServiceDay.addDays(-20), QTime(12, 0)).toMSecsSinceEpoch();
+const qint64 kServiceNoon = QDateTime(kServiceDay, QTime(12, 0)).toMSecsSinceEpoch();
+
+// The reports a relay handed over, on the thread that made it.
+struct Reports {
+    std::vector<JobProgress> seen;
+    // Requests the token once done reaches this.
+    qint64 cancelAt = -1;
+    CancelToken cancel;
+
+    ProgressRelay relay()
+    {
+        return [this](const JobProgress& progress) {
+            seen.push_back(progress);
+            if (progress.done == cancelAt)
+                cancel.request();
+        };
+    }
 };
 
 QStringList titlesOf(const std::vector<CleaningEntry>& entries)
@@ -191,5 +236,95 @@ TEST_F(CleaningServiceTest, watchAll_keepsOnlyWhatAnEntryReadsAndAgreesWithTheWh
             for (const QString& key : found->row.keys())
                 EXPECT_TRUE(read.contains(key)) << key.toStdString();
         }
+    }
+}
+
+// The lists on screen run their queries again after each job that wrote: one job for a whole
+// bulk clean of a few items, not one per item, and each item still its own transaction.
+TEST_F(CleaningServiceTest, markCleanedEach_marksEveryItemAndAnnouncesItsWritesOncePerJob)
+{
+    const struct {
+        const char* name;
+        data::StepJobs jobs;
+        int announcements;
+    } cases[] = {
+        {"one job", {}, 1},
+        {"two items a job", {std::chrono::milliseconds(60'000), 2}, 3},
+    };
+    for (const auto& c : cases) {
+        const QStringList ids = firearms(5, Value(kBeforeServiceDay));
+        QObject listening;
+        int announced = 0;
+        QObject::connect(&fixture.db.worker(), &data::DatabaseWorker::tablesUpdated, &listening,
+                         [&announced](const QSet<QString>& tables) { announced += tables.contains(QStringLiteral("firearms")); });
+        Reports reports;
+        const std::vector<MarkCleanedResult> marked =
+            await(service().markCleanedEach(models::firearmKind(), ids, reports.relay(), reports.cancel, c.jobs));
+        ASSERT_EQ(marked.size(), 5u) << c.name;
+        for (size_t i = 0; i < marked.size(); ++i) {
+            EXPECT_EQ(marked[i].itemId, ids[qsizetype(i)]) << c.name;
+            EXPECT_EQ(marked[i].previousLastCleaned, Value(kBeforeServiceDay)) << c.name;
+        }
+        EXPECT_EQ(lastCleaned(ids), QList<Value>(5, Value(kServiceNoon))) << c.name;
+        EXPECT_EQ(announced, c.announcements) << c.name;
+        ASSERT_FALSE(reports.seen.empty()) << c.name;
+        EXPECT_EQ(reports.seen.back(), (JobProgress{5, 5})) << c.name;
+    }
+    EXPECT_EQ(liveLogs(), 10);
+}
+
+// A cancel stops before the next item: the items marked stay marked and are the result, the
+// rest stays as it was; the same holds for taking them back.
+TEST_F(CleaningServiceTest, aCancelKeepsTheItemsDoneAndLeavesTheRestUntouched)
+{
+    const QStringList ids = firearms(5, Value(kBeforeServiceDay));
+    const data::StepJobs oneEach{std::chrono::milliseconds(60'000), 1};
+    Reports marking;
+    marking.cancelAt = 2;
+    std::vector<MarkCleanedResult> marked =
+        await(service().markCleanedEach(models::firearmKind(), ids, marking.relay(), marking.cancel, oneEach));
+    ASSERT_EQ(marked.size(), 2u);
+    EXPECT_EQ(marked[1].itemId, ids[1]);
+    EXPECT_EQ(lastCleaned(ids), (QList<Value>{Value(kServiceNoon), Value(kServiceNoon), Value(kBeforeServiceDay), Value(kBeforeServiceDay),
+                                             Value(kBeforeServiceDay)}));
+    EXPECT_EQ(liveLogs(), 2);
+
+    // All five marked; the undo stops after three of them.
+    Reports rest;
+    const std::vector<MarkCleanedResult> more =
+        await(service().markCleanedEach(models::firearmKind(), ids.mid(2), rest.relay(), rest.cancel, oneEach));
+    marked.insert(marked.end(), more.begin(), more.end());
+    Reports undoing;
+    undoing.cancelAt = 3;
+    EXPECT_EQ(await(service().undoEach(marked, undoing.relay(), undoing.cancel, oneEach)), 3);
+    EXPECT_EQ(lastCleaned(ids), (QList<Value>{Value(kBeforeServiceDay), Value(kBeforeServiceDay), Value(kBeforeServiceDay), Value(kServiceNoon),
+                                             Value(kServiceNoon)}));
+    EXPECT_EQ(liveLogs(), 2);
+    EXPECT_EQ(undoing.seen.back(), (JobProgress{3, 5}));
+
+    Reports again;
+    EXPECT_EQ(await(service().undoEach({marked[3], marked[4]}, again.relay(), again.cancel)), 2);
+    EXPECT_EQ(lastCleaned(ids), QList<Value>(5, Value(kBeforeServiceDay)));
+    EXPECT_EQ(liveLogs(), 0);
+}
+
+TEST_F(CleaningServiceTest, markCleanedEach_endsAtAFailureKeepingTheItemsMarkedBefore)
+{
+    const QStringList ids = firearms(2, Value());
+    Reports reports;
+    try {
+        await(service().markCleanedEach(models::firearmKind(), {ids[0], QStringLiteral("nowhere"), ids[1]},
+                                        reports.relay(), reports.cancel));
+        ADD_FAILURE() << "no error";
+    } catch (const StateError& error) {
+        EXPECT_STREQ(error.what(), "Item not found");
+    }
+    EXPECT_EQ(lastCleaned(ids), (QList<Value>{Value(kServiceNoon), Value()}));
+    EXPECT_EQ(liveLogs(), 1);
+    try {
+        await(service().markCleanedEach(models::bowKind(), {ids[1]}, reports.relay(), reports.cancel));
+        ADD_FAILURE() << "no error";
+    } catch (const ArgumentError& error) {
+        EXPECT_STREQ(error.what(), "bow has no cleaning date");
     }
 }

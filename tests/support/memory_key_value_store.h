@@ -20,6 +20,8 @@ public:
     QCoro::Task<> write(QString key, QString value) override
     {
         failIfAsked();
+        if (failingWrites)
+            throw security::KeyStoreError("The secure key store could not store a value: the prompt was dismissed.");
         values.insert(key, value);
         co_return;
     }
@@ -32,6 +34,8 @@ public:
 
     QHash<QString, QString> values;
     bool failing = false;
+    // Writes fail, as when the user dismisses the desktop's prompt for a new keyring.
+    bool failingWrites = false;
     // Keys whose next read fails, once each.
     QSet<QString> failNextReadOf;
 

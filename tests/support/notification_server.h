@@ -72,9 +72,15 @@ public:
         return true;
     }
 
-    // Sends ActionInvoked for a shown notification, as a click on it would.
-    void click(uint serverId, const QString& action = QStringLiteral("default"))
+    // Sends ActionInvoked for a shown notification, as a click on it would; first, given a token,
+    // the ActivationToken a desktop sends for the click.
+    void click(uint serverId, const QString& action = QStringLiteral("default"), const QString& activationToken = {})
     {
+        if (!activationToken.isEmpty()) {
+            QDBusMessage token = QDBusMessage::createSignal(path, interface, QStringLiteral("ActivationToken"));
+            token.setArguments({serverId, activationToken});
+            bus_.send(token);
+        }
         QDBusMessage signal = QDBusMessage::createSignal(path, interface, QStringLiteral("ActionInvoked"));
         signal.setArguments({serverId, action});
         bus_.send(signal);

@@ -3,13 +3,12 @@
 #include "app/platform/data_folder.h"
 #include "app/platform/private_files.h"
 #include "app/util/file_system_error.h"
-#include "app/util/lock_file.h"
+#include "app/util/file_lock.h"
 #include "app/util/run_on_worker.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QTemporaryFile>
 
 namespace reports::estate {
@@ -84,8 +83,8 @@ QString workspaceParent()
 
 PacketWorkspace::PacketWorkspace() : path_(makeMarkedFolder(privateWorkspaceParent()))
 {
-    inUse_ = std::make_unique<QLockFile>(filePath(kWorkspaceLock));
-    if (!inUse_->tryLock(0)) {
+    inUse_ = std::make_unique<FileLock>(filePath(kWorkspaceLock));
+    if (inUse_->take() != FileLock::Outcome::taken) {
         inUse_.reset();
         removeWorkspaceFolder(path_);
         throw FileSystemError("The work folder of the estate packet could not be locked");
@@ -117,11 +116,11 @@ int removeLeftoverWorkspaces()
         const QString path = folder.filePath();
         if (!QFileInfo(QDir(path).filePath(kWorkspaceMarker)).isFile() && !QFileInfo(markerBeside(path)).isFile())
             continue;
-        // A lock whose program has ended is taken over; one a running program holds is left.
-        QLockFile lock(QDir(path).filePath(kWorkspaceLock));
-        if (!takeLockFile(lock))
+        // A lock whose program has ended is free again; one a running program holds is left.
+        FileLock lock(QDir(path).filePath(kWorkspaceLock));
+        if (lock.take() != FileLock::Outcome::taken)
             continue;
-        lock.unlock();
+        lock.release();
         if (removeWorkspaceFolder(path))
             ++removed;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
 #include <memory>
+
+class FileLock;
 
 namespace reports::estate {
 
@@ -31,7 +32,7 @@ public:
 
 private:
     QString path_;
-    std::unique_ptr<QLockFile> inUse_;
+    std::unique_ptr<FileLock> inUse_;
 };
 
 inline const QString kWorkspaceParent = QStringLiteral("estate-work");

@@ -6,6 +6,8 @@
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/widgets/field_frame.h"
+#include "app/ui/widgets/lot_rows.h"
+#include "app/ui/widgets/rows_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,9 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStyle>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -28,18 +28,6 @@ namespace {
 
 constexpr int listMaxHeight = 320;
 const QString chooseHint = QStringLiteral("Choose a lot");
-
-QString lotSubtitle(const data::Record& lot)
-{
-    QString text = formatInt(data::quantityOf(lot)) + QStringLiteral(" on hand");
-    const QString lotNumber = lot.value(QStringLiteral("lotNumber")).toString().trimmed();
-    if (!lotNumber.isEmpty())
-        text += QStringLiteral(" \u2022 Lot ") + lotNumber;
-    const QString packaging = lot.value(QStringLiteral("packaging")).toString().trimmed();
-    if (!packaging.isEmpty())
-        text += QStringLiteral(" \u2022 ") + packaging;
-    return text;
-}
 
 QString idOf(const data::Record& lot)
 {
@@ -129,17 +117,17 @@ LotDropdown::LotDropdown(const QString& id, const QString& label, const QString&
     count_->setProperty("role", QStringLiteral("muted"));
     setTextStyle(count_, TextStyle::bodySmall);
     panelColumn->addWidget(count_);
-    list_ = new QListWidget;
+    rows_ = new LotRowsModel(this);
+    list_ = new RowsView;
     list_->setObjectName(QStringLiteral("round-log-source-list-") + id_);
-    list_->setMaximumHeight(listMaxHeight);
-    list_->setFrameShape(QFrame::NoFrame);
+    list_->setModel(rows_);
+    list_->setItemDelegate(new LotRowDelegate(list_));
+    list_->setUniformItemSizes(true);
+    // The current row is the selected one; the keyboard stays in the search field.
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setFocusPolicy(Qt::NoFocus);
-    list_->setWordWrap(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 4px; border-radius: 6px; }"));
-    connect(list_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { emit lotPicked(item->data(Qt::UserRole).toString()); });
-    list_->installEventFilter(this);
+    list_->fitToRows(listMaxHeight);
+    connect(list_, &RowsView::rowChosen, this, [this](const QModelIndex& index) { emit lotPicked(rows_->idAt(index.row())); });
     panelColumn->addWidget(list_);
     noMatch_ = new QLabel;
     noMatch_->setObjectName(QStringLiteral("round-log-no-match-") + id_);
@@ -189,11 +177,16 @@ QString LotDropdown::fieldText() const
     return fullValue_;
 }
 
+QListView* LotDropdown::list() const
+{
+    return list_;
+}
+
 QStringList LotDropdown::shownIds() const
 {
     QStringList ids;
-    for (int row = 0; row < list_->count(); ++row)
-        ids.append(list_->item(row)->data(Qt::UserRole).toString());
+    for (int row = 0; row < rows_->rowCount(); ++row)
+        ids.append(rows_->idAt(row));
     return ids;
 }
 
@@ -239,48 +232,31 @@ void LotDropdown::fitValue()
 void LotDropdown::refreshPanel()
 {
     const QString query = search_->text();
-    list_->clear();
-    int shown = 0;
-    for (const data::Record& lot : lots_) {
-        if (!ammoLotMatches(lot, query))
-            continue;
-        ++shown;
-        auto* item = new QListWidgetItem(services::roundLogLotLabel(lot) + u'\n' + lotSubtitle(lot), list_);
-        item->setData(Qt::UserRole, idOf(lot));
-        const bool selected = selectedId_ && idOf(lot) == *selectedId_;
-        if (selected) {
-            item->setIcon(makeIcon(Icon::check, currentTheme().scheme.primary));
-            list_->setCurrentItem(item);
-        }
-    }
-    if (!list_->currentItem() && list_->count() > 0)
-        list_->setCurrentRow(0);
+    std::vector<const data::Record*> shown;
+    for (const data::Record& lot : lots_)
+        if (ammoLotMatches(lot, query))
+            shown.push_back(&lot);
+    rows_->setChosenId(selectedId_);
+    rows_->setRows(std::move(shown));
+    // The chosen lot is the current row when it is shown, else the first.
+    const int chosen = selectedId_ ? rows_->indexOfId(*selectedId_) : -1;
+    if (rows_->rowCount() > 0)
+        list_->setCurrentIndex(rows_->index(std::max(chosen, 0)));
     const qint64 total = qint64(lots_.size());
+    const int count = rows_->rowCount();
     count_->setText(query.trimmed().isEmpty()
                         ? formatInt(total) + QStringLiteral(" lots")
-                        : QStringLiteral("Showing ") + formatInt(shown) + QStringLiteral(" of ") + formatInt(total) +
+                        : QStringLiteral("Showing ") + formatInt(count) + QStringLiteral(" of ") + formatInt(total) +
                               QStringLiteral(" lots"));
-    list_->setVisible(shown > 0);
-    noMatch_->setVisible(shown == 0);
+    list_->setVisible(count > 0);
+    noMatch_->setVisible(count == 0);
     noMatch_->setText(QStringLiteral("No lots match \u201C") + query + QStringLiteral("\u201D."));
-    fitList();
-}
-
-void LotDropdown::fitList()
-{
-    // The list is as tall as its rows at its width, up to its limit, so the page scrolls rather
-    // than the panel.
-    list_->doItemsLayout();
-    int height = 0;
-    for (int row = 0; row < list_->count(); ++row)
-        height += list_->visualItemRect(list_->item(row)).height();
-    list_->setFixedHeight(std::min(listMaxHeight, height + 4));
 }
 
 void LotDropdown::pickCurrent()
 {
-    if (QListWidgetItem* item = list_->currentItem(); item && list_->isVisible())
-        emit lotPicked(item->data(Qt::UserRole).toString());
+    if (const QModelIndex current = list_->currentIndex(); current.isValid() && list_->isVisible())
+        emit lotPicked(rows_->idAt(current.row()));
 }
 
 bool LotDropdown::eventFilter(QObject* watched, QEvent* event)
@@ -293,11 +269,6 @@ bool LotDropdown::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == field_ && event->type() == QEvent::Resize) {
         fitValue();
-        return false;
-    }
-    if (watched == list_ && event->type() == QEvent::Resize) {
-        if (static_cast<QResizeEvent*>(event)->oldSize().width() != list_->width())
-            fitList();
         return false;
     }
     if (event->type() != QEvent::KeyPress)
@@ -317,8 +288,8 @@ bool LotDropdown::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Down:
         case Qt::Key_Up: {
             const int step = key->key() == Qt::Key_Down ? 1 : -1;
-            const int row = std::clamp(list_->currentRow() + step, 0, std::max(0, list_->count() - 1));
-            list_->setCurrentRow(row);
+            const int row = std::clamp(list_->currentIndex().row() + step, 0, std::max(0, rows_->rowCount() - 1));
+            list_->setCurrentIndex(rows_->index(row));
             return true;
         }
         case Qt::Key_Return:

@@ -10,16 +10,19 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 
 namespace ui {
 
 class FieldFrame;
+class LotRowsModel;
+class RowsView;
 
 // One of the picker's two lists of lots: a field showing the chosen lot, and under it, while
 // open, a panel with a search box, a count line and the lots that match the search. The search
-// is emptied whenever the panel closes.
+// is emptied whenever the panel closes. The lots are the rows of a list view over a model, as
+// many as the collection holds.
 class LotDropdown : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +40,7 @@ public:
     QString fieldText() const;
     QLabel* valueLabel() const { return value_; }
     QLineEdit* searchField() const { return search_; }
-    QListWidget* list() const { return list_; }
+    QListView* list() const;
     // The ids of the lots shown in the panel, in order.
     QStringList shownIds() const;
 
@@ -55,7 +58,6 @@ private:
     // makes the field as tall as those lines.
     void fitValue();
     void refreshPanel();
-    void fitList();
     void pickCurrent();
 
     QString id_;
@@ -71,7 +73,8 @@ private:
     QFrame* panel_ = nullptr;
     QLineEdit* search_ = nullptr;
     QLabel* count_ = nullptr;
-    QListWidget* list_ = nullptr;
+    LotRowsModel* rows_ = nullptr;
+    RowsView* list_ = nullptr;
     QLabel* noMatch_ = nullptr;
 };
 

@@ -9,10 +9,12 @@
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
+#include "app/ui/screens/archive/archive_rows_model.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/shell/navigator.h"
-#include "app/ui/widgets/list_tile.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,12 +30,6 @@ namespace {
 QString trimmedText(const data::Record& row, const char* key)
 {
     return row.value(QString::fromLatin1(key)).toString().trimmed();
-}
-
-QString itemTitle(const models::ItemKind& kind, const data::Record& row)
-{
-    const QString title = kind.titleOf(row).trimmed();
-    return title.isEmpty() ? QStringLiteral("Untitled ") + kind.singular() : title;
 }
 
 } // namespace
@@ -75,15 +71,18 @@ ArchiveScreen::ArchiveScreen(AppState& state, QWidget* parent) : Page(parent), s
     nothing_->setProperty("role", QStringLiteral("muted"));
     nothing_->hide();
     column->addWidget(nothing_);
-    for (const models::TableItemKind* kind : models::allKinds()) {
-        auto* box = new QWidget;
-        box->hide();
-        auto* rows = new QVBoxLayout(box);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        column->addWidget(box);
-        sections_.push_back({kind, nullptr, box, rows});
-    }
+    model_ = new ArchiveRowsModel(this);
+    list_ = new RowsView;
+    list_->setObjectName(QStringLiteral("archive-list"));
+    list_->setModel(model_);
+    auto* rows = new TileDelegate(list_);
+    // Every item has its line of reason and date.
+    rows->setRoomForSubtitle(true);
+    list_->setItemDelegate(rows);
+    list_->fitToRows();
+    list_->setRowWidgets([this](const QModelIndex& index) { return makeRestoreButton(index); });
+    connect(list_, &RowsView::rowChosen, this, &ArchiveScreen::openItem);
+    column->addWidget(list_);
     column->addStretch(1);
 
     undoBar_ = new QFrame(this);
@@ -102,11 +101,10 @@ ArchiveScreen::ArchiveScreen(AppState& state, QWidget* parent) : Page(parent), s
 
     if (!state_.db())
         return;
-    for (KindSection& section : sections_) {
-        section.archived = section.kind->repo(*state_.db()).watchArchived(this);
-        KindSection* target = &section;
-        connect(section.archived.get(), &data::LiveQueryBase::updated, this, [this, target] {
-            show(*target);
+    for (const models::TableItemKind* kind : models::allKinds()) {
+        sections_.push_back({kind, kind->repo(*state_.db()).watchArchived(this)});
+        connect(sections_.back().archived.get(), &data::LiveQueryBase::updated, this, [this] {
+            showRows();
             showEmptyNote();
         });
     }
@@ -123,35 +121,66 @@ void ArchiveScreen::showEmptyNote()
     nothing_->setVisible(total == 0);
 }
 
-void ArchiveScreen::show(KindSection& section)
+bool ArchiveScreen::showsAlready() const
 {
-    while (QLayoutItem* item = section.rows->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
+    int row = 0;
+    for (const KindSection& section : sections_) {
+        const std::optional<data::RecordList>& archived = section.archived->value();
+        if (!archived || archived->empty())
+            continue;
+        if (row + int(archived->size()) >= model_->rowCount() || model_->shownRow(row) != ArchiveRow{section.kind, int(archived->size())})
+            return false;
+        for (const data::Record& record : *archived) {
+            const ArchiveRow& shown = model_->shownRow(++row);
+            if (shown.kind != section.kind || shown.record != record)
+                return false;
+        }
+        ++row;
     }
-    const data::RecordList rows = section.archived->value().value_or(data::RecordList());
-    section.box->setVisible(!rows.empty());
-    if (rows.empty())
+    return row == model_->rowCount();
+}
+
+void ArchiveScreen::showRows()
+{
+    // A delivery that changes nothing shown, after a write elsewhere in a kind's table, costs a
+    // comparison and makes nothing.
+    if (showsAlready())
         return;
-    const models::TableItemKind* kind = section.kind;
-    section.rows->addWidget(listHeading(kind->plural() + QStringLiteral(" (") + QString::number(rows.size()) + QLatin1Char(')')));
-    for (const data::Record& row : rows) {
-        const QString id = row.value(QStringLiteral("id")).toString();
-        auto* tile = new ListTile(itemTitle(*kind, row), detailLine(row));
-        tile->setObjectName(QStringLiteral("archived-") + id);
-        if (models::isLostOrStolen(row))
-            tile->setWarning(trimmedText(row, "dispositionReason"));
-        section.rows->addWidget(tile);
-        QPushButton* restoreButton = textButton(QStringLiteral("Restore"));
-        restoreButton->setObjectName(QStringLiteral("restore-") + id);
-        tile->setTrailing(restoreButton);
-        connect(tile, &QAbstractButton::clicked, this, [this, kind, id] {
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->push(new ItemDetailScreen(state_, *kind, id));
-        });
-        connect(restoreButton, &QPushButton::clicked, this, [this, kind, row] { runDetached(restore(kind, row)); });
+    std::vector<ArchiveRow> rows;
+    for (const KindSection& section : sections_) {
+        const std::optional<data::RecordList>& archived = section.archived->value();
+        if (!archived || archived->empty())
+            continue;
+        rows.push_back({section.kind, int(archived->size())});
+        for (const data::Record& row : *archived)
+            rows.push_back({section.kind, 0, row});
     }
+    model_->setRows(std::move(rows));
+}
+
+QWidget* ArchiveScreen::makeRestoreButton(const QModelIndex& index)
+{
+    const ArchiveRow* row = model_->itemAt(index.row());
+    if (!row)
+        return nullptr;
+    const models::TableItemKind* kind = row->kind;
+    const QString id = row->record->value(QStringLiteral("id")).toString();
+    QPushButton* button = textButton(QStringLiteral("Restore"));
+    button->setObjectName(QStringLiteral("restore-") + id);
+    // The row as the live list last delivered it, when the button is pressed.
+    connect(button, &QPushButton::clicked, this, [this, kind, id] {
+        if (const ArchiveRow* shown = model_->itemAt(model_->rowOfItem(*kind, id)))
+            runDetached(restore(kind, *shown->record));
+    });
+    return button;
+}
+
+void ArchiveScreen::openItem(const QModelIndex& index)
+{
+    const ArchiveRow* row = model_->itemAt(index.row());
+    Navigator* navigator = Navigator::of(this);
+    if (row && navigator)
+        navigator->push(new ItemDetailScreen(state_, *row->kind, row->record->value(QStringLiteral("id")).toString()));
 }
 
 QCoro::Task<> ArchiveScreen::restore(const models::TableItemKind* kind, data::Record row)
@@ -161,7 +190,7 @@ QCoro::Task<> ArchiveScreen::restore(const models::TableItemKind* kind, data::Re
     services::UndoSnapshot snapshot;
     snapshot.kind = kind;
     snapshot.rows.push_back(row);
-    const QString title = itemTitle(*kind, row);
+    const QString title = archivedTitle(*kind, row);
     bool restored = false;
     try {
         services::ItemActions actions = state_.actions();

@@ -15,12 +15,15 @@
 class AppState;
 class QFrame;
 class QLabel;
-class QVBoxLayout;
 
 namespace ui {
 
+class ArchiveRowsModel;
+class RowsView;
+
 // Every archived item, grouped by kind; Restore puts one back into the collection, with an undo
-// for ten seconds.
+// for ten seconds. The items are the rows of one list (a model and painted rows, "Restore" a real
+// button on the rows in sight only), so a write changes only the rows it touched.
 class ArchiveScreen : public Page {
     Q_OBJECT
 public:
@@ -32,23 +35,29 @@ public:
     static QString detailLine(const data::Record& row);
 
     bool undoPending() const { return pendingUndo_.has_value(); }
+    RowsView* listView() const { return list_; }
+    ArchiveRowsModel* model() const { return model_; }
 
 private:
     struct KindSection {
         const models::TableItemKind* kind;
         std::unique_ptr<data::LiveQuery<data::RecordList>> archived;
-        QWidget* box;
-        QVBoxLayout* rows;
     };
 
-    void show(KindSection& section);
+    // The rows of every kind that has answered, in the kinds' order.
+    void showRows();
+    bool showsAlready() const;
     void showEmptyNote();
+    QWidget* makeRestoreButton(const QModelIndex& index);
+    void openItem(const QModelIndex& index);
     QCoro::Task<> restore(const models::TableItemKind* kind, data::Record row);
     QCoro::Task<> undo();
     void clearUndo();
 
     AppState& state_;
     QLabel* nothing_;
+    ArchiveRowsModel* model_;
+    RowsView* list_;
     std::vector<KindSection> sections_;
     QFrame* undoBar_;
     QLabel* undoText_;

@@ -1,21 +1,149 @@
 #include "app/ui/screens/estate/estate_pick_dialog.h"
 
+#include "app/models/item_kind.h"
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/shell/modal.h"
 
-#include <QCheckBox>
 #include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace ui {
 
-EstatePickList::EstatePickList(const models::EstateItems& items, QWidget* parent) : QWidget(parent)
+namespace {
+
+constexpr int itemIndent = 24;
+
+// Draws a category row in bold and an item row indented under it.
+class PickRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(EstatePickModel::categoryRole).toBool())
+            option->font.setBold(true);
+        else
+            option->rect.adjust(itemIndent, 0, 0, 0);
+    }
+};
+
+} // namespace
+
+EstatePickModel::EstatePickModel(const models::EstateItems& items, QObject* parent) : QAbstractListModel(parent)
+{
+    for (const models::TableItemKind* kind : models::allKinds()) {
+        Kind shown{kind, int(rows_.size()), 0, 0};
+        const int kindIndex = int(kinds_.size());
+        for (const models::EstateItem& item : items) {
+            if (item.kind != kind)
+                continue;
+            if (shown.items == 0)
+                rows_.push_back({kindIndex, true, QString(), kind->plural()});
+            rows_.push_back({kindIndex, false, item.key(), item.title()});
+            picked_.insert(item.key());
+            ++shown.items;
+        }
+        if (shown.items == 0)
+            continue;
+        shown.checked = shown.items;
+        kinds_.push_back(shown);
+    }
+}
+
+int EstatePickModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant EstatePickModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(rows_.size()))
+        return {};
+    const Row& row = rows_[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.title;
+    case Qt::CheckStateRole: {
+        const bool checked = row.category ? allChecked(kinds_[size_t(row.kind)]) : picked_.contains(row.key);
+        return checked ? Qt::Checked : Qt::Unchecked;
+    }
+    case nameRole:
+        return row.category ? QStringLiteral("estate-pick-kind-") + kinds_[size_t(row.kind)].kind->id()
+                            : QStringLiteral("estate-pick-") + row.key;
+    case categoryRole:
+        return row.category;
+    default:
+        return {};
+    }
+}
+
+bool EstatePickModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || index.row() >= int(rows_.size()))
+        return false;
+    const Row& row = rows_[size_t(index.row())];
+    const bool checked = value.toInt() == Qt::Checked;
+    if (row.category) {
+        setCategory(row.kind, checked);
+        return true;
+    }
+    Kind& kind = kinds_[size_t(row.kind)];
+    if (checked == picked_.contains(row.key))
+        return true;
+    const bool wasAll = allChecked(kind);
+    if (checked) {
+        picked_.insert(row.key);
+        ++kind.checked;
+    } else {
+        picked_.remove(row.key);
+        --kind.checked;
+    }
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    if (wasAll != allChecked(kind)) {
+        const QModelIndex category = this->index(kind.firstRow);
+        emit dataChanged(category, category, {Qt::CheckStateRole});
+    }
+    return true;
+}
+
+void EstatePickModel::setCategory(int kindIndex, bool checked)
+{
+    Kind& kind = kinds_[size_t(kindIndex)];
+    for (int i = kind.firstRow + 1; i <= kind.firstRow + kind.items; ++i) {
+        if (checked)
+            picked_.insert(rows_[size_t(i)].key);
+        else
+            picked_.remove(rows_[size_t(i)].key);
+    }
+    kind.checked = checked ? kind.items : 0;
+    emit dataChanged(index(kind.firstRow), index(kind.firstRow + kind.items), {Qt::CheckStateRole});
+}
+
+Qt::ItemFlags EstatePickModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+}
+
+QModelIndex EstatePickModel::rowNamed(const QString& name) const
+{
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (data(index(i), nameRole).toString() == name)
+            return index(i);
+    return {};
+}
+
+EstatePickList::EstatePickList(const models::EstateItems& items, QWidget* parent)
+    : QWidget(parent), model_(new EstatePickModel(items, this))
 {
     setObjectName(QStringLiteral("estate-pick"));
     auto* layout = new QVBoxLayout(this);
@@ -25,63 +153,25 @@ EstatePickList::EstatePickList(const models::EstateItems& items, QWidget* parent
     setTextStyle(title, TextStyle::headlineSmall);
     layout->addWidget(title);
 
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 8, 0);
-    column->setSpacing(2);
     auto* intro = new QLabel(QStringLiteral("Current items start checked. Uncheck an item or a whole category to leave it "
                                             "out of this packet. Nothing is deleted. Archived items are not listed."));
     intro->setWordWrap(true);
+    intro->setMaximumWidth(420);
     setTextStyle(intro, TextStyle::bodyMedium);
-    column->addWidget(intro);
-    for (const models::TableItemKind* kind : models::allKinds()) {
-        KindBoxes boxes{nullptr, {}};
-        for (const models::EstateItem& item : items) {
-            if (item.kind != kind)
-                continue;
-            if (!boxes.category) {
-                boxes.category = new QCheckBox(kind->plural());
-                boxes.category->setObjectName(QStringLiteral("estate-pick-kind-") + kind->id());
-                setTextStyle(boxes.category, TextStyle::titleSmall);
-                column->addSpacing(8);
-                column->addWidget(boxes.category);
-            }
-            auto* box = new QCheckBox(item.title());
-            box->setObjectName(QStringLiteral("estate-pick-") + item.key());
-            box->setProperty("itemKey", item.key());
-            box->setChecked(true);
-            auto* indented = new QHBoxLayout;
-            indented->setContentsMargins(24, 0, 0, 0);
-            indented->addWidget(box);
-            column->addLayout(indented);
-            boxes.items.push_back(box);
-        }
-        if (!boxes.category)
-            continue;
-        boxes.category->setChecked(true);
-        kinds_.push_back(boxes);
-    }
-    column->addStretch(1);
-    for (const KindBoxes& boxes : kinds_) {
-        connect(boxes.category, &QCheckBox::clicked, this, [boxes](bool checked) {
-            for (QCheckBox* box : boxes.items) {
-                const QSignalBlocker quiet(box);
-                box->setChecked(checked);
-            }
-        });
-        for (QCheckBox* box : boxes.items)
-            connect(box, &QCheckBox::toggled, this, [this, boxes] { syncCategory(boxes); });
-    }
+    layout->addWidget(intro);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(list);
-    scroll->setMinimumWidth(240);
-    scroll->setMaximumWidth(420);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumHeight(std::min(360, list->sizeHint().height()));
-    layout->addWidget(scroll, 1);
+    auto* list = new QListView(this);
+    list->setObjectName(QStringLiteral("estate-pick-list"));
+    list->setModel(model_);
+    list->setItemDelegate(new PickRowDelegate(list));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setMinimumWidth(240);
+    list->setMaximumWidth(420);
+    const int rowHeight = list->sizeHintForRow(0);
+    list->setMinimumHeight(std::min(360, std::max(1, model_->rowCount()) * std::max(rowHeight, 1) + 4));
+    layout->addWidget(list, 1);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -95,25 +185,6 @@ EstatePickList::EstatePickList(const models::EstateItems& items, QWidget* parent
     connect(cancel, &QPushButton::clicked, this, &EstatePickList::cancelled);
     connect(go, &QPushButton::clicked, this, &EstatePickList::continued);
     setFocusProxy(go);
-}
-
-void EstatePickList::syncCategory(const KindBoxes& boxes)
-{
-    const bool all = std::all_of(boxes.items.begin(), boxes.items.end(), [](QCheckBox* box) { return box->isChecked(); });
-    const QSignalBlocker quiet(boxes.category);
-    boxes.category->setChecked(all);
-}
-
-QSet<QString> EstatePickList::picked() const
-{
-    QSet<QString> keys;
-    for (const KindBoxes& boxes : kinds_) {
-        for (QCheckBox* box : boxes.items) {
-            if (box->isChecked())
-                keys.insert(box->property("itemKey").toString());
-        }
-    }
-    return keys;
 }
 
 QCoro::Task<std::optional<QSet<QString>>> pickEstateItems(QWidget* context, models::EstateItems items)

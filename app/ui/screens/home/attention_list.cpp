@@ -2,54 +2,116 @@
 
 #include "app/ui/screens/home/attention_rows.h"
 
+#include <QHash>
+
+#include <array>
+#include <limits>
+#include <map>
+#include <optional>
+#include <tuple>
+
 namespace ui {
 
 namespace {
 
-void addHeader(std::vector<AttentionRow>& rows, const QString& title, const QString& note = {})
+constexpr qint64 none = std::numeric_limits<qint64>::min();
+
+// The list's wrapped texts, each distinct text once. A cleaning row's second line follows from
+// its kind, last cleaning, days since, days overdue and interval: rows alike in these share it
+// without it being written out again.
+class WrappedTexts {
+public:
+    WrappedTexts(std::vector<WrappedText>& texts, QDateTime today) : texts_(texts), today_(std::move(today)) {}
+
+    int add(WrapBox box, const QString& text)
+    {
+        QHash<QString, int>& known = byText_[size_t(box)];
+        if (const auto found = known.constFind(text); found != known.cend())
+            return *found;
+        texts_.push_back(WrappedText{.box = box, .text = text});
+        const int index = int(texts_.size()) - 1;
+        known.insert(text, index);
+        return index;
+    }
+
+    int addCleaning(const services::CleaningEntry& entry)
+    {
+        const Key key{entry.kind, entry.lastCleaned ? entry.lastCleaned->toMSecsSinceEpoch() : none,
+                      entry.daysSince.value_or(none), entry.daysOverdue(today_).value_or(none), entry.intervalDays};
+        // Rows next to each other are often alike.
+        if (last_ && last_->first == key)
+            return last_->second;
+        int index = 0;
+        if (const auto found = byCleaning_.find(key); found != byCleaning_.end()) {
+            index = found->second;
+        } else {
+            index = add(WrapBox::cleaningSubtitle, cleaningSubtitle(entry, today_));
+            byCleaning_.emplace(key, index);
+        }
+        last_.emplace(key, index);
+        return index;
+    }
+
+private:
+    using Key = std::tuple<const void*, qint64, qint64, qint64, qint64>;
+
+    std::vector<WrappedText>& texts_;
+    QDateTime today_;
+    std::array<QHash<QString, int>, 4> byText_;
+    std::map<Key, int> byCleaning_;
+    std::optional<std::pair<Key, int>> last_;
+};
+
+void addHeader(std::vector<AttentionRow>& rows, WrappedTexts& texts, const QString& title, const QString& note = {})
 {
-    rows.push_back(AttentionRow{.kind = AttentionRow::Kind::header, .text = title, .note = note});
+    rows.push_back(AttentionRow{.kind = AttentionRow::Kind::header,
+                                .text = title,
+                                .wrapped = note.isEmpty() ? -1 : texts.add(WrapBox::headerNote, note)});
 }
 
-void addNote(std::vector<AttentionRow>& rows, const QString& text)
+void addNote(std::vector<AttentionRow>& rows, WrappedTexts& texts, const QString& text)
 {
-    rows.push_back(AttentionRow{.kind = AttentionRow::Kind::note, .text = text});
+    rows.push_back(AttentionRow{.kind = AttentionRow::Kind::note, .text = text, .wrapped = texts.add(WrapBox::note, text)});
 }
 
-void addEntries(std::vector<AttentionRow>& rows, const std::vector<const services::CleaningEntry*>& entries)
+void addEntries(std::vector<AttentionRow>& rows, WrappedTexts& texts,
+                const std::vector<const services::CleaningEntry*>& entries)
 {
     for (const services::CleaningEntry* entry : entries)
-        rows.push_back(AttentionRow{.kind = AttentionRow::Kind::cleaning, .entry = entry});
+        rows.push_back(
+            AttentionRow{.kind = AttentionRow::Kind::cleaning, .wrapped = texts.addCleaning(*entry), .entry = entry});
 }
 
 } // namespace
 
-std::shared_ptr<const AttentionList> layOutAttention(services::AttentionPair pair)
+std::shared_ptr<const AttentionList> layOutAttention(services::AttentionPair pair, const QDateTime& today)
 {
     auto list = std::make_shared<AttentionList>();
     list->pair = std::move(pair);
     const AttentionGroups groups = groupAttention(*list->pair.entries);
     std::vector<AttentionRow>& rows = list->rows;
+    WrappedTexts texts(list->wrapped, today);
     rows.reserve(groups.due.size() + groups.soon.size() + groups.never.size() + list->pair.lowLots.size() + 8);
-    addHeader(rows, QStringLiteral("Due for cleaning"), QStringLiteral("Check an item off to record it as cleaned today."));
+    addHeader(rows, texts, QStringLiteral("Due for cleaning"), QStringLiteral("Check an item off to record it as cleaned today."));
     if (groups.due.empty())
-        addNote(rows, QStringLiteral("Nothing is due. Nice work."));
-    addEntries(rows, groups.due);
+        addNote(rows, texts, QStringLiteral("Nothing is due. Nice work."));
+    addEntries(rows, texts, groups.due);
     if (!groups.soon.empty()) {
-        addHeader(rows, QStringLiteral("Due in the next 3 days"));
-        addEntries(rows, groups.soon);
+        addHeader(rows, texts, QStringLiteral("Due in the next 3 days"));
+        addEntries(rows, texts, groups.soon);
     }
     if (!groups.never.empty()) {
-        addHeader(rows, QStringLiteral("No cleaning date recorded"),
+        addHeader(rows, texts, QStringLiteral("No cleaning date recorded"),
                   QStringLiteral("These are never reminded about until a date is set."));
-        addEntries(rows, groups.never);
+        addEntries(rows, texts, groups.never);
     }
-    addHeader(rows, QStringLiteral("Low ammo"));
+    addHeader(rows, texts, QStringLiteral("Low ammo"));
     if (list->pair.lowLots.empty())
-        addNote(rows, QStringLiteral("No ammo is below its low-stock alert."));
+        addNote(rows, texts, QStringLiteral("No ammo is below its low-stock alert."));
     for (const data::Record& lot : list->pair.lowLots)
-        rows.push_back(AttentionRow{.kind = AttentionRow::Kind::lowLot, .lot = &lot});
-    list->count = int(groups.due.size() + list->pair.lowLots.size());
+        rows.push_back(AttentionRow{.kind = AttentionRow::Kind::lowLot,
+                                    .wrapped = texts.add(WrapBox::lotSubtitle, lowLotSubtitle(lot)),
+                                    .lot = &lot});
     return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/services/attention_watch.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -9,12 +10,30 @@
 
 namespace ui {
 
+// Where a wrapped text of the list sits, which decides its font and, at a list width, its width.
+enum class WrapBox { cleaningSubtitle, lotSubtitle, headerNote, note };
+
+// A text of the list that wraps to the width of its box. Rows with the same text share one, so
+// thousands of rows need only their few distinct texts measured at a new width.
+struct WrappedText {
+    WrapBox box = WrapBox::note;
+    QString text{};
+};
+
+// The heights of a list's wrapped texts, by text, measured at one list width.
+struct WrappedHeights {
+    int width = -1;
+    std::vector<int> heights;
+};
+
 // One row of the Notifications tab's list.
 struct AttentionRow {
     enum class Kind { header, note, cleaning, lowLot };
     Kind kind = Kind::note;
     QString text{}; // a header's title, a note's sentence
-    QString note{}; // the line under a header, if any
+    // The row's wrapped text among the list's: a header's note, a note's sentence, a cleaning or
+    // low-ammo row's second line; none for a header without a note.
+    int wrapped = -1;
     const services::CleaningEntry* entry = nullptr;
     const data::Record* lot = nullptr;
 };
@@ -26,12 +45,11 @@ struct AttentionRow {
 struct AttentionList {
     services::AttentionPair pair;
     std::vector<AttentionRow> rows;
-    // The number on the Notifications destination: the entries that carry the dirty badge (the
-    // due group) and the low lots.
-    int count = 0;
+    std::vector<WrappedText> wrapped;
 };
 
-// Groups, orders and lays out the pair: the whole of it is work for a worker thread.
-std::shared_ptr<const AttentionList> layOutAttention(services::AttentionPair pair);
+// Groups, orders and lays out the pair, with the second lines as on the day today: the whole of
+// it is work for a worker thread.
+std::shared_ptr<const AttentionList> layOutAttention(services::AttentionPair pair, const QDateTime& today);
 
 } // namespace ui

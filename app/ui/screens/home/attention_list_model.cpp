@@ -1,17 +1,32 @@
 #include "app/ui/screens/home/attention_list_model.h"
 
 #include "app/ui/screens/home/attention_rows.h"
+#include "app/util/run_on_worker.h"
 
 namespace ui {
 
 AttentionListModel::AttentionListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void AttentionListModel::setList(std::shared_ptr<const AttentionList> list, QDateTime today)
+AttentionListModel::~AttentionListModel()
+{
+    if (list_)
+        releaseOnWorker(std::move(list_));
+}
+
+void AttentionListModel::setList(std::shared_ptr<const AttentionList> list, WrappedHeights heights)
 {
     beginResetModel();
-    list_ = std::move(list);
-    today_ = std::move(today);
+    std::shared_ptr<const AttentionList> old = std::exchange(list_, std::move(list));
+    heights_ = std::move(heights);
     endResetModel();
+    // Thousands of entries, each with its own record: their freeing would hold up the window.
+    if (old)
+        releaseOnWorker(std::move(old));
+}
+
+void AttentionListModel::setHeights(WrappedHeights heights)
+{
+    heights_ = std::move(heights);
 }
 
 const AttentionRow* AttentionListModel::rowAt(int row) const
@@ -43,11 +58,14 @@ QVariant AttentionListModel::data(const QModelIndex& index, int role) const
             return lowLotTitle(*row->lot);
         return row->text;
     case subtitleRole:
-        if (row->kind == Kind::cleaning)
-            return cleaningSubtitle(*row->entry, today_);
-        if (row->kind == Kind::lowLot)
-            return lowLotSubtitle(*row->lot);
-        return row->note;
+    case Qt::AccessibleDescriptionRole:
+        if (row->kind == Kind::note || row->wrapped < 0)
+            return QString();
+        return list_->wrapped[size_t(row->wrapped)].text;
+    case wrappedHeightRole:
+        if (row->wrapped < 0 || size_t(row->wrapped) >= heights_.heights.size())
+            return 0;
+        return heights_.heights[size_t(row->wrapped)];
     case idRole:
         if (row->kind == Kind::cleaning)
             return row->entry->id();

@@ -3,14 +3,14 @@
 #include "app/ui/screens/home/attention_list.h"
 
 #include <QAbstractListModel>
-#include <QDateTime>
 
 #include <memory>
 
 namespace ui {
 
-// The rows of the Notifications tab for its list view and painted rows. A row's texts are made
-// when the view asks for them, so only for the rows drawn.
+// The rows of the Notifications tab for its list view and painted rows, with the heights of their
+// wrapped texts at the width they were last measured at. A row's title is made when the view
+// asks for it, so only for the rows drawn.
 class AttentionListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -19,13 +19,19 @@ public:
         subtitleRole,                // a header's note, a row's second line
         idRole,                      // the item's id on a cleaning or low-ammo row
         keyRole,                     // "low-ammo-" and the id on a low-ammo row
+        wrappedHeightRole,           // the measured height of the row's wrapped text, 0 for none
     };
 
     explicit AttentionListModel(QObject* parent = nullptr);
+    ~AttentionListModel() override;
 
-    // New rows, with today's date for the rows' due days.
-    void setList(std::shared_ptr<const AttentionList> list, QDateTime today);
-    const AttentionList* list() const { return list_.get(); }
+    // New rows with the heights of their texts. The rows let go are freed on a worker.
+    void setList(std::shared_ptr<const AttentionList> list, WrappedHeights heights);
+    // The heights of the same rows' texts at another width.
+    void setHeights(WrappedHeights heights);
+    const std::shared_ptr<const AttentionList>& list() const { return list_; }
+    // The width the heights were measured at; -1 with no rows.
+    int measuredWidth() const { return heights_.width; }
     const AttentionRow* rowAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -33,7 +39,7 @@ public:
 
 private:
     std::shared_ptr<const AttentionList> list_;
-    QDateTime today_;
+    WrappedHeights heights_;
 };
 
 } // namespace ui

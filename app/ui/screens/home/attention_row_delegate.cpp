@@ -2,19 +2,43 @@
 
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
-#include "app/ui/screens/home/attention_list.h"
 #include "app/ui/screens/home/attention_list_model.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace ui {
 
 namespace {
 
+using Kind = AttentionRow::Kind;
+
 constexpr int iconSize = 24;
+constexpr int wrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+// Painted centred in its box, which is as high as the text or, for one short line, a little more.
+constexpr int paintFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+// Rows of title and second line: the space above and below, the title's line and the least
+// height of the second line.
+constexpr int textPadding = 10;
+constexpr int titleLine = 24;
+constexpr int secondLine = 20;
+// Headers: the space over one without a note and over one with, the title's line, the least
+// height of the note and the space below.
+constexpr int headerTop = 28;
+constexpr int headerNoteTop = 14;
+constexpr int headerLine = 22;
+constexpr int headerNoteLine = 18;
+constexpr int headerBottom = 10;
+// Where the texts of a low-ammo row start after its warning icon, and the room of its chevron.
+constexpr int lotTextInset = 8 + iconSize + 12;
+constexpr int lotChevronRoom = 16 + iconSize;
 
 QFont sized(QFont font, int pixels, int weight)
 {
@@ -23,7 +47,73 @@ QFont sized(QFont font, int pixels, int weight)
     return font;
 }
 
-// One line of text in the box, elided at its end.
+QFont titleFont(const QFont& base, Kind kind)
+{
+    return kind == Kind::header ? sized(base, 14, 500) : sized(base, 16, 500);
+}
+
+QFont wrapFont(const QFont& base, WrapBox box)
+{
+    return sized(base, box == WrapBox::headerNote ? 12 : 14, 400);
+}
+
+// Where the texts of a row start, from the row's left edge.
+int textInset(Kind kind)
+{
+    switch (kind) {
+    case Kind::cleaning:
+        return AttentionRowDelegate::sidePadding + 8;
+    case Kind::lowLot:
+        return AttentionRowDelegate::sidePadding + lotTextInset;
+    case Kind::header:
+    case Kind::note:
+        break;
+    }
+    return AttentionRowDelegate::sidePadding;
+}
+
+// How wide the texts of a row as wide as rowWidth are.
+int textWidth(Kind kind, int rowWidth)
+{
+    int end = AttentionRowDelegate::sidePadding;
+    if (kind == Kind::cleaning)
+        end += AttentionRowDelegate::buttonsWidth;
+    else if (kind == Kind::lowLot)
+        end += lotChevronRoom;
+    return std::max(1, rowWidth - textInset(kind) - end);
+}
+
+Kind kindOf(WrapBox box)
+{
+    switch (box) {
+    case WrapBox::cleaningSubtitle:
+        return Kind::cleaning;
+    case WrapBox::lotSubtitle:
+        return Kind::lowLot;
+    case WrapBox::headerNote:
+        return Kind::header;
+    case WrapBox::note:
+        break;
+    }
+    return Kind::note;
+}
+
+WrapBox boxOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::cleaning:
+        return WrapBox::cleaningSubtitle;
+    case Kind::lowLot:
+        return WrapBox::lotSubtitle;
+    case Kind::header:
+        return WrapBox::headerNote;
+    case Kind::note:
+        break;
+    }
+    return WrapBox::note;
+}
+
+// One line of text in the box, cut with an ellipsis at its end.
 void drawLine(QPainter* painter, const QRect& box, const QFont& font, const QColor& colour, const QString& text)
 {
     painter->setFont(font);
@@ -32,61 +122,99 @@ void drawLine(QPainter* painter, const QRect& box, const QFont& font, const QCol
                       QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, box.width())));
 }
 
-// The title over the second line, centred in the row between left and right.
-void drawTexts(QPainter* painter, const QRect& row, int left, int right, const QFont& base, const QString& title,
-               const QString& subtitle)
+// Text wrapped at the box's width.
+void drawWrapped(QPainter* painter, const QRect& box, const QFont& font, const QColor& colour, const QString& text)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
-    const int top = row.top() + (row.height() - 44) / 2;
-    drawLine(painter, QRect(left, top, right - left, 24), sized(base, 16, 500), scheme.onSurface, title);
-    drawLine(painter, QRect(left, top + 24, right - left, 20), sized(base, 14, 400), scheme.onSurfaceVariant, subtitle);
+    painter->setFont(font);
+    painter->setPen(colour);
+    painter->drawText(box, paintFlags, text);
 }
 
 } // namespace
 
-QSize AttentionRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+WrappedHeights AttentionRowDelegate::measure(const std::vector<WrappedText>& texts, const QFont& base, int rowWidth)
+{
+    std::array<std::optional<QFontMetrics>, 4> metrics;
+    WrappedHeights measured{.width = rowWidth, .heights = {}};
+    measured.heights.reserve(texts.size());
+    for (const WrappedText& text : texts) {
+        std::optional<QFontMetrics>& fits = metrics[size_t(text.box)];
+        if (!fits)
+            fits.emplace(wrapFont(base, text.box));
+        const QRect room(0, 0, textWidth(kindOf(text.box), rowWidth), 1 << 20);
+        measured.heights.push_back(fits->boundingRect(room, wrapFlags, text.text).height());
+    }
+    return measured;
+}
+
+int AttentionRowDelegate::heightOf(Kind kind, int wrappedHeight)
+{
+    switch (kind) {
+    case Kind::header:
+        if (wrappedHeight <= 0)
+            return rowHeight;
+        return std::max(rowHeight, headerNoteTop + headerLine + std::max(headerNoteLine, wrappedHeight) + headerBottom);
+    case Kind::note:
+        return std::max(rowHeight, wrappedHeight + 2 * textPadding);
+    case Kind::cleaning:
+    case Kind::lowLot:
+        break;
+    }
+    return std::max(rowHeight, 2 * textPadding + titleLine + std::max(secondLine, wrappedHeight));
+}
+
+QSize AttentionRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     // No width of its own: the list gives every row its whole width.
-    return QSize(0, rowHeight);
+    return QSize(0, heightOf(Kind(index.data(AttentionListModel::kindRole).toInt()),
+                             index.data(AttentionListModel::wrappedHeightRole).toInt()));
 }
 
 void AttentionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ColorScheme& scheme = currentTheme().scheme;
     const QRect rect = option.rect;
-    const auto kind = AttentionRow::Kind(index.data(AttentionListModel::kindRole).toInt());
+    const auto kind = Kind(index.data(AttentionListModel::kindRole).toInt());
     const QString text = index.data(Qt::DisplayRole).toString();
     const QString subtitle = index.data(AttentionListModel::subtitleRole).toString();
-    const int left = rect.left() + sidePadding;
-    const int right = rect.right() - sidePadding;
+    const int left = rect.left() + textInset(kind);
+    const int width = textWidth(kind, rect.width());
+    const QFont wrapped = wrapFont(option.font, boxOf(kind));
     painter->save();
+    // A row laid out for another width until its new height is known shows what fits.
+    painter->setClipRect(rect);
     painter->setRenderHint(QPainter::Antialiasing);
     switch (kind) {
-    case AttentionRow::Kind::header: {
+    case Kind::header: {
         // Set apart from the rows above by the space over it.
-        const int top = rect.top() + (subtitle.isEmpty() ? 28 : 14);
-        drawLine(painter, QRect(left, top, right - left, 22), sized(option.font, 14, 500), scheme.onSurface, text);
+        const int top = rect.top() + (subtitle.isEmpty() ? headerTop : headerNoteTop);
+        drawLine(painter, QRect(left, top, width, headerLine), titleFont(option.font, kind), scheme.onSurface, text);
         if (!subtitle.isEmpty())
-            drawLine(painter, QRect(left, top + 22, right - left, 18), sized(option.font, 12, 400),
-                     scheme.onSurfaceVariant, subtitle);
+            drawWrapped(painter, QRect(left, top + headerLine, width, rect.bottom() + 1 - headerBottom - top - headerLine),
+                        wrapped, scheme.onSurfaceVariant, subtitle);
         break;
     }
-    case AttentionRow::Kind::note:
-        drawLine(painter, rect.adjusted(sidePadding, 0, -sidePadding, 0), sized(option.font, 14, 400), scheme.onSurface,
-                 text);
+    case Kind::note:
+        drawWrapped(painter, rect.adjusted(textInset(kind), textPadding, -sidePadding, -textPadding), wrapped,
+                    scheme.onSurface, text);
         break;
-    case AttentionRow::Kind::cleaning:
-        drawTexts(painter, rect, left + 8, right - buttonsWidth, option.font, text, subtitle);
-        break;
-    case AttentionRow::Kind::lowLot: {
-        if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(rect.adjusted(sidePadding, 0, -sidePadding, 0), scheme.surfaceContainerLow);
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const int iconTop = rect.center().y() - iconSize / 2;
-        painter->drawPixmap(QPoint(left + 8, iconTop), iconPixmap(Icon::warning, iconSize, scheme.error, ratio));
-        painter->drawPixmap(QPoint(right - 8 - iconSize, iconTop),
-                            iconPixmap(Icon::chevronRight, iconSize, scheme.onSurfaceVariant, ratio));
-        drawTexts(painter, rect, left + 8 + iconSize + 12, right - 16 - iconSize, option.font, text, subtitle);
+    case Kind::cleaning:
+    case Kind::lowLot: {
+        if (kind == Kind::lowLot) {
+            if (option.state & QStyle::State_MouseOver)
+                painter->fillRect(rect.adjusted(sidePadding, 0, -sidePadding, 0), scheme.surfaceContainerLow);
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+            const int iconTop = rect.center().y() - iconSize / 2;
+            painter->drawPixmap(QPoint(rect.left() + sidePadding + 8, iconTop),
+                                iconPixmap(Icon::warning, iconSize, scheme.error, ratio));
+            painter->drawPixmap(QPoint(rect.left() + rect.width() - sidePadding - 8 - iconSize, iconTop),
+                                iconPixmap(Icon::chevronRight, iconSize, scheme.onSurfaceVariant, ratio));
+        }
+        // The title over the second line, which has the rest of the row.
+        const int top = rect.top() + textPadding;
+        drawLine(painter, QRect(left, top, width, titleLine), titleFont(option.font, kind), scheme.onSurface, text);
+        drawWrapped(painter, QRect(left, top + titleLine, width, rect.bottom() + 1 - textPadding - top - titleLine),
+                    wrapped, scheme.onSurfaceVariant, subtitle);
         break;
     }
     }
@@ -96,6 +224,24 @@ void AttentionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->drawRect(rect.adjusted(sidePadding, 1, -sidePadding - 1, -2));
     }
     painter->restore();
+}
+
+bool AttentionRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // A title cut short is shown whole.
+    const auto kind = Kind(index.data(AttentionListModel::kindRole).toInt());
+    const QString title = index.data(Qt::DisplayRole).toString();
+    if (kind != Kind::note
+        && QFontMetrics(titleFont(option.font, kind)).horizontalAdvance(title) > textWidth(kind, option.rect.width())) {
+        QToolTip::showText(event->globalPos(), title, view->viewport(), option.rect);
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 } // namespace ui

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "app/ui/screens/home/attention_list.h"
+
 #include <QStyledItemDelegate>
 
 namespace ui {
 
 // Paints one row of the Notifications tab: a header with its note, a note, a cleaning row (its
 // title and second line; its "Mark cleaned" and "Open" buttons are widgets the screen places on
-// the rows in view) or a low-ammo row (the warning icon, title, second line and chevron). Every
-// row has the same height, so the list lays out thousands of rows at no cost.
+// the rows in view) or a low-ammo row (the warning icon, title, second line and chevron). A
+// title keeps to one line, cut with an ellipsis and shown whole as the row's hover text; the
+// note and the second line wrap to the row's width. A row is as high as its wrapped text needs,
+// from heights measured once per distinct text and width (measure, on a worker), which the model
+// gives; so the list lays out thousands of rows without measuring any.
 class AttentionRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
+    // The least height of a row.
     static constexpr int rowHeight = 64;
     static constexpr int sidePadding = 16;
     // The width kept free at the end of a cleaning row for its buttons.
@@ -18,8 +24,16 @@ public:
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The heights of the texts wrapped in rows as wide as rowWidth, in the fonts the rows take
+    // from base. Touches nothing else, so it runs on any thread.
+    static WrappedHeights measure(const std::vector<WrappedText>& texts, const QFont& base, int rowWidth);
+    // The height of a row of that kind whose wrapped text is that high (0 for none).
+    static int heightOf(AttentionRow::Kind kind, int wrappedHeight);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 };
 
 } // namespace ui

@@ -5,7 +5,6 @@
 #include "app/ui/format.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace ui {
 
@@ -14,24 +13,36 @@ namespace {
 const QString separator = QStringLiteral(" • ");
 
 using Entry = const services::CleaningEntry*;
-using Titles = std::unordered_map<Entry, QString>;
+
+// An entry with its title, made once for all the comparisons of a sort.
+struct Titled {
+    QString title;
+    Entry entry;
+};
 
 // Titles by character codes.
-auto byTitle(const Titles& titles)
-{
-    return [&titles](Entry a, Entry b) { return titles.at(a) < titles.at(b); };
-}
+bool byTitle(const Titled& a, const Titled& b) { return a.title < b.title; }
 
 // No due date first, then earlier due dates, then titles by character codes.
-auto byDue(const Titles& titles)
+bool byDue(const Titled& a, const Titled& b)
 {
-    return [&titles](Entry a, Entry b) {
-        if (a->dueDate.has_value() != b->dueDate.has_value())
-            return !a->dueDate.has_value();
-        if (a->dueDate && *a->dueDate != *b->dueDate)
-            return *a->dueDate < *b->dueDate;
-        return titles.at(a) < titles.at(b);
-    };
+    const std::optional<QDateTime>& first = a.entry->dueDate;
+    const std::optional<QDateTime>& second = b.entry->dueDate;
+    if (first.has_value() != second.has_value())
+        return !first.has_value();
+    if (first && *first != *second)
+        return *first < *second;
+    return a.title < b.title;
+}
+
+std::vector<Entry> sorted(std::vector<Titled> titled, bool (*order)(const Titled&, const Titled&))
+{
+    std::stable_sort(titled.begin(), titled.end(), order);
+    std::vector<Entry> entries;
+    entries.reserve(titled.size());
+    for (const Titled& each : titled)
+        entries.push_back(each.entry);
+    return entries;
 }
 
 QString days(qint64 count)
@@ -48,24 +59,26 @@ qint64 wholeNumber(const data::Record& record, const QString& key)
 
 AttentionGroups groupAttention(const std::vector<services::CleaningEntry>& entries)
 {
-    AttentionGroups groups;
-    Titles titles;
+    std::vector<Titled> due;
+    std::vector<Titled> soon;
+    std::vector<Titled> never;
     for (const services::CleaningEntry& entry : entries) {
         const bool dirty = services::showsDirtyBadge(entry);
-        const bool never = entry.status == services::CleaningStatus::neverCleaned;
+        const bool isSoon = !dirty && entry.status == services::CleaningStatus::dueSoon;
+        const bool isNever = entry.status == services::CleaningStatus::neverCleaned;
+        if (!dirty && !isSoon && !isNever)
+            continue;
+        const Titled titled{entry.title(), &entry};
         if (dirty)
-            groups.due.push_back(&entry);
-        else if (entry.status == services::CleaningStatus::dueSoon)
-            groups.soon.push_back(&entry);
-        if (never)
-            groups.never.push_back(&entry);
-        if (dirty || never || entry.status == services::CleaningStatus::dueSoon)
-            titles.emplace(&entry, entry.title());
+            due.push_back(titled);
+        else if (isSoon)
+            soon.push_back(titled);
+        if (isNever)
+            never.push_back(titled);
     }
-    std::stable_sort(groups.due.begin(), groups.due.end(), byDue(titles));
-    std::stable_sort(groups.soon.begin(), groups.soon.end(), byDue(titles));
-    std::stable_sort(groups.never.begin(), groups.never.end(), byTitle(titles));
-    return groups;
+    return AttentionGroups{.due = sorted(std::move(due), byDue),
+                           .soon = sorted(std::move(soon), byDue),
+                           .never = sorted(std::move(never), byTitle)};
 }
 
 QString daysAgo(qint64 count)

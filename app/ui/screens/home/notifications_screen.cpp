@@ -19,6 +19,7 @@
 #include "app/ui/widgets/read_failure.h"
 #include "app/util/run_on_worker.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,16 +27,18 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace ui {
 
 namespace {
+
+const QString markPrefix = QStringLiteral("mark-cleaned-");
+const QString openPrefix = QStringLiteral("open-");
 
 QLabel* wrapped(const QString& text, TextStyle style)
 {
@@ -87,7 +90,9 @@ NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
     list_->setObjectName(QStringLiteral("notifications-list"));
     list_->setModel(model_);
     list_->setItemDelegate(new AttentionRowDelegate(list_));
-    list_->setUniformItemSizes(true);
+    // Rows are as high as their wrapped texts; the heights are measured beforehand, so laying out
+    // thousands of rows only reads them.
+    list_->setUniformItemSizes(false);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -106,6 +111,14 @@ NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
         if (layingOut_.future().resultCount() > 0)
             showList(layingOut_.result());
     });
+    connect(&counting_, &QFutureWatcherBase::finished, this, [this] {
+        if (counting_.future().resultCount() > 0)
+            emit attentionCounted(counting_.result());
+    });
+    connect(&measuring_, &QFutureWatcherBase::finished, this, [this] {
+        if (measuring_.future().resultCount() > 0)
+            showHeights(measuring_.result());
+    });
     connect(&state_, &AppState::changed, this, &NotificationsScreen::follow);
     follow();
 }
@@ -119,20 +132,21 @@ void NotificationsScreen::follow()
     const AppStatus status = state_.status();
     if ((status != AppStatus::unlocked && status != AppStatus::locked) || !state_.db()) {
         watch_.reset();
-        showList(nullptr);
+        showList({});
         return;
     }
     if (!watch_ || watch_->defaultIntervalDays() != state_.defaultCleaningDays()) {
         watch_ = std::make_unique<services::AttentionWatch>(*state_.db(), state_.defaultCleaningDays(), state_.clock());
         readFailed_ = false;
-        layingOut_.setFuture(QFuture<std::shared_ptr<const AttentionList>>());
+        layingOut_.setFuture(QFuture<Measured>());
+        counting_.setFuture(QFuture<int>());
         connect(watch_.get(), &services::AttentionWatch::updated, this, &NotificationsScreen::layOut);
         connect(watch_.get(), &services::AttentionWatch::failed, this, [this](const QString& message) {
             DiagnosticLog::record(QStringLiteral("AttentionWatch"), message, DiagnosticLog::currentStack());
             readFailed_ = true;
             showPage();
         });
-        showList(nullptr);
+        showList({});
     }
     card_->setVisible(!state_.cleaningRemindersEnabled());
 }
@@ -141,28 +155,69 @@ void NotificationsScreen::layOut()
 {
     if (!watch_->value()) {
         // A failure took the pair away: the list waits for the next one.
-        layingOut_.setFuture(QFuture<std::shared_ptr<const AttentionList>>());
-        showList(nullptr);
+        layingOut_.setFuture(QFuture<Measured>());
+        counting_.setFuture(QFuture<int>());
+        showList({});
         return;
     }
     readFailed_ = false;
-    layingOut_.setFuture(runOnWorker([pair = *watch_->value()] { return layOutAttention(pair); }));
+    // The count goes to the destination's badge as soon as it is known, before the list.
+    counting_.setFuture(runOnWorker([pair = *watch_->value()] { return services::countAttention(pair); }));
+    layingOut_.setFuture(runOnWorker([pair = *watch_->value(), today = services::dateOnly(state_.clock()()),
+                                      font = list_->font(), width = rowWidth()] {
+        std::shared_ptr<const AttentionList> list = layOutAttention(pair, today);
+        WrappedHeights heights = AttentionRowDelegate::measure(list->wrapped, font, width);
+        return Measured{std::move(list), std::move(heights)};
+    }));
 }
 
-void NotificationsScreen::showList(std::shared_ptr<const AttentionList> list)
+void NotificationsScreen::showList(Measured measured)
 {
     const int scroll = list_->verticalScrollBar()->value();
+    const QString focused = parkFocus();
     dropRowWidgets();
-    const int count = list ? list->count : 0;
-    const bool shown = list != nullptr;
-    model_->setList(std::move(list), services::dateOnly(state_.clock()()));
+    const bool shown = measured.list != nullptr;
+    measuring_.setFuture(QFuture<WrappedHeights>());
+    model_->setList(std::move(measured.list), std::move(measured.heights));
     showPage();
     if (shown) {
         list_->doItemsLayout();
         list_->verticalScrollBar()->setValue(scroll);
         placeRowWidgets();
-        emit attentionCounted(count);
+        focusRowButton(focused);
+        followWidth();
     }
+}
+
+int NotificationsScreen::rowWidth() const
+{
+    // As wide as with the scroll bar shown: rows made taller or shorter by their new heights may
+    // bring it or take it away, which must not ask for other heights again.
+    const QScrollBar* bar = list_->verticalScrollBar();
+    return list_->viewport()->width() - (bar->isVisibleTo(list_) ? 0 : bar->sizeHint().width());
+}
+
+void NotificationsScreen::followWidth()
+{
+    if (!hasPair() || model_->measuredWidth() == rowWidth())
+        return;
+    // Measured while the width changes, so overtaken by the next change and checked on arrival.
+    measuring_.setFuture(runOnWorker([list = model_->list(), font = list_->font(), width = rowWidth()] {
+        return AttentionRowDelegate::measure(list->wrapped, font, width);
+    }));
+}
+
+void NotificationsScreen::showHeights(WrappedHeights heights)
+{
+    if (heights.width != rowWidth()) {
+        followWidth();
+        return;
+    }
+    const QString focused = parkFocus();
+    model_->setHeights(std::move(heights));
+    list_->doItemsLayout();
+    placeRowWidgets();
+    focusRowButton(focused);
 }
 
 void NotificationsScreen::showPage()
@@ -202,8 +257,18 @@ QWidget* NotificationsScreen::makeRemindersCard()
 
 bool NotificationsScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    if (watched == list_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        // The list keeps its rows as wide as when they were laid out: laid out again at once, with
+        // the heights at hand, so that the buttons follow the new width, and again when the heights
+        // for the new width are measured.
+        if (event->type() == QEvent::Resize && hasPair()) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->size().width() != resize->oldSize().width())
+                list_->doItemsLayout();
+        }
         placeRowWidgets();
+        followWidth();
+    }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
@@ -227,11 +292,12 @@ void NotificationsScreen::placeRowWidgets()
         dropRowWidgets();
         return;
     }
-    // Every row is as high as the next, so the rows in view follow from the scrolled distance.
-    constexpr int height = AttentionRowDelegate::rowHeight;
-    const int top = list_->verticalScrollBar()->value();
-    const int first = std::clamp(top / height, 0, rows - 1);
-    const int last = std::clamp((top + list_->viewport()->height()) / height, 0, rows - 1);
+    const QRect area = list_->viewport()->rect();
+    const QModelIndex top = list_->indexAt(area.topLeft());
+    const QModelIndex bottom = list_->indexAt(QPoint(area.left(), area.bottom()));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = bottom.isValid() ? bottom.row() : rows - 1;
+    bool made = false;
     for (auto it = rowWidgets_.begin(); it != rowWidgets_.end();) {
         if (it->first < first || it->first > last) {
             dropRowWidget(it->first, it->second);
@@ -244,11 +310,26 @@ void NotificationsScreen::placeRowWidgets()
         const AttentionRow* shown = model_->rowAt(row);
         if (shown->kind != AttentionRow::Kind::cleaning || rowWidgets_.contains(row))
             continue;
-        QWidget* buttons = makeRowButtons(shown->entry->kind, shown->entry->id());
-        list_->setIndexWidget(model_->index(row), buttons);
+        const QModelIndex index = model_->index(row);
+        QWidget* buttons = makeRowButtons(shown->entry->kind, shown->entry->id(), index);
+        list_->setIndexWidget(index, buttons);
         rowWidgets_.emplace(row, buttons);
         ++rowWidgetsMade_;
+        made = true;
     }
+    if (made)
+        chainRowButtons();
+}
+
+void NotificationsScreen::chainRowButtons()
+{
+    // Tab goes from the list through the buttons row by row.
+    QWidget* previous = list_;
+    for (const auto& [row, holder] : rowWidgets_)
+        for (QAbstractButton* button : holder->findChildren<QAbstractButton*>()) {
+            QWidget::setTabOrder(previous, button);
+            previous = button;
+        }
 }
 
 void NotificationsScreen::dropRowWidgets()
@@ -260,6 +341,9 @@ void NotificationsScreen::dropRowWidgets()
 
 void NotificationsScreen::dropRowWidget(int row, QWidget* widget)
 {
+    // A button scrolled away with the focus leaves it to the list, not to the next thing in the window.
+    if (widget->isAncestorOf(QApplication::focusWidget()))
+        list_->setFocus(Qt::OtherFocusReason);
     // The view lets the widget go later; taken out of the screen now, a button of a row gone is
     // found no more.
     list_->setIndexWidget(model_->index(row), nullptr);
@@ -267,22 +351,86 @@ void NotificationsScreen::dropRowWidget(int row, QWidget* widget)
     widget->setParent(nullptr);
 }
 
-QWidget* NotificationsScreen::makeRowButtons(const models::TableItemKind* kind, const QString& id)
+QString NotificationsScreen::parkFocus()
 {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !list_->viewport()->isAncestorOf(focused))
+        return {};
+    list_->setFocus(Qt::OtherFocusReason);
+    return focused->objectName();
+}
+
+void NotificationsScreen::focusRowButton(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    auto* button = list_->viewport()->findChild<QAbstractButton*>(name);
+    if (!button) {
+        // Its row is out of view: brought into view when it is still listed.
+        const QString id = name.mid(name.startsWith(markPrefix) ? markPrefix.size() : openPrefix.size());
+        for (int at = nextCleaningRow(-1, QString()); at >= 0; at = nextCleaningRow(at, QString())) {
+            if (model_->rowAt(at)->entry->id() == id) {
+                list_->scrollTo(model_->index(at));
+                placeRowWidgets();
+                button = list_->viewport()->findChild<QAbstractButton*>(name);
+                break;
+            }
+        }
+    }
+    if (button)
+        button->setFocus(Qt::OtherFocusReason);
+}
+
+int NotificationsScreen::nextCleaningRow(int row, const QString& id) const
+{
+    for (int at = row + 1; at < model_->rowCount(); ++at) {
+        const AttentionRow* next = model_->rowAt(at);
+        if (next->kind == AttentionRow::Kind::cleaning && (id.isEmpty() || next->entry->id() != id))
+            return at;
+    }
+    return -1;
+}
+
+void NotificationsScreen::pressMarkCleaned(const models::TableItemKind* kind, const QString& id)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused->objectName() == markPrefix + id) {
+        // The next item's button takes the focus, so that several are marked one after another;
+        // with none below, the list keeps it.
+        int row = -1;
+        for (const auto& [at, holder] : rowWidgets_)
+            if (holder->isAncestorOf(focused))
+                row = at;
+        const int next = row < 0 ? -1 : nextCleaningRow(row, id);
+        list_->setFocus(Qt::OtherFocusReason);
+        if (next >= 0)
+            focusRowButton(markPrefix + model_->rowAt(next)->entry->id());
+    }
+    runDetached(markCleaned(kind, id));
+}
+
+QWidget* NotificationsScreen::makeRowButtons(const models::TableItemKind* kind, const QString& id,
+                                             const QModelIndex& index)
+{
+    const QString title = index.data(Qt::DisplayRole).toString();
+    const QString subtitle = index.data(AttentionListModel::subtitleRole).toString();
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, AttentionRowDelegate::sidePadding, 0);
     line->addStretch(1);
     auto* mark = filledButton(QStringLiteral("Mark cleaned"));
-    mark->setObjectName(QStringLiteral("mark-cleaned-") + id);
+    mark->setObjectName(markPrefix + id);
+    mark->setAccessibleName(QStringLiteral("Mark cleaned: ") + title);
+    mark->setAccessibleDescription(subtitle);
     mark->setEnabled(!marking_.contains(id));
-    connect(mark, &QPushButton::clicked, this, [this, kind, id] { runDetached(markCleaned(kind, id)); });
+    connect(mark, &QPushButton::clicked, this, [this, kind, id] { pressMarkCleaned(kind, id); });
     line->addWidget(mark, 0, Qt::AlignVCenter);
     auto* open = new QToolButton;
-    open->setObjectName(QStringLiteral("open-") + id);
+    open->setObjectName(openPrefix + id);
     open->setIcon(makeIcon(Icon::chevronRight, &ColorScheme::onSurfaceVariant));
     open->setToolTip(QStringLiteral("Open"));
-    open->setAccessibleName(QStringLiteral("Open"));
+    open->setAccessibleName(QStringLiteral("Open: ") + title);
+    open->setAccessibleDescription(subtitle);
     open->setAutoRaise(true);
     open->setEnabled(kind != nullptr);
     connect(open, &QToolButton::clicked, this, [this, kind, id] {
@@ -303,7 +451,7 @@ QCoro::Task<> NotificationsScreen::markCleaned(const models::TableItemKind* kind
 {
     if (!kind || marking_.contains(id))
         co_return;
-    const QString buttonName = QStringLiteral("mark-cleaned-") + id;
+    const QString buttonName = markPrefix + id;
     const auto enableButton = [this, &buttonName](bool enabled) {
         for (QPushButton* button : list_->findChildren<QPushButton*>(buttonName))
             button->setEnabled(enabled);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/screens/home/attention_list.h"
+
 #include <QCoroTask>
 #include <QFutureWatcher>
 #include <QSet>
@@ -22,14 +24,17 @@ class AttentionWatch;
 
 namespace ui {
 
-struct AttentionList;
 class AttentionListModel;
 
 // The Notifications tab: the reminders card while reminders are off, then a list of the items
 // due, due soon and never cleaned with "Mark cleaned", and the ammunition lots at or below their
-// alert. Follows the live attention pair, made again when the default cleaning interval changes;
-// each pair is grouped and laid out on a worker and handed to the list's model. The list paints
-// its rows and makes the buttons of the cleaning rows in view only.
+// alert. Follows the live attention pair, made again when the default cleaning interval changes.
+// Each pair is counted on a worker for the badge and, apart, grouped and laid out on a worker,
+// its wrapped texts measured there at the list's width (again at every new width), and handed to
+// the list's model. The list paints its rows and makes the buttons of the cleaning rows in view
+// only, placed again at every change of size. "Mark cleaned" pressed hands the focus to the next
+// row's button, or to the list when none is left, and the focus stays on its button while new
+// rows come.
 class NotificationsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -50,26 +55,46 @@ public:
     int rowWidgetsMade() const { return rowWidgetsMade_; }
 
 signals:
-    // The number of items that need attention, at every new pair.
+    // The number of items that need attention, at every new pair, counted on a worker ahead of
+    // the pair's list.
     void attentionCounted(int count);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A laid-out list with its texts measured at a width.
+    struct Measured {
+        std::shared_ptr<const AttentionList> list;
+        WrappedHeights heights;
+    };
+
     void follow();
     void layOut();
-    void showList(std::shared_ptr<const AttentionList> list);
+    void showList(Measured measured);
     void showPage();
+    // The rows' width now; the texts are measured again when it is not the one they were for.
+    int rowWidth() const;
+    void followWidth();
+    void showHeights(WrappedHeights heights);
     QWidget* makeRemindersCard();
     // A low-ammo row opens its lot, clicked or with Enter or Space; false for any other row.
     bool openLot(const QModelIndex& index);
-    // Buttons on the cleaning rows in view, none on the others.
+    // Buttons on the cleaning rows in view, none on the others, in the focus order of the rows.
     void placeRowWidgets();
     void dropRowWidgets();
     // While the row is still the model's.
     void dropRowWidget(int row, QWidget* widget);
-    QWidget* makeRowButtons(const models::TableItemKind* kind, const QString& id);
+    QWidget* makeRowButtons(const models::TableItemKind* kind, const QString& id, const QModelIndex& index);
+    void chainRowButtons();
+    // The focus leaves the row buttons for the list, so that it stays in the tab while they go;
+    // gives the name of the button it was on, if any.
+    QString parkFocus();
+    // Gives the focus back to the named button, scrolled into view, or leaves it on the list.
+    void focusRowButton(const QString& name);
+    // The row of the item's cleaning entry below row; -1 when there is none.
+    int nextCleaningRow(int row, const QString& id) const;
+    void pressMarkCleaned(const models::TableItemKind* kind, const QString& id);
     // Pushes the item's detail page.
     void openItem(const models::TableItemKind& kind, const QString& id);
 
@@ -83,7 +108,9 @@ private:
     QListView* list_;
     AttentionListModel* model_;
     std::unique_ptr<services::AttentionWatch> watch_;
-    QFutureWatcher<std::shared_ptr<const AttentionList>> layingOut_;
+    QFutureWatcher<int> counting_;
+    QFutureWatcher<Measured> layingOut_;
+    QFutureWatcher<WrappedHeights> measuring_;
     bool readFailed_ = false; // the watch's last read failed and no pair came since
     QSet<QString> marking_;
     // The button widgets by row, on the rows in view.

@@ -326,7 +326,8 @@ void ItemListScreen::buildParts(QVBoxLayout* column)
 {
     selection_ = new ListSelection(this);
     connect(selection_, &ListSelection::changed, this, [this] {
-        model_->setSelection(QSet<QString>(selection_->ids().begin(), selection_->ids().end()));
+        model_->setSelection(selection_->members());
+        allShownPicked_.reset();
         refreshChrome();
     });
     bulk_ = new BulkActions(state_, kind_, *selection_, this);
@@ -511,6 +512,7 @@ void ItemListScreen::refreshVisible()
     if (!sectionRows_ || (!searchable_ && !filter_.words.isEmpty())) {
         visible_.clear();
         visibleFilter_.reset();
+        allShownPicked_.reset();
         model_->setRows({});
         body_->setCurrentWidget(readFailed_ ? unreadable_ : loading_);
         refreshCountControls();
@@ -552,9 +554,10 @@ void ItemListScreen::refreshVisible()
         narrowedFrom_.clear();
     visibleFilter_ = filter_;
     visibleGroup_ = group;
+    allShownPicked_.reset();
     const int scroll = list_->verticalScrollBar()->value();
     model_->setRows(rowsAt(*sectionRows_, visible_));
-    model_->setSelection(QSet<QString>(selection_->ids().begin(), selection_->ids().end()));
+    model_->setSelection(selection_->members());
     list_->verticalScrollBar()->setValue(scroll);
     if (sectionRows_->rows.empty())
         body_->setCurrentWidget(emptyPanel_);
@@ -638,8 +641,13 @@ void ItemListScreen::refreshChrome()
         scanButton_->setVisible(!selectingNow);
         scanButton_->setEnabled(!scanRunning_);
     }
-    if (selectingNow)
-        menu_->setActions(bulkMenuActions(kind_, *selection_, *bulk_, [this] { return visibleIds(); }));
+    // The entries are made again only when what they show changed.
+    if (!selectingNow) {
+        menuShows_.reset();
+    } else if (const MenuShows shows{allShownPicked(), bulk_->isBusy()}; shows != menuShows_) {
+        menuShows_ = shows;
+        menu_->setActions(bulkMenuActions(kind_, *selection_, *bulk_, shows.allPicked, [this] { return visibleIds(); }));
+    }
     refreshFilters();
     bottomBar_->refresh(quantity_->isOpen());
     const bool addShown = !selectingNow && !bulk_->undoState() && !quantity_->isOpen();
@@ -647,6 +655,15 @@ void ItemListScreen::refreshChrome()
     if (addShown)
         placeAddButton();
     refreshCountControls();
+}
+
+bool ItemListScreen::allShownPicked() const
+{
+    if (!allShownPicked_) {
+        const auto picked = [this](int place) { return selection_->contains(sectionRows_->rows[size_t(place)]->id); };
+        allShownPicked_ = !visible_.empty() && std::all_of(visible_.begin(), visible_.end(), picked);
+    }
+    return *allShownPicked_;
 }
 
 QStringList ItemListScreen::visibleIds() const

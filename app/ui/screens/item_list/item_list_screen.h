@@ -143,6 +143,9 @@ private:
     void refreshCountControls();
     void placeAddButton();
     QStringList visibleIds() const;
+    // Whether the rows shown are all picked; worked out when first asked after the rows shown or
+    // the selection changed.
+    bool allShownPicked() const;
 
     // Steps 2 to 10 of the box scan; failures are left to scanBox.
     static QCoro::Task<> scanSteps(QPointer<ItemListScreen> self);
@@ -191,6 +194,14 @@ private:
     bool locationToggled_ = false;
 
     ListSelection* selection_ = nullptr;
+    mutable std::optional<bool> allShownPicked_;
+    // What the actions menu's entries were last made for.
+    struct MenuShows {
+        bool allPicked = false;
+        bool busy = false;
+        bool operator==(const MenuShows&) const = default;
+    };
+    std::optional<MenuShows> menuShows_;
     BulkActions* bulk_ = nullptr;
     ListQuantityPanel* quantity_ = nullptr;
     ListCountControls* countControls_ = nullptr;

@@ -5,7 +5,9 @@
 #include "app/models/record_helpers.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/screens/item_list/item_list_rows.h"
+#include "app/ui/screens/item_list/list_bulk_progress.h"
 #include "app/ui/screens/item_list/list_selection.h"
+#include "app/util/run_on_worker.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +24,9 @@ BulkActions::~BulkActions()
     undoTimer_.reset();
     // A delete still inside its undo window is finished now; it runs on after the list.
     if (undo_ && undo_->deleted)
-        runDetached(state_.actions().finalizeDelete(*undo_->deleted));
+        runDetached(state_.actions().finalizeDelete(std::move(*undo_->deleted)));
+    if (undo_)
+        releaseOnWorker(std::move(undo_));
 }
 
 QCoro::Task<> BulkActions::run(Action action)
@@ -35,12 +39,14 @@ QCoro::Task<> BulkActions::run(Action action)
     busy_ = true;
     emit changed();
     std::exception_ptr failure;
-    UndoState result;
+    std::optional<UndoState> result;
     try {
         QCoro::Task<> closing = closeUndo();
         co_await std::move(closing);
-        QCoro::Task<UndoState> running = action(ids);
+        QCoro::Task<std::optional<UndoState>> running = action(ids);
         result = co_await std::move(running);
+    } catch (const Cancelled&) {
+        // Not recorded: the user stopped the action before it wrote anything.
     } catch (...) {
         failure = std::current_exception();
     }
@@ -55,8 +61,11 @@ QCoro::Task<> BulkActions::run(Action action)
     }
     if (!self)
         co_return;
-    selection_.clear();
-    offerUndo(std::move(result));
+    // Nothing done: the selection and the pending action stay, as after a failure.
+    if (result) {
+        selection_.clear();
+        offerUndo(std::move(*result));
+    }
     busy_ = false;
     emit changed();
 }
@@ -65,7 +74,7 @@ QCoro::Task<> BulkActions::deletePicked()
 {
     services::ItemActions actions = state_.actions();
     const models::TableItemKind* kind = &kind_;
-    Action action = [actions, kind](QStringList ids) mutable -> QCoro::Task<UndoState> {
+    Action action = [actions, kind](QStringList ids) mutable -> QCoro::Task<std::optional<UndoState>> {
         UndoState state;
         state.message = countText(*kind, int(ids.size()), QStringLiteral("deleted"));
         QCoro::Task<services::UndoSnapshot> deleting = actions.softDeleteMany(*kind, ids);
@@ -80,7 +89,7 @@ QCoro::Task<> BulkActions::archivePicked()
     services::ItemActions actions = state_.actions();
     const models::TableItemKind* kind = &kind_;
     const std::optional<QString> reason = selection_.pendingReason();
-    Action action = [actions, kind, reason](QStringList ids) mutable -> QCoro::Task<UndoState> {
+    Action action = [actions, kind, reason](QStringList ids) mutable -> QCoro::Task<std::optional<UndoState>> {
         UndoState state;
         state.message = countText(*kind, int(ids.size()), QStringLiteral("archived"));
         if (reason && !reason->isEmpty())
@@ -100,7 +109,7 @@ QCoro::Task<> BulkActions::setTypePicked()
     services::ItemActions actions = state_.actions();
     const models::TableItemKind* kind = &kind_;
     const QString type = selection_.pendingType().value_or(QString());
-    Action action = [actions, kind, type](QStringList ids) mutable -> QCoro::Task<UndoState> {
+    Action action = [actions, kind, type](QStringList ids) mutable -> QCoro::Task<std::optional<UndoState>> {
         UndoState state;
         state.message = countText(*kind, int(ids.size()), QStringLiteral("set to")) + QLatin1Char(' ') +
                         (type.isEmpty() ? QStringLiteral("No type") : type);
@@ -113,15 +122,21 @@ QCoro::Task<> BulkActions::setTypePicked()
 
 QCoro::Task<> BulkActions::cleanPicked()
 {
-    services::CleaningService* cleaning = &state_.cleaning();
+    AppState* app = &state_;
     const models::TableItemKind* kind = &kind_;
-    Action action = [cleaning, kind](QStringList ids) -> QCoro::Task<UndoState> {
+    QPointer<QWidget> context(static_cast<QWidget*>(parent()));
+    const data::StepJobs jobs = stepJobs_;
+    Action action = [app, kind, context, jobs](QStringList ids) -> QCoro::Task<std::optional<UndoState>> {
+        const CancelToken cancel;
+        const BulkProgress progress(app->scheduler(), context, QStringLiteral("Marking cleaned today"), *kind, cancel);
+        QCoro::Task<std::vector<services::MarkCleanedResult>> marking =
+            app->cleaning().markCleanedEach(*kind, ids, progress.relay(), cancel, jobs);
+        std::vector<services::MarkCleanedResult> marked = co_await std::move(marking);
+        if (marked.empty())
+            co_return std::nullopt;
         UndoState state;
-        state.message = countText(*kind, int(ids.size()), QStringLiteral("marked cleaned")) + QStringLiteral(" today");
-        for (const QString& id : ids) {
-            QCoro::Task<services::MarkCleanedResult> marking = cleaning->markCleaned(*kind, id);
-            state.cleaned.push_back(co_await std::move(marking));
-        }
+        state.message = countText(*kind, int(marked.size()), QStringLiteral("marked cleaned")) + QStringLiteral(" today");
+        state.cleaned = std::move(marked);
         co_return state;
     };
     return run(std::move(action));
@@ -130,6 +145,9 @@ QCoro::Task<> BulkActions::cleanPicked()
 void BulkActions::offerUndo(UndoState state)
 {
     undoTimer_.reset();
+    // The snapshot of thousands of rows that a window may hold is freed off the UI thread.
+    if (undo_)
+        releaseOnWorker(std::move(undo_));
     undo_ = std::make_shared<UndoState>(std::move(state));
     emit changed();
     QPointer<BulkActions> self(this);
@@ -160,9 +178,11 @@ QCoro::Task<> BulkActions::closeUndo()
     if (!taken)
         co_return;
     emit changed();
-    if (taken->deleted) {
+    std::optional<services::UndoSnapshot> deleted = std::move(taken->deleted);
+    releaseOnWorker(std::move(taken));
+    if (deleted) {
         services::ItemActions actions = state_.actions();
-        QCoro::Task<> finishing = actions.finalizeDelete(*taken->deleted);
+        QCoro::Task<> finishing = actions.finalizeDelete(std::move(*deleted));
         co_await std::move(finishing);
     }
 }
@@ -172,25 +192,31 @@ QCoro::Task<> BulkActions::undoLast()
     if (!undo_)
         co_return;
     undoTimer_.reset();
-    const std::shared_ptr<UndoState> taken = std::move(undo_);
+    std::shared_ptr<UndoState> taken = std::move(undo_);
     undo_.reset();
     emit changed();
     QPointer<QWidget> context(static_cast<QWidget*>(parent()));
     services::ItemActions actions = state_.actions();
-    services::CleaningService* cleaning = &state_.cleaning();
+    AppState* app = &state_;
+    const models::TableItemKind* kind = &kind_;
+    const data::StepJobs jobs = stepJobs_;
     try {
+        // Each snapshot is handed over, not copied: it may hold thousands of rows.
         if (taken->deleted) {
-            QCoro::Task<> undoing = actions.undoDelete(*taken->deleted);
+            QCoro::Task<> undoing = actions.undoDelete(std::move(*taken->deleted));
             co_await std::move(undoing);
         }
-        for (const auto* snapshot : {&taken->archived, &taken->typed, &taken->merged}) {
+        for (auto* snapshot : {&taken->archived, &taken->typed, &taken->merged}) {
             if (!*snapshot)
                 continue;
-            QCoro::Task<> undoing = actions.undo(**snapshot);
+            QCoro::Task<> undoing = actions.undo(std::move(**snapshot));
             co_await std::move(undoing);
         }
-        for (const services::MarkCleanedResult& result : taken->cleaned) {
-            QCoro::Task<> undoing = cleaning->undo(result);
+        if (!taken->cleaned.empty()) {
+            // A cancel leaves the items not reached yet marked cleaned.
+            const CancelToken cancel;
+            const BulkProgress progress(app->scheduler(), context, QStringLiteral("Undoing"), *kind, cancel);
+            QCoro::Task<int> undoing = app->cleaning().undoEach(std::move(taken->cleaned), progress.relay(), cancel, jobs);
             co_await std::move(undoing);
         }
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "app/models/item_kind.h"
 #include "app/services/box_merge.h"
 #include "app/services/cleaning_service.h"
+#include "app/data/step_jobs.h"
 #include "app/services/item_actions.h"
 #include "app/util/scheduler.h"
 
@@ -30,6 +31,11 @@ class ListSelection;
 // window closes, at the latest when this object ends. Failures are recorded and said as a snack
 // on the parent widget. Says changed() when it becomes busy or idle and when the window opens or
 // closes.
+//
+// Marking cleaned and its undo go item by item, each item in a transaction of its own, as a few
+// jobs of the database worker (the list redraws once per job); once they have run a moment they
+// show their progress with Cancel (BulkProgress). A cancel keeps the items done: their undo
+// window opens for them alone, and only when none was done does the selection stay as it was.
 class BulkActions : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +56,8 @@ public:
 
     bool isBusy() const { return busy_; }
     const UndoState* undoState() const { return undo_.get(); }
+    // How marking cleaned and its undo cut their items into database jobs.
+    void setStepJobs(data::StepJobs jobs) { stepJobs_ = jobs; }
 
     // Each runs on the items picked when it starts, after closing the open undo window; once done
     // the selection is emptied and the action's undo window opens. While one runs the others do
@@ -70,7 +78,8 @@ signals:
     void changed();
 
 private:
-    using Action = std::function<QCoro::Task<UndoState>(QStringList ids)>;
+    // Gives the undo state of what it did; none when it was cancelled before doing anything.
+    using Action = std::function<QCoro::Task<std::optional<UndoState>>(QStringList ids)>;
     QCoro::Task<> run(Action action);
     // closeUndo, with a failure recorded and said.
     void closeUndoReporting();
@@ -81,6 +90,7 @@ private:
     bool busy_ = false;
     std::shared_ptr<UndoState> undo_;
     std::unique_ptr<ScheduledCall> undoTimer_;
+    data::StepJobs stepJobs_;
 };
 
 } // namespace ui

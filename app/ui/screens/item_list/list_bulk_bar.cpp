@@ -203,15 +203,15 @@ void BulkActionBar::refresh(bool hidden)
 }
 
 std::vector<MenuAction> bulkMenuActions(const models::TableItemKind& kind, ListSelection& selection,
-                                        BulkActions& actions, std::function<QStringList()> shownIds)
+                                        BulkActions& actions, bool allShownPicked,
+                                        std::function<QStringList()> shownIds)
 {
     using Pending = ListSelection::Pending;
     ListSelection* picked = &selection;
     BulkActions* bulk = &actions;
     std::vector<MenuAction> entries;
     entries.push_back({QStringLiteral("select-all"), Icon::checkCircleOutline,
-                       selection.containsAll(shownIds()) ? QStringLiteral("Unselect all in this tab")
-                                                         : QStringLiteral("Select all in this tab"),
+                       allShownPicked ? QStringLiteral("Unselect all in this tab") : QStringLiteral("Select all in this tab"),
                        [picked, shownIds] { picked->toggleAll(shownIds()); }});
     if (kind.tracksCleaning())
         entries.push_back({QStringLiteral("bulk-clean"), Icon::build, QStringLiteral("Mark cleaned today"),

@@ -41,9 +41,11 @@ private:
     QList<QPointer<QPushButton>> confirmButtons_;
 };
 
-// The entries of the actions menu while items are picked; shownIds gives the ids of the rows
-// shown in the tab in front, which select-all takes.
+// The entries of the actions menu while items are picked. allShownPicked says whether the rows
+// shown in the tab in front are all picked (select-all then reads "Unselect all in this tab");
+// shownIds gives their ids when select-all is chosen.
 std::vector<MenuAction> bulkMenuActions(const models::TableItemKind& kind, ListSelection& selection,
-                                        BulkActions& actions, std::function<QStringList()> shownIds);
+                                        BulkActions& actions, bool allShownPicked,
+                                        std::function<QStringList()> shownIds);
 
 } // namespace ui

@@ -6,13 +6,17 @@ namespace ui {
 
 bool ListSelection::containsAll(const QStringList& ids) const
 {
-    return !ids.isEmpty() && std::all_of(ids.begin(), ids.end(), [this](const QString& id) { return ids_.contains(id); });
+    return !ids.isEmpty() && std::all_of(ids.begin(), ids.end(), [this](const QString& id) { return contains(id); });
 }
 
 void ListSelection::toggle(const QString& id)
 {
-    if (!ids_.removeOne(id))
+    if (members_.remove(id)) {
+        ids_.removeOne(id);
+    } else {
+        members_.insert(id);
         ids_.append(id);
+    }
     if (ids_.isEmpty())
         pending_ = Pending::none;
     emit changed();
@@ -20,12 +24,17 @@ void ListSelection::toggle(const QString& id)
 
 void ListSelection::toggleAll(const QStringList& ids)
 {
-    const bool all = std::all_of(ids.begin(), ids.end(), [this](const QString& id) { return ids_.contains(id); });
-    for (const QString& id : ids) {
-        if (all)
-            ids_.removeOne(id);
-        else if (!ids_.contains(id))
-            ids_.append(id);
+    if (std::all_of(ids.begin(), ids.end(), [this](const QString& id) { return contains(id); })) {
+        const QSet<QString> dropped(ids.begin(), ids.end());
+        ids_.removeIf([&dropped](const QString& id) { return dropped.contains(id); });
+        members_.subtract(dropped);
+    } else {
+        for (const QString& id : ids) {
+            if (!members_.contains(id)) {
+                members_.insert(id);
+                ids_.append(id);
+            }
+        }
     }
     if (ids_.isEmpty())
         pending_ = Pending::none;
@@ -35,6 +44,7 @@ void ListSelection::toggleAll(const QStringList& ids)
 void ListSelection::clear()
 {
     ids_.clear();
+    members_.clear();
     pending_ = Pending::none;
     pendingReason_.reset();
     pendingType_.reset();

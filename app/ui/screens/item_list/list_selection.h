@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,9 @@ namespace ui {
 
 // The items picked on the item list, in the order they were picked, and the bulk action waiting
 // in its confirm bar with the reason or type chosen there. Says changed() after every change but
-// the archive reason, which is only read when the bar is built again or the archive runs.
+// the archive reason, which is only read when the bar is built again or the archive runs. The ids
+// are kept twice, in order and as a set: asking whether an id is picked costs the same with tens
+// of thousands picked as with one.
 class ListSelection : public QObject {
     Q_OBJECT
 public:
@@ -19,8 +22,10 @@ public:
     using QObject::QObject;
 
     const QStringList& ids() const { return ids_; }
+    // The same ids as a set.
+    const QSet<QString>& members() const { return members_; }
     bool isEmpty() const { return ids_.isEmpty(); }
-    bool contains(const QString& id) const { return ids_.contains(id); }
+    bool contains(const QString& id) const { return members_.contains(id); }
     // True when there are ids and every one of them is picked.
     bool containsAll(const QStringList& ids) const;
 
@@ -42,7 +47,13 @@ public:
     template <class Present>
     void keepOnly(Present present)
     {
-        if (ids_.removeIf([&present](const QString& id) { return !present(id); }) > 0)
+        const auto gone = [this, &present](const QString& id) {
+            if (present(id))
+                return false;
+            members_.remove(id);
+            return true;
+        };
+        if (ids_.removeIf(gone) > 0)
             emit changed();
     }
 
@@ -56,6 +67,7 @@ signals:
 
 private:
     QStringList ids_;
+    QSet<QString> members_;
     Pending pending_ = Pending::none;
     std::optional<QString> pendingReason_;
     std::optional<QString> pendingType_;

@@ -7,13 +7,14 @@
 #include "app/ui/action_failure.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
-#include "app/ui/kit/discard.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/items/round_log_entry_screen.h"
 #include "app/ui/screens/items/round_log_questions.h"
-#include "app/ui/widgets/list_tile.h"
+#include "app/ui/screens/items/round_log_rows_model.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,27 +37,54 @@ QLabel* text(const QString& value, TextStyle style, const QString& name = {})
     return label;
 }
 
-QString rowSubtitle(const data::RoundLog& entry)
-{
-    QString subtitle = formatDate(entry.usedOn().toQDateTime());
-    if (entry.fromStock())
-        subtitle += QStringLiteral(" \u2022 from stock");
-    const QString note = entry.notes().value_or(QString()).trimmed();
-    if (!note.isEmpty())
-        subtitle += QStringLiteral(" \u2022 ") + note;
-    return subtitle;
-}
-
 } // namespace
 
 RoundLogSection::RoundLogSection(AppState& state, const models::TableItemKind& kind, data::Record item, bool readOnly,
                                  QWidget* parent)
     : QFrame(parent), state_(state), kind_(kind), item_(std::move(item)), readOnly_(readOnly),
-      column_(new QVBoxLayout(this))
+      model_(new RoundLogRowsModel(this)), list_(new RowsView)
 {
     setObjectName(QStringLiteral("round-log-section"));
-    column_->setContentsMargins(0, 8, 0, 0);
-    column_->setSpacing(8);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(8);
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+
+    auto* header = new QWidget;
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    auto* titles = new QVBoxLayout;
+    QLabel* title = text(QStringLiteral("Ammo used"), TextStyle::titleMedium);
+    title->setProperty("role", QStringLiteral("accent"));
+    titles->addWidget(title);
+    count_ = text(QString(), TextStyle::bodyMedium, QStringLiteral("round-log-count"));
+    titles->addWidget(count_);
+    headerRow->addLayout(titles, 1);
+    add_ = outlinedButton(QStringLiteral("Add rounds"));
+    add_->setObjectName(QStringLiteral("add-rounds"));
+    add_->setIcon(makeIcon(Icon::add, &ColorScheme::primary));
+    connect(add_, &QPushButton::clicked, this, [this] { runDetached(openRoundLogEntry(this, state_, kind_, item_)); });
+    headerRow->addWidget(add_, 0, Qt::AlignTop);
+    column->addWidget(header);
+
+    empty_ = text(QStringLiteral("No rounds logged yet. \"Add rounds\" takes them from one of your ammo lots or from a "
+                                 "New Ammo Entry."),
+                  TextStyle::bodyMedium, QStringLiteral("round-log-empty"));
+    column->addWidget(empty_);
+    logged_ = text(QString(), TextStyle::bodyMedium, QStringLiteral("round-log-logged"));
+    column->addWidget(logged_);
+
+    list_->setObjectName(QStringLiteral("round-log-list"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new TileDelegate(list_));
+    list_->setUniformItemSizes(true);
+    list_->fitToRows();
+    list_->setRowWidgets([this](const QModelIndex& index) { return makeDeleteButton(index); });
+    connect(list_, &RowsView::rowChosen, this, &RoundLogSection::openEntry);
+    column->addWidget(list_);
+
     const services::RoundLogService service(*state_.db(), state_.clock());
     logs_ = service.watchFor(kind_.id(), item_.value(QStringLiteral("id")).toString(), this);
     connect(logs_.get(), &data::LiveQueryBase::updated, this, [this] {
@@ -76,79 +104,58 @@ bool RoundLogSection::isLoaded() const
 void RoundLogSection::setItem(data::Record item, bool readOnly)
 {
     item_ = std::move(item);
-    readOnly_ = readOnly;
+    const bool changed = std::exchange(readOnly_, readOnly) != readOnly;
     refresh();
+    if (changed)
+        list_->setRowWidgets([this](const QModelIndex& index) { return makeDeleteButton(index); });
 }
 
 void RoundLogSection::refresh()
 {
-    discardContents(column_);
-    const ColorScheme& scheme = currentTheme().scheme;
-    auto* rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    column_->addWidget(rule);
-
-    auto* header = new QWidget;
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    auto* titles = new QVBoxLayout;
-    QLabel* title = text(QStringLiteral("Ammo used"), TextStyle::titleMedium);
-    title->setProperty("role", QStringLiteral("accent"));
-    titles->addWidget(title);
     const std::optional<qint64> count = item_.value(QStringLiteral("roundCount")).integer();
-    titles->addWidget(text(QStringLiteral("Round count: ") + (count ? formatInt(*count) : QStringLiteral("\u2014")),
-                           TextStyle::bodyMedium, QStringLiteral("round-log-count")));
-    headerRow->addLayout(titles, 1);
-    if (!readOnly_) {
-        QPushButton* add = outlinedButton(QStringLiteral("Add rounds"));
-        add->setObjectName(QStringLiteral("add-rounds"));
-        add->setIcon(makeIcon(Icon::add, scheme.primary));
-        connect(add, &QPushButton::clicked, this, [this] {
-            runDetached(openRoundLogEntry(this, state_, kind_, item_));
-        });
-        headerRow->addWidget(add, 0, Qt::AlignTop);
-    }
-    column_->addWidget(header);
-
-    if (entries_.empty()) {
-        column_->addWidget(text(QStringLiteral("No rounds logged yet. \"Add rounds\" takes them from one of your ammo lots "
-                                               "or from a New Ammo Entry."),
-                                TextStyle::bodyMedium, QStringLiteral("round-log-empty")));
-        return;
-    }
+    count_->setText(QStringLiteral("Round count: ") + (count ? formatInt(*count) : QStringLiteral("\u2014")));
+    add_->setVisible(!readOnly_);
     const qint64 n = qint64(entries_.size());
-    column_->addWidget(text(QStringLiteral("Logged: ") + formatInt(services::roundLogTotal(entries_)) +
-                                QStringLiteral(" rounds in ") + QString::number(n) +
-                                (n == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries")),
-                            TextStyle::bodyMedium, QStringLiteral("round-log-logged")));
-    for (const data::RoundLog& entry : entries_) {
-        auto* row = new ListTile(formatInt(entry.rounds()) + QStringLiteral(" rounds \u2022 ") + entry.sourceLabel(),
-                                 rowSubtitle(entry), Icon::gpsFixed);
-        row->setObjectName(QStringLiteral("round-log-") + entry.id());
-        column_->addWidget(row);
-        if (readOnly_) {
-            // Shown as they are, but nothing opens.
-            row->setFocusPolicy(Qt::NoFocus);
-            row->setCursor(Qt::ArrowCursor);
-            continue;
-        }
-        const data::RoundLog chosen = entry;
-        connect(row, &ListTile::clicked, this, [this, chosen] {
-            runDetached(openRoundLogEntry(this, state_, kind_, item_, chosen));
-        });
-        auto* remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("round-log-delete-") + entry.id());
-        remove->setToolTip(QStringLiteral("Delete entry"));
-        remove->setAccessibleName(remove->toolTip());
-        remove->setAutoRaise(true);
-        remove->setIcon(makeIcon(Icon::deleteForever, scheme.onSurfaceVariant));
-        remove->setCursor(Qt::PointingHandCursor);
-        remove->setFocusPolicy(Qt::StrongFocus);
-        connect(remove, &QToolButton::clicked, this, [this, chosen] {
-            runDetached(deleteRoundLogEntry(this, state_, kind_, chosen));
-        });
-        row->setTrailing(remove);
-    }
+    empty_->setVisible(n == 0);
+    logged_->setVisible(n > 0);
+    if (n > 0)
+        logged_->setText(QStringLiteral("Logged: ") + formatInt(services::roundLogTotal(entries_)) +
+                         QStringLiteral(" rounds in ") + QString::number(n) +
+                         (n == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries")));
+    model_->setReadOnly(readOnly_);
+    model_->setRows(entries_);
+    list_->setVisible(n > 0);
+    // Shown as they are, but nothing opens from a read-only log.
+    list_->setFocusPolicy(readOnly_ ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+QWidget* RoundLogSection::makeDeleteButton(const QModelIndex& index)
+{
+    const data::RoundLog* entry = model_->entryAt(index.row());
+    if (readOnly_ || !entry)
+        return nullptr;
+    const QString id = entry->id();
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("round-log-delete-") + id);
+    remove->setToolTip(QStringLiteral("Delete entry"));
+    remove->setAccessibleName(remove->toolTip());
+    remove->setAutoRaise(true);
+    remove->setIcon(makeIcon(Icon::deleteForever, &ColorScheme::onSurfaceVariant));
+    remove->setCursor(Qt::PointingHandCursor);
+    remove->setFocusPolicy(Qt::StrongFocus);
+    // The entry as the live list last delivered it, when the button is pressed.
+    connect(remove, &QToolButton::clicked, this, [this, id] {
+        if (const data::RoundLog* shown = model_->entryAt(model_->indexOfId(id)))
+            runDetached(deleteRoundLogEntry(this, state_, kind_, *shown));
+    });
+    return remove;
+}
+
+void RoundLogSection::openEntry(const QModelIndex& index)
+{
+    const data::RoundLog* entry = model_->entryAt(index.row());
+    if (!readOnly_ && entry)
+        runDetached(openRoundLogEntry(this, state_, kind_, item_, *entry));
 }
 
 QCoro::Task<> deleteRoundLogEntry(QWidget* context, AppState& state, const models::TableItemKind& kind,

@@ -12,7 +12,10 @@
 #include "app/ui/screens/menus/menu_values.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/shell/modal.h"
+#include "app/ui/widgets/item_rows_model.h"
 #include "app/ui/widgets/list_tile.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
 #include "app/util/errors.h"
 
 #include <QCheckBox>
@@ -44,8 +47,11 @@ void clearLayout(QVBoxLayout* layout)
     }
 }
 
+// The items that use a value: a list that grows with the collection, as tall as its rows up to a
+// limit past which it scrolls them.
 QWidget* matchesSheet(const models::TableItemKind& kind, const data::RecordList& matches, const QString& value)
 {
+    constexpr int listLimit = 420;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("menu-matches-sheet"));
     auto* layout = new QVBoxLayout(content);
@@ -53,18 +59,25 @@ QWidget* matchesSheet(const models::TableItemKind& kind, const data::RecordList&
     auto* heading = new QLabel(value);
     setTextStyle(heading, TextStyle::titleMedium);
     layout->addWidget(heading);
-    for (const data::Record& row : matches) {
-        const bool archived = row.value(QStringLiteral("archived")).boolean().value_or(false);
-        auto* tile = new ListTile(kind.titleOf(row), archived ? QStringLiteral("Archived") : QStringLiteral("Current"));
-        const QString id = row.value(QStringLiteral("id")).toString();
-        tile->setObjectName(QStringLiteral("menu-match-") + id);
-        // A tap closes the sheet with the item's id; the page then opens the item.
-        QObject::connect(tile, &QAbstractButton::clicked, content, [content, id] {
-            if (ModalPanel* panel = ModalPanel::of(content))
-                panel->close(id);
-        });
-        layout->addWidget(tile);
-    }
+    auto* model = new ItemRowsModel({.keyPrefix = QStringLiteral("menu-match-"), .currentLine = QStringLiteral("Current")}, content);
+    std::vector<ItemRow> rows;
+    rows.reserve(matches.size());
+    for (const data::Record& row : matches)
+        rows.push_back({&kind, row});
+    model->setRows(std::move(rows));
+    auto* list = new RowsView;
+    list->setObjectName(QStringLiteral("menu-matches"));
+    list->setModel(model);
+    list->setItemDelegate(new TileDelegate(list));
+    list->setUniformItemSizes(true);
+    list->fitToRows(listLimit);
+    // A row closes the sheet with the item's id; the page then opens the item.
+    QObject::connect(list, &RowsView::rowChosen, content, [content, model](const QModelIndex& index) {
+        ModalPanel* panel = ModalPanel::of(content);
+        if (const ItemRow* row = model->itemAt(index.row()); row && panel)
+            panel->close(row->record.value(QStringLiteral("id")).toString());
+    });
+    layout->addWidget(list);
     return content;
 }
 

@@ -1,28 +1,31 @@
 #include "app/ui/screens/picker/item_picker_screen.h"
 
 #include "app/app_state.h"
+#include "app/data/table_writes.h"
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
+#include "app/ui/screens/item_list/item_list_screen.h"
+#include "app/ui/screens/picker/picker_row_delegate.h"
 #include "app/ui/screens/picker/picker_rows_model.h"
 #include "app/ui/shell/back_request.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/read_failure.h"
 #include "app/util/run_on_worker.h"
 
-#include <QApplication>
 #include <QCoroFuture>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,44 +38,19 @@ static_assert(ItemPickerScreen::keyRole == PickerRowsModel::keyRole);
 
 namespace {
 
-// A row: the title over the subtitle; headings in the accent colour.
-class PickerRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QString subtitle = index.data(PickerRowsModel::subtitleRole).toString();
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        const ColorScheme& scheme = currentTheme().scheme;
-        if (!index.data(PickerRowsModel::rowRole).isValid()) {
-            painter->save();
-            painter->setPen(scheme.primary);
-            QFont font = base.font;
-            font.setBold(true);
-            painter->setFont(font);
-            painter->drawText(option.rect.adjusted(16, 0, -16, 0), Qt::AlignLeft | Qt::AlignBottom, base.text);
-            painter->restore();
-            return;
-        }
-        base.text.clear();
-        QStyle* style = base.widget ? base.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &base, base.widget).adjusted(4, 6, -4, -6);
-        painter->save();
-        painter->setPen(scheme.onSurface);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
-        painter->setPen(scheme.onSurfaceVariant);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignBottom, subtitle);
-        painter->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(index.data(PickerRowsModel::rowRole).isValid() ? 56 : 40);
-        return size;
-    }
-};
+// A press that moves this far is a drag, neither a tap nor a hold, as on the item list.
+constexpr int tapSlop = 18;
+
+// The records of the table that are not deleted, archived ones included: the maps the repository's
+// getAll gives, every column under its key, read straight from the statement instead of through
+// row objects first, which would take twice the memory for a while and leave it scattered.
+data::RecordList everyRecord(data::Connection& connection, const data::TableDeclaration& table)
+{
+    QStringList keys;
+    for (const data::Column& column : table.columns())
+        keys << column.key;
+    return data::selectRecords(connection, table, keys, QStringLiteral("WHERE \"deleted\" = 0"));
+}
 
 } // namespace
 
@@ -85,17 +63,21 @@ ItemPickerScreen::ItemPickerScreen(QString title, std::vector<const models::Item
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     bar_ = new AppBar(title_, this);
-    cancelSelect_ = new QToolButton;
+    cancelSelect_ = new QToolButton(bar_);
     cancelSelect_->setObjectName(QStringLiteral("picker-cancel-select"));
-    cancelSelect_->setIcon(makeIcon(Icon::close, currentTheme().scheme.onSurface));
+    cancelSelect_->setIcon(makeIcon(Icon::close, &ColorScheme::onSurface));
+    cancelSelect_->setIconSize(QSize(AppBar::iconSize, AppBar::iconSize));
     cancelSelect_->setToolTip(QStringLiteral("Stop selecting"));
     cancelSelect_->setAccessibleName(QStringLiteral("Stop selecting"));
     cancelSelect_->setAutoRaise(true);
-    bar_->layout()->addWidget(cancelSelect_);
+    static_cast<QHBoxLayout*>(bar_->layout())->insertWidget(0, cancelSelect_);
     select_ = textButton(QStringLiteral("Select"));
     select_->setObjectName(QStringLiteral("picker-select"));
     bar_->layout()->addWidget(select_);
     layout->addWidget(bar_);
+    // As high while selecting, with the close button alone, as with "Select": the rows stay put.
+    cancelSelect_->hide();
+    bar_->setMinimumHeight(bar_->sizeHint().height());
     sendBackToNavigator(bar_, this);
     connect(cancelSelect_, &QToolButton::clicked, this, &ItemPickerScreen::stopSelecting);
     connect(select_, &QPushButton::clicked, this, [this] { startSelecting(std::nullopt); });
@@ -107,17 +89,28 @@ ItemPickerScreen::ItemPickerScreen(QString title, std::vector<const models::Item
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("picker-search"));
     search_->setPlaceholderText(QStringLiteral("Search items"));
+    search_->setAccessibleName(QStringLiteral("Search items"));
     search_->setClearButtonEnabled(true);
-    search_->addAction(makeIcon(Icon::search, currentTheme().scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    search_->addAction(makeIcon(Icon::search, &ColorScheme::onSurfaceVariant), QLineEdit::LeadingPosition);
     column->addWidget(search_);
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("picker-progress"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setMaximumHeight(4);
+    column->addWidget(progress_);
     list_ = new QListView;
     list_->setObjectName(QStringLiteral("picker-list"));
     model_ = new PickerRowsModel(list_);
     list_->setModel(model_);
     list_->setItemDelegate(new PickerRowDelegate(list_));
-    list_->setIconSize(QSize(24, 24));
+    // Every row, heading or record, is as high as the others: the list lays out any number of them
+    // from the first one's size instead of measuring each.
+    list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
     column->addWidget(list_, 1);
     empty_ = new QLabel;
     empty_->setObjectName(QStringLiteral("picker-empty"));
@@ -126,19 +119,13 @@ ItemPickerScreen::ItemPickerScreen(QString title, std::vector<const models::Item
     column->addWidget(empty_, 1);
     done_ = filledButton(QString());
     done_->setObjectName(QStringLiteral("picker-done"));
-    done_->setIcon(makeIcon(Icon::pictureAsPdf, currentTheme().scheme.onPrimary));
+    done_->setIcon(makeIcon(Icon::pictureAsPdf, &ColorScheme::onPrimary));
     column->addWidget(done_);
     layout->addWidget(body, 1);
 
     connect(search_, &QLineEdit::textChanged, this, &ItemPickerScreen::search);
-    connect(search_, &QLineEdit::returnPressed, this, [this] {
-        if (selecting_ && done_->isEnabled())
-            finish();
-        else if (model_->rowCount() > 0)
-            list_->setFocus();
-    });
-    connect(list_, &QListView::clicked, this, &ItemPickerScreen::activate);
-    connect(list_, &QListView::activated, this, &ItemPickerScreen::activate);
+    search_->installEventFilter(this);
+    connect(model_, &PickerRowsModel::tickRequested, this, &ItemPickerScreen::toggle);
     connect(done_, &QPushButton::clicked, this, &ItemPickerScreen::finish);
     setFocusProxy(search_);
     redraw();
@@ -159,24 +146,34 @@ QCoro::Task<bool> ItemPickerScreen::mayLeave()
     co_return true;
 }
 
+// The records are read on the database worker and ordered, with their texts, on a worker of their
+// own; each hands over one shared result, so that nothing the size of the collection is copied
+// or freed on the UI thread.
 QCoro::Task<> ItemPickerScreen::load()
 {
     QPointer<ItemPickerScreen> self(this);
     AppState* state = AppState::of(this);
     if (!state || !state->db())
         co_return;
-    PickerRecords loaded;
+    std::shared_ptr<PickerRecords> loaded;
     try {
-        std::vector<data::RecordList> rows;
-        for (const models::ItemKind* kind : kinds_) {
-            const data::SyncRepository repo = kind->repo(*state->db());
-            data::RecordList records = co_await repo.getAll();
-            if (!self)
-                co_return;
-            rows.push_back(std::move(records));
+        std::vector<data::SyncRepository> repos;
+        for (const models::ItemKind* kind : kinds_)
+            repos.push_back(kind->repo(*state->db()));
+        QFuture<std::shared_ptr<std::vector<data::RecordList>>> reading =
+            state->db()->run([repos](data::Connection& connection) {
+                auto read = std::make_shared<std::vector<data::RecordList>>();
+                for (const data::SyncRepository& repo : repos)
+                    read->push_back(everyRecord(connection, repo.table()));
+                return read;
+            });
+        std::shared_ptr<std::vector<data::RecordList>> read = co_await reading;
+        if (!self) {
+            releaseOnWorker(std::move(*read));
+            co_return;
         }
-        QFuture<PickerRecords> ordering = runOnWorker([kinds = kinds_, rows = std::move(rows)]() mutable {
-            return pickerRecords(kinds, std::move(rows));
+        QFuture<std::shared_ptr<PickerRecords>> ordering = runOnWorker([kinds = kinds_, read] {
+            return std::make_shared<PickerRecords>(pickerRecords(kinds, std::move(*read)));
         });
         loaded = co_await ordering;
     } catch (...) {
@@ -188,23 +185,22 @@ QCoro::Task<> ItemPickerScreen::load()
         co_return;
     }
     if (!self) {
-        releaseOnWorker(std::move(loaded));
+        releaseOnWorker(std::move(*loaded));
         co_return;
     }
-    rows_ = std::move(loaded.rows);
+    rows_ = std::move(loaded->records);
     loaded_ = true;
-    model_->setTexts(std::move(loaded.headings), std::move(loaded.texts));
-    search();
+    model_->setTexts(std::move(loaded->texts));
+    redraw();
 }
 
 void ItemPickerScreen::search()
 {
     const int scroll = list_->verticalScrollBar()->value();
-    const QString current = list_->currentIndex().data(keyRole).toString();
+    const std::optional<Position> current = currentPosition();
     model_->setQuery(search_->text());
-    for (int row = 0; !current.isEmpty() && row < model_->rowCount(); ++row)
-        if (model_->index(row).data(keyRole).toString() == current)
-            list_->setCurrentIndex(model_->index(row));
+    if (const int row = current ? model_->rowOf(*current) : -1; row >= 0)
+        list_->setCurrentIndex(model_->index(row));
     redraw();
     list_->verticalScrollBar()->setValue(scroll);
 }
@@ -220,9 +216,9 @@ void ItemPickerScreen::redraw()
     done_->setText(doneLabel_ ? doneLabel_(count) : QString());
     done_->setEnabled(count > 0);
 
-    model_->setSelection(selecting_, selection_);
+    progress_->setVisible(!loaded_ && !readFailed_);
     if (!loaded_) {
-        empty_->setText(readFailed_ ? recordsUnreadableSentence : QStringLiteral("Loading…"));
+        empty_->setText(readFailed_ ? recordsUnreadableSentence : QString());
         empty_->show();
         list_->hide();
         return;
@@ -233,13 +229,24 @@ void ItemPickerScreen::redraw()
     list_->setVisible(!none);
 }
 
+void ItemPickerScreen::tap(Position position)
+{
+    if (selecting_)
+        toggle(position);
+    else
+        pick(position);
+}
+
 void ItemPickerScreen::toggle(Position position)
 {
-    const auto found = std::find(selection_.begin(), selection_.end(), position);
-    if (found != selection_.end())
-        selection_.erase(found);
-    else
+    if (!selecting_)
+        return;
+    const bool ticked = !model_->isTicked(position);
+    if (ticked)
         selection_.push_back(position);
+    else
+        selection_.erase(std::find(selection_.begin(), selection_.end(), position));
+    model_->setTicked(position, ticked);
     redraw();
 }
 
@@ -247,8 +254,11 @@ void ItemPickerScreen::startSelecting(std::optional<Position> first)
 {
     selecting_ = true;
     selection_.clear();
-    if (first)
+    model_->setSelecting(true);
+    if (first) {
         selection_.push_back(*first);
+        model_->setTicked(*first, true);
+    }
     redraw();
 }
 
@@ -256,19 +266,13 @@ void ItemPickerScreen::stopSelecting()
 {
     selecting_ = false;
     selection_.clear();
+    model_->setSelecting(false);
     redraw();
 }
 
-void ItemPickerScreen::activate(const QModelIndex& index)
+void ItemPickerScreen::pick(Position position)
 {
-    if (!index.isValid() || !index.data(PickerRowsModel::rowRole).isValid())
-        return;
-    const Position position{index.data(PickerRowsModel::kindRole).toInt(), index.data(PickerRowsModel::rowRole).toInt()};
-    if (selecting_) {
-        toggle(position);
-        return;
-    }
-    QList<PickedItem> picked{{kinds_[position.first], rows_[position.first][position.second]}};
+    QList<PickedItem> picked{{kinds_[size_t(position.first)], rows_[size_t(position.first)][size_t(position.second)]}};
     if (Navigator* navigator = Navigator::of(this))
         navigator->pop(QVariant::fromValue(picked));
 }
@@ -279,9 +283,123 @@ void ItemPickerScreen::finish()
         return;
     QList<PickedItem> picked;
     for (const Position& position : selection_)
-        picked.append({kinds_[position.first], rows_[position.first][position.second]});
+        picked.append({kinds_[size_t(position.first)], rows_[size_t(position.first)][size_t(position.second)]});
     if (Navigator* navigator = Navigator::of(this))
         navigator->pop(QVariant::fromValue(picked));
+}
+
+std::optional<ItemPickerScreen::Position> ItemPickerScreen::currentPosition() const
+{
+    return model_->positionAt(list_->currentIndex().row());
+}
+
+bool ItemPickerScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_->viewport())
+        return rowPressEvent(event) || Page::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && (watched == list_ || watched == search_))
+        return listKeyEvent(static_cast<QKeyEvent*>(event)) || Page::eventFilter(watched, event);
+    return Page::eventFilter(watched, event);
+}
+
+// Presses on the rows, as on the item list: a tap (a press and release that stay in place) is a
+// tap on the row; a hold of the item list's long-press time on a row while not selecting starts
+// selecting with that row, and its release does nothing more; the second press of a double click
+// does nothing, so that a double click is one tap.
+bool ItemPickerScreen::rowPressEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        pressAt_ = mouse->position().toPoint();
+        pressConsumed_ = false;
+        longPress_.reset();
+        const std::optional<Position> position = model_->positionAt(list_->indexAt(pressAt_).row());
+        AppState* state = AppState::of(this);
+        if (position && !selecting_ && state) {
+            QPointer<ItemPickerScreen> self(this);
+            longPress_ = state->scheduler().schedule(ItemListScreen::longPressTime, [self, at = *position] {
+                if (!self)
+                    return;
+                self->pressConsumed_ = true;
+                if (const int row = self->model_->rowOf(at); row >= 0)
+                    self->list_->setCurrentIndex(self->model_->index(row));
+                self->startSelecting(at);
+            });
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (longPress_ && (mouse->position().toPoint() - pressAt_).manhattanLength() >= tapSlop)
+            longPress_.reset();
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        longPress_.reset();
+        const QPoint at = mouse->position().toPoint();
+        if (std::exchange(pressConsumed_, true) || (at - pressAt_).manhattanLength() >= tapSlop)
+            return true;
+        const QModelIndex index = list_->indexAt(at);
+        if (const std::optional<Position> position = model_->positionAt(index.row())) {
+            list_->setCurrentIndex(index);
+            tap(*position);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        // Comes in place of the second press; its release is passed over with it.
+        pressConsumed_ = true;
+        longPress_.reset();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The keys of the list and the search field: Enter in the search finishes a selection, or goes to
+// the rows; Down goes to the rows; on a row, Enter taps it and Space ticks or unticks it (starting
+// to select when not selecting). Escape is left to the navigator, which asks mayLeave.
+bool ItemPickerScreen::listKeyEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (search_->hasFocus()) {
+        if (enter && selecting_ && done_->isEnabled()) {
+            finish();
+            return true;
+        }
+        if ((enter || event->key() == Qt::Key_Down) && list_->isVisible()) {
+            list_->setFocus(Qt::TabFocusReason);
+            if (!currentPosition())
+                for (int row = 0; row < model_->rowCount(); ++row)
+                    if (model_->positionAt(row)) {
+                        list_->setCurrentIndex(model_->index(row));
+                        break;
+                    }
+            return true;
+        }
+        return false;
+    }
+    const std::optional<Position> current = currentPosition();
+    if (!current || event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (enter) {
+        tap(*current);
+        return true;
+    }
+    if (event->key() == Qt::Key_Space) {
+        if (selecting_)
+            toggle(*current);
+        else
+            startSelecting(*current);
+        return true;
+    }
+    return false;
 }
 
 } // namespace ui

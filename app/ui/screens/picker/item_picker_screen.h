@@ -2,19 +2,23 @@
 
 #include "app/data/repository.h"
 #include "app/ui/shell/navigator.h"
+#include "app/util/scheduler.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QMetaType>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QModelIndex;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 
@@ -35,6 +39,8 @@ struct PickedItem {
 
 // Lets the user choose one item, or several, among the saved items of the given kinds, with a
 // word search. The push completes with a QList<PickedItem>, or with none when left with Back.
+// A tap picks one item; "Select", a long press on a row or Space starts choosing several, which a
+// tap, Space or the row's check box then tick and untick.
 class ItemPickerScreen : public Page {
     Q_OBJECT
 public:
@@ -51,18 +57,27 @@ public:
     bool isLoaded() const { return loaded_; }
     bool isSelecting() const { return selecting_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     using Position = std::pair<int, int>; // kind, row of the loaded list
 
     QCoro::Task<> load();
     void redraw();
+    // A tap on the record's row: while selecting it ticks or unticks it, otherwise it is picked.
+    void tap(Position position);
     void toggle(Position position);
     void startSelecting(std::optional<Position> first);
     void stopSelecting();
-    void activate(const QModelIndex& index);
+    void pick(Position position);
     // The search text changed: the rows matching it are shown.
     void search();
     void finish();
+    // The record of the list's current row, if any.
+    std::optional<Position> currentPosition() const;
+    bool rowPressEvent(QEvent* event);
+    bool listKeyEvent(QKeyEvent* event);
 
     QString title_;
     std::vector<const models::ItemKind*> kinds_;
@@ -71,15 +86,21 @@ private:
     QToolButton* cancelSelect_;
     QPushButton* select_;
     QLineEdit* search_;
+    QProgressBar* progress_;
     QListView* list_;
     PickerRowsModel* model_;
     QLabel* empty_;
     QPushButton* done_;
     std::vector<data::RecordList> rows_;
-    std::vector<Position> selection_;
+    std::vector<Position> selection_; // in the order ticked
     bool loaded_ = false;
     bool readFailed_ = false; // the items could not be read
     bool selecting_ = false;
+
+    // The press on a row that a hold turns into the start of a selection with that row.
+    std::unique_ptr<ScheduledCall> longPress_;
+    QPoint pressAt_;
+    bool pressConsumed_ = false;
 };
 
 } // namespace ui

@@ -2,11 +2,10 @@
 
 #include "app/models/item_kind.h"
 #include "app/ui/kit/icons.h"
+#include "app/ui/kit/kind_icon.h"
 #include "app/ui/kit/theme.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/value_format.h"
-
-#include <QBrush>
 
 #include <algorithm>
 #include <numeric>
@@ -15,16 +14,9 @@ namespace ui {
 
 namespace {
 
-QString rowTitle(const models::ItemKind& kind, const data::Record& record)
-{
-    const QString title = kind.titleOf(record).trimmed();
-    return title.isEmpty() ? QStringLiteral("Untitled ") + kind.singular() : title;
-}
-
-QString rowSubtitle(const models::ItemKind& kind, const data::Record& record)
+QString rowSubtitle(const QString& subtitle, const data::Record& record)
 {
     QStringList parts;
-    const QString subtitle = kind.subtitleOf(record);
     if (!subtitle.isEmpty())
         parts << subtitle;
     if (record.value(QStringLiteral("archived")).boolean().value_or(false))
@@ -34,91 +26,128 @@ QString rowSubtitle(const models::ItemKind& kind, const data::Record& record)
 
 } // namespace
 
-PickerRecords pickerRecords(const std::vector<const models::ItemKind*>& kinds, std::vector<data::RecordList> rows)
+PickerRecords pickerRecords(const std::vector<const models::ItemKind*>& kinds, std::vector<data::RecordList> records)
 {
     PickerRecords made;
     for (size_t k = 0; k < kinds.size(); ++k) {
         const models::ItemKind& kind = *kinds[k];
-        data::RecordList& records = rows[k];
+        data::RecordList& list = records[k];
+        std::vector<QString> titles;
+        titles.reserve(list.size());
         std::vector<QString> order;
-        order.reserve(records.size());
-        for (const data::Record& record : records)
-            order.push_back(kind.titleOf(record).toLower());
-        std::vector<size_t> places(records.size());
+        order.reserve(list.size());
+        for (const data::Record& record : list) {
+            titles.push_back(kind.titleOf(record));
+            order.push_back(titles.back().toLower());
+        }
+        std::vector<size_t> places(list.size());
         std::iota(places.begin(), places.end(), size_t(0));
         std::stable_sort(places.begin(), places.end(), [&order](size_t a, size_t b) { return order[a] < order[b]; });
         data::RecordList sorted;
-        sorted.reserve(records.size());
-        std::vector<PickerRowTexts> texts;
-        texts.reserve(records.size());
+        sorted.reserve(list.size());
+        PickerKindTexts texts{kind.id(), kind.plural(), {}};
+        texts.rows.reserve(list.size());
         for (const size_t place : places) {
-            const data::Record& record = records[place];
-            texts.push_back({QStringLiteral("pick-") + kind.id() + QLatin1Char('-') + record.value(QStringLiteral("id")).toString(),
-                             rowTitle(kind, record), rowSubtitle(kind, record),
-                             (kind.titleOf(record) + QLatin1Char(' ') + kind.subtitleOf(record)).toLower()});
-            sorted.push_back(std::move(records[place]));
+            const data::Record& record = list[place];
+            const QString& title = titles[place];
+            const QString subtitle = kind.subtitleOf(record);
+            const QString shownTitle = title.trimmed();
+            texts.rows.push_back({record.value(QStringLiteral("id")).toString(),
+                                  shownTitle.isEmpty() ? QStringLiteral("Untitled ") + kind.singular() : shownTitle,
+                                  rowSubtitle(subtitle, record), (title + QLatin1Char(' ') + subtitle).toLower()});
+            sorted.push_back(std::move(list[place]));
         }
-        made.headings << kind.plural();
-        made.rows.push_back(std::move(sorted));
+        made.records.push_back(std::move(sorted));
         made.texts.push_back(std::move(texts));
     }
     return made;
 }
 
-PickerRowsModel::PickerRowsModel(QObject* parent)
-    : QAbstractListModel(parent), chevron_(makeIcon(Icon::chevronRight, currentTheme().scheme.onSurfaceVariant))
-{
-}
+PickerRowsModel::PickerRowsModel(QObject* parent) : QAbstractListModel(parent) {}
 
 PickerRowsModel::~PickerRowsModel()
 {
     releaseOnWorker(std::move(texts_));
 }
 
-void PickerRowsModel::setTexts(QStringList headings, std::vector<std::vector<PickerRowTexts>> texts)
+void PickerRowsModel::setTexts(std::vector<PickerKindTexts> texts)
 {
-    headings_ = std::move(headings);
-    releaseOnWorker(std::exchange(texts_, std::move(texts)));
-    setQuery(QString());
+    beginResetModel();
+    std::swap(texts_, texts);
+    icons_.clear();
+    for (const PickerKindTexts& kind : texts_)
+        icons_.push_back(makeIcon(kindIcon(kind.kindId), &ColorScheme::onSurfaceVariant));
+    shown_ = matching();
+    endResetModel();
+    releaseOnWorker(std::move(texts));
 }
 
 void PickerRowsModel::setQuery(const QString& query)
 {
-    const QStringList words = searchWords(query);
+    QStringList words = searchWords(query);
+    if (words == words_)
+        return;
+    words_ = std::move(words);
+    std::vector<Shown> next = matching();
     beginResetModel();
-    shown_.clear();
-    for (int k = 0; k < int(texts_.size()); ++k) {
-        bool headed = false;
-        for (int r = 0; r < int(texts_[size_t(k)].size()); ++r) {
-            if (!containsWords(texts_[size_t(k)][size_t(r)].searched, words))
-                continue;
-            if (!std::exchange(headed, true))
-                shown_.push_back({k, -1});
-            shown_.push_back({k, r});
-        }
-    }
+    shown_.swap(next);
     endResetModel();
 }
 
-void PickerRowsModel::setSelection(bool selecting, std::vector<Position> selected)
+std::vector<PickerRowsModel::Shown> PickerRowsModel::matching() const
 {
+    std::vector<Shown> shown;
+    for (int k = 0; k < int(texts_.size()); ++k) {
+        const std::vector<PickerRowTexts>& rows = texts_[size_t(k)].rows;
+        bool headed = false;
+        for (int r = 0; r < int(rows.size()); ++r) {
+            if (!containsWords(rows[size_t(r)].searched, words_))
+                continue;
+            if (!std::exchange(headed, true))
+                shown.push_back({k, -1});
+            shown.push_back({k, r});
+        }
+    }
+    return shown;
+}
+
+void PickerRowsModel::setSelecting(bool selecting)
+{
+    if (selecting == selecting_ && ticked_.isEmpty())
+        return;
     selecting_ = selecting;
-    selected_ = std::move(selected);
+    ticked_.clear();
     if (!shown_.empty())
         emit dataChanged(index(0), index(int(shown_.size()) - 1));
 }
 
-int PickerRowsModel::rowOf(Position position) const
+void PickerRowsModel::setTicked(Position position, bool ticked)
 {
-    const auto found = std::find_if(shown_.begin(), shown_.end(), [&](const Shown& shown) {
-        return shown.kind == position.first && shown.row == position.second;
-    });
-    return found == shown_.end() ? -1 : int(found - shown_.begin());
+    if (ticked == isTicked(position))
+        return;
+    if (ticked)
+        ticked_.insert(keyOf(position));
+    else
+        ticked_.remove(keyOf(position));
+    if (const int row = rowOf(position); row >= 0)
+        emit dataChanged(index(row), index(row));
 }
 
-bool PickerRowsModel::isSelected(Position position) const
+int PickerRowsModel::rowOf(Position position) const
 {
-    return std::find(selected_.begin(), selected_.end(), position) != selected_.end();
+    const auto found = std::lower_bound(shown_.begin(), shown_.end(), position, [](const Shown& shown, Position wanted) {
+        return std::pair(shown.kind, shown.row) < wanted;
+    });
+    if (found == shown_.end() || found->kind != position.first || found->row != position.second)
+        return -1;
+    return int(found - shown_.begin());
+}
+
+std::optional<PickerRowsModel::Position> PickerRowsModel::positionAt(int row) const
+{
+    if (row < 0 || row >= int(shown_.size()) || shown_[size_t(row)].row < 0)
+        return std::nullopt;
+    return Position{shown_[size_t(row)].kind, shown_[size_t(row)].row};
 }
 
 int PickerRowsModel::rowCount(const QModelIndex& parent) const
@@ -128,9 +157,10 @@ int PickerRowsModel::rowCount(const QModelIndex& parent) const
 
 Qt::ItemFlags PickerRowsModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid() || shown_[size_t(index.row())].row < 0)
+    if (!index.isValid() || index.row() >= int(shown_.size()) || shown_[size_t(index.row())].row < 0)
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return selecting_ ? flags | Qt::ItemIsUserCheckable : flags;
 }
 
 QVariant PickerRowsModel::data(const QModelIndex& index, int role) const
@@ -138,33 +168,42 @@ QVariant PickerRowsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= int(shown_.size()))
         return {};
     const Shown& shown = shown_[size_t(index.row())];
+    const PickerKindTexts& kind = texts_[size_t(shown.kind)];
     if (shown.row < 0)
-        return role == Qt::DisplayRole ? QVariant(headings_.at(shown.kind)) : QVariant();
-    const PickerRowTexts& texts = texts_[size_t(shown.kind)][size_t(shown.row)];
+        return role == Qt::DisplayRole || role == Qt::AccessibleTextRole ? QVariant(kind.heading) : QVariant();
+    const PickerRowTexts& texts = kind.rows[size_t(shown.row)];
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
         return texts.title;
+    case subtitleRole:
+    case Qt::AccessibleDescriptionRole:
+        return texts.subtitle;
     case keyRole:
-        return texts.key;
+        return QStringLiteral("pick-") + kind.kindId + QLatin1Char('-') + texts.id;
     case kindRole:
         return shown.kind;
     case rowRole:
         return shown.row;
-    case subtitleRole:
-        return texts.subtitle;
     case Qt::CheckStateRole:
         if (!selecting_)
             return {};
-        return isSelected({shown.kind, shown.row}) ? Qt::Checked : Qt::Unchecked;
-    case Qt::BackgroundRole:
-        if (selecting_ && isSelected({shown.kind, shown.row}))
-            return QBrush(currentTheme().scheme.secondaryContainer);
-        return {};
+        return isTicked({shown.kind, shown.row}) ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:
-        return selecting_ ? QVariant() : QVariant(chevron_);
+        return selecting_ ? QVariant() : QVariant(icons_[size_t(shown.kind)]);
     default:
         return {};
     }
+}
+
+bool PickerRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const std::optional<Position> position = positionAt(index.isValid() ? index.row() : -1);
+    if (role != Qt::CheckStateRole || !selecting_ || !position)
+        return false;
+    if ((value.toInt() == Qt::Checked) != isTicked(*position))
+        emit tickRequested(*position);
+    return true;
 }
 
 } // namespace ui

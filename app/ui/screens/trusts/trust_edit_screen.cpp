@@ -9,7 +9,6 @@
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/centred_column.h"
 #include "app/ui/kit/icons.h"
-#include "app/ui/kit/kind_icon.h"
 #include "app/ui/kit/question_dialog.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
@@ -18,8 +17,11 @@
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/date_field.h"
 #include "app/ui/widgets/documents_section.h"
+#include "app/ui/widgets/item_rows_model.h"
 #include "app/ui/widgets/list_tile.h"
 #include "app/ui/widgets/read_failure.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -122,12 +124,30 @@ TrustEditScreen::TrustEditScreen(AppState& state, std::optional<QString> trustId
     documentsSlot_ = new QVBoxLayout;
     form->addLayout(documentsSlot_);
     registered_ = new QWidget;
-    auto* registered = new QVBoxLayout(registered_);
-    registered->setContentsMargins(0, 0, 0, 0);
-    registered->addWidget(listDivider());
-    registered->addWidget(listHeading(QStringLiteral("Registered to this trust")));
-    itemRows_ = new QVBoxLayout;
-    registered->addLayout(itemRows_);
+    registeredColumn_ = new QVBoxLayout(registered_);
+    registeredColumn_->setContentsMargins(0, 0, 0, 0);
+    registeredColumn_->addWidget(listDivider());
+    registeredColumn_->addWidget(listHeading(QStringLiteral("Registered to this trust")));
+    noItems_ = new QLabel(QStringLiteral("None yet. Set \"Registered to\" to Trust on a firearm or suppressor."));
+    noItems_->setWordWrap(true);
+    noItems_->setProperty("role", QStringLiteral("muted"));
+    noItems_->hide();
+    registeredColumn_->addWidget(noItems_);
+    items_ = new ItemRowsModel({.keyPrefix = QStringLiteral("trust-item-"), .kindIcon = true, .chevron = true}, this);
+    itemsView_ = new RowsView;
+    itemsView_->setObjectName(QStringLiteral("trust-items"));
+    itemsView_->setModel(items_);
+    auto* rows = new TileDelegate(itemsView_);
+    // An archived item's line under its title: every row keeps room for it, and all are as high.
+    rows->setRoomForSubtitle(true);
+    itemsView_->setItemDelegate(rows);
+    itemsView_->setUniformItemSizes(true);
+    itemsView_->fitToRows();
+    connect(itemsView_, &RowsView::rowChosen, this, [this](const QModelIndex& index) {
+        if (const ItemRow* row = items_->itemAt(index.row()))
+            runDetached(openItem(row->kind, row->record.value(QStringLiteral("id")).toString()));
+    });
+    registeredColumn_->addWidget(itemsView_);
     form->addWidget(registered_);
 
     connect(name_, &QLineEdit::textEdited, this, &TrustEditScreen::markDirty);
@@ -295,7 +315,7 @@ QCoro::Task<> TrustEditScreen::loadItems()
     if (!id_ || !state_.db())
         co_return;
     const QString id = *id_;
-    std::vector<std::pair<const models::TableItemKind*, data::Record>> items;
+    std::vector<ItemRow> items;
     try {
         for (const models::TableItemKind* kind : services::trustKinds()) {
             const data::SyncRepository repo = kind->repo(*state_.db());
@@ -305,46 +325,22 @@ QCoro::Task<> TrustEditScreen::loadItems()
             for (const data::Record& row : rows) {
                 if (row.value(QStringLiteral("registeredTo")).toString() == QLatin1String("Trust") &&
                     row.value(QStringLiteral("trustId")).toString() == id)
-                    items.emplace_back(kind, row);
+                    items.push_back({kind, row});
             }
         }
     } catch (...) {
         // The trust itself can still be edited; its items' place says they could not be read.
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
         if (self)
-            self->itemRows_->addWidget(readFailedLabel(recordsUnreadableSentence, Qt::AlignLeft | Qt::AlignVCenter));
+            self->registeredColumn_->addWidget(readFailedLabel(recordsUnreadableSentence, Qt::AlignLeft | Qt::AlignVCenter));
         co_return;
     }
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-        return a.first->titleOf(a.second).toLower() < b.first->titleOf(b.second).toLower();
+    std::stable_sort(items.begin(), items.end(), [](const ItemRow& a, const ItemRow& b) {
+        return a.kind->titleOf(a.record).toLower() < b.kind->titleOf(b.record).toLower();
     });
-    items_ = std::move(items);
-    showItems();
-}
-
-void TrustEditScreen::showItems()
-{
-    while (QLayoutItem* item = itemRows_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-    if (items_.empty()) {
-        auto* none = new QLabel(QStringLiteral("None yet. Set \"Registered to\" to Trust on a firearm or suppressor."));
-        none->setWordWrap(true);
-        none->setProperty("role", QStringLiteral("muted"));
-        itemRows_->addWidget(none);
-        return;
-    }
-    for (const auto& [kind, row] : items_) {
-        const bool archived = row.value(QStringLiteral("archived")).boolean().value_or(false);
-        const QString id = row.value(QStringLiteral("id")).toString();
-        auto* tile = new ListTile(kind->titleOf(row), archived ? QStringLiteral("Archived") : QString(), kindIcon(kind->id()));
-        tile->setObjectName(QStringLiteral("trust-item-") + id);
-        tile->setTrailing(iconLabel(Icon::chevronRight, 20, currentTheme().scheme.onSurfaceVariant));
-        connect(tile, &QAbstractButton::clicked, this, [this, itemKind = kind, id] { runDetached(openItem(itemKind, id)); });
-        itemRows_->addWidget(tile);
-    }
+    noItems_->setVisible(items.empty());
+    itemsView_->setVisible(!items.empty());
+    items_->setRows(std::move(items));
 }
 
 QCoro::Task<> TrustEditScreen::openItem(const models::TableItemKind* kind, QString id)

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 class AppState;
@@ -27,6 +26,8 @@ namespace ui {
 class AppBar;
 class DateTextField;
 class DocumentsSection;
+class ItemRowsModel;
+class RowsView;
 
 // Creates or edits one trust: its exact name, date, trustees and notes; lists the items
 // registered to it and deletes it with undo. With returnId (the item form's "New trust") the
@@ -45,6 +46,8 @@ public:
     bool isLoaded() const { return loaded_; }
     bool isDirty() const { return dirty_; }
     const std::optional<QString>& trustId() const { return id_; }
+    // The items registered to the trust.
+    RowsView* itemsView() const { return itemsView_; }
 
     // The record the page saves: every key it edits, with none for an emptied field.
     data::Record record() const;
@@ -62,7 +65,6 @@ private:
     void showState();
     // Tab meets the trustee rows where they stand, though they are made after what follows them.
     void orderTabs();
-    void showItems();
     QCoro::Task<> openItem(const models::TableItemKind* kind, QString id);
 
     AppState& state_;
@@ -86,8 +88,10 @@ private:
     QVBoxLayout* documentsSlot_;
     DocumentsSection* documents_ = nullptr;
     QWidget* registered_;
-    QVBoxLayout* itemRows_;
-    std::vector<std::pair<const models::TableItemKind*, data::Record>> items_;
+    QVBoxLayout* registeredColumn_;
+    QLabel* noItems_;
+    ItemRowsModel* items_;
+    RowsView* itemsView_;
     bool loaded_ = false;
     bool dirty_ = false;
     bool saving_ = false;

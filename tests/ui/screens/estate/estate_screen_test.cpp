@@ -208,6 +208,20 @@ TEST_F(EstateScreenTest, cancellingTheConfirmationOrThePickWritesNothingButUnsav
     EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 60000));
 }
 
+// Checks or unchecks the row of that name as a click on its box does.
+void clickRow(ui::EstatePickModel& model, const QString& name)
+{
+    const QModelIndex row = model.rowNamed(name);
+    ASSERT_TRUE(row.isValid()) << name.toStdString();
+    const bool checked = row.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    model.setData(row, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+bool isChecked(const ui::EstatePickModel& model, const QString& name)
+{
+    return model.rowNamed(name).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
 TEST(EstatePickList, aCategoryIsCheckedExactlyWhenAllItsItemsAre)
 {
     models::EstateItems items;
@@ -222,21 +236,39 @@ TEST(EstatePickList, aCategoryIsCheckedExactlyWhenAllItsItemsAre)
     bow.row = data::Record{{"id", "b1"}};
     items.push_back(bow);
     ui::EstatePickList list(items);
-    auto* firearms = list.findChild<QCheckBox*>(QStringLiteral("estate-pick-kind-firearm"));
-    auto* first = list.findChild<QCheckBox*>(QStringLiteral("estate-pick-firearm:f1"));
-    ASSERT_TRUE(firearms && first);
-    EXPECT_EQ(list.findChild<QCheckBox*>(QStringLiteral("estate-pick-kind-suppressor")), nullptr);
-    EXPECT_TRUE(firearms->isChecked());
-    EXPECT_FALSE(firearms->isTristate());
-    first->click();
-    EXPECT_FALSE(firearms->isChecked());
+    ui::EstatePickModel& model = *list.model();
+    const QString firearms = QStringLiteral("estate-pick-kind-firearm");
+    const QString first = QStringLiteral("estate-pick-firearm:f1");
+    ASSERT_TRUE(model.rowNamed(firearms).isValid() && model.rowNamed(first).isValid());
+    EXPECT_FALSE(model.rowNamed(QStringLiteral("estate-pick-kind-suppressor")).isValid());
+    EXPECT_TRUE(isChecked(model, firearms));
+    clickRow(model, first);
+    EXPECT_FALSE(isChecked(model, firearms));
+    EXPECT_NE(model.rowNamed(firearms).data(Qt::CheckStateRole).toInt(), Qt::PartiallyChecked);
     EXPECT_EQ(list.picked(), (QSet<QString>{"firearm:f2", "bow:b1"}));
-    firearms->click();
-    EXPECT_TRUE(first->isChecked());
+    clickRow(model, firearms);
+    EXPECT_TRUE(isChecked(model, first));
     EXPECT_EQ(list.picked().size(), 3);
-    list.findChild<QCheckBox*>(QStringLiteral("estate-pick-kind-bow"))->click();
-    firearms->click();
+    clickRow(model, QStringLiteral("estate-pick-kind-bow"));
+    clickRow(model, firearms);
     EXPECT_TRUE(list.picked().isEmpty());
+}
+
+// The dialog lists the items of a large collection in a view that makes only the rows in sight:
+// no widget per item.
+TEST(EstatePickList, makesNoWidgetPerItem)
+{
+    models::EstateItems items;
+    for (int i = 0; i < 2000; ++i) {
+        models::EstateItem item;
+        item.kind = &models::firearmKind();
+        item.row = data::Record{{"id", QStringLiteral("f%1").arg(i)}, {"make", "Make"}, {"model", QString::number(i)}};
+        items.push_back(item);
+    }
+    ui::EstatePickList list(items);
+    EXPECT_EQ(list.model()->rowCount(), 2001);
+    EXPECT_LT(list.findChildren<QWidget*>().size(), 50);
+    EXPECT_EQ(list.picked().size(), 2000);
 }
 
 TEST_F(EstateScreenTest, continuingWithNothingCheckedMakesAPacketWithoutItemsThatSavesThroughTheDialog)
@@ -245,7 +277,9 @@ TEST_F(EstateScreenTest, continuingWithNothingCheckedMakesAPacketWithoutItemsTha
     EstateScreen* screen = openLoaded();
     screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
     press(QStringLiteral("estate-confirm-yes"));
-    awaitShown<QCheckBox>(QStringLiteral("estate-pick-kind-firearm"))->click();
+    auto* pick = awaitShown<ui::EstatePickList>(QStringLiteral("estate-pick"));
+    ASSERT_NE(pick, nullptr);
+    clickRow(*pick->model(), QStringLiteral("estate-pick-kind-firearm"));
     press(QStringLiteral("estate-pick-continue"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<EstatePacketScreen*>(navigator.currentPage()) != nullptr; }, 20000));
     auto* packet = qobject_cast<EstatePacketScreen*>(navigator.currentPage());

@@ -1,5 +1,7 @@
 #include "app/ui/screens/home/attention_rows.h"
 
+#include "app/ui/screens/home/attention_list.h"
+
 #include "app/models/item_kind.h"
 #include "app/ui/format.h"
 
@@ -80,6 +82,34 @@ TEST(AttentionRowsTest, entriesFallIntoTheirGroupsInDueOrder)
     EXPECT_EQ(ids(groups.due), (QStringList{"used", "later", "late"}));
     EXPECT_EQ(ids(groups.soon), (QStringList{"soon1", "soon2"}));
     EXPECT_EQ(ids(groups.never), (QStringList{"alpha", "used", "zeta"}));
+}
+
+TEST(AttentionRowsTest, rowsAlikeShareOneSecondLineAndRowsThatDifferInAnyPartHaveTheirOwn)
+{
+    // All due, all titled alike, so that only what the line shows tells them apart.
+    auto due = [](qint64 interval, int cleanedDaysAgo, int dueInDays) {
+        return entry("x", CleaningStatus::due, dueInDays, interval, cleanedDaysAgo);
+    };
+    CleaningEntry suppressor = due(30, 40, -10);
+    suppressor.kind = &models::suppressorKind();
+    CleaningEntry laterTheSameDay = due(30, 40, -10);
+    laterTheSameDay.lastCleaned = laterTheSameDay.lastCleaned->addSecs(3600);
+    auto entries = std::make_shared<std::vector<CleaningEntry>>(std::vector<CleaningEntry>{
+        due(30, 40, -10), due(30, 40, -10), due(31, 40, -10), due(30, 41, -10), due(30, 40, -11), suppressor,
+        laterTheSameDay});
+    const std::shared_ptr<const ui::AttentionList> list = ui::layOutAttention(services::AttentionPair{entries, {}}, today);
+    QSet<int> lines;
+    int cleaningRows = 0;
+    for (const ui::AttentionRow& row : list->rows) {
+        if (row.kind != ui::AttentionRow::Kind::cleaning)
+            continue;
+        ++cleaningRows;
+        lines.insert(row.wrapped);
+        EXPECT_EQ(list->wrapped[size_t(row.wrapped)].text, ui::cleaningSubtitle(*row.entry, today));
+    }
+    EXPECT_EQ(cleaningRows, 7);
+    // The first two are alike, and so is the one cleaned later on the same day.
+    EXPECT_EQ(lines.size(), 5);
 }
 
 TEST(AttentionRowsTest, daysAgoAndTheLowLotLine)

@@ -4,16 +4,19 @@
 #include "app/data/transaction.h"
 #include "app/services/cleaning_service.h"
 #include "app/ui/screens/home/attention_list_model.h"
+#include "app/ui/screens/home/attention_row_delegate.h"
 #include "app/ui/screens/home/home_destinations.h"
 #include "support/collection_fixture.h"
 #include "support/ui_gap_watch.h"
 #include "ui/screens/home/home_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -87,6 +90,20 @@ public:
     bool awaitRows(int rows)
     {
         return QTest::qWaitFor([&] { return screen()->listView()->model()->rowCount() == rows; }, 60000);
+    }
+    // The buttons shown on the rows that stick out of the list's width.
+    QStringList buttonsOutOfView() const
+    {
+        QStringList out;
+        const QWidget* viewport = screen()->listView()->viewport();
+        for (QAbstractButton* button : screen()->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || !viewport->isAncestorOf(button))
+                continue;
+            const int left = button->mapTo(viewport, QPoint(0, 0)).x();
+            if (left < 0 || left + button->width() > viewport->width())
+                out << button->objectName();
+        }
+        return out;
     }
     QString lot(const QString& caliber, std::optional<qint64> quantity, std::optional<qint64> alert)
     {
@@ -230,6 +247,141 @@ TEST_F(NotificationsScreenTest, aChangedDefaultIntervalCountsAgain)
     ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
     await(state.setDefaultCleaningDays(60));
     EXPECT_TRUE(awaitBadge(QString()));
+}
+
+TEST_F(NotificationsScreenTest, theRowButtonsFollowTheWindowMadeNarrowerInOneStepOrMany)
+{
+    const QString first = firearm(QStringLiteral("A"), 40, 30);
+    firearm(QStringLiteral("B"), 28, 30);
+    // Besides the never-cleaned rows: A under the due header (in place of its note), B under its own.
+    ASSERT_TRUE(awaitRows(neverCleaned(30) + 2));
+    showTab();
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"un-maximised to 1000 px", {1000}},
+        {"to 420 px at once", {420}},
+        {"dragged narrower", {1200, 1100, 900, 700, 520, 420}},
+    };
+    for (const auto& [name, widths] : cases) {
+        SCOPED_TRACE(name);
+        navigator->resize(1280, 720);
+        QApplication::processEvents();
+        for (const int width : widths) {
+            navigator->resize(width, 720);
+            QApplication::processEvents();
+        }
+        ASSERT_NE(screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + first), nullptr);
+        EXPECT_EQ(buttonsOutOfView().join(u' ').toStdString(), "");
+        // Rows made taller for the new width keep their buttons in view too.
+        QTest::qWait(100);
+        EXPECT_EQ(buttonsOutOfView().join(u' ').toStdString(), "");
+        EXPECT_FALSE(markButtons().isEmpty());
+    }
+}
+
+TEST_F(NotificationsScreenTest, theSecondLineWrapsWholeAtANarrowWindowAndIsTheRowsDescription)
+{
+    const QString id = firearm(QStringLiteral("A"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    showTab();
+    const QAbstractItemModel* rows = screen()->listView()->model();
+    const QModelIndex row = rows->index(1, 0);
+    ASSERT_EQ(row.data(ui::AttentionListModel::idRole).toString(), id);
+    const QString second = row.data(ui::AttentionListModel::subtitleRole).toString();
+    ASSERT_TRUE(second.contains(QStringLiteral("Overdue by 10 days")));
+    EXPECT_EQ(row.data(Qt::AccessibleDescriptionRole).toString().toStdString(), second.toStdString());
+
+    for (const int width : {1000, 420}) {
+        SCOPED_TRACE(width);
+        navigator->resize(width, 720);
+        QApplication::processEvents();
+        QListView* list = screen()->listView();
+        // The line wrapped in the room left of the buttons needs this height under the title.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* mark = screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + id);
+                if (!mark)
+                    return false;
+                QFont font = list->font();
+                font.setPixelSize(14);
+                const int room = mark->mapTo(list->viewport(), QPoint(0, 0)).x() - ui::AttentionRowDelegate::sidePadding - 8;
+                const int needed = QFontMetrics(font).boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, second).height();
+                return list->visualRect(row).height() >= 24 + needed;
+            },
+            5000))
+            << list->visualRect(row).height();
+    }
+    // At 420 px the line takes several lines, so the row is taller than one of a single line.
+    EXPECT_GT(screen()->listView()->visualRect(row).height(), ui::AttentionRowDelegate::rowHeight);
+}
+
+TEST_F(NotificationsScreenTest, aTitleCutShortAtANarrowWindowIsShownWholeOnHover)
+{
+    const QString id = firearm(QStringLiteral("Python 357 Magnum with a six-inch barrel"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    showTab();
+    navigator->resize(420, 720);
+    QApplication::processEvents();
+    QListView* list = screen()->listView();
+    const QModelIndex row = list->model()->index(1, 0);
+    ASSERT_EQ(row.data(ui::AttentionListModel::idRole).toString(), id);
+    // Over the title, where the row's buttons lie over the row.
+    const QPoint at = list->visualRect(row).topLeft() + QPoint(40, 20);
+    QWidget* under = list->viewport()->childAt(at) ? list->viewport()->childAt(at) : list->viewport();
+    QHelpEvent hover(QEvent::ToolTip, under->mapFrom(list->viewport(), at), list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(under, &hover);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(QToolTip::text().toStdString(), "Colt Python 357 Magnum with a six-inch barrel");
+    QToolTip::hideText();
+}
+
+TEST_F(NotificationsScreenTest, eachRowButtonSaysWhichItemItActsOn)
+{
+    const QString id = firearm(QStringLiteral("Python"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    showTab();
+    auto* mark = screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + id);
+    auto* open = screen()->findChild<QAbstractButton*>(QStringLiteral("open-") + id);
+    ASSERT_NE(mark, nullptr);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(mark->text(), QStringLiteral("Mark cleaned"));
+    EXPECT_EQ(open->toolTip(), QStringLiteral("Open"));
+    const QString second = screen()->model()->index(1).data(ui::AttentionListModel::subtitleRole).toString();
+    const std::pair<QWidget*, const char*> buttons[] = {{mark, "Mark cleaned: Colt Python"}, {open, "Open: Colt Python"}};
+    for (const auto& [button, name] : buttons) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name).toStdString(), name);
+        EXPECT_EQ(read->text(QAccessible::Description).toStdString(), second.toStdString());
+    }
+}
+
+TEST_F(NotificationsScreenTest, markCleanedFromTheKeyboardHandsTheFocusToTheNextRowsButton)
+{
+    const QString a = firearm(QStringLiteral("A"), 50, 30);
+    const QString b = firearm(QStringLiteral("B"), 45, 30);
+    const QString c = firearm(QStringLiteral("C"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("3")));
+    showTab();
+    auto* mark = screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + a);
+    ASSERT_NE(mark, nullptr);
+    mark->setFocus(Qt::TabFocusReason);
+    const auto focusedName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string();
+    };
+    // Each press marks one and leaves the focus on the next one's button, also once the list has
+    // dropped the one marked.
+    for (const auto& [next, badgeAfter] : {std::pair{b, "2"}, std::pair{c, "1"}}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(focusedName(), "mark-cleaned-" + next.toStdString());
+        ASSERT_TRUE(awaitBadge(QString::fromUtf8(badgeAfter)));
+        QApplication::processEvents();
+        EXPECT_EQ(focusedName(), "mark-cleaned-" + next.toStdString());
+    }
+    // With none left below, the list keeps the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(awaitBadge(QString()));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), screen()->listView());
 }
 
 } // namespace

@@ -246,6 +246,38 @@ TEST_F(ItemListScreenTest, selectionSpansTabsAndSelectAllTakesOnlyTheSearchedRow
     EXPECT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage() != screen; }, 5000));
 }
 
+// The actions menu's entries are made again when their label or the busy flag changes, not at
+// every delivery of the rows: with thousands of rows picked, each making meant a pass over them.
+TEST_F(ItemListScreenTest, aDeliveryThatChangesNoEntryOfTheActionsMenuKeepsItsEntries)
+{
+    const QString a = put(models::firearmKind(), Record{{"make", "Glock"}, {"model", "17"}});
+    const QString b = put(models::firearmKind(), Record{{"make", "Sig"}, {"model", "P226"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+    select(screen, {a});
+    QPointer<QAction> entry = screen->findChild<QAction*>(QStringLiteral("select-all"));
+    ASSERT_FALSE(entry.isNull());
+    EXPECT_EQ(entry->text(), QStringLiteral("Select all in this tab"));
+
+    const QString c = put(models::firearmKind(), Record{{"make", "Ruger"}, {"model", "LCP"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 3; }, 5000));
+    EXPECT_FALSE(entry.isNull());
+
+    menuEntry(screen, QStringLiteral("select-all"));
+    EXPECT_EQ(screen->selection().size(), 3);
+    entry = screen->findChild<QAction*>(QStringLiteral("select-all"));
+    EXPECT_EQ(entry->text(), QStringLiteral("Unselect all in this tab"));
+    put(models::firearmKind(), Record{{"id", c}, {"model", "LCP II"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(screen, c).data(Qt::DisplayRole).toString().contains("LCP II"); }, 5000));
+    EXPECT_FALSE(entry.isNull());
+    EXPECT_EQ(entry->text(), QStringLiteral("Unselect all in this tab"));
+
+    // A new row not picked: the same delivery changes the label.
+    put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 4; }, 5000));
+    EXPECT_EQ(screen->findChild<QAction*>(QStringLiteral("select-all"))->text(), QStringLiteral("Select all in this tab"));
+}
+
 TEST_F(ItemListScreenTest, aHoldOfHalfASecondSelectsAndATapOpensTheItemsPage)
 {
     const QString gun = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Colt"}});

@@ -1,6 +1,7 @@
 // The item list's parts on their own, without the screen: the selection, the bulk actions with
 // their undo window, and the quantity panel.
 #include "app/ui/screens/item_list/list_bulk_actions.h"
+#include "app/ui/screens/item_list/list_bulk_progress.h"
 #include "app/ui/screens/item_list/list_quantity_panel.h"
 #include "app/ui/screens/item_list/list_selection.h"
 #include "ui/screens/items/item_form_fixture.h"
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <future>
 
 namespace {
 
@@ -83,6 +85,30 @@ TEST(ListSelection, theArchiveReasonOutlivesCancelButTheTypeStartsAfreshAndClear
 
 class ListPartsTest : public ItemFormFixture {};
 
+// Holds the database worker from the job it posts until released: jobs posted meanwhile wait.
+class WorkerGate {
+public:
+    explicit WorkerGate(data::AppDatabase& db)
+    {
+        std::shared_future<void> opened = open_.get_future().share();
+        held_ = db.run([opened](data::Connection&) { opened.wait(); });
+    }
+    ~WorkerGate() { release(); }
+    WorkerGate(const WorkerGate&) = delete;
+    WorkerGate& operator=(const WorkerGate&) = delete;
+
+    void release()
+    {
+        if (!std::exchange(released_, true))
+            open_.set_value();
+    }
+
+private:
+    std::promise<void> open_;
+    bool released_ = false;
+    QFuture<void> held_;
+};
+
 // The bulk actions need only the collection, a selection and a widget to speak on.
 TEST_F(ListPartsTest, bulkActionsRunOnThePickedItemsOneAtATimeAndUndoPutsThemBack)
 {
@@ -119,6 +145,85 @@ TEST_F(ListPartsTest, bulkActionsRunOnThePickedItemsOneAtATimeAndUndoPutsThemBac
     EXPECT_EQ(actions.undoState(), nullptr);
     for (const Record& item : all(models::firearmKind()))
         EXPECT_EQ(item.value(QStringLiteral("firearmType")), data::Value(QStringLiteral("Pistol")));
+}
+
+// Marking cleaned goes item by item; its progress shows once it has run a moment, and Cancel stops
+// it before the next item. The items done stay done and their undo window opens for them alone;
+// undo takes them back and leaves the others as they were.
+TEST_F(ListPartsTest, aCleanCancelledMidwayKeepsTheItemsDoneAndItsUndoTakesThemBack)
+{
+    const qint64 before = 1'600'000'000'000;
+    {
+        QStringList ids;
+        for (int i = 0; i < 4; ++i)
+            ids << put(models::firearmKind(), Record{{"make", "Colt"}, {"model", QString::number(i)}, {"lastCleanedDate", before}});
+        const auto dates = [&] {
+            QList<bool> cleaned;
+            for (const QString& id : ids)
+                cleaned << (await(models::firearmKind().repo(db()).getOne(id))->value("lastCleanedDate") != data::Value(before));
+            return cleaned;
+        };
+        ListSelection selection;
+        ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+        actions.setStepJobs({std::chrono::milliseconds(60'000), 1});
+        selection.toggleAll(ids);
+
+        // The first item's job waits behind the first gate, the second item's behind the second.
+        auto first = std::make_unique<WorkerGate>(db());
+        QCoro::Task<> cleaning = actions.cleanPicked();
+        WorkerGate second(db());
+        EXPECT_TRUE(actions.isBusy());
+        EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("bulk-progress")), nullptr);
+        scheduler->advance(ui::BulkProgress::showAfter);
+        first->release();
+        QLabel* count = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            count = window->findChild<QLabel*>(QStringLiteral("bulk-progress-count"));
+            return count && count->text() == QStringLiteral("1 of 4 firearms");
+        }, 5000));
+        window->findChild<QPushButton*>(QStringLiteral("bulk-progress-cancel"))->click();
+        second.release();
+        await(std::move(cleaning));
+
+        EXPECT_FALSE(actions.isBusy());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->findChild<QWidget*>(QStringLiteral("bulk-progress")); }, 5000));
+        EXPECT_EQ(dates(), (QList<bool>{true, false, false, false}));
+        ASSERT_NE(actions.undoState(), nullptr);
+        EXPECT_EQ(actions.undoState()->message, QStringLiteral("1 firearm marked cleaned today"));
+        EXPECT_TRUE(selection.isEmpty());
+
+        await(actions.undoLast());
+        EXPECT_EQ(dates(), (QList<bool>{false, false, false, false}));
+    }
+}
+
+// Cancelled (by Cancel or Escape) before its first item, the clean has done nothing: no undo
+// window, and the items stay picked with nothing written.
+TEST_F(ListPartsTest, aCleanCancelledBeforeItsFirstItemKeepsTheSelection)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        const QString a = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "One"}});
+        ListSelection selection;
+        ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+        selection.toggle(a);
+        auto gate = std::make_unique<WorkerGate>(db());
+        QCoro::Task<> cleaning = actions.cleanPicked();
+        scheduler->advance(ui::BulkProgress::showAfter);
+        QWidget* dialog = window->findChild<QWidget*>(QStringLiteral("bulk-progress"));
+        ASSERT_NE(dialog, nullptr);
+        if (escape) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->findChild<QWidget*>(QStringLiteral("bulk-progress")); }, 5000));
+        } else {
+            window->findChild<QPushButton*>(QStringLiteral("bulk-progress-cancel"))->click();
+        }
+        gate->release();
+        await(std::move(cleaning));
+        EXPECT_EQ(actions.undoState(), nullptr);
+        EXPECT_EQ(selection.ids(), QStringList{a});
+        EXPECT_TRUE(await(models::firearmKind().repo(db()).getOne(a))->value("lastCleanedDate").isNull());
+    }
 }
 
 TEST_F(ListPartsTest, theUndoWindowClosesAfterItsTimeUnlessANewerOneOpened)

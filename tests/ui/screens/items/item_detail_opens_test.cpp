@@ -8,6 +8,8 @@
 #include "app/ui/screens/laws/laws_screen.h"
 #include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/widgets/nfa_card.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
 #include "app/ui/widgets/trust_badge.h"
 
 namespace {
@@ -91,7 +93,10 @@ TEST_F(ItemDetailOpensTest, theTrustBadgeOpensItsTrustsPageOnlyWhenTheTrustIsKno
         ASSERT_TRUE(QTest::qWaitFor([&] { return trustPage->isLoaded(); }, 5000));
         EXPECT_EQ(trustPage->trustId(), std::optional<QString>(trust));
         EXPECT_EQ(trustPage->findChild<QLineEdit*>("trust-name")->text(), QStringLiteral("Smith Family Trust"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return trustPage->findChild<QWidget*>("trust-item-" + gun) != nullptr; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QAbstractItemModel* items = trustPage->itemsView()->model();
+            return items->rowCount() == 1 && items->index(0, 0).data(ui::TileDelegate::keyRole).toString() == "trust-item-" + gun;
+        }, 5000));
         // Back on the item page, the badge opens the trust from the keyboard as well.
         navigator->pop();
         ASSERT_EQ(navigator->currentPage(), item);

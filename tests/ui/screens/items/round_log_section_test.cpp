@@ -3,6 +3,8 @@
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/format.h"
 #include "app/ui/screens/items/round_log_section.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
 
 #include "support/on_screen.h"
 
@@ -30,22 +32,52 @@ protected:
         QCoreApplication::processEvents();
         return screen;
     }
+    // The text of the label of that name while it shows.
     QString shown(const QString& name) const
     {
         auto* label = section->findChild<QLabel*>(name);
-        return label ? label->text() : QString();
+        return label && label->isVisibleTo(section) ? label->text() : QString();
+    }
+    // The entry's row in the section's list; invalid while there is none.
+    QModelIndex entryRow(const QString& entryId) const
+    {
+        QAbstractItemModel* model = section->listView()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(ui::TileDelegate::keyRole).toString() == "round-log-" + entryId)
+                return model->index(row, 0);
+        return {};
     }
     QStringList rowTexts(const QString& entryId) const
     {
-        QStringList texts;
-        for (QLabel* label : section->findChild<QWidget*>("round-log-" + entryId)->findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                texts << label->text();
-        return texts;
+        const QModelIndex row = entryRow(entryId);
+        return {row.data().toString(), row.data(ui::TileDelegate::subtitleRole).toString()};
+    }
+    // Scrolls the page to the entry's row, as the user would to reach it.
+    void scrollToRow(const QString& entryId) const
+    {
+        ui::RowsView* list = section->listView();
+        for (QWidget* up = section; up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                const QPoint centre = list->viewport()->mapTo(area->widget(), list->visualRect(entryRow(entryId)).center());
+                area->ensureVisible(centre.x(), centre.y(), 0, 60);
+                break;
+            }
+        QCoreApplication::processEvents();
+    }
+    void clickRow(const QString& entryId) const
+    {
+        scrollToRow(entryId);
+        ui::RowsView* list = section->listView();
+        const QRect row = list->visualRect(entryRow(entryId));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 80, row.center().y()));
     }
     QToolButton* deleteButton(const QString& entryId) const
     {
-        return section->findChild<QToolButton*>("round-log-delete-" + entryId);
+        scrollToRow(entryId);
+        for (auto* button : section->findChildren<QToolButton*>("round-log-delete-" + entryId))
+            if (button->isVisibleTo(section))
+                return button;
+        return nullptr;
     }
     QString addFromLot(const QString& gun, const QString& lotId, qint64 rounds)
     {
@@ -87,10 +119,11 @@ TEST_F(RoundLogSectionTest, anArchivedItemShowsItsEntriesReadOnly)
                                                   firearmKind(), QString(), 20, noon()))
                            .id;
     page(gun);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section->findChild<QWidget*>("round-log-" + id); }, 5000));
-    EXPECT_EQ(section->findChild<QPushButton*>("add-rounds"), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entryRow(id).isValid(); }, 5000));
+    EXPECT_FALSE(section->findChild<QPushButton*>("add-rounds")->isVisibleTo(section));
+    QTest::qWait(20);
     EXPECT_EQ(deleteButton(id), nullptr);
-    section->findChild<QAbstractButton*>("round-log-" + id)->click();
+    clickRow(id);
     QTest::qWait(20);
     EXPECT_EQ(navigator->depth(), 2);
 }
@@ -102,14 +135,14 @@ TEST_F(RoundLogSectionTest, addRoundsAndARowOpenTheEntryScreen)
                                                   firearmKind(), QString(), 20, noon()))
                            .id;
     auto* screen = page(gun);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section->findChild<QWidget*>("round-log-" + id); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entryRow(id).isValid(); }, 5000));
     section->findChild<QPushButton*>("add-rounds")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::RoundLogEntryScreen*>(navigator->currentPage()); }, 5000));
     EXPECT_FALSE(qobject_cast<ui::RoundLogEntryScreen*>(navigator->currentPage())->isEditing());
     navigator->pop();
     QTest::qWait(20);
     ASSERT_EQ(navigator->currentPage(), screen);
-    section->findChild<QAbstractButton*>("round-log-" + id)->click();
+    clickRow(id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::RoundLogEntryScreen*>(navigator->currentPage()); }, 5000));
     EXPECT_TRUE(qobject_cast<ui::RoundLogEntryScreen*>(navigator->currentPage())->isEditing());
 }
@@ -135,6 +168,49 @@ TEST_F(RoundLogSectionTest, deletingAnEntryFromALotAsksAndReturnPutsTheRoundsBac
     EXPECT_EQ(quantity(fed), 100);
     EXPECT_EQ(roundCount(gun), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("round-log-empty").isEmpty(); }, 5000));
+}
+
+// A long log is one list: delete buttons are made for the entries in sight only, the arrows move
+// through the entries with the page following, Enter opens the current one and Tab reaches its
+// delete button.
+TEST_F(RoundLogSectionTest, aLongLogMakesButtonsForTheEntriesInSightAndWorksFromTheKeyboard)
+{
+    const QString gun = firearm();
+    const QString fed = lot("9mm Luger", "Federal", 1000);
+    for (int i = 0; i < 60; ++i)
+        await(service().add(gun, firearmKind(), fed, QString(), 1, noon().addDays(-i)));
+    page(gun);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section->listView()->model()->rowCount() == 60; }, 5000));
+    ui::RowsView* list = section->listView();
+    QAbstractItemModel* model = list->model();
+    const auto idAt = [&](int row) { return model->index(row, 0).data(ui::TileDelegate::keyRole).toString().mid(10); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deleteButton(idAt(0)) != nullptr; }, 5000));
+    EXPECT_GT(list->rowWidgetsMade(), 0);
+    EXPECT_LT(list->rowWidgetsMade(), 20) << "buttons on the entries in sight only";
+
+    window->activateWindow();
+    list->setFocus();
+    list->setCurrentIndex(model->index(0, 0));
+    for (int step = 0; step < 30; ++step)
+        QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), 30);
+    QTest::qWait(20);
+    // The page scrolled with the keyboard: the current entry and its delete button are in sight.
+    QToolButton* remove = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (auto* button : section->findChildren<QToolButton*>("round-log-delete-" + idAt(30)))
+            if (onScreen(button))
+                remove = button;
+        return remove != nullptr;
+    }, 5000));
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+    QTest::keyClick(remove, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Return);
+    ui::RoundLogEntryScreen* entry = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (entry = qobject_cast<ui::RoundLogEntryScreen*>(navigator->currentPage())); }, 5000));
+    EXPECT_TRUE(entry->isEditing());
 }
 
 TEST_F(RoundLogSectionTest, withoutALotOnlyThePlainConfirmationIsAsked)

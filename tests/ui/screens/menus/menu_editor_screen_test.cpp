@@ -5,6 +5,8 @@
 #include "app/ui/screens/items/item_form_loads.h"
 #include "app/ui/screens/menus/menu_values.h"
 #include "app/ui/widgets/list_tile.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
 #include <QCheckBox>
@@ -143,9 +145,15 @@ TEST_F(MenuEditorScreenTest, aRowOfTheReviewSheetClosesItAndOpensThatItemsPage)
     for (const QString& id : {archived, current}) {
         review->click();
         ASSERT_NE(awaitPanel(QStringLiteral("menu-matches-sheet")), nullptr);
-        auto* row = navigator.findChild<ui::ListTile*>(QStringLiteral("menu-match-") + id);
-        ASSERT_NE(row, nullptr);
-        QTest::mouseClick(row, Qt::LeftButton);
+        auto* list = navigator.findChild<ui::RowsView*>(QStringLiteral("menu-matches"));
+        ASSERT_NE(list, nullptr);
+        QModelIndex row;
+        for (int i = 0; i < list->model()->rowCount(); ++i)
+            if (list->model()->index(i, 0).data(ui::TileDelegate::keyRole).toString() == QStringLiteral("menu-match-") + id)
+                row = list->model()->index(i, 0);
+        ASSERT_TRUE(row.isValid());
+        EXPECT_EQ(row.data(ui::TileDelegate::subtitleRole).toString(), id == archived ? "Archived" : "Current");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
         EXPECT_TRUE(awaitPanelGone(QStringLiteral("menu-matches-sheet")));
         ui::ItemDetailScreen* item = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (item = qobject_cast<ui::ItemDetailScreen*>(navigator.currentPage())); }, 5000));

@@ -1,20 +1,27 @@
 #include "app/ui/screens/picker/item_picker_screen.h"
 
 #include "app/models/item_kind.h"
+#include "app/ui/screens/item_list/item_list_screen.h"
+#include "app/ui/screens/picker/picker_row_delegate.h"
+#include "app/ui/widgets/app_bar.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoroFuture>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 using ui::ItemPickerScreen;
 using ui::PickedItem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -64,6 +71,17 @@ protected:
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
+    // As a mouse sends a double click: a click, then the double click in place of the second
+    // press, and its release.
+    void doubleClick(QListView* view, const QPoint& at)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    // The check state of the row: none while not selecting.
+    QVariant tick(ItemPickerScreen* screen, const QString& key) { return row(screen, key).data(Qt::CheckStateRole); }
+    QString title(ItemPickerScreen* screen) { return screen->findChild<ui::AppBar*>()->title(); }
     QList<PickedItem> picked()
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.isFinished(); }, 5000));
@@ -120,8 +138,36 @@ TEST_F(ItemPickerScreenTest, anEmptyCollectionSaysSoAndATapPicksOneItem)
     EXPECT_EQ(chosen[0].record.value(QStringLiteral("id")).toString(), colt);
 }
 
+// What the picker hands on is the record as the kind's repository reads it: every field under its
+// key, in the table's order, dates as milliseconds, numbers, flags and blanks as stored.
+TEST_F(ItemPickerScreenTest, aPickedItemIsTheRecordTheRepositoryReads)
+{
+    const qint64 day = QDateTime(QDate(2021, 3, 14), QTime(12, 0)).toMSecsSinceEpoch();
+    const struct {
+        const models::ItemKind* kind;
+        data::Record fields;
+    } cases[] = {
+        {&models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}, {"purchaseDate", day}, {"purchasePriceCents", 125000},
+                                  {"roundCount", 1500}, {"lastCleanedDate", day}, {"archived", true}, {"notes", "Line one\nline two"}}},
+        {&models::accessoryKind(), {{"category", "Optic"}, {"name", "Scope"}, {"quantity", 2}, {"purchaseDate", day}}},
+    };
+    for (const auto& c : cases) {
+        const QString id = save(*c.kind, c.fields);
+        auto* screen = new ItemPickerScreen(QStringLiteral("Choose"), {c.kind}, [](int) { return QString(); });
+        result = navigator.push(screen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }, 5000));
+        click(screen, QStringLiteral("pick-") + c.kind->id() + QLatin1Char('-') + id);
+        const QList<PickedItem> chosen = picked();
+        ASSERT_EQ(chosen.size(), 1);
+        const data::Record read = await(c.kind->repo(*state->db()).getOne(id)).value();
+        EXPECT_EQ(chosen[0].record, read) << qPrintable(c.kind->id());
+        EXPECT_EQ(chosen[0].record.keys(), read.keys());
+    }
+}
+
 // Opened from a control of the page below, as the administration tab's entries open it, the
-// picker takes the keyboard in its search: typing filters at once.
+// picker takes the keyboard in its search: typing filters at once, and Enter twice (to the rows,
+// then on the first) picks the first match.
 TEST_F(ItemPickerScreenTest, theKeyboardStartsInTheSearch)
 {
     const QString colt = save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}});
@@ -134,6 +180,197 @@ TEST_F(ItemPickerScreenTest, theKeyboardStartsInTheSearch)
     ASSERT_EQ(QApplication::focusWidget(), screen->findChild<QLineEdit*>(QStringLiteral("picker-search")));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("colt"));
     EXPECT_EQ(shown(screen), (QStringList{"#Firearms", QStringLiteral("pick-firearm-") + colt}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), list(screen));
+    QTest::keyClick(list(screen), Qt::Key_Return);
+    const QList<PickedItem> chosen = picked();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0].record.value(QStringLiteral("id")).toString(), colt);
+}
+
+// From the rows, Space ticks and unticks the current row (starting to select with it when not
+// selecting), Escape ends the selection before it leaves, and Enter in the search finishes.
+TEST_F(ItemPickerScreenTest, spaceTicksTheCurrentRowAndEscapeEndsTheSelection)
+{
+    const QString a = save(models::firearmKind(), {{"make", "Aa"}, {"model", "1"}});
+    const QString b = save(models::firearmKind(), {{"make", "Bb"}, {"model", "2"}});
+    const QString f = QStringLiteral("pick-firearm-");
+    auto* screen = openPicker();
+    QListView* view = list(screen);
+    auto* search = screen->findChild<QLineEdit*>(QStringLiteral("picker-search"));
+    view->setFocus();
+    view->setCurrentIndex(row(screen, f + b));
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(screen->isSelecting());
+    EXPECT_EQ(title(screen), QStringLiteral("1 selected"));
+    EXPECT_EQ(tick(screen, f + b).toInt(), int(Qt::Checked));
+    view->setCurrentIndex(row(screen, f + a));
+    const struct {
+        Qt::CheckState a;
+        const char* title;
+    } presses[] = {{Qt::Checked, "2 selected"}, {Qt::Unchecked, "1 selected"}, {Qt::Checked, "2 selected"}};
+    for (const auto& after : presses) {
+        QTest::keyClick(view, Qt::Key_Space);
+        EXPECT_EQ(tick(screen, f + a).toInt(), int(after.a));
+        EXPECT_EQ(title(screen), QString::fromLatin1(after.title));
+    }
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isSelecting(); }, 5000));
+    EXPECT_EQ(navigator.currentPage(), screen);
+    EXPECT_FALSE(tick(screen, f + a).isValid());
+
+    QTest::keyClick(view, Qt::Key_Space);
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Return);
+    const QList<PickedItem> chosen = picked();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0].record.value(QStringLiteral("id")).toString(), a);
+}
+
+// A hold on a row, as long as the item list's, starts selecting with that row ticked, and its
+// release picks nothing; while selecting, a double click ticks a row once.
+TEST_F(ItemPickerScreenTest, aLongPressStartsSelectingWithItsRowAndADoubleClickIsOneTap)
+{
+    const QString a = save(models::firearmKind(), {{"make", "Aa"}, {"model", "1"}});
+    const QString b = save(models::firearmKind(), {{"make", "Bb"}, {"model", "2"}});
+    const QString f = QStringLiteral("pick-firearm-");
+    auto* screen = openPicker();
+    QListView* view = list(screen);
+    const QPoint onA = view->visualRect(row(screen, f + a)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, onA);
+    scheduler->advance(ui::ItemListScreen::longPressTime - 1ms);
+    EXPECT_FALSE(screen->isSelecting());
+    scheduler->advance(1ms);
+    EXPECT_TRUE(screen->isSelecting());
+    EXPECT_EQ(tick(screen, f + a).toInt(), int(Qt::Checked));
+    EXPECT_EQ(tick(screen, f + b).toInt(), int(Qt::Unchecked));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, onA);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(result.isFinished());
+    EXPECT_EQ(navigator.currentPage(), screen);
+    EXPECT_EQ(title(screen), QStringLiteral("1 selected"));
+    EXPECT_EQ(tick(screen, f + a).toInt(), int(Qt::Checked));
+
+    doubleClick(view, view->visualRect(row(screen, f + b)).center());
+    EXPECT_EQ(tick(screen, f + b).toInt(), int(Qt::Checked));
+    EXPECT_EQ(title(screen), QStringLiteral("2 selected"));
+    doubleClick(view, onA);
+    EXPECT_EQ(tick(screen, f + a).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(title(screen), QStringLiteral("1 selected"));
+}
+
+// While selecting, assistive technology is told each row is a check box and whether it is ticked,
+// and a change of the check state ticks the row as a tap does; headings are never checkable.
+TEST_F(ItemPickerScreenTest, rowsAreCheckableForAssistiveTechnologyWhileSelecting)
+{
+    const QString a = save(models::firearmKind(), {{"make", "Aa"}, {"model", "1"}, {"archived", true}});
+    const QString key = QStringLiteral("pick-firearm-") + a;
+    auto* screen = openPicker();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list(screen));
+    ASSERT_TRUE(table && table->tableInterface());
+    const auto cell = [&](int at) { return table->tableInterface()->cellAt(at, 0); };
+    const int at = row(screen, key).row();
+    EXPECT_EQ(cell(at)->text(QAccessible::Name), QStringLiteral("Aa 1"));
+    EXPECT_TRUE(cell(at)->text(QAccessible::Description).endsWith(QStringLiteral("Archived")));
+    EXPECT_FALSE(cell(at)->state().checkable) << "a tap picks the row while not selecting";
+
+    screen->findChild<QPushButton*>(QStringLiteral("picker-select"))->click();
+    EXPECT_TRUE(cell(at)->state().checkable);
+    EXPECT_FALSE(cell(at)->state().checked);
+    EXPECT_FALSE(cell(0)->state().checkable) << "the heading";
+    QAbstractItemModel* model = list(screen)->model();
+    EXPECT_TRUE(model->flags(row(screen, key)) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(model->setData(row(screen, key), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(cell(at)->state().checked);
+    EXPECT_EQ(title(screen), QStringLiteral("1 selected"));
+    EXPECT_FALSE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+}
+
+// Each row leads with its kind's icon and trails with a chevron; while selecting, a check box
+// leads and nothing trails.
+TEST_F(ItemPickerScreenTest, rowsLeadWithTheKindsIconOrACheckBoxAndTrailWithTheChevron)
+{
+    const QString gun = QStringLiteral("pick-firearm-") + save(models::firearmKind(), {{"make", "Aa"}, {"model", "1"}});
+    const QString sling = QStringLiteral("pick-accessory-") +
+                          save(models::accessoryKind(), {{"category", "Sling"}, {"name", "Sling"}, {"make", "Magpul"}});
+    auto* screen = openPicker();
+    QListView* view = list(screen);
+    const auto look = [&] {
+        struct Look {
+            QImage gunLeading, slingLeading, gunTrailing;
+            int gunTrailingInk = 0;
+        } made;
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect gunRow = view->visualRect(row(screen, gun));
+        const QRect slingRow = view->visualRect(row(screen, sling));
+        made.gunLeading = shot.copy(ui::PickerRowDelegate::leadingRect(gunRow));
+        made.slingLeading = shot.copy(ui::PickerRowDelegate::leadingRect(slingRow));
+        made.gunTrailing = shot.copy(ui::PickerRowDelegate::trailingRect(gunRow));
+        const QRgb background = shot.pixel(gunRow.topLeft() + QPoint(2, 2));
+        for (int y = 0; y < made.gunTrailing.height(); ++y)
+            for (int x = 0; x < made.gunTrailing.width(); ++x)
+                made.gunTrailingInk += made.gunTrailing.pixel(x, y) != background;
+        return made;
+    };
+    const auto plain = look();
+    EXPECT_NE(plain.gunLeading, plain.slingLeading) << "each kind's own icon leads";
+    EXPECT_GT(plain.gunTrailingInk, 20) << "the chevron trails";
+
+    screen->findChild<QPushButton*>(QStringLiteral("picker-select"))->click();
+    const auto selecting = look();
+    EXPECT_EQ(selecting.gunLeading, selecting.slingLeading) << "two unticked check boxes";
+    EXPECT_NE(selecting.gunLeading, plain.gunLeading);
+    EXPECT_EQ(selecting.gunTrailingInk, 0) << "no chevron while selecting";
+}
+
+// Every row, heading or record, is as high as the others, so that the list lays them out without
+// asking for the size of each: searching or ticking asks for a row's size once at most, however
+// many rows there are.
+TEST_F(ItemPickerScreenTest, searchingAndTickingDoNotMeasureEveryRow)
+{
+    class CountingDelegate : public QStyledItemDelegate {
+    public:
+        explicit CountingDelegate(QAbstractItemDelegate* drawn) : drawn_(drawn) {}
+        void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+        {
+            drawn_->paint(painter, option, index);
+        }
+        QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+        {
+            ++measured;
+            return drawn_->sizeHint(option, index);
+        }
+        mutable int measured = 0;
+
+    private:
+        QAbstractItemDelegate* drawn_;
+    };
+    for (int i = 0; i < 40; ++i)
+        save(models::firearmKind(), {{"make", "Make"}, {"model", QStringLiteral("%1").arg(i)}});
+    save(models::accessoryKind(), {{"category", "Sling"}, {"name", "Sling"}, {"make", "Make"}});
+    auto* screen = openPicker();
+    QListView* view = list(screen);
+    CountingDelegate counting(view->itemDelegate());
+    view->setItemDelegate(&counting);
+    auto* search = screen->findChild<QLineEdit*>(QStringLiteral("picker-search"));
+    search->setText(QStringLiteral("make"));
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+    ASSERT_EQ(view->model()->rowCount(), 43);
+    EXPECT_LE(counting.measured, 1) << "a new query";
+    counting.measured = 0;
+    screen->findChild<QPushButton*>(QStringLiteral("picker-select"))->click();
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+    EXPECT_LE(counting.measured, 1) << "starting to select";
+    counting.measured = 0;
+    click(screen, view->model()->index(42, 0).data(ItemPickerScreen::keyRole).toString());
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+    EXPECT_EQ(title(screen), QStringLiteral("1 selected"));
+    EXPECT_LE(counting.measured, 1) << "a tick";
+    view->setItemDelegate(nullptr);
 }
 
 TEST_F(ItemPickerScreenTest, selectionKeepsItsOrderAndBackEndsSelectingFirst)

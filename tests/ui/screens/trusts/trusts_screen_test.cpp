@@ -8,6 +8,8 @@
 #include "app/ui/widgets/date_field.h"
 #include "app/ui/widgets/documents_section.h"
 #include "app/ui/widgets/list_tile.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
 #include "support/on_screen.h"
 #include "support/temp_dir.h"
 #include "ui/screens/secondary_screen_fixture.h"
@@ -48,6 +50,15 @@ protected:
         QTest::keyClicks(edit, text);
     }
     std::optional<data::Record> stored(const QString& id) { return await(state->trusts().repo().getOne(id)); }
+    // The row of the item under "Registered to this trust"; invalid while there is none.
+    static QModelIndex itemRow(TrustEditScreen* edit, const QString& id)
+    {
+        QAbstractItemModel* model = edit->itemsView()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(ui::TileDelegate::keyRole).toString() == QStringLiteral("trust-item-") + id)
+                return model->index(row, 0);
+        return {};
+    }
 
     QFuture<QVariant> result;
 };
@@ -131,7 +142,7 @@ TEST_F(TrustsScreenTest, deleteClosesAtOnceAndUndoBringsTheTrustBack)
     saveItem(models::firearmKind(), {{"make", "Colt"}, {"model", "M16"}, {"registeredTo", "Trust"}, {"trustId", id}});
     auto* edit = openEdit(id, false);
     EXPECT_EQ(field(edit, QStringLiteral("trustee-0"))->text(), QStringLiteral("Ann"));
-    EXPECT_NE(edit->findChild<ListTile*>(), nullptr) << "the item registered to the trust is listed";
+    EXPECT_EQ(edit->itemsView()->model()->rowCount(), 1) << "the item registered to the trust is listed";
     edit->findChild<QToolButton*>(QStringLiteral("delete-trust"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.isFinished(); }, 5000));
     EXPECT_FALSE(result.result().isValid());
@@ -219,13 +230,11 @@ TEST_F(TrustsScreenTest, anItemRowOpensTheItemsPageAndTheRowsAreReadAgainWhenItI
     const QString trust = saveTrust({{"name", "Alpha Trust"}});
     const QString gun = saveItem(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}, {"registeredTo", "Trust"}, {"trustId", trust}});
     auto* edit = openEdit(trust, false);
-    ListTile* row = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        row = edit->findChild<ListTile*>(QStringLiteral("trust-item-") + gun);
-        return onScreen(row);
-    }, 5000));
-    EXPECT_EQ(row->subtitle(), QString());
-    QTest::mouseClick(row, Qt::LeftButton);
+    ui::RowsView* list = edit->itemsView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemRow(edit, gun).isValid() && onScreen(list); }, 5000));
+    EXPECT_EQ(itemRow(edit, gun).data(ui::TileDelegate::subtitleRole).toString(), QString());
+    const QRect shown = list->visualRect(itemRow(edit, gun));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, shown.center());
     ui::ItemDetailScreen* item = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (item = qobject_cast<ui::ItemDetailScreen*>(navigator.currentPage())); }, 5000));
     EXPECT_EQ(item->itemId(), gun);
@@ -237,9 +246,38 @@ TEST_F(TrustsScreenTest, anItemRowOpensTheItemsPageAndTheRowsAreReadAgainWhenItI
     navigator.pop();
     ASSERT_EQ(navigator.currentPage(), edit);
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        row = edit->findChild<ListTile*>(QStringLiteral("trust-item-") + gun);
-        return row && row->subtitle() == QStringLiteral("Archived");
+        return itemRow(edit, gun).data(ui::TileDelegate::subtitleRole).toString() == QStringLiteral("Archived");
     }, 5000));
+}
+
+// A trust's items are one list in the order of their titles, every row as high as the next
+// whether or not it says "Archived", and the keyboard opens the current one.
+TEST_F(TrustsScreenTest, theItemsOfATrustAreOneListOfRowsOfOneHeightThatTheKeyboardOpens)
+{
+    const QString trust = saveTrust({{"name", "Large Trust"}});
+    QStringList ids;
+    for (int i = 39; i >= 0; --i)
+        ids.prepend(saveItem(i % 2 ? models::suppressorKind() : models::firearmKind(),
+                             {{"make", "Make"}, {"model", QStringLiteral("%1").arg(i, 2, 10, QChar('0'))}, {"registeredTo", "Trust"},
+                              {"trustId", trust}, {"archived", i == 7}}));
+    auto* edit = openEdit(trust, false);
+    ui::RowsView* list = edit->itemsView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 40; }, 5000));
+    QStringList shown;
+    for (int row = 0; row < 40; ++row)
+        shown << list->model()->index(row, 0).data(ui::TileDelegate::keyRole).toString().mid(11);
+    EXPECT_EQ(shown, ids);
+    EXPECT_EQ(itemRow(edit, ids[7]).data(ui::TileDelegate::subtitleRole).toString(), QStringLiteral("Archived"));
+    EXPECT_EQ(list->visualRect(itemRow(edit, ids[7])).height(), list->visualRect(itemRow(edit, ids[8])).height());
+
+    list->setFocus();
+    list->setCurrentIndex(itemRow(edit, ids[0]));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ui::ItemDetailScreen* item = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (item = qobject_cast<ui::ItemDetailScreen*>(navigator.currentPage())); }, 5000));
+    EXPECT_EQ(item->itemId(), ids[1]);
+    EXPECT_EQ(item->kind().id(), models::suppressorKind().id());
 }
 
 } // namespace

@@ -2,11 +2,12 @@
 #include "app/ui/widgets/ammo/lot_choice.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/lot_dropdown.h"
+#include "app/ui/widgets/lot_rows.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -148,6 +149,46 @@ TEST_F(AmmoSourcePickerTest, theKeyboardPicksALotAndTheOtherFieldKeepsItsHint)
     shown->setSelected(QStringLiteral("hor"));
     EXPECT_EQ(other->fieldText(), QStringLiteral(".308 Win \u2013 Hornady \u2022 20 on hand"));
     EXPECT_EQ(shown->dropdown(List::matching)->fieldText(), QStringLiteral("Choose a lot"));
+}
+
+// A list of many lots is a view over a model: rows of one height in a list of at most 320 pixels
+// that scrolls, the chosen lot checked and current when the list opens, the arrows of the search
+// field moving the current row, Enter and a click picking.
+TEST_F(AmmoSourcePickerTest, aLongListOfLotsScrollsWithinItsHeightAndPicksFromTheKeyboardAndTheMouse)
+{
+    data::RecordList lots;
+    for (int i = 0; i < 500; ++i)
+        lots.push_back(Record{{"id", QStringLiteral("lot%1").arg(i)}, {"caliber", "9mm Luger"}, {"brand", "Federal"},
+                              {"grain", 100 + i}, {"quantity", 50}});
+    AmmoSourcePicker* shown = picker(QStringLiteral("9mm Luger"), lots);
+    ui::LotDropdown* matching = shown->dropdown(List::matching);
+    shown->setSelected(QStringLiteral("lot250"));
+    shown->setOpen(List::matching);
+    QCoreApplication::processEvents();
+    QListView* list = matching->list();
+    ASSERT_EQ(list->model()->rowCount(), 500);
+    EXPECT_EQ(list->height(), 320);
+    EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).height(), list->visualRect(list->model()->index(499, 0)).height());
+    EXPECT_EQ(list->currentIndex().row(), 250);
+    EXPECT_TRUE(list->currentIndex().data(ui::LotRowsModel::chosenRole).toBool());
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex()))) << "the chosen lot is in view";
+
+    QSignalSpy picks(shown, &AmmoSourcePicker::picked);
+    QTest::keyClick(matching->searchField(), Qt::Key_Down);
+    QTest::keyClick(matching->searchField(), Qt::Key_Return);
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks.at(0).at(0).toString(), QStringLiteral("lot251"));
+
+    shown->setOpen(List::matching);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(matching->searchField(), QStringLiteral("12"));
+    const QStringList found = matching->shownIds();
+    ASSERT_EQ(found.size(), 15) << "grains 112, 120 to 129, 212, 312, 412 and 512";
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_EQ(picks.size(), 2);
+    EXPECT_EQ(picks.at(1).at(0).toString(), QStringLiteral("lot20"));
 }
 
 TEST_F(AmmoSourcePickerTest, aChosenLotShowsWholeOnUpToTwoLinesInAFieldAsTallAsThey)

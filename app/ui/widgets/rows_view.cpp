@@ -1,0 +1,330 @@
+#include "app/ui/widgets/rows_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+namespace ui {
+
+RowsView::RowsView(QWidget* parent) : QListView(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setResizeMode(QListView::Adjust);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.flags() & Qt::ItemIsEnabled)
+            emit rowChosen(index);
+    });
+}
+
+void RowsView::fitToRows(int maxHeight)
+{
+    fitted_ = true;
+    maxHeight_ = maxHeight;
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    updateGeometries();
+}
+
+void RowsView::setRowWidgets(RowWidgetMaker make)
+{
+    dropRowWidgets(0, -1);
+    make_ = std::move(make);
+    placeLater();
+}
+
+QWidget* RowsView::rowWidget(int row) const
+{
+    return model() ? indexWidget(model()->index(row, 0, rootIndex())) : nullptr;
+}
+
+void RowsView::setModel(QAbstractItemModel* model)
+{
+    if (QAbstractItemModel* before = this->model())
+        disconnect(before, nullptr, this, nullptr);
+    QListView::setModel(model);
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::rowsInserted, this, &RowsView::placeLater);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        dropRowWidgets(0, std::numeric_limits<int>::max());
+        placeLater();
+    });
+    connect(model, &QAbstractItemModel::rowsMoved, this, &RowsView::placeLater);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &RowsView::placeLater);
+    connect(model, &QAbstractItemModel::modelReset, this, &RowsView::placeLater);
+    placeLater();
+}
+
+void RowsView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    // Keys a row's widget passed on are not the row's.
+    if (QApplication::focusWidget() != this) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && event->modifiers() == Qt::NoModifier) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && (current.flags() & Qt::ItemIsEnabled)) {
+            emit rowChosen(current);
+            event->accept();
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool RowsView::edit(const QModelIndex&, EditTrigger, QEvent*)
+{
+    // Rows are not edited in place; a row's widget takes the keyboard by Tab only, not whenever
+    // its row becomes current.
+    return false;
+}
+
+void RowsView::mouseMoveEvent(QMouseEvent* event)
+{
+    QListView::mouseMoveEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    viewport()->setCursor(index.isValid() && (index.flags() & Qt::ItemIsEnabled) ? Qt::PointingHandCursor
+                                                                                : Qt::ArrowCursor);
+}
+
+bool RowsView::focusNextPrevChild(bool next)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && isAncestorOf(focus)) {
+        // From a row's widget: on past the view, or back to it.
+        if (next)
+            return focusPastView();
+        setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    if (next) {
+        if (QWidget* target = focusTargetOn(currentIndex())) {
+            target->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return focusPastView();
+    }
+    return QListView::focusNextPrevChild(next);
+}
+
+bool RowsView::focusPastView()
+{
+    for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+        if (isAncestorOf(next) || next->window() != window() || !next->isVisible() || !next->isEnabled() ||
+            !(next->focusPolicy() & Qt::TabFocus))
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+QWidget* RowsView::focusTargetOn(const QModelIndex& index) const
+{
+    QWidget* holder = index.isValid() ? indexWidget(index) : nullptr;
+    if (!holder)
+        return nullptr;
+    if (holder->focusPolicy() & Qt::TabFocus)
+        return holder;
+    for (QWidget* child : holder->findChildren<QWidget*>())
+        if (child->isVisibleTo(holder) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus))
+            return child;
+    return nullptr;
+}
+
+void RowsView::updateGeometries()
+{
+    QListView::updateGeometries();
+    if (fitted_) {
+        const int height = std::min(maxHeight_, std::max(0, contentsSize().height()) + 2 * frameWidth());
+        if (height != this->height() || minimumHeight() != maximumHeight())
+            setFixedHeight(height);
+    }
+    placeLater();
+}
+
+void RowsView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (!fitted_ || !current.isValid() || !hasFocus())
+        return;
+    // The page around the view scrolls to the row the keyboard moved to.
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(this))
+            continue;
+        const QRect row = visualRect(current);
+        const QPoint centre = viewport()->mapTo(area->widget(), row.center());
+        area->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + 8);
+        break;
+    }
+}
+
+void RowsView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    placeRowWidgets();
+}
+
+void RowsView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    followPageScrolling();
+    placeLater();
+}
+
+void RowsView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    placeLater();
+}
+
+void RowsView::moveEvent(QMoveEvent* event)
+{
+    QListView::moveEvent(event);
+    placeLater();
+}
+
+void RowsView::followPageScrolling()
+{
+    // The rows in sight change when a page around the view scrolls, or when the view or anything
+    // around it moves or changes size.
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        up->installEventFilter(this);
+        auto* area = qobject_cast<QAbstractScrollArea*>(up);
+        if (!area)
+            continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        if (std::find(followed_.begin(), followed_.end(), bar) != followed_.end())
+            continue;
+        followed_.emplace_back(bar);
+        connect(bar, &QScrollBar::valueChanged, this, &RowsView::placeRowWidgets);
+    }
+}
+
+void RowsView::placeLater()
+{
+    if (placeQueued_ || !make_)
+        return;
+    placeQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        placeQueued_ = false;
+        placeRowWidgets();
+    });
+}
+
+QRect RowsView::inSight() const
+{
+    // The viewport's rectangle, cut by every widget around it (the page's scroll area).
+    if (!viewport()->isVisible())
+        return {};
+    QRect sight = viewport()->rect();
+    QPoint offset;
+    for (const QWidget* at = viewport(); !at->isWindow() && at->parentWidget(); at = at->parentWidget()) {
+        offset -= at->pos();
+        sight &= QRect(offset, at->parentWidget()->size());
+    }
+    return sight;
+}
+
+void RowsView::placeRowWidgets()
+{
+    if (!make_ || !model())
+        return;
+    const QRect sight = inSight();
+    const int rows = model()->rowCount(rootIndex());
+    int first = 0;
+    int last = -1;
+    if (!sight.isEmpty() && rows > 0) {
+        const QModelIndex top = indexAt(QPoint(sight.left() + 1, sight.top()));
+        const QModelIndex bottom = indexAt(QPoint(sight.left() + 1, sight.bottom()));
+        first = top.isValid() ? top.row() : 0;
+        last = bottom.isValid() ? bottom.row() : rows - 1;
+    }
+    dropRowWidgets(first, last);
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        if (indexWidget(index))
+            continue;
+        QWidget* widget = make_(index);
+        if (!widget)
+            continue;
+        setIndexWidget(index, widget);
+        withWidgets_.emplace_back(index, widget);
+        ++made_;
+        for (QWidget* part : widget->findChildren<QWidget*>())
+            part->installEventFilter(this);
+        widget->installEventFilter(this);
+    }
+    // After a change of width the view places its widgets by the rows' former width.
+    updateEditorGeometries();
+}
+
+void RowsView::dropRowWidgets(int first, int last)
+{
+    std::erase_if(withWidgets_, [&](const auto& held) {
+        const auto& [row, widget] = held;
+        const bool gone = !row.isValid();
+        if (!gone && row.row() >= first && row.row() <= last)
+            return false;
+        if (!gone)
+            setIndexWidget(row, nullptr); // the view lets it go later
+        if (widget) {
+            // Taken out of the view at once, so that it is found no more.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        return true;
+    });
+}
+
+bool RowsView::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !isAncestorOf(widget)) {
+        // Something around the view moved or changed size.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            placeLater();
+        return QListView::eventFilter(watched, event);
+    }
+    // A part of a row's widget.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget); button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->animateClick();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason) {
+        // Shift+Tab from past the view comes into a row's widget by the focus chain: it goes to
+        // the current row's widget instead, or to the view.
+        QWidget* target = focusTargetOn(currentIndex());
+        if (widget != target) {
+            if (target)
+                target->setFocus(Qt::BacktabFocusReason);
+            else
+                setFocus(Qt::BacktabFocusReason);
+        }
+    }
+    return QListView::eventFilter(watched, event);
+}
+
+} // namespace ui
+
+#include "moc_rows_view.cpp"

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QListView>
+#include <QPersistentModelIndex>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class QScrollBar;
+
+namespace ui {
+
+// The view of a list that grows with the collection: a model (such as an IdRowsModel) whose rows
+// a delegate paints (such as TileDelegate), nothing made per row.
+// - A click on an enabled row, or Enter, Return or Space on the current row, reports rowChosen.
+//   The arrow, Home, End and page keys move the current row; rows that are not enabled (headings)
+//   are stepped over.
+// - fitToRows(): laid into a page that scrolls as a whole, the view is as tall as its rows, up to
+//   a limit past which it scrolls them itself, and the keyboard's current row is kept in sight of
+//   the page.
+// - setRowWidgets(make): real widgets (buttons) only on the rows in sight, of the view and of any
+//   page scrolled around it: made when a row comes into sight, let go when it leaves it or goes.
+//   A widget follows its row when rows move; the delegate places it (TileDelegate at the row's
+//   end). Tab from the view goes to the current row's widget, then on past the view; Shift+Tab
+//   comes back the same way; Enter or Return on a button of a row widget presses it.
+class RowsView : public QListView {
+    Q_OBJECT
+public:
+    explicit RowsView(QWidget* parent = nullptr);
+
+    void fitToRows(int maxHeight = QWIDGETSIZE_MAX);
+    // make gives the widget of a row, or none for a row without one; the widgets made before are
+    // let go.
+    using RowWidgetMaker = std::function<QWidget*(const QModelIndex&)>;
+    void setRowWidgets(RowWidgetMaker make);
+    // The widget on the row, while the row is in sight.
+    QWidget* rowWidget(int row) const;
+    // The row widgets made since the view was built.
+    int rowWidgetsMade() const { return made_; }
+
+    void setModel(QAbstractItemModel* model) override;
+
+signals:
+    void rowChosen(const QModelIndex& index);
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void updateGeometries() override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeRowWidgets();
+    void placeLater();
+    // The widgets of rows gone and of rows out of first to last are let go.
+    void dropRowWidgets(int first, int last);
+    // The rows of the view in sight, in the viewport's coordinates; empty when none are.
+    QRect inSight() const;
+    void followPageScrolling();
+    QWidget* focusTargetOn(const QModelIndex& index) const;
+    bool focusPastView();
+
+    bool fitted_ = false;
+    int maxHeight_ = QWIDGETSIZE_MAX;
+    RowWidgetMaker make_;
+    // The rows holding a widget, with it.
+    std::vector<std::pair<QPersistentModelIndex, QPointer<QWidget>>> withWidgets_;
+    std::vector<QPointer<QScrollBar>> followed_;
+    bool placeQueued_ = false;
+    int made_ = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,45 @@
+#include "app/util/file_lock.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FileLock::FileLock(QString path) : path_(std::move(path)) {}
+
+FileLock::~FileLock()
+{
+    release();
+}
+
+FileLock::Outcome FileLock::take()
+{
+    if (held())
+        return Outcome::taken;
+    const int handle = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (handle < 0)
+        return Outcome::failed;
+    // A file an earlier version of the program made open to others is made private again.
+    ::fchmod(handle, 0600);
+    // The lock belongs to this open file: a second open of the same file, in this process or
+    // another, is refused it until this one is closed, which the system does when the process ends.
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        const bool elsewhere = errno == EWOULDBLOCK;
+        ::close(handle);
+        return elsewhere ? Outcome::heldElsewhere : Outcome::failed;
+    }
+    handle_ = handle;
+    return Outcome::taken;
+}
+
+void FileLock::release()
+{
+    if (!held())
+        return;
+    ::close(int(handle_));
+    handle_ = noHandle;
+}

@@ -1,0 +1,715 @@
+#include "bench/sweep_steps.h"
+
+#include "app/app_view.h"
+#include "app/models/home_layout.h"
+#include "app/models/item_kind.h"
+#include "app/ui/screens/csv/csv_import_screen.h"
+#include "app/ui/screens/home/home_grid.h"
+#include "app/ui/screens/home/notifications_screen.h"
+#include "app/ui/screens/item_list/item_list_model.h"
+#include "app/ui/screens/item_list/item_list_screen.h"
+#include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/screens/picker/item_picker_screen.h"
+#include "app/ui/shell/navigator.h"
+#include "app/ui/shell/oxvale_app.h"
+#include "bench/sweep_driver.h"
+#include "bench/task_result.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTest>
+
+namespace bench::sweep {
+
+namespace {
+
+template <class Screen>
+Screen* topAs(const Window& window)
+{
+    auto* screen = qobject_cast<Screen*>(window.top());
+    if (!screen)
+        throw SweepStepFailed(std::string("the page on top is not the expected one but ") +
+                              (window.top() ? window.top()->metaObject()->className() : "none"));
+    return screen;
+}
+
+// Waits until a page of that object name is on top.
+QWidget* waitTop(const Window& window, const QString& name)
+{
+    waitUntil(QStringLiteral("the page ") + name, [&] { return window.top() && window.top()->objectName() == name; });
+    return window.top();
+}
+
+QString sectionOf(const models::TableItemKind& kind)
+{
+    for (const models::HomeSection& section : models::HomeLayout::standard().sections)
+        if (section.kindId == kind.id())
+            return section.id;
+    throw SweepStepFailed("the standard home has no tile of a kind");
+}
+
+// Clicks the row of the index in a list view, where a person would.
+void tapIndex(QListView* view, const QModelIndex& index)
+{
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+}
+
+// --- Home ------------------------------------------------------------------------------------
+
+void unlock(Window& window)
+{
+    QWidget* field = waitShown(window.root, QStringLiteral("pinEdit"));
+    typeInto(field, window.pin);
+    press(Qt::Key_Return, field);
+    waitUntil(QStringLiteral("the unlock"), [&] { return window.root->screen() == ui::OxvaleApp::Screen::unlocked; });
+    auto* notifications = window.root->findChild<ui::NotificationsScreen*>(QStringLiteral("notifications-screen"));
+    waitUntil(QStringLiteral("the notifications tab's list"), [&] { return notifications && notifications->hasPair(); });
+}
+
+void tiles(Window& window)
+{
+    window.homeTab(QStringLiteral("collection"));
+    auto* grid = window.root->findChild<ui::HomeGrid*>();
+    if (!grid)
+        throw SweepStepFailed("the home grid is not built");
+    waitUntil(QStringLiteral("every tile's count"), [&] {
+        for (const models::HomeSection& section : models::HomeLayout::standard().sections)
+            if (!grid->countOf(section.id))
+                return false;
+        return true;
+    });
+}
+
+void notificationsTab(Window& window)
+{
+    window.homeTab(QStringLiteral("notifications"));
+    auto* notifications = window.root->findChild<ui::NotificationsScreen*>(QStringLiteral("notifications-screen"));
+    waitUntil(QStringLiteral("the notifications list"), [&] { return notifications->hasPair() && notifications->isVisible(); });
+    runFor(100);
+}
+
+void notificationMarkCleaned(Window& window)
+{
+    auto* notifications = window.root->findChild<ui::NotificationsScreen*>(QStringLiteral("notifications-screen"));
+    auto counted = std::make_shared<int>(-1);
+    const QMetaObject::Connection counting = QObject::connect(
+        notifications, &ui::NotificationsScreen::attentionCounted, notifications, [counted](int count) { *counted = count; });
+    const auto disconnect = qScopeGuard([&counting] { QObject::disconnect(counting); });
+    QWidget* button = nullptr;
+    waitUntil(QStringLiteral("a Mark cleaned button on a notification"),
+              [&] { return (button = findShownPrefixed(notifications, QStringLiteral("mark-cleaned-"))) != nullptr; });
+    const QString name = button->objectName();
+    click(notifications, name);
+    waitUntil(QStringLiteral("the notification gone"), [&] { return *counted >= 0 && !findShown(notifications, name); });
+}
+
+void adminTab(Window& window)
+{
+    window.homeTab(QStringLiteral("admin"));
+    waitShown(window.root, QStringLiteral("admin-screen"));
+}
+
+void editTiles(Window& window)
+{
+    window.homeTab(QStringLiteral("collection"));
+    click(window.root, QStringLiteral("edit-home"));
+    click(window.root, QStringLiteral("home-done"));
+    waitShown(window.root, QStringLiteral("edit-home"));
+}
+
+void settings(Window& window)
+{
+    window.homeTab(QStringLiteral("collection"));
+    click(window.root, QStringLiteral("home-settings"));
+    waitTop(window, QStringLiteral("settings-screen"));
+}
+
+// --- Item lists --------------------------------------------------------------------------------
+
+ui::ItemListScreen* list(Window& window)
+{
+    return topAs<ui::ItemListScreen>(window);
+}
+
+void openList(Window& window, const models::TableItemKind& kind)
+{
+    window.homeTab(QStringLiteral("collection"));
+    QWidget* tile = waitShown(window.root, QStringLiteral("home-cell-") + sectionOf(kind));
+    tap(tile);
+    waitUntil(QStringLiteral("the list's rows"), [&] {
+        auto* screen = qobject_cast<ui::ItemListScreen*>(window.top());
+        return screen && screen->isLoaded() && screen->model()->rowCount() > 0;
+    });
+}
+
+void searchList(Window& window, const QString& words)
+{
+    ui::ItemListScreen* screen = list(window);
+    typeInto(screen->searchField(), words);
+    runFor(50);
+    eraseKeys(screen->searchField());
+    waitUntil(QStringLiteral("every row back"), [&] { return screen->model()->rowCount() > 0; });
+}
+
+void everyTab(Window& window)
+{
+    ui::ItemListScreen* screen = list(window);
+    QTabBar* tabs = screen->tabBar();
+    for (int i = 1; i < tabs->count(); ++i) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
+        runFor(30);
+    }
+    if (tabs->count() > 0)
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    runFor(30);
+}
+
+// Starts selecting with a Ctrl+click on the first row, as a person does before the Actions menu
+// shows.
+void selectFirstRow(ui::ItemListScreen* screen)
+{
+    QListView* view = screen->listView();
+    const QModelIndex first = view->model()->index(0, 0);
+    view->scrollTo(first);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->visualRect(first).center());
+    waitUntil(QStringLiteral("the first row selected"), [&] { return screen->selecting(); });
+}
+
+void selectAll(Window& window)
+{
+    ui::ItemListScreen* screen = list(window);
+    selectFirstRow(screen);
+    pickMenuEntry(screen, QStringLiteral("select-all"));
+    waitUntil(QStringLiteral("every row selected"),
+              [&] { return screen->selection().size() >= screen->model()->rowCount(); });
+}
+
+void unselectAll(Window& window)
+{
+    ui::ItemListScreen* screen = list(window);
+    pickMenuEntry(screen, QStringLiteral("select-all"));
+    waitUntil(QStringLiteral("no row selected"), [&] { return screen->selection().isEmpty(); });
+}
+
+// Runs the bulk action on every row of the list (selected first) until its undo is offered.
+void bulkAction(Window& window, const QString& entry, const QString& confirm)
+{
+    ui::ItemListScreen* screen = list(window);
+    selectFirstRow(screen);
+    pickMenuEntry(screen, QStringLiteral("select-all"));
+    waitUntil(QStringLiteral("every row selected"), [&] { return screen->selection().size() >= screen->model()->rowCount(); });
+    pickMenuEntry(screen, entry);
+    if (entry == QLatin1String("bulk-set-type")) {
+        QAbstractButton* chip = nullptr;
+        waitUntil(QStringLiteral("a type in the set-type bar"), [&] {
+            chip = qobject_cast<QAbstractButton*>(findShownPrefixed(screen, QStringLiteral("type-chip-")));
+            return chip != nullptr;
+        });
+        chip->click();
+    }
+    if (!confirm.isEmpty())
+        click(screen, confirm);
+    waitUntil(QStringLiteral("the undo offered"), [&] { return screen->undoState() && !screen->isBusy(); });
+}
+
+void undoBulk(Window& window)
+{
+    ui::ItemListScreen* screen = list(window);
+    click(screen, QStringLiteral("undo"));
+    waitUntil(QStringLiteral("the undo done"), [&] { return !screen->undoState() && !screen->isBusy(); });
+    waitUntil(QStringLiteral("the rows back"), [&] { return screen->model()->rowCount() > 0; });
+}
+
+void adjustLot(Window& window)
+{
+    ui::ItemListScreen* screen = list(window);
+    QWidget* plus = nullptr;
+    waitUntil(QStringLiteral("a lot's + button"),
+              [&] { return (plus = findShownPrefixed(screen, QStringLiteral("ammo-plus-"))) != nullptr; });
+    click(screen, plus->objectName());
+    QWidget* amount = waitShown(window.root, QStringLiteral("ammo-adjust-amount"));
+    typeInto(amount, QStringLiteral("50"));
+    click(window.root, QStringLiteral("ammo-adjust-save"));
+    waitUntil(QStringLiteral("the quantity panel closed"), [&] { return !findShown(window.root, QStringLiteral("ammo-adjust-panel")); });
+}
+
+void addStepsOfList(std::vector<Step>& steps, const models::TableItemKind& kind)
+{
+    const QString screen = QStringLiteral("list ") + kind.plural().toLower();
+    const models::TableItemKind* k = &kind;
+    const int late = kind.id() == models::firearmKind().id() ? 8'000 : 3'000;
+    steps.push_back({screen, "open from its tile", [k](Window& w) { openList(w, *k); }, late});
+    steps.push_back({screen, "type a search, erase it", [](Window& w) { searchList(w, QStringLiteral("smith model 12")); }});
+    steps.push_back({screen, "every tab", everyTab});
+    steps.push_back({screen, "select all", selectAll});
+    steps.push_back({screen, "unselect all", unselectAll});
+    steps.push_back({screen, "select all, archive", [](Window& w) { bulkAction(w, "bulk-archive", "confirm-archive"); }});
+    steps.push_back({screen, "undo the archive", undoBulk});
+    steps.push_back({screen, "select all, delete", [](Window& w) { bulkAction(w, "bulk-delete", "confirm-delete"); }});
+    steps.push_back({screen, "undo the delete", undoBulk});
+    if (models::typeFieldOf(kind)) {
+        steps.push_back({screen, "select all, set type", [](Window& w) { bulkAction(w, "bulk-set-type", "confirm-type"); }});
+        steps.push_back({screen, "undo the type", undoBulk});
+    }
+    if (kind.tracksCleaning()) {
+        steps.push_back({screen, "select all, mark cleaned", [](Window& w) { bulkAction(w, "bulk-clean", QString()); }});
+        steps.push_back({screen, "undo the cleaning", undoBulk});
+    }
+    if (kind.id() == models::ammoKind().id()) {
+        // The box scan needs a camera, which this platform does not offer: the list shows no Scan box.
+        steps.push_back({screen, "add to a lot's count", adjustLot});
+    }
+    steps.push_back({screen, "close", [](Window& w) { w.back(); }});
+}
+
+// --- Item page and form ------------------------------------------------------------------------
+
+ui::ItemDetailScreen* openItem(Window& window, const QString& id)
+{
+    window.backHome();
+    // As a row of the list opens it.
+    (void)window.navigator()->push(new ui::ItemDetailScreen(window.view->state(), models::firearmKind(), id));
+    auto* page = topAs<ui::ItemDetailScreen>(window);
+    waitUntil(QStringLiteral("the item page"), [&] { return page->isLoaded(); });
+    return page;
+}
+
+void markCleanedAndUndo(Window& window)
+{
+    auto* page = topAs<ui::ItemDetailScreen>(window);
+    pickMenuEntry(page, QStringLiteral("item-clean"));
+    click(page, QStringLiteral("undo-cleaned"));
+    waitUntil(QStringLiteral("the cleaning undone"), [&] { return !findShown(page, QStringLiteral("undo-cleaned")); });
+}
+
+void archiveItem(Window& window)
+{
+    auto* page = topAs<ui::ItemDetailScreen>(window);
+    pickMenuEntry(page, QStringLiteral("item-archive"));
+    click(window.root, QStringLiteral("reason-Sold"));
+    click(window.root, QStringLiteral("archive-confirm"));
+    waitShown(page, QStringLiteral("restore-item"));
+}
+
+void restoreItem(Window& window)
+{
+    auto* page = topAs<ui::ItemDetailScreen>(window);
+    click(page, QStringLiteral("restore-item"));
+    waitUntil(QStringLiteral("the item restored"), [&] { return !findShown(page, QStringLiteral("archive-banner")); });
+}
+
+void openRoundLogEntry(Window& window)
+{
+    auto* page = topAs<ui::ItemDetailScreen>(window);
+    click(page, QStringLiteral("add-rounds"));
+    QWidget* entry = waitTop(window, QStringLiteral("round-log-entry"));
+    waitUntil(QStringLiteral("the round log's lots"), [&] { return findShown(entry, QStringLiteral("round-log-dropdown-matching")); });
+}
+
+// Opens the drop-down of the lots of the firearm's calibre, types into its search and picks the
+// first lot it shows.
+void pickLot(Window& window)
+{
+    QWidget* entry = waitTop(window, QStringLiteral("round-log-entry"));
+    // The lots of the firearm's calibre, or the others when it has none.
+    QWidget* matching = waitShown(entry, QStringLiteral("round-log-source-matching"));
+    const QString list = matching->isEnabled() ? QStringLiteral("matching") : QStringLiteral("other");
+    click(entry, QStringLiteral("round-log-source-") + list);
+    auto* lots = qobject_cast<QListView*>(waitShown(entry, QStringLiteral("round-log-source-list-") + list));
+    if (!lots)
+        throw SweepStepFailed("the lots' drop-down shows no list");
+    QWidget* search = findShown(entry, QStringLiteral("round-log-source-search-") + list);
+    if (search) {
+        typeInto(search, QStringLiteral("fed"));
+        eraseKeys(search);
+    }
+    waitUntil(QStringLiteral("a lot in the drop-down"), [&] { return lots->model()->rowCount() > 0; });
+    tapIndex(lots, lots->model()->index(0, 0));
+    waitUntil(QStringLiteral("the drop-down closed"),
+              [&] { return !findShown(entry, QStringLiteral("round-log-source-list-") + list); });
+}
+
+void saveRounds(Window& window)
+{
+    QWidget* entry = waitTop(window, QStringLiteral("round-log-entry"));
+    typeInto(waitShown(entry, QStringLiteral("round-log-rounds")), QStringLiteral("50"));
+    for (int i = 0; i < 4; ++i)
+        press(Qt::Key_Tab);
+    click(entry, QStringLiteral("round-log-save"));
+    waitUntil(QStringLiteral("back on the item page"), [&] { return qobject_cast<ui::ItemDetailScreen*>(window.top()); });
+}
+
+void photoViewer(Window& window)
+{
+    auto* page = topAs<ui::ItemDetailScreen>(window);
+    // A thumbnail is named after its photo's id.
+    static const QRegularExpression thumbName(QStringLiteral("^photo-[0-9a-f]{8}-"));
+    QWidget* thumb = nullptr;
+    waitUntil(QStringLiteral("a photo"), [&] {
+        for (QWidget* child : page->findChildren<QWidget*>(thumbName))
+            if (child->isVisible()) {
+                thumb = child;
+                return true;
+            }
+        return false;
+    });
+    tap(thumb);
+    QWidget* viewer = waitTop(window, QStringLiteral("photo-viewer"));
+    click(viewer, QStringLiteral("photo-next"));
+    runFor(100);
+    window.back();
+}
+
+void billOfSale(Window& window)
+{
+    auto* page = topAs<ui::ItemDetailScreen>(window);
+    pickMenuEntry(page, QStringLiteral("item-bill-of-sale"));
+    waitTop(window, QStringLiteral("bill-of-sale-screen"));
+    window.back();
+}
+
+// Types into every suggestion field of the form on top: the start of a word and then the rest,
+// key by key, as the list under the field follows.
+void typeIntoSuggestions(Window& window, const QString& tag)
+{
+    QWidget* form = waitTop(window, QStringLiteral("item-form"));
+    int typed = 0;
+    for (QWidget* field : form->findChildren<QWidget*>()) {
+        if (!field->isVisible() || !field->objectName().startsWith(QStringLiteral("suggest-")) ||
+            field->objectName() == QLatin1String("suggest-clear"))
+            continue;
+        auto* edit = field->findChild<QLineEdit*>();
+        if (!edit || !edit->isEnabled())
+            continue;
+        edit->selectAll();
+        typeInto(edit, QStringLiteral("Sa ") + tag);
+        press(Qt::Key_Escape, edit);
+        ++typed;
+    }
+    if (typed == 0)
+        throw SweepStepFailed("the form shows no suggestion field");
+}
+
+void tabThroughForm(Window& window)
+{
+    QWidget* form = waitTop(window, QStringLiteral("item-form"));
+    QWidget* first = nullptr;
+    for (QWidget* field : form->findChildren<QLineEdit*>())
+        if (field->isVisible()) {
+            first = field;
+            break;
+        }
+    if (!first)
+        throw SweepStepFailed("the form shows no text box");
+    first->setFocus(Qt::TabFocusReason);
+    runFor(15);
+    const int fields = int(form->findChildren<QLineEdit*>().size());
+    for (int i = 0; i < fields; ++i)
+        press(Qt::Key_Tab);
+}
+
+void saveForm(Window& window)
+{
+    QWidget* form = waitTop(window, QStringLiteral("item-form"));
+    QPointer<QWidget> open(form);
+    click(form, QStringLiteral("save-item"));
+    waitUntil(QStringLiteral("the form closed after its save"), [&] { return open.isNull() || window.top() != form; });
+}
+
+void newItemForm(Window& window)
+{
+    window.homeTab(QStringLiteral("collection"));
+    click(window.root, QStringLiteral("home-add"));
+    click(window.root, QStringLiteral("add-firearm"));
+    waitTop(window, QStringLiteral("item-form"));
+}
+
+void editForm(Window& window)
+{
+    openItem(window, window.loggedId);
+    click(window.top(), QStringLiteral("edit-item"));
+    waitTop(window, QStringLiteral("item-form"));
+}
+
+// --- Admin pages --------------------------------------------------------------------------------
+
+void openArchive(Window& window)
+{
+    QWidget* page = window.openAdminEntry(QStringLiteral("admin-archive"), QStringLiteral("archive-screen"));
+    waitUntil(QStringLiteral("the archived items"), [&] {
+        return findShownPrefixed(page, QStringLiteral("restore-")) || findShown(page, QStringLiteral("archive-empty"));
+    });
+}
+
+void restoreFromArchive(Window& window)
+{
+    QWidget* page = waitTop(window, QStringLiteral("archive-screen"));
+    QWidget* restore = findShownPrefixed(page, QStringLiteral("restore-"));
+    if (!restore)
+        throw SweepStepFailed("the archive shows nothing to restore");
+    const QString name = restore->objectName();
+    click(page, name);
+    waitShown(page, QStringLiteral("archive-undo"));
+}
+
+void undoArchiveRestore(Window& window)
+{
+    QWidget* page = waitTop(window, QStringLiteral("archive-screen"));
+    click(page, QStringLiteral("archive-undo"));
+    waitUntil(QStringLiteral("the restore undone"), [&] { return !findShown(page, QStringLiteral("archive-undo")); });
+}
+
+ui::ItemPickerScreen* openPicker(Window& window, const QString& entry)
+{
+    window.backHome();
+    window.homeTab(QStringLiteral("admin"));
+    click(window.root, entry);
+    ui::ItemPickerScreen* picker = nullptr;
+    waitUntil(QStringLiteral("the item picker's rows"), [&] {
+        picker = qobject_cast<ui::ItemPickerScreen*>(window.top());
+        return picker && picker->isLoaded();
+    });
+    return picker;
+}
+
+void searchPicker(Window& window)
+{
+    auto* picker = topAs<ui::ItemPickerScreen>(window);
+    QWidget* search = waitShown(picker, QStringLiteral("picker-search"));
+    typeInto(search, QStringLiteral("glock model 1"));
+    runFor(50);
+    eraseKeys(search);
+}
+
+void pickOneForSale(Window& window)
+{
+    auto* picker = topAs<ui::ItemPickerScreen>(window);
+    auto* view = qobject_cast<QListView*>(waitShown(picker, QStringLiteral("picker-list")));
+    if (!view)
+        throw SweepStepFailed("the picker shows no list");
+    QModelIndex row;
+    for (int i = 0; i < view->model()->rowCount() && !row.isValid(); ++i)
+        if (view->model()->index(i, 0).data(Qt::UserRole + 1).isValid())
+            row = view->model()->index(i, 0);
+    if (!row.isValid())
+        throw SweepStepFailed("the picker has no item row");
+    tapIndex(view, row);
+    waitTop(window, QStringLiteral("bill-of-sale-screen"));
+}
+
+void estatePick(Window& window)
+{
+    QWidget* page = window.openAdminEntry(QStringLiteral("admin-estate"), QStringLiteral("estate-screen"));
+    click(page, QStringLiteral("estate-report"));
+    click(window.root, QStringLiteral("estate-confirm-yes"));
+    waitShown(window.root, QStringLiteral("estate-pick"));
+    click(window.root, QStringLiteral("estate-pick-cancel"));
+    waitUntil(QStringLiteral("the pick dialog closed"), [&] { return !findShown(window.root, QStringLiteral("estate-pick")); });
+}
+
+void openTrust(Window& window)
+{
+    QWidget* trusts = waitTop(window, QStringLiteral("trusts-screen"));
+    click(trusts, QStringLiteral("trust-") + window.trustId);
+    QWidget* page = waitTop(window, QStringLiteral("trust-edit-screen"));
+    waitUntil(QStringLiteral("the trust's items"), [&] { return findShownPrefixed(page, QStringLiteral("trust-item-")) != nullptr; });
+}
+
+void importPreview(Window& window)
+{
+    services::csv::CsvRows rows;
+    for (int i = 0; i < 500; ++i)
+        rows.append({QStringLiteral("Maker %1").arg(i % 40), QStringLiteral("Imported %1").arg(i),
+                     QStringLiteral("IMPORTED-%1").arg(i), QStringLiteral("9mm")});
+    const models::TableItemKind& kind = models::firearmKind();
+    data::RecordList existing = finished(kind.repo(*window.view->state().db()).getAllIncludingDeleted());
+    auto* screen = new ui::CsvImportScreen(kind, QStringLiteral("sweep.csv"), {"Make", "Model", "Serial Number", "Caliber"},
+                                           rows, std::move(existing), window.view->state().clock());
+    (void)window.navigator()->push(screen);
+    waitUntil(QStringLiteral("the import's plan"), [&] { return !screen->isPlanning(); });
+}
+
+// Opens the admin entry and closes it again.
+Step adminPage(const QString& screen, const QString& key, const QString& page)
+{
+    return {screen, "open and close", [key, page](Window& w) {
+                w.openAdminEntry(key, page);
+                runFor(200);
+                w.back();
+            }};
+}
+
+} // namespace
+
+ui::Navigator* Window::navigator() const
+{
+    ui::Navigator* navigator = root->navigator();
+    if (!navigator)
+        throw SweepStepFailed("the navigator is not mounted");
+    return navigator;
+}
+
+QWidget* Window::top() const
+{
+    return navigator()->currentPage();
+}
+
+void Window::backHome() const
+{
+    ui::Navigator* pages = navigator();
+    // Modal panels (dialogs, sheets) left open go with Escape first.
+    for (int i = 0; i < 3 && QApplication::activeModalWidget(); ++i)
+        press(Qt::Key_Escape);
+    if (pages->depth() > 1) {
+        pages->popToFirst();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    runFor(20);
+}
+
+void Window::back() const
+{
+    QPointer<QWidget> page = top();
+    ui::Navigator* pages = navigator();
+    if (pages->depth() <= 1)
+        throw SweepStepFailed("there is no page to close");
+    pages->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    waitUntil(QStringLiteral("the page gone"), [&] { return page.isNull(); });
+}
+
+void Window::homeTab(const QString& name) const
+{
+    if (navigator()->depth() > 1)
+        backHome();
+    click(root, QStringLiteral("home-tab-") + name);
+    runFor(20);
+}
+
+QWidget* Window::openAdminEntry(const QString& key, const QString& page) const
+{
+    backHome();
+    homeTab(QStringLiteral("admin"));
+    click(root, key);
+    return waitTop(*this, page);
+}
+
+std::vector<Step> sweepSteps()
+{
+    std::vector<Step> steps;
+    steps.push_back({"start", "unlock", unlock, 8'000});
+    steps.push_back({"home", "collection tab's tiles", tiles});
+    steps.push_back({"home", "notifications tab", notificationsTab});
+    steps.push_back({"home", "mark cleaned from a notification", notificationMarkCleaned});
+    steps.push_back({"home", "admin tab", adminTab});
+    steps.push_back({"home", "edit the tiles, done", editTiles});
+    for (const models::TableItemKind* kind : {&models::firearmKind(), &models::suppressorKind(), &models::bowKind(),
+                                              &models::accessoryKind(), &models::ammoKind()})
+        addStepsOfList(steps, *kind);
+
+    steps.push_back({"item page", "open a firearm with a long round log", [](Window& w) { openItem(w, w.loggedId); }});
+    steps.push_back({"item page", "mark cleaned, undo", markCleanedAndUndo});
+    steps.push_back({"item page", "archive", archiveItem});
+    steps.push_back({"item page", "restore", restoreItem});
+    steps.push_back({"item page", "round log entry: open", openRoundLogEntry});
+    steps.push_back({"item page", "round log entry: pick a lot from the drop-down", pickLot});
+    steps.push_back({"item page", "round log entry: type the rounds, save", saveRounds});
+    steps.push_back({"item page", "bill of sale", billOfSale});
+    steps.push_back({"photos", "open a firearm with photos", [](Window& w) { openItem(w, w.photographedId); }});
+    steps.push_back({"photos", "photo viewer, next photo", photoViewer});
+
+    steps.push_back({"item form", "new firearm from the Add button", newItemForm});
+    steps.push_back({"item form", "type into every suggestion field", [](Window& w) { typeIntoSuggestions(w, "new"); }});
+    steps.push_back({"item form", "Tab through every field", tabThroughForm});
+    steps.push_back({"item form", "save the new firearm", saveForm, 8'000});
+    steps.push_back({"item form", "edit a firearm", editForm});
+    steps.push_back({"item form", "type into every suggestion field (edit)", [](Window& w) { typeIntoSuggestions(w, "edited"); }});
+    steps.push_back({"item form", "save the edit", saveForm, 8'000});
+
+    steps.push_back({"archive", "open", openArchive});
+    steps.push_back({"archive", "restore one", restoreFromArchive});
+    steps.push_back({"archive", "undo the restore", undoArchiveRestore});
+
+    steps.push_back({"pickers", "bill of sale: item picker", [](Window& w) { openPicker(w, "admin-bill-of-sale"); }});
+    steps.push_back({"pickers", "item picker: type a search, erase it", searchPicker});
+    steps.push_back({"pickers", "item picker: pick one, bill of sale opens", pickOneForSale});
+    steps.push_back({"pickers", "item sheet: item picker", [](Window& w) { openPicker(w, "admin-item-sheet"); }});
+    steps.push_back({"pickers", "estate: pick dialog", estatePick});
+
+    steps.push_back({"trusts", "open from the settings", [](Window& w) {
+                         settings(w);
+                         click(w.top(), QStringLiteral("settings-trusts"));
+                         waitTop(w, QStringLiteral("trusts-screen"));
+                     }});
+    steps.push_back({"trusts", "open the trust of many items", openTrust});
+
+    steps.push_back({"laws", "open from the settings", [](Window& w) {
+                         settings(w);
+                         click(w.top(), QStringLiteral("settings-laws"));
+                         waitTop(w, QStringLiteral("laws-screen"));
+                     }});
+    steps.push_back({"laws", "home state chooser", [](Window& w) {
+                         click(w.top(), QStringLiteral("laws-home-state"));
+                         waitShown(w.root, QStringLiteral("home-state-sheet"));
+                         press(Qt::Key_Escape);
+                         waitUntil(QStringLiteral("the sheet closed"), [&] { return !findShown(w.root, QStringLiteral("home-state-sheet")); });
+                     }});
+
+    steps.push_back({"settings", "open", settings});
+    steps.push_back({"settings", "cleaning interval dialog", [](Window& w) {
+                         settings(w);
+                         click(w.top(), QStringLiteral("cleaning-interval"));
+                         click(w.root, QStringLiteral("cleaning-interval-cancel"));
+                     }});
+
+    steps.push_back({"menu editor", "open", [](Window& w) {
+                         QWidget* page = w.openAdminEntry("admin-edit-item-drop-down-menus", "menu-editor-screen");
+                         waitUntil(QStringLiteral("the menus' values"),
+                                   [&] { return findShownPrefixed(page, QStringLiteral("menu-kind-")) != nullptr; });
+                     }});
+
+    steps.push_back({"backup", "open", [](Window& w) { w.openAdminEntry("admin-backup-and-restore", "backup-screen"); }});
+    steps.push_back({"backup", "password chooser of a new backup", [](Window& w) {
+                         w.openAdminEntry("admin-backup-and-restore", "backup-screen");
+                         click(w.top(), QStringLiteral("create-backup"));
+                         waitShown(w.root, QStringLiteral("backup-password-dialog"));
+                         click(w.root, QStringLiteral("backup-password-cancel"));
+                     }});
+
+    steps.push_back({"csv", "open", [](Window& w) { w.openAdminEntry("admin-csv-import-and-export", "csv-screen"); }});
+    steps.push_back({"csv", "import preview of 500 rows", importPreview});
+
+    steps.push_back(adminPage("reports", "admin-collection-report", "collection-report-screen"));
+    steps.back().action = "collection report: open, close";
+    steps.push_back(adminPage("reports", "admin-archive-report", "archive-report-screen"));
+    steps.back().action = "archive report: open, close";
+    steps.push_back(adminPage("reports", "admin-nfa-report", "nfa-report-screen"));
+    steps.back().action = "NFA report: open, close";
+    steps.push_back(adminPage("reports", "admin-ammo-log", "ammo-log-screen"));
+    steps.back().action = "ammo log: open, close";
+    steps.push_back({"reports", "A&D ledger: open until its entries show", [](Window& w) {
+                         QWidget* page = w.openAdminEntry("admin-a-and-d-ledger", "ad-ledger-screen");
+                         waitShown(page, QStringLiteral("ad-ledger-list"));
+                         w.back();
+                     }});
+    steps.push_back(adminPage("estate", "admin-estate", "estate-screen"));
+    return steps;
+}
+
+QStringList sweepScreens()
+{
+    QStringList screens;
+    for (const Step& step : sweepSteps())
+        if (!screens.contains(step.screen))
+            screens << step.screen;
+    return screens;
+}
+
+} // namespace bench::sweep

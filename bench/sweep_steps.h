@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class AppView;
+class QWidget;
+namespace ui {
+class Navigator;
+class OxvaleApp;
+} // namespace ui
+
+namespace bench::sweep {
+
+// The window the sweep drives, and the items it opens, found by the names fillCollection gave
+// them once the collection is unlocked.
+struct Window {
+    AppView* view = nullptr;
+    ui::OxvaleApp* root = nullptr;
+    QString pin;
+    int items = 0;
+    QString loggedId;
+    QString photographedId;
+    QString trustId;
+
+    ui::Navigator* navigator() const;
+    // The page on top of the navigator.
+    QWidget* top() const;
+    // Back to the home screen, every page above it closed and deleted.
+    void backHome() const;
+    // Closes the top page as the back button does, and waits until it is gone.
+    void back() const;
+    // Picks the home screen's tab by its destination's name (collection, notifications, admin).
+    void homeTab(const QString& name) const;
+    // Opens the admin tab's entry of that key, and waits until a page of that object name is on top.
+    QWidget* openAdminEntry(const QString& key, const QString& page) const;
+};
+
+// One action of one screen: run drives the window until what the action does is shown.
+struct Step {
+    QString screen;
+    QString action;
+    std::function<void(Window&)> run;
+    // How long the UI thread is watched after the action for a late stall.
+    int lateMs = 2'000;
+};
+
+// Every screen a person can reach and every action each offers, in the order the sweep runs
+// them; each screen's steps start from the home screen. The first step unlocks the program.
+std::vector<Step> sweepSteps();
+// The screens' names in that order.
+QStringList sweepScreens();
+
+} // namespace bench::sweep
