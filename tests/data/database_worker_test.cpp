@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -207,12 +208,28 @@ TEST_F(DatabaseWorkerTest, release_whenClosed_freesAtOnceOnTheCaller)
     EXPECT_EQ(freed->load(), std::this_thread::get_id());
 }
 
+// What is still waiting to be freed when the worker closes (given while a job ran, with another
+// queued behind it) is freed on the worker before it stops: nothing is left held.
 TEST_F(DatabaseWorkerTest, close_freesWhatItWasGiven)
 {
     const std::thread::id workerId = workerThread(worker);
+    std::atomic<bool> running = false;
+    std::atomic<bool> goOn = false;
+    QFuture<void> holding = worker.run([&running, &goOn](Connection&) {
+        running = true;
+        while (!goOn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&running] { return running.load(); }, 5000));
     const FreedOn freed = notFreed();
     worker.release(std::make_unique<Held>(freed));
+    QFuture<void> queued = worker.run([](Connection&) {});
+    std::thread letGo([&goOn] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        goOn = true;
+    });
     worker.close();
+    letGo.join();
     EXPECT_EQ(freed->load(), workerId);
 }
 
