@@ -121,11 +121,16 @@ std::optional<QString> safeStoredFileName(const QString& name)
 bool isInsideAttachmentFolder(const QString& folder, const QString& path)
 {
     const QString folderPath = cleanAbsolute(folder);
-    if (QFileInfo(cleanAbsolute(path)).path() != folderPath)
+    const QFileInfo file(cleanAbsolute(path));
+    if (file.path() != folderPath)
         return false;
-    const QFileInfo file(path);
     if (!file.exists())
         return true; // nothing there to follow; a dangling link reads nothing
+    // A name in the folder that is no link is the folder's own file, wherever the folder's path
+    // leads: only a link is followed, so that a list of thousands of pictures asks the file system
+    // once per file, not once per folder of its path.
+    if (!file.isSymLink())
+        return true;
     const QString canonicalFolder = QFileInfo(folderPath).canonicalFilePath();
     return !canonicalFolder.isEmpty() && QFileInfo(file.canonicalFilePath()).path() == canonicalFolder;
 }

@@ -34,6 +34,17 @@ public:
         return true;
     }
 
+    // False once stopping: the caller keeps what it holds.
+    bool pushRelease(std::shared_ptr<void>& held)
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return false;
+        releases_.push_back({std::move(held), jobsTaken_});
+        wake_.notify_one();
+        return true;
+    }
+
     void stop()
     {
         {
@@ -50,20 +61,39 @@ private:
         std::function<void(Connection&)> body;
         std::function<void(std::exception_ptr)> fail;
     };
+    struct Release {
+        std::shared_ptr<void> held;
+        quint64 jobsTakenBefore; // jobsTaken_ when it came
+    };
 
+    // Jobs first: what was given to be freed goes, one thing at a time, when no job waits or once
+    // a job taken after it came has run, so that it waits behind no more than one job however
+    // many come.
     void loop()
     {
         for (;;) {
             Job job;
+            std::shared_ptr<void> released;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty()) {
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !releases_.empty(); });
+                const bool releaseNow =
+                    !releases_.empty() && (jobs_.empty() || releases_.front().jobsTakenBefore < jobsTaken_);
+                if (releaseNow) {
+                    released = std::move(releases_.front().held);
+                    releases_.pop_front();
+                } else if (!jobs_.empty()) {
+                    job = std::move(jobs_.front());
+                    jobs_.pop_front();
+                    ++jobsTaken_;
+                } else {
                     connection_.close();
                     return;
                 }
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+            }
+            if (released) {
+                released.reset();
+                continue;
             }
             try {
                 ensureOpen();
@@ -103,6 +133,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
+    std::deque<Release> releases_;
+    quint64 jobsTaken_ = 0;
     bool stopping_ = false;
     // Last, so that the thread starts once everything it uses is made.
     std::thread thread_;
@@ -128,6 +160,11 @@ void DatabaseWorker::post(std::function<void(Connection&)> body,
 {
     if (!queue_->push(body, fail))
         fail(std::make_exception_ptr(DatabaseError(SQLITE_MISUSE, "The database is closed.")));
+}
+
+void DatabaseWorker::releaseHeld(std::shared_ptr<void> held)
+{
+    queue_->pushRelease(held);
 }
 
 void DatabaseWorker::close()

@@ -18,6 +18,7 @@ namespace data {
 // The one thread that owns the SQLite connection. Jobs run in the order they were given; the file
 // is opened (and its open steps run) when the first job arrives. After a job that wrote, the tables
 // it touched are announced on the thread that owns this object, before its future completes.
+// What its jobs made is given back to it to be freed (release) between its jobs.
 class DatabaseWorker : public QObject {
     Q_OBJECT
 public:
@@ -61,7 +62,19 @@ public:
         return future;
     }
 
-    // Finishes the queued jobs, closes the connection and stops the thread. Later jobs fail.
+    // Lets go of what is held on the worker, between its jobs: what a job made (thousands of rows,
+    // each its own allocations) is freed on the thread that made it, where freeing waits on no
+    // other thread's allocations. It is freed when no job waits, or else after one more job, so
+    // that it holds up at most the job after that and never piles up under a stream of jobs.
+    // Things given are freed in the order given; once the worker is closed, here and now.
+    template <class T>
+    void release(T held)
+    {
+        releaseHeld(std::make_shared<T>(std::move(held)));
+    }
+
+    // Finishes the queued jobs, frees what it was given, closes the connection and stops the
+    // thread. Later jobs fail.
     void close();
 
     // Announces a change to tables that SQLite did not report (for example a restored file).
@@ -75,6 +88,7 @@ private:
     class Queue;
 
     void post(std::function<void(Connection&)> body, std::function<void(std::exception_ptr)> fail);
+    void releaseHeld(std::shared_ptr<void> held);
     void announceWrites(Connection& connection);
 
     const QString path_;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/data/database_worker.h"
-#include "app/util/run_on_worker.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -13,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace data {
 
@@ -46,7 +46,9 @@ private:
 };
 
 // A query that names its tables, runs on the database worker, and runs again after every write
-// to one of them. Each fresh result is kept and announced with updated().
+// to one of them. Each fresh result is kept and announced with updated(). What the worker made
+// goes back to it to be freed: a result replaced by a fresher one, and when the query goes, its
+// result, its last run's future and the query (with what it keeps between runs).
 template <class T>
 class LiveQuery : public LiveQueryBase {
 public:
@@ -58,14 +60,12 @@ public:
         connect(&watcher_, &QFutureWatcherBase::finished, this, [this] { deliver(); });
         refresh();
     }
-    // The result, the last run's future and the query (with what it keeps between runs) are let
-    // go of on a worker: a list of thousands of rows takes a while to free.
     ~LiveQuery() override
     {
         QFuture<T> last = watcher_.future();
         watcher_.disconnect(this);
         watcher_.setFuture(QFuture<T>());
-        releaseOnWorker(std::tuple(std::move(value_), std::move(last), std::move(query_)));
+        release(std::tuple(std::move(value_), std::move(last), std::move(query_)));
     }
 
     // The latest result; none until the first run has answered.
@@ -84,7 +84,8 @@ private:
     {
         QFuture<T> future = watcher_.future();
         try {
-            value_ = future.result();
+            std::optional<T> replaced = std::exchange(value_, future.result());
+            release(std::move(replaced));
             runFinished();
             emit updated();
         } catch (const std::exception& error) {
@@ -94,6 +95,14 @@ private:
             runFinished();
             emit failed(QStringLiteral("The query failed."));
         }
+    }
+
+    // Frees what is held on the worker, or here once the worker is gone.
+    template <class Held>
+    void release(Held held)
+    {
+        if (worker_)
+            worker_->release(std::move(held));
     }
 
     Query query_;

@@ -1,6 +1,7 @@
 #include "app/util/local_days.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 namespace {
 
@@ -22,6 +23,13 @@ QDateTime qtLocal(qint64 msecsSinceEpoch)
 thread_local JobLocalDays* openJob = nullptr;
 
 } // namespace
+
+LocalDays::LocalDays() : zone_(QTimeZone::systemTimeZoneId()) {}
+
+bool LocalDays::inCurrentZone() const
+{
+    return zone_ == QTimeZone::systemTimeZoneId();
+}
 
 std::optional<qint64> LocalDays::start(qint64 julianDay)
 {
@@ -100,6 +108,12 @@ int LocalDays::offsetAt(qint64 msecsSinceEpoch)
 JobLocalDays::JobLocalDays() : outer_(openJob)
 {
     openJob = this;
+}
+
+JobLocalDays::JobLocalDays(const LocalDays& kept) : JobLocalDays()
+{
+    if (kept.inCurrentZone())
+        days_ = kept;
 }
 
 JobLocalDays::~JobLocalDays()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QtGlobal>
@@ -13,6 +14,12 @@
 // Each answer is Qt's own for the same value.
 class LocalDays {
 public:
+    // Kept days of the machine's zone as it is now.
+    LocalDays();
+
+    // True when the machine's zone is still the one these days were kept in.
+    bool inCurrentZone() const;
+
     // The instant the date's local day starts, as QDate::startOfDay() gives it. Where midnight
     // comes twice, Qt gives either, by the conversions before it (the C library's); the memo
     // keeps the one it gave first.
@@ -41,6 +48,7 @@ private:
     // (which it leaves in lastOffset_); none for Qt to answer.
     std::optional<qint64> julianDayAt(qint64 msecsSinceEpoch);
 
+    QByteArray zone_;
     QHash<qint64, std::optional<qint64>> starts_;
     QHash<qint64, Day> days_;
     // The offset of the day found last, in milliseconds: the values of a job mostly fall in
@@ -54,9 +62,15 @@ private:
 class JobLocalDays {
 public:
     JobLocalDays();
+    // Starts from days an earlier step of the same job kept (an import's plan, for its writing),
+    // unless the machine's zone changed since.
+    explicit JobLocalDays(const LocalDays& kept);
     ~JobLocalDays();
     JobLocalDays(const JobLocalDays&) = delete;
     JobLocalDays& operator=(const JobLocalDays&) = delete;
+
+    // The days kept so far.
+    const LocalDays& days() const { return days_; }
 
 private:
     LocalDays days_;

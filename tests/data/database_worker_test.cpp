@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace data;
@@ -141,32 +143,126 @@ TEST_F(DatabaseWorkerTest, explicitMarks_wakeLiveQueries)
     ASSERT_TRUE(updated.wait(5000));
 }
 
-// A result of thousands of rows takes a while to free: when the query goes, its result and what
-// its query keeps between runs are freed on another thread than the one that lets go of it.
-TEST_F(DatabaseWorkerTest, liveQuery_freesItsResultAndItsQueryOffTheThreadThatDeletesIt)
+namespace {
+
+// Notes the thread it is freed on.
+struct Held {
+    explicit Held(std::shared_ptr<std::atomic<std::thread::id>> on) : freedOn(std::move(on)) {}
+    ~Held() { *freedOn = std::this_thread::get_id(); }
+    std::shared_ptr<std::atomic<std::thread::id>> freedOn;
+};
+using FreedOn = std::shared_ptr<std::atomic<std::thread::id>>;
+FreedOn notFreed()
 {
-    // Notes the thread it is freed on.
-    struct Held {
-        explicit Held(std::shared_ptr<std::atomic<QThread*>> on) : freedOn(std::move(on)) {}
-        ~Held() { *freedOn = QThread::currentThread(); }
-        std::shared_ptr<std::atomic<QThread*>> freedOn;
-    };
-    const auto resultFreedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
-    const auto keptFreedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+    return std::make_shared<std::atomic<std::thread::id>>();
+}
+
+std::thread::id workerThread(DatabaseWorker& worker)
+{
+    return await(worker.run([](Connection&) { return std::this_thread::get_id(); }));
+}
+
+bool freedWithin(const FreedOn& freed, int milliseconds = 5000)
+{
+    return QTest::qWaitFor([&] { return freed->load() != std::thread::id(); }, milliseconds);
+}
+
+} // namespace
+
+// What a job made is freed on the worker that made it, not on the thread that lets go of it:
+// between its jobs, after the first job waiting when it came, however many jobs wait after it.
+TEST_F(DatabaseWorkerTest, release_freesOnTheWorker_behindOneWaitingJobAtMost)
+{
+    const std::thread::id workerId = workerThread(worker);
+    std::mutex gate;
+    std::unique_lock closed(gate);
+    std::atomic<bool> running = false;
+    QFuture<void> holding = worker.run([&gate, &running](Connection&) {
+        running = true;
+        std::lock_guard wait(gate);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&running] { return running.load(); }, 5000));
+    const FreedOn freed = notFreed();
+    worker.release(std::make_unique<Held>(freed));
+    std::vector<bool> freedBeforeJob;
+    std::mutex noted;
+    QList<QFuture<void>> later;
+    for (int i = 0; i < 3; ++i)
+        later.append(worker.run([&](Connection&) {
+            std::lock_guard lock(noted);
+            freedBeforeJob.push_back(freed->load() != std::thread::id());
+        }));
+    closed.unlock();
+    for (const QFuture<void>& job : later)
+        await(job);
+    ASSERT_TRUE(freedWithin(freed));
+    EXPECT_EQ(freedBeforeJob, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(freed->load(), workerId);
+}
+
+TEST_F(DatabaseWorkerTest, release_whenClosed_freesAtOnceOnTheCaller)
+{
+    worker.close();
+    const FreedOn freed = notFreed();
+    worker.release(std::make_unique<Held>(freed));
+    EXPECT_EQ(freed->load(), std::this_thread::get_id());
+}
+
+// What is still waiting to be freed when the worker closes (given while a job ran, with another
+// queued behind it) is freed on the worker before it stops: nothing is left held.
+TEST_F(DatabaseWorkerTest, close_freesWhatItWasGiven)
+{
+    const std::thread::id workerId = workerThread(worker);
+    std::atomic<bool> running = false;
+    std::atomic<bool> goOn = false;
+    QFuture<void> holding = worker.run([&running, &goOn](Connection&) {
+        running = true;
+        while (!goOn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&running] { return running.load(); }, 5000));
+    const FreedOn freed = notFreed();
+    worker.release(std::make_unique<Held>(freed));
+    QFuture<void> queued = worker.run([](Connection&) {});
+    std::thread letGo([&goOn] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        goOn = true;
+    });
+    worker.close();
+    letGo.join();
+    EXPECT_EQ(freed->load(), workerId);
+}
+
+// A result of thousands of rows takes a while to free, best on the thread whose allocations made
+// it: when the query goes, its result and what its query keeps between runs are freed on the
+// database worker, and so is a result a fresher one replaced.
+TEST_F(DatabaseWorkerTest, liveQuery_freesItsResultsAndItsQueryOnTheWorker)
+{
+    const std::thread::id workerId = workerThread(worker);
+    const FreedOn firstFreedOn = notFreed();
+    const FreedOn lastFreedOn = notFreed();
+    const FreedOn keptFreedOn = notFreed();
     {
         auto kept = std::make_shared<Held>(keptFreedOn);
+        int runs = 0;
         LiveQuery<std::shared_ptr<const Held>> query(worker, {QStringLiteral("guns")},
-                                                     [kept, resultFreedOn](Connection& c) {
+                                                     [kept, &runs, firstFreedOn, lastFreedOn](Connection& c) {
                                                          countOf(c, QStringLiteral("guns"));
-                                                         return std::make_shared<const Held>(resultFreedOn);
+                                                         return std::make_shared<const Held>(
+                                                             ++runs == 1 ? firstFreedOn : lastFreedOn);
                                                      });
         kept.reset();
         QSignalSpy updated(&query, &LiveQueryBase::updated);
         ASSERT_TRUE(updated.wait(5000));
+        write("guns", "g");
+        ASSERT_TRUE(QTest::qWaitFor([&updated] { return updated.count() == 2; }, 5000));
+        ASSERT_TRUE(freedWithin(firstFreedOn));
+        EXPECT_EQ(firstFreedOn->load(), workerId);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return resultFreedOn->load() && keptFreedOn->load(); }, 5000));
-    EXPECT_NE(resultFreedOn->load(), QThread::currentThread());
-    EXPECT_NE(keptFreedOn->load(), QThread::currentThread());
+    ASSERT_TRUE(freedWithin(lastFreedOn));
+    ASSERT_TRUE(freedWithin(keptFreedOn));
+    EXPECT_EQ(lastFreedOn->load(), workerId);
+    EXPECT_EQ(keptFreedOn->load(), workerId);
 }
 
 TEST_F(DatabaseWorkerTest, afterClose_jobsFailWithASentence)

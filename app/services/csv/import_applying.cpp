@@ -77,11 +77,12 @@ bool isWritten(ImportAction action)
     return action == ImportAction::create || action == ImportAction::update;
 }
 
-// Writes an import's rows on the database worker, inside the caller's transaction. Rows go in
-// batches, each batch in one savepoint: a row that fails rolls back its batch, which is then
-// written again row by row, each row in a savepoint of its own, up to the failing row, which so
-// rolls back alone. A savepoint per row costs a copy of every page the row touches; per batch it
-// costs that once for many rows.
+// Writes an import's rows on the database worker, inside the caller's transaction. A savepoint
+// costs a copy of every page it touches that was stored before it began, so the rows first go all
+// at once in one savepoint, begun with the caller's transaction, which copies little. When a row
+// fails, none of that is kept, and the rows are written again in batches, each batch in one
+// savepoint: a row that fails rolls back its batch, which is then written again row by row, each
+// row in a savepoint of its own, up to the failing row, which so rolls back alone.
 class ImportWriter {
 public:
     ImportWriter(data::Connection& connection, const data::SyncRepository& repository, const TrustStore& trusts,
@@ -94,6 +95,10 @@ public:
     // Writes every row, or those before the first that fails; gives that row's failure.
     std::exception_ptr writeAll()
     {
+        if (writeAtOnce())
+            return nullptr;
+        trustIds_.forget();
+        written_ = 0;
         for (size_t from = 0; from < rows_.size(); from += kBatchRows) {
             const size_t to = std::min(rows_.size(), from + kBatchRows);
             if (writeBatch(from, to))
@@ -109,6 +114,35 @@ public:
 
 private:
     static constexpr size_t kBatchRows = 1024;
+
+    // True when every row was written; otherwise nothing of them is. Progress goes a batch of rows
+    // at a time.
+    bool writeAtOnce()
+    {
+        data::Transaction all(connection_, data::Transaction::Failure::staysInside);
+        int unreported = 0;
+        try {
+            for (size_t index = 0; index < rows_.size(); ++index) {
+                if (!isWritten(rows_.action(index)))
+                    continue;
+                cancel_.throwIfRequested();
+                write(index, kInSavepoint);
+                if (++unreported == int(kBatchRows)) {
+                    report(unreported);
+                    unreported = 0;
+                }
+            }
+            all.commit();
+        } catch (const Cancelled&) {
+            throw;
+        } catch (...) {
+            // Not recorded: the rows are written again batch by batch, which gives the failing row's cause.
+            return false;
+        }
+        if (unreported > 0)
+            report(unreported);
+        return true;
+    }
 
     // True when every row of the batch was written; otherwise nothing of it is.
     bool writeBatch(size_t from, size_t to)
@@ -159,7 +193,7 @@ private:
 
     void write(size_t index, const data::SaveOptions& options)
     {
-        ImportRow row = rows_[index];
+        ImportRow row = rows_.written(index);
         const data::Record map = toSave(connection_, trustIds_, row);
         // A new row's record is written without looking for a stored one first.
         if (row.action == ImportAction::create)
@@ -168,14 +202,18 @@ private:
             repository_.saveWith(writer_, map, options);
     }
 
+    // Rows written again after a failure count once: the progress never goes back.
     void report(int more)
     {
         written_ += more;
+        if (written_ <= reported_)
+            return;
+        reported_ = written_;
         progress_(JobProgress{written_, total_, 0, 0});
     }
 
-    // Every row is written inside a savepoint, its batch's or its own: a lot and its history row
-    // need no savepoint of their own.
+    // Every row is written inside a savepoint, that of all rows, of its batch or its own: a lot and
+    // its history row need no savepoint of their own.
     static inline const data::SaveOptions kInSavepoint{.ownTransaction = false};
 
     data::Connection& connection_;
@@ -187,6 +225,7 @@ private:
     const CancelToken& cancel_;
     const int total_;
     int written_ = 0;
+    int reported_ = 0;
 };
 
 } // namespace
@@ -206,7 +245,7 @@ QCoro::Task<int> applyImport(data::SyncRepository repository, ImportPlan plan, P
             const QDateTime now = repository.clock()().toUTC();
             const data::SyncRepository stamping = repository.withClock([now] { return now; });
             const TrustStore trusts(stamping.database(), stamping.clock());
-            const JobLocalDays localDays;
+            const JobLocalDays localDays(rows.localDays());
             data::Transaction whole(c);
             ImportWriter writer(c, stamping, trusts, rows, progress, cancel, total);
             std::exception_ptr failure = writer.writeAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/record.h"
+#include "app/util/local_days.h"
 
 #include <QSet>
 #include <QString>
@@ -46,6 +47,13 @@ public:
     // Throws std::out_of_range beyond the last row.
     const ImportRow at(size_t index) const;
     const ImportRow front() const { return at(0); }
+    // The row as the import writes it: its action, values and id as operator[] gives them, and
+    // nothing of what only its preview shows (its messages and marks). Made quicker: the row's
+    // checks passed when it was planned.
+    const ImportRow written(size_t index) const;
+    // The local days the rows' dates were read with when they were planned: their writing starts
+    // from them rather than asking for each day again.
+    const LocalDays& localDays() const;
 
     // What the row does and whether it guessed a value, without making the row.
     ImportAction action(size_t index) const;

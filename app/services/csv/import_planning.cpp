@@ -306,6 +306,10 @@ public:
     int count(ImportAction action) const { return counts_[size_t(action)]; }
     int inferredCount() const { return inferredCount_; }
     ImportRow make(size_t row) const;
+    ImportRow written(size_t row) const;
+    // The local days planning met, for the rows' writing to start from.
+    const LocalDays& days() const { return days_; }
+    void keepDays(const LocalDays& days) { days_ = days; }
 
 private:
     // One column read for each row: the id, or a field (its position in fields_).
@@ -316,8 +320,11 @@ private:
     };
 
     enum class RowKind { blank, total, read };
+    // What a row is read for: its plan and preview, with every check and note, or its writing,
+    // which takes its values alone (its checks passed when it was planned).
+    enum class ReadFor { plan, writing };
 
-    RowKind read(size_t row, RowReading& r) const;
+    RowKind read(size_t row, RowReading& r, ReadFor purpose = ReadFor::plan) const;
     std::optional<qsizetype> fillSource(int history, size_t row) const;
     std::optional<QString> idOf(CsvCells cells) const;
     Record recordOf(const RowReading& r, bool withDefaults) const;
@@ -330,7 +337,7 @@ private:
     void fillNewRow(RowReading& r) const;
     void dropMaskedNumbers(RowReading& r) const;
     void checkIdentity(RowReading& r, const Record& merged) const;
-    void checkRequired(RowReading& r, const Record& merged) const;
+    void checkRequired(RowReading& r, const Record& merged, ReadFor purpose) const;
     Record changesOf(const RowReading& r) const;
     void newKey(QString& key, const RowReading& r) const;
     void newRowKey(QString& key, const RowReading& r) const;
@@ -374,6 +381,7 @@ private:
     QHash<quint32, quint32> collectionMatch_; // row to the index in existing_ of the record it repeats
     std::array<int, 7> counts_{};
     int inferredCount_ = 0;
+    LocalDays days_;
 };
 
 PlanSource::PlanSource(const models::ItemKind& kind, CsvRows rows, ColumnMapping mapping,
@@ -524,7 +532,7 @@ Record PlanSource::mergedRecord(const RowReading& r) const
     return merged;
 }
 
-PlanSource::RowKind PlanSource::read(size_t row, RowReading& r) const
+PlanSource::RowKind PlanSource::read(size_t row, RowReading& r, ReadFor purpose) const
 {
     const CsvCells cells = rows_.cells(qsizetype(row));
     bool blank = true;
@@ -564,10 +572,12 @@ PlanSource::RowKind PlanSource::read(size_t row, RowReading& r) const
     if (!r.updates)
         fillNewRow(r);
     dropMaskedNumbers(r);
-    const Record merged = checksReadMerged_ ? mergedRecord(r) : Record();
-    checkIdentity(r, merged);
+    const bool checked = purpose == ReadFor::plan;
+    const Record merged = checked && checksReadMerged_ ? mergedRecord(r) : Record();
+    if (checked)
+        checkIdentity(r, merged);
     if (r.errors.isEmpty())
-        checkRequired(r, merged);
+        checkRequired(r, merged, purpose);
     return RowKind::read;
 }
 
@@ -658,7 +668,7 @@ void PlanSource::checkIdentity(RowReading& r, const Record& merged) const
     }
 }
 
-void PlanSource::checkRequired(RowReading& r, const Record& merged) const
+void PlanSource::checkRequired(RowReading& r, const Record& merged, ReadFor purpose) const
 {
     for (int i = 0; i < int(fields_.size()); ++i) {
         const FieldSpec& field = *fields_[size_t(i)];
@@ -675,7 +685,7 @@ void PlanSource::checkRequired(RowReading& r, const Record& merged) const
             r.set(i, QString());
         else
             r.drop(i); // a number keeps the kind's default (a lot's quantity 0)
-        if (field.appliesTo(merged))
+        if (purpose == ReadFor::plan && field.appliesTo(merged))
             r.notes.append(field.label + QStringLiteral(" missing"));
     }
 }
@@ -894,6 +904,28 @@ ImportRow PlanSource::make(size_t index) const
     return row;
 }
 
+// The row as make() gives it where it is written; the rest of what make() gives is left out.
+ImportRow PlanSource::written(size_t index) const
+{
+    ImportRow row;
+    row.rowNumber = int(index) + 2;
+    row.action = action(index);
+    if (row.action != ImportAction::create && row.action != ImportAction::update)
+        return row;
+    RowReading r;
+    read(index, r, ReadFor::writing);
+    if (row.action == ImportAction::update) {
+        row.id = r.id;
+        Record changes = changesOf(r);
+        row.values = changes.isEmpty() ? *r.existing : std::move(changes);
+        return row;
+    }
+    row.values = newRecord(r);
+    if (!r.existing && r.id && isUsableId(*r.id))
+        row.id = r.id;
+    return row;
+}
+
 PlannedRows::PlannedRows(std::shared_ptr<const PlanSource> source) : source_(std::move(source)) {}
 
 size_t PlannedRows::size() const
@@ -911,6 +943,17 @@ const ImportRow PlannedRows::at(size_t index) const
     if (index >= size())
         throw std::out_of_range("There is no planned row at that position.");
     return source_->make(index);
+}
+
+const ImportRow PlannedRows::written(size_t index) const
+{
+    return source_->written(index);
+}
+
+const LocalDays& PlannedRows::localDays() const
+{
+    static const LocalDays none;
+    return source_ ? source_->days() : none;
 }
 
 ImportAction PlannedRows::action(size_t index) const
@@ -1006,6 +1049,7 @@ ImportPlan planImport(const models::ItemKind& kind, const CsvRows& rows, const C
     const JobLocalDays localDays;
     auto source = std::make_shared<PlanSource>(kind, rows, mapping, std::move(existing), fillDown, inferTypes, clock);
     source->planAll();
+    source->keepDays(localDays.days());
     return ImportPlan{PlannedRows(std::move(source))};
 }
 

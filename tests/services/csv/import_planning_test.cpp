@@ -130,6 +130,24 @@ TEST_P(PlanImport, plansEachRow)
     }
 }
 
+// What the import writes of a row, made again without the checks and notes of the preview, is
+// what the planned row holds.
+TEST_P(PlanImport, eachRowIsWrittenAsPlanned)
+{
+    const PlanCase& c = GetParam();
+    const ImportPlan plan = planned(c.kind(), c.file, c.inferTypes);
+    for (size_t i = 0; i < plan.rows.size(); ++i) {
+        const ImportRow row = plan.rows[i];
+        const ImportRow written = plan.rows.written(i);
+        EXPECT_EQ(written.rowNumber, row.rowNumber);
+        EXPECT_EQ(written.action, row.action) << "row " << i + 2;
+        if (row.action != A::create && row.action != A::update)
+            continue;
+        EXPECT_EQ(written.values, row.values) << "row " << i + 2;
+        EXPECT_EQ(written.id, row.id) << "row " << i + 2;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PlanImport, testing::ValuesIn(kPlanCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace ui {
@@ -180,7 +181,17 @@ CsvImportScreen::CsvImportScreen(const models::TableItemKind& kind, QString file
     replan();
 }
 
-CsvImportScreen::~CsvImportScreen() = default;
+// The collection's records the plan was made against (tens of thousands, each its own
+// allocations), the plan that keeps them and the file's rows go back to the database worker that
+// read them, not freed here on the UI thread as the page closes.
+CsvImportScreen::~CsvImportScreen()
+{
+    auto held = std::tuple(std::move(plan_), std::move(existing_), std::move(existingById_), std::move(rows_));
+    if (AppState* state = AppState::of(this); state && state->db())
+        state->db()->worker().release(std::move(held));
+    else
+        releaseOnWorker(std::move(held));
+}
 
 void CsvImportScreen::buildColumns(QVBoxLayout* column)
 {

@@ -27,7 +27,6 @@
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/progress_circle.h"
 #include "app/ui/widgets/read_failure.h"
-#include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -62,6 +61,13 @@ bool isTrustKind(const models::TableItemKind& kind)
         if (trustKind == &kind)
             return true;
     return false;
+}
+
+// Lets go of rows on the database worker that made them.
+void releaseRows(const AppState& state, SectionRowsPtr rows)
+{
+    if (const data::SharedDatabase database = state.db())
+        database->worker().release(std::move(rows));
 }
 
 } // namespace
@@ -139,7 +145,7 @@ ItemListScreen::~ItemListScreen()
     // The rows outlive the model that points into them: the view goes with the screen's children,
     // after this.
     model_->setRows({});
-    releaseOnWorker(std::move(sectionRows_));
+    releaseRows(state_, std::move(sectionRows_));
 }
 
 QString ItemListScreen::title() const
@@ -428,8 +434,8 @@ void ItemListScreen::refreshRows(SectionRowsPtr rows)
     refreshVisible();
     quantity_->refresh();
     refreshChrome();
-    // The list has let go of them; the rows that only they held are freed on a worker.
-    releaseOnWorker(std::move(drawn));
+    // The list has let go of them; the rows that only they held are freed where they were made.
+    releaseRows(state_, std::move(drawn));
 }
 
 void ItemListScreen::onTrusts()
