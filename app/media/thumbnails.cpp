@@ -48,26 +48,23 @@ Thumbnails::Lookup Thumbnails::find(const QString& file, int edge)
     if (!pending_.contains(key)) {
         pending_.insert(key);
         const quint64 generation = generation_;
+        // Announced on a later turn also when the decode is done before the continuation is
+        // attached, which then runs at once: the caller is told pending and listens from now on.
         runOnWorker([file, edge] { return coverSquare(file, edge); })
             .then(this, [this, key, file, edge, generation](const QImage& image) {
-                if (generation != generation_)
-                    return;
-                pending_.remove(key);
-                keep(key, image);
-                emit ready(file, edge);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, key, file, edge, generation, image] {
+                        if (generation != generation_)
+                            return;
+                        pending_.remove(key);
+                        keep(key, image);
+                        emit ready(file, edge);
+                    },
+                    Qt::QueuedConnection);
             });
     }
     return {};
-}
-
-QImage Thumbnails::decodeNow(const QString& file, int edge)
-{
-    const QString key = keyOf(file, edge);
-    if (const QImage* kept = cache_.object(key))
-        return *kept;
-    QImage image = coverSquare(file, edge);
-    keep(key, image);
-    return image;
 }
 
 void Thumbnails::clear()

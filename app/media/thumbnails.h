@@ -29,9 +29,6 @@ public:
     // The thumbnail when decoded; else its decode is started (once) and it is pending until
     // ready() names it.
     Lookup find(const QString& file, int edge);
-    // The thumbnail, decoded now on this thread when it is not kept yet (a null image when the
-    // file cannot be read).
-    QImage decodeNow(const QString& file, int edge);
     // Forgets every thumbnail; decodes still running are not kept when they end.
     void clear();
     // The thumbnails kept (unreadable pictures included).

@@ -46,30 +46,49 @@ QPixmap roundedThumb(const QImage& square, qreal devicePixelRatio)
     return rounded;
 }
 
-QPixmap roundedThumb(const QString& file, int size, qreal devicePixelRatio)
-{
-    return roundedThumb(media::Thumbnails::shared().decodeNow(file, decodeCachePixels(size, devicePixelRatio)),
-                        devicePixelRatio);
-}
-
-PhotoThumb::PhotoThumb(const QString& file, int size, QWidget* parent) : QLabel(parent)
+PhotoThumb::PhotoThumb(const QString& file, int size, QWidget* parent)
+    : QLabel(parent), file_(file), size_(size),
+      edge_(decodeCachePixels(size, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0))
 {
     setFixedSize(size, size);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAlignment(Qt::AlignCenter);
+    if (takeDecoded())
+        return;
+    // An empty tile of the thumbnail's shape until the picture is decoded.
+    QImage empty(edge_, edge_, QImage::Format_ARGB32_Premultiplied);
+    empty.fill(currentTheme().scheme.surfaceContainerHigh);
+    setPixmap(roundedThumb(empty, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0));
+    auto* thumbnails = &media::Thumbnails::shared();
+    connect(thumbnails, &media::Thumbnails::ready, this, [this, thumbnails](const QString& ready, int edge) {
+        if (ready == file_ && edge == edge_ && takeDecoded())
+            disconnect(thumbnails, &media::Thumbnails::ready, this, nullptr);
+    });
+}
+
+bool PhotoThumb::takeDecoded()
+{
+    const media::Thumbnails::Lookup found = media::Thumbnails::shared().find(file_, edge_);
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    const QPixmap rounded = roundedThumb(file, size, ratio);
-    const ColorScheme& scheme = currentTheme().scheme;
-    if (rounded.isNull()) {
-        setPixmap(iconPixmap(Icon::brokenImage, size / 3, scheme.onSurfaceVariant, ratio));
+    switch (found.state) {
+    case media::Thumbnails::State::pending:
+        return false;
+    case media::Thumbnails::State::unreadable: {
+        const ColorScheme& scheme = currentTheme().scheme;
+        unreadable_ = true;
+        setPixmap(iconPixmap(Icon::brokenImage, size_ / 3, scheme.onSurfaceVariant, ratio));
         setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                           .arg(scheme.surfaceContainerHigh.name())
                           .arg(cornerRadius));
-        return;
+        return true;
+    }
+    case media::Thumbnails::State::ready:
+        break;
     }
     decoded_ = true;
-    setPixmap(rounded);
+    setPixmap(roundedThumb(found.image, ratio));
+    return true;
 }
 
 } // namespace ui

@@ -12,21 +12,21 @@ namespace ui {
 // from zero, at least 1.
 int decodeCachePixels(double logicalSize, double devicePixelRatio);
 
-// The picture of file scaled to cover a square size logical pixels wide, with the rounded corners
-// of a thumbnail, through the process's thumbnails (decoded now when not kept); a null pixmap
-// when the file cannot be read.
-QPixmap roundedThumb(const QString& file, int size, qreal devicePixelRatio);
 // A decoded square picture with the rounded corners of a thumbnail; null for a null image.
 QPixmap roundedThumb(const QImage& square, qreal devicePixelRatio);
 
 // A square photo thumbnail with rounded corners, the picture scaled to cover the square and
-// decoded at its displayed size; a broken-picture icon when the file cannot be read.
+// decoded at its displayed size through the process's thumbnails, on a worker when it is not kept
+// yet: an empty tile until then; a broken-picture icon when the file cannot be read.
 class PhotoThumb : public QLabel {
     Q_OBJECT
 public:
     PhotoThumb(const QString& file, int size, QWidget* parent = nullptr);
 
+    // Whether the picture is shown; false while it is decoded and for a file that cannot be read.
     bool decoded() const { return decoded_; }
+    // Whether the file was found not to be a picture.
+    bool unreadable() const { return unreadable_; }
 
 signals:
     void clicked();
@@ -36,7 +36,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Shows the picture when the thumbnails have it; true when nothing is left to wait for.
+    bool takeDecoded();
+
+    QString file_;
+    int size_;
+    int edge_;
     bool decoded_ = false;
+    bool unreadable_ = false;
 };
 
 } // namespace ui

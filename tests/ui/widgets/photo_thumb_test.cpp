@@ -2,7 +2,9 @@
 
 #include "support/temp_dir.h"
 
+#include <QColor>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -25,7 +27,7 @@ TEST(DecodeCachePixels, scalesByTheRatioAndGuardsOddRatios)
         EXPECT_EQ(ui::decodeCachePixels(c.size, c.ratio), c.pixels) << c.size << " @ " << c.ratio;
 }
 
-TEST(PhotoThumb, decodesAPictureAndShowsAPlaceholderForAMissingFile)
+TEST(PhotoThumb, decodesOnAWorkerThenShowsThePictureAndAPlaceholderForAMissingFile)
 {
     TempDir dir;
     const QString file = dir.path("wide.png");
@@ -33,9 +35,18 @@ TEST(PhotoThumb, decodesAPictureAndShowsAPlaceholderForAMissingFile)
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(file));
     ui::PhotoThumb shown(file, 132);
-    EXPECT_TRUE(shown.decoded());
+    // An empty tile of the thumbnail's size at once: the file is read on a worker, not here.
+    EXPECT_FALSE(shown.decoded());
+    EXPECT_EQ(shown.size(), QSize(132, 132));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.decoded(); }, 5000));
     EXPECT_EQ(shown.pixmap().width(), ui::decodeCachePixels(132, shown.pixmap().devicePixelRatio()));
+    EXPECT_EQ(shown.pixmap().toImage().pixelColor(66, 66), QColor(Qt::red));
+    // A picture decoded once shows at once.
+    ui::PhotoThumb again(file, 132);
+    EXPECT_TRUE(again.decoded());
+
     ui::PhotoThumb missing(dir.path("gone.png"), 132);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return missing.unreadable(); }, 5000));
     EXPECT_FALSE(missing.decoded());
     EXPECT_EQ(missing.size(), QSize(132, 132));
 }

@@ -90,20 +90,24 @@ ItemDetailScreen::ItemDetailScreen(AppState& state, const models::TableItemKind&
     if (kind_.id() == models::ammoKind().id())
         tapAway_ = new TapAwayListener(scroll_, [this] { setAdjustMode(std::nullopt); }, this);
 
+    followTimer_.setSingleShot(true);
+    followTimer_.setInterval(0);
+    connect(&followTimer_, &QTimer::timeout, this, &ItemDetailScreen::follow);
+
     data::AppDatabase& db = *state_.db();
     const data::SyncRepository repo = kind_.repo(db);
     row_ = repo.watchOne(id_, this);
     connect(row_.get(), &data::LiveQueryBase::updated, this, [this] {
         readFailed_ = false;
-        rebuild();
+        followSoon();
     });
     whenReadFails(row_.get(), this, QStringLiteral("reading an item"), [this] {
         readFailed_ = true;
-        rebuild();
+        followSoon();
     });
     if (kind_.hasPhotos()) {
         photos_ = state_.photos()->watchFor(kind_.id(), id_, this);
-        connect(photos_.get(), &data::LiveQueryBase::updated, this, &ItemDetailScreen::rebuild);
+        connect(photos_.get(), &data::LiveQueryBase::updated, this, [this] { followSoon(); });
         whenReadFails(photos_.get(), this, QStringLiteral("reading an item's photos"));
     }
     if (kindIn(models::linkTargetKinds(), kind_)) {
@@ -122,23 +126,25 @@ ItemDetailScreen::ItemDetailScreen(AppState& state, const models::TableItemKind&
                 return services::sortLinked(std::move(out));
             },
             this);
-        connect(linked_.get(), &data::LiveQueryBase::updated, this, &ItemDetailScreen::rebuild);
+        connect(linked_.get(), &data::LiveQueryBase::updated, this, [this] { followSoon(); });
         whenReadFails(linked_.get(), this, QStringLiteral("reading an item's accessories"));
     }
     if (kind_.tracksCleaning()) {
         history_ = state_.cleaning().watchHistory(kind_.id(), id_, this);
-        connect(history_.get(), &data::LiveQueryBase::updated, this, &ItemDetailScreen::rebuild);
+        connect(history_.get(), &data::LiveQueryBase::updated, this, [this] { followSoon(); });
         whenReadFails(history_.get(), this, QStringLiteral("reading an item's cleanings"));
     }
     if (kindIn(services::trustKinds(), kind_)) {
         trusts_ = state_.trusts().watchAll(this);
         connect(trusts_.get(), &data::LiveQueryBase::updated, this, [this] {
             trustNames_ = services::trustNames(trusts_->value().value_or(data::RecordList{}));
-            rebuild();
+            followSoon();
         });
         whenReadFails(trusts_.get(), this, QStringLiteral("reading the trusts"));
     }
-    connect(&state_, &AppState::changed, this, &ItemDetailScreen::rebuild);
+    // The application's state says when a notice is dismissed or the theme changes, and after
+    // every write that changes the number of items.
+    connect(&state_, &AppState::changed, this, &ItemDetailScreen::followSoon);
     rebuild();
 }
 
@@ -146,7 +152,7 @@ ItemDetailScreen::~ItemDetailScreen() = default;
 
 bool ItemDetailScreen::isLoaded() const
 {
-    return row_->value().has_value();
+    return shown_.loaded;
 }
 
 std::optional<data::Record> ItemDetailScreen::displayed() const
@@ -157,13 +163,101 @@ std::optional<data::Record> ItemDetailScreen::displayed() const
     return services::withTrustName(**delivered, trustNames_);
 }
 
+ItemDetailScreen::Shown ItemDetailScreen::shownNow() const
+{
+    Shown now;
+    now.loaded = row_->value().has_value();
+    now.readFailed = readFailed_;
+    now.record = displayed();
+    now.lostNoticeDismissed = state_.isNoticeDismissed(QStringLiteral("lost_") + id_);
+    now.darkTheme = currentTheme().brightness == Brightness::dark;
+    if (photos_ && photos_->value())
+        now.photos = *photos_->value();
+    if (linked_ && linked_->value())
+        now.linked = *linked_->value();
+    if (history_ && history_->value())
+        now.history = *history_->value();
+    return now;
+}
+
+void ItemDetailScreen::followSoon()
+{
+    if (!followTimer_.isActive())
+        followTimer_.start();
+}
+
+void ItemDetailScreen::follow()
+{
+    const Shown now = shownNow();
+    if (now.loaded != shown_.loaded || now.readFailed != shown_.readFailed || now.record != shown_.record ||
+        now.lostNoticeDismissed != shown_.lostNoticeDismissed || now.darkTheme != shown_.darkTheme) {
+        rebuild();
+        return;
+    }
+    if (now.photos != shown_.photos) {
+        shown_.photos = now.photos;
+        refreshPhotoStrip();
+    }
+    if (now.linked != shown_.linked) {
+        shown_.linked = now.linked;
+        if (linkedSection_)
+            replaceSection(linkedSection_, linkedSection(data::isArchivedRow(*now.record)));
+    }
+    if (now.history != shown_.history) {
+        shown_.history = now.history;
+        refreshCleaningSection();
+    }
+}
+
+void ItemDetailScreen::replaceSection(QPointer<QWidget>& section, QWidget* fresh)
+{
+    QWidget* old = section;
+    section = fresh;
+    if (!old || !old->parentWidget() || !old->parentWidget()->layout()) {
+        delete fresh;
+        section.clear();
+        return;
+    }
+    // The keyboard stays on the control of the same name in the new section.
+    QString focusedName;
+    if (QWidget* focused = QApplication::focusWidget(); focused && old->isAncestorOf(focused))
+        focusedName = focused->objectName();
+    delete old->parentWidget()->layout()->replaceWidget(old, fresh);
+    // The old section may hold the button whose click led here: it goes once that event is done.
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+    fresh->show();
+    if (!focusedName.isEmpty())
+        if (auto* again = fresh->findChild<QWidget*>(focusedName))
+            again->setFocus();
+}
+
+void ItemDetailScreen::refreshPhotoStrip()
+{
+    if (photoStrip_)
+        replaceSection(photoStrip_, photoStrip());
+}
+
+void ItemDetailScreen::refreshCleaningSection()
+{
+    if (cleaningSection_)
+        replaceSection(cleaningSection_, cleaningSection());
+}
+
 void ItemDetailScreen::rebuild()
 {
+    followTimer_.stop();
+    shown_ = shownNow();
+    ++bodyBuilds_;
+    photoStrip_.clear();
+    linkedSection_.clear();
+    cleaningSection_.clear();
     // The keyboard stays on the control of the same name in the new body.
     QString focusedName;
     if (QWidget* focused = QApplication::focusWidget(); focused && scroll_->widget() && scroll_->widget()->isAncestorOf(focused))
         focusedName = focused->objectName();
-    const std::optional<data::Record> record = displayed();
+    const std::optional<data::Record>& record = shown_.record;
     appBar_->setTitle(record ? kind_.titleOf(*record) : QString());
     editButton_->setVisible(record.has_value());
     menu_->setVisible(record.has_value());
@@ -443,7 +537,8 @@ QCoro::Task<> ItemDetailScreen::markCleaned()
         co_return;
     QPointer<ItemDetailScreen> self = this;
     markingCleaned_ = true;
-    rebuild();
+    refreshMenu(displayed());
+    refreshCleaningSection();
     try {
         const services::MarkCleanedResult result = co_await state_.cleaning().markCleaned(kind_, id_);
         if (self)
@@ -454,7 +549,8 @@ QCoro::Task<> ItemDetailScreen::markCleaned()
     if (!self)
         co_return;
     self->markingCleaned_ = false;
-    self->rebuild();
+    self->refreshMenu(self->displayed());
+    self->refreshCleaningSection();
 }
 
 QCoro::Task<> ItemDetailScreen::undoCleaned()
@@ -463,7 +559,7 @@ QCoro::Task<> ItemDetailScreen::undoCleaned()
         co_return;
     const services::MarkCleanedResult result = *cleanedUndo_;
     cleanedUndo_.reset();
-    rebuild();
+    refreshCleaningSection();
     QPointer<ItemDetailScreen> self = this;
     try {
         co_await state_.cleaning().undo(result);
@@ -518,7 +614,8 @@ QCoro::Task<> ItemDetailScreen::addPhotos()
         co_return;
 
     self->addingPhotos_ = true;
-    self->rebuild();
+    self->refreshMenu(self->displayed());
+    self->refreshPhotoStrip();
     try {
         const QList<PickedMediaFile> picked = co_await state->withoutAutoLock<QList<PickedMediaFile>>(
             [] { return pickGalleryPictures(photoMaxWidth); });
@@ -532,7 +629,8 @@ QCoro::Task<> ItemDetailScreen::addPhotos()
     if (!self)
         co_return;
     self->addingPhotos_ = false;
-    self->rebuild();
+    self->refreshMenu(self->displayed());
+    self->refreshPhotoStrip();
 }
 
 QCoro::Task<> ItemDetailScreen::edit()

@@ -13,6 +13,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -53,7 +54,9 @@ public:
     // The record as shown: the delivered one with its trust's name; none while missing.
     std::optional<data::Record> displayed() const;
     bool isBusy() const { return busy_; }
-    // Whether the first delivery of the record has arrived.
+    // How many times the body has been built: a write the page does not show builds none.
+    int bodyBuilds() const { return bodyBuilds_; }
+    // Whether the page shows the first delivery of the record.
     bool isLoaded() const;
     bool offersArchiveUndo() const { return archiveUndo_.has_value(); }
     bool offersCleanedUndo() const { return cleanedUndo_.has_value(); }
@@ -78,7 +81,29 @@ public:
     QCoro::Task<> mergeInto(data::Record target);
 
 private:
+    // What the body shows of the stored data: a delivery that changes none of it builds nothing,
+    // and one that changes only a list's section rebuilds that section alone.
+    struct Shown {
+        bool loaded = false;
+        bool readFailed = false;
+        std::optional<data::Record> record;
+        bool lostNoticeDismissed = false;
+        bool darkTheme = false;
+        data::PhotoList photos;
+        data::RecordList linked;
+        std::vector<data::CleaningLog> history;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shownNow() const;
+    // A delivery (or a change of the application's state) asks for a look once the deliveries
+    // already waiting have been taken: many writes in a row cost one look, not one body each.
+    void followSoon();
+    void follow();
     void rebuild();
+    // Puts a freshly built section where the old one was in the body.
+    void replaceSection(QPointer<QWidget>& section, QWidget* fresh);
+    void refreshPhotoStrip();
+    void refreshCleaningSection();
     void refreshMenu(const std::optional<data::Record>& record);
     QWidget* buildBody(const data::Record& record);
     QWidget* missingBody() const;
@@ -146,6 +171,13 @@ private:
     QPointer<MergeLotCard> mergeCard_;
     QPointer<DocumentsSection> documents_;
     QPointer<RoundLogSection> roundLog_;
+    // The sections of the body that follow a list of their own.
+    QPointer<QWidget> photoStrip_;
+    QPointer<QWidget> linkedSection_;
+    QPointer<QWidget> cleaningSection_;
+    Shown shown_;
+    QTimer followTimer_;
+    int bodyBuilds_ = 0;
 };
 
 } // namespace ui

@@ -172,7 +172,7 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
         banner_.clear();
     }
     if (kind_.hasPhotos())
-        column->addWidget(photoStrip());
+        column->addWidget(photoStrip_ = photoStrip());
     if (models::isTrustOwned(record))
         column->addWidget(trustBadge(record), 0, Qt::AlignLeft);
     if (underNfa(kind_, record))
@@ -185,9 +185,9 @@ QWidget* ItemDetailScreen::buildBody(const data::Record& record)
         column->addWidget(lowStockCard());
     addFieldRows(column, record);
     if (linked_)
-        column->addWidget(linkedSection(archived));
+        column->addWidget(linkedSection_ = linkedSection(archived));
     if (kind_.tracksCleaning() && !archived)
-        column->addWidget(cleaningSection());
+        column->addWidget(cleaningSection_ = cleaningSection());
     if (services::kindHasRoundLog(kind_)) {
         if (roundLog_)
             roundLog_->setItem(record, archived);
