@@ -512,6 +512,8 @@ void estatePick(Window& window)
     click(page, QStringLiteral("estate-report"));
     click(window.root, QStringLiteral("estate-confirm-yes"));
     waitShown(window.root, QStringLiteral("estate-pick"));
+    // The dialog opens at once and waits for the gathered items; they are shown whole.
+    waitShown(window.root, QStringLiteral("estate-pick-list"));
     click(window.root, QStringLiteral("estate-pick-cancel"));
     waitUntil(QStringLiteral("the pick dialog closed"), [&] { return !findShown(window.root, QStringLiteral("estate-pick")); });
 }
