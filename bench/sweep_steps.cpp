@@ -10,8 +10,10 @@
 #include "app/ui/screens/item_list/item_list_screen.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/picker/item_picker_screen.h"
+#include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/shell/navigator.h"
 #include "app/ui/shell/oxvale_app.h"
+#include "app/ui/widgets/rows_view.h"
 #include "bench/sweep_driver.h"
 #include "bench/task_result.h"
 
@@ -510,6 +512,8 @@ void estatePick(Window& window)
     click(page, QStringLiteral("estate-report"));
     click(window.root, QStringLiteral("estate-confirm-yes"));
     waitShown(window.root, QStringLiteral("estate-pick"));
+    // The dialog opens at once and waits for the gathered items; they are shown whole.
+    waitShown(window.root, QStringLiteral("estate-pick-list"));
     click(window.root, QStringLiteral("estate-pick-cancel"));
     waitUntil(QStringLiteral("the pick dialog closed"), [&] { return !findShown(window.root, QStringLiteral("estate-pick")); });
 }
@@ -518,8 +522,11 @@ void openTrust(Window& window)
 {
     QWidget* trusts = waitTop(window, QStringLiteral("trusts-screen"));
     click(trusts, QStringLiteral("trust-") + window.trustId);
-    QWidget* page = waitTop(window, QStringLiteral("trust-edit-screen"));
-    waitUntil(QStringLiteral("the trust's items"), [&] { return findShownPrefixed(page, QStringLiteral("trust-item-")) != nullptr; });
+    waitTop(window, QStringLiteral("trust-edit-screen"));
+    auto* page = topAs<ui::TrustEditScreen>(window);
+    // The items are painted rows of one view: the page is loaded once they are read.
+    waitUntil(QStringLiteral("the trust's items"),
+              [&] { return page->isLoaded() && page->itemsView()->isVisible() && page->itemsView()->model()->rowCount() > 0; });
 }
 
 void importPreview(Window& window)

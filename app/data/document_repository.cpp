@@ -98,6 +98,17 @@ DocumentList DocumentRepository::listOn(Connection& connection, const QString& i
         {itemType, itemId}));
 }
 
+QHash<QString, DocumentList> DocumentRepository::listEveryOwnerOn(Connection& connection)
+{
+    QHash<QString, DocumentList> documents;
+    for (const Row& row :
+         selectRows(connection, documentsTable(), QStringLiteral("WHERE \"deleted\" = 0 ORDER BY \"created_at\" ASC"))) {
+        ItemDocument document(row);
+        documents[document.itemType() + u':' + document.itemId()].push_back(std::move(document));
+    }
+    return documents;
+}
+
 QCoro::Task<ItemDocument> DocumentRepository::addFromFile(QString itemType, QString itemId, QString path,
                                                           QString label, std::optional<QString> originalName)
 {

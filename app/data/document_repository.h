@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,9 @@ public:
 
     // The live documents of one owner, on the worker's connection.
     static DocumentList listOn(Connection& connection, const QString& itemType, const QString& itemId);
+    // The live documents of every owner in one read, by the owner's type and id joined by a
+    // colon, each owner's in the order listOn gives them.
+    static QHash<QString, DocumentList> listEveryOwnerOn(Connection& connection);
 
 private:
     DateTimeValue now() const;

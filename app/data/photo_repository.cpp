@@ -84,6 +84,17 @@ PhotoList PhotoRepository::listOn(Connection& connection, const QString& itemTyp
                                {itemType, itemId}));
 }
 
+QHash<QString, PhotoList> PhotoRepository::listEveryItemOn(Connection& connection)
+{
+    QHash<QString, PhotoList> photos;
+    for (const Row& row : selectRows(connection, photosTable(),
+                                     QStringLiteral("WHERE \"deleted\" = 0 ORDER BY \"is_cover\" DESC, \"created_at\" ASC"))) {
+        Photo photo(row);
+        photos[photo.itemType() + u':' + photo.itemId()].push_back(std::move(photo));
+    }
+    return photos;
+}
+
 QCoro::Task<Photo> PhotoRepository::addFromFile(QString itemType, QString itemId, QString path)
 {
     const QString id = newId();

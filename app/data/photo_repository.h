@@ -6,6 +6,7 @@
 #include "app/util/clock.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -54,6 +55,9 @@ public:
 
     // The live photos of one item, on the worker's connection.
     static PhotoList listOn(Connection& connection, const QString& itemType, const QString& itemId);
+    // The live photos of every item in one read, by the item's type and id joined by a colon,
+    // each item's in the order listOn gives them.
+    static QHash<QString, PhotoList> listEveryItemOn(Connection& connection);
 
 private:
     DateTimeValue now() const;

@@ -3,6 +3,9 @@
 #include "app/models/record_helpers.h"
 #include "app/services/item_links.h"
 #include "app/services/trust_store.h"
+#include "app/util/taken_result.h"
+
+#include <QHash>
 
 #include <QFileInfo>
 
@@ -28,34 +31,30 @@ std::optional<QString> linkKeyOf(const data::Record& row)
 
 } // namespace
 
-QCoro::Task<models::GatheredEstate> gatherEstate(data::SharedDatabase database, data::PhotoRepository photos,
-                                                 data::DocumentRepository documents)
+models::GatheredEstate gatherEstateOn(data::Connection& connection, data::AppDatabase& database,
+                                     const data::PhotoRepository& photos, const data::DocumentRepository& documents)
 {
     models::GatheredEstate gathered;
-    QCoro::Task<data::RecordList> readingTrusts = TrustStore(*database).getAll();
-    gathered.trusts = co_await std::move(readingTrusts);
+    gathered.trusts = sortTrusts(TrustStore(database).repo().getAllOn(connection));
     const QMap<QString, QString> names = trustNames(gathered.trusts);
-    QCoro::Task<QMap<QString, QString>> readingTitles = linkTitles(database);
-    const QMap<QString, QString> titles = co_await std::move(readingTitles);
+    const QMap<QString, QString> titles = linkTitlesOn(connection, database);
+    const QHash<QString, data::PhotoList> photosOf = data::PhotoRepository::listEveryItemOn(connection);
+    const QHash<QString, data::DocumentList> documentsOf = data::DocumentRepository::listEveryOwnerOn(connection);
 
     for (const models::TableItemKind* kind : models::allKinds()) {
-        QCoro::Task<data::RecordList> readingRows = kind->repo(*database).getActive();
-        const data::RecordList rows = co_await std::move(readingRows);
-        for (const data::Record& row : rows) {
-            const QString id = row.value(QStringLiteral("id")).toString();
+        for (const data::Record& row : kind->repo(database).getAllOn(connection)) {
+            if (data::isArchivedRow(row))
+                continue;
+            const QString key = kind->id() + u':' + row.value(QStringLiteral("id")).toString();
             EstateItem item;
             item.kind = kind;
-            QCoro::Task<data::PhotoList> readingPhotos = photos.getFor(kind->id(), id);
-            const data::PhotoList itemPhotos = co_await std::move(readingPhotos);
-            for (const data::Photo& photo : itemPhotos) {
+            for (const data::Photo& photo : photosOf.value(key)) {
                 const QString caption = photo.caption().value_or(QString()).trimmed();
                 const QString title = caption.isEmpty() ? QStringLiteral("Photo") : caption;
                 item.sourceFiles.push_back(EstateSourceFile{photo.id(), QStringLiteral("Photo"), title, title,
                                                             extensionOfStoredName(photo.fileName()), photos.fileFor(photo)});
             }
-            QCoro::Task<data::DocumentList> readingDocuments = documents.getFor(kind->id(), id);
-            const data::DocumentList itemDocuments = co_await std::move(readingDocuments);
-            for (const data::ItemDocument& document : itemDocuments) {
+            for (const data::ItemDocument& document : documentsOf.value(key)) {
                 item.sourceFiles.push_back(EstateSourceFile{document.id(), QStringLiteral("Document"), document.label(),
                                                             document.originalName().value_or(QString()),
                                                             extensionOfStoredName(document.fileName()),
@@ -70,37 +69,44 @@ QCoro::Task<models::GatheredEstate> gatherEstate(data::SharedDatabase database, 
             gathered.items.push_back(std::move(item));
         }
     }
-    gathered.items = estateItemsWithLinks(gathered.items);
-    co_return gathered;
+    gathered.items = estateItemsWithLinks(std::move(gathered.items));
+    return gathered;
 }
 
-EstateItems estateItemsWithLinks(const EstateItems& items)
+QCoro::Task<models::GatheredEstate> gatherEstate(data::SharedDatabase database, data::PhotoRepository photos,
+                                                 data::DocumentRepository documents)
 {
-    QMap<QString, QString> titles;
-    QMap<QString, QStringList> linked;
+    data::AppDatabase* db = database.get();
+    QFuture<models::GatheredEstate> future = database->run([db, photos, documents](data::Connection& connection) {
+        return gatherEstateOn(connection, *db, photos, documents);
+    });
+    QCoro::Task<models::GatheredEstate> taking = takenResult(std::move(future));
+    co_return co_await std::move(taking);
+}
+
+EstateItems estateItemsWithLinks(EstateItems items)
+{
+    QHash<QString, QString> titles;
+    QHash<QString, QStringList> linked;
     for (const EstateItem& item : items)
         titles.insert(item.key(), item.title());
     for (const EstateItem& item : items) {
         if (const auto key = linkKeyOf(item.row))
             linked[*key].append(item.title());
     }
-    EstateItems result;
-    result.reserve(items.size());
-    for (const EstateItem& item : items) {
-        EstateItem copy = item;
-        copy.linkedItems = linked.value(item.key());
-        copy.linkedTitle.reset();
+    for (EstateItem& item : items) {
+        item.linkedItems = linked.value(item.key());
+        const QString previous = item.linkedTitle.value_or(QString()).trimmed();
+        item.linkedTitle.reset();
         if (models::isLinked(item.row)) {
             const auto key = linkKeyOf(item.row);
-            const QString previous = item.linkedTitle.value_or(QString()).trimmed();
             if (key && titles.contains(*key))
-                copy.linkedTitle = titles.value(*key);
+                item.linkedTitle = titles.value(*key);
             else if (!previous.isEmpty())
-                copy.linkedTitle = previous;
+                item.linkedTitle = previous;
         }
-        result.push_back(std::move(copy));
     }
-    return result;
+    return items;
 }
 
 } // namespace services

@@ -89,17 +89,21 @@ data::RecordList sortLinked(data::RecordList accessories)
 QCoro::Task<QMap<QString, QString>> linkTitles(data::SharedDatabase database)
 {
     data::AppDatabase* db = database.get();
-    QFuture<QMap<QString, QString>> future = database->run([db](data::Connection& connection) {
-        QMap<QString, QString> titles;
-        for (const models::TableItemKind* kind : models::linkTargetKinds()) {
-            for (const data::Record& item : kind->repo(*db).getAllOn(connection)) {
-                if (const std::optional<QString> link = linkValue(kind->id(), item.value(QStringLiteral("id"))))
-                    titles.insert(*link, kind->titleOf(item));
-            }
-        }
-        return titles;
-    });
+    QFuture<QMap<QString, QString>> future =
+        database->run([db](data::Connection& connection) { return linkTitlesOn(connection, *db); });
     co_return co_await future;
+}
+
+QMap<QString, QString> linkTitlesOn(data::Connection& connection, data::AppDatabase& database)
+{
+    QMap<QString, QString> titles;
+    for (const models::TableItemKind* kind : models::linkTargetKinds()) {
+        for (const data::Record& item : kind->repo(database).getAllOn(connection)) {
+            if (const std::optional<QString> link = linkValue(kind->id(), item.value(QStringLiteral("id"))))
+                titles.insert(*link, kind->titleOf(item));
+        }
+    }
+    return titles;
 }
 
 QString linkStatusText(const data::Record& accessory)

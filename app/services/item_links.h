@@ -31,6 +31,8 @@ QCoro::Task<data::RecordList> linkedAccessories(data::SharedDatabase database, Q
 data::RecordList sortLinked(data::RecordList accessories);
 // Link value to title over every link target record that is not deleted.
 QCoro::Task<QMap<QString, QString>> linkTitles(data::SharedDatabase database);
+// linkTitles for a caller already on the database worker.
+QMap<QString, QString> linkTitlesOn(data::Connection& connection, data::AppDatabase& database);
 // "With item", or "Stored separately" with " - " and the place when there is one.
 QString linkStatusText(const data::Record& accessory);
 

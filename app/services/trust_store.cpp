@@ -1,5 +1,6 @@
 #include "app/services/trust_store.h"
 
+#include "app/data/table_writes.h"
 #include "app/data/tables/trusts.h"
 #include "app/models/record_helpers.h"
 #include "app/util/natural_order.h"
@@ -14,6 +15,9 @@ namespace {
 
 const QString kName = QStringLiteral("name");
 const QString kTrustId = QStringLiteral("trustId");
+const QString kTrust = QStringLiteral("Trust");
+// An item registered to the trust bound second, not deleted; registeredTo bound first is "Trust".
+const QString kRegisteredToTrust = QStringLiteral("\"deleted\" = 0 AND \"registered_to\" = ? AND \"trust_id\" = ?");
 
 QString trimmedName(const data::Record& trust)
 {
@@ -86,19 +90,31 @@ QCoro::Task<> TrustStore::restore(QString id) const
 QCoro::Task<int> TrustStore::itemCount(QString id) const
 {
     data::AppDatabase* database = database_;
-    const Clock clock = clock_;
-    QFuture<int> future = database_->run([database, clock, id](data::Connection& connection) {
+    QFuture<int> future = database_->run([database, id](data::Connection& connection) {
         int count = 0;
         for (const models::TableItemKind* kind : trustKinds()) {
-            const data::SyncRepository repo = kind->repo(*database, clock);
-            for (const data::Record& item : repo.getAllOn(connection)) {
-                if (models::isTrustOwned(item) && item.value(kTrustId) == data::Value(id))
-                    ++count;
-            }
+            data::Statement counting = connection.prepare(QStringLiteral("SELECT COUNT(*) FROM \"") + kind->table(*database).sqlName()
+                                                          + QStringLiteral("\" WHERE ") + kRegisteredToTrust);
+            counting.bind(1, kTrust);
+            counting.bind(2, id);
+            if (counting.step())
+                count += int(counting.int64(0));
         }
         return count;
     });
     co_return co_await future;
+}
+
+std::vector<std::pair<const models::TableItemKind*, data::Record>> TrustStore::itemsOn(data::Connection& connection,
+                                                                                       const QString& id) const
+{
+    std::vector<std::pair<const models::TableItemKind*, data::Record>> items;
+    for (const models::TableItemKind* kind : trustKinds()) {
+        for (const data::Row& row : data::selectRows(connection, kind->table(*database_), QStringLiteral("WHERE ") + kRegisteredToTrust,
+                                                     {kTrust, id}))
+            items.emplace_back(kind, row.toJson());
+    }
+    return items;
 }
 
 models::KindList trustKinds()

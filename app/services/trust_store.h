@@ -41,6 +41,9 @@ public:
     QCoro::Task<> restore(QString id) const;
     // The records of the trust kinds, not deleted (archived ones included), registered to the trust.
     QCoro::Task<int> itemCount(QString id) const;
+    // Those records, kind by kind: only they are read, chosen by the database.
+    std::vector<std::pair<const models::TableItemKind*, data::Record>> itemsOn(data::Connection& connection,
+                                                                                const QString& id) const;
 
     const data::SyncRepository& repo() const { return repo_; }
 

@@ -86,3 +86,19 @@ TEST_F(EstateGathering, readsActiveItemsWithTrustsLinksAndStoredFilePaths)
     EXPECT_EQ(find(gathered, "Scope")->linkedTitle, QStringLiteral("Old Gun"));
     EXPECT_EQ(find(gathered, "Sling")->linkedTitle, QStringLiteral("Colt 1911"));
 }
+
+// The gathering is one job on the database worker: what it gives is the collection as it stood
+// when that job ran, never a mix with writes that came while it was under way. A save asked for
+// right after the gathering is not in it, though the gathering is awaited only later.
+TEST_F(EstateGathering, readsTheCollectionAsItStoodInOneJobOnTheDatabaseWorker)
+{
+    save(models::firearmKind(), Record{{"make", "Colt"}, {"model", "1911"}});
+    QCoro::Task<models::GatheredEstate> gathering = services::gatherEstate(fixture.database, photos, documents);
+    QCoro::Task<QString> saving = models::bowKind().repo(fixture.db, ticking()).save(Record{{"make", "Hoyt"}, {"model", "Buffalo"}});
+    const models::GatheredEstate gathered = await(std::move(gathering));
+    await(std::move(saving));
+    QStringList titles;
+    for (const models::EstateItem& item : gathered.items)
+        titles << item.title();
+    EXPECT_EQ(titles, QStringList{"Colt 1911"});
+}

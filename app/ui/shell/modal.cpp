@@ -97,6 +97,14 @@ void ModalPanel::place()
     }
 }
 
+bool ModalPanel::event(QEvent* event)
+{
+    // The content's new size: its panel, laid out anew, asks this widget to place it.
+    if (event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::event(event);
+}
+
 bool ModalPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))

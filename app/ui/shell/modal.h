@@ -30,6 +30,8 @@ public:
     Kind kind() const { return kind_; }
 
 protected:
+    // The panel follows its content's size as well as the host's.
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -39,7 +39,9 @@ protected:
         ASSERT_EQ(state->status(), AppStatus::unlocked);
         trust = await(state->trusts().save({{"name", "Family trust"}}));
         readable = save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}});
-        firearm = save(models::firearmKind(), {{"make", "Ruger"}, {"model", "Mark IV"}});
+        // Registered to the trust, so that the trust's items, which are read alone, hold it.
+        firearm = save(models::firearmKind(),
+                       {{"make", "Ruger"}, {"model", "Mark IV"}, {"registeredTo", "Trust"}, {"trustId", trust}});
         lot = save(models::ammoKind(), {{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", 50}});
         await(state->db()->run([firearm = firearm, lot = lot](data::Connection& connection) {
             data::Statement firearms = connection.prepare("UPDATE firearms SET created_at = x'0102' WHERE id = ?");

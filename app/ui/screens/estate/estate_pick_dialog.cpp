@@ -5,10 +5,11 @@
 #include "app/ui/kit/theme.h"
 #include "app/ui/shell/modal.h"
 
-#include <QCoroFuture>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -37,46 +38,60 @@ protected:
 
 } // namespace
 
-EstatePickModel::EstatePickModel(const models::EstateItems& items, QObject* parent) : QAbstractListModel(parent)
+EstatePickRows EstatePickRows::of(const models::EstateItems& items)
 {
+    EstatePickRows made;
+    made.rows.reserve(items.size() + models::allKinds().size());
+    made.picked.reserve(qsizetype(items.size()));
     for (const models::TableItemKind* kind : models::allKinds()) {
-        Kind shown{kind, int(rows_.size()), 0, 0};
-        const int kindIndex = int(kinds_.size());
+        Kind shown{kind, int(made.rows.size()), 0, 0};
+        const int kindIndex = int(made.kinds.size());
         for (const models::EstateItem& item : items) {
             if (item.kind != kind)
                 continue;
             if (shown.items == 0)
-                rows_.push_back({kindIndex, true, QString(), kind->plural()});
-            rows_.push_back({kindIndex, false, item.key(), item.title()});
-            picked_.insert(item.key());
+                made.rows.push_back({kindIndex, true, QString(), kind->plural()});
+            const QString key = item.key();
+            made.rows.push_back({kindIndex, false, key, item.title()});
+            made.picked.insert(key);
             ++shown.items;
         }
         if (shown.items == 0)
             continue;
         shown.checked = shown.items;
-        kinds_.push_back(shown);
+        made.kinds.push_back(shown);
     }
+    return made;
+}
+
+EstatePickModel::EstatePickModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void EstatePickModel::setRows(EstatePickRows rows)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
 }
 
 int EstatePickModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(rows_.rows.size());
 }
 
 QVariant EstatePickModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(rows_.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& row = rows_[size_t(index.row())];
+    const EstatePickRows::Row& row = rows_.rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
         return row.title;
     case Qt::CheckStateRole: {
-        const bool checked = row.category ? allChecked(kinds_[size_t(row.kind)]) : picked_.contains(row.key);
+        const bool checked = row.category ? allChecked(rows_.kinds[size_t(row.kind)]) : rows_.picked.contains(row.key);
         return checked ? Qt::Checked : Qt::Unchecked;
     }
     case nameRole:
-        return row.category ? QStringLiteral("estate-pick-kind-") + kinds_[size_t(row.kind)].kind->id()
+        return row.category ? QStringLiteral("estate-pick-kind-") + rows_.kinds[size_t(row.kind)].kind->id()
                             : QStringLiteral("estate-pick-") + row.key;
     case categoryRole:
         return row.category;
@@ -87,23 +102,23 @@ QVariant EstatePickModel::data(const QModelIndex& index, int role) const
 
 bool EstatePickModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole || index.row() >= int(rows_.size()))
+    if (!index.isValid() || role != Qt::CheckStateRole || index.row() >= rowCount())
         return false;
-    const Row& row = rows_[size_t(index.row())];
+    const EstatePickRows::Row& row = rows_.rows[size_t(index.row())];
     const bool checked = value.toInt() == Qt::Checked;
     if (row.category) {
         setCategory(row.kind, checked);
         return true;
     }
-    Kind& kind = kinds_[size_t(row.kind)];
-    if (checked == picked_.contains(row.key))
+    Kind& kind = rows_.kinds[size_t(row.kind)];
+    if (checked == rows_.picked.contains(row.key))
         return true;
     const bool wasAll = allChecked(kind);
     if (checked) {
-        picked_.insert(row.key);
+        rows_.picked.insert(row.key);
         ++kind.checked;
     } else {
-        picked_.remove(row.key);
+        rows_.picked.remove(row.key);
         --kind.checked;
     }
     emit dataChanged(index, index, {Qt::CheckStateRole});
@@ -116,12 +131,12 @@ bool EstatePickModel::setData(const QModelIndex& index, const QVariant& value, i
 
 void EstatePickModel::setCategory(int kindIndex, bool checked)
 {
-    Kind& kind = kinds_[size_t(kindIndex)];
+    Kind& kind = rows_.kinds[size_t(kindIndex)];
     for (int i = kind.firstRow + 1; i <= kind.firstRow + kind.items; ++i) {
         if (checked)
-            picked_.insert(rows_[size_t(i)].key);
+            rows_.picked.insert(rows_.rows[size_t(i)].key);
         else
-            picked_.remove(rows_[size_t(i)].key);
+            rows_.picked.remove(rows_.rows[size_t(i)].key);
     }
     kind.checked = checked ? kind.items : 0;
     emit dataChanged(index(kind.firstRow), index(kind.firstRow + kind.items), {Qt::CheckStateRole});
@@ -136,14 +151,13 @@ Qt::ItemFlags EstatePickModel::flags(const QModelIndex& index) const
 
 QModelIndex EstatePickModel::rowNamed(const QString& name) const
 {
-    for (int i = 0; i < int(rows_.size()); ++i)
+    for (int i = 0; i < rowCount(); ++i)
         if (data(index(i), nameRole).toString() == name)
             return index(i);
     return {};
 }
 
-EstatePickList::EstatePickList(const models::EstateItems& items, QWidget* parent)
-    : QWidget(parent), model_(new EstatePickModel(items, this))
+EstatePickList::EstatePickList(QWidget* parent) : QWidget(parent), model_(new EstatePickModel(this))
 {
     setObjectName(QStringLiteral("estate-pick"));
     auto* layout = new QVBoxLayout(this);
@@ -160,51 +174,73 @@ EstatePickList::EstatePickList(const models::EstateItems& items, QWidget* parent
     setTextStyle(intro, TextStyle::bodyMedium);
     layout->addWidget(intro);
 
-    auto* list = new QListView(this);
-    list->setObjectName(QStringLiteral("estate-pick-list"));
-    list->setModel(model_);
-    list->setItemDelegate(new PickRowDelegate(list));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setUniformItemSizes(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setMinimumWidth(240);
-    list->setMaximumWidth(420);
-    const int rowHeight = list->sizeHintForRow(0);
-    list->setMinimumHeight(std::min(360, std::max(1, model_->rowCount()) * std::max(rowHeight, 1) + 4));
-    layout->addWidget(list, 1);
+    // While the items are gathered: a bar that runs, where the list will be.
+    waiting_ = new QProgressBar(this);
+    waiting_->setObjectName(QStringLiteral("estate-pick-waiting"));
+    waiting_->setRange(0, 0);
+    waiting_->setTextVisible(false);
+    waiting_->setMaximumHeight(4);
+    waiting_->setMaximumWidth(420);
+    layout->addWidget(waiting_);
+
+    list_ = new QListView(this);
+    list_->setObjectName(QStringLiteral("estate-pick-list"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new PickRowDelegate(list_));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setUniformItemSizes(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setMinimumWidth(240);
+    list_->setMaximumWidth(420);
+    list_->hide();
+    layout->addWidget(list_, 1);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     auto* cancel = textButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("estate-pick-cancel"));
-    auto* go = filledButton(QStringLiteral("Continue"), this);
-    go->setObjectName(QStringLiteral("estate-pick-continue"));
+    continue_ = filledButton(QStringLiteral("Continue"), this);
+    continue_->setObjectName(QStringLiteral("estate-pick-continue"));
+    continue_->setEnabled(false);
     actions->addWidget(cancel);
-    actions->addWidget(go);
+    actions->addWidget(continue_);
     layout->addLayout(actions);
     connect(cancel, &QPushButton::clicked, this, &EstatePickList::cancelled);
-    connect(go, &QPushButton::clicked, this, &EstatePickList::continued);
-    setFocusProxy(go);
+    connect(continue_, &QPushButton::clicked, this, &EstatePickList::continued);
+    setFocusProxy(cancel);
 }
 
-QCoro::Task<std::optional<QSet<QString>>> pickEstateItems(QWidget* context, models::EstateItems items)
+void EstatePickList::showRows(EstatePickRows rows)
 {
-    auto* content = new EstatePickList(items);
+    model_->setRows(std::move(rows));
+    const int rowHeight = std::max(list_->sizeHintForRow(0), 1);
+    list_->setMinimumHeight(std::min(360, std::max(1, model_->rowCount()) * rowHeight + 4));
+    waiting_->hide();
+    list_->show();
+    continue_->setEnabled(true);
+    setFocusProxy(continue_);
+    if (isAncestorOf(QApplication::focusWidget()) || hasFocus())
+        continue_->setFocus();
+}
+
+bool EstatePickList::isWaiting() const
+{
+    return !continue_->isEnabled();
+}
+
+QFuture<QVariant> showEstatePick(QWidget* context, EstatePickList* content)
+{
     QObject::connect(content, &EstatePickList::cancelled, content, [content] {
         if (ModalPanel* panel = ModalPanel::of(content))
             panel->close();
     });
     QObject::connect(content, &EstatePickList::continued, content, [content] {
         if (ModalPanel* panel = ModalPanel::of(content))
-            panel->close(QStringList(content->picked().values()));
+            panel->close(QVariant::fromValue(content->picked()));
     });
     QFuture<QVariant> shown = showAppDialog(context, content);
     content->setFocus();
-    const QVariant answer = co_await shown;
-    if (!answer.isValid())
-        co_return std::nullopt;
-    const QStringList keys = answer.toStringList();
-    co_return QSet<QString>(keys.begin(), keys.end());
+    return shown;
 }
 
 } // namespace ui

@@ -23,6 +23,7 @@
 #include "app/ui/widgets/confirm_dialog.h"
 #include "app/ui/widgets/job_progress_dialog.h"
 #include "app/util/errors.h"
+#include "app/util/run_on_worker.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -57,6 +59,30 @@ QString describePacketProgress(const JobProgress& progress)
             .arg(megabytes(progress.bytesDone), megabytes(progress.bytesTotal));
     }
     return QStringLiteral("%1 of %2 files").arg(progress.done).arg(progress.total);
+}
+
+// The items picked, in gathered order, and the trusts that any of them is registered to.
+struct PickedEstate {
+    models::EstateItems items;
+    data::RecordList trusts;
+};
+
+PickedEstate pickedEstate(const models::GatheredEstate& gathered, const QSet<QString>& picked)
+{
+    PickedEstate chosen;
+    QSet<QString> trustIds;
+    for (const models::EstateItem& item : gathered.items) {
+        if (!picked.contains(item.key()))
+            continue;
+        chosen.items.push_back(item);
+        if (!item.trust().isEmpty())
+            trustIds.insert(item.row.value(QStringLiteral("trustId")).toString());
+    }
+    for (const data::Record& trust : gathered.trusts) {
+        if (trustIds.contains(trust.value(QStringLiteral("id")).toString()))
+            chosen.trusts.push_back(trust);
+    }
+    return chosen;
 }
 
 QLabel* addText(QVBoxLayout* column, const QString& text, TextStyle style)
@@ -285,6 +311,7 @@ QCoro::Task<> EstateScreen::report()
         co_return;
     self->setBusy(true);
     std::shared_ptr<reports::estate::PacketWorkspace> workspace;
+    std::shared_ptr<const models::GatheredEstate> gathered;
     std::optional<JobProgressDialog> progress;
     try {
         AppState* state = AppState::of(self);
@@ -294,32 +321,32 @@ QCoro::Task<> EstateScreen::report()
             QCoro::Task<> saving = self->save();
             co_await std::move(saving);
         }
+        // The dialog opens at once and waits, a bar running, while the items are gathered on the
+        // database worker and its rows made on another; it shows them whole once they come.
+        auto* pickList = new EstatePickList;
+        QPointer<EstatePickList> pick(pickList);
+        QFuture<QVariant> answering = showEstatePick(self, pickList);
+        const auto closePick = qScopeGuard([pick] {
+            if (ModalPanel* panel = pick ? ModalPanel::of(pick) : nullptr)
+                panel->close();
+        });
         QCoro::Task<models::GatheredEstate> gathering =
             services::gatherEstate(state->db(), *state->photos(), *state->documents());
-        const models::GatheredEstate gathered = co_await std::move(gathering);
+        models::GatheredEstate estate = co_await std::move(gathering);
+        gathered = std::make_shared<const models::GatheredEstate>(std::move(estate));
+        QFuture<EstatePickRows> makingRows = runOnWorker([gathered] { return EstatePickRows::of(gathered->items); });
+        EstatePickRows rows = co_await makingRows;
+        if (!self || !pick)
+            throw Cancelled();
+        pick->showRows(std::move(rows));
+        const QVariant answer = co_await answering;
+        if (!answer.isValid() || !self)
+            throw Cancelled();
+        const QSet<QString> picked = answer.value<QSet<QString>>();
+        QFuture<PickedEstate> choosing = runOnWorker([gathered, picked] { return pickedEstate(*gathered, picked); });
+        PickedEstate chosen = co_await choosing;
         if (!self)
-            co_return;
-        QCoro::Task<std::optional<QSet<QString>>> picking = pickEstateItems(self, gathered.items);
-        const std::optional<QSet<QString>> picked = co_await std::move(picking);
-        if (!picked || !self) {
-            if (self)
-                self->setBusy(false);
-            co_return;
-        }
-        models::EstateItems chosen;
-        QSet<QString> trustIds;
-        for (const models::EstateItem& item : gathered.items) {
-            if (!picked->contains(item.key()))
-                continue;
-            chosen.push_back(item);
-            if (!item.trust().isEmpty())
-                trustIds.insert(item.row.value(QStringLiteral("trustId")).toString());
-        }
-        data::RecordList trusts;
-        for (const data::Record& trust : gathered.trusts) {
-            if (trustIds.contains(trust.value(QStringLiteral("id")).toString()))
-                trusts.push_back(trust);
-        }
+            throw Cancelled();
         const QDateTime now = state->clock()();
         QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loadingFonts = reports::layout::PdfFonts::load();
         const std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loadingFonts);
@@ -329,13 +356,14 @@ QCoro::Task<> EstateScreen::report()
         const CancelToken cancel;
         progress.emplace(self, QStringLiteral("Creating estate packet"), QStringLiteral("estate-progress"), cancel);
         QPointer<QCheckBox> notary = self->notary_;
-        reports::estate::ReportRenderer render = [fonts, now, info, trusts, notary, cancel](models::EstateItems items) {
+        reports::estate::ReportRenderer render = [fonts, now, info, trusts = std::move(chosen.trusts), notary,
+                                                  cancel](models::EstateItems items) {
             return reports::estate::buildEstateReport(
                 fonts, reports::estate::EstateReportInput{now, notary && notary->isChecked(), info, std::move(items), trusts},
                 cancel);
         };
         QCoro::Task<reports::estate::EstatePacket> building = reports::estate::buildEstatePacket(
-            reports::estate::PacketRequest{fileDateStamp(now), now, info, std::move(chosen)}, render, workspace->path(),
+            reports::estate::PacketRequest{fileDateStamp(now), now, info, std::move(chosen.items)}, render, workspace->path(),
             progress->relay(describePacketProgress), cancel);
         const reports::estate::EstatePacket packet = co_await std::move(building);
         progress.reset();
@@ -371,6 +399,9 @@ QCoro::Task<> EstateScreen::report()
     progress.reset();
     // A packet that was not handed to its page goes with its work folder here.
     workspace.reset();
+    // Tens of thousands of gathered items are freed off the UI thread.
+    if (gathered)
+        releaseOnWorker(std::move(gathered));
     if (self)
         self->setBusy(false);
 }

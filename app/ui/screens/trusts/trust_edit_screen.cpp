@@ -22,6 +22,7 @@
 #include "app/ui/widgets/read_failure.h"
 #include "app/ui/widgets/rows_view.h"
 #include "app/ui/widgets/tile_delegate.h"
+#include "app/util/taken_result.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -314,20 +315,21 @@ QCoro::Task<> TrustEditScreen::loadItems()
     QPointer<TrustEditScreen> self(this);
     if (!id_ || !state_.db())
         co_return;
-    const QString id = *id_;
+    // Only the trust's items are read, found and sorted on the database worker.
+    QFuture<std::vector<ItemRow>> reading =
+        state_.db()->run([store = state_.trusts(), id = *id_](data::Connection& connection) {
+            std::vector<ItemRow> items;
+            for (auto& [kind, record] : store.itemsOn(connection, id))
+                items.push_back({kind, std::move(record)});
+            std::stable_sort(items.begin(), items.end(), [](const ItemRow& a, const ItemRow& b) {
+                return a.kind->titleOf(a.record).toLower() < b.kind->titleOf(b.record).toLower();
+            });
+            return items;
+        });
     std::vector<ItemRow> items;
     try {
-        for (const models::TableItemKind* kind : services::trustKinds()) {
-            const data::SyncRepository repo = kind->repo(*state_.db());
-            const data::RecordList rows = co_await repo.getAll();
-            if (!self)
-                co_return;
-            for (const data::Record& row : rows) {
-                if (row.value(QStringLiteral("registeredTo")).toString() == QLatin1String("Trust") &&
-                    row.value(QStringLiteral("trustId")).toString() == id)
-                    items.push_back({kind, row});
-            }
-        }
+        QCoro::Task<std::vector<ItemRow>> taking = takenResult(std::move(reading));
+        items = co_await std::move(taking);
     } catch (...) {
         // The trust itself can still be edited; its items' place says they could not be read.
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
@@ -335,9 +337,8 @@ QCoro::Task<> TrustEditScreen::loadItems()
             self->registeredColumn_->addWidget(readFailedLabel(recordsUnreadableSentence, Qt::AlignLeft | Qt::AlignVCenter));
         co_return;
     }
-    std::stable_sort(items.begin(), items.end(), [](const ItemRow& a, const ItemRow& b) {
-        return a.kind->titleOf(a.record).toLower() < b.kind->titleOf(b.record).toLower();
-    });
+    if (!self)
+        co_return;
     noItems_->setVisible(items.empty());
     itemsView_->setVisible(!items.empty());
     items_->setRows(std::move(items));

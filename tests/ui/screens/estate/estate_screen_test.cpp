@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -52,10 +53,12 @@ W* awaitShown(const QString& name)
     return found;
 }
 
+// Clicks the button once it is shown and enabled.
 void press(const QString& name)
 {
     auto* button = awaitShown<QPushButton>(name);
     ASSERT_NE(button, nullptr) << name.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 20000)) << name.toStdString();
     button->click();
 }
 
@@ -208,6 +211,46 @@ TEST_F(EstateScreenTest, cancellingTheConfirmationOrThePickWritesNothingButUnsav
     EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 60000));
 }
 
+// The dialog opens as soon as the packet is confirmed and waits, its list not shown and
+// "Continue" disabled, while the database worker is busy; the items come whole once it answers.
+// Cancel while it waits ends the action with nothing written.
+TEST_F(EstateScreenTest, thePickDialogWaitsForTheGatheredItemsAndShowsThemWhole)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
+    save(models::bowKind(), {{"make", "Hoyt"}, {"model", "Buffalo"}});
+    EstateScreen* screen = openLoaded();
+    for (const bool cancelWhileWaiting : {true, false}) {
+        auto held = std::make_shared<QSemaphore>();
+        QFuture<void> holding = state.db()->run([held](data::Connection&) { held->acquire(); });
+        screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
+        press(QStringLiteral("estate-confirm-yes"));
+        auto* pick = awaitShown<ui::EstatePickList>(QStringLiteral("estate-pick"));
+        ASSERT_NE(pick, nullptr);
+        QTest::qWait(50);
+        EXPECT_TRUE(pick->isWaiting());
+        EXPECT_NE(shown(QStringLiteral("estate-pick-waiting")), nullptr);
+        EXPECT_EQ(shown(QStringLiteral("estate-pick-list")), nullptr);
+        EXPECT_EQ(pick->model()->rowCount(), 0);
+        EXPECT_FALSE(shown<QPushButton>(QStringLiteral("estate-pick-continue"))->isEnabled());
+        if (cancelWhileWaiting) {
+            press(QStringLiteral("estate-pick-cancel"));
+            held->release();
+            waitIdle(screen);
+            EXPECT_EQ(shown(QStringLiteral("estate-pick")), nullptr);
+            EXPECT_FALSE(snacks.hasMessage());
+            EXPECT_EQ(stored(), std::nullopt);
+            continue;
+        }
+        held->release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pick->isWaiting(); }, 20000));
+        EXPECT_EQ(pick->model()->rowCount(), 4);
+        EXPECT_NE(shown(QStringLiteral("estate-pick-list")), nullptr);
+        EXPECT_EQ(shown(QStringLiteral("estate-pick-waiting")), nullptr);
+        press(QStringLiteral("estate-pick-cancel"));
+        waitIdle(screen);
+    }
+}
+
 // Checks or unchecks the row of that name as a click on its box does.
 void clickRow(ui::EstatePickModel& model, const QString& name)
 {
@@ -235,7 +278,8 @@ TEST(EstatePickList, aCategoryIsCheckedExactlyWhenAllItsItemsAre)
     bow.kind = &models::bowKind();
     bow.row = data::Record{{"id", "b1"}};
     items.push_back(bow);
-    ui::EstatePickList list(items);
+    ui::EstatePickList list;
+    list.showRows(ui::EstatePickRows::of(items));
     ui::EstatePickModel& model = *list.model();
     const QString firearms = QStringLiteral("estate-pick-kind-firearm");
     const QString first = QStringLiteral("estate-pick-firearm:f1");
@@ -265,7 +309,8 @@ TEST(EstatePickList, makesNoWidgetPerItem)
         item.row = data::Record{{"id", QStringLiteral("f%1").arg(i)}, {"make", "Make"}, {"model", QString::number(i)}};
         items.push_back(item);
     }
-    ui::EstatePickList list(items);
+    ui::EstatePickList list;
+    list.showRows(ui::EstatePickRows::of(items));
     EXPECT_EQ(list.model()->rowCount(), 2001);
     EXPECT_LT(list.findChildren<QWidget*>().size(), 50);
     EXPECT_EQ(list.picked().size(), 2000);
@@ -279,6 +324,7 @@ TEST_F(EstateScreenTest, continuingWithNothingCheckedMakesAPacketWithoutItemsTha
     press(QStringLiteral("estate-confirm-yes"));
     auto* pick = awaitShown<ui::EstatePickList>(QStringLiteral("estate-pick"));
     ASSERT_NE(pick, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pick->isWaiting(); }, 20000));
     clickRow(*pick->model(), QStringLiteral("estate-pick-kind-firearm"));
     press(QStringLiteral("estate-pick-continue"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<EstatePacketScreen*>(navigator.currentPage()) != nullptr; }, 20000));

@@ -345,3 +345,26 @@ TEST_F(TrustsScreenTest, aNewTrustTakesTheKeyboardInItsNameAndTabMeetsTheTrustee
 }
 
 } // namespace
+
+// Only the trust's items are read, the database choosing them: an item elsewhere whose stored
+// date cannot be read keeps neither the trust's list of items nor its count on the list of
+// trusts from showing.
+TEST_F(TrustsScreenTest, theTrustsItemsAreReadAloneByTheDatabase)
+{
+    const QString trust = saveTrust({{"name", "Alpha Trust"}});
+    saveItem(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}, {"registeredTo", "Trust"}, {"trustId", trust}});
+    saveItem(models::suppressorKind(), {{"make", "SilencerCo"}, {"model", "Omega"}, {"registeredTo", "Trust"}, {"trustId", trust}});
+    saveItem(models::firearmKind(), {{"make", "Other"}, {"model", "Trust"}, {"registeredTo", "Trust"}, {"trustId", "another"}});
+    const QString damaged = saveItem(models::firearmKind(), {{"make", "Damaged"}, {"model", "Row"}});
+    const QString damagedSuppressor = saveItem(models::suppressorKind(), {{"make", "Damaged"}, {"model", "Can"}});
+    QFuture<void> damaging = state->db()->run([damaged, damagedSuppressor](data::Connection& connection) {
+        for (const auto& [table, id] : {std::pair{"firearms", damaged}, std::pair{"suppressors", damagedSuppressor}})
+            connection.exec(QStringLiteral("UPDATE %1 SET purchase_date = 'not a date' WHERE id = '%2'").arg(table, id));
+    });
+    await(damaging);
+
+    TrustEditScreen* edit = openEdit(trust, false);
+    ASSERT_EQ(edit->itemsView()->model()->rowCount(), 2);
+    EXPECT_EQ(edit->itemsView()->model()->index(0, 0).data(Qt::DisplayRole).toString(), QStringLiteral("Colt Python"));
+    EXPECT_EQ(await(state->trusts().itemCount(trust)), 2);
+}
