@@ -459,11 +459,10 @@ QCoro::Task<> BackupScreen::restore()
                 co_await choosing;
             }
         }
-        if (opened) {
-            // The staging folder may hold many thousands of files.
-            QFuture<void> removing = runOnWorker([staging = opened->stagingPath] { services::removeFolderTree(staging); });
-            co_await removing;
-        }
+        // The staging folder may hold many thousands of files: it is moved aside at once, so the
+        // next backup opened extracts into a free path while this one's files go on a worker.
+        if (opened)
+            services::removeFolderTreeSoon(opened->stagingPath);
     } catch (...) {
         if (self)
             self->setBusy(std::nullopt);

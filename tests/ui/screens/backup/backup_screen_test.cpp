@@ -7,6 +7,7 @@
 #include "app/platform/export_folder.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/sqlite_file.h"
+#include "app/services/backup/staging_folder.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/screens/backup/restore_choice_screen.h"
 #include "app/ui/widgets/app_dropdown.h"
@@ -19,7 +20,9 @@
 #include <QLabel>
 #include <QDir>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 using namespace dialog_driver;
 using ui::BackupScreen;
@@ -147,6 +150,40 @@ TEST_F(BackupScreenTest, aWrongPasswordAsksAgainAndClosingTheChoiceScreenRemoves
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(staging); }, 10000));
     EXPECT_EQ(navigator.currentPage(), screen);
     EXPECT_FALSE(screen->busyText());
+}
+
+// Closing the choice screen frees the staging path at once, however long its files take to go
+// (here: the background threads are all busy), so a backup opened next never extracts into a
+// folder that is still being removed.
+TEST_F(BackupScreenTest, closingTheChoiceScreenFreesTheStagingPathBeforeItsFilesAreRemoved)
+{
+    open();
+    const QString saved = savedBackupIn(chosen.path());
+    click(QStringLiteral("open-backup"));
+    pickInOpenDialog(saved);
+    EXPECT_EQ(answerPassword(password), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::RestoreChoiceScreen*>(navigator.currentPage()); }, 60000));
+    const QString staging = QDir(*state.dataDir()).filePath(QStringLiteral("restore-staging"));
+    ASSERT_TRUE(QFileInfo(staging).isDir());
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore busy;
+    QSemaphore started;
+    pool->start([&] {
+        started.release();
+        busy.acquire();
+    });
+    started.acquire();
+    navigator.pop();
+    const bool freed = QTest::qWaitFor([&] { return !QFileInfo::exists(staging); }, 3000);
+    busy.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    EXPECT_TRUE(freed) << "the staging path waited for the busy background threads";
+    EXPECT_TRUE(services::removeFoldersMovedAsideFrom(staging));
+    EXPECT_TRUE(QDir(*state.dataDir()).entryList({QStringLiteral("restore-staging*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 TEST_F(BackupScreenTest, cancellingThePasswordEndsTheOpenAndAFileThatIsNoBackupSaysSo)
