@@ -44,7 +44,8 @@ flags=(-std=c++20 -fcoroutines -Wall -Wextra -Wno-attributes -Wno-subobject-link
        -D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00 -DUNICODE -D_UNICODE -I"$root"
        -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -I"$qt/QtNetwork" -I"$qt/QtConcurrent" -I"$qt/QtDBus"
        -I"$qt/QtPrintSupport" -I"$qt/QtPdf" -I"$qt/QtPdfWidgets" -I/usr/include/qcoro6 -I/usr/include/qcoro6/QCoro
-       -I/usr/include/qcoro6/qcoro -I"$shims" -I"$build/deps/sqlite3" -I"$build/app/app_autogen/include")
+       -I/usr/include/qcoro6/qcoro -I"$shims" -I"$build/deps/sqlite3" -I"$build/app/app_autogen/include"
+       -I"$build/app/app_import_autogen/include")
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-3}"
 cd "$root"
 
@@ -79,7 +80,9 @@ find app host -name '*.cpp' ! -name '*_linux.cpp' ! -path host/main.cpp -printf 
       { files[n++] = $2 }
       END { flush() }'
 # Included where it lies, so that the moc output it names is found beside it.
-printf '#include "%s"\n' "$build/app/app_autogen/mocs_compilation.cpp" > "$work/units/app_mocs_compilation.cpp"
+for library in app app_import; do
+  printf '#include "%s"\n' "$build/app/${library}_autogen/mocs_compilation.cpp" > "$work/units/${library}_mocs_compilation.cpp"
+done
 
 # Objects without optimisation or debug information: only their symbols are read.
 find "$work/units" -name '*.cpp' -print0 | LC_ALL=C sort -z \
