@@ -28,7 +28,7 @@ class MenuValuesModel : public IdRowsModel<MenuValueRow> {
     Q_OBJECT
 public:
     // The width kept free at a row's end for its button.
-    static constexpr int buttonRoom = 110;
+    static constexpr int buttonRoom = 96;
 
     MenuValuesModel(QString kindId, QObject* parent = nullptr);
 
