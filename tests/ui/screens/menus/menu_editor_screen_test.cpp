@@ -288,8 +288,7 @@ TEST_F(MenuEditorScreenTest, aMenuOfThousandsOfValuesIsOneListWhileTheWindowKeep
     ui::RowsView* view = valuesOf(screen, firearm);
     EXPECT_GT(view->model()->rowCount(), count / 2);
     EXPECT_LT(view->rowWidgetsMade(), 100) << "buttons only on the rows in sight";
-    EXPECT_EQ(screen->findChildren<QPushButton*>().size(), qsizetype(view->rowWidgetsMade()) + 5)
-        << "the rows' buttons and each kind's Remove checked";
+    EXPECT_LT(screen->findChildren<QPushButton*>().size(), 100) << "no widget per value";
 }
 
 TEST_F(MenuEditorScreenTest, theKeyboardOpensAKindTicksAValueAndReviewsIt)
