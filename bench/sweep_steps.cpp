@@ -676,10 +676,14 @@ std::vector<Step> sweepSteps()
                          click(w.root, QStringLiteral("cleaning-interval-cancel"));
                      }});
 
-    steps.push_back({"menu editor", "open", [](Window& w) {
+    steps.push_back({"menu editor", "open, expand the firearms' values", [](Window& w) {
                          QWidget* page = w.openAdminEntry("admin-edit-item-drop-down-menus", "menu-editor-screen");
-                         waitUntil(QStringLiteral("the menus' values"),
-                                   [&] { return findShownPrefixed(page, QStringLiteral("menu-kind-")) != nullptr; });
+                         click(page, QStringLiteral("menu-kind-firearm"));
+                         // A value's Review button shows once the firearms' values are listed.
+                         waitUntil(QStringLiteral("the firearms' menu values"), [&] {
+                             return findShownPrefixed(page, QStringLiteral("menu-review-firearm-")) != nullptr;
+                         });
+                         runFor(100);
                      }});
 
     steps.push_back({"backup", "open", [](Window& w) { w.openAdminEntry("admin-backup-and-restore", "backup-screen"); }});

@@ -139,8 +139,9 @@ QWidget* RowsView::focusTargetOn(const QModelIndex& index) const
     QWidget* holder = index.isValid() ? indexWidget(index) : nullptr;
     if (!holder)
         return nullptr;
+    // A disabled button (a row's Review with nothing to review) takes no focus: Tab goes past it.
     if (holder->focusPolicy() & Qt::TabFocus)
-        return holder;
+        return holder->isEnabled() ? holder : nullptr;
     for (QWidget* child : holder->findChildren<QWidget*>())
         if (child->isVisibleTo(holder) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus))
             return child;

@@ -4,9 +4,11 @@
 #include "app/ui/kit/theme.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStyleOption>
 #include <QToolTip>
 
 #include <algorithm>
@@ -76,12 +78,18 @@ std::vector<Line> linesOf(const QModelIndex& index, const TileFonts& fonts, cons
     return lines;
 }
 
-// The left and right ends of the row's texts: after the symbol, before the row's widget and the
-// chevron.
+// Whether the row leads with a symbol or a check box, in the same place.
+bool hasLeading(const QModelIndex& index)
+{
+    return index.data(TileDelegate::iconRole).isValid() || index.data(Qt::CheckStateRole).isValid();
+}
+
+// The left and right ends of the row's texts: after the symbol or check box, before the row's
+// widget and the chevron.
 std::pair<int, int> textEnds(const QRect& rect, const QModelIndex& index)
 {
     int left = rect.left() + sidePadding;
-    if (index.data(TileDelegate::iconRole).isValid())
+    if (hasLeading(index))
         left += iconSize + gap;
     int right = rect.right() + 1 - sidePadding - index.data(TileDelegate::trailingRole).toInt();
     if (index.data(TileDelegate::chevronRole).toBool())
@@ -114,8 +122,7 @@ QSize TileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
         texts += lineGap + lines.warning;
     if (roomForSubtitle_ || !index.data(subtitleRole).toString().isEmpty())
         texts += lineGap + lines.subtitle;
-    const bool icon = index.data(iconRole).isValid();
-    return {0, 2 * verticalPadding + std::max(texts, icon ? iconSize : 0)};
+    return {0, 2 * verticalPadding + std::max(texts, hasLeading(index) ? iconSize : 0)};
 }
 
 void TileDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -157,9 +164,17 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const auto [left, right] = textEnds(rect, index);
+    const QRect leading(rect.left() + sidePadding, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize);
     if (const QVariant icon = index.data(iconRole); icon.isValid()) {
-        painter->drawPixmap(QPoint(rect.left() + sidePadding, rect.center().y() - iconSize / 2 + 1),
-                            iconPixmap(Icon(icon.toInt()), iconSize, scheme.primary, ratio));
+        painter->drawPixmap(leading.topLeft(), iconPixmap(Icon(icon.toInt()), iconSize, scheme.primary, ratio));
+    } else if (const QVariant check = index.data(Qt::CheckStateRole); check.isValid()) {
+        QStyleOptionButton box;
+        box.rect = leading;
+        box.state = QStyle::State_Enabled | (check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        box.palette = option.palette;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
     }
     if (index.data(chevronRole).toBool()) {
         painter->drawPixmap(QPoint(right + gap, rect.center().y() - chevronSize / 2 + 1),

@@ -7,7 +7,7 @@
 namespace ui {
 
 // Paints the rows of a list that grows with the collection as ListTile draws a row: an optional
-// symbol at the front, the title (Qt::DisplayRole), a warning line in the error colour, the muted
+// symbol at the front (or, for a row with a Qt::CheckStateRole, its check box), the title (Qt::DisplayRole), a warning line in the error colour, the muted
 // subtitle, each on one line cut with an ellipsis, and at the end room for the row's widget
 // (a RowsView's row widget, which it places there) and an optional chevron. A heading row is the accent-coloured text over a group. Enabled rows
 // are washed under the pointer and framed while current in a focused view.

@@ -9,7 +9,7 @@
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/items/item_detail_screen.h"
-#include "app/ui/screens/menus/menu_values.h"
+#include "app/ui/screens/menus/menu_values_model.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/shell/modal.h"
 #include "app/ui/widgets/item_rows_model.h"
@@ -18,9 +18,7 @@
 #include "app/ui/widgets/tile_delegate.h"
 #include "app/util/errors.h"
 
-#include <QCheckBox>
 #include <QCoroFuture>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -30,22 +28,6 @@
 namespace ui {
 
 namespace {
-
-QString countLine(const ListedMenuValue& listed)
-{
-    return (listed.builtIn ? QStringLiteral("Built in") : QStringLiteral("From your entries")) + QStringLiteral(" • ") +
-           QString::number(listed.itemCount) + QStringLiteral(" item") +
-           (listed.itemCount == 1 ? QString() : QStringLiteral("s"));
-}
-
-void clearLayout(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
 
 // The items that use a value: a list that grows with the collection, as tall as its rows up to a
 // limit past which it scrolls them.
@@ -116,8 +98,16 @@ MenuEditorScreen::MenuEditorScreen(AppState& state, QWidget* parent) : Page(pare
         body->hide();
         auto* bodyLayout = new QVBoxLayout(body);
         bodyLayout->setContentsMargins(16, 0, 0, 8);
-        auto* fields = new QVBoxLayout;
-        bodyLayout->addLayout(fields);
+        auto* model = new MenuValuesModel(kind->id(), this);
+        auto* values = new RowsView;
+        values->setObjectName(QStringLiteral("menu-values-") + kind->id());
+        values->setModel(model);
+        auto* rows = new TileDelegate(values);
+        // A removed value's row is as tall as a value's with its line of origin and count.
+        rows->setRoomForSubtitle(true);
+        values->setItemDelegate(rows);
+        values->fitToRows();
+        bodyLayout->addWidget(values);
         QPushButton* remove = outlinedButton(QStringLiteral("Remove checked"));
         remove->setObjectName(QStringLiteral("remove-checked-") + kind->id());
         remove->setEnabled(false);
@@ -127,13 +117,30 @@ MenuEditorScreen::MenuEditorScreen(AppState& state, QWidget* parent) : Page(pare
             setFocusProxy(header);
         listLayout->addWidget(header);
         listLayout->addWidget(body);
-        sections_.push_back({kind, body, fields, remove, {}});
+        sections_.push_back({kind, model, values, remove, {}});
     }
-    for (std::size_t i = 0; i < sections_.size(); ++i)
-        connect(sections_[i].removeTicked, &QPushButton::clicked, this, [this, i] { removeTicked(sections_[i]); });
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        KindSection& section = sections_[i];
+        connect(section.removeTicked, &QPushButton::clicked, this, [this, i] { removeTicked(sections_[i]); });
+        connect(section.model, &MenuValuesModel::tickedChanged, section.removeTicked,
+                [&section] { section.removeTicked->setEnabled(!section.model->ticked().isEmpty()); });
+        // A click, Enter or Space on a value's row ticks or unticks it.
+        connect(section.values, &RowsView::rowChosen, section.model,
+                [&section](const QModelIndex& index) { section.model->toggle(index.row()); });
+        section.values->setRowWidgets([this, i](const QModelIndex& index) { return rowButton(sections_[i], index); });
+    }
     column->addWidget(list_);
     column->addStretch(1);
     runDetached(load());
+}
+
+MenuEditorScreen::~MenuEditorScreen()
+{
+    // Thousands of rows are let go on the database worker that made them.
+    if (const data::SharedDatabase database = state_.db())
+        for (KindSection& section : sections_)
+            if (section.read)
+                database->worker().release(std::move(section.read));
 }
 
 QCoro::Task<> MenuEditorScreen::load()
@@ -164,97 +171,69 @@ QCoro::Task<> MenuEditorScreen::loadRows()
     QPointer<MenuEditorScreen> self(this);
     const data::SharedDatabase database = state_.db();
     for (std::size_t i = 0; database && i < sections_.size(); ++i) {
-        const data::SyncRepository repo = sections_[i].kind->repo(*database);
-        data::RecordList rows = co_await repo.getAll();
-        if (!self)
+        const models::TableItemKind* kind = sections_[i].kind;
+        const data::SyncRepository repo = kind->repo(*database);
+        // Read and tallied on the database worker: thousands of values over thousands of rows.
+        QFuture<std::shared_ptr<const KindMenuValues>> reading = database->run([kind, repo](data::Connection& connection) {
+            return std::make_shared<const KindMenuValues>(kindMenuValues(*kind, repo.getAllOn(connection)));
+        });
+        std::shared_ptr<const KindMenuValues> read = co_await reading;
+        // The future's copy goes first, so that the rows are freed where they were made.
+        reading = {};
+        if (!self) {
+            database->worker().release(std::move(read));
             co_return;
-        sections_[i].rows = std::move(rows);
+        }
+        std::swap(sections_[i].read, read);
+        if (read)
+            database->worker().release(std::move(read));
         redraw(sections_[i]);
     }
 }
 
 void MenuEditorScreen::redraw(KindSection& section)
 {
-    clearLayout(section.fields);
+    if (section.read)
+        section.model->setRows(MenuValuesModel::rowsOf(*section.read, section.kind->id(), hidden_));
+    section.removeTicked->setEnabled(!section.model->ticked().isEmpty());
+}
+
+QWidget* MenuEditorScreen::rowButton(KindSection& section, const QModelIndex& index)
+{
+    const MenuValueRow* row = section.model->rowAt(index.row());
+    if (!row || row->shape == MenuValueRow::Shape::heading)
+        return nullptr;
     const QString kindId = section.kind->id();
-    QSet<QString>& ticked = ticked_[kindId];
-    for (const models::FieldSpec* field : menuFields(*section.kind)) {
-        section.fields->addWidget(listHeading(field->label));
-        const QSet<QString> hidden = hidden_.valuesFor(kindId, field->key).value_or(QSet<QString>());
-        for (const ListedMenuValue& listed : listedMenuValues(*field, section.rows)) {
-            if (hidden.contains(listed.value))
-                continue;
-            const QString key = menuTickKey(field->key, listed.value);
-            auto* row = new QWidget;
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(16, 2, 16, 2);
-            auto* box = new QCheckBox;
-            box->setObjectName(QStringLiteral("menu-value-") + kindId + QLatin1Char('-') + field->key + QLatin1Char('-') +
-                               listed.value);
-            box->setAccessibleName(listed.value);
-            box->setChecked(ticked.contains(key));
-            line->addWidget(box);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(0);
-            auto* title = new QLabel(listed.value);
-            title->setBuddy(box);
-            setTextStyle(title, TextStyle::bodyLarge);
-            auto* subtitle = new QLabel(countLine(listed));
-            subtitle->setProperty("role", QStringLiteral("muted"));
-            setTextStyle(subtitle, TextStyle::bodySmall);
-            texts->addWidget(title);
-            texts->addWidget(subtitle);
-            line->addLayout(texts, 1);
-            QPushButton* reviewButton = textButton(QStringLiteral("Review"));
-            reviewButton->setObjectName(QStringLiteral("menu-review-") + kindId + QLatin1Char('-') + field->key +
-                                        QLatin1Char('-') + listed.value);
-            reviewButton->setEnabled(listed.itemCount > 0);
-            line->addWidget(reviewButton);
-            section.fields->addWidget(row);
-            QPushButton* remove = section.removeTicked;
-            connect(box, &QCheckBox::toggled, this, [this, kindId, key, remove](bool on) {
-                QSet<QString>& keys = ticked_[kindId];
-                if (on)
-                    keys.insert(key);
-                else
-                    keys.remove(key);
-                remove->setEnabled(!keys.isEmpty());
-            });
-            const models::TableItemKind* kind = section.kind;
-            const data::RecordList matches = rowsHolding(section.rows, field->key, listed.value);
-            const QString value = listed.value;
-            connect(reviewButton, &QPushButton::clicked, this,
-                    [this, kind, matches, value] { runDetached(review(kind, matches, value)); });
-        }
-        QStringList removed(hidden.cbegin(), hidden.cend());
-        removed.sort();
-        for (const QString& value : removed) {
-            auto* row = new QWidget;
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(16, 2, 16, 2);
-            auto* label = new QLabel(value + QStringLiteral(" (removed from the menu)"));
-            label->setProperty("role", QStringLiteral("muted"));
-            line->addWidget(label, 1);
-            QPushButton* restore = textButton(QStringLiteral("Restore"));
-            restore->setObjectName(QStringLiteral("menu-restore-") + kindId + QLatin1Char('-') + field->key +
-                                   QLatin1Char('-') + value);
-            line->addWidget(restore);
-            section.fields->addWidget(row);
-            const QString fieldKey = field->key;
-            connect(restore, &QPushButton::clicked, this, [this, kindId, fieldKey, value] {
-                runDetached(save(services::restoreMenuValues(hidden_, kindId, fieldKey, {value})));
-            });
-        }
+    const QString fieldKey = row->field->key;
+    const QString value = row->listed.value;
+    const QString named = kindId + QLatin1Char('-') + fieldKey + QLatin1Char('-') + value;
+    if (row->shape == MenuValueRow::Shape::removed) {
+        QPushButton* restore = textButton(QStringLiteral("Restore"));
+        restore->setObjectName(QStringLiteral("menu-restore-") + named);
+        restore->setAccessibleName(QStringLiteral("Restore ") + value);
+        connect(restore, &QPushButton::clicked, this, [this, kindId, fieldKey, value] {
+            runDetached(save(services::restoreMenuValues(hidden_, kindId, fieldKey, {value})));
+        });
+        return restore;
     }
-    section.removeTicked->setEnabled(!ticked.isEmpty());
+    QPushButton* button = textButton(QStringLiteral("Review"));
+    button->setObjectName(QStringLiteral("menu-review-") + named);
+    button->setAccessibleName(QStringLiteral("Review ") + value);
+    button->setEnabled(row->listed.itemCount > 0);
+    const models::TableItemKind* kind = section.kind;
+    // The rows holding the value as the last read gave them, when the button is pressed.
+    connect(button, &QPushButton::clicked, this, [this, &section, kind, fieldKey, value] {
+        if (section.read)
+            runDetached(review(kind, section.read->rowsHolding(fieldKey, value), value));
+    });
+    return button;
 }
 
 void MenuEditorScreen::removeTicked(KindSection& section)
 {
     const QString kindId = section.kind->id();
-    const services::HiddenMenuValues next = hideTicked(hidden_, kindId, ticked_.value(kindId));
-    ticked_[kindId].clear();
-    section.removeTicked->setEnabled(false);
+    const services::HiddenMenuValues next = hideTicked(hidden_, kindId, section.model->ticked());
+    section.model->clearTicks();
     runDetached(save(next));
 }
 

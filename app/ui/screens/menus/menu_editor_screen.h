@@ -1,17 +1,17 @@
 #pragma once
 
-#include "app/data/repository.h"
 #include "app/services/hidden_menu_values.h"
+#include "app/ui/screens/menus/menu_values.h"
 #include "app/ui/shell/navigator.h"
 
 #include <QCoroTask>
-#include <QHash>
-#include <QSet>
+
+#include <memory>
 
 class AppState;
+class QModelIndex;
 class QProgressBar;
 class QPushButton;
-class QVBoxLayout;
 
 namespace models {
 class TableItemKind;
@@ -19,31 +19,38 @@ class TableItemKind;
 
 namespace ui {
 
+class MenuValuesModel;
+class RowsView;
+
 // Takes values off the drop-down menus of the item form and puts them back. Items keep their
 // values; only the menus built afterwards leave the removed ones out.
 class MenuEditorScreen : public Page {
     Q_OBJECT
 public:
     explicit MenuEditorScreen(AppState& state, QWidget* parent = nullptr);
+    ~MenuEditorScreen() override;
 
     bool isLoaded() const { return loaded_; }
 
 private:
     struct KindSection {
         const models::TableItemKind* kind;
-        QWidget* body;
-        QVBoxLayout* fields;
+        MenuValuesModel* model;
+        RowsView* values;
         QPushButton* removeTicked;
-        data::RecordList rows;
+        // The kind's rows and the values of its menus, as the last read gave them.
+        std::shared_ptr<const KindMenuValues> read;
     };
 
     QCoro::Task<> load();
-    // Reads every kind's rows again and redraws.
+    // Reads every kind's rows again, tallies their values off the UI thread and redraws.
     QCoro::Task<> loadRows();
     // Stores the new map; the screen shows it once it is written.
     QCoro::Task<> save(services::HiddenMenuValues hidden);
     void redraw(KindSection& section);
     void removeTicked(KindSection& section);
+    // The button at the end of a value's row (Review) or of a removed value's (Restore).
+    QWidget* rowButton(KindSection& section, const QModelIndex& index);
     QCoro::Task<> review(const models::TableItemKind* kind, data::RecordList matches, QString value);
 
     AppState& state_;
@@ -51,7 +58,6 @@ private:
     QWidget* list_;
     std::vector<KindSection> sections_;
     services::HiddenMenuValues hidden_;
-    QHash<QString, QSet<QString>> ticked_;
     bool loaded_ = false;
 };
 

@@ -34,33 +34,63 @@ std::vector<const models::FieldSpec*> menuFields(const models::ItemKind& kind)
     return fields;
 }
 
-std::vector<ListedMenuValue> listedMenuValues(const models::FieldSpec& field, const data::RecordList& rows)
+FieldMenuValues fieldMenuValues(const models::FieldSpec& field, const data::RecordList& rows)
 {
-    QStringList builtIn;
+    FieldMenuValues made;
+    made.field = &field;
+    QSet<QString> builtIn;
     for (const QString& option : field.options + services::builtInSuggestions(field.key)) {
-        if (option != QLatin1String("Other") && !builtIn.contains(option))
-            builtIn << option;
+        if (option != QLatin1String("Other"))
+            builtIn.insert(option);
     }
-    QStringList all = builtIn;
-    for (const data::Record& row : rows) {
-        const QString value = fieldText(row, field.key).trimmed();
-        if (!value.isEmpty() && !all.contains(value))
-            all << value;
+    for (int place = 0; place < int(rows.size()); ++place) {
+        const QString value = fieldText(rows[size_t(place)], field.key).trimmed();
+        if (!value.isEmpty())
+            made.holders[value].push_back(place);
+    }
+    QStringList all(builtIn.cbegin(), builtIn.cend());
+    for (auto held = made.holders.cbegin(); held != made.holders.cend(); ++held) {
+        if (!builtIn.contains(held.key()))
+            all << held.key();
     }
     std::sort(all.begin(), all.end());
-    std::vector<ListedMenuValue> listed;
-    for (const QString& value : all)
-        listed.push_back({value, builtIn.contains(value), int(rowsHolding(rows, field.key, value).size())});
-    return listed;
+    made.listed.reserve(size_t(all.size()));
+    for (const QString& value : all) {
+        const auto held = made.holders.constFind(value);
+        made.listed.push_back({value, builtIn.contains(value), held == made.holders.cend() ? 0 : int(held->size())});
+    }
+    return made;
 }
 
-data::RecordList rowsHolding(const data::RecordList& rows, const QString& fieldKey, const QString& value)
+KindMenuValues kindMenuValues(const models::ItemKind& kind, data::RecordList rows)
+{
+    KindMenuValues made;
+    made.rows = std::move(rows);
+    for (const models::FieldSpec* field : menuFields(kind))
+        made.fields.push_back(fieldMenuValues(*field, made.rows));
+    return made;
+}
+
+const FieldMenuValues* KindMenuValues::field(const QString& fieldKey) const
+{
+    for (const FieldMenuValues& values : fields)
+        if (values.field->key == fieldKey)
+            return &values;
+    return nullptr;
+}
+
+data::RecordList KindMenuValues::rowsHolding(const QString& fieldKey, const QString& value) const
 {
     data::RecordList holding;
-    for (const data::Record& row : rows) {
-        if (fieldText(row, fieldKey).trimmed() == value)
-            holding.push_back(row);
-    }
+    const FieldMenuValues* values = field(fieldKey);
+    if (!values)
+        return holding;
+    const auto held = values->holders.constFind(value);
+    if (held == values->holders.cend())
+        return holding;
+    holding.reserve(held->size());
+    for (const int place : *held)
+        holding.push_back(rows[size_t(place)]);
     return holding;
 }
 
