@@ -2,7 +2,8 @@
 // collection made by a first child, unlocked, then every screen opened and every action run on
 // the one window by a second child (bench/sweep_steps.cpp), a 5 ms timer on the UI thread noting
 // its longest gap (tests/support/ui_gap_watch.h) through each action, then through a few quiet
-// seconds after it, then with nothing running for as long as the action took.
+// seconds after it, then with nothing running for as long as the action took (both shorter where
+// the next step needs the action's undo window still open).
 
 #include "bench/sweep_bench.h"
 
@@ -142,6 +143,9 @@ int runSweep(int items, const QString& folder, const QString& only)
                             shown << widget->objectName() + (widget->isEnabled() ? QString() : QStringLiteral("(disabled)"));
                     std::fprintf(stderr, "  shown: %s\n", qPrintable(shown.join(u' ')));
                 }
+                // A job the step started must not run on under the steps after it.
+                if (const QString stopped = bench::sweep::stopJob(driven); !stopped.isEmpty())
+                    status += QStringLiteral("; ") + stopped;
             }
             during = {watch->longestMs(), watch->longestOwnMs()};
             watch.reset();
@@ -149,8 +153,12 @@ int runSweep(int items, const QString& folder, const QString& only)
             if (step.screen == QLatin1String("start") && status == QLatin1String("ok"))
                 findItems(driven);
         }
-        const Watched after = status.startsWith(QStringLiteral("not run")) ? Watched{} : quiet(step.lateMs);
-        const Watched idle = status.startsWith(QStringLiteral("not run")) ? Watched{} : quiet(std::max(100, int(seconds * 1000)));
+        const int lateMs = step.quietMs > 0 ? std::min(step.lateMs, step.quietMs / 2) : step.lateMs;
+        int idleMs = std::max(100, int(seconds * 1000));
+        if (step.quietMs > 0)
+            idleMs = std::min(idleMs, std::max(100, step.quietMs - lateMs));
+        const Watched after = status.startsWith(QStringLiteral("not run")) ? Watched{} : quiet(lateMs);
+        const Watched idle = status.startsWith(QStringLiteral("not run")) ? Watched{} : quiet(idleMs);
         std::printf("@\t%s\t%s\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\t%s\n", qPrintable(step.screen),
                     qPrintable(step.action), during.gapMs, during.ownMs, after.gapMs, after.ownMs, idle.gapMs, idle.ownMs,
                     seconds, qPrintable(status.simplified()));

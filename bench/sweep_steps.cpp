@@ -1,6 +1,8 @@
 #include "bench/sweep_steps.h"
 
+#include "app/app_state.h"
 #include "app/app_view.h"
+#include "app/data/tables/cleaning_logs.h"
 #include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
 #include "app/ui/screens/csv/csv_import_screen.h"
@@ -8,6 +10,7 @@
 #include "app/ui/screens/home/notifications_screen.h"
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
+#include "app/ui/screens/item_list/list_bulk_actions.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/picker/item_picker_screen.h"
 #include "app/ui/screens/trusts/trust_edit_screen.h"
@@ -19,6 +22,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -26,6 +31,8 @@
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
+
+#include <cstdio>
 
 namespace bench::sweep {
 
@@ -200,14 +207,165 @@ void unselectAll(Window& window)
     waitUntil(QStringLiteral("no row selected"), [&] { return screen->selection().isEmpty(); });
 }
 
-// Runs the bulk action on every row of the list (selected first) until its undo is offered.
-void bulkAction(Window& window, const QString& entry, const QString& confirm)
+// How long a bulk job over thousands of items is left to run before the sweep presses its
+// Cancel, as a person who will not wait minutes does: marking cleaned and its undo write one
+// durable transaction per item.
+constexpr int kBulkRunMs = 10'000;
+// What the watches after a bulk action may take of its undo window: the undo step comes after
+// them and needs the window still open.
+constexpr int kUndoQuietMs = int(ui::BulkActions::undoWindow.count()) - 5'000;
+
+QWidget* findShownAnywhere(const QString& name)
 {
-    ui::ItemListScreen* screen = list(window);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (QWidget* found = findShown(window, name))
+            return found;
+    return nullptr;
+}
+
+// The items done that the bulk job's progress dialog shows ("1,234 of 30,000 firearms"); -1 when
+// it shows none.
+int progressShown()
+{
+    auto* count = qobject_cast<QLabel*>(findShownAnywhere(QStringLiteral("bulk-progress-count")));
+    if (!count)
+        return -1;
+    static const QRegularExpression done(QStringLiteral("^(\\S+) of "));
+    const QRegularExpressionMatch match = done.match(count->text());
+    if (!match.hasMatch())
+        return -1;
+    bool number = false;
+    const int shown = match.captured(1).remove(QRegularExpression(QStringLiteral("\\D"))).toInt(&number);
+    return number ? shown : -1;
+}
+
+// The cleaning log's live rows: one more for each item marked cleaned, one fewer for each undone.
+qint64 liveCleaningLogs(const Window& window)
+{
+    const QString table = data::cleaningLogsTable().sqlName();
+    return finished(window.view->state().db()->run([table](data::Connection& connection) {
+        data::Statement count =
+            connection.prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"deleted\" = 0").arg(table));
+        return count.step() ? count.int64(0) : qint64(-1);
+    }));
+}
+
+// Presses the Cancel of the list's bulk job once its progress dialog shows (a job without one is
+// waited for) and waits until the job has stopped.
+void cancelBulk(ui::ItemListScreen* screen)
+{
+    QAbstractButton* cancel = nullptr;
+    waitUntil(QStringLiteral("the progress dialog's Cancel"), [&] {
+        cancel = qobject_cast<QAbstractButton*>(findShownAnywhere(QStringLiteral("bulk-progress-cancel")));
+        return !screen->isBusy() || cancel;
+    });
+    if (screen->isBusy() && cancel)
+        cancel->click();
+    waitUntil(QStringLiteral("the bulk job stopped"), [&] { return !screen->isBusy(); });
+}
+
+// Lets the list's bulk job (one that goes item by item) run until it ends, or for runMs: one
+// still running then is cancelled and waited for until it has stopped. One that ran a few
+// seconds must have shown its progress dialog advancing. Gives whether it was cancelled. Throws
+// when the dialog did not show or did not advance; the job may then still run, for stopJob.
+bool runOrCancelBulk(ui::ItemListScreen* screen, const QString& what, int runMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int first = -1;
+    int latest = -1;
+    waitUntil(what + QStringLiteral(" ending or running its time"), [&] {
+        if (!screen->isBusy())
+            return true;
+        if (const int shown = progressShown(); shown >= 0) {
+            latest = shown;
+            if (first < 0)
+                first = shown;
+        }
+        return clock.elapsed() >= runMs;
+    });
+    const qint64 ran = clock.elapsed();
+    const bool running = screen->isBusy();
+    if (running || ran >= 3'000) {
+        if (latest < 0)
+            throw SweepStepFailed(
+                QStringLiteral("%1 showed no progress in %2 s").arg(what).arg(ran / 1000).toStdString());
+        if (latest <= first)
+            throw SweepStepFailed(QStringLiteral("%1's progress stayed at %2 for %3 s")
+                                      .arg(what)
+                                      .arg(latest)
+                                      .arg(ran / 1000)
+                                      .toStdString());
+    }
+    if (!running)
+        return false;
+    cancelBulk(screen);
+    return true;
+}
+
+// Checks that nothing is written to the cleaning log once the job has stopped; its count.
+qint64 logsSettled(const Window& window, const QString& what)
+{
+    const qint64 stopped = liveCleaningLogs(window);
+    runFor(500);
+    if (liveCleaningLogs(window) != stopped)
+        throw SweepStepFailed((what + QStringLiteral(" wrote on after it had stopped")).toStdString());
+    return stopped;
+}
+
+void selectAllAndPick(ui::ItemListScreen* screen, const QString& entry)
+{
     selectFirstRow(screen);
     pickMenuEntry(screen, QStringLiteral("select-all"));
     waitUntil(QStringLiteral("every row selected"), [&] { return screen->selection().size() >= screen->model()->rowCount(); });
     pickMenuEntry(screen, entry);
+}
+
+// Marks every row of the list cleaned as a person with thousands of them does: starts it, lets
+// it run a while with its progress showing, presses Cancel, and waits until the job has stopped
+// and the undo offered holds every item it marked.
+void bulkClean(Window& window)
+{
+    ui::ItemListScreen* screen = list(window);
+    const qint64 before = liveCleaningLogs(window);
+    const int rows = screen->model()->rowCount();
+    selectAllAndPick(screen, QStringLiteral("bulk-clean"));
+    const bool cancelled = runOrCancelBulk(screen, QStringLiteral("marking cleaned"), kBulkRunMs);
+    waitUntil(QStringLiteral("the undo offered"), [&] { return screen->undoState() && !screen->isBusy(); });
+    const qint64 marked = logsSettled(window, QStringLiteral("marking cleaned")) - before;
+    const qint64 offered = qint64(screen->undoState()->cleaned.size());
+    if (offered != marked)
+        throw SweepStepFailed(QStringLiteral("the undo offered holds %1 items where %2 were marked cleaned")
+                                  .arg(offered)
+                                  .arg(marked)
+                                  .toStdString());
+    std::fprintf(stderr, "  marked %lld of %d cleaned%s\n", static_cast<long long>(marked), rows,
+                 cancelled ? " before Cancel" : "");
+}
+
+void undoBulkClean(Window& window)
+{
+    ui::ItemListScreen* screen = list(window);
+    const qint64 before = liveCleaningLogs(window);
+    const qint64 offered = screen->undoState() ? qint64(screen->undoState()->cleaned.size()) : 0;
+    click(screen, QStringLiteral("undo"));
+    // The undo takes back only what ran before Cancel, so it is let run to its end unless that takes
+    // far longer than the marking did.
+    const bool cancelled = runOrCancelBulk(screen, QStringLiteral("the undo"), 6 * kBulkRunMs);
+    waitUntil(QStringLiteral("the undo done"), [&] { return !screen->undoState() && !screen->isBusy(); });
+    const qint64 undone = before - logsSettled(window, QStringLiteral("the undo"));
+    if (!cancelled && undone != offered)
+        throw SweepStepFailed(
+            QStringLiteral("the undo took back %1 of %2 items").arg(undone).arg(offered).toStdString());
+    std::fprintf(stderr, "  undid %lld of %lld%s\n", static_cast<long long>(undone), static_cast<long long>(offered),
+                 cancelled ? " before Cancel" : "");
+}
+
+// Runs the bulk action on every row of the list (selected first) until its undo is offered.
+void bulkAction(Window& window, const QString& entry, const QString& confirm)
+{
+    ui::ItemListScreen* screen = list(window);
+    selectAllAndPick(screen, entry);
     if (entry == QLatin1String("bulk-set-type")) {
         QAbstractButton* chip = nullptr;
         waitUntil(QStringLiteral("a type in the set-type bar"), [&] {
@@ -252,17 +410,21 @@ void addStepsOfList(std::vector<Step>& steps, const models::TableItemKind& kind)
     steps.push_back({screen, "every tab", everyTab});
     steps.push_back({screen, "select all", selectAll});
     steps.push_back({screen, "unselect all", unselectAll});
-    steps.push_back({screen, "select all, archive", [](Window& w) { bulkAction(w, "bulk-archive", "confirm-archive"); }});
+    // Each bulk action leaves its undo window open for the undo step after it.
+    steps.push_back({screen, "select all, archive",
+                     [](Window& w) { bulkAction(w, "bulk-archive", "confirm-archive"); }, 2'000, kUndoQuietMs});
     steps.push_back({screen, "undo the archive", undoBulk});
-    steps.push_back({screen, "select all, delete", [](Window& w) { bulkAction(w, "bulk-delete", "confirm-delete"); }});
+    steps.push_back({screen, "select all, delete", [](Window& w) { bulkAction(w, "bulk-delete", "confirm-delete"); },
+                     2'000, kUndoQuietMs});
     steps.push_back({screen, "undo the delete", undoBulk});
     if (models::typeFieldOf(kind)) {
-        steps.push_back({screen, "select all, set type", [](Window& w) { bulkAction(w, "bulk-set-type", "confirm-type"); }});
+        steps.push_back({screen, "select all, set type",
+                         [](Window& w) { bulkAction(w, "bulk-set-type", "confirm-type"); }, 2'000, kUndoQuietMs});
         steps.push_back({screen, "undo the type", undoBulk});
     }
     if (kind.tracksCleaning()) {
-        steps.push_back({screen, "select all, mark cleaned", [](Window& w) { bulkAction(w, "bulk-clean", QString()); }});
-        steps.push_back({screen, "undo the cleaning", undoBulk});
+        steps.push_back({screen, "select all, mark cleaned", bulkClean, 2'000, kUndoQuietMs});
+        steps.push_back({screen, "undo the cleaning", undoBulkClean});
     }
     if (kind.id() == models::ammoKind().id()) {
         // The box scan needs a camera, which this platform does not offer: the list shows no Scan box.
@@ -554,6 +716,19 @@ Step adminPage(const QString& screen, const QString& key, const QString& page)
 }
 
 } // namespace
+
+QString stopJob(const Window& window)
+{
+    try {
+        auto* screen = qobject_cast<ui::ItemListScreen*>(window.top());
+        if (!screen || !screen->isBusy())
+            return {};
+        cancelBulk(screen);
+        return QStringLiteral("its job was stopped");
+    } catch (const std::exception& error) {
+        return QStringLiteral("its job could not be stopped: ") + QString::fromLocal8Bit(error.what());
+    }
+}
 
 ui::Navigator* Window::navigator() const
 {

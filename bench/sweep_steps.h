@@ -46,11 +46,18 @@ struct Step {
     std::function<void(Window&)> run;
     // How long the UI thread is watched after the action for a late stall.
     int lateMs = 2'000;
+    // When set, the watch after the action and the idle watch together take no longer than this:
+    // the next step needs something the action leaves only for a while, such as its undo window.
+    int quietMs = 0;
 };
 
 // Every screen a person can reach and every action each offers, in the order the sweep runs
 // them; each screen's steps start from the home screen. The first step unlocks the program.
 std::vector<Step> sweepSteps();
+// Stops the job a failed step left running on the page on top (a bulk action of the item list:
+// its Cancel pressed, or waited for when it has none), so that the steps after it measure alone.
+// Says what was done, or that the job could not be stopped; nothing when none was running.
+QString stopJob(const Window& window);
 // The screens' names in that order.
 QStringList sweepScreens();
 

@@ -189,12 +189,15 @@ QCoro::Task<> BulkActions::closeUndo()
 
 QCoro::Task<> BulkActions::undoLast()
 {
-    if (!undo_)
+    if (!undo_ || busy_)
         co_return;
     undoTimer_.reset();
     std::shared_ptr<UndoState> taken = std::move(undo_);
     undo_.reset();
+    // Busy until the undo is over, as an action is: one started meanwhile would write over it.
+    busy_ = true;
     emit changed();
+    QPointer<BulkActions> self(this);
     QPointer<QWidget> context(static_cast<QWidget*>(parent()));
     services::ItemActions actions = state_.actions();
     AppState* app = &state_;
@@ -221,6 +224,10 @@ QCoro::Task<> BulkActions::undoLast()
         }
     } catch (...) {
         reportActionFailure(context, std::current_exception());
+    }
+    if (self) {
+        busy_ = false;
+        emit changed();
     }
 }
 

@@ -70,6 +70,7 @@ public:
     void offerUndo(UndoState state);
     // Closes the undo window; a delete in it is finished (its files removed).
     QCoro::Task<> closeUndo();
+    // Takes back what the open undo window holds; busy until that is done, as an action is.
     QCoro::Task<> undoLast();
     // The undo window of a box added to a lot, after closing the open one.
     QCoro::Task<> offerMergeUndo(services::BoxMerge merge);

@@ -141,10 +141,18 @@ TEST_F(ListPartsTest, bulkActionsRunOnThePickedItemsOneAtATimeAndUndoPutsThemBac
         EXPECT_FALSE(item.value(QStringLiteral("deleted")).boolean().value_or(false));
     }
 
-    await(actions.undoLast());
+    // The undo is busy as an action is: one started meanwhile does nothing.
+    QCoro::Task<> undoing = actions.undoLast();
+    EXPECT_TRUE(actions.isBusy());
+    selection.toggle(a);
+    await(actions.deletePicked());
+    await(std::move(undoing));
+    EXPECT_FALSE(actions.isBusy());
     EXPECT_EQ(actions.undoState(), nullptr);
-    for (const Record& item : all(models::firearmKind()))
+    for (const Record& item : all(models::firearmKind())) {
         EXPECT_EQ(item.value(QStringLiteral("firearmType")), data::Value(QStringLiteral("Pistol")));
+        EXPECT_FALSE(item.value(QStringLiteral("deleted")).boolean().value_or(false));
+    }
 }
 
 // Marking cleaned goes item by item; its progress shows once it has run a moment, and Cancel stops
