@@ -192,7 +192,9 @@ TEST_F(WholeRecordsTest, readEveryTableAsRowsConvertedToMapsDo)
                                                                  {ColumnKind::DateTime, "X'00FF'"},
                                                                  {ColumnKind::Integer, "'twelve'"},
                                                                  {ColumnKind::Integer, "CAST('twelve' AS BLOB)"}};
-        for (const auto& [kind, literal] : unreadable) {
+        for (const auto& stored : unreadable) {
+            const ColumnKind kind = stored.first;
+            const char* const literal = stored.second;
             const auto failures = run([table, kind, literal](Connection& connection) {
                 const QString id = QStringLiteral("unreadable");
                 insertRow(connection, fullRow(*table, id));
