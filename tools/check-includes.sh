@@ -34,8 +34,8 @@ for ((i = 0; i < ${#words[@]}; i++)); do
   esac
 done
 ((${#command[@]})) || { echo "check-includes: $build is not compiled with clang" >&2; exit 2; }
-# The host's own moc output.
-command+=(-I"$build/host/quelbrook_host_autogen/include" -fsyntax-only)
+# The moc output of the host and of the import library, which the application's unit does not name.
+command+=(-I"$build/host/quelbrook_host_autogen/include" -I"$build/app/app_import_autogen/include" -fsyntax-only)
 
 # Sources the tree compiles alone (those with options of their own) were checked by its build.
 alone="$(mktemp)"
