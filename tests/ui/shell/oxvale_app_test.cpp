@@ -5,6 +5,7 @@
 #include "app/platform/method_channel.h"
 #include "app/platform/window_events.h"
 #include "app/security/secure_key_value_store.h"
+#include "app/ui/export_file.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/screens/home/home_screen.h"
 #include "app/ui/screens/lock_screen.h"
@@ -15,7 +16,9 @@
 #include "support/data_home.h"
 #include "support/file_dialog_driver.h"
 #include "support/manual_scheduler.h"
+#include "support/file_contents.h"
 #include "support/memory_key_value_store.h"
+#include "support/temp_dir.h"
 #include "support/wait_for.h"
 
 #include <QApplication>
@@ -312,6 +315,213 @@ TEST_F(OxvaleAppTest, lock_putsADialogModalToTheWindowAsideUntilTheUnlock)
     EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("kept.csv"));
     dialog_driver::press(dialog, QDialogButtonBox::Cancel);
     EXPECT_FALSE(await(std::move(saving)).has_value());
+}
+
+// Where the program's dialogs meet the lock: the idle lock, the lock on minimise and the
+// session's lock, each over an open save or open dialog, and over one asked for while locked.
+class LockOverDialogs : public OxvaleAppTest {
+protected:
+    enum class Trigger { idle, minimized, sessionLocked };
+    enum class Kind { save, open };
+    struct Case {
+        Trigger trigger;
+        Kind kind;
+        std::string name() const
+        {
+            const char* triggers[] = {"idle lock", "lock on minimise", "session lock"};
+            return std::string(triggers[int(trigger)]) + (kind == Kind::save ? ", save dialog" : ", open dialog");
+        }
+    };
+    static std::vector<Case> cases()
+    {
+        std::vector<Case> all;
+        for (Trigger trigger : {Trigger::idle, Trigger::minimized, Trigger::sessionLocked})
+            for (Kind kind : {Kind::save, Kind::open})
+                all.push_back({trigger, kind});
+        return all;
+    }
+
+    TempDir folder;
+    std::unique_ptr<platform::MethodChannel> host;
+
+    void startUnlocked()
+    {
+        start();
+        setUpPinAndAcknowledge(QStringLiteral("2468"));
+        host = std::make_unique<platform::MethodChannel>(platform::windowEventsChannel);
+        await(state->setIdleLockMinutes(5));
+        file_contents::put(folder.path(QStringLiteral("ledger.csv")), "kept on disk");
+        QApplication::setActiveWindow(window.get());
+    }
+    void lockBy(Trigger trigger)
+    {
+        switch (trigger) {
+        case Trigger::idle:
+            scheduler->advance(5min);
+            break;
+        case Trigger::minimized:
+            host->invokeMethod(QStringLiteral("minimized"));
+            break;
+        case Trigger::sessionLocked:
+            host->invokeMethod(QStringLiteral("sessionLocked"));
+            break;
+        }
+    }
+    // The PIN and Enter as the window system delivers them: to whatever has the keyboard.
+    void typePinToTheWindow(const QString& pin)
+    {
+        for (const QChar digit : pin)
+            QTest::keyClick(window->windowHandle(), digit.toLatin1());
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    }
+    QWidget* pinBox() const
+    {
+        ui::PinField* field = visiblePinField();
+        return field ? field->lineEdit() : nullptr;
+    }
+    // What the dialog gives: the saved file's path or the chosen file's path; none when cancelled.
+    static QCoro::Task<std::optional<QString>> savedPath(QByteArray bytes, QString name)
+    {
+        QCoro::Task<std::optional<QUrl>> saving = file_dialogs::FilePicker::saveFile(std::move(bytes), std::move(name));
+        const std::optional<QUrl> saved = co_await std::move(saving);
+        if (!saved)
+            co_return std::nullopt;
+        co_return saved->toLocalFile();
+    }
+    static QCoro::Task<std::optional<QString>> openedPath()
+    {
+        QCoro::Task<file_dialogs::PlatformFilePtr> picking = file_dialogs::FilePicker::pickFile();
+        const file_dialogs::PlatformFilePtr file = co_await std::move(picking);
+        if (!file)
+            co_return std::nullopt;
+        co_return file->path();
+    }
+    static QCoro::Task<std::optional<QString>> ask(Kind kind)
+    {
+        return kind == Kind::save ? savedPath("ledger bytes", QStringLiteral("ledger-2026.csv")) : openedPath();
+    }
+    // Answers the dialog as the user would in the folder: a new name to save, the file to open.
+    void answer(QFileDialog* dialog, Kind kind)
+    {
+        dialog_driver::choose(dialog, folder.dir.path(),
+                              kind == Kind::save ? QStringLiteral("saved.csv") : QStringLiteral("ledger.csv"));
+    }
+    QString expectedPath(Kind kind) const
+    {
+        return folder.path(kind == Kind::save ? QStringLiteral("saved.csv") : QStringLiteral("ledger.csv"));
+    }
+};
+
+// A dialog open when the lock comes goes out of sight and takes no key: the PIN typed to the
+// window reaches the lock screen's PIN box, which has the keyboard. After the unlock the dialog
+// is back as it was (the name typed in it kept), with the keyboard, and answers as usual.
+TEST_F(LockOverDialogs, aDialogOpenWhenTheLockComesWaitsOutOfSightAndComesBackAsItWas)
+{
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name());
+        QCoro::Task<std::optional<QString>> asking = ask(c.kind);
+        QFileDialog* dialog = dialog_driver::shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(folder.dir.path());
+        dialog_driver::typeName(dialog, QStringLiteral("typed before the lock"));
+
+        lockBy(c.trigger);
+        ASSERT_EQ(root->screen(), Screen::locked);
+        EXPECT_EQ(dialog_driver::shownDialog(), nullptr);
+        EXPECT_NE(QApplication::activeModalWidget(), dialog);
+        EXPECT_EQ(QApplication::focusWidget(), pinBox());
+        typePinToTheWindow(QStringLiteral("2468"));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked));
+        EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("typed before the lock"));
+        EXPECT_FALSE(asking.isReady());
+        EXPECT_EQ(file_contents::entriesOf(folder.dir.path()), QStringList{QStringLiteral("ledger.csv")});
+
+        ASSERT_EQ(dialog_driver::shownDialog(), dialog);
+        EXPECT_EQ(QApplication::activeWindow(), dialog);
+        answer(dialog, c.kind);
+        EXPECT_EQ(await(std::move(asking)), std::optional(expectedPath(c.kind)));
+        QFile::remove(folder.path(QStringLiteral("saved.csv")));
+        QApplication::setActiveWindow(window.get());
+    }
+}
+
+// A dialog asked for while locked (the save that a screen started just before the lock came)
+// stays unshown until the unlock, so the PIN typed meanwhile never becomes a file name.
+TEST_F(LockOverDialogs, aDialogAskedForWhileLockedShowsOnlyAfterTheUnlock)
+{
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name());
+        lockBy(c.trigger);
+        ASSERT_EQ(root->screen(), Screen::locked);
+        // As the screens ask: holding the idle lock off meanwhile.
+        const Kind kind = c.kind;
+        QCoro::Task<std::optional<QString>> asking =
+            state->withoutAutoLock<std::optional<QString>>([kind] { return ask(kind); });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog_driver::shownDialog(), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), pinBox());
+        typePinToTheWindow(QStringLiteral("2468"));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked));
+
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = dialog_driver::shownDialog()) != nullptr; }, 5000));
+        EXPECT_NE(dialog_driver::typedName(dialog), QStringLiteral("2468"));
+        answer(dialog, c.kind);
+        EXPECT_EQ(await(std::move(asking)), std::optional(expectedPath(c.kind)));
+        QFile::remove(folder.path(QStringLiteral("saved.csv")));
+        QApplication::setActiveWindow(window.get());
+    }
+}
+
+// A dialog answered just as the lock comes (its answer not yet taken up) writes and opens
+// nothing: the answer counts as cancelled, and after the unlock the window says so.
+TEST_F(LockOverDialogs, anAnswerThatRacesTheLockWritesNothingAndTheWindowSaysSoAfterTheUnlock)
+{
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    for (const Kind kind : {Kind::save, Kind::open}) {
+        SCOPED_TRACE(kind == Kind::save ? "save" : "open");
+        QCoro::Task<std::optional<QString>> asking = ask(kind);
+        QFileDialog* dialog = dialog_driver::shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        answer(dialog, kind);
+        lockBy(Trigger::minimized);
+        ASSERT_EQ(root->screen(), Screen::locked);
+        EXPECT_EQ(await(std::move(asking)), std::nullopt);
+        EXPECT_EQ(file_contents::entriesOf(folder.dir.path()), QStringList{QStringLiteral("ledger.csv")});
+        typePinToTheWindow(QStringLiteral("2468"));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked));
+        EXPECT_TRUE(root->messenger()->isVisible());
+        EXPECT_EQ(root->messenger()->message(),
+                  QStringLiteral("Quelbrook locked as a dialog was answered, so nothing was saved, opened or printed. "
+                                 "Please try again."));
+        QApplication::setActiveWindow(window.get());
+    }
+}
+
+// Any other window of the program (modal or not) is out of sight while locked and back after.
+TEST_F(LockOverDialogs, everyOtherWindowOfTheProgramIsOutOfSightWhileLocked)
+{
+    startUnlocked();
+    QWidget tool;
+    tool.setWindowTitle(QStringLiteral("A window of the program"));
+    tool.show();
+    QDialog modal(window.get());
+    modal.setModal(true);
+    modal.show();
+    state->lock();
+    EXPECT_FALSE(tool.isVisible());
+    EXPECT_FALSE(modal.isVisible());
+    typePinToTheWindow(QStringLiteral("2468"));
+    ASSERT_TRUE(waitForScreen(Screen::unlocked));
+    EXPECT_TRUE(tool.isVisible());
+    EXPECT_TRUE(modal.isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &modal);
 }
 
 TEST_F(OxvaleAppTest, snackMessages_stayHiddenWhileLocked)
