@@ -1,8 +1,10 @@
 #include "app/platform/dialogs_while_locked.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCoroFuture>
 #include <QFuture>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QPromise>
@@ -23,10 +25,110 @@ struct OutsideCalls {
     std::function<void()> show;
 };
 
+// Where a window had the keyboard. A dialog selects the whole text of its box when it is shown
+// again; the cursor and the selection of a line edit are put back as they were.
+struct KeptFocus {
+    QPointer<QWidget> widget;
+    int cursor = 0;
+    int selectionStart = -1;
+    int selectionLength = 0;
+};
+
+KeptFocus keptFocusOf(QWidget* window)
+{
+    KeptFocus kept{window->focusWidget()};
+    if (auto* edit = qobject_cast<QLineEdit*>(kept.widget.data())) {
+        kept.cursor = edit->cursorPosition();
+        kept.selectionStart = edit->selectionStart();
+        kept.selectionLength = edit->selectionLength();
+    }
+    return kept;
+}
+
+void putBack(const KeptFocus& kept)
+{
+    auto* edit = qobject_cast<QLineEdit*>(kept.widget.data());
+    if (!edit)
+        return;
+    if (kept.selectionStart >= 0)
+        edit->setSelection(kept.selectionStart, kept.selectionLength);
+    else
+        edit->setCursorPosition(kept.cursor);
+}
+
+struct HiddenWindow {
+    QPointer<QWidget> window;
+    KeptFocus focus;
+};
+
+// While the windows are aside, no key reaches them. The window system may still take one of them
+// for the active window for a moment (the keyboard's owner before the lock, a window brought back
+// from the taskbar that a hidden dialog was modal to): what is typed then goes to the main
+// window's focus, the PIN box, and the main window takes the activation back.
+class KeysToTheMainWindow : public QObject {
+public:
+    KeysToTheMainWindow(QWidget* mainWindow, const QList<QWidget*>& hidden) : mainWindow_(mainWindow)
+    {
+        for (QWidget* window : hidden)
+            hidden_.append(window);
+        qApp->installEventFilter(this);
+    }
+    ~KeysToTheMainWindow() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType() || !mainWindow_)
+            return false;
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (!isHidden(window))
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            QWidget* focus = mainWindow_->focusWidget() ? mainWindow_->focusWidget() : mainWindow_.data();
+            const auto* key = static_cast<QKeyEvent*>(event);
+            QKeyEvent passed(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                             ushort(key->count()));
+            QCoreApplication::sendEvent(focus, &passed);
+            return true;
+        }
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::InputMethodQuery:
+            return true;
+        case QEvent::WindowActivate:
+            if (window == watched)
+                QMetaObject::invokeMethod(this, [this] { takeActivationBack(); }, Qt::QueuedConnection);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool isHidden(const QWidget* window) const
+    {
+        return std::any_of(hidden_.begin(), hidden_.end(), [window](const QPointer<QWidget>& at) { return at == window; });
+    }
+    void takeActivationBack()
+    {
+        QWidget* active = QApplication::activeWindow();
+        if (!mainWindow_ || !active || !isHidden(active))
+            return;
+        QApplication::setActiveWindow(mainWindow_);
+        mainWindow_->activateWindow();
+    }
+
+    QPointer<QWidget> mainWindow_;
+    QList<QPointer<QWidget>> hidden_;
+};
+
 struct Shelf {
     bool aside = false;
+    std::unique_ptr<KeysToTheMainWindow> keys;
     // In the order they come back: a window before the windows it owns, modal ones last.
-    QList<QPointer<QWidget>> hidden;
+    QList<HiddenWindow> hidden;
     std::vector<std::pair<const OutsideDialog*, OutsideCalls>> outside;
     std::vector<std::shared_ptr<QPromise<void>>> waiting;
     int refused = 0;
@@ -86,16 +188,19 @@ void putAside(QWidget* mainWindow)
         return std::pair(a->isModal(), ownerDepth(a)) < std::pair(b->isModal(), ownerDepth(b));
     });
     for (QWidget* window : windows)
-        s.hidden.append(window);
+        s.hidden.append({window, keptFocusOf(window)});
     // Hiding a dialog that runs its own event loop (a question asked inside another dialog) ends
     // that loop as rejected once control is back there.
     for (QWidget* window : windows)
         window->hide();
+    s.keys = std::make_unique<KeysToTheMainWindow>(mainWindow, windows);
     for (const auto& [dialog, calls] : s.outside)
         calls.hide();
     if (hadKeyboard && mainWindow) {
         mainWindow->raise();
         mainWindow->activateWindow();
+        if (QWidget* active = QApplication::activeWindow(); active && active != mainWindow)
+            QApplication::setActiveWindow(mainWindow);
     }
 }
 
@@ -105,18 +210,25 @@ void bringBack()
     if (!s.aside)
         return;
     s.aside = false;
+    s.keys.reset();
     QWidget* top = nullptr;
-    for (const QPointer<QWidget>& window : std::exchange(s.hidden, {})) {
-        if (!window)
+    for (const HiddenWindow& hidden : std::exchange(s.hidden, {})) {
+        if (!hidden.window)
             continue;
-        window->show();
-        top = window;
+        hidden.window->show();
+        putBack(hidden.focus);
+        top = hidden.window;
     }
     for (const auto& [dialog, calls] : s.outside)
         calls.show();
     if (top) {
         top->raise();
         top->activateWindow();
+        // The window system may never have taken the keyboard from it (see KeysToTheMainWindow):
+        // then it is active already as far as the window system is concerned, and the widgets
+        // follow.
+        if (QGuiApplication::focusWindow() == top->windowHandle() && QApplication::activeWindow() != top)
+            QApplication::setActiveWindow(top);
     }
     for (const std::shared_ptr<QPromise<void>>& waiter : std::exchange(s.waiting, {}))
         waiter->finish();

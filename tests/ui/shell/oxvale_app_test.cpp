@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/file_dialogs/file_picker.h"
+#include "app/platform/linux_host.h"
 #include "app/platform/method_channel.h"
 #include "app/platform/window_events.h"
 #include "app/security/secure_key_value_store.h"
@@ -18,15 +19,20 @@
 #include "support/manual_scheduler.h"
 #include "support/file_contents.h"
 #include "support/memory_key_value_store.h"
+#include "support/end_process.h"
 #include "support/temp_dir.h"
+#include "support/virtual_display.h"
+#include "support/x_windows.h"
 #include "support/wait_for.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -522,6 +528,93 @@ TEST_F(LockOverDialogs, everyOtherWindowOfTheProgramIsOutOfSightWhileLocked)
     EXPECT_TRUE(tool.isVisible());
     EXPECT_TRUE(modal.isVisible());
     EXPECT_EQ(QApplication::activeWindow(), &modal);
+}
+
+// Run by the test below, in a program of its own on an X display with a window manager: the
+// keyboard as the window system hands it out, the keys typed on the display's keyboard. The lock
+// on minimise comes from the window manager minimising the window, reported as the host does.
+TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_theLockScreenHasTheKeyboardAndTheDialogComesBackWithIt)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    const platform::LinuxHost programHost(window.get(), static_cast<platform::SessionLockWatcher*>(nullptr));
+    const auto keyboardIn = [&](QWidget* widget) {
+        return QTest::qWaitFor([&] { return focusedXWindow(display) == quint32(widget->winId()); }, 5000);
+    };
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name());
+        window->activateWindow();
+        ASSERT_TRUE(keyboardIn(window.get()));
+        QCoro::Task<std::optional<QString>> asking = ask(c.kind);
+        QFileDialog* dialog = dialog_driver::shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(keyboardIn(dialog));
+        dialog->setDirectory(folder.dir.path());
+        dialog_driver::typeName(dialog, QStringLiteral("kept"));
+
+        if (c.trigger == Trigger::minimized) {
+            window->showMinimized();
+            ASSERT_TRUE(waitForScreen(Screen::locked));
+            // The user brings the window back.
+            window->showNormal();
+            window->activateWindow();
+        } else {
+            lockBy(c.trigger);
+        }
+        ASSERT_EQ(root->screen(), Screen::locked);
+        ASSERT_TRUE(keyboardIn(window.get())) << focusedXWindow(display);
+        EXPECT_FALSE(dialog->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pinBox(); }, 5000))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus widget") << " in "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "no active window")
+            << " main window focus " << (window->focusWidget() ? window->focusWidget()->metaObject()->className() : "none");
+        ASSERT_TRUE(typeOnXKeyboard(display, {"2", "4", "6", "8", "Return"}));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked)) << dialog_driver::typedName(dialog).toStdString();
+        EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("kept"));
+
+        ASSERT_TRUE(keyboardIn(dialog));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000))
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "no active window")
+            << " focus window " << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none");
+        ASSERT_TRUE(typeOnXKeyboard(display, {"9"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_driver::typedName(dialog) == QStringLiteral("kept9"); }, 5000))
+            << dialog_driver::typedName(dialog).toStdString();
+        dialog_driver::press(dialog, QDialogButtonBox::Cancel);
+        EXPECT_EQ(await(std::move(asking)), std::nullopt);
+        EXPECT_EQ(file_contents::entriesOf(folder.dir.path()), QStringList{QStringLiteral("ledger.csv")});
+    }
+}
+
+TEST(LockOverDialogsOnX, theLockScreenHasTheKeyboardAndTheDialogComesBackWithIt)
+{
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs openbox, to minimise a window, and xdotool, to type (tools/packages.txt)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess manager;
+    manager.setProcessEnvironment(environment);
+    manager.start(openbox, {QStringLiteral("--sm-disable")});
+    const auto endManager = qScopeGuard([&] { endProcess(manager); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowManagerRuns(display.name()); }, 10000));
+
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=LockOverDialogs.DISABLED_onAnXDisplay_*")});
+    const auto endChild = qScopeGuard([&] { endProcess(child); });
+    ASSERT_TRUE(child.waitForFinished(100000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
 }
 
 TEST_F(OxvaleAppTest, snackMessages_stayHiddenWhileLocked)
