@@ -416,6 +416,15 @@ protected:
     {
         return folder.path(kind == Kind::save ? QStringLiteral("saved.csv") : QStringLiteral("ledger.csv"));
     }
+    // Answers the dialog, expects what it gives as usual, and leaves the folder and the window as
+    // they were.
+    void answerAsUsual(QFileDialog* dialog, Kind kind, QCoro::Task<std::optional<QString>> asking)
+    {
+        answer(dialog, kind);
+        EXPECT_EQ(await(std::move(asking)), std::optional(expectedPath(kind)));
+        QFile::remove(folder.path(QStringLiteral("saved.csv")));
+        QApplication::setActiveWindow(window.get());
+    }
 };
 
 // A dialog open when the lock comes goes out of sight and takes no key: the PIN typed to the
@@ -446,10 +455,7 @@ TEST_F(LockOverDialogs, aDialogOpenWhenTheLockComesWaitsOutOfSightAndComesBackAs
 
         ASSERT_EQ(dialog_driver::shownDialog(), dialog);
         EXPECT_EQ(QApplication::activeWindow(), dialog);
-        answer(dialog, c.kind);
-        EXPECT_EQ(await(std::move(asking)), std::optional(expectedPath(c.kind)));
-        QFile::remove(folder.path(QStringLiteral("saved.csv")));
-        QApplication::setActiveWindow(window.get());
+        answerAsUsual(dialog, c.kind, std::move(asking));
     }
 }
 
@@ -477,10 +483,7 @@ TEST_F(LockOverDialogs, aDialogAskedForWhileLockedShowsOnlyAfterTheUnlock)
         QFileDialog* dialog = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = dialog_driver::shownDialog()) != nullptr; }, 5000));
         EXPECT_NE(dialog_driver::typedName(dialog), QStringLiteral("2468"));
-        answer(dialog, c.kind);
-        EXPECT_EQ(await(std::move(asking)), std::optional(expectedPath(c.kind)));
-        QFile::remove(folder.path(QStringLiteral("saved.csv")));
-        QApplication::setActiveWindow(window.get());
+        answerAsUsual(dialog, c.kind, std::move(asking));
     }
 }
 
@@ -567,17 +570,13 @@ TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_theLockScreenHasTheKeyboardAndTheD
         ASSERT_TRUE(keyboardIn(window.get())) << focusedXWindow(display);
         EXPECT_FALSE(dialog->isVisible());
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pinBox(); }, 5000))
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus widget") << " in "
-            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "no active window")
-            << " main window focus " << (window->focusWidget() ? window->focusWidget()->metaObject()->className() : "none");
+            << "the keyboard is in " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "no window");
         ASSERT_TRUE(typeOnXKeyboard(display, {"2", "4", "6", "8", "Return"}));
         ASSERT_TRUE(waitForScreen(Screen::unlocked)) << dialog_driver::typedName(dialog).toStdString();
         EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("kept"));
 
         ASSERT_TRUE(keyboardIn(dialog));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000))
-            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "no active window")
-            << " focus window " << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000));
         ASSERT_TRUE(typeOnXKeyboard(display, {"9"}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_driver::typedName(dialog) == QStringLiteral("kept9"); }, 5000))
             << dialog_driver::typedName(dialog).toStdString();
