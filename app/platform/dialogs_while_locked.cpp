@@ -67,13 +67,18 @@ struct HiddenWindow {
 // window's focus, the PIN box, and the main window takes the activation back.
 class KeysToTheMainWindow : public QObject {
 public:
-    KeysToTheMainWindow(QWidget* mainWindow, const QList<QWidget*>& hidden) : mainWindow_(mainWindow)
+    KeysToTheMainWindow(QWidget* mainWindow, const QList<QWidget*>& hidden) : QObject(qApp), mainWindow_(mainWindow)
     {
         for (QWidget* window : hidden)
             hidden_.append(window);
         qApp->installEventFilter(this);
     }
-    ~KeysToTheMainWindow() override { qApp->removeEventFilter(this); }
+    // The application goes first when it deletes this object at its own end.
+    ~KeysToTheMainWindow() override
+    {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -126,7 +131,9 @@ private:
 
 struct Shelf {
     bool aside = false;
-    std::unique_ptr<KeysToTheMainWindow> keys;
+    QPointer<QWidget> mainWindow;
+    // Belongs to the application, so it never outlives it.
+    QPointer<KeysToTheMainWindow> keys;
     // In the order they come back: a window before the windows it owns, modal ones last.
     QList<HiddenWindow> hidden;
     std::vector<std::pair<const OutsideDialog*, OutsideCalls>> outside;
@@ -170,6 +177,7 @@ void putAside(QWidget* mainWindow)
     if (s.aside)
         return;
     s.aside = true;
+    s.mainWindow = mainWindow;
     // Whether the keyboard was the program's, in the main window or one of its dialogs.
     const bool hadKeyboard = QApplication::activeWindow() != nullptr;
     while (QWidget* popup = QApplication::activePopupWidget())
@@ -193,7 +201,7 @@ void putAside(QWidget* mainWindow)
     // that loop as rejected once control is back there.
     for (QWidget* window : windows)
         window->hide();
-    s.keys = std::make_unique<KeysToTheMainWindow>(mainWindow, windows);
+    s.keys = new KeysToTheMainWindow(mainWindow, windows);
     for (const auto& [dialog, calls] : s.outside)
         calls.hide();
     if (hadKeyboard && mainWindow) {
@@ -210,17 +218,29 @@ void bringBack()
     if (!s.aside)
         return;
     s.aside = false;
-    s.keys.reset();
+    delete s.keys.data();
+    // A dialog that was modal comes back with the keyboard; any other window comes back behind,
+    // the keyboard staying where the PIN was typed.
+    const bool mainHadKeyboard = s.mainWindow && QApplication::activeWindow() == s.mainWindow;
     QWidget* top = nullptr;
     for (const HiddenWindow& hidden : std::exchange(s.hidden, {})) {
-        if (!hidden.window)
+        QWidget* window = hidden.window;
+        if (!window)
             continue;
-        hidden.window->show();
+        const bool modal = window->isModal();
+        const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
+        if (!modal)
+            window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->show();
+        window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
         putBack(hidden.focus);
-        top = hidden.window;
+        if (modal)
+            top = window;
     }
     for (const auto& [dialog, calls] : s.outside)
         calls.show();
+    if (!top && mainHadKeyboard)
+        top = s.mainWindow;
     if (top) {
         top->raise();
         top->activateWindow();

@@ -15,7 +15,7 @@ namespace platform {
 //   an OutsideDialog; menus and tooltips close. The main window gets the keyboard when the
 //   program had it.
 // - At the unlock (bringBack), each comes back as it was, the last modal one on top with the
-//   keyboard.
+//   keyboard; the others come back behind, without it.
 // - A dialog asked for while locked waits, unshown, for the unlock (untilUnlocked).
 // - An answer that reaches the program while locked (a dialog accepted just as the lock came, or
 //   a desktop dialog that took a key before it was hidden) counts as cancelled: answerRefused

@@ -273,8 +273,9 @@ void OxvaleApp::setLocked(bool locked)
     if (lockScreen_) {
         discardScreen(lockScreen_);
         lockScreen_.clear();
-        platform::dialogs_while_locked::bringBack();
     }
+    // Also when an earlier root view went while locked.
+    platform::dialogs_while_locked::bringBack();
     if (navigator_) {
         navigator_->setEnabled(true);
         navigator_->show();

@@ -513,6 +513,25 @@ TEST_F(LockOverDialogs, anAnswerThatRacesTheLockWritesNothingAndTheWindowSaysSoA
     }
 }
 
+// A root view that goes while locked (the program closing at the lock screen) leaves nothing
+// aside for the next one, which shows its dialogs at once when it is not locked.
+TEST_F(LockOverDialogs, aRootViewGoneWhileLockedLeavesTheNextOneFreeToShowDialogs)
+{
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    state->lock();
+    ASSERT_EQ(root->screen(), Screen::locked);
+    // The next start is never locked: without its key the collection cannot open.
+    store = std::make_shared<MemoryKeyValueStore>();
+    start();
+    ASSERT_NE(root->screen(), Screen::locked);
+    QCoro::Task<std::optional<QString>> asking = ask(Kind::save);
+    QFileDialog* dialog = dialog_driver::shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog_driver::press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(await(std::move(asking)), std::nullopt);
+}
+
 // Any other window of the program (modal or not) is out of sight while locked and back after.
 TEST_F(LockOverDialogs, everyOtherWindowOfTheProgramIsOutOfSightWhileLocked)
 {
