@@ -3,6 +3,7 @@
 #include "app/file_dialogs/file_type_filters.h"
 #include "app/file_dialogs/local_platform_file.h"
 #include "app/file_dialogs/open_save_file_args.h"
+#include "app/platform/dialogs_while_locked.h"
 #include "app/platform/window_modal_dialog.h"
 #include "app/util/run_on_worker.h"
 
@@ -124,7 +125,8 @@ QFileDialog* newDialog(const QString& title, const QList<FileTypeFilter>& filter
 }
 
 // Shows the dialog modal to its window and completes when it is gone: with the files chosen, or
-// an empty list when it was cancelled or destroyed while open.
+// an empty list when it was cancelled or destroyed while open, or when the program locked before
+// its answer took effect.
 QCoro::Task<QStringList> chosenFiles(QFileDialog* dialog)
 {
     auto chosen = std::make_shared<QStringList>();
@@ -136,6 +138,8 @@ QCoro::Task<QStringList> chosenFiles(QFileDialog* dialog)
             lastFolder() = QFileInfo(chosen->first()).absolutePath();
     });
     co_await std::move(showing);
+    if (!chosen->isEmpty() && platform::dialogs_while_locked::answerRefused())
+        co_return {};
     co_return *chosen;
 }
 

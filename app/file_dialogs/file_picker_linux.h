@@ -8,7 +8,8 @@ namespace file_dialogs {
 // The file dialogs of the Linux host: Qt's own file dialog (never the desktop's native one), shown
 // on the UI thread in a window of its own, modal to the window the user is working in (nothing
 // of that window takes input until it closes), and awaited. A dialog that is destroyed while open
-// counts as cancelled.
+// counts as cancelled, and so does an answer that comes while the program is locked; while
+// locked, the dialog is out of sight (dialogs_while_locked).
 class FilePickerLinux final : public FilePickerPlatform {
 public:
     // openTarget makes the device a save writes through (tests pass one that fails).

@@ -8,8 +8,6 @@
 #include "app/file_dialogs/open_save_file_args.h"
 #include "app/util/atomic_file.h"
 
-#include <QFuture>
-
 #include <stdexcept>
 
 #include <windows.h>
@@ -29,7 +27,9 @@ private:
 // The file dialogs of the Windows host: the shell's common item dialogs (IFileOpenDialog,
 // IFileSaveDialog), each shown on a worker thread of its own in a single-threaded COM apartment,
 // without an owner window, while the UI thread keeps drawing. The worker's answer, or the error
-// that ended it, comes back through the future of the call.
+// that ended it, comes back through the task of the call. While the program is locked a dialog's
+// windows are out of sight, one asked for waits for the unlock, and an answer counts as cancelled
+// (dialogs_while_locked).
 class FilePickerWindows final : public FilePickerPlatform {
 public:
     explicit FilePickerWindows(SaveFileFactory openTarget = standardSaveFile());
@@ -46,9 +46,9 @@ public:
 
 private:
     static QCoro::Task<QList<PlatformFilePtr>> pickFilesInternal(OpenSaveFileArgs args);
-    // Start a new thread that runs the dialog and answers through the returned future.
-    static QFuture<std::optional<QStringList>> callPickFiles(OpenSaveFileArgs args);
-    static QFuture<std::optional<QString>> callSaveFile(OpenSaveFileArgs args);
+    // Start a new thread that runs the dialog and answers through the returned task.
+    static QCoro::Task<std::optional<QStringList>> callPickFiles(OpenSaveFileArgs args);
+    static QCoro::Task<std::optional<QString>> callSaveFile(OpenSaveFileArgs args);
     // On the worker thread: show the dialog and read its answer.
     static std::optional<QStringList> pickFiles(const OpenSaveFileArgs& args);
     static std::optional<QString> saveFile(const OpenSaveFileArgs& args);

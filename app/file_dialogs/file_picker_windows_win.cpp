@@ -4,6 +4,7 @@
 
 #include "app/file_dialogs/file_type_filters.h"
 #include "app/file_dialogs/windows_platform_file.h"
+#include "app/platform/dialogs_while_locked.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
@@ -13,8 +14,11 @@
 #include <shobjidl.h>
 #include <wrl/client.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using Microsoft::WRL::ComPtr;
@@ -49,6 +53,75 @@ QFuture<R> onOwnThread(F body)
         reply->finish();
     }).detach();
     return future;
+}
+
+// The visible top-level windows of the thread: the shell dialog and any question it asks.
+std::vector<HWND> visibleWindowsOf(DWORD thread)
+{
+    std::vector<HWND> windows;
+    if (thread == 0)
+        return windows;
+    EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM found) -> BOOL {
+            if (IsWindowVisible(window))
+                reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// The windows of a dialog's thread while the program is locked: out of sight (they take no key)
+// until the unlock, then shown again with the keyboard. Called on the UI thread; the dialog's own
+// thread carries the change out.
+class ShellDialogWindows {
+public:
+    const std::shared_ptr<std::atomic<DWORD>> thread = std::make_shared<std::atomic<DWORD>>(0);
+
+    void hide()
+    {
+        hidden_ = visibleWindowsOf(thread->load());
+        for (HWND window : hidden_)
+            ShowWindowAsync(window, SW_HIDE);
+    }
+    void show()
+    {
+        HWND top = nullptr;
+        for (HWND window : std::exchange(hidden_, {})) {
+            if (!IsWindow(window))
+                continue;
+            ShowWindowAsync(window, SW_SHOW);
+            top = window;
+        }
+        if (top)
+            SetForegroundWindow(top);
+    }
+
+private:
+    std::vector<HWND> hidden_;
+};
+
+// Shows the dialog that show runs on a thread of its own once the program is unlocked, its
+// windows put aside while the program is locked. An answer that comes while locked (a key the
+// dialog took just before it was hidden) counts as cancelled.
+template <class R, class F>
+QCoro::Task<std::optional<R>> shownWhileUnlocked(F show)
+{
+    QCoro::Task<> unlocked = platform::dialogs_while_locked::untilUnlocked();
+    co_await std::move(unlocked);
+    auto windows = std::make_shared<ShellDialogWindows>();
+    const platform::dialogs_while_locked::OutsideDialog aside([windows] { windows->hide(); },
+                                                              [windows] { windows->show(); });
+    QFuture<std::optional<R>> answering =
+        onOwnThread<std::optional<R>>([show = std::move(show), thread = windows->thread]() mutable {
+            thread->store(GetCurrentThreadId());
+            return show();
+        });
+    std::optional<R> answer = co_await answering;
+    if (answer && platform::dialogs_while_locked::answerRefused())
+        co_return std::nullopt;
+    co_return answer;
 }
 
 // COM for the dialog's thread: apartment-threaded, OLE1 DDE disabled; undone when it goes out of
@@ -133,8 +206,8 @@ QCoro::Task<QList<PlatformFilePtr>> FilePickerWindows::pickFiles()
 QCoro::Task<std::optional<QUrl>> FilePickerWindows::saveFile(QByteArray bytes, QString fileName)
 {
     const SaveFileFactory openTarget = openTarget_;
-    QFuture<std::optional<QString>> choosing = callSaveFile(OpenSaveFileArgs::forSave(std::move(fileName)));
-    const std::optional<QString> path = co_await choosing;
+    QCoro::Task<std::optional<QString>> choosing = callSaveFile(OpenSaveFileArgs::forSave(std::move(fileName)));
+    const std::optional<QString> path = co_await std::move(choosing);
     if (!path)
         co_return std::nullopt;
     QFuture<void> writing =
@@ -145,8 +218,8 @@ QCoro::Task<std::optional<QUrl>> FilePickerWindows::saveFile(QByteArray bytes, Q
 
 QCoro::Task<std::optional<QString>> FilePickerWindows::saveFilePath(QString fileName)
 {
-    QFuture<std::optional<QString>> choosing = callSaveFile(OpenSaveFileArgs::forSave(std::move(fileName)));
-    const std::optional<QString> path = co_await choosing;
+    QCoro::Task<std::optional<QString>> choosing = callSaveFile(OpenSaveFileArgs::forSave(std::move(fileName)));
+    const std::optional<QString> path = co_await std::move(choosing);
     if (!path)
         co_return std::nullopt;
     co_return QDir::fromNativeSeparators(*path);
@@ -154,8 +227,8 @@ QCoro::Task<std::optional<QString>> FilePickerWindows::saveFilePath(QString file
 
 QCoro::Task<QList<PlatformFilePtr>> FilePickerWindows::pickFilesInternal(OpenSaveFileArgs args)
 {
-    QFuture<std::optional<QStringList>> picking = callPickFiles(std::move(args));
-    const std::optional<QStringList> paths = co_await picking;
+    QCoro::Task<std::optional<QStringList>> picking = callPickFiles(std::move(args));
+    const std::optional<QStringList> paths = co_await std::move(picking);
     QList<PlatformFilePtr> files;
     if (!paths)
         co_return files;
@@ -164,14 +237,14 @@ QCoro::Task<QList<PlatformFilePtr>> FilePickerWindows::pickFilesInternal(OpenSav
     co_return files;
 }
 
-QFuture<std::optional<QStringList>> FilePickerWindows::callPickFiles(OpenSaveFileArgs args)
+QCoro::Task<std::optional<QStringList>> FilePickerWindows::callPickFiles(OpenSaveFileArgs args)
 {
-    return onOwnThread<std::optional<QStringList>>([args = std::move(args)] { return pickFiles(args); });
+    return shownWhileUnlocked<QStringList>([args = std::move(args)] { return pickFiles(args); });
 }
 
-QFuture<std::optional<QString>> FilePickerWindows::callSaveFile(OpenSaveFileArgs args)
+QCoro::Task<std::optional<QString>> FilePickerWindows::callSaveFile(OpenSaveFileArgs args)
 {
-    return onOwnThread<std::optional<QString>>([args = std::move(args)] { return saveFile(args); });
+    return shownWhileUnlocked<QString>([args = std::move(args)] { return saveFile(args); });
 }
 
 std::optional<QStringList> FilePickerWindows::pickFiles(const OpenSaveFileArgs& args)

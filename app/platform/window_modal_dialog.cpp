@@ -1,8 +1,11 @@
 #include "app/platform/window_modal_dialog.h"
 
+#include "app/platform/dialogs_while_locked.h"
+
 #include <QCoroFuture>
 #include <QDialog>
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 
 #include <memory>
@@ -26,6 +29,12 @@ QCoro::Task<int> showWindowModal(QDialog* dialog, std::function<void(int)> atClo
         promise->finish();
     });
     QFuture<int> future = promise->future();
+    // Asked for while the program is locked, the dialog waits for the unlock.
+    const QPointer<QDialog> shown = dialog;
+    QCoro::Task<> unlocked = dialogs_while_locked::untilUnlocked();
+    co_await std::move(unlocked);
+    if (!shown)
+        co_return co_await future;
     dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     // Sized before it is shown, so that it is centred at the size it shows with.
     dialog->ensurePolished();

@@ -1,5 +1,8 @@
 #include "support/x_windows.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -98,6 +101,38 @@ bool closeXWindow(const QByteArray& display, const QByteArray& title)
         return true;
     }
     return false;
+}
+
+bool windowManagerRuns(const QByteArray& display)
+{
+    const XConnection connection = connectTo(display);
+    return connection
+           && !propertyOf(connection.get(), rootOf(connection.get()), atom(connection.get(), "_NET_SUPPORTING_WM_CHECK"))
+                   .isEmpty();
+}
+
+quint32 focusedXWindow(const QByteArray& display)
+{
+    const XConnection connection = connectTo(display);
+    if (!connection)
+        return 0;
+    Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr), &std::free);
+    // None and PointerRoot are no window.
+    return focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? focus->focus : 0;
+}
+
+bool typeOnXKeyboard(const QByteArray& display, const QStringList& keys)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (tool.isEmpty())
+        return false;
+    QProcess typing;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    typing.setProcessEnvironment(environment);
+    typing.start(tool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")} + keys);
+    return typing.waitForFinished(10000) && typing.exitStatus() == QProcess::NormalExit && typing.exitCode() == 0;
 }
 
 QList<XWindow> shownXWindows(const QByteArray& display)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,6 +22,17 @@ struct XWindow {
     quint32 pid = 0;
 };
 QList<XWindow> shownXWindows(const QByteArray& display);
+
+// Whether a window manager runs on the display (it has set _NET_SUPPORTING_WM_CHECK).
+bool windowManagerRuns(const QByteArray& display);
+
+// The window that has the keyboard on the display (the X input focus); 0 when none does.
+quint32 focusedXWindow(const QByteArray& display);
+
+// Presses and releases the keys (X key names such as "2" or "Return") on the display's keyboard,
+// through the XTEST extension (xdotool), so they go wherever the window system sends keys. False
+// when xdotool is missing or failed.
+bool typeOnXKeyboard(const QByteArray& display, const QStringList& keys);
 
 // A window of the test's own, titled title, shown over the whole screen on top of every other
 // window and given the keyboard focus, as another program the user turned to; gone with the

@@ -180,9 +180,9 @@ QPushButton {
   font-size: 14px; font-weight: 500;
   background: transparent; color: %primary%; border: none;
 }
-QPushButton:hover { background: %hover%; }
+QPushButton:hover, QPushButton:focus { background: %hover%; }
 QPushButton[variant="filled"] { background: %primary%; color: %onPrimary%; }
-QPushButton[variant="filled"]:hover { background: %primaryHover%; }
+QPushButton[variant="filled"]:hover, QPushButton[variant="filled"]:focus { background: %primaryHover%; }
 QPushButton[variant="outlined"] { border: 1px solid %outline%; }
 QPushButton:disabled { color: %disabledText%; }
 QPushButton[variant="filled"]:disabled { background: %disabledFill%; color: %disabledText%; }

@@ -1,6 +1,7 @@
 #include "app/ui/shell/oxvale_app.h"
 
 #include "app/app_state.h"
+#include "app/platform/dialogs_while_locked.h"
 #include "app/platform/host_capabilities.h"
 #include "app/platform/window_events.h"
 #include "app/ui/kit/snack.h"
@@ -27,6 +28,9 @@ namespace ui {
 namespace {
 
 constexpr int themeChangeMs = 200;
+
+const QString dialogAnswerLostSentence =
+    QStringLiteral("Quelbrook locked as a dialog was answered, so nothing was saved, opened or printed. Please try again.");
 
 // Takes a screen out at once and deletes it once control is back in the event loop: the screen
 // may be the one whose button caused the change.
@@ -250,22 +254,8 @@ void OxvaleApp::setLocked(bool locked)
             QWidget* focus = window()->focusWidget();
             if (focus && navigator_ && navigator_->isAncestorOf(focus))
                 focusBeforeLock_ = focus;
-            // No menu or other window of the application stays usable over the lock.
-            while (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (top == window() || !top->isVisible())
-                    continue;
-                if (top->isModal()) {
-                    // A dialog modal to the window would keep the lock screen from every key
-                    // and click: it waits out of sight, as it was, until the unlock.
-                    top->hide();
-                    windowsHiddenByLock_.append(top);
-                } else if (top->isEnabled()) {
-                    top->setEnabled(false);
-                    windowsDisabledByLock_.append(top);
-                }
-            }
+            // No menu or other window of the program stays on screen over the lock.
+            platform::dialogs_while_locked::putAside(window());
             lockScreen_ = new LockScreen(state_, activityLayer_);
             activityStack_->addWidget(lockScreen_);
         }
@@ -283,18 +273,9 @@ void OxvaleApp::setLocked(bool locked)
     if (lockScreen_) {
         discardScreen(lockScreen_);
         lockScreen_.clear();
-        for (const QPointer<QWidget>& top : std::exchange(windowsDisabledByLock_, {})) {
-            if (top)
-                top->setEnabled(true);
-        }
-        for (const QPointer<QWidget>& top : std::exchange(windowsHiddenByLock_, {})) {
-            if (top) {
-                top->show();
-                top->raise();
-                top->activateWindow();
-            }
-        }
     }
+    // Also when an earlier root view went while locked.
+    platform::dialogs_while_locked::bringBack();
     if (navigator_) {
         navigator_->setEnabled(true);
         navigator_->show();
@@ -304,6 +285,8 @@ void OxvaleApp::setLocked(bool locked)
         focusBeforeLock_.clear();
     }
     messenger_->setVisible(messenger_->hasMessage());
+    if (platform::dialogs_while_locked::takeRefused() > 0)
+        showSnack(this, dialogAnswerLostSentence);
 }
 
 void OxvaleApp::rebuild()

@@ -72,11 +72,8 @@ private:
     SnackHost* messenger_;
     Screen screen_ = Screen::loading;
     std::optional<Brightness> brightness_;
-    // Where the keyboard was before locking, the other windows disabled while locked, and the
-    // dialogs modal to the window, hidden while locked and shown again at the unlock.
+    // Where the keyboard was before locking.
     QPointer<QWidget> focusBeforeLock_;
-    QList<QPointer<QWidget>> windowsDisabledByLock_;
-    QList<QPointer<QWidget>> windowsHiddenByLock_;
     std::optional<QString> shownError_;
     bool shownKeyMissing_ = false;
     // The home screen waits for the lock screen's first frame.

@@ -169,6 +169,14 @@ void SuggestField::close()
         edit_->clearFocus();
 }
 
+void SuggestField::dismiss()
+{
+    // An answer still on its way opens nothing; the next key typed asks again.
+    ask();
+    filtering_ = false;
+    setOpen(false);
+}
+
 void SuggestField::onText()
 {
     offered_ = source_();
@@ -340,7 +348,7 @@ bool SuggestField::eventFilter(QObject* watched, QEvent* event)
             const bool back = key->key() == Qt::Key_Escape ||
                               (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier);
             if (back && open_) {
-                close();
+                dismiss();
                 return false; // the page hears it too, and stays while the list counts as open
             }
             if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && list()) {

@@ -24,8 +24,10 @@ class SuggestionRows;
 
 // A one-line text box that, while it has the keyboard, lists the suggestions for what is typed
 // under itself. The list floats inside the window and never takes the keyboard: Up and Down
-// move through it, Enter picks the marked row (or just leaves the box), Escape and Alt+Left leave
-// the box and so close the list. Picking only fills the box; the user may type anything.
+// move through it, Enter picks the marked row (or just leaves the box), Escape and Alt+Left close
+// the list and leave the keyboard in the box, so the next key typed lands there and opens the
+// list again. Picking, the clear button, Enter and a click elsewhere leave the box. Picking only
+// fills the box; the user may type anything.
 //
 // A keystroke never waits for the suggestions. Up to filterHereLimit of them are filtered at
 // once; more on a worker, while the list goes on showing the last answer, so that a key typed
@@ -95,6 +97,8 @@ private:
     // The answer for the current text: none when it is what the list holds already.
     void takeOptions(std::optional<QStringList> options, Opening opening);
     void setOpen(bool open);
+    // Closes the list, the box keeping the keyboard, until the text changes.
+    void dismiss();
     void showList();
     void placeList();
     void moveMark(int step);

@@ -5,6 +5,7 @@
 #include "support/wait_for.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -36,6 +37,28 @@ void expectWhole(const QPushButton* button, const QWidget* dialog)
     EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
     const QRect inDialog(button->mapTo(dialog, QPoint(0, 0)), button->size());
     EXPECT_TRUE(dialog->rect().contains(inDialog)) << button->text().toStdString();
+}
+
+// The question opens with the keyboard on the declining button ("Keep editing", "Cancel"), so an
+// Enter or Space typed on meaning something else never confirms, and the focus shows on it.
+TEST_P(QuestionDialogTest, theKeyboardStartsOnTheDecliningButtonAndShowsThere)
+{
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    QCoro::Task<bool> asking = ui::askQuestion(home, QStringLiteral("Discard changes?"), QString(),
+                                               QStringLiteral("Keep editing"), QStringLiteral("Discard"));
+    auto* decline = navigator.findChild<QPushButton*>(QStringLiteral("question-decline"));
+    auto* confirm = navigator.findChild<QPushButton*>(QStringLiteral("question-confirm"));
+    ASSERT_NE(decline, nullptr);
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return decline->isVisible() && decline->width() > 0; }));
+    EXPECT_EQ(QApplication::focusWidget(), decline);
+    const QImage focused = decline->grab().toImage();
+    confirm->setFocus();
+    const QImage unfocused = decline->grab().toImage();
+    EXPECT_NE(focused, unfocused) << "the focus does not show on the button";
+    QTest::keyClick(confirm, Qt::Key_Escape);
+    EXPECT_FALSE(await(std::move(asking)));
 }
 
 TEST_P(QuestionDialogTest, bothButtonsShowTheirWholeLabelsInARowWhenTheyFitElseOneAboveTheOther)

@@ -2,9 +2,11 @@
 
 #include "app/app_state.h"
 #include "app/file_dialogs/file_picker.h"
+#include "app/platform/linux_host.h"
 #include "app/platform/method_channel.h"
 #include "app/platform/window_events.h"
 #include "app/security/secure_key_value_store.h"
+#include "app/ui/export_file.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/screens/home/home_screen.h"
 #include "app/ui/screens/lock_screen.h"
@@ -15,15 +17,22 @@
 #include "support/data_home.h"
 #include "support/file_dialog_driver.h"
 #include "support/manual_scheduler.h"
+#include "support/file_contents.h"
 #include "support/memory_key_value_store.h"
+#include "support/end_process.h"
+#include "support/temp_dir.h"
+#include "support/virtual_display.h"
+#include "support/x_windows.h"
 #include "support/wait_for.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -312,6 +321,318 @@ TEST_F(OxvaleAppTest, lock_putsADialogModalToTheWindowAsideUntilTheUnlock)
     EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("kept.csv"));
     dialog_driver::press(dialog, QDialogButtonBox::Cancel);
     EXPECT_FALSE(await(std::move(saving)).has_value());
+}
+
+// Where the program's dialogs meet the lock: the idle lock, the lock on minimise and the
+// session's lock, each over an open save or open dialog, and over one asked for while locked.
+class LockOverDialogs : public OxvaleAppTest {
+protected:
+    enum class Trigger { idle, minimized, sessionLocked };
+    enum class Kind { save, open };
+    struct Case {
+        Trigger trigger;
+        Kind kind;
+        std::string name() const
+        {
+            const char* triggers[] = {"idle lock", "lock on minimise", "session lock"};
+            return std::string(triggers[int(trigger)]) + (kind == Kind::save ? ", save dialog" : ", open dialog");
+        }
+    };
+    static std::vector<Case> cases()
+    {
+        std::vector<Case> all;
+        for (Trigger trigger : {Trigger::idle, Trigger::minimized, Trigger::sessionLocked})
+            for (Kind kind : {Kind::save, Kind::open})
+                all.push_back({trigger, kind});
+        return all;
+    }
+
+    TempDir folder;
+    std::unique_ptr<platform::MethodChannel> host;
+
+    void startUnlocked()
+    {
+        start();
+        setUpPinAndAcknowledge(QStringLiteral("2468"));
+        host = std::make_unique<platform::MethodChannel>(platform::windowEventsChannel);
+        await(state->setIdleLockMinutes(5));
+        file_contents::put(folder.path(QStringLiteral("ledger.csv")), "kept on disk");
+        QApplication::setActiveWindow(window.get());
+    }
+    void lockBy(Trigger trigger)
+    {
+        switch (trigger) {
+        case Trigger::idle:
+            scheduler->advance(5min);
+            break;
+        case Trigger::minimized:
+            host->invokeMethod(QStringLiteral("minimized"));
+            break;
+        case Trigger::sessionLocked:
+            host->invokeMethod(QStringLiteral("sessionLocked"));
+            break;
+        }
+    }
+    // The PIN and Enter as the window system delivers them: to whatever has the keyboard.
+    void typePinToTheWindow(const QString& pin)
+    {
+        for (const QChar digit : pin)
+            QTest::keyClick(window->windowHandle(), digit.toLatin1());
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    }
+    QWidget* pinBox() const
+    {
+        ui::PinField* field = visiblePinField();
+        return field ? field->lineEdit() : nullptr;
+    }
+    // What the dialog gives: the saved file's path or the chosen file's path; none when cancelled.
+    static QCoro::Task<std::optional<QString>> savedPath(QByteArray bytes, QString name)
+    {
+        QCoro::Task<std::optional<QUrl>> saving = file_dialogs::FilePicker::saveFile(std::move(bytes), std::move(name));
+        const std::optional<QUrl> saved = co_await std::move(saving);
+        if (!saved)
+            co_return std::nullopt;
+        co_return saved->toLocalFile();
+    }
+    static QCoro::Task<std::optional<QString>> openedPath()
+    {
+        QCoro::Task<file_dialogs::PlatformFilePtr> picking = file_dialogs::FilePicker::pickFile();
+        const file_dialogs::PlatformFilePtr file = co_await std::move(picking);
+        if (!file)
+            co_return std::nullopt;
+        co_return file->path();
+    }
+    static QCoro::Task<std::optional<QString>> ask(Kind kind)
+    {
+        return kind == Kind::save ? savedPath("ledger bytes", QStringLiteral("ledger-2026.csv")) : openedPath();
+    }
+    // Answers the dialog as the user would in the folder: a new name to save, the file to open.
+    void answer(QFileDialog* dialog, Kind kind)
+    {
+        dialog_driver::choose(dialog, folder.dir.path(),
+                              kind == Kind::save ? QStringLiteral("saved.csv") : QStringLiteral("ledger.csv"));
+    }
+    QString expectedPath(Kind kind) const
+    {
+        return folder.path(kind == Kind::save ? QStringLiteral("saved.csv") : QStringLiteral("ledger.csv"));
+    }
+    // Answers the dialog, expects what it gives as usual, and leaves the folder and the window as
+    // they were.
+    void answerAsUsual(QFileDialog* dialog, Kind kind, QCoro::Task<std::optional<QString>> asking)
+    {
+        answer(dialog, kind);
+        EXPECT_EQ(await(std::move(asking)), std::optional(expectedPath(kind)));
+        QFile::remove(folder.path(QStringLiteral("saved.csv")));
+        QApplication::setActiveWindow(window.get());
+    }
+};
+
+// A dialog open when the lock comes goes out of sight and takes no key: the PIN typed to the
+// window reaches the lock screen's PIN box, which has the keyboard. After the unlock the dialog
+// is back as it was (the name typed in it kept), with the keyboard, and answers as usual.
+TEST_F(LockOverDialogs, aDialogOpenWhenTheLockComesWaitsOutOfSightAndComesBackAsItWas)
+{
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name());
+        QCoro::Task<std::optional<QString>> asking = ask(c.kind);
+        QFileDialog* dialog = dialog_driver::shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(folder.dir.path());
+        dialog_driver::typeName(dialog, QStringLiteral("typed before the lock"));
+
+        lockBy(c.trigger);
+        ASSERT_EQ(root->screen(), Screen::locked);
+        EXPECT_EQ(dialog_driver::shownDialog(), nullptr);
+        EXPECT_NE(QApplication::activeModalWidget(), dialog);
+        EXPECT_EQ(QApplication::focusWidget(), pinBox());
+        typePinToTheWindow(QStringLiteral("2468"));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked));
+        EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("typed before the lock"));
+        EXPECT_FALSE(asking.isReady());
+        EXPECT_EQ(file_contents::entriesOf(folder.dir.path()), QStringList{QStringLiteral("ledger.csv")});
+
+        ASSERT_EQ(dialog_driver::shownDialog(), dialog);
+        EXPECT_EQ(QApplication::activeWindow(), dialog);
+        answerAsUsual(dialog, c.kind, std::move(asking));
+    }
+}
+
+// A dialog asked for while locked (the save that a screen started just before the lock came)
+// stays unshown until the unlock, so the PIN typed meanwhile never becomes a file name.
+TEST_F(LockOverDialogs, aDialogAskedForWhileLockedShowsOnlyAfterTheUnlock)
+{
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name());
+        lockBy(c.trigger);
+        ASSERT_EQ(root->screen(), Screen::locked);
+        // As the screens ask: holding the idle lock off meanwhile.
+        const Kind kind = c.kind;
+        QCoro::Task<std::optional<QString>> asking =
+            state->withoutAutoLock<std::optional<QString>>([kind] { return ask(kind); });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog_driver::shownDialog(), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), pinBox());
+        typePinToTheWindow(QStringLiteral("2468"));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked));
+
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = dialog_driver::shownDialog()) != nullptr; }, 5000));
+        EXPECT_NE(dialog_driver::typedName(dialog), QStringLiteral("2468"));
+        answerAsUsual(dialog, c.kind, std::move(asking));
+    }
+}
+
+// A dialog answered just as the lock comes (its answer not yet taken up) writes and opens
+// nothing: the answer counts as cancelled, and after the unlock the window says so.
+TEST_F(LockOverDialogs, anAnswerThatRacesTheLockWritesNothingAndTheWindowSaysSoAfterTheUnlock)
+{
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    for (const Kind kind : {Kind::save, Kind::open}) {
+        SCOPED_TRACE(kind == Kind::save ? "save" : "open");
+        QCoro::Task<std::optional<QString>> asking = ask(kind);
+        QFileDialog* dialog = dialog_driver::shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        answer(dialog, kind);
+        lockBy(Trigger::minimized);
+        ASSERT_EQ(root->screen(), Screen::locked);
+        EXPECT_EQ(await(std::move(asking)), std::nullopt);
+        EXPECT_EQ(file_contents::entriesOf(folder.dir.path()), QStringList{QStringLiteral("ledger.csv")});
+        typePinToTheWindow(QStringLiteral("2468"));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked));
+        EXPECT_TRUE(root->messenger()->isVisible());
+        EXPECT_EQ(root->messenger()->message(),
+                  QStringLiteral("Quelbrook locked as a dialog was answered, so nothing was saved, opened or printed. "
+                                 "Please try again."));
+        QApplication::setActiveWindow(window.get());
+    }
+}
+
+// A root view that goes while locked (the program closing at the lock screen) leaves nothing
+// aside for the next one, which shows its dialogs at once when it is not locked.
+TEST_F(LockOverDialogs, aRootViewGoneWhileLockedLeavesTheNextOneFreeToShowDialogs)
+{
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    state->lock();
+    ASSERT_EQ(root->screen(), Screen::locked);
+    // The next start is never locked: without its key the collection cannot open.
+    store = std::make_shared<MemoryKeyValueStore>();
+    start();
+    ASSERT_NE(root->screen(), Screen::locked);
+    QCoro::Task<std::optional<QString>> asking = ask(Kind::save);
+    QFileDialog* dialog = dialog_driver::shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog_driver::press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(await(std::move(asking)), std::nullopt);
+}
+
+// Any other window of the program (modal or not) is out of sight while locked and back after.
+TEST_F(LockOverDialogs, everyOtherWindowOfTheProgramIsOutOfSightWhileLocked)
+{
+    startUnlocked();
+    QWidget tool;
+    tool.setWindowTitle(QStringLiteral("A window of the program"));
+    tool.show();
+    QDialog modal(window.get());
+    modal.setModal(true);
+    modal.show();
+    state->lock();
+    EXPECT_FALSE(tool.isVisible());
+    EXPECT_FALSE(modal.isVisible());
+    typePinToTheWindow(QStringLiteral("2468"));
+    ASSERT_TRUE(waitForScreen(Screen::unlocked));
+    EXPECT_TRUE(tool.isVisible());
+    EXPECT_TRUE(modal.isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &modal);
+}
+
+// Run by the test below, in a program of its own on an X display with a window manager: the
+// keyboard as the window system hands it out, the keys typed on the display's keyboard. The lock
+// on minimise comes from the window manager minimising the window, reported as the host does.
+TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_theLockScreenHasTheKeyboardAndTheDialogComesBackWithIt)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    const platform::LinuxHost programHost(window.get(), static_cast<platform::SessionLockWatcher*>(nullptr));
+    const auto keyboardIn = [&](QWidget* widget) {
+        return QTest::qWaitFor([&] { return focusedXWindow(display) == quint32(widget->winId()); }, 5000);
+    };
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name());
+        window->activateWindow();
+        ASSERT_TRUE(keyboardIn(window.get()));
+        QCoro::Task<std::optional<QString>> asking = ask(c.kind);
+        QFileDialog* dialog = dialog_driver::shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(keyboardIn(dialog));
+        dialog->setDirectory(folder.dir.path());
+        dialog_driver::typeName(dialog, QStringLiteral("kept"));
+
+        if (c.trigger == Trigger::minimized) {
+            window->showMinimized();
+            ASSERT_TRUE(waitForScreen(Screen::locked));
+            // The user brings the window back.
+            window->showNormal();
+            window->activateWindow();
+        } else {
+            lockBy(c.trigger);
+        }
+        ASSERT_EQ(root->screen(), Screen::locked);
+        ASSERT_TRUE(keyboardIn(window.get())) << focusedXWindow(display);
+        EXPECT_FALSE(dialog->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pinBox(); }, 5000))
+            << "the keyboard is in " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "no window");
+        ASSERT_TRUE(typeOnXKeyboard(display, {"2", "4", "6", "8", "Return"}));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked)) << dialog_driver::typedName(dialog).toStdString();
+        EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("kept"));
+
+        ASSERT_TRUE(keyboardIn(dialog));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000));
+        ASSERT_TRUE(typeOnXKeyboard(display, {"9"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_driver::typedName(dialog) == QStringLiteral("kept9"); }, 5000))
+            << dialog_driver::typedName(dialog).toStdString();
+        dialog_driver::press(dialog, QDialogButtonBox::Cancel);
+        EXPECT_EQ(await(std::move(asking)), std::nullopt);
+        EXPECT_EQ(file_contents::entriesOf(folder.dir.path()), QStringList{QStringLiteral("ledger.csv")});
+    }
+}
+
+TEST(LockOverDialogsOnX, theLockScreenHasTheKeyboardAndTheDialogComesBackWithIt)
+{
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs openbox, to minimise a window, and xdotool, to type (tools/packages.txt)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess manager;
+    manager.setProcessEnvironment(environment);
+    manager.start(openbox, {QStringLiteral("--sm-disable")});
+    const auto endManager = qScopeGuard([&] { endProcess(manager); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowManagerRuns(display.name()); }, 10000));
+
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=LockOverDialogs.DISABLED_onAnXDisplay_*")});
+    const auto endChild = qScopeGuard([&] { endProcess(child); });
+    ASSERT_TRUE(child.waitForFinished(100000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
 }
 
 TEST_F(OxvaleAppTest, snackMessages_stayHiddenWhileLocked)

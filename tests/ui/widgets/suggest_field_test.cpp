@@ -103,17 +103,48 @@ TEST_F(SuggestFieldTest, theKeyboardMovesThroughTheListAndEnterPicks)
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(field->text(), QStringLiteral("Glock"));
     EXPECT_FALSE(field->isOpen());
-}
-
-TEST_F(SuggestFieldTest, escapeLeavesTheBoxAndTheCountDropsAfterThatEvent)
-{
+    EXPECT_FALSE(field->lineEdit()->hasFocus());
+    // Enter without a marked row leaves the box as it is.
     field->lineEdit()->setFocus();
-    QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+    field->lineEdit()->clear();
+    ASSERT_TRUE(field->isOpen());
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(field->text().isEmpty());
     EXPECT_FALSE(field->isOpen());
     EXPECT_FALSE(field->lineEdit()->hasFocus());
-    EXPECT_EQ(ui::AppDropdownTracker::openCount(), before + 1);
-    settle();
-    EXPECT_EQ(ui::AppDropdownTracker::openCount(), before);
+}
+
+// Escape or Back closes the list and leaves the keyboard in the box, as on the desktop: the next
+// key typed lands there and opens the list again. The count of open lists drops only after the
+// key's event, so the page behind stands aside for it.
+TEST_F(SuggestFieldTest, escapeOrBackClosesTheListKeepsTheBoxAndTheNextKeyOpensItAgain)
+{
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } backKeys[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier}, {"Alt+Left", Qt::Key_Left, Qt::AltModifier}};
+    for (const auto& back : backKeys) {
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("o"));
+        ASSERT_TRUE(field->isOpen()) << back.name;
+        QTest::keyClick(field->lineEdit(), back.key, back.modifiers);
+        EXPECT_FALSE(field->isOpen()) << back.name;
+        EXPECT_TRUE(field->lineEdit()->hasFocus()) << back.name;
+        EXPECT_EQ(ui::AppDropdownTracker::openCount(), before + 1) << back.name;
+        settle();
+        EXPECT_EQ(ui::AppDropdownTracker::openCount(), before) << back.name;
+        EXPECT_FALSE(field->isOpen()) << back.name << ": the list stays closed until a key is typed";
+
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("c"));
+        EXPECT_EQ(field->text(), QStringLiteral("oc")) << back.name;
+        EXPECT_TRUE(field->isOpen()) << back.name;
+        EXPECT_EQ(shownRows(), QStringList{QStringLiteral("Glock")}) << back.name;
+
+        field->lineEdit()->clear();
+        other->setFocus();
+        settle();
+    }
 }
 
 TEST_F(SuggestFieldTest, theClearButtonEmptiesTheBoxAndShowsOnlyWithText)
@@ -331,8 +362,8 @@ TEST_F(LongSuggestionList, anOvertakenAnswerNeverShows)
 
 // Keys typed before the answer to the keys before them (the machine is busy, or they were queued
 // while the UI thread was) act on the list the user sees: Enter picks its marked row, Escape
-// closes it and leaves the box, which keeps what was typed, and the page behind hears no Escape
-// while the list counts as open. The late answer opens nothing.
+// closes it and the box keeps the keyboard and what was typed, and the page behind hears no
+// Escape while the list counts as open. The late answer opens nothing.
 TEST_F(LongSuggestionList, keysBeforeTheAnswerActOnTheListShown)
 {
     openList();
@@ -356,7 +387,7 @@ TEST_F(LongSuggestionList, keysBeforeTheAnswerActOnTheListShown)
         queueKeys(QStringLiteral("xx"), {Qt::Key_Escape});
         QCoreApplication::sendPostedEvents(field->lineEdit());
         EXPECT_FALSE(field->isOpen());
-        EXPECT_FALSE(field->lineEdit()->hasFocus());
+        EXPECT_TRUE(field->lineEdit()->hasFocus());
         EXPECT_EQ(field->text(), QStringLiteral("xx"));
         EXPECT_EQ(ui::AppDropdownTracker::openCount(), before + 1);
     }

@@ -1,5 +1,6 @@
 #include "app/ui/screens/reports/pdf_printing.h"
 
+#include "app/platform/dialogs_while_locked.h"
 #include "app/platform/window_modal_dialog.h"
 #include "app/ui/widgets/job_progress_dialog.h"
 #include "app/util/run_on_worker.h"
@@ -122,7 +123,8 @@ QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName)
     dialog->setWindowTitle(QStringLiteral("Print"));
     QCoro::Task<int> asking = platform::showWindowModal(dialog);
     const int result = co_await std::move(asking);
-    if (result != QDialog::Accepted)
+    // An answer that came while the program was locked counts as cancelled: nothing is printed.
+    if (result != QDialog::Accepted || platform::dialogs_while_locked::answerRefused())
         co_return;
     QWidget* context = page ? page.data() : window.data();
     QCoro::Task<> printing = printOnWorker(context, std::move(bytes), std::move(printer));

@@ -5,6 +5,7 @@
 #include "app/services/hidden_menu_values.h"
 #include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/screens/items/section_card.h"
+#include "app/ui/shell/enter_presses.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/field_frame.h"
 #include "support/held_worker_pool.h"
@@ -355,6 +356,52 @@ TEST_F(ItemFormLeaving, escapeWithAListOpenClosesOnlyTheListThenAsks)
     dialogButton("Discard")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }));
     EXPECT_FALSE(await(QFuture<QVariant>(result)).isValid());
+}
+
+// Escape on the open list closes it and the keys typed next land in the field, which may open the
+// list again; the next Escape asks "Discard changes?" with the keyboard on "Keep editing", so
+// neither Enter nor another Escape discards what was typed.
+TEST_F(ItemFormLeaving, escapeOnTheListKeepsTheNextKeysInTheFieldAndTheQuestionStartsOnKeepEditing)
+{
+    // As in the program, Enter presses the focused button.
+    ui::pressFocusedButtonsOnEnter(window.get());
+    put(firearmKind(), Record{{"make", "Springfield Armory"}, {"model", "M1A"}});
+    put(firearmKind(), Record{{"make", "Springfield Arms"}, {"model", "1911"}});
+    open(firearmKind());
+    QLineEdit* make = suggestBox("make");
+    auto* field = find<ui::SuggestField>("suggest-make");
+    make->setFocus();
+    QTest::keyClicks(make, "Springfield Arm");
+    ASSERT_TRUE(field->isOpen());
+    escape();
+    EXPECT_FALSE(field->isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), make);
+    QTest::keyClicks(QApplication::focusWidget(), "ory");
+    EXPECT_EQ(make->text(), QStringLiteral("Springfield Armory"));
+    QTest::qWait(20);
+    if (field->isOpen())
+        escape();
+    QTest::qWait(20);
+    ASSERT_FALSE(dialogButton("Discard"));
+
+    const struct {
+        const char* name;
+        Qt::Key key;
+    } answers[] = {{"Enter", Qt::Key_Return}, {"Escape", Qt::Key_Escape}};
+    for (const auto& answer : answers) {
+        escape();
+        ASSERT_TRUE(waitForDialogButton("Keep editing")) << answer.name;
+        EXPECT_EQ(QApplication::focusWidget(), dialogButton("Keep editing")) << answer.name;
+        QTest::keyClick(QApplication::focusWidget(), answer.key);
+        QTest::qWait(20);
+        EXPECT_FALSE(dialogButton("Keep editing")) << answer.name;
+        EXPECT_EQ(navigator->depth(), 2) << answer.name;
+        EXPECT_EQ(make->text(), QStringLiteral("Springfield Armory")) << answer.name;
+    }
+    escape();
+    ASSERT_TRUE(waitForDialogButton("Discard"));
+    dialogButton("Discard")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }));
 }
 
 // While the suggestions for the last keys are still being worked out (the machine is busy), the
