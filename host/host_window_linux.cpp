@@ -37,6 +37,8 @@ bool HostWindow::create(const QString& title, QPoint origin, QSize size, std::ve
 
 void HostWindow::comeForward(const QString& activationToken)
 {
+    // Wayland's toolkit reads the token as the window asks to be made active: it is in place first.
+    offerActivationToken(activationToken);
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
