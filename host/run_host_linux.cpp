@@ -7,26 +7,29 @@
 #include "host/failure_handlers.h"
 #include "host/host_window_linux.h"
 #include "host/main_window_geometry.h"
+#include "host/window_activation_linux.h"
 
 namespace host {
 
 int runHost(int argc, char** argv)
 {
+    // Read before the toolkit starts, which may take it for its own window.
+    const QString activationToken = activationTokenOfThisStart();
     installFailureHandlers();
     const auto application = startApplicationModule(argc, argv);
     // Read after the toolkit has taken its own options out of the command line.
     std::vector<std::string> arguments = appArgumentsFrom(argc, argv);
     // Held until the window, and the collection with it, is closed.
-    const CollectionClaim claim = claimCollection();
+    const CollectionClaim claim = claimCollection({QString(), activationToken});
     int code = 0;
-    if (!claim.handedOver) {
+    if (!claim.ends()) {
         HostWindow window;
         if (!window.create(QString::fromUtf8(productName), QPoint(mainWindowOrigin.x, mainWindowOrigin.y),
                            QSize(mainWindowSize.width, mainWindowSize.height), std::move(arguments)))
             return 1;
         if (claim.hold)
             QObject::connect(claim.hold.get(), &platform::RunningCopy::comeForwardAsked, &window,
-                             [&window] { window.comeForward(); });
+                             [&window](const QString&, const QString& token) { window.comeForward(token); });
         window.show();
         code = application->exec();
     }

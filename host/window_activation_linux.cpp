@@ -62,6 +62,16 @@ void activateOnX11(QWidget& window, const QString& token)
 
 } // namespace
 
+QString activationTokenOfThisStart()
+{
+    for (const char* variable : {waylandTokenVariable, "DESKTOP_STARTUP_ID"}) {
+        const QString token = qEnvironmentVariable(variable);
+        if (!token.isEmpty())
+            return token;
+    }
+    return {};
+}
+
 void offerActivationToken(const QString& token)
 {
     if (!token.isEmpty())

@@ -6,8 +6,13 @@ class QWidget;
 
 namespace host {
 
+// The activation token the desktop gave this start of the program, for its window to take the
+// focus with: Wayland's (XDG_ACTIVATION_TOKEN) or else X11's startup id (DESKTOP_STARTUP_ID);
+// empty when it gave none. Read before the toolkit starts, which may take it.
+QString activationTokenOfThisStart();
+
 // Hands the desktop the activation token it gave for the user's action that wants the window
-// (a click on one of the program's notifications), so that the
+// (a click on one of the program's notifications, a later start of the program), so that the
 // window may take the focus from the program the user was in. In two steps around the window's
 // own request to be raised and made active:
 // - offerActivationToken, before it: the token goes where Wayland's toolkit takes it at the

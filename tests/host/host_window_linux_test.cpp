@@ -45,4 +45,16 @@ TEST(HostWindowTest, comingForward_putsTheActivationTokenInPlaceBeforeTheWindowI
     EXPECT_FALSE(window.isMinimized());
 }
 
+// The start of a program handed a token by the desktop finds it under either name.
+TEST(HostWindowTest, theActivationTokenOfAStart_isWaylandsOrElseX11s)
+{
+    const ScopedEnv wayland("XDG_ACTIVATION_TOKEN", "wayland-token");
+    const ScopedEnv x11("DESKTOP_STARTUP_ID", "x11-id_TIME1");
+    EXPECT_EQ(host::activationTokenOfThisStart(), QStringLiteral("wayland-token"));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    EXPECT_EQ(host::activationTokenOfThisStart(), QStringLiteral("x11-id_TIME1"));
+    qunsetenv("DESKTOP_STARTUP_ID");
+    EXPECT_EQ(host::activationTokenOfThisStart(), QString());
+}
+
 } // namespace
