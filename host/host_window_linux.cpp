@@ -46,4 +46,12 @@ void HostWindow::comeForward(const QString& activationToken)
     useActivationToken(*this, activationToken);
 }
 
+void HostWindow::handOver(const QString& payload, const QString& activationToken)
+{
+    if (payload.isEmpty() || !view_)
+        comeForward(activationToken);
+    else
+        view_->state().openedFromNotification(payload, activationToken);
+}
+
 } // namespace host

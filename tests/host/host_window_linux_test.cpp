@@ -45,6 +45,19 @@ TEST(HostWindowTest, comingForward_putsTheActivationTokenInPlaceBeforeTheWindowI
     EXPECT_FALSE(window.isMinimized());
 }
 
+// A plain later start of the program, and one without a view to hand a payload to, bring the
+// window forward.
+TEST(HostWindowTest, aLaterStartWithoutAPayload_bringsTheWindowForward)
+{
+    host::HostWindow window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.showMinimized();
+    window.handOver(QString(), QString());
+    EXPECT_FALSE(window.isMinimized());
+}
+
 // The start of a program handed a token by the desktop finds it under either name.
 TEST(HostWindowTest, theActivationTokenOfAStart_isWaylandsOrElseX11s)
 {
