@@ -1,4 +1,4 @@
-#include "app/platform/notifier_factory.h"
+#include "app/platform/notifier_choice.h"
 
 #include "app/platform/freedesktop_notifier.h"
 #include "app/platform/reminder_timers.h"
@@ -7,23 +7,23 @@
 #include "support/data_home.h"
 #include "support/manual_scheduler.h"
 #include "support/scoped_env.h"
-#include "support/service_manager_stand_in.h"
+#include "support/service_manager_bus_test.h"
 #include "support/temp_dir.h"
 
-#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The program's choice of its reminders' road, on the session bus of the test run.
-class NotifierFactoryTest : public ::testing::Test {
+// The program's choice of its reminders' road, on a bus of its own.
+class NotifierChoiceTest : public ServiceManagerBusTest {
 protected:
     void SetUp() override
     {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "needs the private D-Bus session of the test run";
+        ServiceManagerBusTest::SetUp();
+        if (!ready())
+            return;
         // Units an earlier run handed to a manager, linked into its folder of units.
         const platform::ReminderUnits units = platform::reminderUnits(
             QStringLiteral("/opt/quelbrook/bin/quelbrook"),
@@ -43,6 +43,11 @@ protected:
                                 managerUnits.filePath(QStringLiteral("timers.target.wants/") + units.timerFile())));
     }
     QStringList leftOver() const { return QDir(platform::reminderFolder()).entryList(QDir::Files); }
+    std::shared_ptr<platform::LocalNotifier> choose()
+    {
+        return platform::chooseNotifier(bus, platform::reminderFolder(), QStringLiteral("/opt/quelbrook/bin/quelbrook"), {},
+                                        scheduler->clock(), scheduler);
+    }
 
     DataHome home;
     TempDir config;
@@ -53,20 +58,19 @@ protected:
 
 // With no service manager the program shows its reminders itself, while it runs; the timers an
 // earlier run handed to one are taken back, or a reminder would come from both.
-TEST_F(NotifierFactoryTest, withoutAServiceManager_theProgramShowsItsReminders_andTakesBackTheTimersOfEarlierRuns)
+TEST_F(NotifierChoiceTest, withoutAServiceManager_theProgramShowsItsReminders_andTakesBackTheTimersOfEarlierRuns)
 {
-    const std::shared_ptr<platform::LocalNotifier> notifier = platform::makeNotifier(scheduler->clock(), scheduler);
+    manager.reset();
+    const std::shared_ptr<platform::LocalNotifier> notifier = choose();
     EXPECT_NE(dynamic_cast<platform::FreedesktopNotifier*>(notifier.get()), nullptr);
     EXPECT_TRUE(leftOver().isEmpty()) << leftOver().join(u' ').toStdString();
     EXPECT_TRUE(managerUnits.entryList(QDir::Files | QDir::System).isEmpty());
     EXPECT_TRUE(QDir(managerUnits.filePath(QStringLiteral("timers.target.wants"))).entryList(QDir::Files | QDir::System).isEmpty());
 }
 
-TEST_F(NotifierFactoryTest, withAServiceManager_theReminderTimersAreHandedToIt)
+TEST_F(NotifierChoiceTest, withAServiceManager_theReminderTimersAreHandedToIt)
 {
-    ServiceManagerStandIn manager(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
-    ASSERT_TRUE(manager.isRegistered());
-    const std::shared_ptr<platform::LocalNotifier> notifier = platform::makeNotifier(scheduler->clock(), scheduler);
+    const std::shared_ptr<platform::LocalNotifier> notifier = choose();
     EXPECT_NE(dynamic_cast<platform::SystemdTimerNotifier*>(notifier.get()), nullptr);
     EXPECT_EQ(leftOver().size(), 2);
 }
