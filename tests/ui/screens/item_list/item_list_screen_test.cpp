@@ -13,7 +13,10 @@
 #include "support/applied_theme.h"
 #include "support/temp_dir.h"
 
+#include <QAccessible>
 #include <QFile>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -300,6 +303,54 @@ TEST_F(ItemListScreenTest, aHoldOfHalfASecondSelectsAndATapOpensTheItemsPage)
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage()) != nullptr; }, 5000));
     EXPECT_EQ(static_cast<ui::ItemDetailScreen*>(navigator->currentPage())->itemId(), gun);
+}
+
+// At a narrow width the lines a row cuts with an ellipsis are whole under the pointer and in what
+// a screen reader says of the row (its second line, beside the title); a row cut nowhere shows no
+// tool tip. A lot at its low-stock mark carries the mark in both.
+TEST_F(ItemListScreenTest, linesCutShortAreWholeInTheToolTipAndTheRowsDescription)
+{
+    const QString cut = put(models::firearmKind(), Record{{"make", "Smith & Wesson"},
+                                                           {"model", "Model 686 Plus Deluxe Stainless Seven-Shot"},
+                                                           {"caliber", ".357 Magnum / .38 Special +P"},
+                                                           {"serialNumber", "ABC123456789"}});
+    const QString whole = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "1911"}});
+    const QString lot = put(models::ammoKind(), Record{{"caliber", "9mm Luger"}, {"brand", "Federal"},
+                                                       {"load", "FMJ"}, {"grain", qint64(124)},
+                                                       {"quantity", qint64(5)}, {"lowStockThreshold", qint64(10)},
+                                                       {"packaging", "Boxed, 50 per box"}});
+    navigator->resize(420, 720);
+    for (const models::TableItemKind* kind : {&models::firearmKind(), &models::ammoKind()}) {
+        ItemListScreen* screen = openList(*kind);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rowIds(screen).isEmpty(); }, 5000));
+        QListView* list = screen->listView();
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+        ASSERT_TRUE(table && table->tableInterface());
+        const auto tipOver = [&](const QString& id) {
+            QToolTip::hideText();
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+            const QPoint at = list->visualRect(rowOf(screen, id)).center() - QPoint(60, 0);
+            QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &event);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        const auto expectWhole = [&](const QString& id, const QString& secondLine) {
+            const QModelIndex row = rowOf(screen, id);
+            EXPECT_EQ(tipOver(id).toStdString(), (row.data().toString() + u'\n' + secondLine).toStdString());
+            EXPECT_EQ(row.data(Qt::AccessibleDescriptionRole).toString().toStdString(), secondLine.toStdString());
+            EXPECT_EQ(table->tableInterface()->cellAt(row.row(), 0)->text(QAccessible::Description).toStdString(),
+                      secondLine.toStdString());
+        };
+        if (kind == &models::firearmKind()) {
+            expectWhole(cut, QStringLiteral(".357 Magnum / .38 Special +P \u2022 SN ABC123456789"));
+            EXPECT_EQ(tipOver(whole), QString()) << "nothing is cut";
+            EXPECT_EQ(rowOf(screen, whole).data(Qt::AccessibleDescriptionRole).toString(), QString());
+        } else {
+            expectWhole(lot, QStringLiteral("LOW \u2022 FMJ \u2022 124 gr \u2022 Boxed, 50 per box"));
+        }
+        QToolTip::hideText();
+        navigator->pop();
+    }
 }
 
 TEST_F(ItemListScreenTest, deleteThenUndoBringsTheItemsBackWithTheirFiles)
