@@ -10,6 +10,7 @@
 #include "app/services/trust_store.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/kit/buttons.h"
+#include "app/ui/kit/current_row_keeper.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/kind_icon.h"
 #include "app/ui/kit/theme.h"
@@ -305,6 +306,7 @@ void ItemListScreen::buildBody(QVBoxLayout* column)
     list_->setObjectName(QStringLiteral("item-list"));
     model_ = new ItemListModel(kind_, list_);
     list_->setModel(model_);
+    keepCurrentRow(list_);
     list_->setItemDelegate(new ItemRowDelegate(&kind_ == &models::ammoKind(), kind_.id(), list_));
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);

@@ -5,6 +5,7 @@
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
 #include "app/ui/kit/buttons.h"
+#include "app/ui/kit/current_row_keeper.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
@@ -102,6 +103,7 @@ ItemPickerScreen::ItemPickerScreen(QString title, std::vector<const models::Item
     list_->setObjectName(QStringLiteral("picker-list"));
     model_ = new PickerRowsModel(list_);
     list_->setModel(model_);
+    keepCurrentRow(list_);
     list_->setItemDelegate(new PickerRowDelegate(list_));
     // Every row, heading or record, is as high as the others: the list lays out any number of them
     // from the first one's size instead of measuring each.

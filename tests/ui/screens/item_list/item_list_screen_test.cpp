@@ -305,6 +305,31 @@ TEST_F(ItemListScreenTest, aHoldOfHalfASecondSelectsAndATapOpensTheItemsPage)
     EXPECT_EQ(static_cast<ui::ItemDetailScreen*>(navigator->currentPage())->itemId(), gun);
 }
 
+// When the focused row goes (here deleted elsewhere), the row after it becomes current, or
+// the one before when it was the last, and the list keeps the keyboard.
+TEST_F(ItemListScreenTest, theRowAfterTheFocusedOneThatGoesBecomesCurrent)
+{
+    const QString a = put(models::firearmKind(), Record{{"make", "Aa"}, {"model", "1"}});
+    const QString b = put(models::firearmKind(), Record{{"make", "Bb"}, {"model", "2"}});
+    const QString c = put(models::firearmKind(), Record{{"make", "Cc"}, {"model", "3"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(awaitRows(screen, {a, b, c}));
+    QListView* list = screen->listView();
+    list->setFocus();
+    const struct {
+        QString current;
+        QStringList left;
+        QString then;
+    } cases[] = {{b, {a, c}, c}, {c, {a}, a}, {a, {}, QString()}};
+    for (const auto& step : cases) {
+        list->setCurrentIndex(rowOf(screen, step.current));
+        await(models::firearmKind().repo(db()).softDelete(step.current));
+        ASSERT_TRUE(awaitRows(screen, step.left));
+        EXPECT_EQ(list->currentIndex().data(ui::ItemListModel::idRole).toString(), step.then);
+        EXPECT_TRUE(list->hasFocus() || step.left.isEmpty()) << "the empty list gives way to its empty panel";
+    }
+}
+
 // At a narrow width the lines a row cuts with an ellipsis are whole under the pointer and in what
 // a screen reader says of the row (its second line, beside the title); a row cut nowhere shows no
 // tool tip. A lot at its low-stock mark carries the mark in both.
