@@ -305,6 +305,30 @@ TEST_F(ItemListScreenTest, aHoldOfHalfASecondSelectsAndATapOpensTheItemsPage)
     EXPECT_EQ(static_cast<ui::ItemDetailScreen*>(navigator->currentPage())->itemId(), gun);
 }
 
+// While selecting, a double click on a row ticks it, or unticks it, once: the second press of a
+// double click and its release are no second tap.
+TEST_F(ItemListScreenTest, aDoubleClickWhileSelectingTicksOrUnticksTheRowOnce)
+{
+    const QString a = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Colt"}});
+    const QString b = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Ruger"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+    QListView* list = screen->listView();
+    const auto doubleClick = [&](const QString& id) {
+        const QPoint at = list->visualRect(rowOf(screen, id)).center() - QPoint(60, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    const auto selected = [&] { return screen->selection().join(u' ').toStdString(); };
+    select(screen, {a});
+    doubleClick(b);
+    EXPECT_EQ(selected(), (a + u' ' + b).toStdString());
+    doubleClick(a);
+    EXPECT_EQ(selected(), b.toStdString());
+    EXPECT_EQ(navigator->currentPage(), screen);
+}
+
 // When the focused row goes (here deleted elsewhere), the row after it becomes current, or
 // the one before when it was the last, and the list keeps the keyboard.
 TEST_F(ItemListScreenTest, theRowAfterTheFocusedOneThatGoesBecomesCurrent)
