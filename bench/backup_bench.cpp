@@ -297,6 +297,43 @@ void smallFilesOpening(int fileCount)
                 qPrintable(bench::describeRatio(times[2], times[0])));
     std::printf("  replace, rows and files %s (%s plain write)\n", qPrintable(bench::describe(times[3], "s", 1)),
                 qPrintable(bench::describeRatio(times[3], times[0])));
+
+    // The one flush of the file system opens none of the files; each is looked up instead, so that
+    // one gone is noticed. That look-up of every file, beside the flush of each on its own that
+    // the one flush replaces (timed over its first 1,000 files).
+    constexpr int flushedAlone = 1'000;
+    QDir(staging).removeRecursively();
+    open();
+    settled();
+    QStringList names;
+    for (int n = 0; n < fileCount; ++n)
+        names.append(QStringLiteral("f%1").arg(n));
+    DiskFlushCalls lookUpOnly = DiskFlushCalls::system();
+    lookUpOnly.fileSystem = [](const QString&) { return true; };
+    const std::vector<bench::Spread> flushes = bench::alternating(smallFileRuns, {[&] {
+        return bench::millisecondsOf([&] {
+            if (!flushFilesToDisk(staging, names, {}, lookUpOnly))
+                throw std::runtime_error("a named file was not found");
+        });
+    }, [&] {
+        // Written afresh, as the opening leaves them, so that each flush has its file to write.
+        const int flushed = std::min(flushedAlone, fileCount);
+        for (int n = 0; n < flushed; ++n) {
+            QFile out(QDir(staging).filePath(names[n]));
+            if (!out.open(QIODevice::WriteOnly) || out.write("y", 1) != 1)
+                throw std::runtime_error("a file could not be written again");
+        }
+        return bench::millisecondsOf([&] {
+            for (int n = 0; n < flushed; ++n) {
+                if (!flushFileToDisk(QDir(staging).filePath(names[n])))
+                    throw std::runtime_error("a file could not be flushed");
+            }
+        }) / flushed;
+    }});
+    std::printf("  every file looked up    %s, beside %s a file flushed on its own (%.0f s for %d)\n",
+                qPrintable(bench::describe(flushes[0], "ms", 0)), qPrintable(bench::describe(flushes[1], "ms", 2)),
+                flushes[1].median * fileCount / 1000, fileCount);
+    QDir(staging).removeRecursively();
 }
 
 namespace {

@@ -13,6 +13,9 @@ bool syncHandle(int handle);
 void startWriteBack(const QString& path);
 bool syncFolderEntries(const QString& folder);
 bool syncFileSystemOf(const QString& folder);
+// True when there is something under each name in the folder (a link counts when what it names
+// is there), looked up without opening it.
+bool allNamesPresentIn(const QString& folder, const QStringList& names);
 
 namespace {
 
@@ -69,8 +72,11 @@ bool flushFilesToDisk(const QString& folder, const QStringList& names, const Can
 {
     if (names.size() >= filesForOneFlush) {
         const auto flushFileSystem = calls.fileSystem;
+        // The one pass opens none of the files, so it would not miss one that is gone: each is
+        // looked up, which took 3 microseconds a file beside 0.17 ms for a file's own flush
+        // (100,000 files on ext4).
         if (answerUnlessCancelled([flushFileSystem, folder] { return flushFileSystem(folder); }, cancel))
-            return syncFolderEntries(folder);
+            return allNamesPresentIn(folder, names) && syncFolderEntries(folder);
     }
     const QDir dir(folder);
     // Every file's write-back is under way before the first flush waits: the flushes then wait

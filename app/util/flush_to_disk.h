@@ -28,8 +28,8 @@ struct DiskFlushCalls {
 // removed), on the disk: files written unflushed in a batch are made durable together. A few
 // files are flushed each on its own, and nothing else of the folder or of the file system is
 // touched; many are flushed, where the platform allows, with everything else written on their
-// file system in one pass, which costs far less than a flush of each. False when one of them
-// cannot be put there.
+// file system in one pass, which costs far less than a flush of each. False when one of them is
+// not there or cannot be put on the disk.
 //
 // Throws Cancelled once the token is requested, between one file's flush and the next or while
 // the one pass runs: the system cannot stop that pass, so it goes on alone and nothing waits for

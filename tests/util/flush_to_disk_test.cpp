@@ -68,6 +68,18 @@ TEST(FlushFilesToDisk, flushesManyFilesWithTheirFileSystemInOnePass)
     EXPECT_FALSE(flushFilesToDisk(dir.path("gone"), names)) << "a folder that is not there";
 }
 
+// The one pass opens none of the files: a named one that is gone is still noticed, as it is when
+// each file is flushed on its own.
+TEST(FlushFilesToDisk, aNamedFileThatIsGoneFailsTheOnePassToo)
+{
+    TempDir dir;
+    QStringList names = manyFilesIn(dir);
+    names.insert(100, QStringLiteral("gone.jpg"));
+    EXPECT_FALSE(flushFilesToDisk(dir.path(""), names));
+    file_contents::put(dir.path("gone.jpg"), "back");
+    EXPECT_TRUE(flushFilesToDisk(dir.path(""), names));
+}
+
 // The one pass cannot be stopped: a cancel asked for while it runs is answered without waiting for
 // it, and the pass ends alone.
 TEST(FlushFilesToDisk, aCancelDuringTheOnePassIsAnsweredWithoutWaitingForIt)
