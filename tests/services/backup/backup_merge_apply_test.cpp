@@ -412,6 +412,35 @@ TEST_F(BackupMergeApplyTest, aRecordTheProgramCouldNotReadBackIsRefused)
     }
 }
 
+// A backup's record that differs from the collection's by a value no read could give back (an
+// infinite count) is compared and shown like any other; taking it is refused as above, keeping
+// this device's record merges.
+TEST_F(BackupMergeApplyTest, aConflictOverAValueThatCannotBeReadBackIsComparedAndRefusedWhenTaken)
+{
+    for (const double infinite : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(infinite);
+        backup = collection.tables();
+        set(backup, "ammo_lots", "full-ammo_lots", "quantity", infinite);
+        const BackupMergePlan planned = plan();
+        ASSERT_EQ(planned.conflicts.size(), 1u);
+        EXPECT_EQ(planned.conflicts[0].table, "ammo_lots");
+        const TableMap before = collection.tables();
+        const auto filesBefore = folderContents(collection.photosDir);
+        try {
+            merge(planned, all(planned, MergeChoice::incoming));
+            ADD_FAILURE() << "merged";
+        } catch (const BackupException& error) {
+            EXPECT_EQ(error.sentence(), "The merge was not saved. This collection was not changed.");
+        }
+        EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("AmmoLot.quantity holds a number that is not finite.")));
+        EXPECT_EQ(collection.tables(), before);
+        EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
+
+        EXPECT_TRUE(merge(planned, all(planned, MergeChoice::local)).unplaced.empty());
+        EXPECT_EQ(collection.tables(), before);
+    }
+}
+
 TEST_F(BackupMergeApplyTest, aMergeStoppedWhileItsFilesArePlacedIsFinishedAtTheNextStart)
 {
     // A photo conflict taken from the backup, whose file shares its name and not its bytes, and a
