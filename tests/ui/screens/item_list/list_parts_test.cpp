@@ -1,6 +1,8 @@
 // The item list's parts on their own, without the screen: the selection, the bulk actions with
 // their undo window, and the quantity panel.
+#include "app/ui/screens/item_list/item_list_rows.h"
 #include "app/ui/screens/item_list/list_bulk_actions.h"
+#include "app/ui/screens/item_list/list_bulk_bar.h"
 #include "app/ui/screens/item_list/list_bulk_progress.h"
 #include "app/ui/screens/item_list/list_quantity_panel.h"
 #include "app/ui/screens/item_list/list_selection.h"
@@ -252,6 +254,64 @@ TEST_F(ListPartsTest, theUndoWindowClosesAfterItsTimeUnlessANewerOneOpened)
     EXPECT_EQ(actions.undoState()->message, QStringLiteral("second"));
     scheduler->advance(ui::BulkActions::undoWindow);
     EXPECT_TRUE(QTest::qWaitFor([&] { return actions.undoState() == nullptr; }, 5000));
+}
+
+// Every count in the bulk messages is grouped the one way, whatever the machine's locale: the
+// progress, the bars that confirm an action and the undo message say "20,274" alike.
+TEST_F(ListPartsTest, theBulkMessagesGroupTheirCountsAlikeInEveryLocale)
+{
+    const QLocale machine;
+    for (const QLocale::Language language : {QLocale::C, QLocale::English, QLocale::German}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        QLocale::setDefault(QLocale(language, language == QLocale::German ? QLocale::Germany : QLocale::AnyTerritory));
+
+        const CancelToken cancel;
+        {
+            const ui::BulkProgress progress(*scheduler, firstPage, QStringLiteral("Marking cleaned today"),
+                                            models::firearmKind(), cancel);
+            progress.relay()(JobProgress{20274, 25000});
+            scheduler->advance(ui::BulkProgress::showAfter);
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                auto* count = window->findChild<QLabel*>(QStringLiteral("bulk-progress-count"));
+                return count && count->text() == QStringLiteral("20,274 of 25,000 firearms");
+            }, 5000));
+        }
+        EXPECT_EQ(ui::countText(models::firearmKind(), 20274, QStringLiteral("marked cleaned")),
+                  QStringLiteral("20,274 firearms marked cleaned"));
+
+        ListSelection selection;
+        ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+        ui::BulkActionBar bar(models::firearmKind(), selection, actions);
+        QStringList ids;
+        for (int i = 0; i < 1234; ++i)
+            ids << QString::number(i);
+        selection.toggleAll(ids);
+        const auto texts = [&bar] {
+            QStringList shown;
+            for (const QLabel* label : bar.findChildren<QLabel*>())
+                shown << label->text();
+            for (const QPushButton* button : bar.findChildren<QPushButton*>())
+                shown << button->text();
+            return shown;
+        };
+        const struct {
+            Pending pending;
+            QStringList said;
+        } bars[] = {
+            {Pending::remove, {"Delete 1,234 firearms? Their photos and documents go too.", "Delete 1,234"}},
+            {Pending::archive, {"Archive 1,234 - they leave your lists and move to Admin > Archive. Reason (optional):",
+                                "Archive 1,234"}},
+            {Pending::setType, {"Set the type of 1,234 firearms to:", "Set type (1,234)"}},
+        };
+        for (const auto& b : bars) {
+            selection.setPending(b.pending);
+            bar.refresh(false);
+            const QStringList shown = texts();
+            for (const QString& said : b.said)
+                EXPECT_TRUE(shown.contains(said)) << said.toStdString() << " in " << shown.join(" | ").toStdString();
+        }
+    }
+    QLocale::setDefault(machine);
 }
 
 // The panel shows the lot as the list delivers it; one that is not in the list keeps its panel
