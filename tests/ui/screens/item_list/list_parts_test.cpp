@@ -256,6 +256,47 @@ TEST_F(ListPartsTest, theUndoWindowClosesAfterItsTimeUnlessANewerOneOpened)
     EXPECT_TRUE(QTest::qWaitFor([&] { return actions.undoState() == nullptr; }, 5000));
 }
 
+// The undo of a bulk archive or type change puts back the fields the action changed: a note saved
+// on the item inside the undo window stays.
+TEST_F(ListPartsTest, anEditInsideTheUndoWindowOfAnArchiveOrATypeChangeOutlivesItsUndo)
+{
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<>(ui::BulkActions&, ListSelection&)> act;
+        const char* key;
+    } cases[] = {
+        {"archive",
+         [](ui::BulkActions& actions, ListSelection& selection) {
+             selection.setPending(Pending::archive);
+             return actions.archivePicked();
+         },
+         "archived"},
+        {"set type",
+         [](ui::BulkActions& actions, ListSelection& selection) {
+             selection.setPending(Pending::setType);
+             selection.setPendingType(QStringLiteral("Rifle"));
+             return actions.setTypePicked();
+         },
+         "firearmType"},
+    };
+    for (const auto& c : cases) {
+        const QString id = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"firearmType", "Pistol"}});
+        const Record before = *await(models::firearmKind().repo(db()).getOne(id));
+        ListSelection selection;
+        ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+        selection.toggle(id);
+        await(c.act(actions, selection));
+        ASSERT_NE(actions.undoState(), nullptr) << c.name;
+        EXPECT_NE(await(models::firearmKind().repo(db()).getOne(id))->value(c.key), before.value(c.key)) << c.name;
+        // Saved from the item's page while the undo bar shows.
+        put(models::firearmKind(), Record{{"id", id}, {"notes", "Trigger job at the smith"}});
+        await(actions.undoLast());
+        const Record back = *await(models::firearmKind().repo(db()).getOne(id));
+        EXPECT_EQ(back.value(c.key), before.value(c.key)) << c.name;
+        EXPECT_EQ(back.value("notes"), data::Value("Trigger job at the smith")) << c.name;
+    }
+}
+
 // Every count in the bulk messages is grouped the one way, whatever the machine's locale: the
 // progress, the bars that confirm an action and the undo message say "20,274" alike.
 TEST_F(ListPartsTest, theBulkMessagesGroupTheirCountsAlikeInEveryLocale)
