@@ -7,6 +7,7 @@
 #include "app/ui/screens/item_list/item_list_rows.h"
 #include "app/ui/screens/item_list/list_bulk_progress.h"
 #include "app/ui/screens/item_list/list_selection.h"
+#include "app/ui/unlocked_timer.h"
 #include "app/util/run_on_worker.h"
 
 #include <QPointer>
@@ -152,7 +153,7 @@ void BulkActions::offerUndo(UndoState state)
     emit changed();
     QPointer<BulkActions> self(this);
     std::weak_ptr<UndoState> offered = undo_;
-    undoTimer_ = state_.scheduler().schedule(undoWindow, [self, offered] {
+    undoTimer_ = std::make_unique<UnlockedTimer>(&state_, undoWindow, [self, offered] {
         if (self && self->undo_ && self->undo_ == offered.lock())
             self->closeUndoReporting();
     });

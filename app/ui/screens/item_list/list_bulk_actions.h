@@ -5,7 +5,6 @@
 #include "app/services/cleaning_service.h"
 #include "app/data/step_jobs.h"
 #include "app/services/item_actions.h"
-#include "app/util/scheduler.h"
 
 #include <QObject>
 #include <QStringList>
@@ -24,6 +23,7 @@ class QWidget;
 namespace ui {
 
 class ListSelection;
+class UnlockedTimer;
 
 // The item list's four bulk actions over the picked items (delete, archive, set type, mark
 // cleaned) and the undo window that follows each of them, and each merge of an ammunition box
@@ -36,6 +36,8 @@ class ListSelection;
 // jobs of the database worker (the list redraws once per job); once they have run a moment they
 // show their progress with Cancel (BulkProgress). A cancel keeps the items done: their undo
 // window opens for them alone, and only when none was done does the selection stay as it was.
+//
+// The undo window's time stands still while the lock screen covers it (UnlockedTimer).
 class BulkActions : public QObject {
     Q_OBJECT
 public:
@@ -90,7 +92,7 @@ private:
     ListSelection& selection_;
     bool busy_ = false;
     std::shared_ptr<UndoState> undo_;
-    std::unique_ptr<ScheduledCall> undoTimer_;
+    std::unique_ptr<UnlockedTimer> undoTimer_;
     data::StepJobs stepJobs_;
 };
 

@@ -1,5 +1,6 @@
 // The item list's parts on their own, without the screen: the selection, the bulk actions with
 // their undo window, and the quantity panel.
+#include "app/security/pin_service.h"
 #include "app/ui/screens/item_list/item_list_rows.h"
 #include "app/ui/screens/item_list/list_bulk_actions.h"
 #include "app/ui/screens/item_list/list_bulk_bar.h"
@@ -295,6 +296,44 @@ TEST_F(ListPartsTest, anEditInsideTheUndoWindowOfAnArchiveOrATypeChangeOutlivesI
         EXPECT_EQ(back.value(c.key), before.value(c.key)) << c.name;
         EXPECT_EQ(back.value("notes"), data::Value("Trigger job at the smith")) << c.name;
     }
+}
+
+// The undo window's time stands still while the lock screen covers it and runs on after the
+// unlock; one opened behind the lock (a long action ending there) starts at the unlock.
+TEST_F(ListPartsTest, theUndoWindowsTimeStandsStillWhileLocked)
+{
+    using std::chrono::milliseconds;
+    await(state->setInitialPin(QStringLiteral("2468")));
+    ASSERT_EQ(state->status(), AppStatus::unlocked);
+    QWidget host;
+    ListSelection selection;
+    ui::BulkActions actions(*state, models::firearmKind(), selection, &host);
+    ui::BulkActions::UndoState offered;
+    offered.message = QStringLiteral("2 firearms archived");
+    const auto unlock = [&] {
+        ASSERT_EQ(await(state->unlockWithPin(QStringLiteral("2468"))).check, security::PinCheck::ok);
+    };
+
+    actions.offerUndo(offered);
+    scheduler->advance(ui::BulkActions::undoWindow - milliseconds(2000));
+    state->lock();
+    scheduler->advance(std::chrono::hours(2));
+    EXPECT_NE(actions.undoState(), nullptr) << "the lock lets no time pass";
+    unlock();
+    scheduler->advance(milliseconds(1999));
+    EXPECT_NE(actions.undoState(), nullptr);
+    scheduler->advance(milliseconds(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions.undoState() == nullptr; }, 5000));
+
+    state->lock();
+    actions.offerUndo(offered);
+    scheduler->advance(std::chrono::hours(2));
+    EXPECT_NE(actions.undoState(), nullptr);
+    unlock();
+    scheduler->advance(ui::BulkActions::undoWindow - milliseconds(1));
+    EXPECT_NE(actions.undoState(), nullptr) << "the whole window after the unlock";
+    scheduler->advance(milliseconds(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions.undoState() == nullptr; }, 5000));
 }
 
 // Every count in the bulk messages is grouped the one way, whatever the machine's locale: the
