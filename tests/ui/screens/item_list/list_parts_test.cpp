@@ -1,5 +1,6 @@
 // The item list's parts on their own, without the screen: the selection, the bulk actions with
 // their undo window, and the quantity panel.
+#include "app/data/statement.h"
 #include "app/security/pin_service.h"
 #include "app/ui/screens/item_list/item_list_rows.h"
 #include "app/ui/screens/item_list/list_bulk_actions.h"
@@ -86,7 +87,17 @@ TEST(ListSelection, theArchiveReasonOutlivesCancelButTheTypeStartsAfreshAndClear
     EXPECT_FALSE(selection.containsAll({}));
 }
 
-class ListPartsTest : public ItemFormFixture {};
+class ListPartsTest : public ItemFormFixture {
+protected:
+    // Firearms last cleaned at the time given; their ids in order.
+    QStringList firearmsCleanedAt(int count, qint64 lastCleaned)
+    {
+        QStringList ids;
+        for (int i = 0; i < count; ++i)
+            ids << put(models::firearmKind(), Record{{"make", "Colt"}, {"model", QString::number(i)}, {"lastCleanedDate", lastCleaned}});
+        return ids;
+    }
+};
 
 // Holds the database worker from the job it posts until released: jobs posted meanwhile wait.
 class WorkerGate {
@@ -255,6 +266,143 @@ TEST_F(ListPartsTest, theUndoWindowClosesAfterItsTimeUnlessANewerOneOpened)
     EXPECT_EQ(actions.undoState()->message, QStringLiteral("second"));
     scheduler->advance(ui::BulkActions::undoWindow);
     EXPECT_TRUE(QTest::qWaitFor([&] { return actions.undoState() == nullptr; }, 5000));
+}
+
+// The firearms' last-cleaned dates, each either as it was before (false) or marked (true), and the
+// cleaning log entries not deleted.
+class CleaningLook {
+public:
+    CleaningLook(data::AppDatabase& db, QStringList ids, qint64 before) : db_(db), ids_(std::move(ids)), before_(before) {}
+
+    QList<bool> marked() const
+    {
+        QList<bool> marks;
+        for (const QString& id : ids_)
+            marks << (await(models::firearmKind().repo(db_).getOne(id))->value("lastCleanedDate") != data::Value(before_));
+        return marks;
+    }
+    qint64 liveLogs() const
+    {
+        return await(db_.run([](data::Connection& connection) {
+            data::Statement count = connection.prepare(QStringLiteral("SELECT COUNT(*) FROM cleaning_logs WHERE deleted = 0"));
+            count.step();
+            return count.int64(0);
+        }));
+    }
+
+private:
+    data::AppDatabase& db_;
+    QStringList ids_;
+    qint64 before_;
+};
+
+// Makes every change of the row with that id in the table fail, as a full disk would.
+void failChangesOf(data::AppDatabase& db, const QString& table, const QString& id)
+{
+    await(db.run([table, id](data::Connection& connection) {
+        connection.exec(QStringLiteral("CREATE TRIGGER fail_one BEFORE UPDATE ON %1 WHEN OLD.id = '%2' "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;")
+                            .arg(table, id));
+    }));
+}
+
+void dropFailure(data::AppDatabase& db)
+{
+    await(db.run([](data::Connection& connection) { connection.exec(QStringLiteral("DROP TRIGGER fail_one")); }));
+}
+
+// A clean that fails part-way (a full disk) says so and offers the undo of the items it marked;
+// tried again on the same items, it marks only those not yet marked, and its undo takes every
+// item back to its date from before the first run, with no log entry left.
+TEST_F(ListPartsTest, aCleanThatFailsPartWayOffersItsUndoAndATryAgainMarksEachItemOnce)
+{
+    const qint64 before = 1'600'000'000'000;
+    const QStringList ids = firearmsCleanedAt(4, before);
+    const CleaningLook look(db(), ids, before);
+    ListSelection selection;
+    ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+    failChangesOf(db(), QStringLiteral("firearms"), ids[2]);
+
+    selection.toggleAll(ids);
+    await(actions.cleanPicked());
+    EXPECT_FALSE(actions.isBusy());
+    ASSERT_NE(actions.undoState(), nullptr);
+    // Said in the undo bar, which a snack message would cover.
+    EXPECT_EQ(actions.undoState()->message, QStringLiteral("Could not finish this action. 2 firearms marked cleaned today"));
+    EXPECT_FALSE(snacks->hasMessage());
+    EXPECT_TRUE(selection.isEmpty()) << "the undo bar shows";
+    EXPECT_EQ(look.marked(), (QList<bool>{true, true, false, false}));
+    EXPECT_EQ(look.liveLogs(), 2);
+
+    // The disk has room again: the same items, tried again.
+    dropFailure(db());
+    selection.toggleAll(ids);
+    await(actions.cleanPicked());
+    ASSERT_NE(actions.undoState(), nullptr);
+    EXPECT_EQ(actions.undoState()->message, QStringLiteral("4 firearms marked cleaned today"));
+    EXPECT_EQ(look.marked(), QList<bool>(4, true));
+    EXPECT_EQ(look.liveLogs(), 4) << "each item logged once";
+
+    await(actions.undoLast());
+    EXPECT_EQ(look.marked(), QList<bool>(4, false));
+    EXPECT_EQ(look.liveLogs(), 0);
+    EXPECT_EQ(actions.undoState(), nullptr);
+}
+
+// An undo of a clean stopped part-way (by Cancel, by Escape, by a failure) leaves the window open
+// for the items not yet taken back; its undo then takes them back.
+TEST_F(ListPartsTest, anUndoStoppedPartWayLeavesTheRestOffered)
+{
+    enum class Stop { cancel, escape, failure };
+    for (const Stop stop : {Stop::cancel, Stop::escape, Stop::failure}) {
+        SCOPED_TRACE(int(stop));
+        const qint64 before = 1'600'000'000'000;
+        const QStringList ids = firearmsCleanedAt(4, before);
+        const CleaningLook look(db(), ids, before);
+        ListSelection selection;
+        ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+        actions.setStepJobs({std::chrono::milliseconds(60'000), 1});
+        selection.toggleAll(ids);
+        await(actions.cleanPicked());
+        ASSERT_NE(actions.undoState(), nullptr);
+        ASSERT_EQ(actions.undoState()->cleaned.size(), 4u);
+
+        if (stop == Stop::failure) {
+            failChangesOf(db(), QStringLiteral("cleaning_logs"), actions.undoState()->cleaned[1].logId);
+            await(actions.undoLast());
+            EXPECT_FALSE(snacks->hasMessage());
+            dropFailure(db());
+        } else {
+            auto first = std::make_unique<WorkerGate>(db());
+            QCoro::Task<> undoing = actions.undoLast();
+            WorkerGate second(db());
+            scheduler->advance(ui::BulkProgress::showAfter);
+            first->release();
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                auto* count = window->findChild<QLabel*>(QStringLiteral("bulk-progress-count"));
+                return count && count->text() == QStringLiteral("1 of 4 firearms");
+            }, 5000));
+            if (stop == Stop::escape) {
+                // The dialog requests the cancel as it goes.
+                QTest::keyClick(window->findChild<QWidget*>(QStringLiteral("bulk-progress")), Qt::Key_Escape);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !window->findChild<QWidget*>(QStringLiteral("bulk-progress")); }, 5000));
+            } else {
+                window->findChild<QPushButton*>(QStringLiteral("bulk-progress-cancel"))->click();
+            }
+            second.release();
+            await(std::move(undoing));
+        }
+        EXPECT_FALSE(actions.isBusy());
+        EXPECT_EQ(look.marked(), (QList<bool>{false, true, true, true}));
+        ASSERT_NE(actions.undoState(), nullptr);
+        EXPECT_EQ(actions.undoState()->message,
+                  QString(stop == Stop::failure ? "Could not finish this action. " : "") + "3 firearms marked cleaned today");
+
+        await(actions.undoLast());
+        EXPECT_EQ(look.marked(), QList<bool>(4, false));
+        EXPECT_EQ(look.liveLogs(), 0);
+        EXPECT_EQ(actions.undoState(), nullptr);
+    }
 }
 
 // The undo of a bulk archive or type change puts back the fields the action changed: a note saved
