@@ -112,18 +112,17 @@ QCoro::Task<MarkCleanedResult> CleaningService::markCleaned(const models::TableI
     co_return co_await marking;
 }
 
-QCoro::Task<data::StepsDone<MarkCleanedResult>> CleaningService::markCleanedEach(const models::TableItemKind& kind,
-                                                                                 QStringList ids, ProgressRelay progress,
-                                                                                 CancelToken cancel, data::StepJobs jobs) const
+QCoro::Task<data::StepsDone<MarkCleanedResult>>
+CleaningService::markCleanedEach(const models::TableItemKind& kind, QStringList ids, ProgressRelay progress,
+                                 CancelToken cancel, data::StepJobs jobs) const
 {
     checkTracksCleaning(kind);
-    const qint64 cleanedAt = localNoonMilliseconds(clock_());
     const data::SyncRepository items = kind.repo(*database_, clock_);
     const data::SyncRepository logs = logsOf(*database_, clock_);
     const models::TableItemKind* kindPointer = &kind;
-    data::TransactionStep<MarkCleanedResult> step = [items, logs, kindPointer, ids, cleanedAt](Connection& connection,
-                                                                                               int index) {
-        return markCleanedOn(connection, items, logs, kindPointer, ids.at(index), cleanedAt);
+    data::TransactionStep<MarkCleanedResult> step = [items, logs, kindPointer, ids,
+                                                     clock = clock_](Connection& connection, int index) {
+        return markCleanedOn(connection, items, logs, kindPointer, ids.at(index), localNoonMilliseconds(clock()));
     };
     QCoro::Task<data::StepsDone<MarkCleanedResult>> marking = data::eachInOwnTransaction(
         QPointer<data::DatabaseWorker>(&database_->worker()), int(ids.size()), std::move(step), std::move(progress),

@@ -60,8 +60,9 @@ public:
     // deleted item.
     QCoro::Task<MarkCleanedResult> markCleaned(const models::TableItemKind& kind, QString itemId) const;
     // Marks each item cleaned as markCleaned does, in the order given, one after another, each in
-    // a transaction of its own, as jobs of the database worker cut as `jobs` says: the lists on
-    // screen read the tables again once per job, not once per item. Reports the items done of
+    // a transaction of its own with the day read when it is marked (a run across midnight gives
+    // the later items the new day), as jobs of the database worker cut as `jobs` says: the lists
+    // on screen read the tables again once per job, not once per item. Reports the items done of
     // all after each; once cancel is requested no further item starts. Gives the results of the
     // items marked, all of them or those before the cancel or the failure, and the failure (a
     // StateError "Item not found" for a missing or deleted item, a database error): the items

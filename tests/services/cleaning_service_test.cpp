@@ -4,12 +4,15 @@
 #include "app/models/item_kind.h"
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
+#include "support/time_zone_guard.h"
 #include "support/wait_for.h"
 
 #include <QCoroSignal>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <exception>
+#include <memory>
 
 using data::Record;
 using data::Value;
@@ -409,3 +412,32 @@ TEST_F(CleaningServiceTest, markCleanedEachAndUndoEach_endAtAFailureGivingWhatTh
     EXPECT_EQ(lastCleaned(ids), (QList<Value>{Value(), Value(kServiceNoon), Value(kServiceNoon)}));
     EXPECT_EQ(liveLogs(), 2);
 }
+
+// Each item's day is read when it is marked: a run that crosses midnight gives the items marked
+// after it the new day, in a zone west and east of UTC as in the machine's own.
+class MarkCleanedAcrossMidnight : public CleaningServiceTest, public ::testing::WithParamInterface<TestZone> {};
+
+TEST_P(MarkCleanedAcrossMidnight, givesTheItemsMarkedAfterMidnightTheNewDay)
+{
+    const TimeZoneGuard inZone(GetParam());
+    const QStringList ids = firearms(3, Value());
+    const QDate day(2024, 5, 15);
+    const qint64 beforeMidnight = QDateTime(day, QTime(23, 59, 59)).toMSecsSinceEpoch();
+    auto now = std::make_shared<std::atomic<qint64>>(beforeMidnight);
+    const CleaningService cleaning(fixture.db, [now] { return QDateTime::fromMSecsSinceEpoch(now->load()); });
+    // The clock passes midnight once the first item is marked.
+    CancelToken cancel;
+    const ProgressRelay relay([now, day](const JobProgress& progress) {
+        if (progress.done == 1)
+            now->store(QDateTime(day.addDays(1), QTime(0, 0, 1)).toMSecsSinceEpoch());
+    });
+    const data::StepsDone<MarkCleanedResult> run = await(
+        cleaning.markCleanedEach(models::firearmKind(), ids, relay, cancel, data::StepJobs{std::chrono::milliseconds(60'000), 1}));
+    ASSERT_EQ(run.done.size(), 3u);
+    const qint64 firstNoon = QDateTime(day, QTime(12, 0)).toMSecsSinceEpoch();
+    const qint64 nextNoon = QDateTime(day.addDays(1), QTime(12, 0)).toMSecsSinceEpoch();
+    EXPECT_EQ(lastCleaned(ids), (QList<Value>{Value(firstNoon), Value(nextNoon), Value(nextNoon)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, MarkCleanedAcrossMidnight, ::testing::ValuesIn(kDateTestZones),
+                         [](const auto& info) { return std::string(info.param.name); });
