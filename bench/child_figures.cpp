@@ -1,5 +1,6 @@
 #include "bench/child_figures.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <cstdio>
@@ -37,6 +38,20 @@ void printChildPerCount(const char* program, const char* childArgument, const st
         }
         std::fflush(stdout);
     }
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
+                                          : QStringLiteral("unknown");
+}
+
+int benchRuns()
+{
+    bool given = false;
+    const int runs = qEnvironmentVariableIntValue("QUELBROOK_BENCH_RUNS", &given);
+    return given && runs > 0 ? runs : 3;
 }
 
 } // namespace bench
