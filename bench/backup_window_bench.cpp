@@ -197,8 +197,8 @@ void backupWindowBench(const char* program, int items)
                 qPrintable(english.toString(items)), qPrintable(bench::loadAverage()));
     std::fflush(stdout);
     constexpr int columns = 9;
-    std::vector<std::vector<double>> figures(columns);
     const int runs = bench::benchRuns();
+    std::vector<std::vector<double>> figures;
     try {
         QTemporaryDir folder;
         const QStringList common{QString::number(items), folder.path()};
@@ -206,19 +206,8 @@ void backupWindowBench(const char* program, int items)
                            3600 * 1000);
         const QString child = QString::fromLatin1(backupWindowChildArgument);
         bench::childOutput(program, QStringList{child, QStringLiteral("make")} + common, 3600 * 1000);
-        for (int run = 0; run < runs; ++run) {
-            // Each run replaces the collection by the same backup, so every run starts alike.
-            const QString output = bench::childOutput(program, QStringList{child, QStringLiteral("run")} + common, 3600 * 1000);
-            for (const QString& line : output.split(u'\n')) {
-                const QStringList words = line.split(u'\t');
-                if (words.size() != columns + 1 || words[0] != QLatin1String("@"))
-                    continue;
-                for (int i = 0; i < columns; ++i)
-                    figures[size_t(i)].push_back(words[i + 1].toDouble());
-                std::printf("  run %d: %s\n", run + 1, qPrintable(words.mid(1).join(QStringLiteral("  "))));
-                std::fflush(stdout);
-            }
-        }
+        // Each run replaces the collection by the same backup, so every run starts alike.
+        figures = bench::childRuns(program, QStringList{child, QStringLiteral("run")} + common, columns, runs).figures;
     } catch (const std::exception& error) {
         std::printf("  %s\n", error.what());
         return;

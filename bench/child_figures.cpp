@@ -47,6 +47,25 @@ QString loadAverage()
                                           : QStringLiteral("unknown");
 }
 
+ChildRuns childRuns(const char* program, const QStringList& arguments, int columns, int runs)
+{
+    ChildRuns made{std::vector<std::vector<double>>(std::size_t(columns)), {}};
+    for (int run = 0; run < runs; ++run) {
+        const QString output = childOutput(program, arguments, 3600 * 1000);
+        for (const QString& line : output.split(u'\n')) {
+            const QStringList words = line.split(u'\t');
+            if (words.size() < columns + 1 || words[0] != QLatin1String("@"))
+                continue;
+            for (int i = 0; i < columns; ++i)
+                made.figures[std::size_t(i)].push_back(words[i + 1].toDouble());
+            made.rest = words.mid(columns + 1);
+            std::printf("  run %d: %s\n", run + 1, qPrintable(words.mid(1).join(QStringLiteral("  "))));
+            std::fflush(stdout);
+        }
+    }
+    return made;
+}
+
 int benchRuns()
 {
     bool given = false;

@@ -196,32 +196,20 @@ void estateWindowBench(const char* program, int items)
                 qPrintable(english.toString(items)), qPrintable(bench::loadAverage()));
     std::fflush(stdout);
     constexpr int columns = 9;
-    std::vector<std::vector<double>> figures(columns);
     const int runs = bench::benchRuns();
-    QStringList named;
+    bench::ChildRuns made;
     try {
         QTemporaryDir folder;
         const QStringList common{QString::number(items), folder.path()};
         bench::childOutput(program, QStringList{QString::fromLatin1(sweepChildArgument), QStringLiteral("make")} + common,
                            3600 * 1000);
-        for (int run = 0; run < runs; ++run) {
-            const QString output =
-                bench::childOutput(program, QStringList{QString::fromLatin1(estateWindowChildArgument)} + common, 3600 * 1000);
-            for (const QString& line : output.split(u'\n')) {
-                const QStringList words = line.split(u'\t');
-                if (words.size() < columns + 2 || words[0] != QLatin1String("@"))
-                    continue;
-                for (int i = 0; i < columns; ++i)
-                    figures[size_t(i)].push_back(words[i + 1].toDouble());
-                std::printf("  run %d: %s\n", run + 1, qPrintable(words.mid(1).join(QStringLiteral("  "))));
-                std::fflush(stdout);
-                named = words.mid(columns + 1);
-            }
-        }
+        made = bench::childRuns(program, QStringList{QString::fromLatin1(estateWindowChildArgument)} + common, columns, runs);
     } catch (const std::exception& error) {
         std::printf("  %s\n", error.what());
         return;
     }
+    const std::vector<std::vector<double>>& figures = made.figures;
+    const QStringList& named = made.rest;
     const auto median = [&](int i) { return bench::spreadOf(figures[size_t(i)]); };
     std::printf("  Medians of %d runs, each in a fresh process (goals: UI gap <= 50 ms, peak <= 300 MB over idle, after "
                 "<= 50 MB over idle, Cancel <= 500 ms). Load average %s at the end.\n",
