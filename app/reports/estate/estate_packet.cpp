@@ -252,8 +252,12 @@ ReportWriter estateReportWriter(std::shared_ptr<const layout::PdfFonts> fonts, E
                                                                          const ProgressCallback&) {
         return finished(runOnWorker([fonts, input, items = std::move(items), path, cancel]() mutable {
             input.items = std::move(items);
-            const std::shared_ptr<const layout::Document> document = estateDocument(input);
-            input = {};
+            std::shared_ptr<const layout::Document> document = estateDocument(input);
+            // A document of thousands of items takes seconds to free: another worker frees it,
+            // so that the job answers at once, a cancel too.
+            const auto release = qScopeGuard([&document] { releaseOnWorker(std::move(document)); });
+            releaseOnWorker(std::exchange(input, {}));
+            cancel.throwIfRequested();
             writeFile(path, layout::writePdf(*document, *fonts, cancel).bytes);
         }));
     };
