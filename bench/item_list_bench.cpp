@@ -496,9 +496,12 @@ void itemListBench(const char* program, const std::vector<int>& itemCounts)
                         "50,000)\n",
                         kTapAfterUnlockMs, text(firsts).constData(), text(gaps).constData(), kLaterOpenings + 1,
                         text(laters).constData());
+            const auto megabytes = [](const std::vector<double>& runs) {
+                return bench::describe(bench::spreadOf(runs), "MB", 0).toUtf8();
+            };
             std::printf("  memory with the notifications tab, the list, a new and an edit form and the item picker "
-                        "open: peak %s MB, held %s MB (goal <= 500 MB at 50,000)\n",
-                        text(peaks).constData(), text(held).constData());
+                        "open: peak %s, held %s (goal <= 500 MB at 50,000)\n",
+                        megabytes(peaks).constData(), megabytes(held).constData());
         } catch (const std::exception& error) {
             std::printf("Item list's first opening after an unlock at %d items: %s\n", items, error.what());
         }

@@ -7,10 +7,13 @@
 #include "app/models/record_helpers.h"
 
 #include <QHash>
+#include <QObject>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace models {
 
@@ -265,6 +268,62 @@ private:
     QHash<qint64, QString> rowidOf_;
 };
 
+// The rows of one kind kept for as long as the database worker lives, whichever list asks for
+// them: a list opened again, or one of another section of the same kind, reads again only the rows
+// written since the read before, not the whole table. It gathers the marks of every write to the
+// kind's table on the thread that announces them (the worker, before the write's future
+// completes), so a read that runs after a write always sees the write's marks.
+class KeptListRows : public QObject {
+public:
+    KeptListRows(data::DatabaseWorker& worker, const TableItemKind& kind, const data::TableDeclaration& table)
+        : QObject(&worker), reader_(kind, table), table_(QSet<QString>{table.sqlName()}),
+          pending_(data::TableMarks::whole(table_))
+    {
+        setObjectName(nameFor(kind));
+        connect(
+            &worker, &data::DatabaseWorker::tablesUpdated, this,
+            [this](const data::TableMarks& marks) {
+                if (!marks.touches(table_))
+                    return;
+                std::lock_guard lock(mutex_);
+                pending_.add(marks.of(table_));
+            },
+            Qt::DirectConnection);
+    }
+
+    static QString nameFor(const TableItemKind& kind) { return QStringLiteral("kept-list-rows-") + kind.id(); }
+    bool readOnce() const { return readOnce_; }
+
+    // On the worker only, one call at a time. A read that fails leaves its marks for the next.
+    ListRowsRead read(data::Connection& connection)
+    {
+        data::TableMarks marks;
+        {
+            std::lock_guard lock(mutex_);
+            marks = std::exchange(pending_, {});
+        }
+        try {
+            ListRowsRead read = reader_.read(connection, marks);
+            readOnce_ = true;
+            read.after = generation_;
+            read.generation = ++generation_;
+            return read;
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            pending_.add(marks);
+            throw;
+        }
+    }
+
+private:
+    ListRowsReader reader_;
+    const QSet<QString> table_;
+    std::mutex mutex_;
+    data::TableMarks pending_;
+    quint64 generation_ = 0;
+    std::atomic<bool> readOnce_ = false;
+};
+
 } // namespace
 
 QStringList listRowKeys(const TableItemKind& kind)
@@ -360,6 +419,31 @@ ListRowsReading listRowsReading(data::AppDatabase& database, const TableItemKind
 {
     auto reader = std::make_shared<ListRowsReader>(kind, kind.table(database));
     return [reader](data::Connection& connection, const data::TableMarks& marks) { return reader->read(connection, marks); };
+}
+
+namespace {
+
+KeptListRows* keptListRows(data::AppDatabase& database, const TableItemKind& kind)
+{
+    data::DatabaseWorker& worker = database.worker();
+    auto* kept = worker.findChild<KeptListRows*>(KeptListRows::nameFor(kind), Qt::FindDirectChildrenOnly);
+    if (!kept)
+        kept = new KeptListRows(worker, kind, kind.table(database));
+    return kept;
+}
+
+} // namespace
+
+bool keptListRowsRead(data::AppDatabase& database, const TableItemKind& kind)
+{
+    return keptListRows(database, kind)->readOnce();
+}
+
+ListRowsReading keptListRowsReading(data::AppDatabase& database, const TableItemKind& kind)
+{
+    KeptListRows* kept = keptListRows(database, kind);
+    // The worker outlives every job it runs, and so the rows it keeps.
+    return [kept](data::Connection& connection, const data::TableMarks&) { return kept->read(connection); };
 }
 
 std::unique_ptr<data::LiveQuery<ListRows>> watchListRows(data::AppDatabase& database, const TableItemKind& kind,

@@ -73,6 +73,10 @@ struct ListRowsRead {
     // the rows that were not among those of the read before (new, or changed), in the list's order.
     ListRows gone;
     ListRows came;
+    // A reading kept for every list of a kind (keptListRowsReading) counts its reads: gone and
+    // came are the changes since the read of that number.
+    quint64 after = 0;
+    quint64 generation = 0;
 };
 
 // The kind's active rows with their search texts, in the list's order, read again after every
@@ -85,5 +89,11 @@ std::unique_ptr<data::LiveQuery<ListRows>> watchListRows(data::AppDatabase& data
 // at a time.
 using ListRowsReading = std::function<ListRowsRead(data::Connection&, const data::TableMarks&)>;
 ListRowsReading listRowsReading(data::AppDatabase& database, const TableItemKind& kind);
+// The same read, kept for as long as the database worker lives and shared by every list of the
+// kind: it reads again the rows written since its last read, whoever asked for that one, and
+// ignores the marks it is given. Made on the UI thread; read on the worker only.
+ListRowsReading keptListRowsReading(data::AppDatabase& database, const TableItemKind& kind);
+// Whether that reading has read the kind's rows once: its next read is of what changed since.
+bool keptListRowsRead(data::AppDatabase& database, const TableItemKind& kind);
 
 } // namespace models

@@ -188,7 +188,7 @@ TEST_F(DatabaseWorkerTest, markedLiveQuery_getsTheRowsWrittenSinceItsLastRun)
     // A failed run: the next one reads every row.
     *failNext = true;
     write("guns", "d");
-    ASSERT_TRUE(failed.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, 5000));
     write("guns", "e");
     ASSERT_TRUE(QTest::qWaitFor([&] { return query.value() == 5; }, 5000));
     EXPECT_TRUE(runs->back().whole);

@@ -250,7 +250,11 @@ const ListRow* SectionRows::rowOf(const QString& id) const
     return found != byId.end() && (*found)->id == id ? *found : nullptr;
 }
 
-SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section, models::ListRows rows)
+namespace {
+
+// The section's rows made anew from the kind's rows.
+std::shared_ptr<SectionRows> madeFrom(const models::TableItemKind& kind, const models::HomeSection& section,
+                                      models::ListRows rows)
 {
     auto made = std::make_shared<SectionRows>();
     // The rows come in the list's order; the section keeps its own.
@@ -285,11 +289,22 @@ SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::Home
     return made;
 }
 
+} // namespace
+
+SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section, models::ListRows rows)
+{
+    return madeFrom(kind, section, std::move(rows));
+}
+
 SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section,
                            const models::ListRowsRead& read, const SectionRowsPtr& before)
 {
-    if (!before || read.first || read.gone.size() + read.came.size() > before->rows.size() / 8 + 16)
-        return sectionRows(kind, section, read.rows);
+    if (!before || read.first || read.after != before->generation ||
+        read.gone.size() + read.came.size() > before->rows.size() / 8 + 16) {
+        std::shared_ptr<SectionRows> made = madeFrom(kind, section, read.rows);
+        made->generation = read.generation;
+        return made;
+    }
     QSet<const ListRow*> gone;
     gone.reserve(qsizetype(read.gone.size()));
     for (const models::ListRowPtr& row : read.gone)
@@ -300,6 +315,7 @@ SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::Home
             came.push_back(row);
 
     auto made = std::make_shared<SectionRows>();
+    made->generation = read.generation;
     made->patchedFrom = before.get();
     const std::size_t count = before->rows.size() + came.size();
     made->held.reserve(count);
@@ -372,9 +388,10 @@ SectionRowsReading sectionRowsReading(data::AppDatabase& database, const models:
                                       models::HomeSection section)
 {
     // Copies of the reading share what it keeps between calls.
-    return [kind = &kind, section = std::move(section), read = models::listRowsReading(database, kind),
+    return [kind = &kind, section = std::move(section), read = models::keptListRowsReading(database, kind),
             last = std::make_shared<SectionRowsPtr>()](data::Connection& connection, const data::TableMarks& marks) {
-        *last = sectionRows(*kind, section, read(connection, marks), *last);
+        const models::ListRowsRead rows = read(connection, marks);
+        *last = sectionRows(*kind, section, rows, *last);
         return *last;
     };
 }

@@ -99,6 +99,8 @@ struct SectionRows {
     // Patched from the rows at patchedFrom (only compared, never followed): the place here of each
     // row there (-1 for a row gone) and the places of the rows that came, ascending. Else null.
     const SectionRows* patchedFrom = nullptr;
+    // The read of the kind's kept rows these follow (models::ListRowsRead::generation).
+    quint64 generation = 0;
     std::vector<int> placeOfOld;
     std::vector<int> cameAt;
 

@@ -122,12 +122,16 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
     const models::TableItemKind* listed = &kind_;
     const data::TableDeclaration* table = &kind_.table(database);
     const models::HomeSection shown = section_;
-    QFuture<SectionRowsPtr> firstRows = database.run([listed, table, shown](data::Connection& connection) {
-        return sectionRows(*listed, shown, models::listRowsOn(connection, *listed, *table));
-    });
-    runDetached(readFirstRows(this, firstRows));
-    // After a write the rows it marked are read again, and the section's rows of the read before
-    // (kept here, on the worker) are patched with them.
+    // Until the kind's rows have been read once with their search texts (kept for every list of
+    // the kind), the slim rows come first.
+    if (!models::keptListRowsRead(database, kind_)) {
+        QFuture<SectionRowsPtr> firstRows = database.run([listed, table, shown](data::Connection& connection) {
+            return sectionRows(*listed, shown, models::listRowsOn(connection, *listed, *table));
+        });
+        runDetached(readFirstRows(this, firstRows));
+    }
+    // The kind's rows kept on the worker are read again where writes marked them, and the
+    // section's rows of the read before are patched with them.
     rowsQuery_ = std::make_unique<data::LiveQuery<SectionRowsPtr>>(
         database.worker(), QSet<QString>{table->sqlName()},
         data::LiveQuery<SectionRowsPtr>::MarkedQuery(sectionRowsReading(database, kind_, section_)), this);

@@ -54,10 +54,11 @@ protected:
     // The rows of a read of everything, made afresh.
     ui::SectionRowsPtr wholeRead(const models::TableItemKind& kind, const models::HomeSection& section)
     {
-        const ui::SectionRowsReading read = ui::sectionRowsReading(fixture.db, kind, section);
+        const models::ListRowsReading read = models::listRowsReading(fixture.db, kind);
         const QSet<QString> tables{kind.table(fixture.db).sqlName()};
-        return runOn(fixture.db, [read, tables](data::Connection& connection) {
-            return read(connection, data::TableMarks::whole(tables));
+        const models::TableItemKind* listed = &kind;
+        return runOn(fixture.db, [read, tables, listed, section](data::Connection& connection) {
+            return ui::sectionRows(*listed, section, read(connection, data::TableMarks::whole(tables)).rows);
         });
     }
 
@@ -253,6 +254,59 @@ TEST_F(SectionRowsPatchTest, theLiveRowsAfterEveryKindOfWriteAreTheRowsOfAWholeR
             }
         }
     }
+}
+
+// A list opened again, or a list of another section of the kind, does not read the kind's rows
+// whole again: the rows kept since the last list read them are read again where writes marked
+// them, also the writes made while no list was open.
+TEST_F(SectionRowsPatchTest, aListOpenedAgainReadsOnlyTheRowsWrittenSinceTheLastListReadThem)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    const data::SyncRepository repo = kind.repo(fixture.db);
+    QStringList ids = fill(kind, 300, QStringLiteral("Kept"));
+    const QSet<QString> tables{kind.table(fixture.db).sqlName()};
+    const auto readOnce = [&](const models::ListRowsReading& read) {
+        return runOn(fixture.db, [read, tables](data::Connection& connection) {
+            return read(connection, data::TableMarks::whole(tables));
+        });
+    };
+    EXPECT_FALSE(models::keptListRowsRead(fixture.db, kind));
+    const models::ListRowsRead first = readOnce(models::keptListRowsReading(fixture.db, kind));
+    EXPECT_TRUE(first.first);
+    EXPECT_EQ(first.rows.size(), 300u);
+    EXPECT_TRUE(models::keptListRowsRead(fixture.db, kind));
+
+    // Written with no list open: one new, one changed, one deleted.
+    ids << await(repo.save(recordOf(kind, 900, QStringLiteral("Later"))));
+    await(repo.save(Record{{"id", ids[5]}, {"notes", "Changed while no list was open"}}));
+    await(repo.softDelete(ids[6]));
+
+    const models::ListRowsRead again = readOnce(models::keptListRowsReading(fixture.db, kind));
+    EXPECT_FALSE(again.first);
+    EXPECT_EQ(again.after, first.generation);
+    EXPECT_EQ(again.came.size(), 2u);
+    EXPECT_EQ(again.gone.size(), 2u);
+    const models::ListRowsRead whole = readOnce(models::listRowsReading(fixture.db, kind));
+    ASSERT_EQ(again.rows.size(), whole.rows.size());
+    for (size_t i = 0; i < whole.rows.size(); ++i)
+        EXPECT_EQ(described(*again.rows[i]).toStdString(), described(*whole.rows[i]).toStdString()) << i;
+    // The rows no write touched are those of the first read.
+    int kept = 0;
+    for (const models::ListRowPtr& row : again.rows)
+        kept += std::find(first.rows.begin(), first.rows.end(), row) != first.rows.end();
+    EXPECT_EQ(kept, 298);
+
+    // A section's rows made from the first read are not patched with a read that follows another.
+    models::HomeSection firearms;
+    firearms.id = QStringLiteral("firearms");
+    firearms.kindId = kind.id();
+    const ui::SectionRowsPtr fromFirst = ui::sectionRows(kind, firearms, first, nullptr);
+    EXPECT_EQ(fromFirst->generation, first.generation);
+    const ui::SectionRowsPtr fromAgain = ui::sectionRows(kind, firearms, again, fromFirst);
+    EXPECT_NE(fromAgain->patchedFrom, nullptr);
+    const ui::SectionRowsPtr skipped = ui::sectionRows(kind, firearms, again, ui::sectionRows(kind, firearms, whole.rows));
+    EXPECT_EQ(skipped->patchedFrom, nullptr);
+    EXPECT_EQ(skipped->generation, again.generation);
 }
 
 } // namespace
