@@ -193,19 +193,15 @@ int makeUnlockCollection(int items, const QString& folder)
     return 0;
 }
 
-// One run, as a person meets it: the program started over the collection behind its lock, the PIN
-// typed, the firearms' tile tapped kTapAfterUnlockMs after the unlock, until the list's rows are
-// painted; then closed and opened again, a second apart, the last of those openings standing for
-// a program long unlocked. Prints the first opening, the UI thread's longest own gap through it
-// and the later opening, in milliseconds.
-int openAfterUnlock(int items, const QString& folder)
+// The program started in the window over the collection in the data home given, behind its lock,
+// and the PIN typed until it unlocks; none when it could not start.
+std::unique_ptr<AppView> unlockedProgram(QMainWindow& window, const QString& folder)
 {
     using namespace bench::sweep;
-    QMainWindow window;
     window.resize(1280, 800);
-    auto view = AppView::create(window.size(), {}, keptKeyOptions(folder));
+    std::unique_ptr<AppView> view = AppView::create(window.size(), {}, keptKeyOptions(folder));
     if (!view)
-        return 1;
+        return nullptr;
     window.setCentralWidget(view->widget());
     window.show();
     ui::OxvaleApp* root = view->root();
@@ -215,6 +211,22 @@ int openAfterUnlock(int items, const QString& folder)
     typeInto(field, kPin);
     press(Qt::Key_Return, field);
     waitUntil(QStringLiteral("the unlock"), [&] { return root->screen() == ui::OxvaleApp::Screen::unlocked; });
+    return view;
+}
+
+// One run, as a person meets it: the program started over the collection behind its lock, the PIN
+// typed, the firearms' tile tapped kTapAfterUnlockMs after the unlock, until the list's rows are
+// painted; then closed and opened again, a second apart, the last of those openings standing for
+// a program long unlocked. Prints the first opening, the UI thread's longest own gap through it
+// and the later opening, in milliseconds.
+int openAfterUnlock(int items, const QString& folder)
+{
+    using namespace bench::sweep;
+    QMainWindow window;
+    const std::unique_ptr<AppView> view = unlockedProgram(window, folder);
+    if (!view)
+        return 1;
+    ui::OxvaleApp* root = view->root();
     runFor(kTapAfterUnlockMs);
 
     const auto openList = [&](double* ownGapMs) {
@@ -262,17 +274,10 @@ int memoryWithScreensOpen(int items, const QString& folder)
 {
     using namespace bench::sweep;
     QMainWindow window;
-    window.resize(1280, 800);
-    auto view = AppView::create(window.size(), {}, keptKeyOptions(folder));
+    const std::unique_ptr<AppView> view = unlockedProgram(window, folder);
     if (!view)
         return 1;
-    window.setCentralWidget(view->widget());
-    window.show();
     ui::OxvaleApp* root = view->root();
-    QWidget* field = waitShown(root, QStringLiteral("pinEdit"));
-    typeInto(field, kPin);
-    press(Qt::Key_Return, field);
-    waitUntil(QStringLiteral("the unlock"), [&] { return root->screen() == ui::OxvaleApp::Screen::unlocked; });
 
     click(root, QStringLiteral("home-tab-notifications"));
     auto* notifications = root->findChild<ui::NotificationsScreen*>(QStringLiteral("notifications-screen"));
