@@ -2,6 +2,7 @@
 #include "bench/item_list_bench.h"
 
 #include "app/app_state.h"
+#include "app/app_view.h"
 #include "app/data/photo_repository.h"
 #include "app/data/table_writes.h"
 #include "app/data/tables/photos.h"
@@ -12,11 +13,19 @@
 #include "app/services/trust_store.h"
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
+#include "app/ui/screens/home/notifications_screen.h"
+#include "app/ui/screens/items/item_form_screen.h"
+#include "app/ui/screens/picker/item_picker_screen.h"
 #include "app/ui/shell/navigator.h"
+#include "app/ui/shell/oxvale_app.h"
 #include "bench/child_figures.h"
+#include "bench/file_key_store.h"
 #include "bench/process_memory.h"
 #include "bench/list_window.h"
 #include "bench/repeated.h"
+#include "bench/sweep_driver.h"
+#include "bench/task_result.h"
+#include "tests/support/ui_gap_watch.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -28,12 +37,16 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -138,11 +151,183 @@ double bareRead(data::AppDatabase& database, const QStringList& keys)
     return waitFor(reading);
 }
 
+// ---- The first opening after an unlock ---------------------------------------------------------
+
+const QString kPin = QStringLiteral("2468");
+constexpr int kUnlockRuns = 5;
+// How long after the unlock the list is first opened: a person who unlocks and goes straight to
+// the list.
+constexpr int kTapAfterUnlockMs = 2'000;
+// The openings after the first in the same run; the last stands for a program long unlocked.
+constexpr int kLaterOpenings = 4;
+constexpr int kMemoryRuns = 3;
+
+AppState::Options keptKeyOptions(const QString& folder)
+{
+    AppState::Options options;
+    options.store = std::make_shared<bench::FileKeyStore>(folder);
+    return options;
+}
+
+// The collection the unlock runs open, in the data home given: a PIN, the five trusts and the
+// firearms as the other figures have them.
+int makeUnlockCollection(int items, const QString& folder)
+{
+    AppState state(keptKeyOptions(folder));
+    bench::finished([](AppState* s) -> QCoro::Task<> {
+        co_await s->init();
+        if (s->status() == AppStatus::needsPinSetup)
+            co_await s->setInitialPin(kPin);
+        co_await s->acknowledgeStartupNotice();
+    }(&state));
+    if (state.status() != AppStatus::unlocked)
+        return 1;
+    QStringList trusts;
+    for (int t = 0; t < 5; ++t)
+        trusts << wait(state.trusts().save(data::Record{{"name", QStringLiteral("Trust %1").arg(t)}}));
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString picture = QDir(folder).filePath(QStringLiteral("cover.png"));
+    image.save(picture);
+    fill(state, items, trusts, picture);
+    return 0;
+}
+
+// The program started in the window over the collection in the data home given, behind its lock,
+// and the PIN typed until it unlocks; none when it could not start.
+std::unique_ptr<AppView> unlockedProgram(QMainWindow& window, const QString& folder)
+{
+    using namespace bench::sweep;
+    window.resize(1280, 800);
+    std::unique_ptr<AppView> view = AppView::create(window.size(), {}, keptKeyOptions(folder));
+    if (!view)
+        return nullptr;
+    window.setCentralWidget(view->widget());
+    window.show();
+    ui::OxvaleApp* root = view->root();
+    waitUntil(QStringLiteral("the lock screen"), [&] { return root->screen() == ui::OxvaleApp::Screen::locked; });
+    runFor(500);
+    QWidget* field = waitShown(root, QStringLiteral("pinEdit"));
+    typeInto(field, kPin);
+    press(Qt::Key_Return, field);
+    waitUntil(QStringLiteral("the unlock"), [&] { return root->screen() == ui::OxvaleApp::Screen::unlocked; });
+    return view;
+}
+
+// One run, as a person meets it: the program started over the collection behind its lock, the PIN
+// typed, the firearms' tile tapped kTapAfterUnlockMs after the unlock, until the list's rows are
+// painted; then closed and opened again, a second apart, the last of those openings standing for
+// a program long unlocked. Prints the first opening, the UI thread's longest own gap through it
+// and the later opening, in milliseconds.
+int openAfterUnlock(int items, const QString& folder)
+{
+    using namespace bench::sweep;
+    QMainWindow window;
+    const std::unique_ptr<AppView> view = unlockedProgram(window, folder);
+    if (!view)
+        return 1;
+    ui::OxvaleApp* root = view->root();
+    runFor(kTapAfterUnlockMs);
+
+    const auto openList = [&](double* ownGapMs) {
+        QWidget* tile = waitShown(root, QStringLiteral("home-cell-firearm"));
+        std::optional<UiGapWatch> watch(std::in_place);
+        QElapsedTimer timer;
+        timer.start();
+        tap(tile);
+        ui::ItemListScreen* screen = nullptr;
+        waitUntil(QStringLiteral("the list's rows"), [&] {
+            screen = qobject_cast<ui::ItemListScreen*>(root->navigator()->currentPage());
+            return screen && screen->model()->rowCount() == items;
+        });
+        screen->listView()->viewport()->repaint();
+        const double painted = millis(timer);
+        if (ownGapMs)
+            *ownGapMs = watch->longestOwnMs();
+        return painted;
+    };
+    const auto closeList = [&] {
+        QPointer<QWidget> page = root->navigator()->currentPage();
+        root->navigator()->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitUntil(QStringLiteral("the list gone"), [&] { return page.isNull(); });
+    };
+    double firstGap = 0;
+    const double first = openList(&firstGap);
+    double later = 0;
+    for (int i = 0; i < kLaterOpenings; ++i) {
+        closeList();
+        runFor(1'000);
+        later = openList(nullptr);
+    }
+    closeList();
+    std::printf("%.1f %.1f %.1f\n", first, firstGap, later);
+    std::fflush(stdout);
+    return 0;
+}
+
+// One run, as a person keeps the program: unlocked, the notifications tab shown, the firearms'
+// list opened and, on top of it, a new firearm's form, a firearm's edit form and the item picker,
+// each left open. Prints the process's peak resident memory and what it holds with all of them
+// open, in megabytes.
+int memoryWithScreensOpen(int items, const QString& folder)
+{
+    using namespace bench::sweep;
+    QMainWindow window;
+    const std::unique_ptr<AppView> view = unlockedProgram(window, folder);
+    if (!view)
+        return 1;
+    ui::OxvaleApp* root = view->root();
+
+    click(root, QStringLiteral("home-tab-notifications"));
+    auto* notifications = root->findChild<ui::NotificationsScreen*>(QStringLiteral("notifications-screen"));
+    waitUntil(QStringLiteral("the notifications list"), [&] { return notifications && notifications->hasPair(); });
+    click(root, QStringLiteral("home-tab-collection"));
+
+    tap(waitShown(root, QStringLiteral("home-cell-firearm")));
+    ui::ItemListScreen* list = nullptr;
+    waitUntil(QStringLiteral("the list's rows"), [&] {
+        list = qobject_cast<ui::ItemListScreen*>(root->navigator()->currentPage());
+        return list && list->model()->rowCount() == items && list->isLoaded();
+    });
+    const QString editedId = list->model()->shownRow(0)->id;
+
+    AppState& state = view->state();
+    auto* added = new ui::ItemFormScreen(state, models::firearmKind());
+    (void)root->navigator()->push(added);
+    waitUntil(QStringLiteral("the new firearm's form"), [&] { return added->isLoaded(); });
+    const std::optional<data::Record> record = wait(models::firearmKind().repo(*state.db()).getOne(editedId));
+    if (!record)
+        return 1;
+    auto* edited = new ui::ItemFormScreen(state, models::firearmKind(), {}, std::nullopt, *record);
+    (void)root->navigator()->push(edited);
+    waitUntil(QStringLiteral("the edit form"), [&] { return edited->isLoaded(); });
+    auto* picker = new ui::ItemPickerScreen(QStringLiteral("Choose items"), {&models::firearmKind()},
+                                            [](int count) { return QStringLiteral("Done (%1)").arg(count); });
+    (void)root->navigator()->push(picker);
+    waitUntil(QStringLiteral("the picker's rows"), [&] { return picker->isLoaded(); });
+    runFor(2'000);
+    std::printf("%.1f %.1f\n", bench::lifetimePeakMegabytes(), bench::residentMegabytes());
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int itemListChild(int argc, char** argv)
 {
     const int items = argc > 2 ? std::atoi(argv[2]) : 10'000;
+    if (argc > 4) {
+        // A run of the first opening after an unlock, in the data home given.
+        const QByteArray mode = argv[3];
+        const QString folder = QString::fromLocal8Bit(argv[4]);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("XDG_DATA_HOME", folder.toUtf8());
+        QApplication application(argc, argv);
+        if (mode == "make")
+            return makeUnlockCollection(items, folder);
+        return mode == "memory" ? memoryWithScreensOpen(items, folder) : openAfterUnlock(items, folder);
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     bench::BenchCollection collection;
@@ -285,4 +470,46 @@ int itemListChild(int argc, char** argv)
 void itemListBench(const char* program, const std::vector<int>& itemCounts)
 {
     bench::printChildPerCount(program, itemListChildArgument, itemCounts, "Item list");
+    // The first opening after an unlock: a program of its own each run, over one collection.
+    for (const int items : itemCounts) {
+        try {
+            QTemporaryDir folder;
+            const QStringList common{QString::fromLatin1(itemListChildArgument), QString::number(items)};
+            bench::childOutput(program, common + QStringList{QStringLiteral("make"), folder.path()}, 1'800'000);
+            std::vector<double> firsts;
+            std::vector<double> gaps;
+            std::vector<double> laters;
+            for (int run = 0; run < kUnlockRuns; ++run) {
+                const QStringList figures = bench::childFigures(
+                    program, common + QStringList{QStringLiteral("open"), folder.path()}, 3, 600'000);
+                firsts.push_back(figures[0].toDouble());
+                gaps.push_back(figures[1].toDouble());
+                laters.push_back(figures[2].toDouble());
+            }
+            std::vector<double> peaks;
+            std::vector<double> held;
+            for (int run = 0; run < kMemoryRuns; ++run) {
+                const QStringList figures = bench::childFigures(
+                    program, common + QStringList{QStringLiteral("memory"), folder.path()}, 2, 600'000);
+                peaks.push_back(figures[0].toDouble());
+                held.push_back(figures[1].toDouble());
+            }
+            const auto text = [](const std::vector<double>& runs) { return bench::describe(bench::spreadOf(runs)).toUtf8(); };
+            std::printf("Item list over %d firearms, started behind the lock in a program of its own each run\n", items);
+            std::printf("  first opening after an unlock (tapped %d ms after it, until its rows are painted) %s, the UI "
+                        "thread's longest own gap through it %s; the %d. opening in the same run %s (goal <= 300 ms at "
+                        "50,000)\n",
+                        kTapAfterUnlockMs, text(firsts).constData(), text(gaps).constData(), kLaterOpenings + 1,
+                        text(laters).constData());
+            const auto megabytes = [](const std::vector<double>& runs) {
+                return bench::describe(bench::spreadOf(runs), "MB", 0).toUtf8();
+            };
+            std::printf("  memory with the notifications tab, the list, a new and an edit form and the item picker "
+                        "open: peak %s, held %s (goal <= 500 MB at 50,000)\n",
+                        megabytes(peaks).constData(), megabytes(held).constData());
+        } catch (const std::exception& error) {
+            std::printf("Item list's first opening after an unlock at %d items: %s\n", items, error.what());
+        }
+        std::fflush(stdout);
+    }
 }

@@ -105,24 +105,24 @@ int Connection::changes() const
 
 void Connection::markUpdated(const QString& table)
 {
-    updated_.insert(table);
+    marks_.markTable(table);
 }
 
-QSet<QString> Connection::takeUpdatedTables()
+TableMarks Connection::takeMarks()
 {
-    hookedNames_.clear();
-    return std::exchange(updated_, {});
+    return std::exchange(marks_, {});
 }
 
-void Connection::onUpdate(void* self, int, const char*, const char* table, qint64)
+void Connection::onUpdate(void* self, int, const char*, const char* table, qint64 rowid)
 {
     auto* connection = static_cast<Connection*>(self);
-    for (const QByteArray& named : connection->hookedNames_) {
-        if (named == table)
+    for (const auto& [named, name] : connection->hookedNames_) {
+        if (named == table) {
+            connection->marks_.markRow(name, rowid);
             return;
+        }
     }
-    connection->hookedNames_.emplace_back(table);
-    connection->updated_.insert(QString::fromUtf8(table));
+    connection->marks_.markRow(connection->hookedNames_.emplace_back(table, QString::fromUtf8(table)).second, rowid);
 }
 
 int Connection::onAuthorize(void* self, int action, const char* table, const char*, const char*, const char*)
@@ -139,11 +139,13 @@ int Connection::onAuthorize(void* self, int action, const char* table, const cha
     // delete authorisation keeps the rows being deleted one by one, so every delete is seen.
     // The statement itself still runs.
     if (action == SQLITE_DELETE && table && qstrncmp(table, "sqlite_", 7) != 0) {
-        connection->updated_.insert(QString::fromUtf8(table));
+        // A dropped table's rows go without a word each.
         if (connection->droppingTable_ == table) {
+            connection->marks_.markTable(QString::fromUtf8(table));
             connection->droppingTable_.clear();
             return SQLITE_OK;
         }
+        connection->marks_.touch(QString::fromUtf8(table));
         return SQLITE_IGNORE;
     }
     return SQLITE_OK;

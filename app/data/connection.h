@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/statement.h"
+#include "app/data/table_marks.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,8 +14,8 @@ struct sqlite3;
 
 namespace data {
 
-// One SQLite connection. It remembers which tables the statements run on it have written, so
-// the database worker can tell live queries to run again. Only one thread at a time may use it:
+// One SQLite connection. It remembers which rows of which tables the statements run on it have
+// written, so the database worker can tell live queries what to read again. Only one thread at a time may use it:
 // SQLite does not lock it around each call.
 class Connection {
 public:
@@ -40,9 +41,12 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
 
-    // Marks tables as written, in addition to what SQLite reports itself.
+    // Marks every row of the table as written, in addition to what SQLite reports row by row:
+    // for a write whose rows SQLite does not report (a file put in place) or are too many to
+    // read one by one.
     void markUpdated(const QString& table);
-    QSet<QString> takeUpdatedTables();
+    // What was written since the last call.
+    TableMarks takeMarks();
 
     sqlite3* handle() const { return db_; }
 
@@ -56,10 +60,10 @@ private:
     static int onAuthorize(void* self, int action, const char* a, const char* b, const char* c, const char* d);
 
     sqlite3* db_ = nullptr;
-    QSet<QString> updated_;
-    // The names the update hook has put into updated_ since it was last taken, as SQLite gives
-    // them: a row written to a table already named costs a compare, not a new text.
-    std::vector<QByteArray> hookedNames_;
+    TableMarks marks_;
+    // The names the update hook has met, as SQLite gives them, with their text: a row written to
+    // a table already met costs a compare, not a new text.
+    std::vector<std::pair<QByteArray, QString>> hookedNames_;
     QHash<QString, sqlite3_stmt*> idle_;
     QByteArray droppingTable_; // the table a DROP statement being prepared removes
     int transactionDepth_ = 0;

@@ -123,7 +123,7 @@ private:
             throw;
         }
         // What the set-up wrote (a new schema) is not news to anyone.
-        connection_.takeUpdatedTables();
+        connection_.takeMarks();
     }
 
     const QString path_;
@@ -176,15 +176,15 @@ void DatabaseWorker::announceWrites(Connection& connection)
 {
     if (connection.inTransaction())
         return;
-    const QSet<QString> tables = connection.takeUpdatedTables();
-    if (!tables.isEmpty())
-        emit tablesUpdated(tables);
+    const TableMarks marks = connection.takeMarks();
+    if (!marks.isEmpty())
+        emit tablesUpdated(marks);
 }
 
 void DatabaseWorker::markTablesUpdated(const QSet<QString>& tables)
 {
     if (!tables.isEmpty())
-        emit tablesUpdated(tables);
+        emit tablesUpdated(TableMarks::whole(tables));
 }
 
 } // namespace data

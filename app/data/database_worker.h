@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/connection.h"
+#include "app/data/table_marks.h"
 
 #include <QFuture>
 #include <QObject>
@@ -16,8 +17,9 @@
 namespace data {
 
 // The one thread that owns the SQLite connection. Jobs run in the order they were given; the file
-// is opened (and its open steps run) when the first job arrives. After a job that wrote, the tables
-// it touched are announced on the thread that owns this object, before its future completes.
+// is opened (and its open steps run) when the first job arrives. After a job that wrote, what it
+// wrote (the tables, and in each the rows) is announced on the thread that owns this object,
+// before its future completes; a transaction's writes once it ends.
 // What its jobs made is given back to it to be freed (release) between its jobs.
 class DatabaseWorker : public QObject {
     Q_OBJECT
@@ -77,11 +79,12 @@ public:
     // thread. Later jobs fail.
     void close();
 
-    // Announces a change to tables that SQLite did not report (for example a restored file).
+    // Announces a change to every row of tables that SQLite did not report (for example a
+    // restored file).
     void markTablesUpdated(const QSet<QString>& tables);
 
 signals:
-    void tablesUpdated(const QSet<QString>& tables);
+    void tablesUpdated(const data::TableMarks& marks);
 
 private:
     // The thread with its queue of jobs, the open steps and the connection it owns.

@@ -3,12 +3,18 @@
 namespace data {
 
 LiveQueryBase::LiveQueryBase(DatabaseWorker& worker, QSet<QString> tables, QObject* parent)
-    : QObject(parent), worker_(&worker), tables_(std::move(tables))
+    : QObject(parent), worker_(&worker), tables_(std::move(tables)), marks_(TableMarks::whole(tables_))
 {
     connect(&worker, &DatabaseWorker::tablesUpdated, this, &LiveQueryBase::onTablesUpdated);
 }
 
 void LiveQueryBase::refresh()
+{
+    marks_.add(TableMarks::whole(tables_));
+    run();
+}
+
+void LiveQueryBase::run()
 {
     if (running_) {
         stale_ = true;
@@ -23,13 +29,21 @@ void LiveQueryBase::runFinished()
 {
     running_ = false;
     if (stale_)
-        refresh();
+        run();
 }
 
-void LiveQueryBase::onTablesUpdated(const QSet<QString>& tables)
+void LiveQueryBase::runFailed()
 {
-    if (tables.intersects(tables_))
-        refresh();
+    marks_.add(TableMarks::whole(tables_));
+    runFinished();
+}
+
+void LiveQueryBase::onTablesUpdated(const TableMarks& marks)
+{
+    if (!marks.touches(tables_))
+        return;
+    marks_.add(marks.of(tables_));
+    run();
 }
 
 } // namespace data

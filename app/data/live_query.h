@@ -16,15 +16,17 @@
 
 namespace data {
 
-// The part of a live query that needs no template: it listens for table marks and says when a
-// fresh result (or a failure) has arrived. Lives on the UI thread.
+// The part of a live query that needs no template: it listens for table marks, gathers those of
+// its tables for its next run, and says when a fresh result (or a failure) has arrived. Lives on
+// the UI thread.
 class LiveQueryBase : public QObject {
     Q_OBJECT
 public:
     LiveQueryBase(DatabaseWorker& worker, QSet<QString> tables, QObject* parent);
 
     const QSet<QString>& tables() const { return tables_; }
-    // Runs the query now (again); a run already under way is followed by one more.
+    // Runs the query now (again), every row of its tables counting as changed; a run already
+    // under way is followed by one more.
     void refresh();
 
 signals:
@@ -34,13 +36,21 @@ signals:
 protected:
     virtual void startRun() = 0;
     void runFinished();
+    // A run failed: the next one counts every row as changed, as what this one was to read may be
+    // half read.
+    void runFailed();
+    // The marks of its tables gathered since the last run started, for the run starting now; the
+    // first run's mark every row of its tables.
+    TableMarks takeMarks() { return std::exchange(marks_, {}); }
 
     QPointer<DatabaseWorker> worker_;
 
 private:
-    void onTablesUpdated(const QSet<QString>& tables);
+    void onTablesUpdated(const TableMarks& marks);
+    void run();
 
     QSet<QString> tables_;
+    TableMarks marks_;
     bool running_ = false;
     bool stale_ = false;
 };
@@ -49,12 +59,25 @@ private:
 // to one of them. Each fresh result is kept and announced with updated(). What the worker made
 // goes back to it to be freed: a result replaced by a fresher one, and when the query goes, its
 // result, its last run's future and the query (with what it keeps between runs).
+//
+// A query that reads again only what changed takes the marks of its tables written since its
+// last run started (MarkedQuery): every row of them on the first run and after a failure, then
+// the rows each write marked. It keeps what it needs between runs itself, on the worker.
 template <class T>
 class LiveQuery : public LiveQueryBase {
 public:
     using Query = std::function<T(Connection&)>;
+    using MarkedQuery = std::function<T(Connection&, const TableMarks&)>;
 
     LiveQuery(DatabaseWorker& worker, QSet<QString> tables, Query query, QObject* parent = nullptr)
+        : LiveQuery(worker, std::move(tables),
+                    MarkedQuery([query = std::move(query)](Connection& connection, const TableMarks&) {
+                        return query(connection);
+                    }),
+                    parent)
+    {
+    }
+    LiveQuery(DatabaseWorker& worker, QSet<QString> tables, MarkedQuery query, QObject* parent = nullptr)
         : LiveQueryBase(worker, std::move(tables), parent), query_(std::move(query))
     {
         connect(&watcher_, &QFutureWatcherBase::finished, this, [this] { deliver(); });
@@ -76,7 +99,9 @@ protected:
     {
         if (!worker_)
             return;
-        watcher_.setFuture(worker_->run(query_));
+        watcher_.setFuture(worker_->run([query = query_, marks = takeMarks()](Connection& connection) {
+            return query(connection, marks);
+        }));
     }
 
 private:
@@ -89,10 +114,10 @@ private:
             runFinished();
             emit updated();
         } catch (const std::exception& error) {
-            runFinished();
+            runFailed();
             emit failed(QString::fromUtf8(error.what()));
         } catch (...) {
-            runFinished();
+            runFailed();
             emit failed(QStringLiteral("The query failed."));
         }
     }
@@ -105,7 +130,7 @@ private:
             worker_->release(std::move(held));
     }
 
-    Query query_;
+    MarkedQuery query_;
     QFutureWatcher<T> watcher_;
     std::optional<T> value_;
 };

@@ -7,10 +7,13 @@
 #include "app/models/record_helpers.h"
 
 #include <QHash>
+#include <QObject>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace models {
 
@@ -29,11 +32,12 @@ QString activeRowsClause(const data::TableDeclaration& table)
     return clause;
 }
 
-// The SELECT of the list's values, then the update time as stored, then the given columns.
+// The SELECT of the list's values, then the update time as stored and the rowid, then the given
+// columns.
 QString listSelect(const data::TableDeclaration& table, const data::SelectedColumns& values,
                    const data::SelectedColumns& more)
 {
-    return QStringLiteral("SELECT %1, \"updated_at\", %2 FROM %3 %4")
+    return QStringLiteral("SELECT %1, \"updated_at\", rowid, %2 FROM %3 %4")
         .arg(values.sqlList(), more.sqlList(), data::quoteIdentifier(table.sqlName()), activeRowsClause(table));
 }
 
@@ -60,19 +64,17 @@ void appendLowerCase(QByteArray& out, const QString& text)
     appendLowerCase(out, bytes.constData(), bytes.size());
 }
 
-// Reads the rows of one kind's list, keeping the rows of its last read: a row whose update time
-// and list values are as they were is that same row again; only the others are read whole. After
-// the first read only the list's values are read of every row, and the fields of the rows that
-// changed one by one, unless so many changed that one read of everything is quicker. Used on the
+// Reads the rows of one kind's list, keeping the rows of its last read. A read after a write reads
+// only the rows the write marked, each by its rowid: a row still active is made again, one no
+// longer there or no longer active leaves; every other row is the same shared row as before. A
+// read of every row (the first, after a write too large to mark row by row, or when most rows
+// were marked) keeps the rows whose update time and list values are as they were. Used on the
 // database worker only, one read at a time.
 class ListRowsReader {
 public:
     ListRowsReader(const TableItemKind& kind, const data::TableDeclaration& table)
-        : kind_(&kind), values_(table, listRowKeys(kind)), fields_(table, fieldKeys(kind)),
-          sql_(listSelect(table, values_, fields_)), slimSql_(listSelect(table, values_, data::SelectedColumns(table, {}))),
-          fieldsByIdSql_(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                             .arg(fields_.sqlList(), data::quoteIdentifier(table.sqlName()),
-                                  data::quoteIdentifier(table.columnByKey(idKey)->sqlName)))
+        : kind_(&kind), table_(table.sqlName()), values_(table, listRowKeys(kind)), fields_(table, fieldKeys(kind)),
+          sql_(listSelect(table, values_, fields_)), byRowidSql_(sql_ + QStringLiteral(" AND rowid = ?"))
     {
         for (const FieldSpec* field : kind.fields()) {
             fieldPlaces_.push_back(fields_.placeOf(field->key));
@@ -81,48 +83,30 @@ public:
         }
     }
 
-    ListRows read(data::Connection& connection)
+    ListRowsRead read(data::Connection& connection, const data::TableMarks& marks)
     {
-        made_.clear();
-        ListRows rows = previous_.isEmpty() ? readWhole(connection) : readChanges(connection);
-        QHash<QString, ListRowPtr> kept;
-        kept.reserve(qsizetype(rows.size()));
-        for (const ListRowPtr& row : rows)
-            kept.insert(row->id, row);
-        previous_ = std::move(kept);
-        ordered_ = inOrder(std::move(rows));
-        return ordered_;
+        const bool everyRow = !readOnce_ || marks.isWhole(table_) ||
+                              marks.rowCount(table_) > qsizetype(ordered_.size() / 8 + 16);
+        ListRowsRead read = everyRow ? readAll(connection) : readMarked(connection, marks.rows(table_));
+        read.first = !readOnce_;
+        readOnce_ = true;
+        read.rows = ordered_;
+        return read;
     }
 
 private:
-    // The rows in the list's order. The rows kept from the last read keep their order among
-    // themselves, so when few rows are new they are sorted alone and merged into the kept ones.
-    ListRows inOrder(ListRows rows) const
-    {
-        if (ordered_.empty() || made_.size() > rows.size() / 8 + 16) {
-            sortListRows(*kind_, rows);
-            return rows;
-        }
-        ListRows kept;
-        kept.reserve(rows.size());
-        for (const ListRowPtr& row : ordered_)
-            if (previous_.value(row->id) == row)
-                kept.push_back(row);
-        ListRows fresh = made_;
-        sortListRows(*kind_, fresh);
-        ListRows merged;
-        merged.reserve(rows.size());
-        std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(merged),
-                   listOrder(*kind_));
-        return merged;
-    }
+    // The columns of a row as read: its list values, update time, rowid, then its fields.
+    int stampColumn() const { return values_.size(); }
+    int rowidColumn() const { return values_.size() + 1; }
+    int firstField() const { return values_.size() + 2; }
 
-    // A row read of its list values whose fields are still to be read, and its place.
-    struct Changed {
-        size_t place;
-        data::Record record;
-        QString stamp;
-    };
+    ListRowPtr makeRow(const data::Statement& statement, data::Record record) const
+    {
+        ListRow made = makeListRow(*kind_, std::move(record), searchText(statement, firstField()));
+        made.stamp = statement.text(stampColumn());
+        made.rowid = statement.int64(rowidColumn());
+        return std::make_shared<const ListRow>(std::move(made));
+    }
 
     // Whether the row of the last read is the row read now: the same update time and list values.
     static bool asItWas(const ListRowPtr& row, const QString& stamp, const data::Record& record)
@@ -131,64 +115,102 @@ private:
     }
 
     // Every row with all its fields, keeping the unchanged rows of the last read.
-    ListRows readWhole(data::Connection& connection)
+    ListRowsRead readAll(data::Connection& connection)
     {
         data::Statement statement = connection.prepare(sql_);
-        const int stampColumn = values_.size();
-        const int firstField = stampColumn + 1;
         ListRows rows;
-        rows.reserve(size_t(previous_.size()));
+        rows.reserve(ordered_.size());
+        ListRows made;
+        QHash<QString, ListRowPtr> byId;
+        byId.reserve(qsizetype(ordered_.size()));
         while (statement.step()) {
             data::Record record = values_.record(statement);
-            const QString stamp = statement.text(stampColumn);
-            ListRowPtr row = previous_.value(record.value(idKey).toString());
-            if (!asItWas(row, stamp, record)) {
-                ListRow made = makeListRow(*kind_, std::move(record), searchText(statement, firstField));
-                made.stamp = stamp;
-                row = std::make_shared<const ListRow>(std::move(made));
-                made_.push_back(row);
+            const QString id = record.value(idKey).toString();
+            ListRowPtr row = byId_.value(id);
+            if (!asItWas(row, statement.text(stampColumn()), record) || row->rowid != statement.int64(rowidColumn())) {
+                row = makeRow(statement, std::move(record));
+                made.push_back(row);
             }
+            byId.insert(id, row);
             rows.push_back(std::move(row));
         }
-        return rows;
+        ListRowsRead read;
+        for (const ListRowPtr& row : ordered_)
+            if (byId.value(row->id) != row)
+                read.gone.push_back(row);
+        sortListRows(*kind_, made);
+        // Few rows new: the rows kept keep their order, and the new ones are merged in.
+        if (ordered_.empty() || made.size() > rows.size() / 8 + 16) {
+            sortListRows(*kind_, rows);
+            ordered_ = std::move(rows);
+        } else {
+            ordered_ = merged(read.gone, made);
+        }
+        byId_ = std::move(byId);
+        rowidOf_.clear();
+        rowidOf_.reserve(byId_.size());
+        for (const ListRowPtr& row : ordered_)
+            rowidOf_.insert(row->rowid, row->id);
+        read.came = std::move(made);
+        return read;
     }
 
-    // The list values of every row, and the fields of only the rows that changed since the last
-    // read.
-    ListRows readChanges(data::Connection& connection)
+    // The rows at the rowids marked: made again when still active, else gone from the list.
+    ListRowsRead readMarked(data::Connection& connection, const std::vector<qint64>& rowids)
     {
-        std::vector<Changed> changed;
-        ListRows rows;
-        rows.reserve(size_t(previous_.size()));
+        ListRows made;
         {
-            data::Statement statement = connection.prepare(slimSql_);
-            const int stampColumn = values_.size();
-            while (statement.step()) {
-                data::Record record = values_.record(statement);
-                QString stamp = statement.text(stampColumn);
-                ListRowPtr row = previous_.value(record.value(idKey).toString());
-                if (!asItWas(row, stamp, record))
-                    changed.push_back({rows.size(), std::move(record), std::move(stamp)});
-                rows.push_back(std::move(row));
+            data::Statement statement = connection.prepare(byRowidSql_);
+            for (const qint64 rowid : rowids) {
+                statement.reset();
+                statement.bind(1, rowid);
+                if (statement.step())
+                    made.push_back(makeRow(statement, values_.record(statement)));
             }
         }
-        if (changed.empty())
-            return rows;
-        // A restore or a large import: reading every field once beats looking up each row.
-        if (changed.size() > rows.size() / 8 + 16)
-            return readWhole(connection);
-        data::Statement fields = connection.prepare(fieldsByIdSql_);
-        for (Changed& row : changed) {
-            fields.reset();
-            fields.bind(1, row.record.value(idKey).toString());
-            if (!fields.step())
-                continue;
-            ListRow made = makeListRow(*kind_, std::move(row.record), searchText(fields, 0));
-            made.stamp = std::move(row.stamp);
-            rows[row.place] = std::make_shared<const ListRow>(std::move(made));
-            made_.push_back(rows[row.place]);
+        // What was at each rowid marked leaves, and so does an older row of an id that comes again.
+        ListRowsRead read;
+        const auto leave = [this, &read](const QString& id) {
+            const ListRowPtr row = byId_.take(id);
+            if (!row)
+                return;
+            if (rowidOf_.value(row->rowid) == id)
+                rowidOf_.remove(row->rowid);
+            read.gone.push_back(row);
+        };
+        for (const qint64 rowid : rowids)
+            if (const auto found = rowidOf_.constFind(rowid); found != rowidOf_.cend())
+                leave(QString(*found));
+        for (const ListRowPtr& row : made) {
+            leave(row->id);
+            byId_.insert(row->id, row);
+            rowidOf_.insert(row->rowid, row->id);
         }
-        std::erase(rows, nullptr);
+        sortListRows(*kind_, made);
+        ordered_ = merged(read.gone, made);
+        read.came = std::move(made);
+        return read;
+    }
+
+    // The rows of the last read but those gone, with the new rows (in the list's order) merged in.
+    ListRows merged(const ListRows& gone, const ListRows& made) const
+    {
+        QSet<const ListRow*> leaving;
+        leaving.reserve(qsizetype(gone.size()));
+        for (const ListRowPtr& row : gone)
+            leaving.insert(row.get());
+        ListRows rows;
+        rows.reserve(ordered_.size() + made.size());
+        const auto order = listOrder(*kind_);
+        auto next = made.begin();
+        for (const ListRowPtr& row : ordered_) {
+            if (!leaving.isEmpty() && leaving.contains(row.get()))
+                continue;
+            while (next != made.end() && order(*next, row))
+                rows.push_back(*next++);
+            rows.push_back(row);
+        }
+        rows.insert(rows.end(), next, made.end());
         return rows;
     }
 
@@ -231,19 +253,75 @@ private:
     }
 
     const TableItemKind* kind_;
+    QString table_;
     data::SelectedColumns values_;
     data::SelectedColumns fields_;
     std::vector<int> fieldPlaces_;
     // Per catalogue field, the kind of its column.
     std::vector<data::ColumnKind> kinds_;
     QString sql_;
-    QString slimSql_;
-    QString fieldsByIdSql_;
-    QHash<QString, ListRowPtr> previous_;
-    // The rows of the last read in the list's order.
+    QString byRowidSql_;
+    bool readOnce_ = false;
+    // The rows of the last read in the list's order, by id, and the id at each rowid.
     ListRows ordered_;
-    // The rows made afresh by the read under way.
-    ListRows made_;
+    QHash<QString, ListRowPtr> byId_;
+    QHash<qint64, QString> rowidOf_;
+};
+
+// The rows of one kind kept for as long as the database worker lives, whichever list asks for
+// them: a list opened again, or one of another section of the same kind, reads again only the rows
+// written since the read before, not the whole table. It gathers the marks of every write to the
+// kind's table on the thread that announces them (the worker, before the write's future
+// completes), so a read that runs after a write always sees the write's marks.
+class KeptListRows : public QObject {
+public:
+    KeptListRows(data::DatabaseWorker& worker, const TableItemKind& kind, const data::TableDeclaration& table)
+        : QObject(&worker), reader_(kind, table), table_(QSet<QString>{table.sqlName()}),
+          pending_(data::TableMarks::whole(table_))
+    {
+        setObjectName(nameFor(kind));
+        connect(
+            &worker, &data::DatabaseWorker::tablesUpdated, this,
+            [this](const data::TableMarks& marks) {
+                if (!marks.touches(table_))
+                    return;
+                std::lock_guard lock(mutex_);
+                pending_.add(marks.of(table_));
+            },
+            Qt::DirectConnection);
+    }
+
+    static QString nameFor(const TableItemKind& kind) { return QStringLiteral("kept-list-rows-") + kind.id(); }
+    bool readOnce() const { return readOnce_; }
+
+    // On the worker only, one call at a time. A read that fails leaves its marks for the next.
+    ListRowsRead read(data::Connection& connection)
+    {
+        data::TableMarks marks;
+        {
+            std::lock_guard lock(mutex_);
+            marks = std::exchange(pending_, {});
+        }
+        try {
+            ListRowsRead read = reader_.read(connection, marks);
+            readOnce_ = true;
+            read.after = generation_;
+            read.generation = ++generation_;
+            return read;
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            pending_.add(marks);
+            throw;
+        }
+    }
+
+private:
+    ListRowsReader reader_;
+    const QSet<QString> table_;
+    std::mutex mutex_;
+    data::TableMarks pending_;
+    quint64 generation_ = 0;
+    std::atomic<bool> readOnce_ = false;
 };
 
 } // namespace
@@ -323,6 +401,7 @@ ListRows listRowsOn(data::Connection& connection, const TableItemKind& kind, con
     while (statement.step()) {
         ListRow row = makeListRow(kind, values.record(statement), QByteArray());
         row.stamp = statement.text(values.size());
+        row.rowid = statement.int64(values.size() + 1);
         rows.push_back(std::make_shared<const ListRow>(std::move(row)));
     }
     sortListRows(kind, rows);
@@ -336,17 +415,47 @@ QFuture<ListRows> readListRows(data::AppDatabase& database, const TableItemKind&
     return database.run([table, listed](data::Connection& connection) { return listRowsOn(connection, *listed, *table); });
 }
 
-std::function<ListRows(data::Connection&)> listRowsReading(data::AppDatabase& database, const TableItemKind& kind)
+ListRowsReading listRowsReading(data::AppDatabase& database, const TableItemKind& kind)
 {
     auto reader = std::make_shared<ListRowsReader>(kind, kind.table(database));
-    return [reader](data::Connection& connection) { return reader->read(connection); };
+    return [reader](data::Connection& connection, const data::TableMarks& marks) { return reader->read(connection, marks); };
+}
+
+namespace {
+
+KeptListRows* keptListRows(data::AppDatabase& database, const TableItemKind& kind)
+{
+    data::DatabaseWorker& worker = database.worker();
+    auto* kept = worker.findChild<KeptListRows*>(KeptListRows::nameFor(kind), Qt::FindDirectChildrenOnly);
+    if (!kept)
+        kept = new KeptListRows(worker, kind, kind.table(database));
+    return kept;
+}
+
+} // namespace
+
+bool keptListRowsRead(data::AppDatabase& database, const TableItemKind& kind)
+{
+    return keptListRows(database, kind)->readOnce();
+}
+
+ListRowsReading keptListRowsReading(data::AppDatabase& database, const TableItemKind& kind)
+{
+    KeptListRows* kept = keptListRows(database, kind);
+    // The worker outlives every job it runs, and so the rows it keeps.
+    return [kept](data::Connection& connection, const data::TableMarks&) { return kept->read(connection); };
 }
 
 std::unique_ptr<data::LiveQuery<ListRows>> watchListRows(data::AppDatabase& database, const TableItemKind& kind,
                                                          QObject* parent)
 {
-    return std::make_unique<data::LiveQuery<ListRows>>(database.worker(), QSet<QString>{kind.table(database).sqlName()},
-                                                       listRowsReading(database, kind), parent);
+    return std::make_unique<data::LiveQuery<ListRows>>(
+        database.worker(), QSet<QString>{kind.table(database).sqlName()},
+        data::LiveQuery<ListRows>::MarkedQuery(
+            [read = listRowsReading(database, kind)](data::Connection& connection, const data::TableMarks& marks) {
+                return read(connection, marks).rows;
+            }),
+        parent);
 }
 
 } // namespace models

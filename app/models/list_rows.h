@@ -38,6 +38,8 @@ struct ListRow {
     QString trustId;
     // The stored update time as written, by which a later read knows the row unchanged.
     QString stamp;
+    // The row's rowid in its table, by which a write's marks find it.
+    qint64 rowid = 0;
 };
 using ListRowPtr = std::shared_ptr<const ListRow>;
 using ListRows = std::vector<ListRowPtr>;
@@ -60,13 +62,38 @@ void sortListRows(const ItemKind& kind, ListRows& rows);
 ListRows listRowsOn(data::Connection& connection, const TableItemKind& kind, const data::TableDeclaration& table);
 QFuture<ListRows> readListRows(data::AppDatabase& database, const TableItemKind& kind);
 
+// One read of a kind's rows by a reading that keeps its last read (listRowsReading): the rows,
+// and what changed since the read before.
+struct ListRowsRead {
+    // Every active row with its search text, in the list's order.
+    ListRows rows;
+    // No read came before: every row is new.
+    bool first = true;
+    // The rows of the read before that are not among rows (gone from the list, or changed), and
+    // the rows that were not among those of the read before (new, or changed), in the list's order.
+    ListRows gone;
+    ListRows came;
+    // A reading kept for every list of a kind (keptListRowsReading) counts its reads: gone and
+    // came are the changes since the read of that number.
+    quint64 after = 0;
+    quint64 generation = 0;
+};
+
 // The kind's active rows with their search texts, in the list's order, read again after every
-// write to the kind's table. A later read takes the whole record only of the rows whose update
-// time or list values changed; the other rows are the same shared rows as before.
+// write to the kind's table. A later read reads only the rows the writes marked (all of them when
+// a write marked the whole table or most rows); the other rows are the same shared rows as before.
 std::unique_ptr<data::LiveQuery<ListRows>> watchListRows(data::AppDatabase& database, const TableItemKind& kind,
                                                          QObject* parent = nullptr);
 // The read behind watchListRows, for a live query that does more with the rows on the database
-// worker; called there only, one call at a time.
-std::function<ListRows(data::Connection&)> listRowsReading(data::AppDatabase& database, const TableItemKind& kind);
+// worker: given the marks of the kind's table since its last call; called there only, one call
+// at a time.
+using ListRowsReading = std::function<ListRowsRead(data::Connection&, const data::TableMarks&)>;
+ListRowsReading listRowsReading(data::AppDatabase& database, const TableItemKind& kind);
+// The same read, kept for as long as the database worker lives and shared by every list of the
+// kind: it reads again the rows written since its last read, whoever asked for that one, and
+// ignores the marks it is given. Made on the UI thread; read on the worker only.
+ListRowsReading keptListRowsReading(data::AppDatabase& database, const TableItemKind& kind);
+// Whether that reading has read the kind's rows once: its next read is of what changed since.
+bool keptListRowsRead(data::AppDatabase& database, const TableItemKind& kind);
 
 } // namespace models

@@ -84,8 +84,8 @@ TEST_F(DatabaseWorkerTest, writes_markTheTablesTheyTouched_deletesIncluded)
     await(worker.run([](Connection& c) { return countOf(c, QStringLiteral("ammo")); }));
     QTest::qWait(0);
     ASSERT_EQ(spy.count(), 2);
-    EXPECT_EQ(spy.at(0).at(0).value<QSet<QString>>(), QSet<QString>{QStringLiteral("guns")});
-    EXPECT_EQ(spy.at(1).at(0).value<QSet<QString>>(), QSet<QString>{QStringLiteral("guns")});
+    EXPECT_EQ(spy.at(0).at(0).value<data::TableMarks>().tables(), QSet<QString>{QStringLiteral("guns")});
+    EXPECT_EQ(spy.at(1).at(0).value<data::TableMarks>().tables(), QSet<QString>{QStringLiteral("guns")});
 }
 
 TEST_F(DatabaseWorkerTest, transaction_marksOnceWhenItEnds)
@@ -99,7 +99,7 @@ TEST_F(DatabaseWorkerTest, transaction_marksOnceWhenItEnds)
     }));
     QTest::qWait(0);
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).value<QSet<QString>>(), (QSet<QString>{QStringLiteral("guns"), QStringLiteral("ammo")}));
+    EXPECT_EQ(spy.at(0).at(0).value<data::TableMarks>().tables(), (QSet<QString>{QStringLiteral("guns"), QStringLiteral("ammo")}));
 }
 
 TEST_F(DatabaseWorkerTest, liveQuery_runsAgainAfterAWriteToItsTable_notToAnother)
@@ -132,6 +132,71 @@ TEST_F(DatabaseWorkerTest, liveQuery_reportsAFailure)
     QSignalSpy failed(&query, &LiveQueryBase::failed);
     ASSERT_TRUE(failed.wait(5000));
     EXPECT_FALSE(query.value().has_value());
+}
+
+// A query that reads only what changed is handed the marks of its tables since its last run
+// started: every row first, then the rows of each write (several writes during a run all reach the
+// run after it), every row again after a failed run and when asked to run again, and never the
+// marks of a table it does not read.
+TEST_F(DatabaseWorkerTest, markedLiveQuery_getsTheRowsWrittenSinceItsLastRun)
+{
+    struct Run {
+        bool whole = false;
+        std::vector<qint64> rows;
+    };
+    auto runs = std::make_shared<std::vector<Run>>();
+    auto failNext = std::make_shared<std::atomic<bool>>(false);
+    // Holds the worker inside a run until let go, so that writes queue up behind it.
+    auto gate = std::make_shared<std::atomic<bool>>(true);
+    LiveQuery<qint64> query(worker, {QStringLiteral("guns")},
+                            LiveQuery<qint64>::MarkedQuery([runs, failNext, gate](Connection& c, const TableMarks& marks) {
+                                while (!gate->load())
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                EXPECT_FALSE(marks.tables().contains(QStringLiteral("ammo")));
+                                runs->push_back({marks.isWhole(QStringLiteral("guns")), marks.rows(QStringLiteral("guns"))});
+                                if (failNext->exchange(false))
+                                    throw DatabaseError(1, "failed on purpose");
+                                return countOf(c, QStringLiteral("guns"));
+                            }));
+    QSignalSpy updated(&query, &LiveQueryBase::updated);
+    QSignalSpy failed(&query, &LiveQueryBase::failed);
+    ASSERT_TRUE(updated.wait(5000));
+    ASSERT_EQ(runs->size(), 1u);
+    EXPECT_TRUE(runs->back().whole);
+
+    write("guns", "a"); // rowid 1
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updated.count() == 2; }, 5000));
+    EXPECT_FALSE(runs->back().whole);
+    EXPECT_EQ(runs->back().rows, std::vector<qint64>{1});
+
+    // A burst: the first write's run is held while three more writes (one to another table) come.
+    *gate = false;
+    write("guns", "b"); // rowid 2; its run starts and waits
+    QFuture<void> more = worker.run([](Connection& c) {
+        c.exec(QStringLiteral("INSERT INTO guns VALUES ('c'); INSERT INTO ammo VALUES ('x'); "
+                              "UPDATE guns SET name = 'A' WHERE rowid = 1"));
+    });
+    *gate = true;
+    await(more);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query.value() == 3 && updated.count() >= 4; }, 5000));
+    std::vector<qint64> seen;
+    for (size_t i = 2; i < runs->size(); ++i)
+        seen.insert(seen.end(), (*runs)[i].rows.begin(), (*runs)[i].rows.end());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<qint64>{1, 2, 3}));
+
+    // A failed run: the next one reads every row.
+    *failNext = true;
+    write("guns", "d");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, 5000));
+    write("guns", "e");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query.value() == 5; }, 5000));
+    EXPECT_TRUE(runs->back().whole);
+
+    const int before = updated.count();
+    query.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updated.count() > before; }, 5000));
+    EXPECT_TRUE(runs->back().whole);
 }
 
 TEST_F(DatabaseWorkerTest, explicitMarks_wakeLiveQueries)

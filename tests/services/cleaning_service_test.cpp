@@ -308,7 +308,7 @@ TEST_F(CleaningServiceTest, markCleanedEach_marksEveryItemAndAnnouncesItsWritesO
         QObject listening;
         int announced = 0;
         QObject::connect(&fixture.db.worker(), &data::DatabaseWorker::tablesUpdated, &listening,
-                         [&announced](const QSet<QString>& tables) { announced += tables.contains(QStringLiteral("firearms")); });
+                         [&announced](const data::TableMarks& marks) { announced += marks.tables().contains(QStringLiteral("firearms")); });
         Reports reports;
         const data::StepsDone<MarkCleanedResult> run =
             await(service().markCleanedEach(models::firearmKind(), ids, reports.relay(), reports.cancel, c.jobs));

@@ -60,11 +60,10 @@ void IdRowsModelBase::showIncoming(int incoming)
 
     // The rows that keep their place at the start and at the end.
     int head = 0;
-    while (head < shown && head < incoming && slotId(head) == slotId(shown + head))
+    while (head < shown && head < incoming && sameSlotIds(head, shown + head))
         ++head;
     int tail = 0;
-    while (tail < shown - head && tail < incoming - head &&
-           slotId(shown - 1 - tail) == slotId(shown + incoming - 1 - tail))
+    while (tail < shown - head && tail < incoming - head && sameSlotIds(shown - 1 - tail, shown + incoming - 1 - tail))
         ++tail;
     const int before = shown - head - tail; // the changed stretch, as shown
     const int after = incoming - head - tail; // and as it comes

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 
+#include <type_traits>
 #include <vector>
 
 namespace ui {
@@ -26,10 +27,11 @@ namespace ui {
 //   drawn otherwise.
 // - Ids are unique within a list. A repeated id is shown as given: its second row counts as a new
 //   one.
-// - Cost: the rows that keep their place at the start and the end are compared in place; the
-//   stretch between them is matched by id through a hash, and the rows kept there are left in
-//   place along their longest increasing run (n log n). A one-row move anywhere in 50,000 rows is
-//   one move announced.
+// - Cost: the rows that keep their place at the start and the end are compared in place (rows
+//   held by pointer by the pointer alone, so that a delivery that changed a few rows of 50,000
+//   reads no other row's id); the stretch between them is matched by id through a hash, and the
+//   rows kept there are left in place along their longest increasing run (n log n). A one-row
+//   move anywhere in 50,000 rows is one move announced.
 // - While setRows announces, the rows are held in two places; data() must read them through
 //   shownRow (rows() gives the rows shown before and after, not during).
 // RowsView (app/ui/widgets/) shows such a model with real widgets on the rows in sight only, and
@@ -62,6 +64,8 @@ protected:
 
 private:
     virtual QString slotId(int slot) const = 0;
+    // Whether the rows in the two slots carry the same id.
+    virtual bool sameSlotIds(int a, int b) const = 0;
     virtual bool sameSlots(int shown, int incoming) const = 0;
     virtual void slotLeaving(int slot) = 0;
     // The incoming rows become the rows shown, each in the slot of its place.
@@ -110,6 +114,16 @@ private:
         return size_t(slot) < shown_.size() ? shown_[size_t(slot)] : incoming_[size_t(slot) - shown_.size()];
     }
     QString slotId(int slot) const final { return idOf(atSlot(slot)); }
+    bool sameSlotIds(int a, int b) const final
+    {
+        // A row held by pointer is its own id: the rows that stay are the same pointers, told
+        // apart without reading their ids.
+        if constexpr (std::is_pointer_v<Row>) {
+            if (atSlot(a) == atSlot(b))
+                return true;
+        }
+        return idOf(atSlot(a)) == idOf(atSlot(b));
+    }
     bool sameSlots(int shown, int incoming) const final { return sameContent(atSlot(shown), atSlot(incoming)); }
     void slotLeaving(int slot) final { rowLeaving(atSlot(slot)); }
     void adoptIncoming() final

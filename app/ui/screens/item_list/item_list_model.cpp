@@ -25,16 +25,12 @@ void ItemListModel::setDirtyTest(DirtyTest test)
     dirtyTest_ = std::move(test);
     // The answers known are those of the rows drawn so far: each is worked out again, and the rows
     // whose badge changes are drawn again.
-    if (dirty_.isEmpty())
-        return;
-    for (int i = 0; i < rowCount(); ++i) {
-        const ListRow* row = shownRow(i);
-        const auto known = dirty_.find(row->id);
-        if (known == dirty_.end())
-            continue;
-        const bool dirty = dirtyTest_ && dirtyTest_(row->record);
-        if (std::exchange(*known, dirty) != dirty)
-            emit dataChanged(index(i), index(i));
+    for (auto known = dirty_.begin(); known != dirty_.end(); ++known) {
+        const bool dirty = dirtyTest_ && dirtyTest_(known.key()->record);
+        if (std::exchange(*known, dirty) != dirty) {
+            const int row = indexOfId(known.key()->id);
+            emit dataChanged(index(row), index(row));
+        }
     }
 }
 
@@ -61,9 +57,9 @@ bool ItemListModel::isDirty(const ListRow& row) const
 {
     if (!dirtyTest_)
         return false;
-    auto known = dirty_.constFind(row.id);
+    auto known = dirty_.constFind(&row);
     if (known == dirty_.constEnd())
-        known = dirty_.insert(row.id, dirtyTest_(row.record));
+        known = dirty_.insert(&row, dirtyTest_(row.record));
     return *known;
 }
 

@@ -55,7 +55,7 @@ public:
 
 protected:
     QString idOf(const ListRow* const& row) const override { return row->id; }
-    void rowLeaving(const ListRow* const& row) override { dirty_.remove(row->id); }
+    void rowLeaving(const ListRow* const& row) override { dirty_.remove(row); }
 
 private:
     void refreshAll();
@@ -64,8 +64,8 @@ private:
     const models::TableItemKind& kind_;
     QMap<QString, QString> covers_;
     DirtyTest dirtyTest_;
-    // The answers of dirtyTest_ so far, by item id.
-    mutable QHash<QString, bool> dirty_;
+    // The answers of dirtyTest_ so far, by row (the rows drawn).
+    mutable QHash<const ListRow*, bool> dirty_;
     QSet<QString> selected_;
 };
 

@@ -145,66 +145,116 @@ QString ListTabs::tabText(int index, int allCount) const
            formatInt(qint64(rows.at(index - 1).size())) + QLatin1Char(')');
 }
 
-ListTabs listTabs(const models::ItemKind& kind, const ListRowRefs& rows)
+namespace {
+
+const QString placeKey = QStringLiteral("place");
+
+// The sets of group values of a kind; none for a kind without groups.
+std::shared_ptr<GroupSets> groupSetsOf(const models::ItemKind& kind)
+{
+    const QString groupField = models::groupFieldOf(kind.id());
+    if (groupField.isEmpty())
+        return nullptr;
+    auto sets = std::make_shared<GroupSets>();
+    // groupItems reads only the grouping fields (an ammunition lot's type beside its calibre), so
+    // rows with the same values in them share their group.
+    sets->keys = kind.id() == models::ammoKind().id() ? QStringList{groupField, QStringLiteral("lotType")}
+                                                      : QStringList{groupField};
+    return sets;
+}
+
+// The set of the record's group values: found by the kind of each value and its text, so that no
+// two different values meet; a new set is added (to sets, which must then be the caller's own).
+int setOfRecord(const data::Record& record, const GroupSets& known, std::shared_ptr<GroupSets>* adding, QString& values)
+{
+    values.clear();
+    for (const QString& key : known.keys) {
+        const data::Value value = record.value(key);
+        values += value.isNull() ? u'-' : value.isText() ? u't' : value.isInt() ? u'i' : u'o';
+        values += value.toString();
+        values += QChar(0);
+    }
+    if (const auto found = known.indexOf.constFind(values); found != known.indexOf.cend())
+        return *found;
+    if (adding->get() != &known)
+        *adding = std::make_shared<GroupSets>(known);
+    GroupSets& sets = **adding;
+    data::Record slim{{placeKey, qint64(sets.records.size())}};
+    for (const QString& key : sets.keys)
+        if (record.contains(key))
+            slim.set(key, record.value(key));
+    const int index = int(sets.records.size());
+    sets.indexOf.insert(values, index);
+    sets.records.push_back(std::move(slim));
+    return index;
+}
+
+// The tabs of rows whose group sets are setOf: the sets present, in the order the rows first show
+// them, are grouped by groupItems, and each group takes the rows of its sets, ascending.
+ListTabs tabsOfSets(const models::ItemKind& kind, const GroupSets& sets, const std::vector<int>& setOf,
+                    std::vector<int>& groupOf)
 {
     ListTabs tabs;
-    const QString groupField = models::groupFieldOf(kind.id());
-    if (rows.empty() || groupField.isEmpty())
+    groupOf.assign(setOf.size(), -1);
+    if (setOf.empty())
         return tabs;
-    // groupItems reads only the grouping fields (an ammunition lot's type beside its calibre), so
-    // rows with the same values in them share their group: it is given one record of those fields
-    // for each distinct set of values, with that set's place, and each group then takes the rows
-    // of its sets.
-    const QStringList groupKeys = kind.id() == models::ammoKind().id()
-                                      ? QStringList{groupField, QStringLiteral("lotType")}
-                                      : QStringList{groupField};
-    static const QString placeKey = QStringLiteral("place");
-    data::RecordList distinct;
-    std::vector<std::vector<int>> rowsOfSet;
-    QHash<QString, int> setOf;
-    QString values;
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const data::Record& record = rows[size_t(i)]->record;
-        values.clear();
-        for (const QString& key : groupKeys) {
-            const data::Value value = record.value(key);
-            // The kind of value and its text, so that no two different values meet.
-            values += value.isNull() ? u'-' : value.isText() ? u't' : value.isInt() ? u'i' : u'o';
-            values += value.toString();
-            values += QChar(0);
-        }
-        auto found = setOf.constFind(values);
-        if (found == setOf.constEnd()) {
-            data::Record slim{{placeKey, qint64(distinct.size())}};
-            for (const QString& key : groupKeys)
-                if (record.contains(key))
-                    slim.set(key, record.value(key));
-            found = setOf.insert(values, int(distinct.size()));
-            distinct.push_back(std::move(slim));
-            rowsOfSet.emplace_back();
-        }
-        rowsOfSet[size_t(*found)].push_back(i);
-    }
-    const std::vector<models::ItemGroup> groups = models::groupItems(kind, distinct);
+    std::vector<char> met(sets.records.size(), 0);
+    data::RecordList present;
+    for (const int set : setOf)
+        if (!std::exchange(met[size_t(set)], 1))
+            present.push_back(sets.records[size_t(set)]);
+    const std::vector<models::ItemGroup> groups = models::groupItems(kind, present);
     if (groups.empty())
         return tabs;
+    std::vector<int> groupOfSet(sets.records.size(), -1);
     tabs.labels << allLabel;
     for (const models::ItemGroup& group : groups) {
+        for (const data::Record& set : group.rows)
+            groupOfSet[size_t(set.value(placeKey).integer().value_or(0))] = int(tabs.rows.size());
         tabs.labels << group.label;
-        std::vector<int> members;
-        for (const data::Record& set : group.rows) {
-            const std::vector<int>& setRows = rowsOfSet[size_t(set.value(placeKey).integer().value_or(0))];
-            members.insert(members.end(), setRows.begin(), setRows.end());
-        }
-        // A group of several sets keeps its rows in the given order.
-        if (group.rows.size() > 1)
-            std::sort(members.begin(), members.end());
-        tabs.rows.push_back(std::move(members));
+        tabs.rows.emplace_back();
+    }
+    for (size_t i = 0; i < setOf.size(); ++i) {
+        const int group = groupOfSet[size_t(setOf[i])];
+        groupOf[i] = group;
+        tabs.rows[size_t(group)].push_back(int(i));
     }
     return tabs;
 }
 
-SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section, models::ListRows rows)
+bool byIdOrder(const ListRow* a, const ListRow* b)
+{
+    return a->id < b->id;
+}
+
+} // namespace
+
+ListTabs listTabs(const models::ItemKind& kind, const ListRowRefs& rows)
+{
+    std::shared_ptr<GroupSets> sets = groupSetsOf(kind);
+    if (!sets || rows.empty())
+        return {};
+    std::vector<int> setOf;
+    setOf.reserve(rows.size());
+    QString values;
+    for (const ListRow* row : rows)
+        setOf.push_back(setOfRecord(row->record, *sets, &sets, values));
+    std::vector<int> groupOf;
+    return tabsOfSets(kind, *sets, setOf, groupOf);
+}
+
+const ListRow* SectionRows::rowOf(const QString& id) const
+{
+    const auto found = std::lower_bound(byId.begin(), byId.end(), id,
+                                        [](const ListRow* row, const QString& key) { return row->id < key; });
+    return found != byId.end() && (*found)->id == id ? *found : nullptr;
+}
+
+namespace {
+
+// The section's rows made anew from the kind's rows.
+std::shared_ptr<SectionRows> madeFrom(const models::TableItemKind& kind, const models::HomeSection& section,
+                                      models::ListRows rows)
 {
     auto made = std::make_shared<SectionRows>();
     // The rows come in the list's order; the section keeps its own.
@@ -213,20 +263,137 @@ SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::Home
         if (section.matches(row->record))
             made->held.push_back(std::move(row));
     made->rows.reserve(made->held.size());
-    made->placeOf.reserve(qsizetype(made->held.size()));
+    std::size_t bytes = 0;
     for (const models::ListRowPtr& row : made->held) {
-        made->placeOf.insert(row->id, int(made->rows.size()));
         made->rows.push_back(row.get());
         made->anyTrustOwned = made->anyTrustOwned || row->trustOwned;
         made->anyLocation = made->anyLocation || !row->location.isEmpty();
+        bytes += std::size_t(row->searchText.size());
     }
-    made->tabs = listTabs(kind, made->rows);
-    std::vector<QByteArrayView> texts;
-    texts.reserve(made->rows.size());
+    made->byId = made->rows;
+    std::sort(made->byId.begin(), made->byId.end(), byIdOrder);
+    made->texts.reserve(made->rows.size(), bytes);
     for (const ListRow* row : made->rows)
-        texts.emplace_back(row->searchText);
-    made->texts = SearchTexts(texts);
+        made->texts.append(row->searchText);
+    std::shared_ptr<GroupSets> sets = groupSetsOf(kind);
+    if (sets) {
+        made->setOf.reserve(made->rows.size());
+        QString values;
+        for (const ListRow* row : made->rows)
+            made->setOf.push_back(setOfRecord(row->record, *sets, &sets, values));
+        made->tabs = tabsOfSets(kind, *sets, made->setOf, made->groupOf);
+    } else {
+        made->groupOf.assign(made->rows.size(), -1);
+    }
+    made->sets = std::move(sets);
     return made;
+}
+
+} // namespace
+
+SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section, models::ListRows rows)
+{
+    return madeFrom(kind, section, std::move(rows));
+}
+
+SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section,
+                           const models::ListRowsRead& read, const SectionRowsPtr& before)
+{
+    if (!before || read.first || read.after != before->generation ||
+        read.gone.size() + read.came.size() > before->rows.size() / 8 + 16) {
+        std::shared_ptr<SectionRows> made = madeFrom(kind, section, read.rows);
+        made->generation = read.generation;
+        return made;
+    }
+    QSet<const ListRow*> gone;
+    gone.reserve(qsizetype(read.gone.size()));
+    for (const models::ListRowPtr& row : read.gone)
+        gone.insert(row.get());
+    models::ListRows came;
+    for (const models::ListRowPtr& row : read.came)
+        if (section.matches(row->record))
+            came.push_back(row);
+
+    auto made = std::make_shared<SectionRows>();
+    made->generation = read.generation;
+    made->patchedFrom = before.get();
+    const std::size_t count = before->rows.size() + came.size();
+    made->held.reserve(count);
+    made->rows.reserve(count);
+    made->placeOfOld.assign(before->rows.size(), -1);
+    if (before->sets)
+        made->setOf.reserve(count);
+    made->texts.reserve(count, before->texts.bytes() + 256 * came.size());
+    std::shared_ptr<const GroupSets> sets = before->sets;
+    std::shared_ptr<GroupSets> adding;
+    QString values;
+    const auto add = [&](const models::ListRowPtr& row) {
+        made->held.push_back(row);
+        made->rows.push_back(row.get());
+        made->anyTrustOwned = made->anyTrustOwned || row->trustOwned;
+        made->anyLocation = made->anyLocation || !row->location.isEmpty();
+    };
+    const auto addCame = [&](const models::ListRowPtr& row) {
+        made->cameAt.push_back(int(made->rows.size()));
+        made->texts.append(row->searchText);
+        if (sets) {
+            made->setOf.push_back(setOfRecord(row->record, *sets, &adding, values));
+            if (adding)
+                sets = adding;
+        }
+        add(row);
+    };
+    // The rows that stay, in their order, with the rows that came merged in.
+    const auto order = models::listOrder(kind);
+    auto next = came.begin();
+    for (std::size_t place = 0; place < before->held.size(); ++place) {
+        const models::ListRowPtr& row = before->held[place];
+        if (!gone.isEmpty() && gone.contains(row.get()))
+            continue;
+        while (next != came.end() && order(*next, row))
+            addCame(*next++);
+        made->placeOfOld[place] = int(made->rows.size());
+        made->texts.appendKept(before->texts.at(place));
+        if (sets)
+            made->setOf.push_back(before->setOf[place]);
+        add(row);
+    }
+    while (next != came.end())
+        addCame(*next++);
+
+    made->byId.reserve(made->rows.size());
+    ListRowRefs cameById;
+    for (const models::ListRowPtr& row : came)
+        cameById.push_back(row.get());
+    std::sort(cameById.begin(), cameById.end(), byIdOrder);
+    auto nextById = cameById.begin();
+    for (const ListRow* row : before->byId) {
+        if (!gone.isEmpty() && gone.contains(row))
+            continue;
+        while (nextById != cameById.end() && byIdOrder(*nextById, row))
+            made->byId.push_back(*nextById++);
+        made->byId.push_back(row);
+    }
+    made->byId.insert(made->byId.end(), nextById, cameById.end());
+
+    if (sets)
+        made->tabs = tabsOfSets(kind, *sets, made->setOf, made->groupOf);
+    else
+        made->groupOf.assign(made->rows.size(), -1);
+    made->sets = std::move(sets);
+    return made;
+}
+
+SectionRowsReading sectionRowsReading(data::AppDatabase& database, const models::TableItemKind& kind,
+                                      models::HomeSection section)
+{
+    // Copies of the reading share what it keeps between calls.
+    return [kind = &kind, section = std::move(section), read = models::keptListRowsReading(database, kind),
+            last = std::make_shared<SectionRowsPtr>()](data::Connection& connection, const data::TableMarks& marks) {
+        const models::ListRowsRead rows = read(connection, marks);
+        *last = sectionRows(*kind, section, rows, *last);
+        return *last;
+    };
 }
 
 RowPlaces visiblePlaces(const SectionRows& section, const ListFilter& filter)

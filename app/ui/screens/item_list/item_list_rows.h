@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,20 +71,56 @@ struct ListTabs {
 };
 ListTabs listTabs(const models::ItemKind& kind, const ListRowRefs& rows);
 
+// The sets of values a kind's rows are grouped by (a firearm's type; an ammunition lot's calibre
+// beside its type), each met once, by the text of its values; shared by a section's rows and those
+// patched from them, and copied only when a new set comes.
+struct GroupSets {
+    QStringList keys;
+    QHash<QString, int> indexOf;
+    data::RecordList records; // the values of each set, and its index under "place"
+};
+
 // The rows of one list, made on the database worker from the kind's rows with each delivery, so
-// that the list only draws them: the section's rows in the list's order, their places by id, the
-// tabs, and what the filter buttons ask of them.
+// that the list only draws them: the section's rows in the list's order, the tabs, and what the
+// filter buttons ask of them. After a write they are patched from the rows before: the rows that
+// stayed keep their search texts and groups, and only the rows that came are looked at.
 struct SectionRows {
     models::ListRows held; // the section's rows, which rows points into
     ListRowRefs rows;
     SearchTexts texts; // the rows' search texts, by place
-    QHash<QString, int> placeOf;
     ListTabs tabs;
+    // The tab of each row (its group's index in tabs.rows), -1 without tabs.
+    std::vector<int> groupOf;
     bool anyTrustOwned = false;
     bool anyLocation = false;
+    // The row of that id; null when the section has none.
+    const ListRow* rowOf(const QString& id) const;
+
+    // Patched from the rows at patchedFrom (only compared, never followed): the place here of each
+    // row there (-1 for a row gone) and the places of the rows that came, ascending. Else null.
+    const SectionRows* patchedFrom = nullptr;
+    // The read of the kind's kept rows these follow (models::ListRowsRead::generation).
+    quint64 generation = 0;
+    std::vector<int> placeOfOld;
+    std::vector<int> cameAt;
+
+    // The rows ordered by id, for rowOf; the set of each row's group values.
+    ListRowRefs byId;
+    std::vector<int> setOf;
+    std::shared_ptr<const GroupSets> sets;
 };
 using SectionRowsPtr = std::shared_ptr<const SectionRows>;
 SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section, models::ListRows rows);
+// The section's rows after a read: patched from those before when the read changed few rows,
+// else made anew from every row read.
+SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section,
+                           const models::ListRowsRead& read, const SectionRowsPtr& before);
+// The read behind a list's live rows, for a live query of the kind's table: the kind's rows read
+// again as the marks say, and the section's rows patched from those it gave last (which it keeps,
+// on the database worker).
+using SectionRowsReading = std::function<SectionRowsPtr(data::Connection&, const data::TableMarks&)>;
+SectionRowsReading sectionRowsReading(data::AppDatabase& database, const models::TableItemKind& kind,
+                                      models::HomeSection section);
 
 // The places of a section's rows that pass the filter, in their order: matchesFilter of each row,
 // with the filter made ready once for all of them. Of all the section's rows, or of those at the

@@ -122,16 +122,19 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
     const models::TableItemKind* listed = &kind_;
     const data::TableDeclaration* table = &kind_.table(database);
     const models::HomeSection shown = section_;
-    QFuture<SectionRowsPtr> firstRows = database.run([listed, table, shown](data::Connection& connection) {
-        return sectionRows(*listed, shown, models::listRowsOn(connection, *listed, *table));
-    });
-    runDetached(readFirstRows(this, firstRows));
+    // Until the kind's rows have been read once with their search texts (kept for every list of
+    // the kind), the slim rows come first.
+    if (!models::keptListRowsRead(database, kind_)) {
+        QFuture<SectionRowsPtr> firstRows = database.run([listed, table, shown](data::Connection& connection) {
+            return sectionRows(*listed, shown, models::listRowsOn(connection, *listed, *table));
+        });
+        runDetached(readFirstRows(this, firstRows));
+    }
+    // The kind's rows kept on the worker are read again where writes marked them, and the
+    // section's rows of the read before are patched with them.
     rowsQuery_ = std::make_unique<data::LiveQuery<SectionRowsPtr>>(
         database.worker(), QSet<QString>{table->sqlName()},
-        [listed, shown, read = models::listRowsReading(database, kind_)](data::Connection& connection) {
-            return sectionRows(*listed, shown, read(connection));
-        },
-        this);
+        data::LiveQuery<SectionRowsPtr>::MarkedQuery(sectionRowsReading(database, kind_, section_)), this);
     connect(rowsQuery_.get(), &data::LiveQueryBase::updated, this, &ItemListScreen::onRows);
     whenReadFails(rowsQuery_.get(), this, QStringLiteral("reading a list's items"), [this] { onReadFailed(); });
     if (trustsQuery_)
@@ -353,8 +356,8 @@ void ItemListScreen::buildParts(QVBoxLayout* column)
             ListQuantityPanel::DeliveredLot delivered{sectionRows_ != nullptr, std::nullopt};
             if (!sectionRows_)
                 return delivered;
-            if (const auto found = sectionRows_->placeOf.constFind(id); found != sectionRows_->placeOf.constEnd())
-                delivered.lot = sectionRows_->rows[size_t(*found)]->record;
+            if (const ListRow* row = sectionRows_->rowOf(id))
+                delivered.lot = row->record;
             return delivered;
         },
         this);
@@ -422,13 +425,20 @@ void ItemListScreen::onFirstRows(SectionRowsPtr rows)
 
 void ItemListScreen::refreshRows(SectionRowsPtr rows)
 {
+    const bool patched = sectionRows_ && rows->patchedFrom == sectionRows_.get();
     // The rows drawn until now stay alive until the list has let go of them.
     SectionRowsPtr drawn = std::exchange(sectionRows_, std::move(rows));
-    // The places shown are places in the rows drawn until now.
-    visible_.clear();
+    // The places shown are places in the rows drawn until now: rows patched from them take the
+    // rows shown that stayed to their new places and look at the rows that came only; else the
+    // rows shown are worked out again.
     narrowedFrom_.clear();
-    visibleFilter_.reset();
     locations_.reset();
+    if (patched && visibleFilter_) {
+        followPatch(*drawn);
+    } else {
+        visible_.clear();
+        visibleFilter_.reset();
+    }
     // The badge is worked out for the rows drawn, at the time of the delivery.
     ItemListModel::DirtyTest dirty;
     if (kind_.tracksCleaning()) {
@@ -438,13 +448,41 @@ void ItemListScreen::refreshRows(SectionRowsPtr rows)
     }
     model_->setDirtyTest(std::move(dirty));
     // Ids that vanished leave the selection; the pending action stays.
-    selection_->keepOnly([this](const QString& id) { return sectionRows_->placeOf.contains(id); });
+    selection_->keepOnly([this](const QString& id) { return sectionRows_->rowOf(id) != nullptr; });
     updateTabs();
     refreshVisible();
     quantity_->refresh();
     refreshChrome();
     // The list has let go of them; the rows that only they held are freed where they were made.
     releaseRows(state_, std::move(drawn));
+}
+
+void ItemListScreen::followPatch(const SectionRows& drawn)
+{
+    const SectionRows& rows = *sectionRows_;
+    // The tab shown, by its label: a group that came before it moves its place among the tabs.
+    int group = -1;
+    if (visibleGroup_ >= 0) {
+        group = int(rows.tabs.labels.indexOf(drawn.tabs.labels.value(visibleGroup_ + 1))) - 1;
+        if (group < 0) {
+            visible_.clear();
+            visibleFilter_.reset();
+            return;
+        }
+    }
+    RowPlaces stayed;
+    stayed.reserve(visible_.size() + rows.cameAt.size());
+    for (const int place : visible_)
+        if (const int now = rows.placeOfOld[size_t(place)]; now >= 0)
+            stayed.push_back(now);
+    RowPlaces cameInTab;
+    for (const int place : rows.cameAt)
+        if (group < 0 || rows.groupOf[size_t(place)] == group)
+            cameInTab.push_back(place);
+    const RowPlaces came = visiblePlaces(rows, cameInTab, *visibleFilter_);
+    visible_.clear();
+    std::merge(stayed.begin(), stayed.end(), came.begin(), came.end(), std::back_inserter(visible_));
+    visibleGroup_ = group;
 }
 
 void ItemListScreen::onTrusts()

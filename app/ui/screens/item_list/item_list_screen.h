@@ -131,6 +131,8 @@ private:
     void onTrusts();
     void onCovers();
     void refreshRows(SectionRowsPtr rows);
+    // The rows shown, taken from the rows drawn to the rows patched from them.
+    void followPatch(const SectionRows& drawn);
     // The tabs of the rows at hand; none before they come.
     const ListTabs& tabs() const;
     const ListRowRefs& sectionRefs() const;

@@ -68,17 +68,32 @@ SearchTexts::SearchTexts(const std::vector<QByteArrayView>& texts)
     std::size_t bytes = 0;
     for (const QByteArrayView text : texts)
         forEachStretch(text, [&bytes](QByteArrayView stretch) { bytes += std::size_t(stretch.size()) + 1; });
+    reserve(texts.size(), bytes);
+    for (const QByteArrayView text : texts)
+        append(text);
+}
+
+void SearchTexts::reserve(std::size_t count, std::size_t bytes)
+{
     bytes_.reserve(bytes);
-    starts_.reserve(texts.size() + 1);
-    for (const QByteArrayView text : texts) {
-        const std::size_t start = bytes_.size();
-        forEachStretch(text, [this, start](QByteArrayView stretch) {
-            if (bytes_.size() > start)
-                bytes_ += ' ';
-            bytes_.append(stretch.data(), std::size_t(stretch.size()));
-        });
-        starts_.push_back(bytes_.size());
-    }
+    starts_.reserve(count + 1);
+}
+
+void SearchTexts::append(QByteArrayView text)
+{
+    const std::size_t start = bytes_.size();
+    forEachStretch(text, [this, start](QByteArrayView stretch) {
+        if (bytes_.size() > start)
+            bytes_ += ' ';
+        bytes_.append(stretch.data(), std::size_t(stretch.size()));
+    });
+    starts_.push_back(bytes_.size());
+}
+
+void SearchTexts::appendKept(std::string_view kept)
+{
+    bytes_.append(kept);
+    starts_.push_back(bytes_.size());
 }
 
 } // namespace ui

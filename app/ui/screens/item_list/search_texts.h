@@ -23,6 +23,15 @@ public:
     SearchTexts() = default;
     explicit SearchTexts(const std::vector<QByteArrayView>& texts);
 
+    // Room for that many texts of that many bytes in all.
+    void reserve(std::size_t count, std::size_t bytes);
+    // Adds the text of the next place, its runs of blanks made one.
+    void append(QByteArrayView text);
+    // Adds a text taken from another SearchTexts (at()), as it stands.
+    void appendKept(std::string_view kept);
+    std::size_t size() const { return starts_.size() - 1; }
+    std::size_t bytes() const { return bytes_.size(); }
+
     std::string_view at(std::size_t place) const
     {
         return std::string_view(bytes_).substr(starts_[place], starts_[place + 1] - starts_[place]);

@@ -848,19 +848,34 @@ TEST_F(ItemListScreenTest, openingAndClosingTheListLeavesNothingBehind)
     navigator->pop();
     settle();
     const qsizetype widgets = QApplication::allWidgets().size();
+    // The rows a closed list showed, a row changed while it was open among them.
+    std::vector<std::weak_ptr<const models::ListRow>> closedRows;
     for (int round = 0; round < 5; ++round) {
         ItemListScreen* screen = openList(models::firearmKind());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 30; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 30 && screen->isLoaded(); }, 5000));
         ASSERT_NE(screen->rows(), nullptr);
-        std::vector<std::weak_ptr<const models::ListRow>> rows(screen->rows()->begin(), screen->rows()->end());
+        // The kind's rows are kept for the next list, which shows them again: of the rows the list
+        // before showed, only those are still held (a read still running when the list closed
+        // lets go of its rows once it ends).
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(closedRows.begin(), closedRows.end(), [&](const auto& row) {
+                const models::ListRowPtr held = row.lock();
+                return !held || std::find(screen->rows()->begin(), screen->rows()->end(), held) != screen->rows()->end();
+            });
+        }, 5000)) << round;
+        closedRows.assign(screen->rows()->begin(), screen->rows()->end());
+        const QString changed = rowIds(screen).at(round);
+        put(models::firearmKind(), Record{{"id", changed}, {"notes", QStringLiteral("Round %1").arg(round)}});
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return std::any_of(screen->rows()->begin(), screen->rows()->end(), [&](const auto& row) {
+                return row->id == changed && row->searchText.contains(QStringLiteral("round %1").arg(round).toUtf8());
+            });
+        }, 5000)) << round;
+        closedRows.insert(closedRows.end(), screen->rows()->begin(), screen->rows()->end());
         QPointer<ItemListScreen> closed(screen);
         navigator->pop();
         settle();
         EXPECT_TRUE(closed.isNull()) << round;
-        // A read still running when the list closed lets go of its rows once it ends.
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            return std::all_of(rows.begin(), rows.end(), [](const auto& row) { return row.expired(); });
-        }, 5000)) << round;
         EXPECT_EQ(QApplication::allWidgets().size(), widgets) << round;
     }
 }
