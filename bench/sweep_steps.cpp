@@ -13,6 +13,7 @@
 #include "app/ui/screens/item_list/list_bulk_actions.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/picker/item_picker_screen.h"
+#include "app/ui/screens/reports/ad_ledger_list.h"
 #include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/shell/navigator.h"
 #include "app/ui/shell/oxvale_app.h"
@@ -882,7 +883,10 @@ std::vector<Step> sweepSteps()
     steps.back().action = "ammo log: open, close";
     steps.push_back({"reports", "A&D ledger: open until its entries show", [](Window& w) {
                          QWidget* page = w.openAdminEntry("admin-a-and-d-ledger", "ad-ledger-screen");
-                         waitShown(page, QStringLiteral("ad-ledger-list"));
+                         // The count above the entries shows once they are read, with the entries.
+                         auto* list = page->findChild<ui::AdLedgerList*>();
+                         waitUntil(QStringLiteral("the ledger's entries"), [&] { return list && !list->line().isEmpty(); });
+                         runFor(100);
                          w.back();
                      }});
     steps.push_back(adminPage("estate", "admin-estate", "estate-screen"));

@@ -133,11 +133,23 @@ QStringList adLedgerColumnTitles(bool curioRelic, LedgerTitles variant)
 std::vector<LedgerRow> buildLedgerRows(const KindRecords& records, bool curioRelic)
 {
     std::vector<LedgerRow> rows;
+    std::vector<KeyedLedgerRow> keyed = buildKeyedLedgerRows(records, curioRelic);
+    rows.reserve(keyed.size());
+    for (KeyedLedgerRow& each : keyed)
+        rows.push_back(std::move(each.row));
+    return rows;
+}
+
+std::vector<KeyedLedgerRow> buildKeyedLedgerRows(const KindRecords& records, bool curioRelic)
+{
+    std::vector<KeyedLedgerRow> rows;
     for (const auto& [kind, list] : records) {
         for (const data::Record& record : list)
-            rows.push_back(ledgerRowOf(*kind, record, curioRelic));
+            rows.push_back({kind->id() + u':' + record.value(QStringLiteral("id")).toString(),
+                            ledgerRowOf(*kind, record, curioRelic)});
     }
-    std::stable_sort(rows.begin(), rows.end(), comesBefore);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const KeyedLedgerRow& a, const KeyedLedgerRow& b) { return comesBefore(a.row, b.row); });
     return rows;
 }
 

@@ -46,4 +46,12 @@ QStringList adLedgerColumnTitles(bool curioRelic, LedgerTitles variant);
 // number out of range.
 std::vector<LedgerRow> buildLedgerRows(const KindRecords& records, bool curioRelic);
 
+// A ledger row and the record it was made from: its kind's id, a colon and the record's id.
+struct KeyedLedgerRow {
+    QString key;
+    LedgerRow row;
+};
+// The rows of buildLedgerRows, in its order, each with the key of its record.
+std::vector<KeyedLedgerRow> buildKeyedLedgerRows(const KindRecords& records, bool curioRelic);
+
 } // namespace reports

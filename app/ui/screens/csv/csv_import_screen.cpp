@@ -327,7 +327,7 @@ void CsvImportScreen::clearFilter()
 void CsvImportScreen::replan()
 {
     const int generation = ++generation_;
-    if (rows_.size() <= quickPlanRows) {
+    if (rows_.size() + qsizetype(existing_->size()) <= quickPlanRows) {
         plan_ = services::csv::planImport(kind_, rows_, mapping_, existing_, fillDown_, inferTypes_, clock_);
         planning_ = false;
         showPlan();

@@ -41,7 +41,8 @@ class CsvImportScreen : public Page {
 public:
     // The preview shows at most this many rows.
     static constexpr int previewLimit = 300;
-    // Files with more data rows are planned off the UI thread.
+    // A plan weighs the file's rows against the collection's records: beyond this many of the two
+    // together it is made off the UI thread.
     static constexpr int quickPlanRows = 1000;
 
     CsvImportScreen(const models::TableItemKind& kind, QString fileName, services::csv::CsvRow headers,

@@ -331,11 +331,6 @@ void ItemFormScreen::addTrustPicker(Editor& editor, const models::FieldSpec& fie
     connect(editor.dropdown, &AppDropdown::picked, this,
             [this, key = field.key](const QVariant& value) { choose(key, value); });
     connect(editor.newTrust, &QPushButton::clicked, this, [this, key = field.key] { runDetached(addTrust(key)); });
-    trustQuery_ = state_.trusts().watchAll(this);
-    connect(trustQuery_.get(), &data::LiveQueryBase::updated, this, [this] {
-        trusts_ = trustQuery_->value().value_or(data::RecordList());
-        refresh();
-    });
 }
 
 QWidget* ItemFormScreen::duplicateBar()

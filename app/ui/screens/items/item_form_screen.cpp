@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -130,11 +132,24 @@ ItemFormScreen::ItemFormScreen(AppState& state, const models::TableItemKind& kin
     for (BusyButton* button : {topSave_, bottomSave_})
         connect(button, &QPushButton::clicked, this, [this] { runDetached(save()); });
 
+    // The trusts are followed from the start, whether or not their card has its editors yet.
+    const bool picksTrust = std::any_of(kind_.fields().begin(), kind_.fields().end(), [](const models::FieldSpec* field) {
+        return field->inForm && field->type == FieldType::trustLink;
+    });
+    if (picksTrust) {
+        trustQuery_ = state_.trusts().watchAll(this);
+        connect(trustQuery_.get(), &data::LiveQueryBase::updated, this, [this] {
+            trusts_ = trustQuery_->value().value_or(data::RecordList());
+            refresh();
+        });
+    }
+
     refresh();
-    // The loads start once the form has been drawn.
+    // The loads start and the cards are filled once the form has been drawn.
     QTimer::singleShot(0, this, [this] {
         runDetached(loadSuggestions());
         runDetached(loadLinks());
+        buildNextSection();
     });
 }
 
@@ -166,43 +181,77 @@ void ItemFormScreen::showEvent(QShowEvent* event)
 
 void ItemFormScreen::buildEditors(QVBoxLayout* mainColumn)
 {
-    for (FieldSection section : models::allFieldSections) {
-        QVBoxLayout* target = mainColumn;
-        if (section != FieldSection::main) {
-            auto* card = new SectionCard(models::sectionTitle(section), sectionSubtitle(section));
-            card->setObjectName(QStringLiteral("section-%1-%2").arg(sectionName(section)).arg(sectionGeneration_));
-            bool hasData = false;
-            if (row_) {
-                for (const models::FieldSpec* field : kind_.fields()) {
-                    if (field->section == section && displayValue(*field, *row_))
-                        hasData = true;
-                }
-            }
-            card->setExpanded(hasData);
-            cards_.insert(section, card);
-            mainColumn->addWidget(card);
-            target = card->body();
-        }
-        for (const models::FieldSpec* field : kind_.fields()) {
-            if (field->section != section || !field->inForm)
-                continue;
-            editors_.push_back(makeEditor(*field));
-            target->addWidget(editors_.back().wrap);
-        }
+    // The main fields are made now; the cards below them get their editors after the first
+    // frame, one card at a time, or at once when one is opened before that.
+    for (const models::FieldSpec* field : kind_.fields()) {
+        if (field->section != FieldSection::main || !field->inForm)
+            continue;
+        editors_.push_back(makeEditor(*field));
+        mainColumn->addWidget(editors_.back().wrap);
     }
+    for (FieldSection section : models::allFieldSections) {
+        if (section == FieldSection::main)
+            continue;
+        auto* card = new SectionCard(models::sectionTitle(section), sectionSubtitle(section));
+        card->setObjectName(QStringLiteral("section-%1-%2").arg(sectionName(section)).arg(sectionGeneration_));
+        bool hasData = false;
+        if (row_) {
+            for (const models::FieldSpec* field : kind_.fields()) {
+                if (field->section == section && displayValue(*field, *row_))
+                    hasData = true;
+            }
+        }
+        card->setExpanded(hasData);
+        cards_.insert(section, card);
+        mainColumn->addWidget(card);
+        unbuiltSections_.append(section);
+        connect(card, &SectionCard::opening, this, [this, section] { buildSection(section); });
+    }
+}
+
+void ItemFormScreen::buildSection(FieldSection section)
+{
+    if (!unbuiltSections_.removeOne(section))
+        return;
+    QVBoxLayout* target = cards_.value(section)->body();
+    for (const models::FieldSpec* field : kind_.fields()) {
+        if (field->section != section || !field->inForm)
+            continue;
+        editors_.push_back(makeEditor(*field));
+        target->addWidget(editors_.back().wrap);
+    }
+    refresh();
+}
+
+void ItemFormScreen::buildNextSection()
+{
+    if (unbuiltSections_.isEmpty())
+        return;
+    buildSection(unbuiltSections_.front());
+    if (!unbuiltSections_.isEmpty())
+        QTimer::singleShot(0, this, [this] { buildNextSection(); });
+}
+
+void ItemFormScreen::buildEverySection()
+{
+    while (!unbuiltSections_.isEmpty())
+        buildSection(unbuiltSections_.front());
 }
 
 void ItemFormScreen::refresh()
 {
     const data::Record raw = rawValues(kind_.fields(), row_, values_);
     const bool crLicense = state_.crLicense();
+    // A card shows when a field of it does, its editors made or not.
     QHash<FieldSection, bool> sectionShown;
+    for (const models::FieldSpec* field : kind_.fields()) {
+        if (field->inForm && isShown(*field, raw, crLicense))
+            sectionShown[field->section] = true;
+    }
     for (Editor& editor : editors_) {
         const models::FieldSpec& field = *editor.fieldSpec;
         const bool shown = isShown(field, raw, crLicense);
         editor.wrap->setVisible(shown);
-        if (shown)
-            sectionShown[field.section] = true;
         const QString label = field.labeledFor(raw).label;
         if (editor.frame)
             editor.frame->setLabel(markedLabel(field, label));
@@ -396,6 +445,8 @@ void ItemFormScreen::fillHeirDetails(const QString& name)
 
 bool ItemFormScreen::validate()
 {
+    // Every field is checked where the user can see its message.
+    buildEverySection();
     const data::Record raw = rawValues(kind_.fields(), row_, values_);
     const bool crLicense = state_.crLicense();
     bool valid = true;

@@ -55,8 +55,9 @@ public:
     bool isBusy() const { return busy_; }
     const ItemFormValues& values() const { return values_; }
     QStringList missingKeys() const { return missingNow(kind_.fields(), highlight_, values_); }
-    // Done once the loads that follow the first frame have been applied.
-    bool isLoaded() const { return suggestionsLoaded_ && linksLoaded_; }
+    // Done once the loads that follow the first frame have been applied and every section's
+    // editors made.
+    bool isLoaded() const { return suggestionsLoaded_ && linksLoaded_ && unbuiltSections_.isEmpty(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,6 +66,11 @@ private:
     struct Editor;
 
     void buildEditors(QVBoxLayout* mainColumn);
+    // Makes the editors of a section not made yet.
+    void buildSection(models::FieldSection section);
+    // Makes the editors of the next section not made yet, then comes back for the one after.
+    void buildNextSection();
+    void buildEverySection();
     Editor makeEditor(const models::FieldSpec& field);
     void addTextBox(Editor& editor, const models::FieldSpec& field);
     void addDropdown(Editor& editor, const models::FieldSpec& field);
@@ -105,6 +111,8 @@ private:
     ItemFormValues values_;
     std::vector<Editor> editors_;
     QHash<models::FieldSection, SectionCard*> cards_;
+    // The sections whose editors are still to be made, in the order they show.
+    QList<models::FieldSection> unbuiltSections_;
     QLabel* banner_ = nullptr;
     QLabel* bannerText_ = nullptr;
     QFrame* bannerCard_ = nullptr;

@@ -40,6 +40,8 @@ SectionCard::SectionCard(const QString& title, const QString& subtitle, QWidget*
 
 void SectionCard::setExpanded(bool expanded)
 {
+    if (expanded && !expanded_)
+        emit opening();
     expanded_ = expanded;
     content_->setVisible(expanded);
     header_->setText((expanded ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + QString(title_).replace(u'&', QStringLiteral("&&")));

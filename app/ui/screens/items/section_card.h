@@ -19,6 +19,10 @@ public:
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool expanded);
 
+signals:
+    // Just before a closed card opens: the last moment to fill its body.
+    void opening();
+
 private:
     QPushButton* header_;
     QWidget* content_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/reports/ad_ledger_rows.h"
+#include "app/ui/screens/reports/ledger_entries.h"
 #include "app/ui/widgets/read_failure.h"
 
 #include <QString>
@@ -9,20 +9,17 @@
 #include <vector>
 
 class QListView;
-class QStandardItemModel;
 class QVBoxLayout;
 
 namespace ui {
 
-// The title of a ledger row on screen: manufacturer and model.
-QString ledgerEntryTitle(const reports::LedgerRow& row);
-// Its subtitle: the serial, the "In: " line and, once it went out, the "Out: " line.
-QString ledgerEntrySubtitle(const reports::LedgerRow& row);
+class LedgerEntriesModel;
+class LedgerEntryDelegate;
 
-// The list area of the ledger page: a progress circle while the rows are read, then the count
-// and one compact entry per row (a list view as tall as its entries, so the page scrolls as
-// one), "No firearms recorded yet." when there are none, or one line saying the records could
-// not be read.
+// The list area of the ledger page: a progress circle while the entries are read, then the count
+// and one compact entry per row (a list view over LedgerEntriesModel, as tall as its entries, so
+// the page scrolls as one; only the entries in sight are painted), "No firearms recorded yet."
+// when there are none, or one line saying the records could not be read.
 class AdLedgerList : public QWidget {
     Q_OBJECT
 public:
@@ -31,13 +28,16 @@ public:
 
     explicit AdLedgerList(QWidget* parent = nullptr);
 
-    void showRows(const std::vector<reports::LedgerRow>& rows);
+    void showEntries(std::vector<LedgerEntry> entries);
     void showUnreadable();
+    // Empties the list and hands over its entries, for the page to let go of where they were made.
+    std::vector<LedgerEntry> takeEntries();
 
     // The line shown (the count above the entries, or the sentence); empty while reading.
     QString line() const;
     // The entries shown: title and subtitle of each.
     QStringList entries() const;
+    const LedgerEntriesModel& model() const { return *model_; }
 
 private:
     void showLine(const QString& text);
@@ -45,7 +45,8 @@ private:
     QVBoxLayout* layout_;
     QWidget* status_;
     QListView* view_;
-    QStandardItemModel* model_;
+    LedgerEntriesModel* model_;
+    LedgerEntryDelegate* delegate_;
 };
 
 } // namespace ui

@@ -148,6 +148,13 @@ AdLedgerScreen::AdLedgerScreen(AppState& state, QWidget* parent) : Page(parent),
     setFocusProxy(createPdf_);
 }
 
+AdLedgerScreen::~AdLedgerScreen()
+{
+    // Thousands of entries are let go on the database worker that made them.
+    if (const data::SharedDatabase database = state_.db())
+        database->worker().release(list_->takeEntries());
+}
+
 void AdLedgerScreen::showEvent(QShowEvent* event)
 {
     Page::showEvent(event);
@@ -192,10 +199,12 @@ QCoro::Task<> AdLedgerScreen::load()
     try {
         if (!state || !state->db())
             throw StateError("The collection is not open");
-        QCoro::Task<std::vector<reports::LedgerRow>> reading = reports::readLedgerRows(state->db(), state->crLicense());
-        const std::vector<reports::LedgerRow> rows = co_await std::move(reading);
+        QCoro::Task<std::vector<LedgerEntry>> reading = readLedgerEntries(state->db(), state->crLicense());
+        std::vector<LedgerEntry> entries = co_await std::move(reading);
         if (self)
-            self->list_->showRows(rows);
+            self->list_->showEntries(std::move(entries));
+        else if (const data::SharedDatabase database = state->db())
+            database->worker().release(std::move(entries));
     } catch (...) {
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
         if (self)

@@ -26,6 +26,7 @@ public:
     static inline const QString csvFailureSentence = QStringLiteral("Could not save or share the file.");
 
     explicit AdLedgerScreen(AppState& state, QWidget* parent = nullptr);
+    ~AdLedgerScreen() override;
 
     bool isBusy() const { return busy_; }
     QCoro::Task<> createPdf();

@@ -1,6 +1,5 @@
 #include "app/ui/screens/reports/ledger_entry_delegate.h"
 
-
 #include <QPainter>
 
 namespace ui {
@@ -49,10 +48,17 @@ void LedgerEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 QSize LedgerEntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int lines = int(subtitleLines(index).size());
-    const int height = 2 * verticalPadding + QFontMetrics(option.font).lineSpacing() + titleGap
-                     + lines * QFontMetrics(subtitleFont(option.font)).lineSpacing();
-    return {option.rect.width(), height};
+    return {option.rect.width(), heightFor(option.font, index.data(subtitleLinesRole).toInt())};
+}
+
+int LedgerEntryDelegate::heightFor(const QFont& font, int subtitleLines) const
+{
+    if (titleSpacing_ < 0 || font != measuredFont_) {
+        measuredFont_ = font;
+        titleSpacing_ = QFontMetrics(font).lineSpacing();
+        subtitleSpacing_ = QFontMetrics(subtitleFont(font)).lineSpacing();
+    }
+    return 2 * verticalPadding + titleSpacing_ + titleGap + subtitleLines * subtitleSpacing_;
 }
 
 } // namespace ui

@@ -315,6 +315,27 @@ TEST_F(CsvImportScreenTest, aLargeFileIsPlannedOffTheUiThreadAndTheLastChangeWin
     EXPECT_TRUE(screen->plan().rows.front().values.value(QStringLiteral("model")).toString().isEmpty());
 }
 
+// A small file is weighed against every record of the collection: over a large collection its
+// plan is made off the UI thread too, and the preview shows it when it comes.
+TEST_F(CsvImportScreenTest, aSmallFileOverALargeCollectionIsPlannedOffTheUiThread)
+{
+    data::RecordList existing;
+    for (int i = 0; i < CsvImportScreen::quickPlanRows; ++i)
+        existing.push_back(data::Record{{"id", QStringLiteral("id-%1").arg(i)},
+                                        {"make", QStringLiteral("Make %1").arg(i)},
+                                        {"serialNumber", QStringLiteral("OLD%1").arg(i)}});
+    HeldWorkerPool workers;
+    auto* screen = new CsvImportScreen(models::firearmKind(), QStringLiteral("file.csv"), {"Make", "Model", "Serial Number"},
+                                       gunRows(10), std::move(existing), state.clock());
+    closing = navigator.push(screen);
+    EXPECT_TRUE(screen->isPlanning());
+    EXPECT_FALSE(importButton(screen)->isEnabled());
+    workers.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isPlanning(); }, 20000));
+    EXPECT_EQ(previewEntries(screen), 10);
+    EXPECT_EQ(importButton(screen)->label(), QStringLiteral("Import 10"));
+}
+
 TEST_F(CsvImportScreenTest, aRowTheDatabaseRefusesStopsTheImportKeepingTheRowsBeforeIt)
 {
     await(state.db()->run([](data::Connection& c) {

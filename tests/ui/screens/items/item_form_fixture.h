@@ -1,8 +1,6 @@
 #pragma once
 
 #include "app/app_state.h"
-#include "app/data/row_writer.h"
-#include "app/data/transaction.h"
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
 #include "app/ui/kit/snack.h"
@@ -12,6 +10,7 @@
 #include "app/ui/widgets/suggest_field.h"
 #include "support/data_home.h"
 #include "support/manual_scheduler.h"
+#include "support/many_records.h"
 #include "support/memory_key_value_store.h"
 #include "support/wait_for.h"
 
@@ -66,15 +65,7 @@ protected:
     // Writes count firearms in one transaction, the i-th as row makes it.
     void addFirearms(int count, std::function<data::Record(int)> row)
     {
-        const data::SyncRepository firearms = models::firearmKind().repo(db());
-        await(db().run([firearms, count, row](data::Connection& connection) {
-            data::Transaction whole(connection);
-            data::RowWriter writer(connection);
-            for (int i = 0; i < count; ++i)
-                firearms.insertNewWith(writer, row(i));
-            whole.commit();
-            return 0;
-        }));
+        saveMany(db(), models::firearmKind(), count, std::move(row));
     }
     data::RecordList all(const models::TableItemKind& kind) { return await(kind.repo(db()).getAll()); }
 

@@ -140,6 +140,43 @@ TEST_F(ItemFormScreenTest, theKeyboardComesBackToNewTrustOnceTheTrustIsSaved)
         << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"));
 }
 
+// Opening a form makes only the editors in sight at once, its main fields: the cards below them,
+// open or closed, get theirs after the first frame, one card at a time, so that opening a form,
+// new or edited, holds the window for a part of the work. A card opened before then gets its
+// editors there and then.
+TEST_F(ItemFormScreenTest, theCardsGetTheirEditorsAfterTheFirstFrame)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"purchasePriceCents", 99900},
+                                                 {"heirName", "Pat"}});
+    const Record row = *await(firearmKind().repo(db()).getOne(id));
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edit" : "new");
+        auto* form = edit ? new ui::ItemFormScreen(*state, firearmKind(), {}, std::nullopt, row)
+                          : new ui::ItemFormScreen(*state, firearmKind());
+        EXPECT_TRUE(form->findChild<QWidget*>("field-make"));
+        for (const char* key : {"field-purchasePriceCents", "field-heirName", "field-storageLocation"})
+            EXPECT_FALSE(form->findChild<QWidget*>(key)) << key;
+        EXPECT_TRUE(form->findChild<ui::SectionCard*>("section-acquisition-0"));
+        result = navigator->push(form);
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->isLoaded(); }, 10000));
+        for (const char* key : {"field-purchasePriceCents", "field-heirName", "field-storageLocation"})
+            EXPECT_TRUE(form->findChild<QWidget*>(key)) << key;
+        if (edit) {
+            EXPECT_EQ(line("input-purchasePriceCents")->text(), QStringLiteral("999.00"));
+        }
+        navigator->pop();
+        QTest::qWait(20);
+    }
+
+    // Opened at once, a card shows its editors there and then.
+    auto* form = new ui::ItemFormScreen(*state, firearmKind(), {}, std::nullopt, row);
+    result = navigator->push(form);
+    form->findChild<ui::SectionCard*>("section-value-0")->setExpanded(true);
+    EXPECT_TRUE(form->findChild<QWidget*>("field-marketValueCents"));
+    navigator->pop();
+    QTest::qWait(20);
+}
+
 TEST_F(ItemFormScreenTest, editingOpensTheCardsThatHoldStoredValues)
 {
     const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"purchasePriceCents", 99900}});

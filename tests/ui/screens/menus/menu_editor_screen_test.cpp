@@ -3,12 +3,11 @@
 #include "app/data/settings_repository.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/items/item_form_loads.h"
-#include "app/data/row_writer.h"
-#include "app/data/transaction.h"
 #include "app/ui/screens/menus/menu_values.h"
 #include "app/ui/widgets/list_tile.h"
 #include "app/ui/widgets/rows_view.h"
 #include "app/ui/widgets/tile_delegate.h"
+#include "support/many_records.h"
 #include "support/ui_gap_watch.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
@@ -44,15 +43,7 @@ protected:
     // Writes count rows of the kind in one transaction, the i-th as row makes it.
     void saveMany(const models::ItemKind& kind, int count, std::function<data::Record(int)> row)
     {
-        const data::SyncRepository repo = kind.repo(*state->db());
-        await(state->db()->run([repo, count, row](data::Connection& connection) {
-            data::Transaction whole(connection);
-            data::RowWriter writer(connection);
-            for (int i = 0; i < count; ++i)
-                repo.insertNewWith(writer, row(i));
-            whole.commit();
-            return 0;
-        }));
+        ::saveMany(*state->db(), kind, count, std::move(row));
     }
     ui::RowsView* valuesOf(QWidget* screen, const QString& kind)
     {

@@ -7,15 +7,20 @@
 #include "app/services/csv/csv_bytes.h"
 #include "app/services/csv/csv_codec.h"
 #include "app/ui/screens/reports/ad_ledger_list.h"
+#include "app/ui/screens/reports/ledger_entries_model.h"
+#include "app/ui/screens/reports/ledger_entry_delegate.h"
 #include "support/collection_fixture.h"
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
+#include "support/many_records.h"
 #include "support/pdf_read_back.h"
 #include "support/report_moment.h"
 #include "support/temp_dir.h"
+#include "support/ui_gap_watch.h"
 #include "ui/screens/reports/report_screen_fixture.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
@@ -75,6 +80,77 @@ TEST_F(AdLedgerScreenTest, theListShowsEveryRecordOnceOldestFirst)
     save(models::firearmKind(), {{"make", "Later"}, {"model", "One"}});
     QTest::qWait(50);
     EXPECT_EQ(listTexts(screen), expected);
+}
+
+// The entries are rows of a model that the list view paints, each with its texts and, as its tool
+// tip, the whole entry; the view is as tall as its entries.
+TEST_F(AdLedgerScreenTest, theEntriesAreRowsOfAModelThatTheViewPaints)
+{
+    saveSample();
+    auto* screen = open<AdLedgerScreen>();
+    listTexts(screen);
+    auto* view = screen->findChild<QListView*>(QStringLiteral("ad-ledger-entries"));
+    ASSERT_NE(view, nullptr);
+    auto* model = qobject_cast<ui::LedgerEntriesModel*>(view->model());
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->rowCount(), 3);
+    const QModelIndex colt = model->index(0, 0);
+    EXPECT_EQ(colt.data(Qt::DisplayRole).toString(), QStringLiteral("Colt Python"));
+    EXPECT_EQ(colt.data(ui::LedgerEntryDelegate::subtitleRole).toString(),
+              QStringLiteral("S/N CP123456\nIn: Jan 9, 2015\nOut: - to Pat Buyer"));
+    EXPECT_EQ(colt.data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Colt Python\nS/N CP123456\nIn: Jan 9, 2015\nOut: - to Pat Buyer"));
+    EXPECT_EQ(model->index(2, 0).data(ui::LedgerEntryDelegate::subtitleLinesRole).toInt(), 1);
+    int height = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+        height += view->sizeHintForRow(row);
+    EXPECT_EQ(view->height(), height);
+    // Each entry is known by its record: the kind and the record's id.
+    EXPECT_TRUE(model->rows().front()->key.startsWith(QStringLiteral("firearm:")));
+    EXPECT_TRUE(model->rows().back()->key.startsWith(QStringLiteral("suppressor:")));
+}
+
+// The records are read, made into rows and written out as entries off the UI thread: the window
+// goes on answering while a ledger of tens of thousands of entries comes in, and after it.
+TEST_F(AdLedgerScreenTest, aLargeLedgerOpensWithoutHoldingUpTheWindow)
+{
+    const int firearms = inputSizedForThisBuild(40'000);
+    saveMany(*state.db(), models::firearmKind(), firearms, [](int i) {
+        return data::Record{{"make", QStringLiteral("Make %1").arg(i % 300)},
+                            {"model", QStringLiteral("Model %1").arg(i)},
+                            {"serialNumber", QStringLiteral("SN%1").arg(i)},
+                            {"purchaseDate", localMs(2000 + i % 25, 1 + i % 12, 1 + i % 28)},
+                            {"purchasePlace", QStringLiteral("Shop %1").arg(i % 40)}};
+    });
+    const UiGapWatch gaps;
+    auto* screen = open<AdLedgerScreen>();
+    auto* list = screen->findChild<ui::AdLedgerList*>();
+    // Reading tens of thousands of firearms on a busy machine takes a while: the test is that the
+    // window answers meanwhile, not how soon the entries come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->line().isEmpty(); }, 120'000));
+    QTest::qWait(50);
+    EXPECT_EQ(list->line(), QStringLiteral("%1 entries").arg(firearms));
+    EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs);
+    navigator.pop();
+    QTest::qWait(50);
+    EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs);
+}
+
+// A page closed while its entries are read lets them go when they come.
+TEST_F(AdLedgerScreenTest, aPageClosedWhileReadingTakesNothingWhenTheEntriesCome)
+{
+    saveMany(*state.db(), models::firearmKind(), 500, [](int i) {
+        return data::Record{{"make", QStringLiteral("Make %1").arg(i)}, {"model", QStringLiteral("Model")}};
+    });
+    QPointer<AdLedgerScreen> screen = open<AdLedgerScreen>();
+    navigator.pop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isNull(); }, 5000));
+    for (int round = 0; round < 5; ++round) {
+        await(state.db()->run([](data::Connection&) { return 0; }));
+        QCoreApplication::processEvents();
+    }
+    auto* again = open<AdLedgerScreen>();
+    EXPECT_EQ(listTexts(again).front(), QStringLiteral("500 entries"));
 }
 
 TEST_F(AdLedgerScreenTest, theDisclaimerCardGoesForGoodWithGotIt)
