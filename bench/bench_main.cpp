@@ -4,8 +4,8 @@
 // argument (item-list, home-grid, ...) runs that one alone; numbers after it are the item counts of
 // the measurements over a collection (item-list, picker, get-all, home-grid, live-count; 1,000, 10,000
 // and 50,000 when none are given; bulk, 15,000 and 30,000; the sweep's two, 3,000 and 30,000 by default,
-// after the screen it sweeps alone when one is named: "sweep list" names them), or the file count of
-// backup-small-files (100,000 when none is given).
+// after the screen it sweeps alone when one is named: "sweep list" names them; report-jobs, 30,000), or the
+// file count of backup-small-files (100,000 when none is given).
 
 #include "bench/estate_packet_bench.h"
 #include "bench/inventory_pdf_bench.h"
@@ -15,6 +15,7 @@
 #include "bench/home_grid_bench.h"
 #include "bench/item_list_bench.h"
 #include "bench/picker_bench.h"
+#include "bench/report_job_bench.h"
 #include "bench/responsiveness_attention.h"
 #include "bench/responsiveness_bench.h"
 #include "bench/responsiveness_bulk.h"
@@ -311,6 +312,8 @@ int main(int argc, char** argv)
         return bulkChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == sweepChildArgument)
         return sweepChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == reportJobsChildArgument)
+        return reportJobsChild(argc, argv);
     QCoreApplication application(argc, argv);
     const char* program = argv[0];
     // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.
@@ -333,6 +336,7 @@ int main(int argc, char** argv)
         {"backup", [files] { backupThroughput(files); }},
         {"backup-small-files", [&] { smallFilesOpening(counts.empty() ? 100'000 : counts.front()); }},
         {"estate-packet", [program] { estatePacketBench(program); }},
+        {"report-jobs", [&] { reportJobsBench(program, counts.empty() ? 30'000 : counts.front()); }},
         {"live-count", [&] { liveCountTimes(itemCounts()); }},
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},
         {"item-list", [&] { itemListBench(program, itemCounts()); }},
