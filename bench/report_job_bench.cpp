@@ -124,7 +124,7 @@ QString measure(Window& window, const Report& report)
         .arg(pages);
 }
 
-int runReports(int items, const QString& folder)
+int runReport(int items, const QString& folder, std::size_t which)
 {
     AppState::Options options;
     options.store = std::make_shared<bench::FileKeyStore>(folder);
@@ -143,10 +143,9 @@ int runReports(int items, const QString& folder)
     waitUntil(QStringLiteral("the lock screen"), [&] { return window.root->screen() == ui::OxvaleApp::Screen::locked; });
     sweepSteps().front().run(window);
     runFor(kSettleMs);
-    for (const Report& report : reports()) {
-        std::printf("@\t%s\t%s\n", qPrintable(report.name), qPrintable(measure(window, report)));
-        std::fflush(stdout);
-    }
+    const Report report = reports().at(which);
+    std::printf("@\t%s\t%s\n", qPrintable(report.name), qPrintable(measure(window, report)));
+    std::fflush(stdout);
     return 0;
 }
 
@@ -170,15 +169,16 @@ QString loadAverage()
 
 int reportJobsChild(int argc, char** argv)
 {
-    if (argc < 4)
+    if (argc < 5)
         return 2;
     const int items = std::atoi(argv[2]);
     const QString folder = QString::fromLocal8Bit(argv[3]);
+    const std::size_t which = std::size_t(std::atoi(argv[4]));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_DATA_HOME", folder.toUtf8());
     const auto application = startApplicationModule(argc, argv);
     try {
-        return runReports(items, folder);
+        return runReport(items, folder, which);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "The report bench stopped: %s\n", error.what());
         return 1;
@@ -198,8 +198,11 @@ void reportJobsBench(const char* program, int items)
         QTemporaryDir folder;
         const QStringList common{QString::number(items), folder.path()};
         runChild(program, QStringList{QString::fromLatin1(sweepChildArgument), QStringLiteral("make")} + common);
-        for (int run = 0; run < kRuns; ++run) {
-            const QString output = runChild(program, QStringList{QString::fromLatin1(reportJobsChildArgument)} + common);
+        // The reports take turns, each run in a process of its own.
+        for (int run = 0; run < kRuns * int(reports().size()); ++run) {
+            const QString which = QString::number(run % int(reports().size()));
+            const QString output =
+                runChild(program, QStringList{QString::fromLatin1(reportJobsChildArgument)} + common + QStringList{which});
             for (const QString& line : output.split(u'\n')) {
                 const QStringList words = line.split(u'\t');
                 if (words.size() < 10 || words[0] != QLatin1String("@"))

@@ -10,5 +10,5 @@ inline constexpr const char* reportJobsChildArgument = "--report-jobs-child";
 // process's peak memory over what it held idle before, what it still held a few seconds after
 // the preview was left, and how soon Cancel ended the job when pressed part-way.
 void reportJobsBench(const char* program, int items);
-// The child's part: one run of every report; prints one line of figures per report.
+// The child's part: one run of the report of that number; prints its line of figures.
 int reportJobsChild(int argc, char** argv);
