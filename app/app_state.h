@@ -131,6 +131,10 @@ public:
     void requestTab();
     // Takes the pending tab and clears it without notifying.
     std::optional<int> takePendingTab();
+    // The user opened one of the program's notifications, and a later start of the program handed
+    // its payload and the desktop's activation token on: the window comes forward, and a cleaning
+    // reminder asks for the notifications tab.
+    void openedFromNotification(const QString& payload, const QString& activationToken);
 
     // Preferences read at start-up for the reminders and backups.
     bool cleaningRemindersEnabled() const;

@@ -12,6 +12,11 @@ services::ReminderNotifications& AppState::reminders()
     return reminderWiring_->notifications();
 }
 
+void AppState::openedFromNotification(const QString& payload, const QString& activationToken)
+{
+    reminderWiring_->notificationOpened(payload, activationToken);
+}
+
 services::CleaningService& AppState::cleaning()
 {
     if (!cleaning_) {

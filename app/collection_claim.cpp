@@ -6,6 +6,7 @@
 #include "app/reports/estate/packet_workspace.h"
 #include "app/ui/kit/theme.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/user_error.h"
 
 #include <QMessageBox>
 #include <QThread>
@@ -18,35 +19,40 @@ constexpr unsigned long lookAgainAfterMs = 100;
 
 // This start has no window of its own: the sentence comes in a message box of its own, in the
 // program's default theme.
-void tellAlreadyRunning()
+void tell(const QString& sentence)
 {
     ui::applyTheme(ui::buildTheme(ui::Brightness::dark));
-    QMessageBox message(QMessageBox::Information, kProductName, alreadyRunningSentence, QMessageBox::Ok);
+    QMessageBox message(QMessageBox::Information, kProductName, sentence, QMessageBox::Ok);
     message.setTextFormat(Qt::PlainText);
     message.exec();
 }
 
 } // namespace
 
-CollectionClaim claimCollection(std::chrono::milliseconds patience)
+CollectionClaim claimCollection(const platform::ComeForwardRequest& request, std::chrono::milliseconds patience)
 {
     CollectionClaim claim;
     try {
         const QString folder = platform::ensureDataFolder();
         const QDeadlineTimer deadline(patience);
         while (!(claim.hold = platform::RunningCopy::claim(folder))) {
-            const platform::ComeForwardAnswer answer = platform::askRunningCopyToComeForward(folder, deadline);
+            const platform::ComeForwardAnswer answer = platform::askRunningCopyToComeForward(folder, deadline, request);
             if (answer == platform::ComeForwardAnswer::cameForward) {
                 claim.handedOver = true;
                 return claim;
             }
             if (answer == platform::ComeForwardAnswer::silent || deadline.hasExpired()) {
-                tellAlreadyRunning();
+                tell(alreadyRunningSentence);
                 claim.handedOver = true;
                 return claim;
             }
             QThread::msleep(lookAgainAfterMs);
         }
+    } catch (const UserError& refusal) {
+        DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
+        tell(refusal.sentence());
+        claim.refused = true;
+        return claim;
     } catch (...) {
         recordSwallowedFailure(QStringLiteral("claiming the collection for this copy"));
         return claim;

@@ -15,13 +15,22 @@ struct CollectionClaim {
     // collection, or when the hold could not be taken at all (recorded in the diagnostic log; the
     // start goes on, and opening the collection reports what is wrong with its folder).
     std::unique_ptr<platform::RunningCopy> hold;
-    // Another copy runs the collection: this start has handed over to it and ends.
+    // Another copy runs the collection: this start has handed over to it.
     bool handedOver = false;
+    // The collection's lock cannot be used, and no copy could keep a second one away: this start
+    // has told the user why.
+    bool refused = false;
+
+    // This start ends here, without a window of its own.
+    bool ends() const { return handedOver || refused; }
 };
 
 // Takes the collection (the data folder) for this start, then has the estate packets' work
 // folders that an earlier copy left behind removed on a worker. While another running copy holds
-// it, asks that copy to come to the front; when it does not answer within the patience, tells the
-// user in one sentence that Quelbrook is already running. A copy that ends meanwhile lets this
-// start take the collection after all. Needs the application object of startApplicationModule.
-CollectionClaim claimCollection(std::chrono::milliseconds patience = handOverPatience);
+// it, asks that copy to come to the front with the request; when it does not answer within the
+// patience, tells the user in one sentence that Quelbrook is already running. A copy that ends
+// meanwhile lets this start take the collection after all. When something other than a plain
+// file stands where the lock belongs, tells the user so and refuses the start. Needs the
+// application object of startApplicationModule.
+CollectionClaim claimCollection(const platform::ComeForwardRequest& request = {},
+                                std::chrono::milliseconds patience = handOverPatience);

@@ -19,13 +19,17 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -157,14 +161,21 @@ void backupThroughput(int fileCount)
                 qPrintable(ratios(rates[3])));
 }
 
-void smallFilesOpening(int fileCount)
+namespace {
+
+// A collection of photo rows, each naming a file of the given size, and its backup.
+struct BackupOfFiles {
+    std::shared_ptr<data::AppDatabase> database;
+    QString backup;
+};
+
+BackupOfFiles backupOfFiles(const QString& folder, int fileCount, int bytesPerFile)
 {
-    QTemporaryDir dir;
-    const QString sources = dir.filePath(QStringLiteral("photos"));
+    const QString sources = QDir(folder).filePath(QStringLiteral("photos"));
     QDir().mkpath(sources);
     // A collection whose photo rows name the files, so that a replace takes them all.
     const auto database = std::make_shared<data::AppDatabase>(data::openEncryptedExecutor(
-        dir.filePath(QStringLiteral("collection.db")), security::DatabaseKeyManager::generateHexKey()));
+        QDir(folder).filePath(QStringLiteral("collection.db")), security::DatabaseKeyManager::generateHexKey()));
     QFuture<services::BackupSnapshot> reading = database->run([fileCount](data::Connection& connection) {
         data::Statement insert = connection.prepare(QStringLiteral(
             "INSERT INTO photos (id, created_at, updated_at, deleted, item_type, item_id, file_name, is_cover, "
@@ -180,16 +191,28 @@ void smallFilesOpening(int fileCount)
     });
     reading.waitForFinished();
     services::BackupSnapshot snapshot = reading.result();
+    const QByteArray content(bytesPerFile, 'x');
     for (int n = 0; n < fileCount; ++n) {
         const QString name = QStringLiteral("f%1").arg(n);
         const QString path = QDir(sources).filePath(name);
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write("x", 1) != 1)
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
             throw std::runtime_error("could not make the benchmark files");
         snapshot.files.emplace_back(name, path);
     }
-    const QString target = dir.filePath(QStringLiteral("small.oxbackup"));
+    const QString target = QDir(folder).filePath(QStringLiteral("files.oxbackup"));
     services::writeBackupFile(snapshot, password, target, std::nullopt, {}, {});
+    return {database, target};
+}
+
+} // namespace
+
+void smallFilesOpening(int fileCount)
+{
+    QTemporaryDir dir;
+    const BackupOfFiles made = backupOfFiles(dir.path(), fileCount, 1);
+    const auto& database = made.database;
+    const QString& target = made.backup;
 
     const QString staging = dir.filePath(QStringLiteral("staging"));
     const QString plain = dir.filePath(QStringLiteral("plain"));
@@ -274,4 +297,156 @@ void smallFilesOpening(int fileCount)
                 qPrintable(bench::describeRatio(times[2], times[0])));
     std::printf("  replace, rows and files %s (%s plain write)\n", qPrintable(bench::describe(times[3], "s", 1)),
                 qPrintable(bench::describeRatio(times[3], times[0])));
+
+    // The one flush of the file system opens none of the files; each is looked up instead, so that
+    // one gone is noticed. That look-up of every file, beside the flush of each on its own that
+    // the one flush replaces (timed over its first 1,000 files).
+    constexpr int flushedAlone = 1'000;
+    QDir(staging).removeRecursively();
+    open();
+    settled();
+    QStringList names;
+    for (int n = 0; n < fileCount; ++n)
+        names.append(QStringLiteral("f%1").arg(n));
+    DiskFlushCalls lookUpOnly = DiskFlushCalls::system();
+    lookUpOnly.fileSystem = [](const QString&) { return true; };
+    const std::vector<bench::Spread> flushes = bench::alternating(smallFileRuns, {[&] {
+        return bench::millisecondsOf([&] {
+            if (!flushFilesToDisk(staging, names, {}, lookUpOnly))
+                throw std::runtime_error("a named file was not found");
+        });
+    }, [&] {
+        // Written afresh, as the opening leaves them, so that each flush has its file to write.
+        const int flushed = std::min(flushedAlone, fileCount);
+        for (int n = 0; n < flushed; ++n) {
+            QFile out(QDir(staging).filePath(names[n]));
+            if (!out.open(QIODevice::WriteOnly) || out.write("y", 1) != 1)
+                throw std::runtime_error("a file could not be written again");
+        }
+        return bench::millisecondsOf([&] {
+            for (int n = 0; n < flushed; ++n) {
+                if (!flushFileToDisk(QDir(staging).filePath(names[n])))
+                    throw std::runtime_error("a file could not be flushed");
+            }
+        }) / flushed;
+    }});
+    std::printf("  every file looked up    %s, beside %s a file flushed on its own (%.0f s for %d)\n",
+                qPrintable(bench::describe(flushes[0], "ms", 0)), qPrintable(bench::describe(flushes[1], "ms", 2)),
+                flushes[1].median * fileCount / 1000, fileCount);
+    QDir(staging).removeRecursively();
+}
+
+namespace {
+
+// One opening on a thread of its own, as the program's worker runs it, cancelled from this thread
+// once `stopWhen` says so (given the files written so far and the milliseconds since the start).
+struct OpeningRun {
+    double endMs = 0;
+    double requestedMs = -1; // below 0: no cancel was requested
+    double tablesReadMs = 0; // the first progress report comes once the tables are read
+    double filesWrittenMs = 0; // the last one once every file is written
+    bool cancelled = false;
+};
+
+OpeningRun runOpening(const QString& backup, const QString& staging,
+                      const std::function<bool(qint64 done, qint64 total, double ms)>& stopWhen)
+{
+    const CancelToken cancel;
+    QElapsedTimer clock;
+    std::atomic<qint64> done{-1};
+    std::atomic<qint64> total{0};
+    std::atomic<bool> ended{false};
+    OpeningRun run;
+    const auto ms = [&] { return double(clock.nsecsElapsed()) / 1e6; };
+    clock.start();
+    std::thread opening([&] {
+        const ProgressCallback progress = [&](const services::BackupProgress& at) {
+            if (done.load() < 0)
+                run.tablesReadMs = ms();
+            if (at.done == at.total)
+                run.filesWrittenMs = ms();
+            total.store(at.total);
+            done.store(at.done);
+        };
+        try {
+            services::readBackupFile(backup, password, staging, 14, std::nullopt, progress, cancel);
+        } catch (const Cancelled&) {
+            run.cancelled = true;
+        }
+        run.endMs = ms();
+        ended.store(true);
+    });
+    while (!ended.load()) {
+        if (run.requestedMs < 0 && stopWhen(done.load(), total.load(), ms())) {
+            run.requestedMs = ms();
+            cancel.request();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    opening.join();
+    return run;
+}
+
+} // namespace
+
+void openingCancel(const std::vector<int>& fileCounts)
+{
+    constexpr int bytesPerFile = 2048;
+    constexpr int cancelRuns = 3;
+    for (const int fileCount : fileCounts) {
+        QTemporaryDir dir;
+        const BackupOfFiles made = backupOfFiles(dir.path(), fileCount, bytesPerFile);
+        const QString staging = dir.filePath(QStringLiteral("staging"));
+        // Each run starts with no removal still running and nothing of the run before left to write.
+        const auto settled = [&] {
+            QThreadPool::globalInstance()->waitForDone();
+            QDir(staging).removeRecursively();
+            for (const QString& aside : QDir(dir.path()).entryList({QStringLiteral("staging.*")}, QDir::Dirs | QDir::Hidden))
+                QDir(dir.filePath(aside)).removeRecursively();
+            syncFileSystemOf(dir.path());
+        };
+        std::vector<double> totals;
+        std::vector<double> tablesRead;
+        std::vector<double> filesWritten;
+        for (int n = 0; n < cancelRuns; ++n) {
+            settled();
+            const OpeningRun run = runOpening(made.backup, staging, [](qint64, qint64, double) { return false; });
+            totals.push_back(run.endMs / 1000);
+            tablesRead.push_back(run.tablesReadMs / 1000);
+            filesWritten.push_back(run.filesWrittenMs / 1000);
+        }
+        const double tablesMs = bench::spreadOf(tablesRead).median * 1000;
+        struct Stop {
+            const char* name;
+            std::function<bool(qint64, qint64, double)> when;
+        };
+        const Stop stops[] = {
+            {"while the tables are read", [&](qint64, qint64, double ms) { return ms >= tablesMs / 2; }},
+            {"halfway through the files", [](qint64 done, qint64 total, double) { return total > 0 && done >= total / 2; }},
+            {"once every file is written", [](qint64 done, qint64 total, double) { return total > 0 && done >= total; }},
+        };
+        std::printf("\nCancel of opening a backup of %d files of 2 KB (from Cancel to the end of the opening; goal "
+                    "within 500 ms)\n",
+                    fileCount);
+        std::printf("  the opening, not cancelled   %s; tables read at %s, files written at %s\n",
+                    qPrintable(bench::describe(bench::spreadOf(totals), "s", 2)),
+                    qPrintable(bench::describe(bench::spreadOf(tablesRead), "s", 2)),
+                    qPrintable(bench::describe(bench::spreadOf(filesWritten), "s", 2)));
+        for (const Stop& stop : stops) {
+            std::vector<double> answers;
+            int notCancelled = 0;
+            for (int n = 0; n < cancelRuns; ++n) {
+                settled();
+                const OpeningRun run = runOpening(made.backup, staging, stop.when);
+                if (run.requestedMs < 0 || !run.cancelled)
+                    ++notCancelled;
+                else
+                    answers.push_back(run.endMs - run.requestedMs);
+            }
+            std::printf("  Cancel %-26s %s%s\n", stop.name, qPrintable(bench::describe(bench::spreadOf(answers), "ms", 0)),
+                        notCancelled ? qPrintable(QStringLiteral("; %1 runs ended opened").arg(notCancelled)) : "");
+            std::fflush(stdout);
+        }
+        settled();
+    }
 }

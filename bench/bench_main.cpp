@@ -5,7 +5,7 @@
 // the measurements over a collection (item-list, picker, get-all, home-grid, live-count; 1,000, 10,000
 // and 50,000 when none are given; bulk, 15,000 and 30,000; the sweep's two, 3,000 and 30,000 by default,
 // after the screen it sweeps alone when one is named: "sweep list" names them; report-jobs, 30,000), or the
-// file count of backup-small-files (100,000 when none is given).
+// file count of backup-small-files (100,000 when none is given) and of backup-cancel (10,000 and 100,000).
 
 #include "bench/estate_packet_bench.h"
 #include "bench/inventory_pdf_bench.h"
@@ -335,6 +335,7 @@ int main(int argc, char** argv)
         {"csv-import", csvImportBench},
         {"backup", [files] { backupThroughput(files); }},
         {"backup-small-files", [&] { smallFilesOpening(counts.empty() ? 100'000 : counts.front()); }},
+        {"backup-cancel", [&] { openingCancel(counts.empty() ? std::vector<int>{10'000, 100'000} : counts); }},
         {"estate-packet", [program] { estatePacketBench(program); }},
         {"report-jobs", [&] { reportJobsBench(program, counts.empty() ? 30'000 : counts.front()); }},
         {"live-count", [&] { liveCountTimes(itemCounts()); }},

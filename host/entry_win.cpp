@@ -58,7 +58,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const auto application = startApplicationModule(toolkitArgc, toolkitArgv);
     // Held until the window, and the collection with it, is closed.
     const CollectionClaim claim = claimCollection();
-    if (claim.handedOver) {
+    if (claim.ends()) {
         CoUninitialize();
         return 0;
     }

@@ -37,11 +37,21 @@ bool HostWindow::create(const QString& title, QPoint origin, QSize size, std::ve
 
 void HostWindow::comeForward(const QString& activationToken)
 {
+    // Wayland's toolkit reads the token as the window asks to be made active: it is in place first.
+    offerActivationToken(activationToken);
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
     activateWindow();
     useActivationToken(*this, activationToken);
+}
+
+void HostWindow::handOver(const QString& payload, const QString& activationToken)
+{
+    if (payload.isEmpty() || !view_)
+        comeForward(activationToken);
+    else
+        view_->state().openedFromNotification(payload, activationToken);
 }
 
 } // namespace host

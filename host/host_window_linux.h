@@ -28,6 +28,11 @@ public:
     // be made the active window (a desktop may only mark it as wanting attention), with the
     // activation token the desktop gave for the user's action where there is one.
     void comeForward(const QString& activationToken = {});
+    // A later start of the program asked this one to come forward, started from one of the
+    // program's notifications when it hands the payload on: the application's view takes that as
+    // the opening of the notification (the window comes forward, a cleaning reminder shows the
+    // notifications tab).
+    void handOver(const QString& payload, const QString& activationToken);
 
 private:
     std::unique_ptr<AppView> view_;

@@ -3,30 +3,57 @@
 #include "app/collection_claim.h"
 #include "app/diagnostics.h"
 #include "app/main.h"
+#include "app/platform/reminder_launch.h"
 #include "host/app_arguments.h"
 #include "host/failure_handlers.h"
 #include "host/host_window_linux.h"
 #include "host/main_window_geometry.h"
+#include "host/window_activation_linux.h"
+
+#include <QCoreApplication>
+#include <QStringList>
 
 namespace host {
 
+namespace {
+
+QStringList asStrings(const std::vector<std::string>& arguments)
+{
+    QStringList strings;
+    for (const std::string& argument : arguments)
+        strings << QString::fromStdString(argument);
+    return strings;
+}
+
+} // namespace
+
 int runHost(int argc, char** argv)
 {
+    // A reminder's time has come: the service manager runs the program to show it, without a
+    // window, the collection or the key store.
+    if (const std::optional<platform::DueReminder> due = platform::dueReminderFrom(asStrings(appArgumentsFrom(argc, argv)))) {
+        QCoreApplication application(argc, argv);
+        return platform::showDueReminder(*due);
+    }
+    // Read before the toolkit starts, which may take it for its own window.
+    const QString activationToken = activationTokenOfThisStart();
     installFailureHandlers();
     const auto application = startApplicationModule(argc, argv);
     // Read after the toolkit has taken its own options out of the command line.
     std::vector<std::string> arguments = appArgumentsFrom(argc, argv);
+    // A start from an opened reminder hands its payload to a running copy.
+    const platform::ComeForwardRequest request{platform::openedReminderPayload(asStrings(arguments)).value_or(QString()),
+                                               activationToken};
     // Held until the window, and the collection with it, is closed.
-    const CollectionClaim claim = claimCollection();
+    const CollectionClaim claim = claimCollection(request);
     int code = 0;
-    if (!claim.handedOver) {
+    if (!claim.ends()) {
         HostWindow window;
         if (!window.create(QString::fromUtf8(productName), QPoint(mainWindowOrigin.x, mainWindowOrigin.y),
                            QSize(mainWindowSize.width, mainWindowSize.height), std::move(arguments)))
             return 1;
         if (claim.hold)
-            QObject::connect(claim.hold.get(), &platform::RunningCopy::comeForwardAsked, &window,
-                             [&window] { window.comeForward(); });
+            QObject::connect(claim.hold.get(), &platform::RunningCopy::comeForwardAsked, &window, &HostWindow::handOver);
         window.show();
         code = application->exec();
     }

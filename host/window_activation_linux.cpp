@@ -13,6 +13,9 @@ namespace host {
 
 namespace {
 
+// Where Wayland's toolkit looks for the token when a window asks to be made active.
+constexpr char waylandTokenVariable[] = "XDG_ACTIVATION_TOKEN";
+
 xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
 {
     const xcb_intern_atom_cookie_t asked = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
@@ -59,14 +62,31 @@ void activateOnX11(QWidget& window, const QString& token)
 
 } // namespace
 
+QString activationTokenOfThisStart()
+{
+    for (const char* variable : {waylandTokenVariable, "DESKTOP_STARTUP_ID"}) {
+        const QString token = qEnvironmentVariable(variable);
+        if (!token.isEmpty())
+            return token;
+    }
+    return {};
+}
+
+void offerActivationToken(const QString& token)
+{
+    if (!token.isEmpty())
+        qputenv(waylandTokenVariable, token.toUtf8());
+}
+
 void useActivationToken(QWidget& window, const QString& token)
 {
     if (token.isEmpty())
         return;
     const QString system = QGuiApplication::platformName();
     if (system == QLatin1String("wayland"))
-        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
-    else if (system == QLatin1String("xcb"))
+        return;
+    qunsetenv(waylandTokenVariable);
+    if (system == QLatin1String("xcb"))
         activateOnX11(window, token);
 }
 

@@ -103,6 +103,25 @@ TEST_F(AppStateRemindersTest, openingACleaningReminder_bringsTheWindowForwardToT
     EXPECT_EQ(comeForward.front().front().toString(), QStringLiteral("click-token"));
 }
 
+// A reminder opened while the program runs, shown by the service manager's run of the program,
+// reaches the running copy through a later start: as a click seen by the program itself, the
+// window comes forward with the click's token, and only a cleaning reminder asks for the tab.
+TEST_F(AppStateRemindersTest, aReminderOpenedThroughALaterStart_isTakenAsAClickOnIt)
+{
+    start();
+    QSignalSpy comeForward(state.get(), &AppState::comeForwardAsked);
+
+    state->openedFromNotification(QStringLiteral("backup"), QStringLiteral("backup-click"));
+    ASSERT_EQ(comeForward.count(), 1);
+    EXPECT_EQ(comeForward.at(0).front().toString(), QStringLiteral("backup-click"));
+    EXPECT_EQ(state->takePendingTab(), std::nullopt);
+
+    state->openedFromNotification(QStringLiteral("cleaning"), QStringLiteral("cleaning-click"));
+    ASSERT_EQ(comeForward.count(), 2);
+    EXPECT_EQ(comeForward.at(1).front().toString(), QStringLiteral("cleaning-click"));
+    EXPECT_EQ(state->takePendingTab(), 1);
+}
+
 // The notifications tab and the cleaning reminders follow one cleaning watch of the default
 // interval: a save is read once, and that one list is what the tab shows and what the reminders
 // are planned from.

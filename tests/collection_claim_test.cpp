@@ -61,7 +61,7 @@ TEST(CollectionClaimTest, whileTheRunningCopyDoesNotAnswer_aStartSaysQuelbrookIs
         }
     });
     answering.start(10);
-    const CollectionClaim claim = claimCollection(std::chrono::milliseconds(300));
+    const CollectionClaim claim = claimCollection({}, std::chrono::milliseconds(300));
     answering.stop();
 
     EXPECT_TRUE(claim.handedOver);
@@ -71,6 +71,35 @@ TEST(CollectionClaimTest, whileTheRunningCopyDoesNotAnswer_aStartSaysQuelbrookIs
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(parent.exists(QStringLiteral("qb-estate-packet-making")));
     EXPECT_TRUE(parent.exists(QStringLiteral("qb-estate-packet-making.marker")));
+}
+
+// A folder where the lock file belongs: the start said nothing, took no hold and went on, so a
+// second start opened the collection beside the first (and then told the user to reinstall). The
+// start now tells the user what stands in the way and ends.
+TEST(CollectionClaimTest, aLockThatIsNotAPlainFile_endsTheStartWithASentenceSayingSo)
+{
+    DataHome home;
+    ASSERT_TRUE(QDir().mkpath(home.appFile(QStringLiteral("running.lock"))));
+
+    QString text;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = message->text();
+            QTest::keyClick(message, Qt::Key_Return);
+        }
+    });
+    answering.start(10);
+    const CollectionClaim claim = claimCollection();
+    answering.stop();
+
+    EXPECT_TRUE(claim.refused);
+    EXPECT_TRUE(claim.ends());
+    EXPECT_EQ(claim.hold, nullptr);
+    EXPECT_EQ(text, QStringLiteral("Quelbrook cannot start because %1 is not a plain file. Remove it, then start Quelbrook "
+                                   "again.")
+                        .arg(home.appFile(QStringLiteral("running.lock"))));
+    EXPECT_FALSE(text.contains(QStringLiteral("reinstall"), Qt::CaseInsensitive));
 }
 
 } // namespace

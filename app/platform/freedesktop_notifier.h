@@ -5,6 +5,7 @@
 #include "app/util/scheduler.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QHash>
 
 #include <chrono>
@@ -23,6 +24,14 @@ public:
     static inline const QString service = QStringLiteral("org.freedesktop.Notifications");
     static inline const QString path = QStringLiteral("/org/freedesktop/Notifications");
     static inline const QString interface = QStringLiteral("org.freedesktop.Notifications");
+    // The action the desktop invokes when the notification itself is clicked.
+    static inline const QString defaultAction = QStringLiteral("default");
+
+    // The call that shows a notification of the program's: the title and the body, opened by a
+    // click, under the program's name, with the program's own id of it among the hints, for the
+    // desktop's own time; replacing the desktop's notification of the id given, unless 0.
+    static QDBusMessage notifyCall(const QString& appName, uint replaces, int id, const QString& title,
+                                   const QString& body);
 
     explicit FreedesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus(), Clock clock = systemClock(),
                                  std::shared_ptr<Scheduler> scheduler = timerScheduler(), QObject* parent = nullptr);

@@ -10,8 +10,6 @@ namespace platform {
 
 namespace {
 
-// The action the desktop invokes when the notification itself is clicked.
-const QString kDefaultAction = QStringLiteral("default");
 // Carries the program's own id of the notification, which the desktop numbers its own way.
 const QString kIdHint = QStringLiteral("x-quelbrook-id");
 // The desktop's own expiry.
@@ -19,6 +17,15 @@ constexpr int kServerExpiry = -1;
 constexpr int kCallTimeoutMs = 10'000;
 
 } // namespace
+
+QDBusMessage FreedesktopNotifier::notifyCall(const QString& appName, uint replaces, int id, const QString& title,
+                                             const QString& body)
+{
+    QDBusMessage notify = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+    notify.setArguments({appName, replaces, QString(), title, body, QStringList{defaultAction, QString()},
+                         QVariantMap{{kIdHint, id}}, kServerExpiry});
+    return notify;
+}
 
 FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, Clock clock, std::shared_ptr<Scheduler> scheduler,
                                          QObject* parent)
@@ -68,9 +75,7 @@ void FreedesktopNotifier::show(const NotificationRequest& request)
         if (it->id == request.id)
             replaces = it.key();
     }
-    QDBusMessage notify = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    notify.setArguments({settings_.appName, replaces, QString(), request.title, request.body,
-                         QStringList{kDefaultAction, QString()}, QVariantMap{{kIdHint, request.id}}, kServerExpiry});
+    const QDBusMessage notify = notifyCall(settings_.appName, replaces, request.id, request.title, request.body);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(notify, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, watcher, id = request.id, payload = request.payload, replaces] {
@@ -95,7 +100,7 @@ void FreedesktopNotifier::onActionInvoked(uint serverId, const QString& actionKe
 {
     const QString token = activationTokens_.take(serverId);
     const auto it = shown_.constFind(serverId);
-    if (it == shown_.constEnd() || actionKey != kDefaultAction)
+    if (it == shown_.constEnd() || actionKey != defaultAction)
         return;
     emit opened(it->payload, token);
 }

@@ -1,39 +1,79 @@
 #include "app/platform/running_copy.h"
 
 #include "app/platform/native_log.h"
-#include "app/util/file_system_error.h"
 #include "app/util/file_lock.h"
+#include "app/util/file_system_error.h"
+#include "app/util/user_error.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#include <optional>
 
 namespace platform {
 
 namespace {
 
 const QString lockFileName = QStringLiteral("running.lock");
-// The running copy's whole answer; a request carries nothing, so nothing is read from the socket.
+// A request is one line of JSON: the payload and the activation token. Anything longer than this
+// is not a request of the program's.
+constexpr qsizetype longestRequest = 4096;
+const QString payloadKey = QStringLiteral("payload");
+const QString tokenKey = QStringLiteral("activationToken");
+// The running copy's whole answer.
 const QByteArray cameForwardAnswer = QByteArrayLiteral("came forward\n");
+
+QByteArray requestLine(const ComeForwardRequest& request)
+{
+    const QJsonObject object{{payloadKey, request.payload}, {tokenKey, request.activationToken}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<ComeForwardRequest> requestFrom(const QByteArray& line)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    if (!object.value(payloadKey).isString() || !object.value(tokenKey).isString())
+        return std::nullopt;
+    return ComeForwardRequest{object.value(payloadKey).toString(), object.value(tokenKey).toString()};
+}
 
 } // namespace
 
+QString realFolderPath(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : real;
+}
+
 QString runningCopySocket(const QString& folder)
 {
-    const QByteArray path = QDir(folder).absolutePath().toUtf8();
-    const QByteArray hash = QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(32);
+    const QByteArray path = realFolderPath(folder).toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(24);
     return userSocketAddress(QStringLiteral("quelbrook-") + QString::fromLatin1(hash));
 }
 
 std::unique_ptr<RunningCopy> RunningCopy::claim(const QString& folder)
 {
-    auto lock = std::make_unique<FileLock>(QDir(folder).filePath(lockFileName));
+    const QString real = realFolderPath(folder);
+    auto lock = std::make_unique<FileLock>(QDir(real).filePath(lockFileName));
     switch (lock->take()) {
     case FileLock::Outcome::taken:
-        return std::unique_ptr<RunningCopy>(new RunningCopy(std::move(lock), runningCopySocket(folder)));
+        return std::unique_ptr<RunningCopy>(new RunningCopy(std::move(lock), runningCopySocket(real)));
     case FileLock::Outcome::heldElsewhere:
         return nullptr;
+    case FileLock::Outcome::notAFile:
+        throw UserError(QStringLiteral("Quelbrook cannot start because %1 is not a plain file. Remove it, then start "
+                                       "Quelbrook again.")
+                            .arg(QDir::toNativeSeparators(lock->path())));
     case FileLock::Outcome::failed:
         break;
     }
@@ -45,9 +85,11 @@ RunningCopy::RunningCopy(std::unique_ptr<FileLock> lock, const QString& socket)
 {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // A socket left by a copy that was killed; with the lock held, nothing else listens there.
-    QLocalServer::removeServer(socket);
-    if (!server_->listen(socket)) {
-        writeDiagnosticLine(QStringLiteral("later starts cannot reach this copy: ") + server_->errorString());
+    if (!socket.isEmpty())
+        QLocalServer::removeServer(socket);
+    if (socket.isEmpty() || !server_->listen(socket)) {
+        writeDiagnosticLine(QStringLiteral("later starts cannot reach this copy: ")
+                            + (socket.isEmpty() ? QStringLiteral("no private folder for its socket") : server_->errorString()));
         return;
     }
     connect(server_, &QLocalServer::newConnection, this, &RunningCopy::answerLaterStarts);
@@ -63,19 +105,39 @@ void RunningCopy::answerLaterStarts()
 {
     while (QLocalSocket* asking = server_->nextPendingConnection()) {
         connect(asking, &QLocalSocket::disconnected, asking, &QObject::deleteLater);
-        emit comeForwardAsked();
-        asking->write(cameForwardAnswer);
-        asking->disconnectFromServer();
+        connect(asking, &QLocalSocket::readyRead, this, [this, asking] { readRequest(asking); });
+        readRequest(asking);
     }
 }
 
-ComeForwardAnswer askRunningCopyToComeForward(const QString& folder, QDeadlineTimer deadline)
+void RunningCopy::readRequest(QLocalSocket* asking)
+{
+    if (!asking->canReadLine()) {
+        // Not a request of the program's: it is not answered.
+        if (asking->bytesAvailable() > longestRequest)
+            asking->abort();
+        return;
+    }
+    const std::optional<ComeForwardRequest> request = requestFrom(asking->readLine(longestRequest + 1));
+    disconnect(asking, &QLocalSocket::readyRead, this, nullptr);
+    if (!request) {
+        asking->abort();
+        return;
+    }
+    emit comeForwardAsked(request->payload, request->activationToken);
+    asking->write(cameForwardAnswer);
+    asking->disconnectFromServer();
+}
+
+ComeForwardAnswer askRunningCopyToComeForward(const QString& folder, QDeadlineTimer deadline,
+                                              const ComeForwardRequest& request)
 {
     allowRunningCopyToTakeForeground();
     QLocalSocket socket;
     socket.connectToServer(runningCopySocket(folder));
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return ComeForwardAnswer::notReached;
+    socket.write(requestLine(request));
     QByteArray heard;
     while (heard.size() < cameForwardAnswer.size() && socket.waitForReadyRead(int(deadline.remainingTime())))
         heard += socket.readAll();

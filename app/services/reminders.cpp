@@ -25,10 +25,10 @@ ReminderNotifications::ReminderNotifications(std::function<void()> onCleaningTap
                                              std::shared_ptr<platform::LocalNotifier> notifier, QObject* parent)
     : QObject(parent), onCleaningTap_(std::move(onCleaningTap)), notifier_(std::move(notifier))
 {
-    connect(notifier_.get(), &platform::LocalNotifier::opened, this, &ReminderNotifications::onOpened);
+    connect(notifier_.get(), &platform::LocalNotifier::opened, this, [this](const QString& payload) { opened(payload); });
 }
 
-void ReminderNotifications::onOpened(const QString& payload, const QString&)
+void ReminderNotifications::opened(const QString& payload)
 {
     if (payload == cleaningPayload && onCleaningTap_)
         onCleaningTap_();

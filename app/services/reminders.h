@@ -61,9 +61,11 @@ public:
     QCoro::Task<> scheduleBackupReminder(QDateTime time, QString body);
     QCoro::Task<> cancelBackupReminder();
 
-private:
-    void onOpened(const QString& payload, const QString& activationToken);
+    // The user opened one of the notifications while the application runs: a cleaning reminder
+    // runs the cleaning tap.
+    void opened(const QString& payload);
 
+private:
     std::function<void()> onCleaningTap_;
     std::shared_ptr<platform::LocalNotifier> notifier_;
     bool ready_ = false;

@@ -54,6 +54,12 @@ services::ReminderNotifications& ReminderWiring::notifications()
     return *notifications_;
 }
 
+void ReminderWiring::notificationOpened(const QString& payload, const QString& activationToken)
+{
+    emit comeForwardAsked(activationToken);
+    notifications().opened(payload);
+}
+
 void ReminderWiring::detached(std::function<QCoro::Task<>(services::ReminderNotifications&)> operation)
 {
     notifications();

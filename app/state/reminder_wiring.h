@@ -54,6 +54,10 @@ public:
     // Schedules the backup reminder at the time with the body, or cancels it when there is none.
     QCoro::Task<> planBackup(std::optional<QDateTime> time, QString body);
 
+    // The user opened one of the program's notifications while it runs, and another start of the
+    // program handed that on: as for a click the notification service reports itself.
+    void notificationOpened(const QString& payload, const QString& activationToken);
+
 signals:
     // The user opened one of the program's notifications: its window comes to the front, as a
     // second start of the program brings it, with the desktop's activation token for that click.

@@ -15,6 +15,7 @@ public:
     enum class Outcome {
         taken,
         heldElsewhere, // another holder, in this process or another, has it
+        notAFile,      // something other than a plain file stands at the path (a link, a folder, a pipe)
         failed,        // the file cannot be made or opened
     };
 
@@ -26,7 +27,8 @@ public:
 
     const QString& path() const { return path_; }
     // Takes the lock without waiting, making the file when it is missing. Taking a lock this
-    // object holds already is taken at once.
+    // object holds already is taken at once. Whatever stands at the path that is not a plain file
+    // is neither followed nor opened for the lock.
     Outcome take();
     void release();
     bool held() const { return handle_ != noHandle; }

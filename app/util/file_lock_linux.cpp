@@ -13,9 +13,20 @@ FileLock::Outcome FileLock::take()
 {
     if (held())
         return Outcome::taken;
-    const int handle = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QByteArray path = QFile::encodeName(path_);
+    struct stat standing = {};
+    if (::lstat(path.constData(), &standing) == 0 && !S_ISREG(standing.st_mode))
+        return Outcome::notAFile;
+    // Not blocking, in case a pipe took the file's place since.
+    const int handle = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
     if (handle < 0)
-        return Outcome::failed;
+        return errno == ELOOP || errno == EISDIR || errno == ENXIO ? Outcome::notAFile : Outcome::failed;
+    struct stat opened = {};
+    const bool read = ::fstat(handle, &opened) == 0;
+    if (!read || !S_ISREG(opened.st_mode)) {
+        ::close(handle);
+        return read ? Outcome::notAFile : Outcome::failed;
+    }
     // A file an earlier version of the program made open to others is made private again.
     ::fchmod(handle, 0600);
     // The lock belongs to this open file: a second open of the same file, in this process or

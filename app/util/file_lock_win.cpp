@@ -10,11 +10,22 @@ FileLock::Outcome FileLock::take()
         return Outcome::taken;
     // The data folder under the user's profile is the user's own; the file inherits that.
     const QString native = QDir::toNativeSeparators(path_);
-    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(native.utf16()), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto* name = reinterpret_cast<const wchar_t*>(native.utf16());
+    constexpr DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    const DWORD standing = GetFileAttributesW(name);
+    if (standing != INVALID_FILE_ATTRIBUTES && (standing & notPlain) != 0)
+        return Outcome::notAFile;
+    // A link that took the file's place since is opened as itself, not followed.
+    const HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return Outcome::failed;
+    BY_HANDLE_FILE_INFORMATION opened = {};
+    const bool read = GetFileInformationByHandle(handle, &opened) != 0;
+    if (!read || (opened.dwFileAttributes & notPlain) != 0 || GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return read ? Outcome::notAFile : Outcome::failed;
+    }
     // The lock belongs to this handle; the system lets it go when the handle closes, which it
     // does when the process ends.
     OVERLAPPED at = {};

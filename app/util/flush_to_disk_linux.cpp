@@ -1,7 +1,9 @@
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool syncHandle(int handle)
@@ -40,4 +42,17 @@ bool syncFileSystemOf(const QString& folder)
     const bool synced = ::syncfs(handle) == 0;
     ::close(handle);
     return synced;
+}
+
+bool allNamesPresentIn(const QString& folder, const QStringList& names)
+{
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    struct stat found {};
+    bool present = true;
+    for (qsizetype n = 0; present && n < names.size(); ++n)
+        present = ::fstatat(handle, QFile::encodeName(names[n]).constData(), &found, 0) == 0;
+    ::close(handle);
+    return present;
 }

@@ -1,4 +1,7 @@
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <io.h>
 
@@ -24,4 +27,14 @@ bool syncFileSystemOf(const QString&)
 {
     // Flushing a whole volume takes an administrator; each file is committed on its own.
     return false;
+}
+
+bool allNamesPresentIn(const QString& folder, const QStringList& names)
+{
+    const QDir dir(folder);
+    for (const QString& name : names) {
+        if (!QFileInfo::exists(dir.filePath(name)))
+            return false;
+    }
+    return true;
 }

@@ -1,6 +1,8 @@
 #include "app/platform/running_copy.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/user_error.h"
 #include "support/ended_lock_file.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 
@@ -15,15 +17,32 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using platform::ComeForwardAnswer;
 using platform::RunningCopy;
 
-ComeForwardAnswer askFromAnotherThread(const QString& folder)
+ComeForwardAnswer askFromAnotherThread(const QString& folder, const platform::ComeForwardRequest& request = {})
 {
     // The holder answers from this thread's event loop while the asking thread waits.
-    return await(runOnWorker([folder] { return platform::askRunningCopyToComeForward(folder, QDeadlineTimer(10000)); }));
+    return await(runOnWorker(
+        [folder, request] { return platform::askRunningCopyToComeForward(folder, QDeadlineTimer(10000), request); }));
+}
+
+struct Ownership {
+    uid_t owner;
+    mode_t mode;
+};
+std::optional<Ownership> ownershipOf(const QString& path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return Ownership{info.st_uid, mode_t(info.st_mode & 07777)};
 }
 
 TEST(RunningCopyTest, oneCopyHoldsAFolder_untilItGoes_andFoldersAreHeldApart)
@@ -145,6 +164,140 @@ TEST(RunningCopyTest, theLockFileOfACopyThatWasKilled_isTakenOver)
         ASSERT_NE(next, nullptr) << left.constData();
         EXPECT_EQ(askFromAnotherThread(folder.dir.path()), ComeForwardAnswer::cameForward);
     }
+}
+
+// A start from an opened reminder hands the running copy the payload and the desktop's activation
+// token for its window; a plain start hands on empty ones.
+TEST(RunningCopyTest, aLaterStartsPayloadAndActivationToken_reachTheHolder)
+{
+    TempDir folder;
+    const std::unique_ptr<RunningCopy> holder = RunningCopy::claim(folder.dir.path());
+    ASSERT_NE(holder, nullptr);
+    QSignalSpy asked(holder.get(), &RunningCopy::comeForwardAsked);
+
+    EXPECT_EQ(askFromAnotherThread(folder.dir.path(), {QStringLiteral("cleaning"), QStringLiteral("token_TIME42")}),
+              ComeForwardAnswer::cameForward);
+    EXPECT_EQ(askFromAnotherThread(folder.dir.path()), ComeForwardAnswer::cameForward);
+    ASSERT_EQ(asked.count(), 2);
+    EXPECT_EQ(asked.at(0), (QList<QVariant>{QStringLiteral("cleaning"), QStringLiteral("token_TIME42")}));
+    EXPECT_EQ(asked.at(1), (QList<QVariant>{QString(), QString()}));
+}
+
+// Something placed where the lock file belongs turned the guard off: the lock could not be taken,
+// the start went on, and two copies opened one collection. The start now stops with a sentence
+// that names the file and says what to do.
+TEST(RunningCopyTest, somethingOtherThanAPlainFileAtTheLock_isRefusedWithASentenceNamingIt)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString& lock, const QString& elsewhere)> place;
+    } cases[] = {
+        {"link to a file", [](const QString& lock, const QString& elsewhere) {
+             return QFile(elsewhere).open(QIODevice::WriteOnly) && QFile::link(elsewhere, lock);
+         }},
+        {"link to nothing", [](const QString& lock, const QString& elsewhere) { return QFile::link(elsewhere, lock); }},
+        {"folder", [](const QString& lock, const QString&) { return QDir().mkdir(lock); }},
+        {"pipe", [](const QString& lock, const QString&) { return ::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0; }},
+    };
+    for (const auto& c : cases) {
+        TempDir folder;
+        TempDir other;
+        const QString lock = folder.path(QStringLiteral("running.lock"));
+        const QString target = other.path(QStringLiteral("target"));
+        ASSERT_TRUE(c.place(lock, target)) << c.name;
+        const bool targetWasThere = QFileInfo::exists(target);
+        try {
+            (void)RunningCopy::claim(folder.dir.path());
+            ADD_FAILURE() << c.name << ": the start was not refused";
+        } catch (const UserError& refusal) {
+            EXPECT_EQ(refusal.sentence(), QStringLiteral("Quelbrook cannot start because %1 is not a plain file. Remove "
+                                                         "it, then start Quelbrook again.")
+                                              .arg(lock))
+                << c.name;
+        }
+        EXPECT_EQ(QFileInfo::exists(target), targetWasThere) << c.name << ": a file was made through the link";
+    }
+}
+
+// The socket was named after the path as given, so the same folder reached through a link looked
+// like another collection's: the later start waited in vain, then said Quelbrook was running.
+TEST(RunningCopyTest, theSameFolderReachedThroughALink_isHeldAsOne_andHandsOver)
+{
+    TempDir top;
+    const QString real = top.path(QStringLiteral("real"));
+    const QString link = top.path(QStringLiteral("link"));
+    ASSERT_TRUE(QDir().mkdir(real));
+    ASSERT_TRUE(QFile::link(real, link));
+    for (const auto& [held, asked] : {std::pair(real, link), std::pair(link, real)}) {
+        const std::unique_ptr<RunningCopy> holder = RunningCopy::claim(held);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(RunningCopy::claim(asked), nullptr);
+        EXPECT_EQ(askFromAnotherThread(asked), ComeForwardAnswer::cameForward) << "held through " << held.toStdString();
+        EXPECT_EQ(platform::runningCopySocket(asked), platform::runningCopySocket(held));
+    }
+}
+
+// Without a runtime folder the toolkit can use (here its own fallback is taken by a file), the
+// socket's name alone put it straight into the shared temporary folder, where another user could
+// listen first. It goes into a folder of the user's own there instead, made open to nobody else;
+// one that someone else made under that name is not used.
+TEST(RunningCopyTest, withoutAUsableRuntimeFolder_theSocketLivesInAFolderOnlyTheUserMayEnter)
+{
+    TempDir temp;
+    const ScopedEnv tempFolder("TMPDIR", QFile::encodeName(temp.dir.path()));
+    const ScopedEnv noRuntime("XDG_RUNTIME_DIR", QByteArray());
+    qunsetenv("XDG_RUNTIME_DIR");
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    QFile takenByAFile(temp.path(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)));
+    ASSERT_TRUE(takenByAFile.open(QIODevice::WriteOnly));
+    takenByAFile.close();
+    // Someone else's folder of the name the program would make (only the system's administrator can
+    // make one here).
+    const QString ownName = QStringLiteral("quelbrook-") + QString::number(::geteuid());
+    const bool foreignFolder = ::geteuid() == 0;
+    if (foreignFolder) {
+        ASSERT_TRUE(QDir(temp.dir.path()).mkdir(ownName));
+        ASSERT_EQ(::chown(QFile::encodeName(temp.path(ownName)).constData(), 65534, 65534), 0);
+    }
+
+    TempDir data;
+    const QString socket = platform::runningCopySocket(data.dir.path());
+    ASSERT_FALSE(socket.isEmpty());
+    const QString socketFolder = QFileInfo(socket).path();
+    EXPECT_NE(QDir::cleanPath(socketFolder), QDir::cleanPath(temp.dir.path())) << "the socket is in the shared folder";
+    if (foreignFolder) {
+        EXPECT_NE(QDir::cleanPath(socketFolder), QDir::cleanPath(temp.path(ownName))) << "another user's folder is used";
+    }
+    const std::optional<Ownership> folder = ownershipOf(socketFolder);
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(folder->owner, ::geteuid());
+    EXPECT_EQ(folder->mode, mode_t(0700));
+
+    const std::unique_ptr<RunningCopy> holder = RunningCopy::claim(data.dir.path());
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(askFromAnotherThread(data.dir.path()), ComeForwardAnswer::cameForward);
+    EXPECT_TRUE(QFileInfo::exists(socket));
+}
+
+// A runtime folder whose path leaves no room for the socket's name (the system takes 107 bytes at
+// most) gave no hand-over at all.
+TEST(RunningCopyTest, aRuntimeFolderWithALongPath_stillGivesAHandOver)
+{
+    TempDir top;
+    const QString base = top.dir.path() + u'/';
+    const QString runtime = base + QString(100 - base.size(), u'r');
+    ASSERT_EQ(QFile::encodeName(runtime).size(), 100);
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const ScopedEnv longRuntime("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    TempDir data;
+    const QString socket = platform::runningCopySocket(data.dir.path());
+    EXPECT_LE(QFile::encodeName(socket).size(), 107) << socket.toStdString();
+    const std::unique_ptr<RunningCopy> holder = RunningCopy::claim(data.dir.path());
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(askFromAnotherThread(data.dir.path()), ComeForwardAnswer::cameForward);
 }
 
 } // namespace

@@ -86,6 +86,15 @@ public:
         bus_.send(signal);
     }
 
+    // Sends NotificationClosed for a shown notification, as the desktop does when the user
+    // dismisses it (reason 2).
+    void close(uint serverId, uint reason = 2)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(path, interface, QStringLiteral("NotificationClosed"));
+        signal.setArguments({serverId, reason});
+        bus_.send(signal);
+    }
+
     // Makes one call through the client's connection and waits for the answer. Messages of one
     // connection arrive in order, so everything the client sent before has been handled then.
     static void roundTrip(const QDBusConnection& client)

@@ -157,8 +157,10 @@ OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int
             throw BackupException(wrongPasswordSentence);
         meta = readMeta(file);
     } catch (const data::DatabaseError& error) {
-        // A page that fails its check after the first one decrypted is damage, not a wrong key.
-        if (primaryCode(error.code()) == SQLITE_CORRUPT)
+        // A page that fails its check after the first one decrypted is damage, not a wrong key;
+        // an interrupted read was cancelled.
+        const int code = primaryCode(error.code());
+        if (code == SQLITE_CORRUPT || code == SQLITE_INTERRUPT)
             throw;
         throw BackupException(wrongPasswordSentence);
     }
@@ -179,10 +181,12 @@ OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int
     for (const QString& table : backupFormat::dataTables()) {
         if (!tables.contains(table))
             continue;
+        cancel.throwIfRequested();
         data::Statement select = file.prepare(selectAllStatement(table));
         opened.tables.insert(table, readRows(select));
     }
 
+    cancel.throwIfRequested();
     const std::vector<StoredEntry> entries = hasFiles ? storedEntries(file) : std::vector<StoredEntry>{};
     BackupProgress state{0, qint64(entries.size()), 0, total};
     if (progress)
@@ -203,8 +207,9 @@ OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int
         if (progress)
             progress(state);
     }
-    if (!entries.empty() && !flushFilesToDisk(stagingPath, extracted))
+    if (!entries.empty() && !flushFilesToDisk(stagingPath, extracted, cancel))
         throw FileSystemError("The extracted files could not be flushed to the disk.");
+    cancel.throwIfRequested();
     retargetStoredNames(opened.tables, renames);
     opened.createdAt = readCreatedAt(meta);
     return opened;

@@ -20,7 +20,9 @@ void limitUntrustedConnection(SqliteFile& file);
 // the free space for its stored content plus 16 MiB, reads the data tables that are ordinary
 // tables, and extracts the stored files under their safe names into the staging folder, which
 // must exist and be empty. Throws BackupException, data::DatabaseError, FileSystemError or
-// Cancelled.
+// Cancelled: a cancel is heard before each table, the listing of the files and each file, and
+// while the files are flushed (a statement under way stops with SQLITE_INTERRUPT when the
+// connection interrupts on cancel).
 OpenedBackup readBackupContent(SqliteFile& file, const QString& stagingPath, int highestSchemaVersion,
                                std::optional<qint64> availableBytes, const ProgressCallback& progress,
                                const CancelToken& cancel);

@@ -28,6 +28,9 @@ OpenedBackup readKeyed(const QString& path, const QString& password, const QStri
 {
     makeFreshPrivateFolder(stagingPath);
     SqliteFile file(path, SqliteFile::Mode::readOnly);
+    // Reading the tables and listing the stored files scan the whole file, seconds at 100,000
+    // files: a cancel stops the scan under way.
+    file.interruptWhenCancelled(cancel);
     guardUntrustedConnection(file);
     backupFormat::keyConnection(file, password);
     limitUntrustedConnection(file);
@@ -49,9 +52,11 @@ OpenedBackup readBackupFile(const QString& path, const QString& password, const 
         } catch (const Cancelled&) {
             throw;
         } catch (const data::DatabaseError& error) {
+            const int code = primaryCode(error.code());
+            if (code == SQLITE_INTERRUPT && cancel.isRequested())
+                throw Cancelled();
             // SQLCipher checks every page it reads: the first one failing means a wrong key or no
             // backup at all, a later one failing means the file was damaged after it was written.
-            const int code = primaryCode(error.code());
             if (code == SQLITE_NOTADB)
                 throw BackupException(QStringLiteral("Wrong password, or this is not a Quelbrook backup."));
             if (code == SQLITE_CORRUPT)

@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 namespace services {
 
@@ -24,9 +23,9 @@ namespace {
 
 QString realText(double number)
 {
-    if (std::isinf(number))
-        throw std::domain_error("an infinite number has no whole-number text");
-    if (number == std::round(number))
+    // An infinity has no whole-number text: it takes its shortest one, "inf" or "-inf", and the
+    // merge refuses to write it like any value the program could not read back.
+    if (std::isfinite(number) && number == std::round(number))
         return QString::number(number, 'f', 0);
     std::array<char, 64> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);

@@ -18,8 +18,8 @@ struct MergeRow {
 MergeRow mergeRowAt(const TableRows& table, std::size_t index);
 
 // The text by which merge values are compared and shown: "" for NULL, whole numbers as their
-// decimal text whatever their type, other reals as their shortest text that reads back the same,
-// texts trimmed. Throws std::domain_error for an infinite real.
+// decimal text whatever their type, other reals (infinities and NaN included) as their shortest
+// text that reads back the same, texts trimmed.
 QString mergeText(const std::optional<SqlValue>& value);
 
 } // namespace services

@@ -39,10 +39,36 @@ QString fieldName(const QString& table, const QString& column)
     return table + u'.' + column;
 }
 
+// The positions of the result's whole-number columns.
+std::vector<int> wholeNumberColumns(const data::TableDeclaration& table, const data::Statement& select)
+{
+    std::vector<int> found;
+    for (int index = 0; index < select.columnCount(); ++index) {
+        const data::Column* column = table.columnBySqlName(select.columnName(index));
+        if (column && column->kind == data::ColumnKind::Integer)
+            found.push_back(index);
+    }
+    return found;
+}
+
 void readEach(const data::TableDeclaration& table, data::Statement& select)
 {
-    while (select.step())
+    const std::vector<int> wholeNumbers = wholeNumberColumns(table, select);
+    while (select.step()) {
+        // SQLite keeps 1.5, given as a number or as a text, in a whole-number column as a real,
+        // which the program reads as 1.
+        for (const int index : wholeNumbers) {
+            if (select.storedType(index) != data::Statement::StoredType::Real)
+                continue;
+            const double real = select.real(index);
+            if (std::isfinite(real) && real != std::trunc(real))
+                throw data::FormatError(
+                    (fieldName(table.sqlName(), select.columnName(index)) +
+                     QStringLiteral(" holds a number that is not a whole number."))
+                        .toStdString());
+        }
         data::Row::read(table, select);
+    }
 }
 
 } // namespace

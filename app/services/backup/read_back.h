@@ -10,8 +10,9 @@ namespace services {
 
 // What a replace or a merge writes, the program must be able to read again: these read rows as
 // every screen reads them and throw data::FormatError or data::NullValueError at the first value
-// that cannot be read (a date that is not one, a text in a whole-number column, an empty value
-// where one is required). Run inside the writing transaction, so that a throw rolls it back.
+// that cannot be read, or would be read as another (a date that is not one, a text or a fraction
+// in a whole-number column, an empty value where one is required). Run inside the writing
+// transaction, so that a throw rolls it back.
 
 // Refuses, before it is written, a value of a backup's row that could not be read back as it was
 // written, with data::FormatError: a real that is not finite (SQLite keeps NaN as NULL and an

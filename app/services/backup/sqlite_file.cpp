@@ -44,6 +44,16 @@ void SqliteFile::throwLastError() const
     throw data::DatabaseError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
 }
 
+void SqliteFile::interruptWhenCancelled(CancelToken cancel)
+{
+    cancel_ = std::move(cancel);
+    // Called every thousand virtual machine steps, which a table scan takes in well under a
+    // millisecond.
+    sqlite3_progress_handler(
+        db_, 1000, [](void* token) { return static_cast<const CancelToken*>(token)->isRequested() ? 1 : 0; },
+        &*cancel_);
+}
+
 data::Statement SqliteFile::prepare(const QString& sql)
 {
     return data::Statement(db_, sql);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/data/statement.h"
+#include "app/util/cancel_token.h"
 
 #include <QString>
+
+#include <optional>
 
 struct sqlite3;
 
@@ -26,9 +29,13 @@ public:
     [[noreturn]] void throwLastError() const;
     data::Statement prepare(const QString& sql);
     void close();
+    // From now on a statement running when the token is requested stops within a few thousand of
+    // SQLite's steps and fails with SQLITE_INTERRUPT, however many rows it has left.
+    void interruptWhenCancelled(CancelToken cancel);
 
 private:
     sqlite3* db_ = nullptr;
+    std::optional<CancelToken> cancel_; // read by SQLite's progress handler while a statement runs
 };
 
 // The largest piece of a stored file read or written at a time: large enough that the per-call

@@ -34,6 +34,8 @@ namespace ui {
 //   shownRow (rows() gives the rows shown before and after, not during).
 // RowsView (app/ui/widgets/) shows such a model with real widgets on the rows in sight only, and
 // TileDelegate paints list-page rows; ItemListModel and ArchiveRowsModel are models made this way.
+// A view of such a model takes a CurrentRowKeeper (keepCurrentRow; RowsView does so itself), so
+// that when its current row goes, the row after it becomes current.
 class IdRowsModelBase : public QAbstractListModel {
 public:
     // Past this many rows out of place, one layout change replaces the moves.

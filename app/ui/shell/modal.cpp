@@ -2,6 +2,7 @@
 
 #include "app/ui/shell/navigator.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -31,6 +32,7 @@ ModalPanel::ModalPanel(QWidget* host, QWidget* content, Kind kind)
     panel_ = panel;
     promise_->start();
     host->installEventFilter(this);
+    focusBefore_ = QApplication::focusWidget();
 
     // The pages below take no input while the panel is up; a panel over another panel blocks it.
     if (auto* navigator = qobject_cast<Navigator*>(host)) {
@@ -71,6 +73,9 @@ void ModalPanel::close(const QVariant& result)
         host_->removeEventFilter(this);
     if (blocked_)
         blocked_->setEnabled(true);
+    // Before the panel hides, which would hand the keyboard on to the next widget of the window.
+    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled())
+        focusBefore_->setFocus(Qt::OtherFocusReason);
     hide();
     QPromise<QVariant>* promise = std::exchange(promise_, nullptr);
     promise->addResult(result);

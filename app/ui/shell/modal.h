@@ -12,7 +12,8 @@ namespace ui {
 
 // A modal panel inside the main window, over the pages of the navigator: a dialog in the middle
 // or a bottom sheet along the bottom edge, over a scrim. While it is shown the pages below take
-// no input. Escape or a click on the scrim closes it with none (an invalid QVariant).
+// no input. Escape or a click on the scrim closes it with none (an invalid QVariant). Once closed,
+// the keyboard is back where it was when the panel opened, if that widget can still take it.
 class ModalPanel : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +44,7 @@ private:
 
     QPointer<QWidget> host_;
     QPointer<QWidget> blocked_;
+    QPointer<QWidget> focusBefore_;
     QWidget* panel_;
     QWidget* content_;
     Kind kind_;

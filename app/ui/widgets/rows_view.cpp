@@ -1,5 +1,7 @@
 #include "app/ui/widgets/rows_view.h"
 
+#include "app/ui/kit/current_row_keeper.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
@@ -57,6 +59,7 @@ void RowsView::setModel(QAbstractItemModel* model)
     QListView::setModel(model);
     if (!model)
         return;
+    keepCurrentRow(this);
     connect(model, &QAbstractItemModel::rowsInserted, this, &RowsView::placeLater);
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
         dropRowWidgets(0, std::numeric_limits<int>::max());
@@ -66,6 +69,38 @@ void RowsView::setModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::layoutChanged, this, &RowsView::placeLater);
     connect(model, &QAbstractItemModel::modelReset, this, &RowsView::placeLater);
     placeLater();
+}
+
+void RowsView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // The widget of a row that goes is let go with it, and the focus would go on past the view:
+    // it comes to the view first, on that row, which then hands it to the row after.
+    if (rowWidgetFocused() && parent == rootIndex()) {
+        QWidget* focus = QApplication::focusWidget();
+        for (const auto& [row, widget] : withWidgets_) {
+            if (!row.isValid() || row.row() < start || row.row() > end || !widget ||
+                (widget != focus && !widget->isAncestorOf(focus)))
+                continue;
+            setCurrentIndex(row);
+            setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void RowsView::reset()
+{
+    // Every row's widget is let go: the focus on one comes to the view.
+    if (rowWidgetFocused())
+        setFocus(Qt::OtherFocusReason);
+    QListView::reset();
+}
+
+bool RowsView::rowWidgetFocused() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus != this && isAncestorOf(focus);
 }
 
 void RowsView::keyPressEvent(QKeyEvent* event)
@@ -104,8 +139,7 @@ void RowsView::mouseMoveEvent(QMouseEvent* event)
 
 bool RowsView::focusNextPrevChild(bool next)
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != this && isAncestorOf(focus)) {
+    if (rowWidgetFocused()) {
         // From a row's widget: on past the view, or back to it.
         if (next)
             return focusPastView();

@@ -24,6 +24,9 @@ namespace ui {
 //   A widget follows its row when rows move; the delegate places it (TileDelegate at the row's
 //   end). Tab from the view goes to the current row's widget, then on past the view; Shift+Tab
 //   comes back the same way; Enter or Return on a button of a row widget presses it.
+// - When the current row goes, the next row becomes current (CurrentRowKeeper); the focus stays in
+//   the view, also when it was on the widget of a row that goes, when no row is left, and when
+//   the model is reset.
 class RowsView : public QListView {
     Q_OBJECT
 public:
@@ -40,11 +43,13 @@ public:
     int rowWidgetsMade() const { return made_; }
 
     void setModel(QAbstractItemModel* model) override;
+    void reset() override;
 
 signals:
     void rowChosen(const QModelIndex& index);
 
 protected:
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -66,6 +71,8 @@ private:
     QRect inSight() const;
     void followPageScrolling();
     QWidget* focusTargetOn(const QModelIndex& index) const;
+    // Whether a row's widget has the focus.
+    bool rowWidgetFocused() const;
     bool focusPastView();
 
     bool fitted_ = false;

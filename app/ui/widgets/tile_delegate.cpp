@@ -2,6 +2,7 @@
 
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
+#include "app/ui/widgets/cut_lines.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyleOption>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -196,9 +196,8 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
 QString tileDescription(const QModelIndex& index)
 {
-    QStringList lines{index.data(TileDelegate::warningRole).toString(), index.data(TileDelegate::subtitleRole).toString()};
-    lines.removeAll(QString());
-    return lines.join(u'\n');
+    return rowDescription(
+        {index.data(TileDelegate::warningRole).toString(), index.data(TileDelegate::subtitleRole).toString()});
 }
 
 bool TileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -206,19 +205,13 @@ bool TileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const Q
 {
     if (event->type() != QEvent::ToolTip || index.data(headingRole).toBool())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    // A row whose lines are cut shows them whole under the pointer.
     const TileFonts fonts(option.font);
     const auto [left, right] = textEnds(option.rect, index);
-    QStringList whole;
-    bool cut = false;
-    for (const Line& line : linesOf(index, fonts, currentTheme().scheme)) {
-        whole << line.text;
-        cut = cut || QFontMetrics(*line.font).horizontalAdvance(line.text) > right - left;
-    }
-    if (!cut)
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
-    QToolTip::showText(event->globalPos(), whole.join(u'\n'), view, option.rect);
-    return true;
+    std::vector<PaintedLine> lines;
+    for (const Line& line : linesOf(index, fonts, currentTheme().scheme))
+        lines.push_back({line.text, *line.font, right - left});
+    return showCutLinesWhole(event, view, option.rect, lines)
+        || QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 } // namespace ui

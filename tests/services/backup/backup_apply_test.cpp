@@ -133,6 +133,18 @@ TEST_F(BackupApplyTest, aBackupWhoseRowsCannotBeTakenChangesNoRowAndNoByteOfTheP
              firearms.rows.front()[std::size_t(firearms.columns.indexOf(QStringLiteral("purchase_price_cents")))] = 1e308;
          },
          "Firearm.purchasePriceCents holds a number beyond the whole numbers."},
+        {"a fraction in a whole-number column",
+         [](TableMap& tables) {
+             TableRows& lots = tables[QStringLiteral("ammo_lots")];
+             lots.rows.front()[std::size_t(lots.columns.indexOf(QStringLiteral("quantity")))] = 1.5;
+         },
+         "AmmoLot.quantity holds a number that is not a whole number."},
+        {"a fraction written as a text in a whole-number column",
+         [](TableMap& tables) {
+             TableRows& lots = tables[QStringLiteral("ammo_lots")];
+             lots.rows.front()[std::size_t(lots.columns.indexOf(QStringLiteral("quantity")))] = QStringLiteral("-2.25");
+         },
+         "AmmoLot.quantity holds a number that is not a whole number."},
         {"an infinity in a money column",
          [](TableMap& tables) {
              TableRows& firearms = tables[QStringLiteral("firearms")];

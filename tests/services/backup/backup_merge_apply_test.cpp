@@ -382,6 +382,10 @@ TEST_F(BackupMergeApplyTest, aRecordTheProgramCouldNotReadBackIsRefused)
          "Firearm.purchasePriceCents holds a number beyond the whole numbers."},
         {"an infinity in a money column", "firearms", "purchase_price_cents", std::numeric_limits<double>::infinity(),
          "Firearm.purchasePriceCents holds a number that is not finite."},
+        {"a fraction in a whole-number column", "ammo_lots", "quantity", 1.5,
+         "AmmoLot.quantity holds a number that is not a whole number."},
+        {"a fraction written as a text in a whole-number column", "ammo_lots", "quantity", QString("0.5"),
+         "AmmoLot.quantity holds a number that is not a whole number."},
         {"a NaN in a text column", "firearms", "notes", std::numeric_limits<double>::quiet_NaN(),
          "Firearm.notes holds a number that is not finite."},
         {"a photo's file name held as bytes", "photos", "file_name", QByteArray("new.jpg"),
@@ -405,6 +409,35 @@ TEST_F(BackupMergeApplyTest, aRecordTheProgramCouldNotReadBackIsRefused)
         EXPECT_TRUE(diagnosticLogText().contains(QString::fromUtf8(c.cause))) << "the cause is recorded";
         EXPECT_EQ(collection.tables(), before);
         EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
+    }
+}
+
+// A backup's record that differs from the collection's by a value no read could give back (an
+// infinite count) is compared and shown like any other; taking it is refused as above, keeping
+// this device's record merges.
+TEST_F(BackupMergeApplyTest, aConflictOverAValueThatCannotBeReadBackIsComparedAndRefusedWhenTaken)
+{
+    for (const double infinite : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(infinite);
+        backup = collection.tables();
+        set(backup, "ammo_lots", "full-ammo_lots", "quantity", infinite);
+        const BackupMergePlan planned = plan();
+        ASSERT_EQ(planned.conflicts.size(), 1u);
+        EXPECT_EQ(planned.conflicts[0].table, "ammo_lots");
+        const TableMap before = collection.tables();
+        const auto filesBefore = folderContents(collection.photosDir);
+        try {
+            merge(planned, all(planned, MergeChoice::incoming));
+            ADD_FAILURE() << "merged";
+        } catch (const BackupException& error) {
+            EXPECT_EQ(error.sentence(), "The merge was not saved. This collection was not changed.");
+        }
+        EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("AmmoLot.quantity holds a number that is not finite.")));
+        EXPECT_EQ(collection.tables(), before);
+        EXPECT_EQ(folderContents(collection.photosDir), filesBefore);
+
+        EXPECT_TRUE(merge(planned, all(planned, MergeChoice::local)).unplaced.empty());
+        EXPECT_EQ(collection.tables(), before);
     }
 }
 

@@ -153,8 +153,9 @@ TEST(BackupMergePlan, textOfValuesIsStableAcrossTypes)
     const Case cases[] = {
         {std::nullopt, ""}, {SqlValue{}, ""}, {qint64(-12), "-12"}, {5.0, "5"}, {1e21, "1000000000000000000000"},
         {0.1, "0.1"}, {1.0 / 3, "0.3333333333333333"}, {2.5e-7, "2.5e-07"}, {QString(" a b \n"), "a b"},
+        // No whole-number text: a backup holding one is still compared, and the merge refuses it.
+        {std::numeric_limits<double>::infinity(), "inf"}, {-std::numeric_limits<double>::infinity(), "-inf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mergeText(c.value), c.text);
-    EXPECT_THROW(mergeText(std::numeric_limits<double>::infinity()), std::domain_error);
 }

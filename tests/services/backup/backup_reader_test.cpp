@@ -1,5 +1,6 @@
 #include "app/services/backup/backup_reader.h"
 
+#include "app/data/database_error.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/backup_writer.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sqlite3.h>
 
 using namespace services;
 
@@ -262,6 +265,54 @@ TEST_F(BackupReaderTest, aCancelIsHeardBetweenFilesAndAnsweredBeforeTheExtracted
 
     workers.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(dir.filePath(aside.front())); }, 20000));
+}
+
+// The extracted files are flushed to the disk after the last one is written, which takes seconds
+// at many thousands of files: a cancel heard then still ends the opening, whether the files are
+// flushed each on its own or in one pass of their file system.
+TEST_F(BackupReaderTest, aCancelAfterTheLastFileIsWrittenStillEndsTheOpening)
+{
+    for (const int files : {2, 100}) {
+        SCOPED_TRACE(files);
+        QString rows;
+        for (int i = 0; i < files; ++i)
+            rows += QStringLiteral("%1('f%2.jpg', x'01')").arg(i ? QStringLiteral(",") : QString()).arg(i);
+        QFile::remove(file);
+        build(meta("('format','1'),('schema_version','14')") + QStringLiteral("INSERT INTO photo_files VALUES ") + rows + u';');
+        const CancelToken cancel;
+        const auto stopAfterTheLast = [&](const BackupProgress& progress) {
+            if (progress.done == progress.total)
+                cancel.request();
+        };
+        EXPECT_THROW(readBackupFile(file, backupPassword, staging, 14, std::nullopt, stopAfterTheLast, cancel), Cancelled);
+        EXPECT_FALSE(QFileInfo::exists(staging));
+    }
+}
+
+// Reading the tables and listing the stored files each scan the whole file in one statement
+// (seconds at 100,000 files): a cancel stops the statement under way instead of being heard only
+// at the first file, once every table is read.
+TEST_F(BackupReaderTest, aCancelStopsTheReadingOfTheTables)
+{
+    build(meta("('format','1'),('schema_version','14')") + "INSERT INTO photo_files VALUES ('a.jpg', x'01');");
+    const CancelToken cancel;
+    cancel.request();
+    int reports = 0;
+    const auto count = [&](const BackupProgress&) { ++reports; };
+    EXPECT_THROW(readBackupFile(file, backupPassword, staging, 14, std::nullopt, count, cancel), Cancelled);
+    EXPECT_EQ(reports, 0) << "the first report comes once the tables are read";
+    EXPECT_FALSE(QFileInfo::exists(staging));
+
+    SqliteFile scanning(dir.filePath(QStringLiteral("scan.db")), SqliteFile::Mode::readWriteCreate);
+    scanning.interruptWhenCancelled(cancel);
+    data::Statement longScan = scanning.prepare(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000000) SELECT count(*) FROM n;"));
+    try {
+        longScan.step();
+        ADD_FAILURE() << "the scan ran to its end";
+    } catch (const data::DatabaseError& error) {
+        EXPECT_EQ(primaryCode(error.code()), SQLITE_INTERRUPT);
+    }
 }
 
 // An install adds ".", ".incoming" and ".part" to a name, and the file system takes 255 bytes.

@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -50,6 +53,42 @@ TEST_F(ModalTest, escape_dismissesWithNone)
     QFuture<QVariant> result = ui::showBottomSheet(home, new QLabel(QStringLiteral("Sheet")));
     QTest::keyClick(openPanel(), Qt::Key_Escape);
     EXPECT_FALSE(result.result().isValid());
+}
+
+// The keyboard comes back to the control that had it when the panel opened, however the panel
+// closes; a control gone meanwhile leaves it where the window puts it.
+TEST_F(ModalTest, closing_givesTheKeyboardBackToWhereItWas)
+{
+    auto* column = new QVBoxLayout(home);
+    auto* first = new QPushButton(QStringLiteral("First"));
+    auto* opener = new QPushButton(QStringLiteral("Opener"));
+    column->addWidget(first);
+    column->addWidget(opener);
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    const struct {
+        const char* how;
+        std::function<void(ui::ModalPanel*)> close;
+    } cases[] = {
+        {"with a result", [](ui::ModalPanel* panel) { panel->close(true); }},
+        {"by Escape", [](ui::ModalPanel* panel) { QTest::keyClick(panel, Qt::Key_Escape); }},
+        {"by a click on the scrim",
+         [](ui::ModalPanel* panel) { QTest::mouseClick(panel, Qt::LeftButton, {}, {2, 2}); }},
+    };
+    for (const auto& c : cases) {
+        opener->setFocus();
+        QFuture<QVariant> result = ui::showAppDialog(home, new QPushButton(QStringLiteral("Delete")));
+        ASSERT_NE(QApplication::focusWidget(), opener) << c.how;
+        c.close(openPanel());
+        EXPECT_TRUE(result.isFinished()) << c.how;
+        EXPECT_EQ(QApplication::focusWidget(), opener) << c.how;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    opener->setFocus();
+    QFuture<QVariant> result = ui::showAppDialog(home, new QPushButton(QStringLiteral("Delete")));
+    opener->hide();
+    openPanel()->close();
+    EXPECT_NE(QApplication::focusWidget(), opener);
 }
 
 TEST_F(ModalTest, askForPin_returnsTheTypedTextOrNone)

@@ -13,6 +13,7 @@
 #include "app/ui/screens/home/section_tile.h"
 #include "app/ui/screens/home/tile_editor.h"
 #include "app/ui/screens/home/tile_pictures.h"
+#include "app/ui/widgets/row_presses.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -142,6 +143,25 @@ HomeGrid::HomeGrid(data::SharedDatabase database, AppState* state, QWidget* pare
     autoScroll_->setInterval(autoScrollIntervalMs);
     connect(autoScroll_, &QTimer::timeout, this, &HomeGrid::autoScrollTick);
     landing_->hide();
+    presses_ = new RowPresses(
+        {.rowAt = [](QWidget* on, QPoint) {
+             auto* tile = qobject_cast<SectionTile*>(on);
+             return tile ? QVariant(tile->section().id) : QVariant();
+         },
+         // Outside edit mode, holding a tile down opens edit mode with its editor; holding the
+         // list down, without one.
+         .mayHold = [this](const RowPresses::Row&) { return !editing_; },
+         .held =
+             [this](const RowPresses::Row& row) {
+                 if (!editing_)
+                     startEditing(row.isValid() ? std::optional(row.toString()) : std::nullopt);
+             },
+         .tapped =
+             [this](const RowPresses::Row& row, Qt::KeyboardModifiers) {
+                 if (row.isValid())
+                     tapTile(row.toString());
+             }},
+        this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

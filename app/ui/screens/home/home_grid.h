@@ -4,7 +4,6 @@
 #include "app/data/repository.h"
 #include "app/data/shared_database.h"
 #include "app/models/home_layout.h"
-#include "app/util/scheduler.h"
 
 #include <QMap>
 #include <QPointer>
@@ -28,6 +27,7 @@ class QVBoxLayout;
 namespace ui {
 
 class PlusSlot;
+class RowPresses;
 class SectionTile;
 class TileEditor;
 
@@ -48,7 +48,6 @@ public:
     static constexpr int autoScrollBand = 72;
     static constexpr int autoScrollStep = 10;
     static constexpr int autoScrollIntervalMs = 16;
-    static constexpr int longPressMs = 500;
 
     using Cell = std::pair<int, int>; // row, column
 
@@ -107,7 +106,6 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool filterListPress(QEvent* event);
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -135,12 +133,6 @@ private:
     void step(const QString& id, int delta);
     void resetOrUndo();
 
-    // The long press runs on the application's scheduler (timers of its own without one).
-    Scheduler& scheduler();
-    void startLongPress();
-    void longPressed();
-    void endListPress();
-
     void beginDrag(const QString& id);
     void hoverAt(QPoint globalTopLeft);
     void drop(QPoint globalTopLeft, bool inside);
@@ -164,20 +156,16 @@ private:
     quint64 latestWrite_ = 0;
     quint64 settledWrite_ = 0;
 
-    // The drag: the tile pressed, where in it, and, once it moves, the dragged id, the cell under
-    // it and the global position of its top-left corner.
-    std::optional<QString> pressedId_;
-    bool listPressed_ = false;
+    // The presses of the tiles and of the list's free space.
+    RowPresses* presses_ = nullptr;
+    // The drag: where the tile was pressed, where in it, and, once it moves, the dragged id, the
+    // cell under it and the global position of its top-left corner.
     QPoint pressGlobal_;
     QPoint grabOffset_;
     std::optional<QString> dragId_;
     std::optional<Cell> hover_;
     std::optional<QPoint> dragPoint_;
     QTimer* autoScroll_;
-    std::unique_ptr<ScheduledCall> longPress_;
-    std::shared_ptr<Scheduler> ownTimers_;
-    // Hears the end of a press on the list anywhere in the application while it is held.
-    QObject* listPressEnd_ = nullptr;
 
     QPointer<QScrollArea> list_;
     QWidget* editBar_;

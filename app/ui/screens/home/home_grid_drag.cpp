@@ -1,8 +1,8 @@
 #include "app/ui/screens/home/home_grid.h"
 
-#include "app/app_state.h"
 #include "app/ui/screens/home/grid_spots.h"
 #include "app/ui/screens/home/section_tile.h"
+#include "app/ui/widgets/row_presses.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -12,8 +12,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 
 // The home grid's mouse gestures: a press and release taps a tile, holding it down outside edit
 // mode opens edit mode, and in edit mode a press and move drags it, with a live preview of where
@@ -35,82 +33,6 @@ std::optional<HomeGrid::Cell> HomeGrid::slotFor(const QString& id, QPoint global
     return cellAt(centre, w, canvas_->width(), rowHeight(), layout_.normalized().rowCount());
 }
 
-namespace {
-
-// Ends a press on the list when its button is let go or the pointer moves away, wherever the
-// event goes: a row that acts on its release takes it before the list's view sees it.
-class ListPressEnd : public QObject {
-public:
-    ListPressEnd(QPoint pressGlobal, std::function<void()> ended, QObject* parent)
-        : QObject(parent), pressGlobal_(pressGlobal), ended_(std::move(ended))
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override
-    {
-        const bool released = event->type() == QEvent::MouseButtonRelease &&
-                              static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-        const bool movedAway =
-            event->type() == QEvent::MouseMove &&
-            (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - pressGlobal_).manhattanLength() >=
-                QApplication::startDragDistance();
-        if (released || movedAway) {
-            qApp->removeEventFilter(this);
-            ended_();
-        }
-        return false;
-    }
-
-private:
-    QPoint pressGlobal_;
-    std::function<void()> ended_;
-};
-
-} // namespace
-
-Scheduler& HomeGrid::scheduler()
-{
-    if (state_)
-        return state_->scheduler();
-    if (!ownTimers_)
-        ownTimers_ = timerScheduler();
-    return *ownTimers_;
-}
-
-// Holding a tile down outside edit mode opens edit mode with that tile's editor; the release that
-// follows opens nothing. Holding the list down opens edit mode without an editor.
-void HomeGrid::startLongPress()
-{
-    QPointer<HomeGrid> self(this);
-    longPress_ = scheduler().schedule(std::chrono::milliseconds(longPressMs), [self] {
-        if (self)
-            self->longPressed();
-    });
-}
-
-void HomeGrid::longPressed()
-{
-    const bool onList = listPressed_;
-    endListPress();
-    if (const std::optional<QString> id = std::exchange(pressedId_, std::nullopt); id && !editing_)
-        startEditing(id);
-    else if (onList && !editing_)
-        startEditing();
-}
-
-void HomeGrid::endListPress()
-{
-    if (!std::exchange(listPressed_, false))
-        return;
-    longPress_.reset();
-    if (listPressEnd_) {
-        listPressEnd_->deleteLater();
-        listPressEnd_ = nullptr;
-    }
-}
-
 void HomeGrid::setScrollArea(QScrollArea* list)
 {
     if (list_)
@@ -120,27 +42,16 @@ void HomeGrid::setScrollArea(QScrollArea* list)
         list_->viewport()->installEventFilter(this);
 }
 
-// A press that no tile, button or field took reaches the list's view: held down outside edit
-// mode, it opens edit mode without a tile's editor. Moving away or letting go first ends it.
-bool HomeGrid::filterListPress(QEvent* event)
-{
-    if (event->type() != QEvent::MouseButtonPress)
-        return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || editing_ || pressedId_)
-        return false;
-    endListPress();
-    listPressed_ = true;
-    pressGlobal_ = mouse->globalPosition().toPoint();
-    listPressEnd_ = new ListPressEnd(pressGlobal_, [this] { endListPress(); }, this);
-    startLongPress();
-    return false;
-}
-
+// A tile's presses are the grid's rows' (RowPresses): a tap opens it, or its editor in edit mode,
+// and holding it down outside edit mode opens edit mode with its editor. A press that no tile,
+// button or field took reaches the list's view: held down outside edit mode, it opens edit mode
+// without an editor. In edit mode a tile pressed and moved is dragged.
 bool HomeGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (list_ && watched == list_->viewport())
-        return filterListPress(event);
+    if (list_ && watched == list_->viewport()) {
+        presses_->hear(list_->viewport(), event);
+        return false;
+    }
     auto* tile = qobject_cast<SectionTile*>(watched);
     if (!tile || !tiles_.contains(tile->section().id))
         return QWidget::eventFilter(watched, event);
@@ -148,28 +59,28 @@ bool HomeGrid::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            return false;
-        pressedId_ = id;
-        pressGlobal_ = mouse->globalPosition().toPoint();
-        grabOffset_ = mouse->position().toPoint();
-        tile->setFocus(Qt::MouseFocusReason);
-        if (!editing_)
-            startLongPress();
-        return true;
+        if (mouse->button() == Qt::LeftButton) {
+            pressGlobal_ = mouse->globalPosition().toPoint();
+            grabOffset_ = mouse->position().toPoint();
+            tile->setFocus(Qt::MouseFocusReason);
+        }
+        return presses_->take(tile, event);
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!(mouse->buttons() & Qt::LeftButton) || pressedId_ != id)
-            return true;
         const QPoint global = mouse->globalPosition().toPoint();
         if (!dragId_) {
-            const bool moved = (global - pressGlobal_).manhattanLength() >= QApplication::startDragDistance();
-            if (moved)
-                longPress_.reset();
-            if (!editing_ || !moved)
+            // The drag starts as soon as the pointer drags the tile.
+            const bool drags = editing_ && presses_->pressedOn() == tile && (mouse->buttons() & Qt::LeftButton) &&
+                               (global - pressGlobal_).manhattanLength() >= QApplication::startDragDistance();
+            if (!drags) {
+                presses_->take(tile, event);
                 return true;
+            }
+            presses_->drop();
             beginDrag(id);
+        } else if (!(mouse->buttons() & Qt::LeftButton)) {
+            return true;
         }
         const bool inside = !list_ || list_->viewport()->rect().contains(list_->viewport()->mapFromGlobal(global));
         if (inside) {
@@ -188,24 +99,15 @@ bool HomeGrid::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            return false;
-        const bool pressed = pressedId_ == id;
-        pressedId_.reset();
-        longPress_.reset();
-        if (dragId_) {
-            const QPoint global = mouse->globalPosition().toPoint();
-            const bool inside = !list_ || list_->viewport()->rect().contains(list_->viewport()->mapFromGlobal(global));
-            drop(global - grabOffset_, inside);
-        } else if (pressed && tile->rect().contains(mouse->position().toPoint())) {
-            tapTile(id);
-        }
+        if (mouse->button() != Qt::LeftButton || !dragId_)
+            return presses_->take(tile, event);
+        const QPoint global = mouse->globalPosition().toPoint();
+        const bool inside = !list_ || list_->viewport()->rect().contains(list_->viewport()->mapFromGlobal(global));
+        drop(global - grabOffset_, inside);
         return true;
     }
-    case QEvent::MouseButtonDblClick:
-        return true;
     default:
-        return QWidget::eventFilter(watched, event);
+        return presses_->take(tile, event) || QWidget::eventFilter(watched, event);
     }
 }
 
@@ -272,7 +174,6 @@ void HomeGrid::endDrag()
 {
     autoScroll_->stop();
     dragPoint_.reset();
-    pressedId_.reset();
     if (!dragId_ && !hover_)
         return;
     if (dragId_)

@@ -1,8 +1,14 @@
 #include "app/ui/screens/item_list/item_list_model.h"
 
 #include "app/models/record_helpers.h"
+#include "app/ui/widgets/cut_lines.h"
 
 namespace ui {
+
+QString lowStockMark()
+{
+    return QStringLiteral("LOW \u2022 ");
+}
 
 ItemListModel::ItemListModel(const models::TableItemKind& kind, QObject* parent) : IdRowsModel(parent), kind_(kind)
 {
@@ -70,6 +76,10 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return row->title;
+    case Qt::AccessibleDescriptionRole:
+        // The second line whole, as the row's tool tip shows it where it is cut.
+        return rowDescription({(ammo && models::isLowStock(row->record) ? lowStockMark() : QString())
+                               + data(index, detailsRole).toString()});
     case keyRole:
         return QStringLiteral("item-") + row->id;
     case idRole:

@@ -12,6 +12,9 @@
 
 namespace ui {
 
+// What the second line of an ammunition lot at its low-stock mark starts with.
+QString lowStockMark();
+
 // The visible rows of the item list's tab in front, for the list view and its painted rows.
 // It holds pointers into the screen's prepared rows of the current delivery; the screen sets new
 // rows whenever those change, and the model announces only what changed (a row whose pointer is
@@ -22,7 +25,7 @@ public:
     enum Role {
         keyRole = Qt::UserRole + 1, // "item-" and the id
         idRole,
-        detailsRole,  // the second line
+        detailsRole,  // the second line, after the low-stock mark
         lowRole,      // an ammunition lot at or below its low-stock mark
         dirtyRole,    // carries the "Dirty" badge
         coverRole,    // the cover photo's file, empty without one

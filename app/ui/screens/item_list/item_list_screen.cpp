@@ -10,6 +10,7 @@
 #include "app/services/trust_store.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/kit/buttons.h"
+#include "app/ui/kit/current_row_keeper.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/kind_icon.h"
 #include "app/ui/kit/theme.h"
@@ -27,6 +28,8 @@
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/progress_circle.h"
 #include "app/ui/widgets/read_failure.h"
+#include "app/ui/widgets/row_presses.h"
+#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -34,7 +37,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -141,7 +143,6 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
 ItemListScreen::~ItemListScreen()
 {
     trustsQuery_.reset();
-    longPress_.reset();
     // The rows outlive the model that points into them: the view goes with the screen's children,
     // after this.
     model_->setRows({});
@@ -305,6 +306,7 @@ void ItemListScreen::buildBody(QVBoxLayout* column)
     list_->setObjectName(QStringLiteral("item-list"));
     model_ = new ItemListModel(kind_, list_);
     list_->setModel(model_);
+    keepCurrentRow(list_);
     list_->setItemDelegate(new ItemRowDelegate(&kind_ == &models::ammoKind(), kind_.id(), list_));
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -312,6 +314,13 @@ void ItemListScreen::buildBody(QVBoxLayout* column)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
+    presses_ = new RowPresses(
+        {.rowAt = [this](QWidget*, QPoint at) { return list_->indexAt(at).data(ItemListModel::idRole); },
+         // A hold on a row toggles it, while selecting or not.
+         .mayHold = [](const RowPresses::Row& row) { return row.isValid(); },
+         .held = [this](const RowPresses::Row& row) { toggle(row.toString()); },
+         .tapped = [this](const RowPresses::Row& row, Qt::KeyboardModifiers modifiers) { tapList(row, modifiers); }},
+        this);
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     body_->addWidget(list_);
@@ -633,7 +642,7 @@ void ItemListScreen::refreshFilters()
 void ItemListScreen::refreshChrome()
 {
     const bool selectingNow = selecting();
-    bar_->setTitle(selectingNow ? QString::number(selection_->ids().size()) + QStringLiteral(" selected") : title());
+    bar_->setTitle(selectingNow ? formatInt(selection_->ids().size()) + QStringLiteral(" selected") : title());
     bar_->backButton()->setVisible(!selectingNow);
     stopSelecting_->setVisible(selectingNow);
     menu_->setVisible(selectingNow);
@@ -743,15 +752,20 @@ void ItemListScreen::clearSelection()
     selection_->clear();
 }
 
-void ItemListScreen::startLongPress(const QString& id)
+void ItemListScreen::tapList(const QVariant& row, Qt::KeyboardModifiers modifiers)
 {
-    QPointer<ItemListScreen> self(this);
-    longPress_ = state_.scheduler().schedule(longPressTime, [self, id] {
-        if (!self)
-            return;
-        self->pressConsumed_ = true;
-        self->toggle(id);
-    });
+    // A tap on the list closes the quantity panel; the same tap does not open the row.
+    if (quantity_->isOpen())
+        quantity_->close();
+    if (!row.isValid())
+        return;
+    const QString id = row.toString();
+    if (modifiers & Qt::ControlModifier) {
+        toggle(id);
+        return;
+    }
+    list_->setCurrentIndex(model_->index(model_->indexOfId(id)));
+    tapRow(id);
 }
 
 bool ItemListScreen::eventFilter(QObject* watched, QEvent* event)
@@ -759,55 +773,8 @@ bool ItemListScreen::eventFilter(QObject* watched, QEvent* event)
     if (!list_)
         return Page::eventFilter(watched, event);
     if (watched == list_->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() != Qt::LeftButton)
-                break;
-            pressAt_ = mouse->position().toPoint();
-            pressConsumed_ = false;
-            const QModelIndex index = list_->indexAt(pressAt_);
-            if (!index.isValid())
-                break;
-            const QString id = index.data(ItemListModel::idRole).toString();
-            if (mouse->modifiers() & Qt::ControlModifier) {
-                pressConsumed_ = true;
-                toggle(id);
-            } else {
-                startLongPress(id);
-            }
+        if (presses_->take(list_->viewport(), event))
             return true;
-        }
-        case QEvent::MouseMove: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (longPress_ && (mouse->position().toPoint() - pressAt_).manhattanLength() >= 18)
-                longPress_.reset();
-            break;
-        }
-        case QEvent::MouseButtonRelease: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() != Qt::LeftButton)
-                break;
-            longPress_.reset();
-            const QPoint at = mouse->position().toPoint();
-            const bool tap = (at - pressAt_).manhattanLength() < 18;
-            if (pressConsumed_ || !tap)
-                return true;
-            // A tap on the list closes the quantity panel; the same tap does not open the row.
-            if (quantity_->isOpen())
-                quantity_->close();
-            const QModelIndex index = list_->indexAt(at);
-            if (index.isValid()) {
-                list_->setCurrentIndex(index);
-                tapRow(index.data(ItemListModel::idRole).toString());
-            }
-            return true;
-        }
-        case QEvent::MouseButtonDblClick:
-            return true;
-        default:
-            break;
-        }
     } else if (watched == list_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex index = list_->currentIndex();

@@ -13,12 +13,10 @@
 #include "app/ui/screens/item_list/list_selection.h"
 #include "app/ui/screens/scan/open_box_scanner.h"
 #include "app/ui/shell/navigator.h"
-#include "app/util/scheduler.h"
 
 #include <QHash>
 #include <QPointer>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +41,7 @@ class BulkActionBar;
 class ItemListModel;
 class ListCountControls;
 class ListQuantityPanel;
+class RowPresses;
 
 // The list of the active items of one kind that belong to one home section: searched by words,
 // filtered by storage location and trust, split into tabs by type, category or calibre, and
@@ -52,7 +51,6 @@ class ListQuantityPanel;
 class ItemListScreen : public Page {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds longPressTime{500};
     using Pending = ListSelection::Pending;
     using UndoState = BulkActions::UndoState;
 
@@ -149,7 +147,9 @@ private:
 
     // Steps 2 to 10 of the box scan; failures are left to scanBox.
     static QCoro::Task<> scanSteps(QPointer<ItemListScreen> self);
-    void startLongPress(const QString& id);
+    // A tap on the list, on a row (its id) or not: closes the quantity panel, then taps the row,
+    // or with Ctrl toggles it.
+    void tapList(const QVariant& row, Qt::KeyboardModifiers modifiers);
 
     bool trustFilterOffered() const;
     bool trustRowShown() const;
@@ -207,10 +207,7 @@ private:
     ListCountControls* countControls_ = nullptr;
     bool scanRunning_ = false;
 
-    // The press on a row that a hold of longPressTime turns into a toggle.
-    std::unique_ptr<ScheduledCall> longPress_;
-    QPoint pressAt_;
-    bool pressConsumed_ = false;
+    RowPresses* presses_ = nullptr;
 
     AppBar* bar_ = nullptr;
     QToolButton* stopSelecting_ = nullptr;

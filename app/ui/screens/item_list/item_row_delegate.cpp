@@ -6,11 +6,13 @@
 #include "app/ui/kit/kind_icon.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/item_list/item_list_model.h"
+#include "app/ui/widgets/cut_lines.h"
 #include "app/ui/widgets/photo_thumb.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,7 +26,6 @@ namespace {
 constexpr int sidePadding = 16;
 constexpr int gap = 16;
 constexpr int plainRowHeight = 72;
-const QString lowMark = QStringLiteral("LOW \u2022 ");
 const QString dirtyText = QStringLiteral("Dirty");
 
 QFont sized(QFont font, int pixels, int weight = QFont::Normal)
@@ -72,11 +73,36 @@ QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&)
     return QSize(0, ammo_ ? ammoTileHeight() : plainRowHeight);
 }
 
+ItemRowDelegate::Layout ItemRowDelegate::layoutOf(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const ItemListModel*>(index.model());
+    const QRect rect = option.rect;
+    Layout layout;
+    layout.selecting = model && model->selecting();
+    layout.leading =
+        QRect(rect.left() + sidePadding, rect.top() + (rect.height() - leadingSize) / 2, leadingSize, leadingSize);
+    // The trailing area: the count control's place, or the chevron's.
+    const int trailing = layout.selecting ? 0 : ammo_ ? trailingCountWidth : 40;
+    layout.textLeft = layout.leading.right() + gap;
+    layout.textWidth = std::max(0, rect.right() - sidePadding - trailing - layout.textLeft);
+    const int textWidth = layout.textWidth;
+    const bool dirty = index.data(ItemListModel::dirtyRole).toBool();
+    const bool low = index.data(ItemListModel::lowRole).toBool();
+    const QFont lowFont = sized(option.font, 14, 700);
+    layout.title = {index.data(Qt::DisplayRole).toString(), sized(option.font, 16, QFont::Medium),
+                    // An ammunition lot's title takes up to two lines; another title leaves room for
+                    // the "Dirty" badge.
+                    ammo_ ? textWidth : std::max(0, textWidth - (dirty ? 64 : 0)), ammo_ ? 2 : 1};
+    layout.lowWidth = low ? QFontMetrics(lowFont).horizontalAdvance(lowStockMark()) : 0;
+    layout.details = {index.data(ItemListModel::detailsRole).toString(), sized(option.font, 14),
+                      textWidth - layout.lowWidth};
+    return layout;
+}
+
 void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ColorScheme& scheme = currentTheme().scheme;
-    const auto* model = qobject_cast<const ItemListModel*>(index.model());
-    const bool selecting = model && model->selecting();
+    const Layout layout = layoutOf(option, index);
     const bool selected = index.data(ItemListModel::selectedRole).toBool();
     const QRect rect = option.rect;
     painter->save();
@@ -87,9 +113,9 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), scheme.outlineVariant);
 
     // Leading picture.
-    const QRect leading(rect.left() + sidePadding, rect.top() + (rect.height() - leadingSize) / 2, leadingSize, leadingSize);
+    const QRect& leading = layout.leading;
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    if (selecting) {
+    if (layout.selecting) {
         const Icon mark = selected ? Icon::checkCircle : Icon::radioButtonUnchecked;
         const QColor colour = selected ? scheme.primary : scheme.onSurfaceVariant;
         const QPixmap pixmap = iconPixmap(mark, 28, colour, ratio);
@@ -115,39 +141,28 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         }
     }
 
-    // Trailing area: the count control's place, or the chevron.
-    int trailing = 0;
-    if (!selecting) {
-        if (ammo_) {
-            trailing = trailingCountWidth;
-        } else {
-            trailing = 40;
-            painter->drawPixmap(QPoint(rect.right() - sidePadding - 24, rect.center().y() - 12),
-                                iconPixmap(Icon::chevronRight, 24, scheme.onSurfaceVariant, ratio));
-        }
+    // Trailing area: the count control's place (the screen places it), or the chevron.
+    if (!layout.selecting && !ammo_) {
+        painter->drawPixmap(QPoint(rect.right() - sidePadding - 24, rect.center().y() - 12),
+                            iconPixmap(Icon::chevronRight, 24, scheme.onSurfaceVariant, ratio));
     }
 
-    const int textLeft = leading.right() + gap;
-    const int textWidth = std::max(0, rect.right() - sidePadding - trailing - textLeft);
-    const QFont titleFont = sized(option.font, 16, QFont::Medium);
-    const QFont detailsFont = sized(option.font, 14);
-    const QFontMetrics titleMetrics(titleFont);
-    const QFontMetrics detailsMetrics(detailsFont);
-    const QString title = index.data(Qt::DisplayRole).toString();
-    const QString details = index.data(ItemListModel::detailsRole).toString();
-    const bool low = index.data(ItemListModel::lowRole).toBool();
-    const bool dirty = index.data(ItemListModel::dirtyRole).toBool();
+    const int textLeft = layout.textLeft;
+    const int textWidth = layout.textWidth;
+    const QFontMetrics titleMetrics(layout.title.font);
+    const QFontMetrics detailsMetrics(layout.details.font);
+    const QString& title = layout.title.text;
 
-    painter->setFont(titleFont);
+    painter->setFont(layout.title.font);
     painter->setPen(scheme.onSurface);
     int titleBottom;
     if (ammo_) {
         // Up to two lines of title, then one line of details, centred together.
         QString text = title;
         const QRect wrapBox(0, 0, textWidth, 1000);
-        const int twoLines = 2 * titleMetrics.lineSpacing();
-        if (titleMetrics.boundingRect(wrapBox, Qt::TextWordWrap, text).height() > twoLines) {
+        if (isCut(layout.title)) {
             // A title longer than two lines ends in an ellipsis.
+            const int twoLines = 2 * titleMetrics.lineSpacing();
             while (text.size() > 1 &&
                    titleMetrics.boundingRect(wrapBox, Qt::TextWordWrap, text + QChar(0x2026)).height() > twoLines)
                 text.chop(std::max<qsizetype>(1, text.size() / 20));
@@ -160,29 +175,40 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         titleBottom = top + titleHeight + 2;
     } else {
         const int top = rect.top() + (rect.height() - 44) / 2;
-        const int badgeSpace = dirty ? 64 : 0;
-        const QString elided = titleMetrics.elidedText(title, Qt::ElideRight, std::max(0, textWidth - badgeSpace));
+        const QString elided = titleMetrics.elidedText(title, Qt::ElideRight, layout.title.width);
         painter->drawText(QRect(textLeft, top, textWidth, 24), Qt::AlignLeft | Qt::AlignVCenter, elided);
-        if (dirty)
+        if (index.data(ItemListModel::dirtyRole).toBool())
             paintDirtyBadge(painter, QPoint(textLeft + titleMetrics.horizontalAdvance(elided) + 8, top + 12), option.font);
         titleBottom = top + 24;
     }
 
     // The second line.
     QRect line(textLeft, titleBottom, textWidth, 20);
-    painter->setFont(detailsFont);
-    if (low) {
-        const QFont bold = sized(option.font, 14, 700);
-        painter->setFont(bold);
+    if (layout.lowWidth > 0) {
+        painter->setFont(sized(option.font, 14, 700));
         painter->setPen(scheme.error);
-        const int markWidth = QFontMetrics(bold).horizontalAdvance(lowMark);
-        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, lowMark);
-        line.setLeft(line.left() + markWidth);
-        painter->setFont(detailsFont);
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, lowStockMark());
+        line.setLeft(line.left() + layout.lowWidth);
     }
+    painter->setFont(layout.details.font);
     painter->setPen(scheme.onSurfaceVariant);
-    painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, detailsMetrics.elidedText(details, Qt::ElideRight, line.width()));
+    painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                      detailsMetrics.elidedText(layout.details.text, Qt::ElideRight, line.width()));
     painter->restore();
+}
+
+bool ItemRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const Layout layout = layoutOf(option, index);
+    // The second line whole as it is painted, with its low-stock mark.
+    PaintedLine details = layout.details;
+    if (layout.lowWidth > 0)
+        details.text = lowStockMark() + details.text;
+    return showCutLinesWhole(event, view, option.rect, {layout.title, details})
+        || QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 } // namespace ui

@@ -124,6 +124,10 @@ void RoundLogSection::refresh()
                          (n == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries")));
     model_->setReadOnly(readOnly_);
     model_->setRows(entries_);
+    // The list goes with its last entry; the keyboard on it goes to "Add rounds", not on past
+    // the section.
+    if (n == 0 && !readOnly_ && list_->hasFocus())
+        add_->setFocus(Qt::OtherFocusReason);
     list_->setVisible(n > 0);
     // Shown as they are, but nothing opens from a read-only log.
     list_->setFocusPolicy(readOnly_ ? Qt::NoFocus : Qt::StrongFocus);

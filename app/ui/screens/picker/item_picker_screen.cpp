@@ -5,15 +5,17 @@
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
 #include "app/ui/kit/buttons.h"
+#include "app/ui/kit/current_row_keeper.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
-#include "app/ui/screens/item_list/item_list_screen.h"
 #include "app/ui/screens/picker/picker_row_delegate.h"
 #include "app/ui/screens/picker/picker_rows_model.h"
 #include "app/ui/shell/back_request.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/read_failure.h"
+#include "app/ui/widgets/row_presses.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -21,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,9 +37,6 @@ namespace ui {
 static_assert(ItemPickerScreen::keyRole == PickerRowsModel::keyRole);
 
 namespace {
-
-// A press that moves this far is a drag, neither a tap nor a hold, as on the item list.
-constexpr int tapSlop = 18;
 
 // The records of the table that are not deleted, archived ones included: the maps the repository's
 // getAll gives, every column under its key, read straight from the statement instead of through
@@ -102,12 +100,37 @@ ItemPickerScreen::ItemPickerScreen(QString title, std::vector<const models::Item
     list_->setObjectName(QStringLiteral("picker-list"));
     model_ = new PickerRowsModel(list_);
     list_->setModel(model_);
+    keepCurrentRow(list_);
     list_->setItemDelegate(new PickerRowDelegate(list_));
     // Every row, heading or record, is as high as the others: the list lays out any number of them
     // from the first one's size instead of measuring each.
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A tap on a row taps it; a hold on a row while not selecting starts selecting with that row.
+    presses_ = new RowPresses(
+        {.rowAt = [this](QWidget*, QPoint at) {
+             const std::optional<Position> position = model_->positionAt(list_->indexAt(at).row());
+             return position ? QVariant::fromValue(*position) : QVariant();
+         },
+         .mayHold = [this](const RowPresses::Row& row) { return row.isValid() && !selecting_; },
+         .held =
+             [this](const RowPresses::Row& row) {
+                 const auto position = row.value<Position>();
+                 if (const int at = model_->rowOf(position); at >= 0)
+                     list_->setCurrentIndex(model_->index(at));
+                 startSelecting(position);
+             },
+         .tapped =
+             [this](const RowPresses::Row& row, Qt::KeyboardModifiers) {
+                 if (!row.isValid())
+                     return;
+                 const auto position = row.value<Position>();
+                 if (const int at = model_->rowOf(position); at >= 0)
+                     list_->setCurrentIndex(model_->index(at));
+                 tap(position);
+             }},
+        this);
     list_->viewport()->installEventFilter(this);
     list_->installEventFilter(this);
     column->addWidget(list_, 1);
@@ -203,7 +226,7 @@ void ItemPickerScreen::search()
 void ItemPickerScreen::redraw()
 {
     const int count = int(selection_.size());
-    bar_->setTitle(selecting_ ? QString::number(count) + QStringLiteral(" selected") : title_);
+    bar_->setTitle(selecting_ ? formatInt(count) + QStringLiteral(" selected") : title_);
     bar_->backButton()->setVisible(!selecting_);
     cancelSelect_->setVisible(selecting_);
     select_->setVisible(!selecting_);
@@ -291,70 +314,10 @@ std::optional<ItemPickerScreen::Position> ItemPickerScreen::currentPosition() co
 bool ItemPickerScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == list_->viewport())
-        return rowPressEvent(event) || Page::eventFilter(watched, event);
+        return presses_->take(list_->viewport(), event) || Page::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && (watched == list_ || watched == search_))
         return listKeyEvent(static_cast<QKeyEvent*>(event)) || Page::eventFilter(watched, event);
     return Page::eventFilter(watched, event);
-}
-
-// Presses on the rows, as on the item list: a tap (a press and release that stay in place) is a
-// tap on the row; a hold of the item list's long-press time on a row while not selecting starts
-// selecting with that row, and its release does nothing more; the second press of a double click
-// does nothing, so that a double click is one tap.
-bool ItemPickerScreen::rowPressEvent(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            return false;
-        pressAt_ = mouse->position().toPoint();
-        pressConsumed_ = false;
-        longPress_.reset();
-        const std::optional<Position> position = model_->positionAt(list_->indexAt(pressAt_).row());
-        AppState* state = AppState::of(this);
-        if (position && !selecting_ && state) {
-            QPointer<ItemPickerScreen> self(this);
-            longPress_ = state->scheduler().schedule(ItemListScreen::longPressTime, [self, at = *position] {
-                if (!self)
-                    return;
-                self->pressConsumed_ = true;
-                if (const int row = self->model_->rowOf(at); row >= 0)
-                    self->list_->setCurrentIndex(self->model_->index(row));
-                self->startSelecting(at);
-            });
-        }
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (longPress_ && (mouse->position().toPoint() - pressAt_).manhattanLength() >= tapSlop)
-            longPress_.reset();
-        return false;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            return false;
-        longPress_.reset();
-        const QPoint at = mouse->position().toPoint();
-        if (std::exchange(pressConsumed_, true) || (at - pressAt_).manhattanLength() >= tapSlop)
-            return true;
-        const QModelIndex index = list_->indexAt(at);
-        if (const std::optional<Position> position = model_->positionAt(index.row())) {
-            list_->setCurrentIndex(index);
-            tap(*position);
-        }
-        return true;
-    }
-    case QEvent::MouseButtonDblClick:
-        // Comes in place of the second press; its release is passed over with it.
-        pressConsumed_ = true;
-        longPress_.reset();
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The keys of the list and the search field: Enter in the search finishes a selection, or goes to

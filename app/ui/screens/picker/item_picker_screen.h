@@ -2,14 +2,12 @@
 
 #include "app/data/repository.h"
 #include "app/ui/shell/navigator.h"
-#include "app/util/scheduler.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QMetaType>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,6 +28,7 @@ namespace ui {
 
 class AppBar;
 class PickerRowsModel;
+class RowPresses;
 
 // One chosen item: its kind and the record the picker loaded.
 struct PickedItem {
@@ -76,7 +75,6 @@ private:
     void finish();
     // The record of the list's current row, if any.
     std::optional<Position> currentPosition() const;
-    bool rowPressEvent(QEvent* event);
     bool listKeyEvent(QKeyEvent* event);
 
     QString title_;
@@ -96,11 +94,7 @@ private:
     bool loaded_ = false;
     bool readFailed_ = false; // the items could not be read
     bool selecting_ = false;
-
-    // The press on a row that a hold turns into the start of a selection with that row.
-    std::unique_ptr<ScheduledCall> longPress_;
-    QPoint pressAt_;
-    bool pressConsumed_ = false;
+    RowPresses* presses_;
 };
 
 } // namespace ui

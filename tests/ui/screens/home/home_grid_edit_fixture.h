@@ -6,6 +6,7 @@
 #include "app/models/home_layout_store.h"
 #include "app/ui/screens/home/home_grid.h"
 #include "app/ui/screens/home/tile_editor.h"
+#include "app/ui/widgets/row_presses.h"
 #include "ui/screens/home/home_fixture.h"
 
 #include <QMouseEvent>
@@ -75,6 +76,7 @@ protected:
         ASSERT_TRUE(grid()->isEditing());
     }
 
+    static constexpr int holdMs = int(ui::RowPresses::holdTime.count());
     // Lets the time of a held press pass on the application's scheduler.
     void holdFor(int ms)
     {

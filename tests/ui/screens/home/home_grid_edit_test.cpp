@@ -147,6 +147,25 @@ TEST_F(HomeGridEditTest, aTapOutsideEditModeOpensTheSection)
     EXPECT_FALSE(grid()->isDragging());
 }
 
+// In edit mode a tap opens the tile's editor, or closes it when it is the open one: a double
+// click is one tap, as on the rows of the item list and the picker.
+TEST_F(HomeGridEditTest, aDoubleClickInEditModeOpensOrClosesTheEditorOnce)
+{
+    startEditing();
+    QWidget* bow = tile(QStringLiteral("bow"));
+    const QPoint centre = bow->rect().center();
+    const auto doubleClick = [&] {
+        mouse(bow, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+        release(bow, bow->mapToGlobal(centre));
+        mouse(bow, QEvent::MouseButtonDblClick, centre, Qt::LeftButton);
+        release(bow, bow->mapToGlobal(centre));
+    };
+    doubleClick();
+    EXPECT_EQ(grid()->selectedId(), std::optional<QString>(QStringLiteral("bow")));
+    doubleClick();
+    EXPECT_FALSE(grid()->selectedId().has_value());
+}
+
 TEST_F(HomeGridEditTest, holdingATileDownOpensEditModeWithItsEditor)
 {
     await(models::saveHomeLayout(state.db(), HomeLayout::standard()));
@@ -155,7 +174,7 @@ TEST_F(HomeGridEditTest, holdingATileDownOpensEditModeWithItsEditor)
     QObject::connect(grid(), &ui::HomeGrid::tileOpened, [&opened](const HomeSection& section) { opened.append(section.id); });
     QWidget* bow = tile(QStringLiteral("bow"));
     mouse(bow, QEvent::MouseButtonPress, bow->rect().center(), Qt::LeftButton);
-    holdFor(ui::HomeGrid::longPressMs - 1);
+    holdFor(holdMs - 1);
     EXPECT_FALSE(grid()->isEditing());
     holdFor(1);
     EXPECT_TRUE(grid()->isEditing());
@@ -175,7 +194,7 @@ TEST_F(HomeGridEditTest, holdingTheListDownWhereNoTileIsOpensEditModeWithoutAnEd
     ASSERT_EQ(canvas->childAt(below), nullptr);
 
     mouse(canvas, QEvent::MouseButtonPress, below, Qt::LeftButton);
-    holdFor(ui::HomeGrid::longPressMs - 1);
+    holdFor(holdMs - 1);
     EXPECT_FALSE(grid()->isEditing());
     holdFor(1);
     EXPECT_TRUE(grid()->isEditing());
@@ -199,7 +218,7 @@ TEST_F(HomeGridEditTest, aPressReleasedOutsideTheListsViewIsNoLongPress)
     ASSERT_TRUE(row && row->isVisible());
     QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(row, row->rect().center()));
     ASSERT_NE(navigator->currentPage(), home) << "the row opens the backup page";
-    holdFor(2 * ui::HomeGrid::longPressMs);
+    holdFor(2 * holdMs);
     EXPECT_FALSE(grid()->isEditing());
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage() == home; }, 2000));
@@ -215,7 +234,7 @@ TEST_F(HomeGridEditTest, aPressReleasedOutsideTheListsViewIsNoLongPress)
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
-    holdFor(2 * ui::HomeGrid::longPressMs);
+    holdFor(2 * holdMs);
     EXPECT_FALSE(grid()->isEditing());
 }
 

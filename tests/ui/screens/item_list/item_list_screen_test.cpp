@@ -13,7 +13,10 @@
 #include "support/applied_theme.h"
 #include "support/temp_dir.h"
 
+#include <QAccessible>
 #include <QFile>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -300,6 +303,103 @@ TEST_F(ItemListScreenTest, aHoldOfHalfASecondSelectsAndATapOpensTheItemsPage)
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage()) != nullptr; }, 5000));
     EXPECT_EQ(static_cast<ui::ItemDetailScreen*>(navigator->currentPage())->itemId(), gun);
+}
+
+// While selecting, a double click on a row ticks it, or unticks it, once: the second press of a
+// double click and its release are no second tap.
+TEST_F(ItemListScreenTest, aDoubleClickWhileSelectingTicksOrUnticksTheRowOnce)
+{
+    const QString a = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Colt"}});
+    const QString b = put(models::firearmKind(), Record{{"model", "M"}, {"make", "Ruger"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 2; }, 5000));
+    QListView* list = screen->listView();
+    const auto doubleClick = [&](const QString& id) {
+        const QPoint at = list->visualRect(rowOf(screen, id)).center() - QPoint(60, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    const auto selected = [&] { return screen->selection().join(u' ').toStdString(); };
+    select(screen, {a});
+    doubleClick(b);
+    EXPECT_EQ(selected(), (a + u' ' + b).toStdString());
+    doubleClick(a);
+    EXPECT_EQ(selected(), b.toStdString());
+    EXPECT_EQ(navigator->currentPage(), screen);
+}
+
+// When the focused row goes (here deleted elsewhere), the row after it becomes current, or
+// the one before when it was the last, and the list keeps the keyboard.
+TEST_F(ItemListScreenTest, theRowAfterTheFocusedOneThatGoesBecomesCurrent)
+{
+    const QString a = put(models::firearmKind(), Record{{"make", "Aa"}, {"model", "1"}});
+    const QString b = put(models::firearmKind(), Record{{"make", "Bb"}, {"model", "2"}});
+    const QString c = put(models::firearmKind(), Record{{"make", "Cc"}, {"model", "3"}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(awaitRows(screen, {a, b, c}));
+    QListView* list = screen->listView();
+    list->setFocus();
+    const struct {
+        QString current;
+        QStringList left;
+        QString then;
+    } cases[] = {{b, {a, c}, c}, {c, {a}, a}, {a, {}, QString()}};
+    for (const auto& step : cases) {
+        list->setCurrentIndex(rowOf(screen, step.current));
+        await(models::firearmKind().repo(db()).softDelete(step.current));
+        ASSERT_TRUE(awaitRows(screen, step.left));
+        EXPECT_EQ(list->currentIndex().data(ui::ItemListModel::idRole).toString(), step.then);
+        EXPECT_TRUE(list->hasFocus() || step.left.isEmpty()) << "the empty list gives way to its empty panel";
+    }
+}
+
+// At a narrow width the lines a row cuts with an ellipsis are whole under the pointer and in what
+// a screen reader says of the row (its second line, beside the title); a row cut nowhere shows no
+// tool tip. A lot at its low-stock mark carries the mark in both.
+TEST_F(ItemListScreenTest, linesCutShortAreWholeInTheToolTipAndTheRowsDescription)
+{
+    const QString cut = put(models::firearmKind(), Record{{"make", "Smith & Wesson"},
+                                                           {"model", "Model 686 Plus Deluxe Stainless Seven-Shot"},
+                                                           {"caliber", ".357 Magnum / .38 Special +P"},
+                                                           {"serialNumber", "ABC123456789"}});
+    const QString whole = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "1911"}});
+    const QString lot = put(models::ammoKind(), Record{{"caliber", "9mm Luger"}, {"brand", "Federal"},
+                                                       {"load", "FMJ"}, {"grain", qint64(124)},
+                                                       {"quantity", qint64(5)}, {"lowStockThreshold", qint64(10)},
+                                                       {"packaging", "Boxed, 50 per box"}});
+    navigator->resize(420, 720);
+    for (const models::TableItemKind* kind : {&models::firearmKind(), &models::ammoKind()}) {
+        ItemListScreen* screen = openList(*kind);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rowIds(screen).isEmpty(); }, 5000));
+        QListView* list = screen->listView();
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+        ASSERT_TRUE(table && table->tableInterface());
+        const auto tipOver = [&](const QString& id) {
+            QToolTip::hideText();
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+            const QPoint at = list->visualRect(rowOf(screen, id)).center() - QPoint(60, 0);
+            QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &event);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        const auto expectWhole = [&](const QString& id, const QString& secondLine) {
+            const QModelIndex row = rowOf(screen, id);
+            EXPECT_EQ(tipOver(id).toStdString(), (row.data().toString() + u'\n' + secondLine).toStdString());
+            EXPECT_EQ(row.data(Qt::AccessibleDescriptionRole).toString().toStdString(), secondLine.toStdString());
+            EXPECT_EQ(table->tableInterface()->cellAt(row.row(), 0)->text(QAccessible::Description).toStdString(),
+                      secondLine.toStdString());
+        };
+        if (kind == &models::firearmKind()) {
+            expectWhole(cut, QStringLiteral(".357 Magnum / .38 Special +P \u2022 SN ABC123456789"));
+            EXPECT_EQ(tipOver(whole), QString()) << "nothing is cut";
+            EXPECT_EQ(rowOf(screen, whole).data(Qt::AccessibleDescriptionRole).toString(), QString());
+        } else {
+            expectWhole(lot, QStringLiteral("LOW \u2022 FMJ \u2022 124 gr \u2022 Boxed, 50 per box"));
+        }
+        QToolTip::hideText();
+        navigator->pop();
+    }
 }
 
 TEST_F(ItemListScreenTest, deleteThenUndoBringsTheItemsBackWithTheirFiles)

@@ -213,6 +213,48 @@ TEST_F(RoundLogSectionTest, aLongLogMakesButtonsForTheEntriesInSightAndWorksFrom
     EXPECT_TRUE(entry->isEditing());
 }
 
+// An entry deleted from the keyboard (Tab to its delete button, Space, then the confirmation's
+// Delete) leaves the focus in the log, on the entry after it, or the one before when it was the
+// last; once the last entry is gone the log's "Add rounds" has it.
+TEST_F(RoundLogSectionTest, deletingTheFocusedEntryLeavesTheFocusOnTheNextEntry)
+{
+    const QString gun = firearm();
+    for (int day = 0; day < 3; ++day)
+        await(service().addNewAmmo(false, Record{{"caliber", "9mm"}, {"brand", "Wolf"}}, gun, firearmKind(), QString(),
+                                   10 + day, noon().addDays(-day)));
+    page(gun);
+    ui::RowsView* list = section->listView();
+    QAbstractItemModel* model = list->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 3; }, 5000));
+    const auto idAt = [&](int row) { return model->index(row, 0).data(ui::TileDelegate::keyRole).toString().mid(10); };
+    const QStringList ids{idAt(0), idAt(1), idAt(2)};
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto deleteCurrentFromTheKeyboard = [&](int left) {
+        const QString id = idAt(list->currentIndex().row());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return deleteButton(id) != nullptr; }, 5000));
+        QTest::keyClick(list, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), deleteButton(id));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(waitForButton("round-log-delete-confirm"));
+        QPushButton* confirm = button("round-log-delete-confirm");
+        confirm->setFocus();
+        QTest::keyClick(confirm, Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == left; }, 5000));
+        QCoreApplication::processEvents();
+    };
+    list->setFocus();
+    list->setCurrentIndex(model->index(1, 0));
+    deleteCurrentFromTheKeyboard(2);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(idAt(list->currentIndex().row()), ids[2]);
+    deleteCurrentFromTheKeyboard(1);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(idAt(list->currentIndex().row()), ids[0]);
+    deleteCurrentFromTheKeyboard(0);
+    EXPECT_EQ(QApplication::focusWidget(), section->findChild<QPushButton*>("add-rounds"));
+}
+
 TEST_F(RoundLogSectionTest, withoutALotOnlyThePlainConfirmationIsAsked)
 {
     struct Case {

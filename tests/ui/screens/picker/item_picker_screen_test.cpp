@@ -1,9 +1,9 @@
 #include "app/ui/screens/picker/item_picker_screen.h"
 
 #include "app/models/item_kind.h"
-#include "app/ui/screens/item_list/item_list_screen.h"
 #include "app/ui/screens/picker/picker_row_delegate.h"
 #include "app/ui/widgets/app_bar.h"
+#include "app/ui/widgets/row_presses.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
 #include <QAccessible>
@@ -239,7 +239,7 @@ TEST_F(ItemPickerScreenTest, aLongPressStartsSelectingWithItsRowAndADoubleClickI
     QListView* view = list(screen);
     const QPoint onA = view->visualRect(row(screen, f + a)).center();
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, onA);
-    scheduler->advance(ui::ItemListScreen::longPressTime - 1ms);
+    scheduler->advance(ui::RowPresses::holdTime - 1ms);
     EXPECT_FALSE(screen->isSelecting());
     scheduler->advance(1ms);
     EXPECT_TRUE(screen->isSelecting());

@@ -1,0 +1,163 @@
+#include "app/platform/reminder_timers.h"
+
+#include "app/diagnostics.h"
+#include "app/platform/data_folder.h"
+#include "app/platform/private_files.h"
+#include "app/platform/reminder_launch.h"
+#include "app/platform/user_service_manager.h"
+#include "app/util/file_system_error.h"
+#include "app/util/read_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace platform {
+
+namespace {
+
+const QString serviceSuffix = QStringLiteral(".service");
+const QString timerSuffix = QStringLiteral(".timer");
+
+// Writes the file open to the user alone. Its name says what it holds, so a file already there
+// holds the same and is written over.
+void writeUnitFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner)
+        || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || file.write(text) != text.size()
+        || !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        QFile::remove(path);
+        throw FileSystemError(
+            QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), reason).toStdString());
+    }
+}
+
+} // namespace
+
+QString reminderFolder()
+{
+    const QString data = dataFolder();
+    return data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("reminders"));
+}
+
+QCoro::Task<> ReminderTimers::add(ReminderUnits units) const
+{
+    return addWith(*this, std::move(units));
+}
+
+QCoro::Task<> ReminderTimers::remove(QString name) const
+{
+    return removeWith(*this, std::move(name), Service::stop);
+}
+
+QCoro::Task<> ReminderTimers::removeEnding(QString name) const
+{
+    return removeWith(*this, std::move(name), Service::ending);
+}
+
+QCoro::Task<> ReminderTimers::addWith(ReminderTimers timers, ReminderUnits units)
+{
+    if (timers.folder_.isEmpty() || !ensurePrivateFolder(timers.folder_))
+        throw FileSystemError("The folder of the reminders could not be made.");
+    const QString service = timers.filePath(units.serviceFile());
+    const QString timer = timers.filePath(units.timerFile());
+    writeUnitFile(service, units.service);
+    writeUnitFile(timer, units.timer);
+    const UserServiceManager manager(timers.bus_);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> enabling = manager.enable({timer, service});
+        co_await enabling;
+        QCoro::Task<> starting = manager.start(units.timerFile());
+        co_await starting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    try {
+        QCoro::Task<> removing = removeWith(timers, units.name, Service::stop);
+        co_await removing;
+    } catch (...) {
+        recordSwallowedFailure(QStringLiteral("taking back a reminder that could not be added"));
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> ReminderTimers::removeWith(ReminderTimers timers, QString name, Service service)
+{
+    const UserServiceManager manager(timers.bus_);
+    const QString timer = name + timerSuffix;
+    const QString serviceName = name + serviceSuffix;
+    QCoro::Task<> stoppingTimer = manager.stop(timer);
+    co_await stoppingTimer;
+    if (service == Service::stop) {
+        QCoro::Task<> stoppingService = manager.stop(serviceName);
+        co_await stoppingService;
+    }
+    try {
+        QCoro::Task<> forgetting = manager.forgetState(timer);
+        co_await forgetting;
+    } catch (const ServiceManagerError&) {
+        // Only a small file of the manager's stays behind.
+        recordSwallowedFailure(QStringLiteral("having the service manager forget a reminder's last run"));
+    }
+    QCoro::Task<> disabling = manager.disable({timer, serviceName});
+    co_await disabling;
+    QFile::remove(timers.filePath(timer));
+    QFile::remove(timers.filePath(serviceName));
+}
+
+QStringList ReminderTimers::names() const
+{
+    QStringList found;
+    if (folder_.isEmpty())
+        return found;
+    for (const QString& file : QDir(folder_).entryList({reminderUnitPrefix + u'*'}, QDir::Files | QDir::System, QDir::Name)) {
+        const QString name = file.section(u'.', 0, 0);
+        if (reminderIdOfUnit(name) && (file == name + serviceSuffix || file == name + timerSuffix) && !found.contains(name))
+            found << name;
+    }
+    return found;
+}
+
+std::optional<NotificationRequest> ReminderTimers::reminderOf(const QString& name) const
+{
+    try {
+        return reminderOfUnits(name, readWholeFile(filePath(name + serviceSuffix)), readWholeFile(filePath(name + timerSuffix)));
+    } catch (const FileSystemError&) {
+        // Not recorded: units that cannot be read are no reminder of which anything can be told.
+        return std::nullopt;
+    }
+}
+
+void ReminderTimers::removeWithoutManager(const QString& folder)
+{
+    const ReminderTimers timers(QDBusConnection(QString()), folder);
+    const QDir units(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                     + QStringLiteral("/systemd/user"));
+    const QString inFolder = QDir(folder).absolutePath() + u'/';
+    for (const QString& name : timers.names()) {
+        for (const QString& link : {units.filePath(name + serviceSuffix), units.filePath(name + timerSuffix),
+                                    units.filePath(QStringLiteral("timers.target.wants/") + name + timerSuffix)}) {
+            const QFileInfo info(link);
+            if (info.isSymLink() && info.symLinkTarget().startsWith(inFolder))
+                QFile::remove(link);
+        }
+        QFile::remove(timers.filePath(name + serviceSuffix));
+        QFile::remove(timers.filePath(name + timerSuffix));
+    }
+}
+
+QString ReminderTimers::filePath(const QString& name) const
+{
+    return QDir(folder_).filePath(name);
+}
+
+} // namespace platform

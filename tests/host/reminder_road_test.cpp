@@ -1,0 +1,184 @@
+#include "app/platform/running_copy.h"
+#include "support/data_home.h"
+#include "support/end_process.h"
+#include "support/notification_server.h"
+#include "support/service_manager_bus_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+
+// The program run as the service manager runs it at a reminder's time, on a bus of its own with
+// stand-ins for the desktop's notification service and the service manager, with a data home of
+// its own where a copy of the program (this test) runs the collection.
+class ReminderRoadTest : public ServiceManagerBusTest {
+protected:
+    void SetUp() override
+    {
+        ServiceManagerBusTest::SetUp();
+        if (!ready())
+            return;
+        // Not a real manager: the program started from the reminder stays where it is.
+        manager->refused = QStringList{QStringLiteral("StartTransientUnit")};
+        ASSERT_TRUE(QDir().mkpath(home.appFile(QStringLiteral("reminders"))));
+        for (const QString& file : unitFiles()) {
+            QFile unitFile(file);
+            ASSERT_TRUE(unitFile.open(QIODevice::WriteOnly));
+        }
+    }
+    void TearDown() override
+    {
+        // The stand-ins it waits for as it ends answer from this thread's event loop.
+        if (road.state() != QProcess::NotRunning) {
+            road.terminate();
+            (void)QTest::qWaitFor([&] { return road.state() == QProcess::NotRunning; }, 10000);
+        }
+        endProcess(road);
+        // A program the reminder started that did not end by itself.
+        for (const ServiceManagerStandIn::Call& call : manager ? manager->callsOf(QStringLiteral("StartTransientUnit"))
+                                                               : std::vector<ServiceManagerStandIn::Call>{}) {
+            const qint64 pid = call.arguments.value(0).toString().section(u'-', -1).section(u'.', 0, 0).toLongLong();
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+        }
+        ServiceManagerBusTest::TearDown();
+    }
+    void showNotifications()
+    {
+        server = std::make_unique<NotificationServer>(privateBus.address());
+        ASSERT_TRUE(server->isRegistered());
+    }
+    QStringList unitFiles() const
+    {
+        return {home.appFile(QStringLiteral("reminders/") + unit + QStringLiteral(".service")),
+                home.appFile(QStringLiteral("reminders/") + unit + QStringLiteral(".timer"))};
+    }
+    void startRoad(const QString& payload)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), privateBus.address());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.root());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // What the manager's environment may hold from another start: never handed on.
+        env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("stale-token"));
+        road.setProcessEnvironment(env);
+        road.setProcessChannelMode(QProcess::ForwardedChannels);
+        road.start(QStringLiteral(QUELBROOK_PROGRAM),
+                   {QStringLiteral("--show-reminder"), unit, payload, QStringLiteral("Quelbrook: cleaning reminder"),
+                    QStringLiteral("2 items are due for cleaning.")});
+        ASSERT_TRUE(road.waitForStarted(10000));
+    }
+    bool shown() const
+    {
+        return QTest::qWaitFor([&] { return server && !server->shown.empty(); }, 30000);
+    }
+    // The road has ended with code 0.
+    bool endedWell()
+    {
+        const bool ended = QTest::qWaitFor([&] { return road.state() == QProcess::NotRunning; }, 30000);
+        return ended && road.exitStatus() == QProcess::NormalExit && road.exitCode() == 0;
+    }
+    // What the road asked of the manager as it ended: its timer stopped, its last run forgotten,
+    // both units unlinked; the service is its own and ends with it.
+    void expectUnitsRemoved() const
+    {
+        const QString timer = unit + QStringLiteral(".timer");
+        const QString service = unit + QStringLiteral(".service");
+        QStringList log = manager->log();
+        log.removeIf([](const QString& line) { return line.startsWith(QLatin1String("StartTransientUnit")); });
+        EXPECT_EQ(log, (QStringList{QStringLiteral("StopUnit ") + timer, QStringLiteral("CleanUnit ") + timer,
+                                    QStringLiteral("DisableUnitFiles ") + timer + u',' + service}));
+        for (const QString& file : unitFiles())
+            EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    }
+
+    const QString unit = QStringLiteral("quelbrook-reminder-1000-0123456789abcdef");
+    DataHome home;
+    std::unique_ptr<NotificationServer> server;
+    QProcess road;
+};
+
+// The whole way of a reminder opened while the program runs: shown by the program run for it,
+// opened with the desktop's token for the click, the program started again hands the payload and
+// that token to the running copy.
+TEST_F(ReminderRoadTest, openingTheReminder_startsTheProgram_whichHandsThePayloadAndTokenToTheRunningCopy)
+{
+    showNotifications();
+    const std::unique_ptr<platform::RunningCopy> running = platform::RunningCopy::claim(home.appFolder());
+    ASSERT_NE(running, nullptr);
+    QSignalSpy handedOver(running.get(), &platform::RunningCopy::comeForwardAsked);
+
+    startRoad(QStringLiteral("cleaning"));
+    ASSERT_TRUE(shown()) << "the reminder was not shown";
+    const NotificationServer::Notification notification = server->shown.front();
+    EXPECT_EQ(notification.appName, QStringLiteral("Quelbrook"));
+    EXPECT_EQ(notification.title, QStringLiteral("Quelbrook: cleaning reminder"));
+    EXPECT_EQ(notification.body, QStringLiteral("2 items are due for cleaning."));
+    EXPECT_EQ(notification.hints.value(QStringLiteral("x-quelbrook-id")).toInt(), 1000);
+    EXPECT_TRUE(notification.actions.contains(QStringLiteral("default")));
+
+    server->click(notification.serverId, QStringLiteral("other-action"));
+    server->click(notification.serverId + 1, QStringLiteral("default"), QStringLiteral("token-of-another-click"));
+    server->click(notification.serverId, QStringLiteral("default"), QStringLiteral("token-of-the-click_TIME1234"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handedOver.isEmpty(); }, 30000))
+        << "the program started from the reminder did not reach the running copy";
+    EXPECT_EQ(handedOver.front(), (QList<QVariant>{QStringLiteral("cleaning"), QStringLiteral("token-of-the-click_TIME1234")}));
+    EXPECT_TRUE(endedWell());
+    ASSERT_EQ(manager->callsOf(QStringLiteral("StartTransientUnit")).size(), 1u);
+    EXPECT_TRUE(manager->callsOf(QStringLiteral("StartTransientUnit"))
+                    .front()
+                    .arguments.value(0)
+                    .toString()
+                    .startsWith(QLatin1String("app-com.oxvale.Quelbrook-")))
+        << "the program started is not moved out of the reminder's service";
+    expectUnitsRemoved();
+    EXPECT_EQ(handedOver.size(), 1);
+}
+
+TEST_F(ReminderRoadTest, aReminderClosedUnopened_endsWithoutStartingTheProgram)
+{
+    showNotifications();
+    startRoad(QStringLiteral("backup"));
+    ASSERT_TRUE(shown());
+    server->close(server->shown.front().serverId + 1);
+    server->close(server->shown.front().serverId);
+    EXPECT_TRUE(endedWell());
+    EXPECT_TRUE(manager->callsOf(QStringLiteral("StartTransientUnit")).empty());
+    expectUnitsRemoved();
+}
+
+// The program takes a reminder back (or the user logs out): the manager stops its service, and
+// its notification goes with it.
+TEST_F(ReminderRoadTest, whenTheManagerStopsIt_theReminderTakesItsNotificationAway)
+{
+    showNotifications();
+    startRoad(QStringLiteral("backup"));
+    ASSERT_TRUE(shown());
+    road.terminate();
+    EXPECT_TRUE(endedWell());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->closed.empty(); }, 10000));
+    EXPECT_EQ(server->closed, std::vector<uint>{server->shown.front().serverId});
+    expectUnitsRemoved();
+}
+
+// A reminder missed while the user was logged out comes as the manager starts at the next login,
+// maybe before the desktop's notification service: it waits for the service.
+TEST_F(ReminderRoadTest, aNotificationServiceThatComesLater_stillShowsTheReminder)
+{
+    startRoad(QStringLiteral("cleaning"));
+    QTest::qWait(1500);
+    ASSERT_EQ(road.state(), QProcess::Running) << "the reminder gave up without a notification service";
+    showNotifications();
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(server->shown.front().title, QStringLiteral("Quelbrook: cleaning reminder"));
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "app/platform/reminder_units.h"
+#include "app/platform/running_copy.h"
+#include "app/platform/systemd_timer_notifier.h"
+#include "support/notification_server.h"
+#include "support/private_service_manager.h"
+#include "support/scoped_env.h"
+#include "support/wait_for.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using platform::NotificationRequest;
+
+namespace {
+
+// The reminders handed to the user's real service manager, one of the test's own, which runs
+// the program itself at a reminder's time. Skipped where systemd cannot run as a user's manager.
+class RealServiceManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (PrivateServiceManager::program().isEmpty())
+            GTEST_SKIP() << "needs systemd";
+        manager = std::make_unique<PrivateServiceManager>(offscreen());
+        if (!manager->ready())
+            GTEST_SKIP() << "systemd cannot run a user's service manager here (the system was not booted with it)";
+        connect();
+    }
+    void TearDown() override
+    {
+        notifier.reset();
+        server.reset();
+        if (manager && manager->ready())
+            QDBusConnection::disconnectFromBus(connectionName);
+        manager.reset();
+    }
+    static QProcessEnvironment offscreen()
+    {
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return extra;
+    }
+    // The bus of the manager as it runs now; a manager started again brings a new one.
+    void connect()
+    {
+        QDBusConnection::disconnectFromBus(connectionName);
+        bus = QDBusConnection::connectToBus(manager->busAddress(), connectionName);
+        ASSERT_TRUE(bus.isConnected());
+        notifier = std::make_shared<platform::SystemdTimerNotifier>(bus, folder(), QStringLiteral(QUELBROOK_PROGRAM),
+                                                                    QStringList(), systemClock());
+        await(notifier->initialize({}));
+    }
+    void showNotifications()
+    {
+        server = std::make_unique<NotificationServer>(manager->busAddress());
+        ASSERT_TRUE(server->isRegistered());
+    }
+    // The program's data folder as the program finds it when the manager runs it.
+    QString dataFolder() const { return QDir(manager->path("data")).filePath(QStringLiteral("com.oxvale/Quelbrook")); }
+    QString folder() const { return QDir(dataFolder()).filePath(QStringLiteral("reminders")); }
+    QString unitLink(const QString& file) const
+    {
+        return QDir(manager->path("config")).filePath(QStringLiteral("systemd/user/") + file);
+    }
+    QString stampOf(const QString& timer) const
+    {
+        return QDir(manager->path("data")).filePath(QStringLiteral("systemd/timers/stamp-") + timer);
+    }
+
+    QDBusMessage managerCall(const QString& method, const QVariantList& arguments) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.systemd1"), QStringLiteral("/org/freedesktop/systemd1"),
+            QStringLiteral("org.freedesktop.systemd1.Manager"), method);
+        call.setArguments(arguments);
+        return bus.call(call);
+    }
+    QVariant unitProperty(const QString& unit, const QString& interface, const QString& property) const
+    {
+        const QDBusMessage loaded = managerCall(QStringLiteral("LoadUnit"), {unit});
+        if (loaded.type() != QDBusMessage::ReplyMessage)
+            return {};
+        QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.systemd1"),
+                                                          loaded.arguments().value(0).value<QDBusObjectPath>().path(),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get.setArguments({interface, property});
+        return bus.call(get).arguments().value(0).value<QDBusVariant>().variant();
+    }
+    // The arguments the manager will run the service with, as it read them from its unit.
+    QStringList commandOf(const QString& service) const
+    {
+        const QVariant value = unitProperty(service, QStringLiteral("org.freedesktop.systemd1.Service"),
+                                            QStringLiteral("ExecStart"));
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        QStringList command;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QString path;
+            bool ignoreFailure = false;
+            qulonglong times[4] = {};
+            uint pid = 0;
+            int code = 0;
+            int status = 0;
+            argument.beginStructure();
+            argument >> path >> command >> ignoreFailure >> times[0] >> times[1] >> times[2] >> times[3] >> pid >> code
+                >> status;
+            argument.endStructure();
+        }
+        argument.endArray();
+        return command;
+    }
+
+    static inline const QString connectionName = QStringLiteral("real-service-manager-client");
+    std::unique_ptr<PrivateServiceManager> manager;
+    QDBusConnection bus{QString()};
+    std::shared_ptr<platform::SystemdTimerNotifier> notifier;
+    std::unique_ptr<NotificationServer> server;
+};
+
+// Whatever a reminder's text holds, the manager runs the program with it as it stands, one
+// argument each, and with the units' own name; cancelling leaves nothing of them with the manager.
+TEST_F(RealServiceManagerTest, theManagerRunsTheProgramWithTheReminderAsWritten_andCancellingLeavesNothing)
+{
+    const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(3600);
+    const NotificationRequest request{1000,
+                                      QStringLiteral("Due: \"Model 70\" 100% %h ${HOME} $USER ; `id` \\x41"),
+                                      QStringLiteral("line one\nline two\t\x01 -- [Service]"),
+                                      QStringLiteral("cleaning"),
+                                      QDateTime::fromSecsSinceEpoch(at.toSecsSinceEpoch(), Qt::UTC),
+                                      {}};
+    await(notifier->schedule(request));
+    const platform::ReminderUnits units = platform::reminderUnits(QStringLiteral(QUELBROOK_PROGRAM), request);
+
+    // The manager keeps "$$" as written until it runs the command, when it becomes one "$" (the
+    // reminder that comes at its time below shows what the program is given).
+    QString title = request.title;
+    title.replace(u'$', QStringLiteral("$$"));
+    EXPECT_EQ(commandOf(units.serviceFile()).join(u'|').toStdString(),
+              (QStringList{QStringLiteral(QUELBROOK_PROGRAM), QStringLiteral("--show-reminder"), units.name,
+                           request.payload, title, request.body})
+                  .join(u'|')
+                  .toStdString());
+    EXPECT_EQ(unitProperty(units.timerFile(), QStringLiteral("org.freedesktop.systemd1.Timer"),
+                           QStringLiteral("NextElapseUSecRealtime"))
+                  .toULongLong(),
+              qulonglong(request.at.toMSecsSinceEpoch()) * 1000);
+    EXPECT_EQ(unitProperty(units.timerFile(), QStringLiteral("org.freedesktop.systemd1.Unit"), QStringLiteral("ActiveState")),
+              QVariant(QStringLiteral("active")));
+    EXPECT_TRUE(QFileInfo(unitLink(QStringLiteral("timers.target.wants/") + units.timerFile())).isSymLink())
+        << "the timer comes back at the next login";
+    EXPECT_TRUE(QFileInfo::exists(stampOf(units.timerFile())));
+    EXPECT_EQ(await(notifier->pendingRequests()).size(), 1u);
+
+    await(notifier->cancel(1000));
+    EXPECT_TRUE(await(notifier->pendingRequests()).empty());
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
+    for (const QString& link : {unitLink(units.timerFile()), unitLink(units.serviceFile()),
+                                unitLink(QStringLiteral("timers.target.wants/") + units.timerFile())})
+        EXPECT_FALSE(QFileInfo(link).isSymLink()) << link.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stampOf(units.timerFile()))) << "the manager forgot the timer's last run";
+    EXPECT_NE(unitProperty(units.timerFile(), QStringLiteral("org.freedesktop.systemd1.Unit"), QStringLiteral("LoadState")),
+              QVariant(QStringLiteral("loaded")));
+}
+
+// At its time the manager runs the program, which shows the reminder with the program closed;
+// opening it starts the program, which hands the payload and the click's activation token to the
+// running copy; then the reminder's units are gone.
+TEST_F(RealServiceManagerTest, aReminderComesAtItsTime_andOpeningItHandsThePayloadToTheRunningCopy)
+{
+    showNotifications();
+    const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(manager->path("data")));
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(manager->path("runtime")));
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    const std::unique_ptr<platform::RunningCopy> running = platform::RunningCopy::claim(dataFolder());
+    ASSERT_NE(running, nullptr);
+    QSignalSpy handedOver(running.get(), &platform::RunningCopy::comeForwardAsked);
+
+    const QDateTime soon = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3, Qt::UTC);
+    // A title the manager would read otherwise, unless written for it, comes as it stands.
+    const QString title = QStringLiteral("Quelbrook: cleaning reminder \"%h\" ${HOME} $USER ; \\n");
+    await(notifier->schedule(NotificationRequest{1000, title, QStringLiteral("2 items are due for cleaning."),
+                                                 QStringLiteral("cleaning"), soon, {}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->shown.empty(); }, 30000)) << "the reminder never came";
+    const NotificationServer::Notification shown = server->shown.front();
+    EXPECT_EQ(shown.appName, QStringLiteral("Quelbrook"));
+    EXPECT_EQ(shown.title, title);
+    EXPECT_EQ(shown.body, QStringLiteral("2 items are due for cleaning."));
+    EXPECT_EQ(shown.hints.value(QStringLiteral("x-quelbrook-id")).toInt(), 1000);
+    EXPECT_TRUE(await(notifier->pendingRequests()).empty()) << "one on show is no longer pending";
+
+    server->click(shown.serverId, QStringLiteral("default"), QStringLiteral("token-of-the-click_TIME1234"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handedOver.isEmpty(); }, 30000))
+        << "the program started from the reminder did not reach the running copy";
+    EXPECT_EQ(handedOver.front(), (QList<QVariant>{QStringLiteral("cleaning"), QStringLiteral("token-of-the-click_TIME1234")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(folder()).entryList(QDir::Files).isEmpty(); }, 10000))
+        << "the units of the shown reminder stay";
+    EXPECT_EQ(server->shown.size(), 1u) << "the reminder came more than once";
+}
+
+// A reminder whose time came while the user was logged out (the manager was not running) comes
+// when the manager starts again at the next login, once.
+TEST_F(RealServiceManagerTest, aReminderMissedWhileLoggedOut_comesAtTheNextLogin_once)
+{
+    const QDateTime soon = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3, Qt::UTC);
+    await(notifier->schedule(NotificationRequest{900, QStringLiteral("Quelbrook: time to back up"),
+                                                 QStringLiteral("You have not saved a backup of your collection yet."),
+                                                 QStringLiteral("backup"), soon, {}}));
+    notifier.reset();
+    QDBusConnection::disconnectFromBus(connectionName);
+    manager->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentDateTimeUtc() > soon.addSecs(2); }, 10000));
+
+    ASSERT_TRUE(manager->start());
+    connect();
+    showNotifications();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->shown.empty(); }, 60000)) << "the missed reminder never came";
+    EXPECT_EQ(server->shown.front().title, QStringLiteral("Quelbrook: time to back up"));
+    server->close(server->shown.front().serverId);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(folder()).entryList(QDir::Files).isEmpty(); }, 10000));
+
+    // Another login: nothing comes again.
+    notifier.reset();
+    server.reset();
+    QDBusConnection::disconnectFromBus(connectionName);
+    manager->stop();
+    ASSERT_TRUE(manager->start());
+    connect();
+    showNotifications();
+    QTest::qWait(3000);
+    EXPECT_TRUE(server->shown.empty());
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+#include "app/platform/systemd_timer_notifier.h"
+
+#include "app/platform/reminder_units.h"
+#include "app/platform/user_service_manager.h"
+#include "app/services/reminders.h"
+#include "app/util/errors.h"
+#include "support/manual_scheduler.h"
+#include "support/scoped_env.h"
+#include "support/service_manager_bus_test.h"
+#include "support/temp_dir.h"
+#include "support/wait_for.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using platform::NotificationRequest;
+using platform::SystemdTimerNotifier;
+
+namespace {
+
+constexpr auto userOnlyFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+constexpr auto userOnlyFolder = userOnlyFile | QFile::ExeOwner | QFile::ExeUser;
+
+// Runs on a bus of its own, with a stand-in for the user's service manager, a manual clock and
+// the reminders' folder in a temporary folder.
+class SystemdTimerNotifierTest : public ServiceManagerBusTest {
+protected:
+    void SetUp() override
+    {
+        ServiceManagerBusTest::SetUp();
+        if (!ready())
+            return;
+        notifier = makeNotifier({});
+        await(notifier->initialize({}));
+    }
+    void TearDown() override
+    {
+        notifier.reset();
+        ServiceManagerBusTest::TearDown();
+    }
+    std::shared_ptr<SystemdTimerNotifier> makeNotifier(QStringList arguments)
+    {
+        return std::make_shared<SystemdTimerNotifier>(bus, folder(), program, std::move(arguments), scheduler->clock());
+    }
+
+    QString folder() const { return top.path(QStringLiteral("reminders")); }
+    NotificationRequest request(int id, std::chrono::minutes fromNow, const char* payload = "cleaning") const
+    {
+        return NotificationRequest{id, QStringLiteral("Title %1").arg(id), QStringLiteral("Body %1").arg(id),
+                                   QString::fromLatin1(payload), scheduler->now.addSecs(fromNow.count() * 60), {}};
+    }
+    platform::ReminderUnits unitsOf(const NotificationRequest& made) const { return platform::reminderUnits(program, made); }
+    void schedule(const NotificationRequest& made) { await(notifier->schedule(made)); }
+    std::vector<int> pendingIds()
+    {
+        std::vector<int> ids;
+        for (const NotificationRequest& pending : await(notifier->pendingRequests()))
+            ids.push_back(pending.id);
+        return ids;
+    }
+    QStringList files() const { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
+    static QStringList filesOf(const platform::ReminderUnits& units) { return {units.serviceFile(), units.timerFile()}; }
+    // What taking back the units does at the manager.
+    static QStringList takenBack(const platform::ReminderUnits& units)
+    {
+        return {QStringLiteral("StopUnit ") + units.timerFile(), QStringLiteral("StopUnit ") + units.serviceFile(),
+                QStringLiteral("CleanUnit ") + units.timerFile(),
+                QStringLiteral("DisableUnitFiles ") + units.timerFile() + u',' + units.serviceFile()};
+    }
+    QStringList added(const platform::ReminderUnits& units) const
+    {
+        return {QStringLiteral("EnableUnitFiles ") + QDir(folder()).filePath(units.timerFile()) + u','
+                    + QDir(folder()).filePath(units.serviceFile()),
+                QStringLiteral("StartUnit ") + units.timerFile()};
+    }
+
+    static inline const QString program = QStringLiteral("/opt/quelbrook/bin/quelbrook");
+    TempDir top;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<SystemdTimerNotifier> notifier;
+};
+
+} // namespace
+
+TEST_F(SystemdTimerNotifierTest, schedule_writesUnitsOnlyTheUserMayRead_andHandsTheTimerToTheManager)
+{
+    const NotificationRequest made = request(1000, 3 * 24h);
+    schedule(made);
+
+    const platform::ReminderUnits units = unitsOf(made);
+    EXPECT_EQ(QFileInfo(folder()).permissions(), userOnlyFolder);
+    ASSERT_EQ(files(), filesOf(units));
+    for (const QString& file : files()) {
+        EXPECT_EQ(QFileInfo(QDir(folder()).filePath(file)).permissions(), userOnlyFile) << file.toStdString();
+        QFile text(QDir(folder()).filePath(file));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        EXPECT_EQ(text.readAll(), file.endsWith(QLatin1String(".timer")) ? units.timer : units.service);
+    }
+    EXPECT_EQ(manager->log(), added(units));
+    const ServiceManagerStandIn::Call enable = manager->callsOf(QStringLiteral("EnableUnitFiles")).front();
+    EXPECT_EQ(enable.arguments.value(1), QVariant(false)) << "kept for every boot, not this one alone";
+    EXPECT_EQ(enable.arguments.value(2), QVariant(true)) << "replacing links of the same names";
+
+    const std::vector<NotificationRequest> pending = await(notifier->pendingRequests());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.front().id, 1000);
+    EXPECT_EQ(pending.front().title, made.title);
+    EXPECT_EQ(pending.front().body, made.body);
+    EXPECT_EQ(pending.front().payload, made.payload);
+    EXPECT_EQ(pending.front().at, made.at);
+}
+
+// A reminder whose time has come is on show (the manager runs it), no longer pending.
+TEST_F(SystemdTimerNotifierTest, pending_areListedEarliestFirst_untilTheirTimeComes)
+{
+    schedule(request(1001, 120min));
+    schedule(request(1000, 60min));
+    schedule(request(900, 180min, "backup"));
+    EXPECT_EQ(pendingIds(), (std::vector<int>{1000, 1001, 900}));
+
+    scheduler->advance(90min);
+    EXPECT_EQ(pendingIds(), (std::vector<int>{1001, 900}));
+    EXPECT_EQ(files().size(), 6) << "the units of one on show stay until it ends";
+}
+
+// Cancelling takes back every reminder of the id, the one on show too, whose service the manager
+// stops (which takes its notification away, as cancelling one on show does elsewhere).
+TEST_F(SystemdTimerNotifierTest, cancel_takesBackEveryReminderOfTheId_andNoOther)
+{
+    const NotificationRequest shown = request(900, 10min, "backup");
+    schedule(shown);
+    scheduler->advance(20min);
+    schedule(request(1000, 60min));
+    const NotificationRequest backup = request(900, 24h, "backup");
+    schedule(backup);
+    ASSERT_EQ(files().size(), 6);
+    manager->calls.clear();
+
+    await(notifier->cancel(900));
+    EXPECT_EQ(pendingIds(), std::vector<int>{1000});
+    EXPECT_EQ(files(), filesOf(unitsOf(request(1000, 60min))));
+    QStringList expected = takenBack(unitsOf(shown)) + takenBack(unitsOf(backup));
+    QStringList log = manager->log();
+    std::sort(expected.begin(), expected.end());
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, expected);
+
+    manager->calls.clear();
+    await(notifier->cancel(1234));
+    EXPECT_TRUE(manager->calls.empty()) << "an id with nothing pending is no fault";
+}
+
+// Scheduling an id again replaces its pending reminder; one on show stays, and an unchanged one
+// is left as it is.
+TEST_F(SystemdTimerNotifierTest, schedulingAgain_replacesThePendingOneOfThatId_only)
+{
+    const NotificationRequest shown = request(900, 10min, "backup");
+    schedule(shown);
+    scheduler->advance(20min);
+    const NotificationRequest first = request(900, 24h, "backup");
+    schedule(first);
+    manager->calls.clear();
+
+    schedule(first);
+    EXPECT_EQ(manager->log(), added(unitsOf(first))) << "the same reminder is not taken back";
+
+    manager->calls.clear();
+    const NotificationRequest second = request(900, 48h, "backup");
+    schedule(second);
+    EXPECT_EQ(manager->log(), takenBack(unitsOf(first)) + added(unitsOf(second)));
+    QStringList expected = filesOf(unitsOf(shown)) + filesOf(unitsOf(second));
+    expected.sort();
+    EXPECT_EQ(files(), expected);
+    const std::vector<NotificationRequest> pending = await(notifier->pendingRequests());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.front().at, second.at);
+}
+
+TEST_F(SystemdTimerNotifierTest, aTimeThatIsPastOrInvalid_isRefused_andTheManagerIsNotAsked)
+{
+    schedule(request(1000, 60min));
+    manager->calls.clear();
+    EXPECT_THROW(await(notifier->schedule(request(1000, -1min))), ArgumentError);
+    EXPECT_THROW(await(notifier->schedule(request(1000, 0min))), ArgumentError);
+    NotificationRequest invalid = request(1000, 60min);
+    invalid.at = QDateTime();
+    EXPECT_THROW(await(notifier->schedule(invalid)), ArgumentError);
+    EXPECT_TRUE(manager->calls.empty());
+    EXPECT_EQ(pendingIds(), std::vector<int>{1000});
+}
+
+// A timer the manager will not start leaves nothing behind that could come later.
+TEST_F(SystemdTimerNotifierTest, aTimerTheManagerRefuses_leavesNoUnitsBehind)
+{
+    manager->refused = QStringList{QStringLiteral("StartUnit")};
+    const NotificationRequest made = request(1000, 60min);
+    EXPECT_THROW(await(notifier->schedule(made)), platform::NotifierError);
+    EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
+    EXPECT_EQ(manager->log(), added(unitsOf(made)) + takenBack(unitsOf(made)));
+    EXPECT_TRUE(pendingIds().empty());
+}
+
+TEST_F(SystemdTimerNotifierTest, withoutAManagerOnTheBus_initializingFails)
+{
+    EXPECT_TRUE(platform::UserServiceManager(bus).present());
+    manager.reset();
+    EXPECT_FALSE(platform::UserServiceManager(bus).present());
+    EXPECT_THROW(await(makeNotifier({})->initialize({})), platform::NotifierError);
+}
+
+// The program started from an opened reminder learns its payload from its arguments.
+TEST_F(SystemdTimerNotifierTest, launchPayload_isThatOfTheOpenedReminderThatStartedTheProgram)
+{
+    EXPECT_EQ(await(makeNotifier({QStringLiteral("--opened-reminder"), QStringLiteral("cleaning")})->launchPayload()),
+              QStringLiteral("cleaning"));
+    EXPECT_EQ(await(makeNotifier({QStringLiteral("--opened-reminder"), QStringLiteral("backup")})->launchPayload()),
+              QStringLiteral("backup"));
+    EXPECT_EQ(await(makeNotifier({})->launchPayload()), std::nullopt);
+    EXPECT_EQ(await(makeNotifier({QStringLiteral("cleaning")})->launchPayload()), std::nullopt);
+}
+
+// The reminders' service over the manager: cleaning reminders are numbered from 1000 and a
+// reschedule replaces them all; switching them off leaves the backup reminder.
+TEST_F(SystemdTimerNotifierTest, theRemindersService_schedulesAndCancelsThroughTheManager)
+{
+    services::ReminderNotifications reminders([] {}, notifier);
+    const QDateTime at = scheduler->now.addDays(1).toLocalTime();
+    await(reminders.scheduleBackupReminder(at.addDays(1), QStringLiteral("You have not saved a backup of your collection yet.")));
+    await(reminders.schedule({services::ReminderPlan{at, 1}, services::ReminderPlan{at.addDays(7), 2}}));
+    EXPECT_EQ(pendingIds(), (std::vector<int>{1000, 900, 1001}));
+    const QStringList firstRun = files();
+
+    // A start of the program plans the same again: the same units, none twice.
+    await(reminders.schedule({services::ReminderPlan{at, 1}, services::ReminderPlan{at.addDays(7), 2}}));
+    EXPECT_EQ(files(), firstRun);
+
+    await(reminders.cancelAll());
+    EXPECT_EQ(pendingIds(), std::vector<int>{900});
+    EXPECT_EQ(files().size(), 2);
+}
+
+TEST_F(SystemdTimerNotifierTest, withoutAManager_theUnitsAndTheirLinksAreRemoved_andNothingElse)
+{
+    schedule(request(1000, 60min));
+    schedule(request(900, 60min, "backup"));
+    // The links the manager made in its folder of units, beside a unit of someone else's.
+    TempDir config;
+    const ScopedEnv configHome("XDG_CONFIG_HOME", QFile::encodeName(config.dir.path()));
+    const QDir units(config.path(QStringLiteral("systemd/user")));
+    ASSERT_TRUE(units.mkpath(QStringLiteral("timers.target.wants")));
+    for (const QString& file : files()) {
+        ASSERT_TRUE(QFile::link(QDir(folder()).filePath(file), units.filePath(file)));
+        if (file.endsWith(QLatin1String(".timer"))) {
+            ASSERT_TRUE(QFile::link(QDir(folder()).filePath(file), units.filePath(QStringLiteral("timers.target.wants/") + file)));
+        }
+    }
+    QFile other(units.filePath(QStringLiteral("backup-tool.timer")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    QFile stranger(QDir(folder()).filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(stranger.open(QIODevice::WriteOnly));
+    stranger.close();
+
+    platform::ReminderTimers::removeWithoutManager(folder());
+    EXPECT_EQ(files(), QStringList{QStringLiteral("notes.txt")});
+    EXPECT_EQ(units.entryList(QDir::Files | QDir::System), QStringList{QStringLiteral("backup-tool.timer")});
+    EXPECT_TRUE(QDir(units.filePath(QStringLiteral("timers.target.wants"))).entryList(QDir::Files | QDir::System).isEmpty());
+}
