@@ -137,8 +137,13 @@ std::vector<LedgerRow> buildLedgerRows(const KindRecords& records, bool curioRel
         for (const data::Record& record : list)
             rows.push_back(ledgerRowOf(*kind, record, curioRelic));
     }
-    std::stable_sort(rows.begin(), rows.end(), comesBefore);
+    sortLedgerRows(rows);
     return rows;
+}
+
+void sortLedgerRows(std::vector<LedgerRow>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), comesBefore);
 }
 
 } // namespace reports

@@ -3,6 +3,7 @@
 #include "app/data/photo_repository.h"
 #include "app/data/statement.h"
 #include "app/ui/widgets/busy_button.h"
+#include "support/file_contents.h"
 #include "support/collection_fixture.h"
 #include "support/pdf_read_back.h"
 #include "support/temp_dir.h"
@@ -102,7 +103,7 @@ TEST_F(CollectionReportScreenTest, theReportListsTheChosenRecordsMaskedAndOpensO
     EXPECT_EQ(output->fileName(), QStringLiteral("Quelbrook-inventory-2026-03-05.pdf"));
     EXPECT_EQ(output->noticeId(), QStringLiteral("pdf_collection_report_masked"));
     EXPECT_TRUE(output->warning()->startsWith(QStringLiteral("Serial numbers are masked (last 4 shown)")));
-    const PdfReadBack back(output->bytes());
+    const PdfReadBack back(file_contents::of(output->file().path));
     const QString text = back.text();
     EXPECT_TRUE(text.contains(QStringLiteral("****5678")));
     EXPECT_FALSE(text.contains(QStringLiteral("AB12345678")));
@@ -132,7 +133,7 @@ TEST_F(CollectionReportScreenTest, withMaskingOffTheFullWarningShowsAndItsNotice
     EXPECT_EQ(output->noticeId(), QStringLiteral("pdf_collection_report_full"));
     EXPECT_TRUE(output->warning()->startsWith(QStringLiteral("This report contains full serial numbers")));
     EXPECT_FALSE(output->findChild<QWidget*>(QStringLiteral("pdf-warning"))->isHidden());
-    EXPECT_TRUE(PdfReadBack(output->bytes()).text().contains(QStringLiteral("AB12345678")));
+    EXPECT_TRUE(PdfReadBack(file_contents::of(output->file().path)).text().contains(QStringLiteral("AB12345678")));
 }
 
 TEST_F(CollectionReportScreenTest, coverPhotosAreThumbnailsAndAMissingCoverFileIsNoFailure)
@@ -146,7 +147,7 @@ TEST_F(CollectionReportScreenTest, coverPhotosAreThumbnailsAndAMissingCoverFileI
     box(screen, "cover-photos")->setChecked(true);
     ui::PdfOutputScreen* output = createReport(screen);
     ASSERT_NE(output, nullptr);
-    const PdfReadBack back(output->bytes());
+    const PdfReadBack back(file_contents::of(output->file().path));
     EXPECT_TRUE(back.text().contains(QStringLiteral("Photo")));
     EXPECT_EQ(back.imageCount(), 1);
 }
