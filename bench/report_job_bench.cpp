@@ -2,6 +2,9 @@
 
 #include "app/app_view.h"
 #include "app/main.h"
+#include "app/reports/estate/estate_report.h"
+#include "app/reports/report_file.h"
+#include "app/services/estate_gathering.h"
 #include "app/ui/screens/reports/ad_ledger_screen.h"
 #include "app/ui/screens/reports/collection_report_screen.h"
 #include "app/ui/screens/reports/pdf_output_screen.h"
@@ -14,6 +17,7 @@
 #include "bench/sweep_steps.h"
 #include "tests/support/ui_gap_watch.h"
 
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -47,7 +51,7 @@ struct Report {
     std::function<bool(QWidget*)> busy;
 };
 
-std::vector<Report> reports()
+std::vector<Report> benchReports()
 {
     return {
         {QStringLiteral("collection report"),
@@ -124,6 +128,72 @@ QString measure(Window& window, const Report& report)
         .arg(pages);
 }
 
+// The estate report alone (the packet's step that lays out every item), as the packet makes it:
+// the items gathered, then written to a report file. Completes by setting done.
+QCoro::Task<> writeEstate(AppState* state, CancelToken cancel, std::shared_ptr<std::optional<int>> done)
+{
+    try {
+        QCoro::Task<models::GatheredEstate> gathering =
+            services::gatherEstate(state->db(), *state->photos(), *state->documents());
+        models::GatheredEstate estate = co_await std::move(gathering);
+        QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
+        const std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
+        const reports::PdfFile file = reports::newReportFile();
+        reports::estate::EstateReportInput input{state->clock()(), false, {}, std::move(estate.items), std::move(estate.trusts)};
+        QCoro::Task<reports::layout::PdfPages> writing =
+            reports::estate::writeEstateReport(fonts, std::move(input), file.path, {cancel, {}, {}});
+        const reports::layout::PdfPages pages = co_await std::move(writing);
+        *done = pages.pageCount;
+    } catch (const Cancelled&) {
+        *done = 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "The estate report failed: %s\n", error.what());
+        *done = -1;
+    }
+}
+
+QString measureEstate(Window& window)
+{
+    AppState* state = &window.view->state();
+    runFor(kSettleMs);
+    const double idle = bench::residentMegabytes();
+    bench::resetPeakMemory();
+    QElapsedTimer clock;
+    std::optional<UiGapWatch> watch(std::in_place);
+    clock.start();
+    auto done = std::make_shared<std::optional<int>>();
+    QCoro::Task<> writing = writeEstate(state, CancelToken(), done);
+    waitUntil(QStringLiteral("the estate report"), [&] { return done->has_value(); });
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const int pages = **done;
+    const double ownMs = watch->longestOwnMs();
+    const double gapMs = watch->longestMs();
+    watch.reset();
+    runFor(kSettleMs);
+    const double peak = bench::peakMegabytes();
+    const double after = bench::residentMegabytes();
+
+    // The same again, cancelled at a third of the time it took.
+    const CancelToken cancel;
+    auto cancelled = std::make_shared<std::optional<int>>();
+    QCoro::Task<> again = writeEstate(state, cancel, cancelled);
+    runFor(int(seconds * 1000 / 3));
+    QElapsedTimer answer;
+    answer.start();
+    cancel.request();
+    waitUntil(QStringLiteral("the cancelled estate report"), [&] { return cancelled->has_value(); });
+    const double cancelMs = **cancelled == 0 ? double(answer.nsecsElapsed()) / 1e6 : -1;
+    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8")
+        .arg(seconds, 0, 'f', 2)
+        .arg(ownMs, 0, 'f', 1)
+        .arg(gapMs, 0, 'f', 1)
+        .arg(idle, 0, 'f', 0)
+        .arg(peak - idle, 0, 'f', 0)
+        .arg(after - idle, 0, 'f', 0)
+        .arg(cancelMs, 0, 'f', 0)
+        .arg(pages);
+}
+
 int runReport(int items, const QString& folder, std::size_t which)
 {
     AppState::Options options;
@@ -143,8 +213,12 @@ int runReport(int items, const QString& folder, std::size_t which)
     waitUntil(QStringLiteral("the lock screen"), [&] { return window.root->screen() == ui::OxvaleApp::Screen::locked; });
     sweepSteps().front().run(window);
     runFor(kSettleMs);
-    const Report report = reports().at(which);
-    std::printf("@\t%s\t%s\n", qPrintable(report.name), qPrintable(measure(window, report)));
+    if (which == benchReports().size()) {
+        std::printf("@\t%s\t%s\n", "estate report (the packet's step)", qPrintable(measureEstate(window)));
+    } else {
+        const Report report = benchReports().at(which);
+        std::printf("@\t%s\t%s\n", qPrintable(report.name), qPrintable(measure(window, report)));
+    }
     std::fflush(stdout);
     return 0;
 }
@@ -199,8 +273,10 @@ void reportJobsBench(const char* program, int items)
         const QStringList common{QString::number(items), folder.path()};
         runChild(program, QStringList{QString::fromLatin1(sweepChildArgument), QStringLiteral("make")} + common);
         // The reports take turns, each run in a process of its own.
-        for (int run = 0; run < kRuns * int(reports().size()); ++run) {
-            const QString which = QString::number(run % int(reports().size()));
+        // The last of each turn is the estate report, made as the packet makes it.
+        const int turn = int(benchReports().size()) + 1;
+        for (int run = 0; run < kRuns * turn; ++run) {
+            const QString which = QString::number(run % turn);
             const QString output =
                 runChild(program, QStringList{QString::fromLatin1(reportJobsChildArgument)} + common + QStringList{which});
             for (const QString& line : output.split(u'\n')) {
