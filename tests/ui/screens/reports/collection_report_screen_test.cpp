@@ -2,15 +2,22 @@
 
 #include "app/data/photo_repository.h"
 #include "app/data/statement.h"
+#include "app/data/transaction.h"
+#include "app/reports/report_file.h"
 #include "app/ui/widgets/busy_button.h"
+#include "app/util/value_format.h"
 #include "support/file_contents.h"
 #include "support/collection_fixture.h"
 #include "support/pdf_read_back.h"
 #include "support/temp_dir.h"
+#include "support/ui_gap_watch.h"
 #include "ui/screens/reports/report_screen_fixture.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QImage>
 
@@ -41,6 +48,31 @@ protected:
         const QString path = temp.path(name);
         image.save(path, "JPG");
         return path;
+    }
+    // Saves that many firearms in one transaction.
+    void saveFirearms(int count)
+    {
+        const data::SharedDatabase database = state.db();
+        await(database->run([database, count](data::Connection& connection) {
+            data::Transaction transaction(connection);
+            const data::SyncRepository firearms = models::firearmKind().repo(*database);
+            for (int i = 0; i < count; ++i)
+                firearms.saveOn(connection, data::Record{{QStringLiteral("make"), QStringLiteral("Make")},
+                                                         {QStringLiteral("model"), QStringLiteral("M%1").arg(i, 5, 10, QLatin1Char('0'))},
+                                                         {QStringLiteral("serialNumber"), QStringLiteral("SN%1").arg(i, 8, 10, QLatin1Char('0'))}});
+            transaction.commit();
+        }));
+    }
+    // The line of the report's progress dialog; empty while none is shown.
+    QString progressLine() const
+    {
+        const auto* line = navigator.window()->findChild<QLabel*>(QStringLiteral("report-progress-count"));
+        return line && line->isVisible() ? line->text() : QString();
+    }
+    // The report work folders left in the data folder.
+    static QStringList reportFolders()
+    {
+        return QDir(reports::workFolderParent(reports::kReportWork)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     }
     TempDir temp;
 };
@@ -174,4 +206,47 @@ TEST_F(CollectionReportScreenTest, leavingWhileTheReportIsMadeShowsNothing)
     QTest::qWait(1500);
     EXPECT_EQ(navigator.depth(), 1);
     EXPECT_FALSE(snacks.hasMessage());
+}
+
+// Thousands of items: the report is read a slice at a time and written page by page on workers,
+// saying how far it is, and its Cancel ends it with nothing shown and nothing left on disk.
+TEST_F(CollectionReportScreenTest, thousandsOfItemsShowTheirProgressByItemsAndPagesAndCancelLeavesNothing)
+{
+    const int items = inputSizedForThisBuild(3000);
+    saveFirearms(items);
+    auto* screen = open<CollectionReportScreen>();
+    // The window's own lists take in the new items first.
+    QTest::qWait(3000);
+    QStringList lines;
+    const auto noteLine = [&] {
+        const QString line = progressLine();
+        if (!line.isEmpty() && (lines.isEmpty() || lines.back() != line))
+            lines << line;
+    };
+    std::optional<UiGapWatch> gaps(std::in_place);
+    create(screen)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { noteLine(); return progressLine().startsWith(QStringLiteral("Writing page")); }, 120000));
+    EXPECT_LT(gaps->longestOwnMs(), 50);
+    gaps.reset();
+    EXPECT_FALSE(lines.filter(QStringLiteral("Reading items: ")).filter(QStringLiteral(" of ") + formatInt(items)).isEmpty())
+        << lines.join(u'|').toStdString();
+    EXPECT_FALSE(lines.filter(QStringLiteral("Laying out: ")).isEmpty()) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(reportFolders().isEmpty());
+
+    auto* cancel = navigator.window()->findChild<QPushButton*>(QStringLiteral("report-progress-cancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 10000));
+    EXPECT_EQ(navigator.currentPage(), screen);
+    EXPECT_FALSE(snacks.hasMessage());
+    EXPECT_TRUE(progressLine().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reportFolders().isEmpty(); }, 10000)) << reportFolders().join(u' ').toStdString();
+
+    // Made whole, the report holds every item.
+    create(screen)->click();
+    ui::PdfOutputScreen* output = awaitOutput();
+    ASSERT_NE(output, nullptr);
+    const QString text = PdfReadBack(file_contents::of(output->file().path)).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("M00000")));
+    EXPECT_TRUE(text.contains(QStringLiteral("M%1").arg(items - 1, 5, 10, QLatin1Char('0'))));
 }
