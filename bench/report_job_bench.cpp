@@ -78,24 +78,60 @@ ui::PdfOutputScreen* shownPreview(const Window& window)
     return output;
 }
 
+// What one run of a report measured, and its line for the parent.
+struct RunFigures {
+    double seconds;
+    double ownMs;
+    double gapMs;
+    double idle;
+    double peak;
+    double after;
+    double cancelMs;
+    int pages;
+};
+
+QString figuresLine(const RunFigures& run)
+{
+    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8")
+        .arg(run.seconds, 0, 'f', 2)
+        .arg(run.ownMs, 0, 'f', 1)
+        .arg(run.gapMs, 0, 'f', 1)
+        .arg(run.idle, 0, 'f', 0)
+        .arg(run.peak - run.idle, 0, 'f', 0)
+        .arg(run.after - run.idle, 0, 'f', 0)
+        .arg(run.cancelMs, 0, 'f', 0)
+        .arg(run.pages);
+}
+
+// The start of a measured run: the program left alone to settle, its memory then, its peak
+// counted anew from there, the UI thread watched and the clock started.
+struct MeasuredRun {
+    MeasuredRun()
+    {
+        runFor(kSettleMs);
+        idle = bench::residentMegabytes();
+        bench::resetPeakMemory();
+        watch.emplace();
+        clock.start();
+    }
+    double idle = 0;
+    std::optional<UiGapWatch> watch;
+    QElapsedTimer clock;
+};
+
 // One run of the report: made and previewed, then left; the figures of its line.
 QString measure(Window& window, const Report& report)
 {
     QWidget* page = report.open(window);
-    runFor(kSettleMs);
-    const double idle = bench::residentMegabytes();
-    bench::resetPeakMemory();
-    QElapsedTimer clock;
-    std::optional<UiGapWatch> watch(std::in_place);
-    clock.start();
+    MeasuredRun run;
     click(page, report.create);
     waitUntil(QStringLiteral("the preview"), [&] { return shownPreview(window) != nullptr; });
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double seconds = double(run.clock.nsecsElapsed()) / 1e9;
     const int pages = shownPreview(window)->document()->pageCount();
     runFor(kPreviewWatchMs);
-    const double ownMs = watch->longestOwnMs();
-    const double gapMs = watch->longestMs();
-    watch.reset();
+    const double ownMs = run.watch->longestOwnMs();
+    const double gapMs = run.watch->longestMs();
+    run.watch.reset();
     window.back();
     waitUntil(QStringLiteral("the report page free again"), [&] { return !report.busy(page); });
     runFor(kSettleMs);
@@ -117,15 +153,7 @@ QString measure(Window& window, const Report& report)
         window.back();
         waitUntil(QStringLiteral("the report page free again"), [&] { return !report.busy(page); });
     }
-    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8")
-        .arg(seconds, 0, 'f', 2)
-        .arg(ownMs, 0, 'f', 1)
-        .arg(gapMs, 0, 'f', 1)
-        .arg(idle, 0, 'f', 0)
-        .arg(peak - idle, 0, 'f', 0)
-        .arg(after - idle, 0, 'f', 0)
-        .arg(cancelMs, 0, 'f', 0)
-        .arg(pages);
+    return figuresLine({seconds, ownMs, gapMs, run.idle, peak, after, cancelMs, pages});
 }
 
 // The estate report alone (the packet's step that lays out every item), as the packet makes it:
@@ -155,20 +183,15 @@ QCoro::Task<> writeEstate(AppState* state, CancelToken cancel, std::shared_ptr<s
 QString measureEstate(Window& window)
 {
     AppState* state = &window.view->state();
-    runFor(kSettleMs);
-    const double idle = bench::residentMegabytes();
-    bench::resetPeakMemory();
-    QElapsedTimer clock;
-    std::optional<UiGapWatch> watch(std::in_place);
-    clock.start();
+    MeasuredRun run;
     auto done = std::make_shared<std::optional<int>>();
     QCoro::Task<> writing = writeEstate(state, CancelToken(), done);
     waitUntil(QStringLiteral("the estate report"), [&] { return done->has_value(); });
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double seconds = double(run.clock.nsecsElapsed()) / 1e9;
     const int pages = **done;
-    const double ownMs = watch->longestOwnMs();
-    const double gapMs = watch->longestMs();
-    watch.reset();
+    const double ownMs = run.watch->longestOwnMs();
+    const double gapMs = run.watch->longestMs();
+    run.watch.reset();
     runFor(kSettleMs);
     const double peak = bench::peakMegabytes();
     const double after = bench::residentMegabytes();
@@ -183,15 +206,7 @@ QString measureEstate(Window& window)
     cancel.request();
     waitUntil(QStringLiteral("the cancelled estate report"), [&] { return cancelled->has_value(); });
     const double cancelMs = **cancelled == 0 ? double(answer.nsecsElapsed()) / 1e6 : -1;
-    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8")
-        .arg(seconds, 0, 'f', 2)
-        .arg(ownMs, 0, 'f', 1)
-        .arg(gapMs, 0, 'f', 1)
-        .arg(idle, 0, 'f', 0)
-        .arg(peak - idle, 0, 'f', 0)
-        .arg(after - idle, 0, 'f', 0)
-        .arg(cancelMs, 0, 'f', 0)
-        .arg(pages);
+    return figuresLine({seconds, ownMs, gapMs, run.idle, peak, after, cancelMs, pages});
 }
 
 int runReport(int items, const QString& folder, std::size_t which)
