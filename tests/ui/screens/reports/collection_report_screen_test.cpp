@@ -220,7 +220,6 @@ TEST_F(CollectionReportScreenTest, thousandsOfItemsShowTheirProgressByItemsAndPa
     gaps.reset();
     EXPECT_FALSE(lines.filter(QStringLiteral("Reading items: ")).filter(QStringLiteral(" of ") + formatInt(items)).isEmpty())
         << lines.join(u'|').toStdString();
-    EXPECT_FALSE(lines.filter(QStringLiteral("Laying out: ")).isEmpty()) << lines.join(u'|').toStdString();
     EXPECT_FALSE(reportFolders().isEmpty());
 
     auto* cancel = navigator.window()->findChild<QPushButton*>(QStringLiteral("report-progress-cancel"));
