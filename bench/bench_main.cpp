@@ -3,10 +3,10 @@
 // in alternating runs; run it from a Release or RelWithDebInfo build. A measurement's name as the
 // argument (item-list, home-grid, ...) runs that one alone; numbers after it are the item counts of
 // the measurements over a collection (item-list, picker, get-all, home-grid, live-count; 1,000, 10,000
-// and 50,000 when none are given; bulk, 15,000 and 30,000; estate-window and backup-window, 30,000;
-// the sweep's two, 3,000 and 30,000 by default,
-// after the screen it sweeps alone when one is named: "sweep list" names them), or the file count of
-// backup-small-files (100,000 when none is given) and of backup-cancel (10,000 and 100,000).
+// and 50,000 when none are given; bulk, 15,000 and 30,000; estate-window, backup-window and report-jobs,
+// 30,000; the sweep's two, 3,000 and 30,000 by default, after the screen it sweeps alone when one is
+// named: "sweep list" names them), or the file count of backup-small-files (100,000 when none is given)
+// and of backup-cancel (10,000 and 100,000).
 
 #include "bench/backup_window_bench.h"
 #include "bench/estate_packet_bench.h"
@@ -18,6 +18,7 @@
 #include "bench/home_grid_bench.h"
 #include "bench/item_list_bench.h"
 #include "bench/picker_bench.h"
+#include "bench/report_job_bench.h"
 #include "bench/responsiveness_attention.h"
 #include "bench/responsiveness_bench.h"
 #include "bench/responsiveness_bulk.h"
@@ -318,6 +319,8 @@ int main(int argc, char** argv)
         return bulkChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == sweepChildArgument)
         return sweepChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == reportJobsChildArgument)
+        return reportJobsChild(argc, argv);
     QCoreApplication application(argc, argv);
     const char* program = argv[0];
     // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.
@@ -343,6 +346,7 @@ int main(int argc, char** argv)
         {"estate-packet", [program] { estatePacketBench(program); }},
         {"estate-window", [&] { estateWindowBench(program, counts.empty() ? 30'000 : counts.front()); }},
         {"backup-window", [&] { backupWindowBench(program, counts.empty() ? 30'000 : counts.front()); }},
+        {"report-jobs", [&] { reportJobsBench(program, counts.empty() ? 30'000 : counts.front()); }},
         {"live-count", [&] { liveCountTimes(itemCounts()); }},
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},
         {"item-list", [&] { itemListBench(program, itemCounts()); }},

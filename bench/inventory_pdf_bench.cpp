@@ -9,7 +9,9 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -84,14 +86,17 @@ int inventoryPdfChild(int argc, char** argv)
     reports::InventoryOptions options;
     options.showInventoryValue = true;
     const reports::ReportSections input = sections();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("inventory.pdf"));
     QElapsedTimer timer;
     timer.start();
-    const auto document = reports::inventoryDocument(QDateTime::currentDateTime(), input, options);
-    const reports::layout::WrittenPdf pdf = reports::layout::writePdf(*document, *fonts);
+    auto content = std::make_shared<const reports::InventoryContent>(reports::inventoryContent(input, options));
+    const auto document = reports::InventoryContent::document(std::move(content), QDateTime::currentDateTime());
+    const reports::layout::PdfPages pdf = reports::layout::writePdfFile(*document, *fonts, path);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     // This program's own peak: the system's count for the process also holds what the parent had
     // when it started the child.
-    std::printf("%d %.3f %.1f %lld\n", pdf.pageCount, seconds, bench::peakMegabytes(), qint64(pdf.bytes.size()));
+    std::printf("%d %.3f %.1f %lld\n", pdf.pageCount, seconds, bench::peakMegabytes(), QFileInfo(path).size());
     return 0;
 }
 

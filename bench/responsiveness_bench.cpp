@@ -230,16 +230,17 @@ Job estateJob(const QString& folder, const std::shared_ptr<const reports::layout
 
 Job printJob(const QString& folder, const std::shared_ptr<const reports::layout::PdfFonts>& fonts)
 {
-    const QByteArray pdf = letterPdf(40, fonts);
+    const QString pdfPath = QDir(folder).filePath(QStringLiteral("to-print.pdf"));
+    writeFile(pdfPath, letterPdf(40, fonts));
     const QString output = QDir(folder).filePath(QStringLiteral("printed.pdf"));
-    return Job{QStringLiteral("print"), QStringLiteral("printing 40 pages at 600 dpi to a PDF printer"), [pdf, output](CancelToken cancel) -> QCoro::Task<> {
+    return Job{QStringLiteral("print"), QStringLiteral("printing 40 pages at 600 dpi to a PDF printer"), [pdfPath, output](CancelToken cancel) -> QCoro::Task<> {
                    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
                    printer->setOutputFormat(QPrinter::PdfFormat);
                    printer->setOutputFileName(output);
                    printer->setResolution(600);
                    printer->setFullPage(true);
                    // Without a page to show it on there is no progress dialog.
-                   QCoro::Task<> printing = ui::printOnWorker(nullptr, pdf, printer, cancel);
+                   QCoro::Task<> printing = ui::printOnWorker(nullptr, pdfPath, printer, cancel);
                    co_await std::move(printing);
                }};
 }
@@ -338,14 +339,18 @@ Job itemSheetJob(const QString& folder, const std::shared_ptr<const reports::lay
     return Job{QStringLiteral("sheet"), QStringLiteral("item sheet with ten 10-page PDFs"), [pdfs, fonts](CancelToken cancel) -> QCoro::Task<> {
                    reports::ItemSheetInput input{&models::firearmKind(), data::Record{{"id", "f1"}, {"make", "Colt"}},
                                                  {}, std::nullopt, {}, {}, {}};
+                   reports::PdfFile into = reports::newReportFile();
                    for (const QString& path : pdfs) {
-                       QCoro::Task<std::vector<QByteArray>> drawing = ui::rasterisedPdfPages(path, cancel);
-                       std::vector<QByteArray> pages = co_await std::move(drawing);
-                       for (QByteArray& page : pages)
+                       const QString prefix = into.folder->filePath(QStringLiteral("document-%1-").arg(pdfs.indexOf(path)));
+                       QCoro::Task<std::vector<QString>> drawing = ui::rasterisedPdfPages(path, prefix, cancel);
+                       std::vector<QString> pages = co_await std::move(drawing);
+                       for (QString& page : pages)
                            input.pages.push_back({std::move(page), QStringLiteral("Manual")});
                    }
-                   QCoro::Task<QByteArray> writing =
-                       reports::buildItemReports({std::move(input)}, fonts, QDateTime::currentDateTime(), false, cancel);
+                   reports::ReportJob job;
+                   job.cancel = cancel;
+                   QCoro::Task<reports::PdfFile> writing = reports::buildItemReports(
+                       {std::move(input)}, fonts, QDateTime::currentDateTime(), false, std::move(into), job);
                    co_await std::move(writing);
                }};
 }

@@ -9,7 +9,9 @@
 #include "app/reports/landscape_report.h"
 #include "app/reports/pdf_text.h"
 #include "app/util/value_format.h"
-#include "app/util/run_on_worker.h"
+#include "app/data/connection.h"
+#include "app/data/sliced_read.h"
+#include "app/data/statement.h"
 
 #include <QCoroFuture>
 
@@ -32,7 +34,32 @@ QString ledgerDateCell(const std::optional<QDateTime>& date)
     return date ? pdfDate(*date) : QString();
 }
 
-BlockPtr ledgerTable(const std::vector<LedgerRow>& rows, bool curioRelic)
+// The table's rows, made from the ledger rows a slice at a time.
+class LedgerTableRows : public TableRows {
+public:
+    explicit LedgerTableRows(std::shared_ptr<const std::vector<LedgerRow>> rows) : rows_(std::move(rows)) {}
+    std::size_t size() const override { return rows_->size(); }
+    std::vector<TableRow> rows(std::size_t from, std::size_t to) const override
+    {
+        std::vector<TableRow> made;
+        made.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i) {
+            const LedgerRow& row = (*rows_)[i];
+            TableRow line;
+            for (const QString& cell : {row.manufacturer, row.model, row.serial, row.type, row.caliber,
+                                        ledgerDateCell(row.acquiredDate), row.acquiredFrom,
+                                        ledgerDateCell(row.disposedDate), row.disposedTo})
+                line.push_back(text(cell, ledgerCellStyle, {Qt::AlignLeft}));
+            made.push_back(std::move(line));
+        }
+        return made;
+    }
+
+private:
+    std::shared_ptr<const std::vector<LedgerRow>> rows_;
+};
+
+BlockPtr ledgerTable(std::shared_ptr<const std::vector<LedgerRow>> rows, bool curioRelic)
 {
     std::vector<TableColumn> widths;
     TableRow header;
@@ -41,17 +68,8 @@ BlockPtr ledgerTable(const std::vector<LedgerRow>& rows, bool curioRelic)
         widths.push_back(TableColumn{Width::flex(columnShares[std::size_t(i)]), 3});
         header.push_back(text(titles.at(i), ledgerCellStyle.withBold()));
     }
-    std::vector<TableRow> body;
-    body.reserve(rows.size());
-    for (const LedgerRow& row : rows) {
-        TableRow line;
-        for (const QString& cell : {row.manufacturer, row.model, row.serial, row.type, row.caliber,
-                                    ledgerDateCell(row.acquiredDate), row.acquiredFrom, ledgerDateCell(row.disposedDate),
-                                    row.disposedTo})
-            line.push_back(text(cell, ledgerCellStyle, {Qt::AlignLeft}));
-        body.push_back(std::move(line));
-    }
-    return table(std::move(widths), std::move(header), std::move(body), pdfGridStyle());
+    return table(std::move(widths), std::move(header), std::make_shared<const LedgerTableRows>(std::move(rows)),
+                 pdfGridStyle());
 }
 
 BlockPtr ledgerPageFooter(const PageNumber& number)
@@ -61,45 +79,74 @@ BlockPtr ledgerPageFooter(const PageNumber& number)
 
 } // namespace
 
-QCoro::Task<std::vector<LedgerRow>> readLedgerRows(data::SharedDatabase database, bool curioRelic)
+QCoro::Task<std::vector<LedgerRow>> readLedgerRows(data::SharedDatabase database, bool curioRelic,
+                                                   ProgressCallback reading, CancelToken cancel)
 {
-    KindRecords records;
+    // Every kind's rows are counted first, so that the reading says how far it is overall.
+    QFuture<qint64> counting = database->run([db = database.get()](data::Connection& connection) {
+        qint64 count = 0;
+        for (const models::TableItemKind* kind : adLedgerKinds()) {
+            data::Statement statement = connection.prepare(QStringLiteral("SELECT count(*) FROM ")
+                                                           + data::quoteIdentifier(kind->table(*db).sqlName())
+                                                           + QStringLiteral(" WHERE \"deleted\" = 0"));
+            count += statement.step() ? statement.int64(0) : 0;
+        }
+        return count;
+    });
+    const qint64 total = co_await counting;
+    // Filled on the database worker, one slice after another, while this task waits.
+    const auto rows = std::make_shared<std::vector<LedgerRow>>();
+    qint64 before = 0;
     for (const models::TableItemKind* kind : adLedgerKinds()) {
-        QCoro::Task<data::RecordList> reading = kind->repo(*database).getAll();
-        records.emplace_back(kind, co_await std::move(reading));
+        auto each = [rows, kind, curioRelic](const data::RecordList& slice) {
+            std::vector<LedgerRow> made = buildLedgerRows({{kind, slice}}, curioRelic);
+            rows->insert(rows->end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+        };
+        const auto found = std::make_shared<qint64>(0);
+        const ProgressCallback progress = [reading, before, total, found](const JobProgress& read) {
+            *found = read.total;
+            if (reading)
+                reading(JobProgress{before + read.done, std::max(total, before + read.total), 0, 0});
+        };
+        QCoro::Task<> slicing = data::readInSlices(database, &kind->table(*database), QStringLiteral("WHERE \"deleted\" = 0 ORDER BY rowid"),
+                                                   each, progress, cancel);
+        co_await std::move(slicing);
+        before += *found;
     }
-    co_return buildLedgerRows(records, curioRelic);
+    sortLedgerRows(*rows);
+    co_return std::move(*rows);
 }
 
-std::shared_ptr<const Document> adLedgerDocument(bool curioRelic, const QDateTime& now, const std::vector<LedgerRow>& rows)
+std::shared_ptr<const Document> adLedgerDocument(bool curioRelic, const QDateTime& now,
+                                                 std::shared_ptr<const std::vector<LedgerRow>> rows)
 {
+    const std::size_t count = rows->size();
     BoxStyle disclaimerBox;
     disclaimerBox.padding = QMarginsF(6, 6, 6, 6);
     disclaimerBox.fill = paleAmber;
     disclaimerBox.border = amber;
     disclaimerBox.borderWidth = 0.6;
     BlockList body{box(text(adLedgerDisclaimer, TextStyle{8.5}), disclaimerBox), space(8)};
-    if (rows.empty())
+    if (count == 0)
         body.push_back(text(QStringLiteral("No firearms recorded."), TextStyle{9}));
     else
-        body.push_back(ledgerTable(rows, curioRelic));
+        body.push_back(ledgerTable(std::move(rows), curioRelic));
     body.push_back(space(6));
-    body.push_back(text(QString::number(rows.size()) + (rows.size() == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"))
+    body.push_back(text(QString::number(count) + (count == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"))
                             + QStringLiteral(". Details as recorded by the owner."),
                         TextStyle{8, false, pdf_colors::darkGrey}));
 
     return landscapeReport(ledgerTitle, QStringLiteral("A&D Ledger - acquisitions & dispositions"), now, ledgerPageFooter, std::move(body));
 }
 
-QCoro::Task<QByteArray> buildAdLedgerPdf(bool curioRelic, std::shared_ptr<const PdfFonts> fonts, QDateTime now,
-                                         std::vector<LedgerRow> rows)
+QCoro::Task<PdfFile> buildAdLedgerPdf(bool curioRelic, std::shared_ptr<const PdfFonts> fonts, QDateTime now,
+                                      std::vector<LedgerRow> rows, ReportJob job)
 {
-    // The future is made before it is awaited: a capturing lambda inside a co_await expression
-    // is destroyed twice by GCC 12.
-    QFuture<QByteArray> writing = runOnWorker([curioRelic, fonts, now, rows = std::move(rows)] {
-        return writePdf(*adLedgerDocument(curioRelic, now, rows), *fonts).bytes;
-    });
-    co_return co_await writing;
+    auto held = std::make_shared<const std::vector<LedgerRow>>(std::move(rows));
+    // The rows go with the document, on the thread that writes it.
+    QCoro::Task<PdfFile> writing = writeReportFile(
+        [curioRelic, now, held = std::move(held)] { return adLedgerDocument(curioRelic, now, held); }, fonts, std::move(job));
+    co_return co_await std::move(writing);
 }
 
 QString adLedgerFileName(const QDateTime& now, const QString& extension)

@@ -153,4 +153,9 @@ std::vector<KeyedLedgerRow> buildKeyedLedgerRows(const KindRecords& records, boo
     return rows;
 }
 
+void sortLedgerRows(std::vector<LedgerRow>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), comesBefore);
+}
+
 } // namespace reports

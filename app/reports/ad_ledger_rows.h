@@ -45,6 +45,9 @@ QStringList adLedgerColumnTitles(bool curioRelic, LedgerTitles variant);
 // birth and ID appear only with the Curio and Relic flag. Throws std::range_error for a date
 // number out of range.
 std::vector<LedgerRow> buildLedgerRows(const KindRecords& records, bool curioRelic);
+// Puts rows in the ledger's order, rows that sort alike keeping theirs: rows built a slice at a
+// time and joined come out as buildLedgerRows of all the records would give them.
+void sortLedgerRows(std::vector<LedgerRow>& rows);
 
 // A ledger row and the record it was made from: its kind's id, a colon and the record's id.
 struct KeyedLedgerRow {

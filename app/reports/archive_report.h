@@ -1,22 +1,28 @@
 #pragma once
 
 #include "app/data/app_database.h"
-#include "app/reports/report_section.h"
+#include "app/reports/inventory_report.h"
+#include "app/reports/report_file.h"
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 namespace reports {
 
-// One "archive" section per kind, in the order of all kinds, for each kind that has archived
-// records (not deleted, most recently updated first); each record a copy carrying its title
-// under "reportTitle". Empty when nothing is archived.
-QCoro::Task<ReportSections> gatherArchiveReport(data::SharedDatabase database);
+// The archive report's content, read a slice at a time: one "archive" section per kind, in the
+// order of all kinds, for each kind that has archived records (not deleted, most recently updated
+// first), each record carrying its title under "reportTitle"; masked when asked. Empty when
+// nothing is archived. Reports the records read on the job's reading progress; throws Cancelled
+// between slices once the job is cancelled.
+QCoro::Task<std::shared_ptr<const InventoryContent>> gatherArchiveReport(data::SharedDatabase database,
+                                                                         bool maskSerials, ReportJob job = {});
 
-// The archive report's PDF of the sections, generated at now.
-QCoro::Task<QByteArray> buildArchiveReport(ReportSections sections, bool maskSerials, QDateTime now);
+// The archive report's report file of the content, generated at now.
+QCoro::Task<PdfFile> buildArchiveReport(std::shared_ptr<const InventoryContent> content, QDateTime now,
+                                        ReportJob job = {});
 
 // "Quelbrook-archive-" and the local date as YYYY-MM-DD, ".pdf".
 QString archiveReportFileName(const QDateTime& now);

@@ -2,43 +2,49 @@
 
 #include "app/data/attachment_files.h"
 #include "app/data/first_value.h"
+#include "app/data/sliced_read.h"
 #include "app/models/record_helpers.h"
-#include "app/reports/inventory_report.h"
-#include "app/reports/thumbnail.h"
+#include "app/reports/layout/pdf_fonts.h"
 #include "app/services/item_links.h"
+#include "app/util/run_on_worker.h"
 #include "app/util/value_format.h"
-#include "app/util/read_file.h"
 
+#include <QCoroFuture>
 #include <QFileInfo>
 
 namespace reports {
 
 namespace {
 
-// The cover thumbnails of the records, by record id.
+// The files of the kind's covers that exist, by record id; read on a worker thread.
 // Outlives the task: the photo store, made at start-up, serves the report's screen, which exists
 // only once start-up has succeeded (coroutine rule 2).
-QCoro::Task<QMap<QString, QByteArray>> thumbnailsOf(data::PhotoRepository* photos, QString kindId, data::RecordList records)
+QCoro::Task<QMap<QString, QString>> coverFilesOf(data::PhotoRepository* photos, QString kindId)
 {
-    QMap<QString, QByteArray> thumbnails;
-    if (!photos)
-        co_return thumbnails;
     const QString folder = photos->folder();
     QCoro::Task<data::CoverMap> reading = data::firstValue(photos->watchCovers(kindId));
-    const data::CoverMap covers = co_await std::move(reading);
-    for (const data::Record& record : records) {
-        const QString id = record.value(QStringLiteral("id")).toString();
-        const auto cover = covers.find(id);
-        if (cover == covers.end() || !data::safeStoredFileName(cover->second.fileName()))
-            continue;
-        const QString path = data::attachmentFileFor(folder, cover->second.fileName(), cover->second.id());
-        if (!QFileInfo(path).isFile())
-            continue;
-        QCoro::Task<std::optional<QByteArray>> making = makeThumbnail(readWholeFile(path), 240);
-        if (const std::optional<QByteArray> thumbnail = co_await std::move(making))
-            thumbnails.insert(id, *thumbnail);
-    }
-    co_return thumbnails;
+    data::CoverMap covers = co_await std::move(reading);
+    QFuture<QMap<QString, QString>> finding = runOnWorker([covers = std::move(covers), folder] {
+        QMap<QString, QString> files;
+        for (const auto& [id, cover] : covers) {
+            if (!data::safeStoredFileName(cover.fileName()))
+                continue;
+            const QString path = data::attachmentFileFor(folder, cover.fileName(), cover.id());
+            if (QFileInfo(path).isFile())
+                files.insert(id, path);
+        }
+        return files;
+    });
+    co_return co_await finding;
+}
+
+// The rows neither deleted nor archived, in the order they were stored.
+QString activeRowsClause(const data::TableDeclaration& table)
+{
+    QString clause = QStringLiteral("WHERE \"deleted\" = 0");
+    if (table.columnByKey(QStringLiteral("archived")))
+        clause += QStringLiteral(" AND coalesce(\"archived\", 0) = 0");
+    return clause + QStringLiteral(" ORDER BY rowid");
 }
 
 } // namespace
@@ -67,52 +73,80 @@ data::RecordList collectionReportRows(const models::ItemKind& kind, const data::
 
 // Outlives the task: the photo store, made at start-up, serves the report's screen, which exists
 // only once start-up has succeeded (coroutine rule 2).
-QCoro::Task<CollectionReportContent> gatherCollectionReport(data::SharedDatabase database,
-                                                            data::PhotoRepository* photos,
-                                                            CollectionReportOptions options)
+QCoro::Task<std::shared_ptr<const InventoryContent>> gatherCollectionReport(data::SharedDatabase database,
+                                                                            data::PhotoRepository* photos,
+                                                                            CollectionReportOptions options,
+                                                                            ReportJob job)
 {
-    CollectionReportContent content;
     QCoro::Task<QMap<QString, QString>> titling = services::linkTitles(database);
     const QMap<QString, QString> titles = co_await std::move(titling);
+    InventoryOptions inventory;
+    inventory.includePhotos = options.coverPhotos;
+    inventory.maskSerials = options.maskSerials;
+    inventory.showInventoryValue = true;
+    models::KindList kinds;
     for (const models::TableItemKind* kind : collectionReportKinds()) {
         if (!options.kinds.contains(kind->id()))
             continue;
-        QCoro::Task<data::RecordList> reading = kind->repo(*database).getActive();
-        data::RecordList rows = collectionReportRows(*kind, co_await std::move(reading), options.includeOtherAccessories);
-        if (kind == &models::accessoryKind()) {
-            for (data::Record& row : rows) {
-                const std::optional<QString> link =
-                    services::linkValue(row.value(QStringLiteral("linkedItemType")), row.value(QStringLiteral("linkedItemId")));
-                const auto title = link ? titles.constFind(*link) : titles.constEnd();
-                row.set(QStringLiteral("reportLinkedTitle"), title == titles.constEnd() ? data::Value() : data::Value(*title));
+        kinds.push_back(kind);
+        if (options.coverPhotos && kind->hasPhotos() && photos) {
+            QCoro::Task<QMap<QString, QString>> finding = coverFilesOf(photos, kind->id());
+            inventory.coverFiles.insert(co_await std::move(finding));
+        }
+    }
+    // Every chosen kind's rows are counted first, so that the reading says how far it is overall.
+    QFuture<qint64> counting = database->run([kinds, db = database.get()](data::Connection& connection) {
+        qint64 count = 0;
+        for (const models::TableItemKind* kind : kinds)
+            count += kind->repo(*db).activeCountOn(connection);
+        return count;
+    });
+    const qint64 total = co_await counting;
+    const auto content = std::make_shared<InventoryContent>(std::move(inventory));
+    qint64 before = 0;
+    for (const models::TableItemKind* kind : kinds) {
+        content->startSection(*kind);
+        const bool includeOther = options.includeOtherAccessories;
+        // Runs on the database worker, one slice after another, while this task waits.
+        auto each = [content, kind, titles, includeOther](const data::RecordList& slice) {
+            data::RecordList rows = collectionReportRows(*kind, slice, includeOther);
+            if (kind == &models::accessoryKind()) {
+                for (data::Record& row : rows) {
+                    const std::optional<QString> link = services::linkValue(row.value(QStringLiteral("linkedItemType")),
+                                                                            row.value(QStringLiteral("linkedItemId")));
+                    const auto title = link ? titles.constFind(*link) : titles.constEnd();
+                    row.set(QStringLiteral("reportLinkedTitle"),
+                            title == titles.constEnd() ? data::Value() : data::Value(*title));
+                }
             }
-        }
-        if (options.coverPhotos && kind->hasPhotos()) {
-            QCoro::Task<QMap<QString, QByteArray>> making = thumbnailsOf(photos, kind->id(), rows);
-            const QMap<QString, QByteArray> made = co_await std::move(making);
-            content.thumbnails.insert(made);
-        }
-        content.sections.push_back(ReportSection{kind, std::move(rows), std::nullopt});
+            content->add(rows);
+        };
+        // The kind's rows as the reading found them, the progress of every kind before it added.
+        const auto found = std::make_shared<qint64>(0);
+        const ProgressCallback progress = [reading = job.reading, before, total, found](const JobProgress& read) {
+            *found = read.total;
+            if (reading)
+                reading(JobProgress{before + read.done, std::max(total, before + read.total), 0, 0});
+        };
+        const data::TableDeclaration& table = kind->table(*database);
+        QCoro::Task<> reading = data::readInSlices(database, &table, activeRowsClause(table), each, progress, job.cancel);
+        co_await std::move(reading);
+        before += *found;
     }
     co_return content;
 }
 
 // Outlives the task: the photo store, made at start-up, serves the report's screen, which exists
 // only once start-up has succeeded (coroutine rule 2).
-QCoro::Task<QByteArray> buildCollectionReport(data::SharedDatabase database, data::PhotoRepository* photos,
-                                              CollectionReportOptions options, QDateTime now)
+QCoro::Task<PdfFile> buildCollectionReport(data::SharedDatabase database, data::PhotoRepository* photos,
+                                           CollectionReportOptions options, QDateTime now, ReportJob job)
 {
-    QCoro::Task<CollectionReportContent> gathering = gatherCollectionReport(database, photos, options);
-    CollectionReportContent content = co_await std::move(gathering);
+    QCoro::Task<std::shared_ptr<const InventoryContent>> gathering = gatherCollectionReport(database, photos, options, job);
+    std::shared_ptr<const InventoryContent> content = co_await std::move(gathering);
     QCoro::Task<std::shared_ptr<const layout::PdfFonts>> loading = layout::PdfFonts::load();
     std::shared_ptr<const layout::PdfFonts> fonts = co_await std::move(loading);
-    InventoryOptions inventory;
-    inventory.includePhotos = options.coverPhotos;
-    inventory.thumbnails = std::move(content.thumbnails);
-    inventory.maskSerials = options.maskSerials;
-    inventory.showInventoryValue = true;
-    QCoro::Task<QByteArray> building = buildInventoryReport(fonts, now, std::move(content.sections), std::move(inventory));
-    co_return co_await std::move(building);
+    QCoro::Task<PdfFile> writing = writeInventoryReport(fonts, now, std::move(content), std::move(job));
+    co_return co_await std::move(writing);
 }
 
 QString collectionReportFileName(const QDateTime& now)

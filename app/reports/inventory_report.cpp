@@ -4,21 +4,22 @@
 #include "app/data/ammo_history.h"
 #include "app/models/record_helpers.h"
 #include "app/reports/inventory_columns.h"
-#include "app/reports/inventory_summary.h"
+#include "app/reports/landscape_report.h"
 #include "app/reports/layout/boxes.h"
 #include "app/reports/layout/picture.h"
-#include "app/reports/layout/row.h"
 #include "app/reports/layout/table.h"
 #include "app/reports/layout/text.h"
 #include "app/reports/pdf_colors.h"
 #include "app/reports/pdf_grid.h"
 #include "app/reports/pdf_page_footer.h"
-#include "app/reports/landscape_report.h"
 #include "app/reports/pdf_text.h"
+#include "app/reports/thumbnail.h"
 #include "app/services/masking.h"
+#include "app/util/read_file.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
+#include <QHash>
 
 namespace reports {
 
@@ -32,6 +33,10 @@ const TextStyle sectionHeadingStyle{12, true};
 const TextStyle subheadingStyle{10, true};
 const TextStyle noteStyle{9};
 const TextStyle greyNoteStyle{9, false, pdf_colors::darkGrey};
+
+// The size of a cover thumbnail in its cell, and the width it is drawn at.
+const QSizeF thumbnailBox(50, 38);
+constexpr int thumbnailWidth = 240;
 
 BlockPtr inventoryPageFooter(const PageNumber& number)
 {
@@ -66,37 +71,225 @@ BlockPtr textTable(const std::vector<TextColumn>& columns, const std::vector<QSt
     return table(std::move(widths), std::move(header), std::move(cells), pdfGridStyle(Qt::AlignTop, false));
 }
 
+BlockPtr subheading(const QString& name, std::size_t count)
+{
+    return heading(name + QStringLiteral(" (") + QString::number(count) + u')', subheadingStyle, {6, 3, false});
+}
+
+// One record as its table prints it: the text of each column's cell (null for an empty cell) and
+// its cover picture's file (empty for none).
+struct Entry {
+    QStringList cells;
+    QString cover;
+};
+
+// One table of a section: its subheading (none for the first of the ammunition split), its
+// column set and its records.
+struct EntryTable {
+    std::optional<QString> subheading;
+    QString columnsKey;
+    std::vector<Entry> entries;
+};
+
+// An ammunition lot with changes in the history: its line, and where its changes are.
+struct LotHistory {
+    QString line;
+    QString lotId;
+};
+
+struct SectionContent {
+    const models::ItemKind* kind = nullptr;
+    std::optional<QString> columns;
+    qint64 count = 0;
+    qint64 purchase = 0;
+    AmmoTotals ammo;
+    // Accessories: one table per group, in the order met (sorted when laid out). Ammunition
+    // split: cartridges, shotgun shells, arrows. Otherwise one table.
+    std::vector<EntryTable> tables;
+    std::vector<LotHistory> history;
+};
+
+} // namespace
+
+struct InventoryContent::Parts {
+    InventoryOptions options;
+    std::vector<SectionContent> sections;
+    InventoryValue value;
+};
+
+namespace {
+
+bool splitsAmmunition(const SectionContent& section)
+{
+    return section.kind == &models::ammoKind() && !section.columns;
+}
+
+// The table of the section that the record goes in.
+EntryTable& tableFor(SectionContent& section, const data::Record& record)
+{
+    if (section.kind == &models::accessoryKind()) {
+        const QString group = accessoryGroupOf(record);
+        for (EntryTable& table : section.tables) {
+            if (table.subheading == group)
+                return table;
+        }
+        section.tables.push_back({group, section.columns.value_or(section.kind->id()), {}});
+        return section.tables.back();
+    }
+    if (splitsAmmunition(section)) {
+        if (section.tables.empty()) {
+            section.tables.push_back({std::nullopt, QStringLiteral("ammo"), {}});
+            section.tables.push_back({QStringLiteral("Shotgun shells"), QStringLiteral("shotgunLots"), {}});
+            section.tables.push_back({QStringLiteral("Arrows, bolts and points"), QStringLiteral("arrowLots"), {}});
+        }
+        if (!models::isCartridgeLot(record))
+            return section.tables[2];
+        return section.tables[models::isShotgunLot(record) ? 1 : 0];
+    }
+    if (section.tables.empty())
+        section.tables.push_back({std::nullopt, section.columns.value_or(section.kind->id()), {}});
+    return section.tables.front();
+}
+
+// The history line of a lot with changes.
+QString historyLine(const models::ItemKind& kind, const data::Record& lot, const std::vector<data::AmmoChange>& changes)
+{
+    const data::HistoryTotals totals = data::historyTotals(changes);
+    return kind.titleOf(lot) + QStringLiteral("  -  added ") + pdfInt(totals.added) + QStringLiteral(", used ")
+         + pdfInt(totals.used) + QStringLiteral(", now ") + pdfInt(data::quantityOf(lot)) + u' ' + models::ammoUnit(lot);
+}
+
+// A cover's thumbnail, read while its page is painted.
+QImage coverThumbnail(const QString& path)
+{
+    return thumbnailImage(readWholeFile(path), thumbnailWidth);
+}
+
+// The rows of one table, made from its entries a slice at a time.
+class EntryRows : public TableRows {
+public:
+    EntryRows(std::shared_ptr<const InventoryContent> content, const EntryTable& table, bool photos)
+        : content_(std::move(content)), table_(table), columns_(inventoryColumns(table.columnsKey)), photos_(photos),
+          noPhoto_(space(10)), empty_(text(QString(), TextStyle{tableTextSize}))
+    {
+    }
+
+    std::size_t size() const override { return table_.entries.size(); }
+
+    std::vector<TableRow> rows(std::size_t from, std::size_t to) const override
+    {
+        const TextStyle cellStyle{tableTextSize};
+        std::vector<TableRow> made;
+        made.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i) {
+            const Entry& entry = table_.entries[i];
+            TableRow cells;
+            cells.reserve(columns_.size() + 1);
+            if (photos_) {
+                cells.push_back(entry.cover.isEmpty()
+                                    ? noPhoto_
+                                    : picture([path = entry.cover] { return coverThumbnail(path); }, thumbnailBox,
+                                              Picture::Fit::cover, Picture::IfUnreadable::leaveEmpty));
+            }
+            for (std::size_t c = 0; c < columns_.size(); ++c) {
+                const InventoryColumn& column = columns_[c];
+                const QString& value = entry.cells[qsizetype(c)];
+                cells.push_back(value.isNull() ? empty_
+                                               : text(value, cellStyle,
+                                                      {.align = column.alignRight ? Qt::AlignRight : Qt::AlignLeft,
+                                                       .keepWhole = column.keepWhole}));
+            }
+            made.push_back(std::move(cells));
+        }
+        return made;
+    }
+
+private:
+    std::shared_ptr<const InventoryContent> content_;
+    const EntryTable& table_;
+    const InventoryColumnSet& columns_;
+    bool photos_;
+    BlockPtr noPhoto_;
+    BlockPtr empty_;
+};
+
+BlockPtr entryTable(const std::shared_ptr<const InventoryContent>& content, const SectionContent& section,
+                    const EntryTable& entries, bool photos)
+{
+    const InventoryColumnSet& columns = inventoryColumns(entries.columnsKey);
+    const TextStyle headerStyle{tableTextSize, true};
+    std::vector<TableColumn> widths;
+    TableRow header;
+    if (photos) {
+        widths.push_back(TableColumn{Width::fixed(54), 2});
+        header.push_back(text(QStringLiteral("Photo"), headerStyle));
+    }
+    for (const InventoryColumn& column : columns) {
+        widths.push_back(TableColumn{Width::flex(column.flex), 3});
+        header.push_back(text(column.title, headerStyle,
+                              {.align = column.alignRight ? Qt::AlignRight : Qt::AlignLeft, .keepWords = true}));
+    }
+    Q_UNUSED(section)
+    return table(std::move(widths), std::move(header), std::make_shared<const EntryRows>(content, entries, photos),
+                 pdfGridStyle(Qt::AlignVCenter, true));
+}
+
+// What the document is made of, from the content.
 class InventoryLayout {
 public:
-    InventoryLayout(const ReportSections& sections, const InventoryOptions& options)
-        : sections_(sections), options_(options)
+    InventoryLayout(std::shared_ptr<const InventoryContent> content, const InventoryContent::Parts& parts)
+        : content_(std::move(content)), parts_(parts)
     {
     }
 
     BlockList body() const
     {
         BlockList blocks = summary();
-        for (const ReportSection& section : sections_)
+        for (const SectionContent& section : parts_.sections)
             addSection(blocks, section);
-        if (options_.history)
+        if (parts_.options.history)
             addHistory(blocks);
         return blocks;
     }
 
 private:
+    // The section's tables in print order.
+    static std::vector<const EntryTable*> tablesOf(const SectionContent& section)
+    {
+        std::vector<const EntryTable*> tables;
+        if (section.kind == &models::accessoryKind()) {
+            QStringList groups;
+            for (const EntryTable& table : section.tables)
+                groups.append(*table.subheading);
+            sortAccessoryGroups(groups);
+            for (const QString& group : groups) {
+                for (const EntryTable& table : section.tables) {
+                    if (table.subheading == group)
+                        tables.push_back(&table);
+                }
+            }
+            return tables;
+        }
+        for (const EntryTable& table : section.tables) {
+            if (!table.entries.empty())
+                tables.push_back(&table);
+        }
+        return tables;
+    }
+
     BlockList summary() const
     {
+        const InventoryOptions& options = parts_.options;
         std::vector<QStringList> rows;
         qint64 grandTotal = 0;
-        for (const ReportSection& section : sections_) {
-            const qint64 total = purchaseTotal(section.rows);
-            grandTotal += total;
+        for (const SectionContent& section : parts_.sections) {
+            grandTotal += section.purchase;
             const bool isAmmo = section.kind == &models::ammoKind();
-            rows.push_back({section.kind->plural(), pdfInt(qint64(section.rows.size())),
-                            isAmmo ? ammoTotals(section.rows) : total > 0 ? pdfMoney(total) : QString()});
+            rows.push_back({section.kind->plural(), pdfInt(section.count),
+                            isAmmo ? section.ammo.text() : section.purchase > 0 ? pdfMoney(section.purchase) : QString()});
             if (section.kind == &models::accessoryKind()) {
-                for (const auto& [category, records] : groupAccessoriesByType(section.rows))
-                    rows.push_back({QStringLiteral("    ") + category, pdfInt(qint64(records.size())), QString()});
+                for (const EntryTable* table : tablesOf(section))
+                    rows.push_back({QStringLiteral("    ") + *table->subheading, pdfInt(qint64(table->entries.size())), QString()});
             }
         }
         BlockList blocks{heading(QStringLiteral("Summary"), sectionHeadingStyle, {0, 0, false}), space(4),
@@ -106,134 +299,54 @@ private:
             blocks.push_back(space(4));
             blocks.push_back(text(content, style));
         };
-        if (options_.maskSerials)
+        if (options.maskSerials)
             line(QStringLiteral("Serial and tax stamp numbers are masked (last 4 characters shown)."), greyNoteStyle);
         if (grandTotal > 0)
             line(QStringLiteral("Total recorded purchase value: ") + pdfMoney(grandTotal), noteStyle);
-        if (options_.showInventoryValue) {
-            line(inventoryValueLine(sections_), TextStyle{10, true});
-            if (const std::optional<QString> missing = inventoryValueMissingLine(sections_))
+        if (options.showInventoryValue) {
+            line(inventoryValueLine(parts_.value), TextStyle{10, true});
+            if (const std::optional<QString> missing = inventoryValueMissingLine(parts_.value))
                 blocks.push_back(text(*missing, greyNoteStyle));
         }
         return blocks;
     }
 
-    void addSection(BlockList& blocks, const ReportSection& section) const
+    void addSection(BlockList& blocks, const SectionContent& section) const
     {
-        const models::ItemKind& kind = *section.kind;
         blocks.push_back(space(14));
-        blocks.push_back(heading(kind.plural() + QStringLiteral(" (") + QString::number(section.rows.size()) + u')',
+        blocks.push_back(heading(section.kind->plural() + QStringLiteral(" (") + QString::number(section.count) + u')',
                                  sectionHeadingStyle));
-        if (section.rows.empty()) {
+        if (section.count == 0) {
             blocks.push_back(text(QStringLiteral("None recorded."), noteStyle));
-        } else if (&kind == &models::accessoryKind()) {
-            for (const auto& [category, records] : groupAccessoriesByType(section.rows)) {
-                blocks.push_back(subheading(category, records.size()));
-                blocks.push_back(inventoryTable(section, records, std::nullopt));
-            }
-        } else if (&kind == &models::ammoKind() && !section.columns) {
-            addAmmoSplit(blocks, section);
-        } else {
-            blocks.push_back(inventoryTable(section, section.rows, std::nullopt));
+            return;
         }
-    }
-
-    static BlockPtr subheading(const QString& name, std::size_t count)
-    {
-        return heading(name + QStringLiteral(" (") + QString::number(count) + u')', subheadingStyle, {6, 3, false});
-    }
-
-    void addAmmoSplit(BlockList& blocks, const ReportSection& section) const
-    {
-        data::RecordList cartridges, shotgun, arrows;
-        for (const data::Record& lot : section.rows) {
-            if (!models::isCartridgeLot(lot))
-                arrows.push_back(lot);
-            else if (models::isShotgunLot(lot))
-                shotgun.push_back(lot);
-            else
-                cartridges.push_back(lot);
+        const bool photos = parts_.options.includePhotos && section.kind->hasPhotos();
+        for (const EntryTable* table : tablesOf(section)) {
+            if (table->subheading)
+                blocks.push_back(subheading(*table->subheading, table->entries.size()));
+            blocks.push_back(entryTable(content_, section, *table, photos));
         }
-        if (!cartridges.empty())
-            blocks.push_back(inventoryTable(section, cartridges, QStringLiteral("ammo")));
-        if (!shotgun.empty()) {
-            blocks.push_back(subheading(QStringLiteral("Shotgun shells"), shotgun.size()));
-            blocks.push_back(inventoryTable(section, shotgun, QStringLiteral("shotgunLots")));
-        }
-        if (!arrows.empty()) {
-            blocks.push_back(subheading(QStringLiteral("Arrows, bolts and points"), arrows.size()));
-            blocks.push_back(inventoryTable(section, arrows, QStringLiteral("arrowLots")));
-        }
-    }
-
-    BlockPtr inventoryTable(const ReportSection& section, const data::RecordList& records,
-                            const std::optional<QString>& key) const
-    {
-        const InventoryColumnSet& columns = inventoryColumns(key.value_or(section.columns.value_or(section.kind->id())));
-        const bool photos = options_.includePhotos && section.kind->hasPhotos();
-        const TextStyle headerStyle{tableTextSize, true};
-        const TextStyle cellStyle{tableTextSize};
-        std::vector<TableColumn> widths;
-        TableRow header;
-        if (photos) {
-            widths.push_back(TableColumn{Width::fixed(54), 2});
-            header.push_back(text(QStringLiteral("Photo"), headerStyle));
-        }
-        for (const InventoryColumn& column : columns) {
-            widths.push_back(TableColumn{Width::flex(column.flex), 3});
-            header.push_back(text(column.title, headerStyle, {.align = column.alignRight ? Qt::AlignRight : Qt::AlignLeft, .keepWords = true}));
-        }
-        const BlockPtr noPhoto = space(10);
-        const BlockPtr empty = text(QString(), cellStyle);
-        std::vector<TableRow> rows;
-        rows.reserve(records.size());
-        for (const data::Record& record : records) {
-            TableRow cells;
-            cells.reserve(widths.size());
-            if (photos) {
-                const auto thumbnail = options_.thumbnails.constFind(record.value(QStringLiteral("id")).toString());
-                cells.push_back(thumbnail == options_.thumbnails.constEnd()
-                                    ? noPhoto
-                                    : picture(*thumbnail, QSizeF(50, 38), Picture::Fit::cover));
-            }
-            for (const InventoryColumn& column : columns) {
-                const std::optional<QString> value = column.value(record);
-                cells.push_back(value ? text(*value, cellStyle, {.align = column.alignRight ? Qt::AlignRight : Qt::AlignLeft, .keepWhole = column.keepWhole})
-                                      : empty);
-            }
-            rows.push_back(std::move(cells));
-        }
-        return table(std::move(widths), std::move(header), std::move(rows), pdfGridStyle(Qt::AlignVCenter, true));
     }
 
     void addHistory(BlockList& blocks) const
     {
         blocks.push_back(space(14));
-        blocks.push_back(heading(QStringLiteral("Use and restock history (") + options_.historyPeriod + u')', sectionHeadingStyle));
+        blocks.push_back(heading(QStringLiteral("Use and restock history (") + parts_.options.historyPeriod + u')',
+                                 sectionHeadingStyle));
         bool anyChange = false;
-        for (const ReportSection& section : sections_) {
-            if (section.kind != &models::ammoKind())
-                continue;
-            for (const data::Record& lot : section.rows) {
-                const auto found = options_.history->find(lot.value(QStringLiteral("id")).toString());
-                if (found == options_.history->end() || found->second.empty())
-                    continue;
+        for (const SectionContent& section : parts_.sections) {
+            for (const LotHistory& lot : section.history) {
                 anyChange = true;
-                addLotHistory(blocks, *section.kind, lot, found->second);
+                addLotHistory(blocks, lot, parts_.options.history->at(lot.lotId));
             }
         }
         if (!anyChange)
             blocks.push_back(text(QStringLiteral("No count changes in this period."), noteStyle));
     }
 
-    static void addLotHistory(BlockList& blocks, const models::ItemKind& kind, const data::Record& lot,
-                              const std::vector<data::AmmoChange>& changes)
+    static void addLotHistory(BlockList& blocks, const LotHistory& lot, const std::vector<data::AmmoChange>& changes)
     {
-        const data::HistoryTotals totals = data::historyTotals(changes);
-        const QString line = kind.titleOf(lot) + QStringLiteral("  -  added ") + pdfInt(totals.added) + QStringLiteral(", used ")
-                           + pdfInt(totals.used) + QStringLiteral(", now ") + pdfInt(data::quantityOf(lot)) + u' '
-                           + models::ammoUnit(lot);
-        blocks.push_back(heading(line, subheadingStyle, {8, 3, false}));
+        blocks.push_back(heading(lot.line, subheadingStyle, {8, 3, false}));
         std::vector<QStringList> rows;
         for (const data::AmmoChange& change : changes) {
             const std::optional<QString> reason = change.reason();
@@ -248,34 +361,103 @@ private:
                                    rows, tableTextSize));
     }
 
-    const ReportSections& sections_;
-    const InventoryOptions& options_;
+    std::shared_ptr<const InventoryContent> content_;
+    const InventoryContent::Parts& parts_;
 };
 
 } // namespace
 
-std::shared_ptr<const Document> inventoryDocument(const QDateTime& generated, ReportSections sections,
-                                                  const InventoryOptions& options)
+InventoryContent::InventoryContent(InventoryOptions options) : parts_(std::make_unique<Parts>())
 {
-    if (options.maskSerials) {
-        for (ReportSection& section : sections) {
-            for (data::Record& record : section.rows)
-                record = services::maskRow(record);
-        }
-    }
-    return landscapeReport(options.title, options.title, generated, inventoryPageFooter, InventoryLayout(sections, options).body());
+    parts_->options = std::move(options);
 }
 
-QCoro::Task<QByteArray> buildInventoryReport(std::shared_ptr<const PdfFonts> fonts, QDateTime generated,
-                                             ReportSections sections, InventoryOptions options)
+InventoryContent::~InventoryContent() = default;
+InventoryContent::InventoryContent(InventoryContent&&) noexcept = default;
+InventoryContent& InventoryContent::operator=(InventoryContent&&) noexcept = default;
+
+void InventoryContent::startSection(const models::ItemKind& kind, std::optional<QString> columns)
+{
+    parts_->sections.push_back(SectionContent{&kind, std::move(columns), 0, 0, {}, {}, {}});
+}
+
+void InventoryContent::add(const data::RecordList& records)
+{
+    if (parts_->sections.empty())
+        throw std::logic_error("Records were added to an inventory before its first section");
+    const InventoryOptions& options = parts_->options;
+    SectionContent& section = parts_->sections.back();
+    const models::ItemKind& kind = *section.kind;
+    const bool photos = options.includePhotos && kind.hasPhotos();
+    section.purchase += purchaseTotal(records);
+    if (&kind == &models::ammoKind())
+        section.ammo.add(records);
+    parts_->value.add(records);
+    section.count += qint64(records.size());
+    for (const data::Record& record : records) {
+        const data::Record shown = options.maskSerials ? services::maskRow(record) : record;
+        EntryTable& table = tableFor(section, shown);
+        Entry entry;
+        for (const InventoryColumn& column : inventoryColumns(table.columnsKey))
+            entry.cells.append(column.value(shown).value_or(QString()));
+        const QString id = record.value(QStringLiteral("id")).toString();
+        if (photos)
+            entry.cover = options.coverFiles.value(id);
+        table.entries.push_back(std::move(entry));
+        if (options.history && &kind == &models::ammoKind()) {
+            const auto changes = options.history->find(id);
+            if (changes != options.history->end() && !changes->second.empty())
+                section.history.push_back({historyLine(kind, shown, changes->second), id});
+        }
+    }
+}
+
+bool InventoryContent::empty() const
+{
+    return parts_->sections.empty();
+}
+
+std::shared_ptr<const Document> InventoryContent::document(std::shared_ptr<const InventoryContent> content,
+                                                           const QDateTime& generated)
+{
+    const Parts& parts = *content->parts_;
+    BlockList body = InventoryLayout(content, parts).body();
+    return landscapeReport(parts.options.title, parts.options.title, generated, inventoryPageFooter, std::move(body));
+}
+
+InventoryContent inventoryContent(const ReportSections& sections, InventoryOptions options)
+{
+    InventoryContent content(std::move(options));
+    for (const ReportSection& section : sections) {
+        content.startSection(*section.kind, section.columns);
+        content.add(section.rows);
+    }
+    return content;
+}
+
+QCoro::Task<PdfFile> buildInventoryReport(std::shared_ptr<const PdfFonts> fonts, QDateTime generated,
+                                          ReportSections sections, InventoryOptions options, ReportJob job)
 {
     // The future is made before it is awaited: a capturing lambda inside a co_await expression
     // is destroyed twice by GCC 12.
-    QFuture<QByteArray> writing = runOnWorker([fonts, generated, sections = std::move(sections), options = std::move(options)] {
-        const std::shared_ptr<const Document> document = inventoryDocument(generated, sections, options);
-        return writePdf(*document, *fonts).bytes;
-    });
-    co_return co_await writing;
+    QFuture<std::shared_ptr<const InventoryContent>> gathering =
+        runOnWorker([sections = std::move(sections), options = std::move(options)]() mutable {
+            auto content = std::make_shared<const InventoryContent>(inventoryContent(sections, std::move(options)));
+            sections.clear();
+            return content;
+        });
+    std::shared_ptr<const InventoryContent> content = co_await gathering;
+    QCoro::Task<PdfFile> writing = writeInventoryReport(fonts, generated, std::move(content), std::move(job));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<PdfFile> writeInventoryReport(std::shared_ptr<const PdfFonts> fonts, QDateTime generated,
+                                          std::shared_ptr<const InventoryContent> content, ReportJob job)
+{
+    QCoro::Task<PdfFile> writing = writeReportFile(
+        [content = std::move(content), generated] { return InventoryContent::document(content, generated); }, fonts,
+        std::move(job));
+    co_return co_await std::move(writing);
 }
 
 } // namespace reports

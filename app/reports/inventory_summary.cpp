@@ -4,6 +4,7 @@
 #include "app/models/record_helpers.h"
 #include "app/reports/pdf_text.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -46,26 +47,40 @@ QString plural(qint64 count, const char* one, const char* many)
 
 } // namespace
 
-std::vector<AccessoryGroup> groupAccessoriesByType(const data::RecordList& accessories)
+QString accessoryGroupOf(const data::Record& accessory)
 {
-    std::vector<AccessoryGroup> groups;
-    for (const data::Record& record : accessories) {
-        QString category = record.value(QStringLiteral("category")).toString().trimmed();
-        if (category.isEmpty())
-            category = noType;
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const AccessoryGroup& g) { return g.first == category; });
-        if (group == groups.end())
-            groups.emplace_back(category, data::RecordList{record});
-        else
-            group->second.push_back(record);
-    }
-    std::stable_sort(groups.begin(), groups.end(), [](const AccessoryGroup& a, const AccessoryGroup& b) {
-        const int rankA = rankOf(a.first);
-        const int rankB = rankOf(b.first);
+    const QString category = accessory.value(QStringLiteral("category")).toString().trimmed();
+    return category.isEmpty() ? noType : category;
+}
+
+void sortAccessoryGroups(QStringList& groups)
+{
+    std::stable_sort(groups.begin(), groups.end(), [](const QString& a, const QString& b) {
+        const int rankA = rankOf(a);
+        const int rankB = rankOf(b);
         if (rankA != rankB)
             return rankA < rankB;
-        return a.first.toLower() < b.first.toLower();
+        return a.toLower() < b.toLower();
     });
+}
+
+std::vector<AccessoryGroup> groupAccessoriesByType(const data::RecordList& accessories)
+{
+    QStringList order;
+    QHash<QString, data::RecordList> members;
+    for (const data::Record& record : accessories) {
+        const QString group = accessoryGroupOf(record);
+        auto found = members.find(group);
+        if (found == members.end()) {
+            order.append(group);
+            found = members.insert(group, {});
+        }
+        found->push_back(record);
+    }
+    sortAccessoryGroups(order);
+    std::vector<AccessoryGroup> groups;
+    for (const QString& group : order)
+        groups.emplace_back(group, members.value(group));
     return groups;
 }
 
@@ -77,58 +92,81 @@ qint64 purchaseTotal(const data::RecordList& records)
     return total;
 }
 
-QString ammoTotals(const data::RecordList& lots)
+void AmmoTotals::add(const data::RecordList& lots)
 {
-    std::vector<std::pair<QString, qint64>> totals;
     for (const data::Record& lot : lots) {
         const QString unit = models::ammoUnit(lot);
         const qint64 quantity = wholeOrZero(lot, QStringLiteral("quantity"));
-        auto total = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == unit; });
-        if (total == totals.end())
-            totals.emplace_back(unit, quantity);
+        auto total = std::find_if(totals_.begin(), totals_.end(), [&](const auto& t) { return t.first == unit; });
+        if (total == totals_.end())
+            totals_.emplace_back(unit, quantity);
         else
             total->second += quantity;
     }
-    if (totals.empty())
+}
+
+QString AmmoTotals::text() const
+{
+    if (totals_.empty())
         return QStringLiteral("0 rounds");
     QStringList parts;
-    for (const auto& [unit, total] : totals)
+    for (const auto& [unit, total] : totals_)
         parts.append(pdfInt(total) + u' ' + unit);
     return parts.join(QStringLiteral(", "));
+}
+
+QString ammoTotals(const data::RecordList& lots)
+{
+    AmmoTotals totals;
+    totals.add(lots);
+    return totals.text();
+}
+
+void InventoryValue::add(const data::RecordList& records)
+{
+    for (const data::Record& record : records) {
+        if (const std::optional<qint64> cents = record.value(QStringLiteral("marketValueCents")).integer()) {
+            totalCents += *cents;
+            ++valued;
+        } else {
+            ++missing;
+        }
+    }
 }
 
 InventoryValue inventoryValue(const ReportSections& sections)
 {
     InventoryValue value;
-    for (const ReportSection& section : sections) {
-        for (const data::Record& record : section.rows) {
-            if (const std::optional<qint64> cents = record.value(QStringLiteral("marketValueCents")).integer()) {
-                value.totalCents += *cents;
-                ++value.valued;
-            } else {
-                ++value.missing;
-            }
-        }
-    }
+    for (const ReportSection& section : sections)
+        value.add(section.rows);
     return value;
 }
 
-QString inventoryValueLine(const ReportSections& sections)
+QString inventoryValueLine(const InventoryValue& value)
 {
-    const InventoryValue value = inventoryValue(sections);
     QString line = QStringLiteral("Total inventory value (market value): ") + pdfMoney(value.totalCents);
     if (value.valued != 0)
         line += QStringLiteral(" from ") + pdfInt(value.valued) + u' ' + plural(value.valued, "item", "items");
     return line;
 }
 
-std::optional<QString> inventoryValueMissingLine(const ReportSections& sections)
+QString inventoryValueLine(const ReportSections& sections)
 {
-    const qint64 missing = inventoryValue(sections).missing;
+    return inventoryValueLine(inventoryValue(sections));
+}
+
+std::optional<QString> inventoryValueMissingLine(const InventoryValue& value)
+{
+    const qint64 missing = value.missing;
     if (missing == 0)
         return std::nullopt;
     return pdfInt(missing) + u' ' + plural(missing, "item has", "items have") + QStringLiteral(" no market value entered and ")
          + plural(missing, "is", "are") + QStringLiteral(" not in this total.");
+}
+
+std::optional<QString> inventoryValueMissingLine(const ReportSections& sections)
+{
+    return inventoryValueMissingLine(inventoryValue(sections));
 }
 
 } // namespace reports

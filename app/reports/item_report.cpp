@@ -12,7 +12,6 @@
 #include "app/reports/pdf_text.h"
 #include "app/services/item_links.h"
 #include "app/services/masking.h"
-#include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
 
@@ -155,14 +154,20 @@ Section itemSection(const QString& caption, const QString& title, bool mask)
     return section;
 }
 
+// The picture of the file, read while its page is painted; a file that is no picture fails the sheet.
+Picture::Load pictureFile(const QString& file)
+{
+    return [file] { return QImage(file); };
+}
+
 // A picture that takes the page body's height, less the space below it.
 class PageFillingPicture : public Block {
 public:
-    PageFillingPicture(QByteArray bytes, double spaceBelow) : bytes_(std::move(bytes)), spaceBelow_(spaceBelow) {}
+    PageFillingPicture(QString file, double spaceBelow) : file_(std::move(file)), spaceBelow_(spaceBelow) {}
     double measure(LayoutContext&, double width) const override { return width; }
     void paint(Canvas& canvas, const QRectF& rect) const override
     {
-        Picture(bytes_, rect.size(), Picture::Fit::contain).paint(canvas, rect);
+        Picture(pictureFile(file_), rect.size(), Picture::Fit::contain, Picture::IfUnreadable::fail).paint(canvas, rect);
     }
     void flow(Flow& flow) const override
     {
@@ -173,11 +178,11 @@ public:
     }
 
 private:
-    QByteArray bytes_;
+    QString file_;
     double spaceBelow_;
 };
 
-BlockPtr photoStrip(const std::vector<QByteArray>& photos, const DensityLook& look)
+BlockPtr photoStrip(const std::vector<QString>& photos, const DensityLook& look)
 {
     const std::size_t count = std::min<std::size_t>(photos.size(), photoLimit);
     const double height = count == 1 ? look.onePhotoStrip : look.photosStrip;
@@ -186,7 +191,7 @@ BlockPtr photoStrip(const std::vector<QByteArray>& photos, const DensityLook& lo
     std::vector<Row::Child> children;
     for (std::size_t i = 0; i < count; ++i) {
         const QSizeF inside(width - 5, height - 5);
-        children.push_back({box(picture(photos[i], inside, Picture::Fit::contain),
+        children.push_back({box(picture(pictureFile(photos[i]), inside, Picture::Fit::contain, Picture::IfUnreadable::fail),
                                 BoxStyle{QMarginsF(2, 2, 2, 2), std::nullopt, pdf_colors::lightGrey, 0.5}),
                             Width::flex(1)});
     }
@@ -361,7 +366,7 @@ Section ammoSection(const ItemSheetInput& input, bool mask)
 Section furtherPage(const ItemSheetInput& input, const ItemSheetPage& page, bool mask)
 {
     Section section = itemSection(page.name, input.kind->titleOf(input.row), mask);
-    section.body.push_back(std::make_shared<PageFillingPicture>(page.image, 6));
+    section.body.push_back(std::make_shared<PageFillingPicture>(page.file, 6));
     return section;
 }
 
@@ -421,34 +426,36 @@ QString itemReportNotes(const data::Record& row, ItemReportDensity density)
     return limit < 600 ? cutAt(notes, limit) : notes;
 }
 
-std::shared_ptr<const Document> itemReportsDocument(const std::vector<ItemSheetInput>& inputs, const QDateTime& now,
-                                                    bool mask)
+std::shared_ptr<const Document> itemReportsDocument(std::shared_ptr<const std::vector<ItemSheetInput>> inputs,
+                                                    const QDateTime& now, bool mask)
 {
     auto document = std::make_shared<Document>();
-    document->title = inputs.size() == 1 ? inputs.front().kind->singular() + QStringLiteral(" record")
-                                         : QStringLiteral("Item records");
+    document->title = inputs->size() == 1 ? inputs->front().kind->singular() + QStringLiteral(" record")
+                                          : QStringLiteral("Item records");
     document->creator = pdfAppLabel();
-    for (const ItemSheetInput& input : inputs) {
-        document->sections.push_back(recordSection(input, now, mask));
+    document->sections.addParts(inputs->size(), [inputs, now, mask](std::size_t i) {
+        const ItemSheetInput& input = (*inputs)[i];
+        std::vector<Section> sections{recordSection(input, now, mask)};
         if (!input.linkedAccessories.empty())
-            document->sections.push_back(accessoriesSection(input, mask));
+            sections.push_back(accessoriesSection(input, mask));
         if (!input.roundLogs.empty())
-            document->sections.push_back(ammoSection(input, mask));
+            sections.push_back(ammoSection(input, mask));
         for (const ItemSheetPage& page : input.pages)
-            document->sections.push_back(furtherPage(input, page, mask));
-    }
+            sections.push_back(furtherPage(input, page, mask));
+        return sections;
+    });
     return document;
 }
 
-QCoro::Task<QByteArray> buildItemReports(std::vector<ItemSheetInput> inputs, std::shared_ptr<const PdfFonts> fonts,
-                                         QDateTime now, bool mask, CancelToken cancel)
+QCoro::Task<PdfFile> buildItemReports(std::vector<ItemSheetInput> inputs, std::shared_ptr<const PdfFonts> fonts,
+                                      QDateTime now, bool mask, PdfFile into, ReportJob job)
 {
-    // The future is made before it is awaited: a capturing lambda inside a co_await expression
-    // is destroyed twice by GCC 12.
-    QFuture<QByteArray> writing = runOnWorker([inputs = std::move(inputs), fonts, now, mask, cancel] {
-        return writePdf(*itemReportsDocument(inputs, now, mask), *fonts, cancel).bytes;
-    });
-    co_return co_await writing;
+    auto held = std::make_shared<const std::vector<ItemSheetInput>>(std::move(inputs));
+    // The inputs go with the document, on the thread that writes it.
+    QCoro::Task<PdfFile> writing = writeReportFile(
+        [held = std::move(held), now, mask] { return itemReportsDocument(held, now, mask); }, fonts, std::move(job),
+        std::move(into));
+    co_return co_await std::move(writing);
 }
 
 } // namespace reports

@@ -5,8 +5,8 @@
 #include "app/models/item_kind.h"
 #include "app/reports/layout/document.h"
 #include "app/reports/layout/pdf_fonts.h"
+#include "app/reports/report_file.h"
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QString>
@@ -21,15 +21,16 @@ namespace reports {
 
 // A further page of an item's sheet: a picture and its caption.
 struct ItemSheetPage {
-    QByteArray image; // PNG or JPEG bytes
+    QString file; // a PNG or JPEG file, read while its page is painted
     QString name;
 };
 
-// Everything one item contributes to the sheet.
+// Everything one item contributes to the sheet. Its pictures are files, read only while their
+// pages are painted, so that a sheet of many items holds one picture at a time.
 struct ItemSheetInput {
     const models::ItemKind* kind = nullptr;
     data::Record row;                      // unmasked; a trust-owned one carries "trustName"
-    std::vector<QByteArray> photos;        // for the record page; only the first four are used
+    std::vector<QString> photos;           // PNG or JPEG files for the record page; only the first four are used
     std::optional<QString> linkedTitle;    // an accessory's linked item
     data::RecordList linkedAccessories;    // listed on their own pages
     std::vector<ItemSheetPage> pages;
@@ -58,14 +59,15 @@ std::vector<ItemReportLine> itemRecordPageLines(const ItemSheetInput& input, boo
 QString itemReportNotes(const data::Record& row, ItemReportDensity density);
 
 // The document: every item starting on a new page, a record too long for one page continuing on
-// the next under its caption, nothing left out. Throws for a value of the wrong kind.
-std::shared_ptr<const layout::Document> itemReportsDocument(const std::vector<ItemSheetInput>& inputs,
+// the next under its caption, nothing left out; each item's pages made only when the writer
+// comes to them. Throws for a value of the wrong kind.
+std::shared_ptr<const layout::Document> itemReportsDocument(std::shared_ptr<const std::vector<ItemSheetInput>> inputs,
                                                             const QDateTime& now, bool mask);
 
-// The sheet as PDF bytes, laid out and written on a worker thread; a picture that is no picture
-// fails it. Throws Cancelled when the cancel is heard between its pages.
-QCoro::Task<QByteArray> buildItemReports(std::vector<ItemSheetInput> inputs,
-                                         std::shared_ptr<const layout::PdfFonts> fonts, QDateTime now, bool mask,
-                                         CancelToken cancel = {});
+// The sheet written into the report file given (whose work folder may hold its pictures), laid
+// out and written on a worker thread; a picture that is no picture fails it. Throws Cancelled
+// when the job is cancelled between its pages.
+QCoro::Task<PdfFile> buildItemReports(std::vector<ItemSheetInput> inputs, std::shared_ptr<const layout::PdfFonts> fonts,
+                                      QDateTime now, bool mask, PdfFile into, ReportJob job = {});
 
 } // namespace reports

@@ -11,7 +11,7 @@
 #include "app/services/masking.h"
 #include "app/services/trust_store.h"
 #include "app/util/value_format.h"
-#include "app/util/run_on_worker.h"
+#include "app/data/sliced_read.h"
 
 #include <QCoroFuture>
 
@@ -86,7 +86,36 @@ QStringList cellsOf(const NfaReportRow& item, const QDateTime& now, bool mask)
             textValue(record, "taxStampSerial")};
 }
 
-BlockPtr nfaTable(const std::vector<NfaReportRow>& rows, const QDateTime& now, bool mask)
+// The table's rows, made from the listed items a slice at a time.
+class NfaTableRows : public TableRows {
+public:
+    NfaTableRows(std::shared_ptr<const std::vector<NfaReportRow>> rows, QDateTime now, bool mask)
+        : rows_(std::move(rows)), now_(std::move(now)), mask_(mask)
+    {
+    }
+    std::size_t size() const override { return rows_->size(); }
+    std::vector<TableRow> rows(std::size_t from, std::size_t to) const override
+    {
+        std::vector<TableRow> made;
+        made.reserve(to - from);
+        for (std::size_t r = from; r < to; ++r) {
+            const QStringList cells = cellsOf((*rows_)[r], now_, mask_);
+            TableRow line;
+            for (qsizetype i = 0; i < cells.size(); ++i)
+                line.push_back(text(cells.at(i), nfaCellStyle,
+                                    {std::size_t(i) == daysPendingColumn ? Qt::AlignRight : Qt::AlignLeft}));
+            made.push_back(std::move(line));
+        }
+        return made;
+    }
+
+private:
+    std::shared_ptr<const std::vector<NfaReportRow>> rows_;
+    QDateTime now_;
+    bool mask_;
+};
+
+BlockPtr nfaTable(std::shared_ptr<const std::vector<NfaReportRow>> rows, const QDateTime& now, bool mask)
 {
     std::vector<TableColumn> widths;
     TableRow header;
@@ -95,17 +124,8 @@ BlockPtr nfaTable(const std::vector<NfaReportRow>& rows, const QDateTime& now, b
         header.push_back(text(columns()[i].title, nfaCellStyle.withBold(),
                               {i == daysPendingColumn ? Qt::AlignRight : Qt::AlignHCenter}));
     }
-    std::vector<TableRow> body;
-    body.reserve(rows.size());
-    for (const NfaReportRow& item : rows) {
-        const QStringList cells = cellsOf(item, now, mask);
-        TableRow line;
-        for (qsizetype i = 0; i < cells.size(); ++i)
-            line.push_back(text(cells.at(i), nfaCellStyle,
-                                {std::size_t(i) == daysPendingColumn ? Qt::AlignRight : Qt::AlignLeft}));
-        body.push_back(std::move(line));
-    }
-    return table(std::move(widths), std::move(header), std::move(body), pdfGridStyle());
+    return table(std::move(widths), std::move(header), std::make_shared<const NfaTableRows>(std::move(rows), now, mask),
+                 pdfGridStyle());
 }
 
 BlockPtr nfaPageFooter(const PageNumber& number)
@@ -115,51 +135,62 @@ BlockPtr nfaPageFooter(const PageNumber& number)
 
 } // namespace
 
-QCoro::Task<KindRecords> gatherNfaRecords(data::SharedDatabase database, QSet<QString> kindIds)
+QCoro::Task<KindRecords> gatherNfaRecords(data::SharedDatabase database, QSet<QString> kindIds, ReportJob job)
 {
     QCoro::Task<QMap<QString, QString>> naming = services::TrustStore(*database).names();
     const QMap<QString, QString> trustNames = co_await std::move(naming);
-    KindRecords records;
+    // Filled on the database worker, one slice after another, while this task waits.
+    const auto records = std::make_shared<KindRecords>();
     for (const models::TableItemKind* kind : nfaReportKinds()) {
         if (!kindIds.contains(kind->id()))
             continue;
-        QCoro::Task<data::RecordList> reading = kind->repo(*database).getActive();
-        data::RecordList rows = co_await std::move(reading);
-        for (data::Record& row : rows)
-            row = services::withTrustName(row, trustNames);
-        records.emplace_back(kind, std::move(rows));
+        records->emplace_back(kind, data::RecordList{});
+        auto each = [records, kind, trustNames](const data::RecordList& slice) {
+            data::RecordList& kept = records->back().second;
+            for (const data::Record& row : slice) {
+                if (isNfaReportItem(*kind, row))
+                    kept.push_back(services::withTrustName(row, trustNames));
+            }
+        };
+        const data::TableDeclaration& table = kind->table(*database);
+        QString clause = QStringLiteral("WHERE \"deleted\" = 0");
+        if (table.columnByKey(QStringLiteral("archived")))
+            clause += QStringLiteral(" AND coalesce(\"archived\", 0) = 0");
+        QCoro::Task<> reading = data::readInSlices(database, &table, clause + QStringLiteral(" ORDER BY rowid"), each,
+                                                   job.reading, job.cancel);
+        co_await std::move(reading);
     }
-    co_return records;
+    co_return std::move(*records);
 }
 
-std::shared_ptr<const Document> nfaReportDocument(const QDateTime& now, bool mask, const std::vector<NfaReportRow>& rows)
+std::shared_ptr<const Document> nfaReportDocument(const QDateTime& now, bool mask,
+                                                  std::shared_ptr<const std::vector<NfaReportRow>> rows)
 {
-    BlockList body{text(nfaReportSummary(rows), TextStyle{11, true}), space(2),
+    BlockList body{text(nfaReportSummary(*rows), TextStyle{11, true}), space(2),
                    text(QStringLiteral("Paperwork status as recorded by the owner. This is not an ATF record and the app does "
                                        "not contact ATF. Keep your approved forms and stamps."),
                         greyNote)};
     if (mask)
         body.push_back(text(QStringLiteral("Serial and tax stamp numbers are masked (last 4 characters shown)."), greyNote));
     body.push_back(space(8));
-    if (rows.empty())
+    if (rows->empty())
         body.push_back(text(QStringLiteral("No NFA items recorded. Suppressors, SBRs, SBSs, machine guns and items with an "
                                            "ATF Control # or NFA form are listed here."),
                             TextStyle{9}));
     else
-        body.push_back(nfaTable(rows, now, mask));
+        body.push_back(nfaTable(std::move(rows), now, mask));
 
     return landscapeReport(nfaTitle, nfaTitle, now, nfaPageFooter, std::move(body));
 }
 
-QCoro::Task<QByteArray> buildNfaReport(std::shared_ptr<const PdfFonts> fonts, QDateTime now, bool mask,
-                                       std::vector<NfaReportRow> rows)
+QCoro::Task<PdfFile> buildNfaReport(std::shared_ptr<const PdfFonts> fonts, QDateTime now, bool mask,
+                                    std::vector<NfaReportRow> rows, ReportJob job)
 {
-    // The future is made before it is awaited: a capturing lambda inside a co_await expression
-    // is destroyed twice by GCC 12.
-    QFuture<QByteArray> writing = runOnWorker([fonts, now, mask, rows = std::move(rows)] {
-        return writePdf(*nfaReportDocument(now, mask, rows), *fonts).bytes;
-    });
-    co_return co_await writing;
+    auto held = std::make_shared<const std::vector<NfaReportRow>>(std::move(rows));
+    // The rows go with the document, on the thread that writes it.
+    QCoro::Task<PdfFile> writing = writeReportFile(
+        [now, mask, held = std::move(held)] { return nfaReportDocument(now, mask, held); }, fonts, std::move(job));
+    co_return co_await std::move(writing);
 }
 
 QString nfaReportFileName(const QDateTime& now)

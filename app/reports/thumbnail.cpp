@@ -11,12 +11,10 @@
 
 namespace reports {
 
-namespace {
-
-std::optional<QByteArray> thumbnailOf(const QByteArray& bytes, int width)
+QImage thumbnailImage(const QByteArray& bytes, int width)
 {
     if (width <= 0)
-        return std::nullopt;
+        return {};
     QBuffer input;
     input.setData(bytes);
     input.open(QIODevice::ReadOnly);
@@ -24,8 +22,17 @@ std::optional<QByteArray> thumbnailOf(const QByteArray& bytes, int width)
     reader.setAutoTransform(true);
     const QImage frame = reader.read();
     if (frame.isNull() || frame.width() <= 0)
+        return {};
+    return frame.scaledToWidth(width, Qt::SmoothTransformation);
+}
+
+namespace {
+
+std::optional<QByteArray> thumbnailOf(const QByteArray& bytes, int width)
+{
+    const QImage scaled = thumbnailImage(bytes, width);
+    if (scaled.isNull())
         return std::nullopt;
-    const QImage scaled = frame.scaledToWidth(width, Qt::SmoothTransformation);
     QByteArray png;
     QBuffer output(&png);
     output.open(QIODevice::WriteOnly);

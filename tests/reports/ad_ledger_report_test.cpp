@@ -1,5 +1,6 @@
 #include "app/reports/ad_ledger_report.h"
 
+#include "support/file_contents.h"
 #include "support/pdf_read_back.h"
 #include "support/report_moment.h"
 #include "support/wait_for.h"
@@ -25,7 +26,7 @@ class AdLedgerReport : public ::testing::Test {
 protected:
     PdfReadBack build(std::vector<LedgerRow> rows, bool curioRelic = false)
     {
-        return PdfReadBack(await(buildAdLedgerPdf(curioRelic, fonts, reportMoment, std::move(rows))));
+        return PdfReadBack(file_contents::of(await(buildAdLedgerPdf(curioRelic, fonts, reportMoment, std::move(rows))).path));
     }
     std::shared_ptr<const layout::PdfFonts> fonts = await(layout::PdfFonts::load());
 };

@@ -4,8 +4,11 @@
 #include "app/reports/layout/picture.h"
 #include "app/reports/pdf_text.h"
 #include "app/util/errors.h"
+#include "app/util/file_system_error.h"
 
+#include "support/file_contents.h"
 #include "support/pdf_read_back.h"
+#include "support/temp_dir.h"
 #include "support/report_moment.h"
 #include "support/wait_for.h"
 
@@ -47,7 +50,7 @@ class InventoryReport : public ::testing::Test {
 protected:
     QByteArray build(ReportSections sections, InventoryOptions options = {})
     {
-        return await(buildInventoryReport(fonts, reportMoment, std::move(sections), std::move(options)));
+        return file_contents::of(await(buildInventoryReport(fonts, reportMoment, std::move(sections), std::move(options))).path);
     }
     std::shared_ptr<const layout::PdfFonts> fonts = await(layout::PdfFonts::load());
 };
@@ -219,13 +222,21 @@ TEST_F(InventoryReport, eachSectionHeadingIsAnOutlineEntryOnItsPage)
     EXPECT_GT(outline[1].second, outline[0].second);
 }
 
-TEST_F(InventoryReport, thumbnailsFillThePhotoColumnOfKindsWithPhotos)
+TEST_F(InventoryReport, coverFilesFillThePhotoColumnOfKindsWithPhotosAndOneThatIsNoPictureLeavesItsCellEmpty)
 {
     ReportSections sections = collection();
-    const PdfReadBack back(build(sections, {.includePhotos = true, .thumbnails = {{QStringLiteral("f1"), png()}}}));
+    const TempDir folder;
+    file_contents::put(folder.path(QStringLiteral("f1.png")), png());
+    file_contents::put(folder.path(QStringLiteral("f2.jpg")), "not a picture");
+    const PdfReadBack back(build(sections, {.includePhotos = true,
+                                            .coverFiles = {{QStringLiteral("f1"), folder.path(QStringLiteral("f1.png"))},
+                                                           {QStringLiteral("f2"), folder.path(QStringLiteral("f2.jpg"))}}}));
     EXPECT_TRUE(back.text().contains(QStringLiteral("Photo")));
+    EXPECT_EQ(back.imageCount(), 1);
+    EXPECT_TRUE(back.lineWith(QStringLiteral("Ruger")).contains(QStringLiteral("RG99")));
     const PdfReadBack without(build(sections));
     EXPECT_FALSE(without.text().contains(QStringLiteral("Photo")));
+    EXPECT_EQ(without.imageCount(), 0);
 }
 
 TEST_F(InventoryReport, valuesOfTheWrongKindFailTheReport)
@@ -240,9 +251,9 @@ TEST_F(InventoryReport, valuesOfTheWrongKindFailTheReport)
          [](const auto& run) { EXPECT_THROW(run(), data::TypeError); }},
         {"date out of range", Record{{"id", "f"}, {"purchaseDate", qint64(9'000'000'000'000'000)}}, {},
          [](const auto& run) { EXPECT_THROW(run(), std::range_error); }},
-        {"unreadable thumbnail", Record{{"id", "f"}},
-         {.includePhotos = true, .thumbnails = {{QStringLiteral("f"), QByteArray("broken")}}},
-         [](const auto& run) { EXPECT_THROW(run(), layout::PictureError); }},
+        {"cover file that cannot be read", Record{{"id", "f"}},
+         {.includePhotos = true, .coverFiles = {{QStringLiteral("f"), QStringLiteral("/nonexistent/cover.jpg")}}},
+         [](const auto& run) { EXPECT_THROW(run(), FileSystemError); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,11 @@
 #include "app/reports/item_report.h"
 
 #include "app/data/row_errors.h"
+#include "support/file_contents.h"
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
 #include "support/report_moment.h"
+#include "support/temp_dir.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +51,18 @@ class ItemReport : public ::testing::Test {
 protected:
     QByteArray build(std::vector<ItemSheetInput> inputs, bool mask = false)
     {
-        return await(buildItemReports(std::move(inputs), fonts, reportMoment, mask));
+        return file_contents::of(await(buildItemReports(std::move(inputs), fonts, reportMoment, mask, newReportFile())).path);
+    }
+    // The bytes as a picture file of the sheet.
+    QString pictureFile(const QByteArray& bytes)
+    {
+        const QString path = folder.path(QStringLiteral("picture-%1").arg(++pictures));
+        file_contents::put(path, bytes);
+        return path;
     }
     std::shared_ptr<const layout::PdfFonts> fonts = await(layout::PdfFonts::load());
+    TempDir folder;
+    int pictures = 0;
 };
 
 } // namespace
@@ -174,7 +185,7 @@ TEST_F(ItemReport, aRecordTooLongForOnePageContinuesWithEveryLine)
     for (int i = 0; i < keys.size(); ++i)
         row.set(keys.at(i), QStringLiteral("L%1 ").arg(i + 1) + filler + QStringLiteral("E%1").arg(i + 1));
     ItemSheetInput input = firearm(row);
-    const QByteArray png = encoded(twoColourImage(QSize(400, 300)), "PNG");
+    const QString png = pictureFile(encoded(twoColourImage(QSize(400, 300)), "PNG"));
     input.photos = {png, png, png, png};
     input.row.set("notes", QString(280, u'n'));
     const PdfReadBack back(build({input}));
@@ -201,7 +212,7 @@ TEST_F(ItemReport, accessoriesAmmoAndFurtherPagesFollowTheRecord)
         Record{{"id", "r1"}, {"createdAt", usedOn}, {"updatedAt", usedOn}, {"deleted", false}, {"itemType", "firearm"}, {"itemId", "f1"},
                {"usedOn", usedOn}, {"rounds", qint64(1500)}, {"sourceLabel", "Range day"}, {"fromStock", true}});
     input.roundLogs = {log};
-    input.pages = {{encoded(twoColourImage(QSize(300, 400)), "PNG"), QStringLiteral("Receipt")}};
+    input.pages = {{pictureFile(encoded(twoColourImage(QSize(300, 400)), "PNG")), QStringLiteral("Receipt")}};
     const PdfReadBack back(build({input}, true));
     ASSERT_EQ(back.pageCount(), 4);
     EXPECT_TRUE(back.lineWith("Ammo used").contains("1,500 rounds in 1 entry (see Ammo used page)"));
@@ -223,6 +234,6 @@ TEST_F(ItemReport, accessoriesAmmoAndFurtherPagesFollowTheRecord)
 TEST_F(ItemReport, aPictureThatIsNoPictureFailsTheSheet)
 {
     ItemSheetInput input = firearm(Record{{"make", "Colt"}});
-    input.photos = {QByteArray("not a picture")};
+    input.photos = {pictureFile("not a picture")};
     EXPECT_ANY_THROW(build({input}));
 }

@@ -1,6 +1,7 @@
 #include "app/reports/nfa_report.h"
 
 #include "app/data/row_errors.h"
+#include "support/file_contents.h"
 #include "support/pdf_read_back.h"
 #include "support/report_moment.h"
 #include "support/wait_for.h"
@@ -18,7 +19,7 @@ class NfaReport : public ::testing::Test {
 protected:
     QByteArray build(const KindRecords& records, bool mask)
     {
-        return await(buildNfaReport(fonts, reportMoment, mask, nfaReportRows(records)));
+        return file_contents::of(await(buildNfaReport(fonts, reportMoment, mask, nfaReportRows(records))).path);
     }
     std::shared_ptr<const layout::PdfFonts> fonts = await(layout::PdfFonts::load());
 };

@@ -15,17 +15,22 @@ using models::FieldType;
 
 std::vector<HeirGroup> groupByHeir(const models::EstateItems& items)
 {
+    return groupByHeir(models::EstateItems(items));
+}
+
+std::vector<HeirGroup> groupByHeir(models::EstateItems&& items)
+{
     // std::map orders QString keys by plain code-unit comparison.
     std::map<QString, HeirGroup> named;
     HeirGroup unnamed{kNoHeirAssigned, {}};
-    for (const models::EstateItem& item : items) {
+    for (models::EstateItem& item : items) {
         const QString heir = item.t(QStringLiteral("heirName"));
         if (heir.isEmpty()) {
-            unnamed.items.push_back(item);
+            unnamed.items.push_back(std::move(item));
             continue;
         }
         auto [entry, added] = named.try_emplace(heir.toLower(), HeirGroup{heir, {}});
-        entry->second.items.push_back(item);
+        entry->second.items.push_back(std::move(item));
     }
     std::vector<HeirGroup> groups;
     for (auto& [key, group] : named)

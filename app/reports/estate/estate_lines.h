@@ -22,6 +22,8 @@ struct HeirGroup {
 // The items by heir, heirs differing only in case together under the first one's spelling:
 // named heirs by their lower-cased names in code-unit order, then "No heir assigned".
 std::vector<HeirGroup> groupByHeir(const models::EstateItems& items);
+// The same, the items moved into their groups rather than copied.
+std::vector<HeirGroup> groupByHeir(models::EstateItems&& items);
 
 struct EstateLine {
     QString label;

@@ -8,6 +8,7 @@
 #include "app/reports/pdf_colors.h"
 #include "app/reports/pdf_text.h"
 #include "app/services/trust_store.h"
+#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
@@ -110,13 +111,15 @@ QString trustDate(const data::Value& value)
     return {};
 }
 
-BlockPtr trustBlock(const data::Record& trust, const models::EstateItems& items)
+BlockPtr trustBlock(const data::Record& trust, const std::vector<HeirGroup>& groups)
 {
     const QString id = trust.value(QStringLiteral("id")).toString();
     int count = 0;
-    for (const models::EstateItem& item : items) {
-        if (!item.trust().isEmpty() && item.row.value(QStringLiteral("trustId")).toString() == id)
-            ++count;
+    for (const HeirGroup& group : groups) {
+        for (const models::EstateItem& item : group.items) {
+            if (!item.trust().isEmpty() && item.row.value(QStringLiteral("trustId")).toString() == id)
+                ++count;
+        }
     }
     const QString name = trust.value(QStringLiteral("name")).text().value_or(QString()).trimmed();
     return pairs({{QStringLiteral("Trust"), name.isEmpty() ? QStringLiteral("Unnamed trust") : name},
@@ -125,33 +128,55 @@ BlockPtr trustBlock(const data::Record& trust, const models::EstateItems& items)
                   {QStringLiteral("Items registered to it"), QString::number(count)}});
 }
 
-BlockPtr heirTable(const models::EstateItems& items)
+// The rows of a group's table, made from its items a slice at a time.
+class HeirRows : public TableRows {
+public:
+    HeirRows(std::shared_ptr<const std::vector<HeirGroup>> groups, std::size_t group)
+        : groups_(std::move(groups)), items_((*groups_)[group].items)
+    {
+    }
+    std::size_t size() const override { return items_.size(); }
+    std::vector<TableRow> rows(std::size_t from, std::size_t to) const override
+    {
+        std::vector<TableRow> made;
+        made.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i) {
+            const models::EstateItem& item = items_[i];
+            QStringList description;
+            QStringList parts{item.title(), item.kind->subtitleOf(item.row)};
+            if (!item.trust().isEmpty())
+                parts << QStringLiteral("Registered to trust: ") + item.trust();
+            for (const QString& part : parts) {
+                if (!part.trimmed().isEmpty())
+                    description << cap(part);
+            }
+            made.push_back({text(item.kind->singular(), bodyStyle), text(description.join(u'\n'), bodyStyle),
+                            text(cap(orDash(item.t(QStringLiteral("serialNumber")))), bodyStyle),
+                            text(cap(orDash(item.t(QStringLiteral("alternateHeir")))), bodyStyle),
+                            text(cap(item.t(QStringLiteral("transferNotes"))), bodyStyle)});
+        }
+        return made;
+    }
+
+private:
+    std::shared_ptr<const std::vector<HeirGroup>> groups_;
+    const models::EstateItems& items_;
+};
+
+BlockPtr heirTable(std::shared_ptr<const std::vector<HeirGroup>> groups, std::size_t group)
 {
     std::vector<TableColumn> columns{{Width::fixed(62), 3}, {Width::flex(3), 3}, {Width::flex(1.4), 3},
                                      {Width::flex(1.4), 3}, {Width::flex(2), 3}};
     TableRow header;
     for (const char* title : {"Item", "Description", "Serial", "Alternate heir", "Notes"})
         header.push_back(text(QString::fromUtf8(title), labelStyle));
-    std::vector<TableRow> rows;
-    for (const models::EstateItem& item : items) {
-        QStringList description;
-        QStringList parts{item.title(), item.kind->subtitleOf(item.row)};
-        if (!item.trust().isEmpty())
-            parts << QStringLiteral("Registered to trust: ") + item.trust();
-        for (const QString& part : parts) {
-            if (!part.trimmed().isEmpty())
-                description << cap(part);
-        }
-        rows.push_back({text(item.kind->singular(), bodyStyle), text(description.join(u'\n'), bodyStyle),
-                        text(cap(orDash(item.t(QStringLiteral("serialNumber")))), bodyStyle),
-                        text(cap(orDash(item.t(QStringLiteral("alternateHeir")))), bodyStyle),
-                        text(cap(item.t(QStringLiteral("transferNotes"))), bodyStyle)});
-    }
-    return table(std::move(columns), std::move(header), std::move(rows), gridStyle());
+    return table(std::move(columns), std::move(header), std::make_shared<const HeirRows>(std::move(groups), group),
+                 gridStyle());
 }
 
-void addGroup(BlockList& blocks, const HeirGroup& group)
+void addGroup(BlockList& blocks, const std::shared_ptr<const std::vector<HeirGroup>>& groups, std::size_t index)
 {
+    const HeirGroup& group = (*groups)[index];
     const models::EstateItem& first = group.items.front();
     const qsizetype n = qsizetype(group.items.size());
     QString title;
@@ -168,7 +193,7 @@ void addGroup(BlockList& blocks, const HeirGroup& group)
     if (const QString contact = first.t(QStringLiteral("heirContact")); !contact.isEmpty())
         blocks.push_back(body(QStringLiteral("Contact: ") + contact));
     blocks.push_back(space(4));
-    blocks.push_back(heirTable(group.items));
+    blocks.push_back(heirTable(groups, index));
 }
 
 BlockPtr signLine(const QString& label, bool date = true)
@@ -198,7 +223,7 @@ BlockPtr notaryBlock()
                BoxStyle{QMarginsF(8, 8, 8, 8), {}, QColor(Qt::black), 0.8});
 }
 
-Section summarySection(const EstateReportInput& input, const std::vector<HeirGroup>& groups)
+Section summarySection(const EstateReportInput& input, const std::shared_ptr<const std::vector<HeirGroup>>& groups)
 {
     Section section = letterSection();
     section.footer = [](const PageNumber& number) {
@@ -233,13 +258,13 @@ Section summarySection(const EstateReportInput& input, const std::vector<HeirGro
             "document, not under your will. The trustees named in the trust document manage them.")));
         blocks.push_back(space(4));
         for (const data::Record& trust : input.trusts) {
-            blocks.push_back(trustBlock(trust, input.items));
+            blocks.push_back(trustBlock(trust, *groups));
             blocks.push_back(space(6));
         }
     }
-    for (const HeirGroup& group : groups)
-        addGroup(blocks, group);
-    if (input.items.empty()) {
+    for (std::size_t group = 0; group < groups->size(); ++group)
+        addGroup(blocks, groups, group);
+    if (groups->empty()) {
         blocks.push_back(space(12));
         blocks.push_back(body(QStringLiteral("No items recorded.")));
     } else {
@@ -344,29 +369,49 @@ Section picturePage(const models::EstatePicture& picture, const QDateTime& now, 
 
 } // namespace
 
-std::shared_ptr<const Document> estateDocument(const EstateReportInput& input)
+std::shared_ptr<const Document> estateDocument(EstateReportInput input)
 {
     auto document = std::make_shared<Document>();
     document->title = QStringLiteral("Estate Report");
     document->creator = pdfAppLabel();
-    const std::vector<HeirGroup> groups = groupByHeir(input.items);
+    // The items move into their groups, which the summary's tables and every sheet read from.
+    const auto groups = std::make_shared<const std::vector<HeirGroup>>(groupByHeir(std::move(input.items)));
+    input.items.clear();
     document->sections.push_back(summarySection(input, groups));
-    for (const HeirGroup& group : groups) {
-        for (const models::EstateItem& item : group.items) {
-            document->sections.push_back(fullSheet(item, input.now, group.name));
-            for (const models::EstatePicture& picture : item.pictures)
-                document->sections.push_back(picturePage(picture, input.now, sheetHeadingOf(item), group.name));
-        }
+    // Each item's sheet and picture pages, made when the writer comes to them.
+    auto order = std::make_shared<std::vector<std::pair<const HeirGroup*, const models::EstateItem*>>>();
+    for (const HeirGroup& group : *groups) {
+        for (const models::EstateItem& item : group.items)
+            order->emplace_back(&group, &item);
     }
+    document->sections.addParts(order->size(), [groups, order, now = input.now](std::size_t i) {
+        const auto [group, item] = (*order)[i];
+        std::vector<Section> sections{fullSheet(*item, now, group->name)};
+        for (const models::EstatePicture& picture : item->pictures)
+            sections.push_back(picturePage(picture, now, sheetHeadingOf(*item), group->name));
+        return sections;
+    });
     return document;
 }
 
 QCoro::Task<QByteArray> buildEstateReport(std::shared_ptr<const PdfFonts> fonts, EstateReportInput input,
                                           CancelToken cancel)
 {
-    const std::shared_ptr<const Document> document = estateDocument(input);
+    const std::shared_ptr<const Document> document = estateDocument(std::move(input));
     const WrittenPdf written = co_await writePdfOnWorker(document, fonts, cancel);
     co_return written.bytes;
+}
+
+QCoro::Task<PdfPages> writeEstateReport(std::shared_ptr<const PdfFonts> fonts, EstateReportInput input, QString path,
+                                        PdfWriteJob job)
+{
+    QFuture<PdfPages> writing = runOnWorker([fonts, input = std::move(input), path, job]() mutable {
+        // Whatever way the job ends, what it held is freed here and the memory given back.
+        const ReturnFreedMemory returned;
+        std::shared_ptr<const Document> document = estateDocument(std::move(input));
+        return writePdfFile(*document, *fonts, path, job);
+    });
+    co_return co_await writing;
 }
 
 } // namespace reports::estate

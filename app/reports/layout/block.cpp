@@ -33,20 +33,15 @@ QStringList Block::outlineTitles() const
     return {};
 }
 
-int Flow::add(Piece piece)
-{
-    pieces_.push_back(std::move(piece));
-    return int(pieces_.size()) - 1;
-}
-
-int Flow::addWhole(const Block& block, bool keepWithNext)
+void Flow::addWhole(const Block& block, bool keepWithNext, bool dropAtPageTop)
 {
     Piece piece;
     piece.height = block.measure(context_, width_);
     piece.paint = [&block](Canvas& canvas, const QRectF& rect) { block.paint(canvas, rect); };
     piece.keepWithNext = keepWithNext;
+    piece.dropAtPageTop = dropAtPageTop;
     piece.outlineTitles = block.outlineTitles();
-    return add(std::move(piece));
+    add(std::move(piece));
 }
 
 } // namespace reports::layout

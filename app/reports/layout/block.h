@@ -53,13 +53,14 @@ using BlockList = std::vector<BlockPtr>;
 // One unit of the page flow: it goes whole onto one page.
 struct Piece {
     double height = 0;
+    // Owns whatever it paints that its block does not hold (a table row made for the flow).
     std::function<void(Canvas&, const QRectF&)> paint;
     // Goes to the next page together with the piece after it (headings, header rows).
     bool keepWithNext = false;
     // Left out when it would be the first thing on a page (space between blocks).
     bool dropAtPageTop = false;
-    // The header row to repeat first when this piece begins a page; -1 for none.
-    int repeatHeader = -1;
+    // The header row to repeat first when this piece begins a page; none for none.
+    std::shared_ptr<const Piece> repeatHeader;
     // Entries of the document outline pointing where the piece lands.
     QStringList outlineTitles;
     // A piece that may be cut where it does not fit (a table row taller than a page): given the
@@ -69,30 +70,40 @@ struct Piece {
     double leastHeight = 0;
 };
 
-// The pieces of one section's body in order, for a given width, with the height of a page's
-// body for blocks that fit whole only when they are not taller than a page.
+struct TableMeasures;
+
+// Where the pieces of one section's body go, in order, at a given width: the writer places each
+// piece as it comes and paints a page once it is full, so a block hands its pieces over one by
+// one and keeps none of them. The writer runs the flow twice, first to count the pages, then to
+// paint them; a block makes the same pieces both times.
 class Flow {
 public:
     Flow(LayoutContext& context, double width, double pageBodyHeight)
         : context_(context), width_(width), pageBodyHeight_(pageBodyHeight) {}
+    virtual ~Flow() = default;
+    Flow(const Flow&) = delete;
+    Flow& operator=(const Flow&) = delete;
 
     LayoutContext& context() const { return context_; }
     double width() const { return width_; }
+    // The height of a page's body, for blocks that fit whole only when they are not taller.
     double pageBodyHeight() const { return pageBodyHeight_; }
 
-    // Adds the piece and gives its index.
-    int add(Piece piece);
+    // Hands the piece to the pages.
+    virtual void add(Piece piece) = 0;
     // The whole block as one piece, painted by the block and carrying its outline entries.
-    int addWhole(const Block& block, bool keepWithNext = false);
-    const std::vector<Piece>& pieces() const { return pieces_; }
-    std::vector<Piece>& pieces() { return pieces_; }
-    Piece& last() { return pieces_.back(); }
+    void addWhole(const Block& block, bool keepWithNext = false, bool dropAtPageTop = false);
+    // Called by a long block between slices of its work: throws Cancelled once the writer's
+    // cancel is requested.
+    virtual void checkpoint() const {}
+    // What the table flowed next measured the first time the flow ran, to be measured now and
+    // kept (empty), or used again (filled). A table of rowCount body rows asks once per flow.
+    virtual TableMeasures& tableMeasures(std::size_t rowCount) = 0;
 
 private:
     LayoutContext& context_;
     double width_;
     double pageBodyHeight_;
-    std::vector<Piece> pieces_;
 };
 
 } // namespace reports::layout

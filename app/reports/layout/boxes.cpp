@@ -9,8 +9,7 @@ namespace reports::layout {
 
 void Spacer::flow(Flow& flow) const
 {
-    flow.addWhole(*this);
-    flow.last().dropAtPageTop = true;
+    flow.addWhole(*this, false, true);
 }
 
 void Rule::paint(Canvas& canvas, const QRectF& rect) const

@@ -2,7 +2,9 @@
 
 #include "app/util/errors.h"
 #include "app/util/read_file.h"
+#include "app/util/run_on_worker.h"
 
+#include <QCoroFuture>
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -38,9 +40,14 @@ QCoro::Task<std::shared_ptr<const PdfFonts>> PdfFonts::load()
 {
     if (cachedFonts())
         co_return cachedFonts();
-    const QByteArray regular = readWholeFile(regularAsset);
-    const QByteArray bold = readWholeFile(boldAsset);
-    cachedFonts() = fromBytes(regular, bold);
+    // Registering the faces parses them and has the font database look again: a tenth of a
+    // second, on a worker, so that the first report of a session does not hold up the window.
+    QFuture<std::shared_ptr<const PdfFonts>> loading =
+        runOnWorker([] { return fromBytes(readWholeFile(regularAsset), readWholeFile(boldAsset)); });
+    std::shared_ptr<const PdfFonts> fonts = co_await loading;
+    // Two reports started together may both have loaded them; the first one kept serves both.
+    if (!cachedFonts())
+        cachedFonts() = std::move(fonts);
     co_return cachedFonts();
 }
 

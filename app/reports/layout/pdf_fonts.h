@@ -18,8 +18,8 @@ public:
     static inline const QString regularAsset = QStringLiteral(":/assets/fonts/OxSans-Regular.ttf");
     static inline const QString boldAsset = QStringLiteral(":/assets/fonts/OxSans-Bold.ttf");
 
-    // The faces of the process, read from the assets at the first call and kept. A missing or
-    // unreadable asset throws FileSystemError and caches nothing.
+    // The faces of the process, read from the assets and registered on a worker at the first call and
+    // kept. A missing or unreadable asset throws FileSystemError and caches nothing.
     static QCoro::Task<std::shared_ptr<const PdfFonts>> load();
     // The faces from the two font files' bytes (regular first). Throws ArgumentError for
     // bytes that are no font.

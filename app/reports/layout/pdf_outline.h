@@ -3,6 +3,7 @@
 #include "app/reports/layout/document.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <vector>
 
@@ -12,5 +13,11 @@ namespace reports::layout {
 // place on its page; unchanged when there are none. Throws PdfWriteError for bytes that
 // are no PDF.
 QByteArray addOutline(const QByteArray& pdf, const std::vector<OutlineEntry>& entries);
+
+// The PDF file at from copied to a new file at to with the outline, read and written a piece at
+// a time. Throws PdfWriteError for a file that is no PDF or cannot be written, and Cancelled when
+// the cancel is heard while writing.
+void addOutlineToFile(const QString& from, const QString& to, const std::vector<OutlineEntry>& entries,
+                      const CancelToken& cancel);
 
 } // namespace reports::layout

@@ -7,11 +7,24 @@
 
 namespace reports::layout {
 
+Picture::Picture(QByteArray bytes, QSizeF box, Fit fit)
+    : Picture([bytes = std::move(bytes)] { return QImage::fromData(bytes); }, box, fit, IfUnreadable::fail)
+{
+}
+
+Picture::Picture(Load load, QSizeF box, Fit fit, IfUnreadable ifUnreadable)
+    : load_(std::move(load)), box_(box), fit_(fit), ifUnreadable_(ifUnreadable)
+{
+}
+
 void Picture::paint(Canvas& canvas, const QRectF& rect) const
 {
-    QImage image;
-    if (!image.loadFromData(bytes_) || image.isNull())
+    const QImage image = load_();
+    if (image.isNull()) {
+        if (ifUnreadable_ == IfUnreadable::leaveEmpty)
+            return;
         throw PictureError("A picture of the document could not be read");
+    }
     const QSizeF box(std::min(box_.width(), rect.width()), box_.height());
     const QRectF frame(rect.left() + (rect.width() - box.width()) / 2, rect.top() + (rect.height() - box.height()) / 2,
                        box.width(), box.height());
@@ -33,6 +46,11 @@ void Picture::paint(Canvas& canvas, const QRectF& rect) const
 BlockPtr picture(QByteArray bytes, QSizeF box, Picture::Fit fit)
 {
     return std::make_shared<Picture>(std::move(bytes), box, fit);
+}
+
+BlockPtr picture(Picture::Load load, QSizeF box, Picture::Fit fit, Picture::IfUnreadable ifUnreadable)
+{
+    return std::make_shared<Picture>(std::move(load), box, fit, ifUnreadable);
 }
 
 } // namespace reports::layout

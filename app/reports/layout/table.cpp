@@ -10,59 +10,92 @@
 
 namespace reports::layout {
 
+namespace {
+
+// Rows made beforehand, handed out a slice at a time.
+class HeldRows : public TableRows {
+public:
+    explicit HeldRows(std::vector<TableRow> rows) : rows_(std::move(rows)) {}
+    std::size_t size() const override { return rows_.size(); }
+    std::vector<TableRow> rows(std::size_t from, std::size_t to) const override
+    {
+        return {rows_.begin() + std::ptrdiff_t(from), rows_.begin() + std::ptrdiff_t(to)};
+    }
+
+private:
+    std::vector<TableRow> rows_;
+};
+
+} // namespace
+
 struct Table::TallRow {
-    const TableRow* row;
+    TableRow row;
     std::shared_ptr<const std::vector<double>> widths;
     // Per cell: the heights at which it may be cut, the last its whole height.
     std::vector<std::vector<double>> cuts;
-    int header;
+    std::shared_ptr<const Piece> header;
 };
 
-Table::Table(std::vector<TableColumn> columns, TableRow header, std::vector<TableRow> rows, TableStyle style)
+Table::Table(std::vector<TableColumn> columns, TableRow header, std::shared_ptr<const TableRows> rows, TableStyle style)
     : columns_(std::move(columns)), header_(std::move(header)), rows_(std::move(rows)), style_(std::move(style))
 {
-    const auto fits = [this](const TableRow& row) { return row.empty() || row.size() == columns_.size(); };
-    if (!fits(header_) || !std::all_of(rows_.begin(), rows_.end(), fits))
+    if (!header_.empty() && header_.size() != columns_.size())
         throw std::invalid_argument("A table row has another number of cells than the table has columns");
 }
 
-std::vector<double> Table::columnWidths(LayoutContext& context, double width) const
+void Table::forEachRow(const std::function<void(std::size_t, TableRow&)>& each, const std::function<void()>& checkpoint) const
+{
+    const std::size_t count = rows_->size();
+    for (std::size_t from = 0; from < count; from += rowSlice) {
+        if (checkpoint)
+            checkpoint();
+        const std::size_t to = std::min(count, from + rowSlice);
+        std::vector<TableRow> slice = rows_->rows(from, to);
+        if (slice.size() != to - from)
+            throw std::logic_error("A table's rows came in another number than asked for");
+        for (std::size_t i = 0; i < slice.size(); ++i) {
+            if (!slice[i].empty() && slice[i].size() != columns_.size())
+                throw std::invalid_argument("A table row has another number of cells than the table has columns");
+            each(from + i, slice[i]);
+        }
+    }
+}
+
+std::vector<double> Table::columnWidths(LayoutContext& context, double width, const std::function<void()>& checkpoint) const
 {
     std::vector<Width> specs;
-    double fixedTotal = 0;
     for (const TableColumn& column : columns_)
         specs.push_back(column.width);
-    const auto contentWidth = [&](std::size_t i) {
-        double widest = 0;
-        if (!header_.empty())
-            widest = header_[i]->naturalWidth(context);
-        for (const TableRow& row : rows_) {
-            if (!row.empty())
-                widest = std::max(widest, row[i]->naturalWidth(context));
+    // What every column's cells need, gathered in one pass over the rows: how wide they would be,
+    // and how narrow they may be.
+    std::vector<double> natural(columns_.size(), 0);
+    std::vector<MinimumWidth> minimum(columns_.size());
+    const auto widen = [&](std::size_t i, const BlockPtr& cell) {
+        if (specs[i].kind == Width::Kind::content)
+            natural[i] = std::max(natural[i], cell->naturalWidth(context));
+        if (specs[i].kind == Width::Kind::flex) {
+            const MinimumWidth cellWidth = cell->minimumWidth(context);
+            minimum[i].required = std::max(minimum[i].required, cellWidth.required);
+            minimum[i].preferred = std::max(minimum[i].preferred, cellWidth.preferred);
         }
-        return widest + 2 * columns_[i].padding;
     };
+    const auto widenRow = [&](std::size_t, const TableRow& row) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            widen(i, row[i]);
+    };
+    widenRow(0, header_);
+    forEachRow(widenRow, checkpoint);
+    const auto contentWidth = [&](std::size_t i) { return natural[i] + 2 * columns_[i].padding; };
     if (!style_.fillWidth) {
+        double fixedTotal = 0;
         for (std::size_t i = 0; i < specs.size(); ++i)
             fixedTotal += specs[i].kind == Width::Kind::fixed ? specs[i].value
                         : specs[i].kind == Width::Kind::content ? contentWidth(i) : 0;
         width = std::min(width, fixedTotal);
     }
     const auto minimumWidth = [&](std::size_t i) {
-        MinimumWidth widest;
-        const auto widen = [&](const BlockPtr& cell) {
-            const MinimumWidth cellWidth = cell->minimumWidth(context);
-            widest.required = std::max(widest.required, cellWidth.required);
-            widest.preferred = std::max(widest.preferred, cellWidth.preferred);
-        };
-        if (!header_.empty())
-            widen(header_[i]);
-        for (const TableRow& row : rows_) {
-            if (!row.empty())
-                widen(row[i]);
-        }
         const double padding = 2 * columns_[i].padding;
-        return MinimumWidth{widest.required + padding, widest.preferred + padding};
+        return MinimumWidth{minimum[i].required + padding, minimum[i].preferred + padding};
     };
     return resolveWidths(specs, width, 0, contentWidth, minimumWidth);
 }
@@ -87,8 +120,7 @@ double Table::measure(LayoutContext& context, double width) const
 {
     const std::vector<double> widths = columnWidths(context, width);
     double height = header_.empty() ? 0 : rowHeight(header_, cellHeights(context, header_, widths));
-    for (const TableRow& row : rows_)
-        height += rowHeight(row, cellHeights(context, row, widths));
+    forEachRow([&](std::size_t, const TableRow& row) { height += rowHeight(row, cellHeights(context, row, widths)); });
     return height;
 }
 
@@ -152,14 +184,20 @@ void Table::paint(Canvas& canvas, const QRectF& rect) const
     };
     if (!header_.empty())
         paintOne(header_, true);
-    for (const TableRow& row : rows_)
-        paintOne(row, false);
+    forEachRow([&](std::size_t, const TableRow& row) { paintOne(row, false); });
 }
 
 void Table::flow(Flow& flow) const
 {
-    auto widths = std::make_shared<const std::vector<double>>(columnWidths(flow.context(), flow.width()));
-    int header = -1;
+    const std::function<void()> checkpoint = [&flow] { flow.checkpoint(); };
+    TableMeasures& measured = flow.tableMeasures(rows_->size());
+    const bool remembered = !measured.columnWidths.empty() || columns_.empty();
+    if (!remembered)
+        measured.columnWidths = columnWidths(flow.context(), flow.width(), checkpoint);
+    if (measured.rowCount != rows_->size())
+        throw std::logic_error("A table was made with other rows the second time");
+    auto widths = std::make_shared<const std::vector<double>>(measured.columnWidths);
+    std::shared_ptr<const Piece> header;
     double headerHeight = 0;
     if (!header_.empty()) {
         Piece piece;
@@ -168,29 +206,46 @@ void Table::flow(Flow& flow) const
         piece.paint = [this, widths, heights = std::move(heights)](Canvas& canvas, const QRectF& rect) {
             paintRow(canvas, header_, true, *widths, heights, rect);
         };
-        piece.keepWithNext = !rows_.empty();
-        header = flow.add(std::move(piece));
+        piece.keepWithNext = rows_->size() > 0;
+        header = std::make_shared<const Piece>(piece);
+        flow.add(std::move(piece));
     }
     // The height a row has on a page under the repeated header row.
     const double room = flow.pageBodyHeight() - headerHeight;
-    for (const TableRow& row : rows_) {
-        // A row keeps only its measured heights until it is painted.
-        Piece piece;
-        std::vector<float> heights = cellHeights(flow.context(), row, *widths);
-        piece.height = rowHeight(row, heights);
-        if (piece.height > room && room > 0) {
-            auto tall = std::make_shared<TallRow>(TallRow{&row, widths, {}, header});
-            for (std::size_t i = 0; i < row.size(); ++i)
-                tall->cuts.push_back(row[i]->cutPoints(flow.context(), (*widths)[i] - 2 * columns_[i].padding));
-            flow.add(tallRowPiece(std::move(tall), std::vector<double>(row.size(), 0)));
-            continue;
-        }
-        piece.paint = [this, widths, heights = std::move(heights), &row](Canvas& canvas, const QRectF& rect) {
-            paintRow(canvas, row, false, *widths, heights, rect);
-        };
-        piece.repeatHeader = header;
-        flow.add(std::move(piece));
-    }
+    const std::size_t cells = columns_.size();
+    forEachRow(
+        [&](std::size_t index, TableRow& row) {
+            // A row keeps only its measured heights until it is painted; the row itself goes with
+            // its piece.
+            std::vector<float> heights;
+            if (remembered && !row.empty()) {
+                const auto first = measured.cellHeights.begin() + std::ptrdiff_t(index * cells);
+                heights.assign(first, first + std::ptrdiff_t(cells));
+            } else {
+                heights = cellHeights(flow.context(), row, *widths);
+                if (!remembered)
+                    measured.cellHeights.insert(measured.cellHeights.end(), heights.begin(), heights.end());
+                if (!remembered && row.empty())
+                    measured.cellHeights.insert(measured.cellHeights.end(), cells, 0.0f);
+            }
+            Piece piece;
+            piece.height = rowHeight(row, heights);
+            if (piece.height > room && room > 0) {
+                auto tall = std::make_shared<TallRow>(TallRow{std::move(row), widths, {}, header});
+                for (std::size_t i = 0; i < tall->row.size(); ++i)
+                    tall->cuts.push_back(tall->row[i]->cutPoints(flow.context(), (*widths)[i] - 2 * columns_[i].padding));
+                std::vector<double> done(tall->row.size(), 0);
+                flow.add(tallRowPiece(std::move(tall), std::move(done)));
+                return;
+            }
+            piece.paint = [this, widths, heights = std::move(heights), row = std::move(row)](Canvas& canvas,
+                                                                                              const QRectF& rect) {
+                paintRow(canvas, row, false, *widths, heights, rect);
+            };
+            piece.repeatHeader = header;
+            flow.add(std::move(piece));
+        },
+        checkpoint);
 }
 
 Piece Table::tallRowPiece(std::shared_ptr<const TallRow> tall, std::vector<double> done) const
@@ -221,7 +276,7 @@ Piece Table::tallRowPiece(std::shared_ptr<const TallRow> tall, std::vector<doubl
         Piece piece;
         piece.height = height;
         piece.paint = [this, tall, part = std::move(part)](Canvas& canvas, const QRectF& rect) {
-            paintRow(canvas, *tall->row, false, *tall->widths, {}, rect, &part);
+            paintRow(canvas, tall->row, false, *tall->widths, {}, rect, &part);
         };
         piece.repeatHeader = tall->header;
         return piece;
@@ -245,6 +300,11 @@ Piece Table::tallRowPiece(std::shared_ptr<const TallRow> tall, std::vector<doubl
 }
 
 BlockPtr table(std::vector<TableColumn> columns, TableRow header, std::vector<TableRow> rows, TableStyle style)
+{
+    return table(std::move(columns), std::move(header), std::make_shared<const HeldRows>(std::move(rows)), std::move(style));
+}
+
+BlockPtr table(std::vector<TableColumn> columns, TableRow header, std::shared_ptr<const TableRows> rows, TableStyle style)
 {
     return std::make_shared<Table>(std::move(columns), std::move(header), std::move(rows), std::move(style));
 }

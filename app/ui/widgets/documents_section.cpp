@@ -22,8 +22,6 @@
 #include "app/ui/screens/reports/pdf_output_screen.h"
 #include "app/ui/shell/navigator.h"
 #include "app/ui/widgets/flow_layout.h"
-#include "app/util/read_file.h"
-#include "app/util/run_on_worker.h"
 #include "app/util/user_error.h"
 
 #include <QCoroFuture>
@@ -423,21 +421,17 @@ QCoro::Task<> DocumentsSection::open(data::ItemDocument document)
         co_return;
     }
     if (data::DocumentRepository::isPdf(document)) {
-        QPointer<DocumentsSection> self = this;
-        QByteArray bytes;
-        try {
-            QFuture<QByteArray> reading = runOnWorker([file] { return readWholeFile(file); });
-            bytes = co_await reading;
-        } catch (...) {
-            reportActionFailure(self, std::current_exception(), openFailedText);
-            co_return;
-        }
-        Navigator* navigator = self ? Navigator::of(self) : nullptr;
+        Navigator* navigator = Navigator::of(this);
         if (!navigator)
             co_return;
+        if (!QFileInfo(file).isReadable()) {
+            showSnack(this, openFailedText);
+            co_return;
+        }
+        // The stored file itself is shown, read on a worker thread by the screen.
         const QString originalName = document.originalName().value_or(QString());
-        auto* view = new PdfOutputScreen(self->state_, shownLabel(document), originalName.isEmpty() ? document.fileName() : originalName,
-                                         std::move(bytes));
+        auto* view = new PdfOutputScreen(state_, shownLabel(document), originalName.isEmpty() ? document.fileName() : originalName,
+                                         reports::PdfFile{file, nullptr});
         QFuture<QVariant> closed = navigator->push(view);
         co_await closed;
         co_return;

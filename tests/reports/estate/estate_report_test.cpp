@@ -126,3 +126,41 @@ TEST_F(EstateReport, groupsTrustsSheetsAndPicturePagesWithWholeDocumentPageTotal
     EXPECT_GE(sheetPages, 5);
     EXPECT_EQ(pdf.imageCount(), 2);
 }
+
+// Written to its file, the report is the same document, its pages painted reported one by one
+// of all; a cancel heard between pages leaves no file.
+TEST_F(EstateReport, writtenToAFileItCountsItsPagesAndACancelLeavesNoFile)
+{
+    EstateReportInput input;
+    input.now = now;
+    for (int i = 0; i < 30; ++i)
+        input.items.push_back(estateItem(models::firearmKind(),
+                                         Record{{"id", QStringLiteral("f%1").arg(i)}, {"make", "Colt"},
+                                                {"model", QStringLiteral("M%1").arg(i)}, {"serialNumber", QStringLiteral("SN%1").arg(i)},
+                                                {"heirName", i % 3 ? "Anna" : "Bob"}}));
+    const PdfReadBack inMemory(await(buildEstateReport(fonts, input)));
+
+    const QString path = dir.path(QStringLiteral("estate.pdf"));
+    std::vector<JobProgress> painted;
+    reports::layout::PdfWriteJob job;
+    job.painting = [&](const JobProgress& progress) { painted.push_back(progress); };
+    const reports::layout::PdfPages pages = await(writeEstateReport(fonts, input, path, job));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PdfReadBack written(file.readAll());
+    EXPECT_EQ(pages.pageCount, inMemory.pageCount());
+    EXPECT_EQ(written.pageCount(), inMemory.pageCount());
+    EXPECT_EQ(written.text(), inMemory.text());
+    ASSERT_FALSE(painted.empty());
+    EXPECT_EQ(painted.back().done, pages.pageCount);
+    EXPECT_EQ(painted.back().total, pages.pageCount);
+
+    const QString cancelledPath = dir.path(QStringLiteral("cancelled.pdf"));
+    reports::layout::PdfWriteJob cancelled;
+    cancelled.painting = [cancel = cancelled.cancel](const JobProgress& progress) {
+        if (progress.done == 2)
+            cancel.request();
+    };
+    EXPECT_THROW(await(writeEstateReport(fonts, input, cancelledPath, cancelled)), Cancelled);
+    EXPECT_FALSE(QFile::exists(cancelledPath));
+}

@@ -6,9 +6,13 @@
 #include "app/reports/layout/text.h"
 
 #include "support/pdf_read_back.h"
+#include "support/temp_dir.h"
 #include "support/wait_for.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPdfDocument>
 
 #include <gtest/gtest.h>
@@ -377,4 +381,158 @@ TEST_F(LayoutDocument, aColumnFillColoursItsBodyCellsOnly)
     };
     EXPECT_GT(paleRows(120), 5);  // inside the label column, right of its text
     EXPECT_EQ(paleRows(400), 0);  // the value column
+}
+
+namespace {
+
+// A cell that counts how many cells are alive at once.
+class CountedCell : public Text {
+public:
+    explicit CountedCell(const QString& text) : Text(text, body)
+    {
+        highest = std::max(highest, ++alive);
+    }
+    ~CountedCell() override { --alive; }
+    static inline int alive = 0;
+    static inline int highest = 0;
+};
+
+// Rows made only when the table asks for them, numbered from 1.
+class NumberedRows : public TableRows {
+public:
+    explicit NumberedRows(std::size_t count, std::function<void(std::size_t)> asked = {})
+        : count_(count), asked_(std::move(asked))
+    {
+    }
+    std::size_t size() const override { return count_; }
+    std::vector<TableRow> rows(std::size_t from, std::size_t to) const override
+    {
+        if (asked_)
+            asked_(from);
+        std::vector<TableRow> made;
+        for (std::size_t i = from; i < to; ++i)
+            made.push_back({std::make_shared<CountedCell>(numbered("Row", int(i) + 1)),
+                            std::make_shared<CountedCell>(QStringLiteral("right"))});
+        return made;
+    }
+
+private:
+    std::size_t count_;
+    std::function<void(std::size_t)> asked_;
+};
+
+BlockPtr madeTable(std::size_t rows, std::function<void(std::size_t)> asked = {})
+{
+    return table({{Width::flex(2)}, {Width::fixed(80)}},
+                 {text(QStringLiteral("Serial"), body.withBold()), text(QStringLiteral("Value"), body.withBold())},
+                 std::make_shared<const NumberedRows>(rows, std::move(asked)), TableStyle{});
+}
+
+} // namespace
+
+TEST_F(LayoutDocument, aTableOfRowsMadeInSlicesHoldsOnlyTheRowsOfTheLastSliceAndThePagesBeingMade)
+{
+    CountedCell::highest = 0;
+    const TempDir folder;
+    const QString path = folder.path(QStringLiteral("long.pdf"));
+    Document document{QStringLiteral("Long"), QStringLiteral("Tests"), {landscape({madeTable(3000)})}};
+    const PdfPages pages = writePdfFile(document, *fonts, path);
+    EXPECT_EQ(CountedCell::alive, 0);
+    // Two cells a row: a slice of 200 rows being measured, and the rows of a page or two waiting.
+    static_assert(Table::rowSlice == 200);
+    EXPECT_LE(CountedCell::highest, 2 * 200 + 2 * 2 * 40);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PdfReadBack back(file.readAll());
+    EXPECT_EQ(back.pageCount(), pages.pageCount);
+    EXPECT_GT(pages.pageCount, 50);
+    const QString last = back.text(pages.pageCount);
+    EXPECT_TRUE(last.contains(numbered("Row", 3000)));
+    EXPECT_TRUE(last.contains(QStringLiteral("Page %1 of %1").arg(pages.pageCount)));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".pages")));
+}
+
+TEST_F(LayoutDocument, sectionsMadeAsTheWriterComesToThemComeOutInOrderWithTheirOutline)
+{
+    const TempDir folder;
+    const QString path = folder.path(QStringLiteral("parts.pdf"));
+    Document document{QStringLiteral("Parts"), QStringLiteral("Tests"), {}};
+    document.sections.push_back(landscape({text(QStringLiteral("Made first"), body)}));
+    int made = 0;
+    document.sections.addParts(3, [&made](std::size_t part) {
+        ++made;
+        return std::vector<Section>{
+            landscape({heading(QStringLiteral("Part %1").arg(part + 1), TextStyle{12, true}), numberedTable(int(part) * 30)}),
+            landscape({text(QStringLiteral("After part %1").arg(part + 1), body)})};
+    });
+    const PdfPages pages = writePdfFile(document, *fonts, path);
+    // Each part made once to count the pages and once to paint them.
+    EXPECT_EQ(made, 6);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PdfReadBack back(file.readAll());
+    EXPECT_EQ(back.pageCount(), pages.pageCount);
+    const QString all = back.text();
+    qsizetype last = all.indexOf(QStringLiteral("Made first"));
+    for (const char* t : {"Part 1", "After part 1", "Part 2", "After part 2", "Part 3", "After part 3"}) {
+        const qsizetype at = all.indexOf(QString::fromLatin1(t));
+        EXPECT_GT(at, last) << t;
+        last = at;
+    }
+    const auto outline = back.outline();
+    ASSERT_EQ(outline.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(back.text(outline[i].second).contains(QStringLiteral("Part %1").arg(i + 1)));
+}
+
+TEST_F(LayoutDocument, writingAFileReportsThePagesCountedThenEachPagePaintedInOrder)
+{
+    const TempDir folder;
+    std::vector<JobProgress> counted;
+    std::vector<JobProgress> painted;
+    PdfWriteJob job;
+    job.counting = [&](const JobProgress& p) { counted.push_back(p); };
+    job.painting = [&](const JobProgress& p) { painted.push_back(p); };
+    Document document{QStringLiteral("Long"), QStringLiteral("Tests"), {landscape({madeTable(1500)})}};
+    const PdfPages pages = writePdfFile(document, *fonts, folder.path(QStringLiteral("long.pdf")), job);
+    for (const JobProgress& p : counted) {
+        EXPECT_EQ(p.total, 0);
+        EXPECT_LE(p.done, pages.pageCount);
+    }
+    ASSERT_EQ(int(painted.size()), pages.pageCount + 1);
+    for (int i = 0; i <= pages.pageCount; ++i)
+        EXPECT_EQ(painted[std::size_t(i)], (JobProgress{i, pages.pageCount, 0, 0}));
+}
+
+TEST_F(LayoutDocument, aCancelEndsTheWritingWithCancelledAndLeavesNoFile)
+{
+    // Heard before anything, while the rows are measured, while the pages are counted, and while
+    // they are painted.
+    enum class When { atOnce, measuring, counting, painting };
+    for (const When when : {When::atOnce, When::measuring, When::counting, When::painting}) {
+        SCOPED_TRACE(int(when));
+        const TempDir folder;
+        const QString path = folder.path(QStringLiteral("stopped.pdf"));
+        PdfWriteJob job;
+        if (when == When::atOnce)
+            job.cancel.request();
+        int asked = 0;
+        // The rows are asked for once to measure the columns, again to count the pages, and
+        // again to paint them: 30 slices each.
+        const auto stopAt = [&](std::size_t from) {
+            ++asked;
+            if ((when == When::measuring && asked == 10) || (when == When::counting && asked == 40) ||
+                (when == When::painting && asked == 70))
+                job.cancel.request();
+            EXPECT_LT(from, 6000u);
+        };
+        Document document{QStringLiteral("Long"), QStringLiteral("Tests"),
+                          {landscape({heading(QStringLiteral("Outlined"), TextStyle{12, true}), madeTable(6000, stopAt)})}};
+        EXPECT_THROW(writePdfFile(document, *fonts, path, job), Cancelled);
+        EXPECT_EQ(QDir(folder.dir.path()).entryList(QDir::Files), QStringList());
+        // Nothing more is made once the cancel is heard: the next slice is not asked for.
+        if (when == When::measuring) {
+            EXPECT_EQ(asked, 10);
+        }
+    }
 }

@@ -206,7 +206,8 @@ TEST_F(DocumentsSectionTest, aPdfDocumentOpensInItsPdfViewWithItsLabelAndFirstNa
     ASSERT_TRUE(QTest::qWaitFor([&] { return (view = qobject_cast<ui::PdfOutputScreen*>(navigator->currentPage())); }, 5000));
     EXPECT_EQ(view->title(), QStringLiteral("Document"));
     EXPECT_EQ(view->fileName(), QStringLiteral("manual.pdf"));
-    EXPECT_EQ(view->bytes(), bytes);
+    EXPECT_EQ(readWholeFile(view->file().path), bytes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->document() != nullptr; }, 5000));
     EXPECT_EQ(view->document()->pageCount(), 1);
     EXPECT_FALSE(called);
     navigator->pop();

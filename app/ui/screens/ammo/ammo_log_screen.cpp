@@ -98,18 +98,22 @@ QCoro::Task<> AmmoLogScreen::generate()
         if (!state || !state->db())
             throw StateError("The collection is not open");
         const QDateTime now = state->clock()();
+        std::optional<ReportProgress> progress(std::in_place, this);
         QCoro::Task<AmmoLogInput> gathering = gatherAmmoLog(state->db(), history, period, now);
         AmmoLogInput input = co_await std::move(gathering);
         QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
         std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
-        QCoro::Task<QByteArray> building =
-            reports::buildInventoryReport(fonts, now, std::move(input.sections), std::move(input.options));
-        const QByteArray bytes = co_await std::move(building);
+        QCoro::Task<reports::PdfFile> building = reports::buildInventoryReport(
+            fonts, now, std::move(input.sections), std::move(input.options), progress->job());
+        reports::PdfFile file = co_await std::move(building);
+        progress.reset();
         if (!self)
             co_return;
-        QCoro::Task<> showing = showFinishedPdf(QPointer<Page>(self.data()), bytes, QStringLiteral("Ammo Log"),
+        QCoro::Task<> showing = showFinishedPdf(QPointer<Page>(self.data()), std::move(file), QStringLiteral("Ammo Log"),
                                                 input.fileName, std::nullopt, std::nullopt);
         co_await std::move(showing);
+    } catch (const Cancelled&) {
+        // Stopped by the user: nothing to say.
     } catch (const std::exception& error) {
         DiagnosticLog::record(error, DiagnosticLog::currentStack());
         if (self)

@@ -45,16 +45,23 @@ QCoro::Task<LedgerRows> readLedger(AppState* state)
     co_return LedgerRows{curioRelic, std::move(rows)};
 }
 
-QCoro::Task<std::optional<FinishedReport>> makeLedgerPdf(AppState* state)
+QCoro::Task<std::optional<FinishedReport>> makeLedgerPdf(QWidget* page, AppState* state)
 {
-    QCoro::Task<LedgerRows> reading = readLedger(state);
-    LedgerRows ledger = co_await std::move(reading);
+    if (!state || !state->db())
+        throw StateError("The collection is not open");
+    std::optional<ReportProgress> progress(std::in_place, page);
+    const bool curioRelic = state->crLicense();
+    QCoro::Task<std::vector<reports::LedgerRow>> reading =
+        reports::readLedgerRows(state->db(), curioRelic, progress->job().reading, progress->job().cancel);
+    std::vector<reports::LedgerRow> rows = co_await std::move(reading);
     QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
     std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
     const QDateTime now = state->clock()();
-    QCoro::Task<QByteArray> building = reports::buildAdLedgerPdf(ledger.curioRelic, fonts, now, std::move(ledger.rows));
-    QByteArray bytes = co_await std::move(building);
-    co_return FinishedReport{std::move(bytes), QStringLiteral("A&D Ledger"),
+    QCoro::Task<reports::PdfFile> building =
+        reports::buildAdLedgerPdf(curioRelic, fonts, now, std::move(rows), progress->job());
+    reports::PdfFile file = co_await std::move(building);
+    progress.reset();
+    co_return FinishedReport{std::move(file), QStringLiteral("A&D Ledger"),
                              reports::adLedgerFileName(now, QStringLiteral("pdf")),
                              QStringLiteral("This ledger contains full serial numbers and names. Only share it with "
                                             "people and services you trust."),
@@ -218,7 +225,7 @@ QCoro::Task<> AdLedgerScreen::createPdf()
         co_return;
     QPointer<AdLedgerScreen> self(this);
     setBusy(true);
-    QCoro::Task<> creating = createReport(QPointer<Page>(this), makeLedgerPdf(&state_), pdfFailureSentence);
+    QCoro::Task<> creating = createReport(QPointer<Page>(this), makeLedgerPdf(this, &state_), pdfFailureSentence);
     co_await std::move(creating);
     if (self)
         self->setBusy(false);

@@ -21,18 +21,22 @@ QCoro::Task<std::optional<FinishedReport>> makeArchiveReport(QPointer<ArchiveRep
 {
     if (!state || !state->db())
         throw StateError("The collection is not open");
-    QCoro::Task<reports::ReportSections> gathering = reports::gatherArchiveReport(state->db());
-    reports::ReportSections sections = co_await std::move(gathering);
-    if (sections.empty()) {
+    std::optional<ReportProgress> progress(std::in_place, page);
+    QCoro::Task<std::shared_ptr<const reports::InventoryContent>> gathering =
+        reports::gatherArchiveReport(state->db(), masked, progress->job());
+    std::shared_ptr<const reports::InventoryContent> content = co_await std::move(gathering);
+    if (content->empty()) {
+        progress.reset();
         if (page)
             showSnack(page, ArchiveReportScreen::nothingArchivedSentence);
         co_return std::nullopt;
     }
     const QDateTime now = state->clock()();
-    QCoro::Task<QByteArray> building = reports::buildArchiveReport(std::move(sections), masked, now);
-    QByteArray bytes = co_await std::move(building);
+    QCoro::Task<reports::PdfFile> building = reports::buildArchiveReport(std::move(content), now, progress->job());
+    reports::PdfFile file = co_await std::move(building);
+    progress.reset();
     co_return withSerialWarning(
-        std::move(bytes), QStringLiteral("Archive Report"), reports::archiveReportFileName(now), masked,
+        std::move(file), QStringLiteral("Archive Report"), reports::archiveReportFileName(now), masked,
         {QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists names and prices. "
                         "Share it with care."),
          QStringLiteral("This report contains full serial numbers and the names of buyers. Only share it with "

@@ -17,16 +17,19 @@ namespace ui {
 
 namespace {
 
-QCoro::Task<std::optional<FinishedReport>> makeCollectionReport(AppState* state,
+QCoro::Task<std::optional<FinishedReport>> makeCollectionReport(QWidget* page, AppState* state,
                                                                 reports::CollectionReportOptions options)
 {
     if (!state || !state->db())
         throw StateError("The collection is not open");
     const QDateTime now = state->clock()();
-    QCoro::Task<QByteArray> building = reports::buildCollectionReport(state->db(), state->photos(), options, now);
-    QByteArray bytes = co_await std::move(building);
+    std::optional<ReportProgress> progress(std::in_place, page);
+    QCoro::Task<reports::PdfFile> building =
+        reports::buildCollectionReport(state->db(), state->photos(), options, now, progress->job());
+    reports::PdfFile file = co_await std::move(building);
+    progress.reset();
     co_return withSerialWarning(
-        std::move(bytes), QStringLiteral("Collection Report"), reports::collectionReportFileName(now),
+        std::move(file), QStringLiteral("Collection Report"), reports::collectionReportFileName(now),
         options.maskSerials,
         {QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists your collection. "
                         "Share it with care."),
@@ -111,7 +114,7 @@ QCoro::Task<> CollectionReportScreen::generate()
     options.includeOtherAccessories = includeOther_->isChecked();
     options.maskSerials = mask_->isChecked();
     QCoro::Task<> creating = createReport(
-        QPointer<Page>(this), makeCollectionReport(AppState::of(this), std::move(options)), failureSentence);
+        QPointer<Page>(this), makeCollectionReport(this, AppState::of(this), std::move(options)), failureSentence);
     co_await std::move(creating);
     if (self)
         self->setBusy(false);

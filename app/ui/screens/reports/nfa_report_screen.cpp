@@ -16,20 +16,23 @@ namespace ui {
 
 namespace {
 
-QCoro::Task<std::optional<FinishedReport>> makeNfaReport(AppState* state, QSet<QString> kindIds, bool masked)
+QCoro::Task<std::optional<FinishedReport>> makeNfaReport(QWidget* page, AppState* state, QSet<QString> kindIds,
+                                                         bool masked)
 {
     if (!state || !state->db())
         throw StateError("The collection is not open");
-    QCoro::Task<reports::KindRecords> gathering = reports::gatherNfaRecords(state->db(), kindIds);
+    std::optional<ReportProgress> progress(std::in_place, page);
+    QCoro::Task<reports::KindRecords> gathering = reports::gatherNfaRecords(state->db(), kindIds, progress->job());
     const reports::KindRecords records = co_await std::move(gathering);
-    const QDateTime now = state->clock()();
     std::vector<reports::NfaReportRow> rows = reports::nfaReportRows(records);
+    const QDateTime now = state->clock()();
     QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
     std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
-    QCoro::Task<QByteArray> building = reports::buildNfaReport(fonts, now, masked, std::move(rows));
-    QByteArray bytes = co_await std::move(building);
+    QCoro::Task<reports::PdfFile> building = reports::buildNfaReport(fonts, now, masked, std::move(rows), progress->job());
+    reports::PdfFile file = co_await std::move(building);
+    progress.reset();
     co_return withSerialWarning(
-        std::move(bytes), QStringLiteral("NFA Report"), reports::nfaReportFileName(now), masked,
+        std::move(file), QStringLiteral("NFA Report"), reports::nfaReportFileName(now), masked,
         {QStringLiteral("Serial numbers are masked (last 4 shown), but the report still lists your NFA items. "
                         "Share it with care."),
          QStringLiteral("This report contains full serial numbers, ATF Control numbers and stamp numbers. Only "
@@ -91,7 +94,7 @@ QCoro::Task<> NfaReportScreen::generate()
             kindIds.insert(it.key());
     }
     QCoro::Task<> creating = createReport(QPointer<Page>(this),
-                                          makeNfaReport(AppState::of(this), std::move(kindIds), mask_->isChecked()),
+                                          makeNfaReport(this, AppState::of(this), std::move(kindIds), mask_->isChecked()),
                                           failureSentence);
     co_await std::move(creating);
     if (self)

@@ -4,7 +4,6 @@
 #include "app/diagnostics.h"
 #include "app/file_dialogs/file_picker.h"
 #include "app/ui/action_failure.h"
-#include "app/ui/export_file.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
@@ -13,25 +12,26 @@
 #include "app/ui/shell/back_request.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/util/cancel_token.h"
+#include "app/util/run_on_worker.h"
+#include "app/util/stream_copy.h"
 
-#include <QBuffer>
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfDocument>
-#include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QPointer>
 #include <QShortcut>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ui {
 
-PdfOutputScreen::PdfOutputScreen(AppState& state, QString title, QString fileName, QByteArray bytes,
+PdfOutputScreen::PdfOutputScreen(AppState& state, QString title, QString fileName, reports::PdfFile file,
                                  std::optional<QString> warning, std::optional<QString> noticeKey, QWidget* parent)
-    : Page(parent), state_(state), title_(std::move(title)), fileName_(std::move(fileName)), bytes_(std::move(bytes)),
-      warning_(std::move(warning)), noticeKey_(std::move(noticeKey)), buffer_(new QBuffer(this)),
-      document_(new QPdfDocument(this)), view_(new QPdfView(this))
+    : Page(parent), state_(state), title_(std::move(title)), fileName_(std::move(fileName)), file_(std::move(file)),
+      warning_(std::move(warning)), noticeKey_(std::move(noticeKey)), view_(new QPdfView(this))
 {
     setObjectName(QStringLiteral("pdf-output-screen"));
     const ColorScheme& scheme = currentTheme().scheme;
@@ -71,11 +71,7 @@ PdfOutputScreen::PdfOutputScreen(AppState& state, QString title, QString fileNam
         layout->addWidget(banner_);
     }
 
-    buffer_->setData(bytes_);
-    buffer_->open(QIODevice::ReadOnly);
-    document_->load(buffer_);
     view_->setObjectName(QStringLiteral("pdf-preview"));
-    view_->setDocument(document_);
     view_->setPageMode(QPdfView::PageMode::MultiPage);
     view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     view_->setPageSpacing(12);
@@ -85,11 +81,12 @@ PdfOutputScreen::PdfOutputScreen(AppState& state, QString title, QString fileNam
 
     connect(&state_, &AppState::changed, this, &PdfOutputScreen::updateBanner);
     updateBanner();
+    runDetached(loadPreview());
 }
 
 PdfOutputScreen::~PdfOutputScreen()
 {
-    // The view lets go of the document before the document and its bytes go.
+    // The view lets go of the document before the document goes.
     view_->setDocument(nullptr);
 }
 
@@ -102,6 +99,29 @@ void PdfOutputScreen::updateBanner()
 {
     if (banner_)
         banner_->setVisible(!state_.isNoticeDismissed(noticeId()));
+}
+
+QCoro::Task<> PdfOutputScreen::loadPreview()
+{
+    QPointer<PdfOutputScreen> self(this);
+    // Reading the document walks every page of it: for thousands of pages a while, so it is done
+    // on a worker, and the document then lives on this thread.
+    QThread* home = thread();
+    QFuture<QPdfDocument*> loading = runOnWorker([file = file_, home] {
+        auto* document = new QPdfDocument;
+        document->load(file.path);
+        document->moveToThread(home);
+        return document;
+    });
+    QPdfDocument* loaded = co_await loading;
+    if (!self) {
+        delete loaded;
+        co_return;
+    }
+    loaded->setParent(self);
+    self->document_ = loaded;
+    self->view_->setDocument(loaded);
+    emit self->previewLoaded();
 }
 
 QCoro::Task<> PdfOutputScreen::run(std::function<QCoro::Task<>()> action)
@@ -120,37 +140,40 @@ QCoro::Task<> PdfOutputScreen::run(std::function<QCoro::Task<>()> action)
 QCoro::Task<> PdfOutputScreen::print()
 {
     QPointer<PdfOutputScreen> self(this);
-    QByteArray bytes = bytes_;
+    reports::PdfFile file = file_;
     QString name = fileName_;
-    QCoro::Task<> running = run([self, bytes, name]() { return printPdf(self, bytes, name); });
+    QCoro::Task<> running = run([self, file, name]() { return printPdf(self, file, name); });
     co_await std::move(running);
 }
 
 QCoro::Task<> PdfOutputScreen::save()
 {
-    QPointer<PdfOutputScreen> self(this);
-    QByteArray bytes = bytes_;
-    QString name = fileName_;
-    QCoro::Task<> running = run([self, bytes, name]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<QUrl>> saving = file_dialogs::FilePicker::saveFile(bytes, name);
-        const std::optional<QUrl> saved = co_await std::move(saving);
-        if (saved && self)
-            showSnack(self, savedSentence);
-    });
-    co_await std::move(running);
+    return saveWith(true);
 }
 
 QCoro::Task<> PdfOutputScreen::share()
 {
     // No host of this build has a share sheet: sharing saves through the save dialog, and its
     // result is not reported.
+    return saveWith(false);
+}
+
+QCoro::Task<> PdfOutputScreen::saveWith(bool sayWhenSaved)
+{
     QPointer<PdfOutputScreen> self(this);
-    AppState* state = &state_;
-    QByteArray bytes = bytes_;
+    // The file stays while the copy runs, even if the screen goes meanwhile.
+    reports::PdfFile file = file_;
     QString name = fileName_;
-    QCoro::Task<> running = run([state, bytes, name]() -> QCoro::Task<> {
-        QCoro::Task<bool> sharing = saveOrShareFile(*state, name, bytes, true);
-        co_await std::move(sharing);
+    QCoro::Task<> running = run([self, file, name, sayWhenSaved]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QString>> choosing = file_dialogs::FilePicker::saveFilePath(name);
+        const std::optional<QString> target = co_await std::move(choosing);
+        if (!target)
+            co_return;
+        // A file the user chose to replace stays whole until the copy is.
+        QFuture<void> copying = runOnWorker([file, target = *target] { copyFileReplacing(file.path, target); });
+        co_await copying;
+        if (sayWhenSaved && self)
+            showSnack(self, savedSentence);
     });
     co_await std::move(running);
 }

@@ -5,7 +5,6 @@
 #include "app/ui/widgets/job_progress_dialog.h"
 #include "app/util/run_on_worker.h"
 
-#include <QBuffer>
 #include <QCoroFuture>
 #include <QFile>
 #include <QImage>
@@ -23,21 +22,18 @@ namespace ui {
 
 namespace {
 
-// A PDF read from bytes, for the thread that made it.
+// A PDF read from its file, for the thread that made it.
 class LoadedPdf {
 public:
-    explicit LoadedPdf(const QByteArray& bytes)
+    explicit LoadedPdf(const QString& path)
     {
-        buffer_.setData(bytes);
-        buffer_.open(QIODevice::ReadOnly);
-        document_.load(&buffer_);
+        document_.load(path);
         if (document_.status() != QPdfDocument::Status::Ready || document_.pageCount() == 0)
             throw PrintError("The document could not be read for printing");
     }
     QPdfDocument& document() { return document_; }
 
 private:
-    QBuffer buffer_;
     QPdfDocument document_;
 };
 
@@ -103,22 +99,21 @@ void printPages(QPdfDocument& document, QPrinter& printer, const ProgressCallbac
         throw PrintError("The printer could not finish");
 }
 
-QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName)
+QCoro::Task<> printPdf(QWidget* parent, reports::PdfFile file, QString jobName)
 {
-    QSizeF first;
-    {
-        // Reading the page tree is quick; only drawing the pages is heavy.
-        LoadedPdf pdf(bytes);
-        first = pdf.document().pagePointSize(0);
-    }
     const QPointer<QWidget> page = parent;
+    // The dialog belongs to the window, not the page, and is modal to it: the page stays until it
+    // has closed.
+    QPointer<QWidget> window = parent ? parent->window() : nullptr;
+    // Reading the document walks its pages: for thousands of them a while.
+    QFuture<QSizeF> reading = runOnWorker([path = file.path] { return LoadedPdf(path).document().pagePointSize(0); });
+    const QSizeF first = co_await reading;
+    if (page)
+        window = page->window();
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     printer->setFullPage(true);
     usePageSize(*printer, first);
-    // The dialog belongs to the window, not the page, and is modal to it: the page stays until it
-    // has closed.
-    const QPointer<QWidget> window = parent ? parent->window() : nullptr;
     auto* dialog = new QPrintDialog(printer.get(), window);
     dialog->setWindowTitle(QStringLiteral("Print"));
     QCoro::Task<int> asking = platform::showWindowModal(dialog);
@@ -127,11 +122,11 @@ QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName)
     if (result != QDialog::Accepted || platform::dialogs_while_locked::answerRefused())
         co_return;
     QWidget* context = page ? page.data() : window.data();
-    QCoro::Task<> printing = printOnWorker(context, std::move(bytes), std::move(printer));
+    QCoro::Task<> printing = printOnWorker(context, file.path, std::move(printer));
     co_await std::move(printing);
 }
 
-QCoro::Task<> printOnWorker(QWidget* context, QByteArray bytes, std::shared_ptr<QPrinter> printer, CancelToken cancel)
+QCoro::Task<> printOnWorker(QWidget* context, QString path, std::shared_ptr<QPrinter> printer, CancelToken cancel)
 {
     std::optional<JobProgressDialog> progress;
     ProgressRelay relay;
@@ -140,8 +135,8 @@ QCoro::Task<> printOnWorker(QWidget* context, QByteArray bytes, std::shared_ptr<
         relay = progress->relay(describePrinted);
     }
     // From here the printer belongs to the worker until the job ends.
-    QFuture<void> printing = runOnWorker([bytes, printer, relay, cancel] {
-        LoadedPdf pdf(bytes);
+    QFuture<void> printing = runOnWorker([path, printer, relay, cancel] {
+        LoadedPdf pdf(path);
         printPages(pdf.document(), *printer, relay, cancel);
     });
     co_await printing;

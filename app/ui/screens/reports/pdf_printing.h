@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/reports/report_file.h"
 #include "app/util/cancel_token.h"
 #include "app/util/progress_relay.h"
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
@@ -22,20 +22,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Shows the system print dialog for the PDF and prints it under the job name. The print system
-// cannot take the PDF's bytes as they are, so each page is drawn by the PDF renderer at the
-// printer's resolution (at most kPrintPixelsPerInch) and at the size the document chose,
-// whatever paper is selected. The
-// drawing runs on a worker thread behind a dialog that counts the pages and offers Cancel.
+// Shows the system print dialog for the PDF file and prints it under the job name. The print
+// system cannot take the PDF as it is, so each page is drawn by the PDF renderer at the printer's
+// resolution (at most kPrintPixelsPerInch) and at the size the document chose, whatever paper is
+// selected. The file is read, and its pages drawn, on a worker thread, the drawing behind a
+// dialog that counts the pages and offers Cancel; the file is kept until the print is done.
 // Completes when the dialog is done, printed or cancelled; throws Cancelled when the print was
 // stopped, PrintError when the PDF cannot be read or the printer refuses.
-QCoro::Task<> printPdf(QWidget* parent, QByteArray bytes, QString jobName);
+QCoro::Task<> printPdf(QWidget* parent, reports::PdfFile file, QString jobName);
 
-// The part of printPdf after the print dialog: draws the PDF on the printer on a worker thread,
-// behind a dialog over context (when given) that counts the pages and offers Cancel, which
-// requests the cancel token. The printer is the worker's until the task ends. Throws as printPdf
-// does.
-QCoro::Task<> printOnWorker(QWidget* context, QByteArray bytes, std::shared_ptr<QPrinter> printer,
+// The part of printPdf after the print dialog: draws the PDF at path on the printer on a worker
+// thread, behind a dialog over context (when given) that counts the pages and offers Cancel,
+// which requests the cancel token. The printer is the worker's until the task ends. Throws as
+// printPdf does.
+QCoro::Task<> printOnWorker(QWidget* context, QString path, std::shared_ptr<QPrinter> printer,
                             CancelToken cancel = {});
 
 // The finest resolution a page is drawn at for printing: a Letter page at the 1200 dots per inch

@@ -16,6 +16,7 @@
 #include "app/ui/widgets/busy_button.h"
 #include "app/util/cancel_token.h"
 #include "app/util/errors.h"
+#include "app/util/value_format.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -118,22 +119,52 @@ BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString
     return button;
 }
 
-QCoro::Task<> showFinishedPdf(QPointer<Page> page, QByteArray bytes, QString title, QString fileName,
+namespace {
+
+QString describeReading(const JobProgress& read)
+{
+    return QStringLiteral("Reading items: %1 of %2").arg(formatInt(read.done), formatInt(read.total));
+}
+
+QString describeCounting(const JobProgress& counted)
+{
+    return QStringLiteral("Laying out: %1 pages").arg(formatInt(counted.done));
+}
+
+QString describePainting(const JobProgress& painted)
+{
+    return QStringLiteral("Writing page %1 of %2").arg(formatInt(std::max<qint64>(painted.done, 1)), formatInt(painted.total));
+}
+
+} // namespace
+
+ReportProgress::ReportProgress(QWidget* page, CancelToken cancel)
+    : cancel_(std::move(cancel)), dialog_(page, QStringLiteral("Creating report"), QStringLiteral("report-progress"), cancel_)
+{
+    dialog_.setText(QStringLiteral("Reading items\u2026"));
+    job_.cancel = cancel_;
+    job_.reading = dialog_.relay(describeReading);
+    job_.counting = dialog_.relay(describeCounting);
+    job_.painting = dialog_.relay(describePainting);
+}
+
+QCoro::Task<> showFinishedPdf(QPointer<Page> page, reports::PdfFile file, QString title, QString fileName,
                               std::optional<QString> warning, std::optional<QString> noticeKey)
 {
     Navigator* navigator = page ? Navigator::of(page) : nullptr;
     AppState* state = page ? AppState::of(page) : nullptr;
     if (!navigator || !state)
         throw StateError("The report page is in no navigator");
-    QFuture<QVariant> leaving = navigator->push(new PdfOutputScreen(*state, title, fileName, bytes, warning, noticeKey));
+    QFuture<QVariant> leaving =
+        navigator->push(new PdfOutputScreen(*state, title, fileName, std::move(file), warning, noticeKey));
     co_await leaving;
 }
 
-FinishedReport withSerialWarning(QByteArray bytes, QString title, QString fileName, bool masked,
+FinishedReport withSerialWarning(reports::PdfFile file, QString title, QString fileName, bool masked,
                                  const SerialWarnings& warnings)
 {
     return FinishedReport{
-        std::move(bytes), std::move(title), std::move(fileName), masked ? warnings.masked : warnings.full,
+        std::move(file), std::move(title), std::move(fileName), masked ? warnings.masked : warnings.full,
         Notices::pdf(warnings.noticeStem + (masked ? QStringLiteral("_masked") : QStringLiteral("_full")))};
 }
 
@@ -145,10 +176,10 @@ QCoro::Task<> createReport(QPointer<Page> page, QCoro::Task<std::optional<Finish
         if (!report || !page)
             co_return;
         QCoro::Task<> showing =
-            showFinishedPdf(page, report->bytes, report->title, report->fileName, report->warning, report->noticeKey);
+            showFinishedPdf(page, std::move(report->file), report->title, report->fileName, report->warning, report->noticeKey);
         co_await std::move(showing);
     } catch (const Cancelled&) {
-        // The page was left while the report was made: nothing to show.
+        // Stopped by the user, or the page was left while the report was made: nothing to show.
     } catch (...) {
         reportActionFailure(page, std::current_exception(), failureSentence);
     }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/reports/report_file.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/shell/navigator.h"
+#include "app/ui/widgets/job_progress_dialog.h"
+#include "app/util/cancel_token.h"
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -49,9 +51,27 @@ BusyButton* addCreateReportButton(Page* page, QVBoxLayout* column, const QString
 // The sentence most report pages show when their report could not be created.
 inline const QString reportFailureSentence = QStringLiteral("The report could not be created. Please try again.");
 
+// The dialog over a report's page while the report is made as a long job: what the job is doing
+// ("Reading items: 1,200 of 28,084", "Laying out: 120 pages", "Writing page 120 of 1,054") and
+// Cancel, which cancels the job (through the token given). Closes when it goes.
+class ReportProgress {
+public:
+    explicit ReportProgress(QWidget* page, CancelToken cancel = {});
+    ReportProgress(const ReportProgress&) = delete;
+    ReportProgress& operator=(const ReportProgress&) = delete;
+
+    // The job that reports here and hears the dialog's Cancel.
+    const reports::ReportJob& job() const { return job_; }
+
+private:
+    CancelToken cancel_;
+    JobProgressDialog dialog_;
+    reports::ReportJob job_;
+};
+
 // A report made by an options page and how the output screen presents it.
 struct FinishedReport {
-    QByteArray bytes;
+    reports::PdfFile file;
     QString title;
     QString fileName;
     std::optional<QString> warning;
@@ -67,18 +87,18 @@ struct SerialWarnings {
 };
 
 // The finished report with the warning and notice for how its serial numbers are printed.
-FinishedReport withSerialWarning(QByteArray bytes, QString title, QString fileName, bool masked,
+FinishedReport withSerialWarning(reports::PdfFile file, QString title, QString fileName, bool masked,
                                  const SerialWarnings& warnings);
 
 // Awaits the report being made and shows it on the page's output screen, completing when the user has
 // left it. A failure in making or showing it shows the failure sentence on the page; no report (the
-// maker has said why) or a page gone meanwhile shows nothing.
+// maker has said why), a cancel or a page gone meanwhile shows nothing.
 QCoro::Task<> createReport(QPointer<Page> page, QCoro::Task<std::optional<FinishedReport>> making,
                            QString failureSentence);
 
 // Pushes the output screen for the finished PDF on the page's navigator and completes when the
 // user has left it. Throws StateError when the page is in no navigator.
-QCoro::Task<> showFinishedPdf(QPointer<Page> page, QByteArray bytes, QString title, QString fileName,
+QCoro::Task<> showFinishedPdf(QPointer<Page> page, reports::PdfFile file, QString title, QString fileName,
                               std::optional<QString> warning, std::optional<QString> noticeKey);
 
 } // namespace ui

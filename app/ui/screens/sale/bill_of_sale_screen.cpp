@@ -696,7 +696,11 @@ QCoro::Task<> BillOfSaleScreen::generate()
     }
     if (showOutput && self) {
         try {
-            QCoro::Task<> showing = showFinishedPdf(QPointer<Page>(self.data()), bytes, QStringLiteral("Bill of Sale"),
+            QCoro::Task<reports::PdfFile> filing = reports::reportFileOf(bytes);
+            reports::PdfFile file = co_await std::move(filing);
+            if (!self)
+                co_return;
+            QCoro::Task<> showing = showFinishedPdf(QPointer<Page>(self.data()), std::move(file), QStringLiteral("Bill of Sale"),
                                                     fileName, outputWarning, Notices::pdf(QStringLiteral("bill_of_sale")));
             co_await std::move(showing);
         } catch (...) {

@@ -7,7 +7,6 @@
 #include "app/reports/item_report.h"
 #include "app/reports/layout/pdf_fonts.h"
 #include "app/reports/pdf_text.h"
-#include "app/reports/thumbnail.h"
 #include "app/services/item_links.h"
 #include "app/services/round_log_service.h"
 #include "app/services/trust_store.h"
@@ -24,6 +23,7 @@
 #include "app/ui/widgets/photo_thumb.h"
 #include "app/ui/widgets/progress_circle.h"
 #include "app/util/errors.h"
+#include "app/util/run_on_worker.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -73,7 +73,8 @@ struct SheetSource {
     bool includeLinked = true;
 };
 
-QCoro::Task<reports::ItemSheetInput> sheetInput(AppState* state, SheetSource source, CancelToken cancel)
+// The item's input, its pictures prepared as files named by prefix in the report's work folder.
+QCoro::Task<reports::ItemSheetInput> sheetInput(AppState* state, SheetSource source, QString prefix, CancelToken cancel)
 {
     const SheetItem& item = source.item;
     data::PhotoRepository& photos = *state->photos();
@@ -87,18 +88,18 @@ QCoro::Task<reports::ItemSheetInput> sheetInput(AppState* state, SheetSource sou
     co_await std::move(storingPages);
 
     reports::ItemSheetInput input{item.kind, item.record, {}, item.linkedTitle, {}, {}, {}};
+    int pictures = 0;
+    const auto nextFile = [&prefix, &pictures] { return prefix + QString::number(++pictures); };
     for (const data::Photo& photo : item.photos) {
         if (input.photos.size() >= std::size_t(ItemSheetScreen::photoLimit))
             break;
         if (!item.photoPicks.contains(photo.id()))
             continue;
-        QCoro::Task<std::optional<QByteArray>> reading = readStoredFile(photos.fileFor(photo));
-        std::optional<QByteArray> bytes = co_await std::move(reading);
-        if (!bytes)
-            continue;
-        QCoro::Task<std::optional<QByteArray>> scaling = reports::makeThumbnail(std::move(*bytes), kSheetPhotoWidth);
-        if (std::optional<QByteArray> scaled = co_await std::move(scaling))
-            input.photos.push_back(std::move(*scaled));
+        cancel.throwIfRequested();
+        QCoro::Task<std::optional<QString>> preparing =
+            preparedPicture(photos.fileFor(photo), kSheetPhotoWidth, nextFile() + QStringLiteral(".png"));
+        if (std::optional<QString> prepared = co_await std::move(preparing))
+            input.photos.push_back(std::move(*prepared));
     }
     if (source.includeLinked)
         input.linkedAccessories = item.linkedAccessories;
@@ -107,22 +108,20 @@ QCoro::Task<reports::ItemSheetInput> sheetInput(AppState* state, SheetSource sou
             continue;
         const QString path = documents.fileFor(document);
         const QString name = documentName(document);
+        cancel.throwIfRequested();
         if (isPdfDocument(document)) {
             if (!QFileInfo::exists(path))
                 continue;
-            QCoro::Task<std::vector<QByteArray>> drawing = rasterisedPdfPages(path, cancel);
-            std::vector<QByteArray> pages = co_await std::move(drawing);
-            for (QByteArray& page : pages)
+            QCoro::Task<std::vector<QString>> drawing = rasterisedPdfPages(path, nextFile() + u'-', cancel);
+            std::vector<QString> pages = co_await std::move(drawing);
+            for (QString& page : pages)
                 input.pages.push_back({std::move(page), name});
             continue;
         }
-        QCoro::Task<std::optional<QByteArray>> reading = readStoredFile(path);
-        std::optional<QByteArray> bytes = co_await std::move(reading);
-        if (!bytes)
-            continue;
-        QCoro::Task<std::optional<QByteArray>> scaling = reports::makeThumbnail(std::move(*bytes), kSheetPictureWidth);
-        if (std::optional<QByteArray> scaled = co_await std::move(scaling))
-            input.pages.push_back({std::move(*scaled), name});
+        QCoro::Task<std::optional<QString>> preparing =
+            preparedPicture(path, kSheetPictureWidth, nextFile() + QStringLiteral(".png"));
+        if (std::optional<QString> prepared = co_await std::move(preparing))
+            input.pages.push_back({std::move(*prepared), name});
     }
     if (item.kind->hasField(QStringLiteral("roundCount"))) {
         QCoro::Task<std::vector<data::RoundLog>> listing = state->roundLogs().listFor(item.kind->id(), item.id());
@@ -131,25 +130,37 @@ QCoro::Task<reports::ItemSheetInput> sheetInput(AppState* state, SheetSource sou
     co_return input;
 }
 
-QCoro::Task<std::optional<FinishedReport>> makeItemSheet(AppState* state, std::vector<SheetSource> sources, bool mask,
-                                                         CancelToken cancel)
+QCoro::Task<std::optional<FinishedReport>> makeItemSheet(QWidget* page, AppState* state, std::vector<SheetSource> sources,
+                                                         bool mask, CancelToken cancel)
 {
     if (!state || !state->db())
         throw StateError("The collection is not open");
     const QDateTime now = state->clock()();
+    std::optional<ReportProgress> progress(std::in_place, page, cancel);
+    const reports::ReportJob job = progress->job();
+    // The pictures are prepared into the report's work folder, where the sheet is written too.
+    QFuture<reports::PdfFile> making = runOnWorker([] { return reports::newReportFile(); });
+    reports::PdfFile into = co_await making;
     std::vector<reports::ItemSheetInput> inputs;
+    const qint64 total = qint64(sources.size());
+    if (job.reading)
+        job.reading(JobProgress{0, total, 0, 0});
     for (SheetSource& source : sources) {
-        QCoro::Task<reports::ItemSheetInput> building = sheetInput(state, std::move(source), cancel);
+        const QString prefix = into.folder->filePath(QStringLiteral("item-%1-").arg(inputs.size() + 1));
+        QCoro::Task<reports::ItemSheetInput> building = sheetInput(state, std::move(source), prefix, cancel);
         inputs.push_back(co_await std::move(building));
+        if (job.reading)
+            job.reading(JobProgress{qint64(inputs.size()), total, 0, 0});
     }
     const bool one = inputs.size() == 1;
     const QString stem = one ? reports::fileSafe(inputs.front().kind->titleOf(inputs.front().row))
                              : QStringLiteral("Item-sheets-") + QString::number(inputs.size()) + QStringLiteral("-items");
     QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
     std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
-    QCoro::Task<QByteArray> writing = reports::buildItemReports(std::move(inputs), fonts, now, mask, cancel);
-    QByteArray bytes = co_await std::move(writing);
-    co_return FinishedReport{std::move(bytes), one ? QStringLiteral("Item sheet") : QStringLiteral("Item sheets"),
+    QCoro::Task<reports::PdfFile> writing = reports::buildItemReports(std::move(inputs), fonts, now, mask, std::move(into), job);
+    reports::PdfFile file = co_await std::move(writing);
+    progress.reset();
+    co_return FinishedReport{std::move(file), one ? QStringLiteral("Item sheet") : QStringLiteral("Item sheets"),
                              stem + u'-' + fileDateStamp(now) + QStringLiteral(".pdf"),
                              mask ? std::nullopt : std::optional<QString>(sheetWarning),
                              Notices::pdf(QStringLiteral("item_sheet"))};
@@ -254,7 +265,7 @@ ItemSheetScreen::ItemSheetScreen(AppState& state, QList<PickedItem> items, QWidg
 
 ItemSheetScreen::~ItemSheetScreen()
 {
-    leaving_.request();
+    creating_.request();
 }
 
 QCoro::Task<> ItemSheetScreen::load()
@@ -491,8 +502,9 @@ QCoro::Task<> ItemSheetScreen::create()
     std::vector<SheetSource> sources;
     for (const SheetItem& item : items_)
         sources.push_back({item, !includeLinked_ || includeLinked_->isChecked()});
+    creating_ = CancelToken();
     QCoro::Task<> creating = createReport(QPointer<Page>(this),
-                                          makeItemSheet(&state_, std::move(sources), mask_->isChecked(), leaving_),
+                                          makeItemSheet(this, &state_, std::move(sources), mask_->isChecked(), creating_),
                                           failureSentence);
     co_await std::move(creating);
     if (self)

@@ -93,7 +93,8 @@ private:
     BusyButton* create_ = nullptr;
     bool loading_ = true;
     bool busy_ = false;
-    CancelToken leaving_;
+    // The cancel of the sheet being made: its dialog's Cancel, or the page going.
+    CancelToken creating_;
 };
 
 // Pushes the item sheet of the items and completes when it is closed.

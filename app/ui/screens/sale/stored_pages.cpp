@@ -1,10 +1,10 @@
 #include "app/ui/screens/sale/stored_pages.h"
 
 #include "app/reports/estate/pdf_check.h"
+#include "app/reports/thumbnail.h"
 #include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
 
-#include <QBuffer>
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
@@ -15,14 +15,21 @@ namespace ui {
 
 namespace {
 
-std::vector<QByteArray> drawPages(const QString& path, const CancelToken& cancel, int maxPages)
+void writePicture(const QImage& image, const QString& target)
+{
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.flush())
+        throw FileSystemError("A picture of a sheet could not be written");
+}
+
+std::vector<QString> drawPages(const QString& path, const QString& prefix, const CancelToken& cancel, int maxPages)
 {
     if (reports::estate::inspectPdfFile(path) != reports::estate::PdfFileKind::readable)
         throw FileSystemError("A stored PDF is not a readable PDF");
     QPdfDocument document;
     if (document.load(path) != QPdfDocument::Error::None)
         throw FileSystemError("A stored PDF could not be opened");
-    std::vector<QByteArray> pages;
+    std::vector<QString> pages;
     const int count = std::min(document.pageCount(), maxPages);
     for (int page = 0; page < count; ++page) {
         cancel.throwIfRequested();
@@ -30,12 +37,9 @@ std::vector<QByteArray> drawPages(const QString& path, const CancelToken& cancel
         const QImage image = size.isEmpty() ? QImage() : document.render(page, size);
         if (image.isNull())
             throw FileSystemError("A page of a stored PDF could not be drawn");
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG"))
-            throw FileSystemError("A page of a stored PDF could not be encoded");
-        pages.push_back(std::move(png));
+        const QString target = prefix + QString::number(page + 1) + QStringLiteral(".png");
+        writePicture(image, target);
+        pages.push_back(target);
     }
     if (pages.empty())
         throw FileSystemError("A stored PDF has no pages");
@@ -57,17 +61,26 @@ std::optional<QByteArray> readIfPresent(const QString& path)
 
 } // namespace
 
-QCoro::Task<std::vector<QByteArray>> rasterisedPdfPages(QString path, CancelToken cancel, int maxPages)
+QCoro::Task<std::vector<QString>> rasterisedPdfPages(QString path, QString prefix, CancelToken cancel, int maxPages)
 {
-    QFuture<std::vector<QByteArray>> drawing =
-        runOnWorker([path, cancel, maxPages] { return drawPages(path, cancel, maxPages); });
+    QFuture<std::vector<QString>> drawing =
+        runOnWorker([path, prefix, cancel, maxPages] { return drawPages(path, prefix, cancel, maxPages); });
     co_return co_await drawing;
 }
 
-QCoro::Task<std::optional<QByteArray>> readStoredFile(QString path)
+QCoro::Task<std::optional<QString>> preparedPicture(QString path, int width, QString target)
 {
-    QFuture<std::optional<QByteArray>> reading = runOnWorker([path] { return readIfPresent(path); });
-    co_return co_await reading;
+    QFuture<std::optional<QString>> preparing = runOnWorker([path, width, target]() -> std::optional<QString> {
+        const std::optional<QByteArray> bytes = readIfPresent(path);
+        if (!bytes)
+            return std::nullopt;
+        const QImage scaled = reports::thumbnailImage(*bytes, width);
+        if (scaled.isNull())
+            return std::nullopt;
+        writePicture(scaled, target);
+        return target;
+    });
+    co_return co_await preparing;
 }
 
 } // namespace ui

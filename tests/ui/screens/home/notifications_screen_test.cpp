@@ -1,12 +1,12 @@
 #include "app/ui/screens/home/notifications_screen.h"
 
 #include "app/data/tables/cleaning_logs.h"
-#include "app/data/transaction.h"
 #include "app/services/cleaning_service.h"
 #include "app/ui/screens/home/attention_list_model.h"
 #include "app/ui/screens/home/attention_row_delegate.h"
 #include "app/ui/screens/home/home_destinations.h"
 #include "support/collection_fixture.h"
+#include "support/many_firearms.h"
 #include "support/ui_gap_watch.h"
 #include "ui/screens/home/home_fixture.h"
 
@@ -82,15 +82,7 @@ public:
     // program saves, which the live lists hear. Gives the number of rows the tab then lists.
     int neverCleaned(int count)
     {
-        const data::SharedDatabase database = state.db();
-        await(database->run([database, count](data::Connection& connection) {
-            data::Transaction transaction(connection);
-            const data::SyncRepository firearms = models::firearmKind().repo(*database);
-            for (int i = 0; i < count; ++i)
-                firearms.saveOn(connection, data::Record{{QStringLiteral("make"), QStringLiteral("Make")},
-                                                         {QStringLiteral("model"), QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))}});
-            transaction.commit();
-        }));
+        saveManyFirearms(state.db(), count);
         firearm(QStringLiteral("99999"), std::nullopt, 30);
         // The due and low-ammo headers with their notes, the never header, and the items.
         return count + 1 + 5;

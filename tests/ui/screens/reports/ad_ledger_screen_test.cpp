@@ -188,7 +188,7 @@ TEST_F(AdLedgerScreenTest, createPdfOpensTheFullLedgerWithTheCurioRelicTitle)
     EXPECT_EQ(output->title(), QStringLiteral("A&D Ledger"));
     EXPECT_EQ(output->fileName(), QStringLiteral("Quelbrook-AD-ledger-2026-03-05.pdf"));
     EXPECT_EQ(output->noticeId(), QStringLiteral("pdf_ad_ledger"));
-    const PdfReadBack back(output->bytes());
+    const PdfReadBack back(file_contents::of(output->file().path));
     EXPECT_TRUE(back.lineWith(QStringLiteral("Manufacturer/Importer")).endsWith(QStringLiteral("Disposed to (DOB / ID)")));
     EXPECT_TRUE(back.text().contains(QStringLiteral("CP123456")));
     EXPECT_TRUE(back.text().contains(QStringLiteral("3 entries.")));

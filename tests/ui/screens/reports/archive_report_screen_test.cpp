@@ -1,6 +1,7 @@
 #include "app/ui/screens/reports/archive_report_screen.h"
 
 #include "app/ui/widgets/busy_button.h"
+#include "support/file_contents.h"
 #include "support/pdf_read_back.h"
 #include "ui/screens/reports/report_screen_fixture.h"
 
@@ -47,7 +48,7 @@ TEST_F(ArchiveReportScreenTest, everyKindWithArchivedRecordsGetsASectionWithTheD
     EXPECT_EQ(output->title(), QStringLiteral("Archive Report"));
     EXPECT_EQ(output->fileName(), QStringLiteral("Quelbrook-archive-2026-03-05.pdf"));
     EXPECT_EQ(output->noticeId(), QStringLiteral("pdf_archive_report_masked"));
-    const PdfReadBack back(output->bytes());
+    const PdfReadBack back(file_contents::of(output->file().path));
     const QString text = back.text();
     EXPECT_EQ(back.infoField(QStringLiteral("Title")), QStringLiteral("Archive Report"));
     EXPECT_TRUE(text.contains(QStringLiteral("Untitled Bow")));
@@ -74,5 +75,5 @@ TEST_F(ArchiveReportScreenTest, withMaskingOffTheFullNumbersAndTheirWarningShow)
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(output->noticeId(), QStringLiteral("pdf_archive_report_full"));
     EXPECT_TRUE(output->warning()->startsWith(QStringLiteral("This report contains full serial numbers and the names of buyers.")));
-    EXPECT_TRUE(PdfReadBack(output->bytes()).text().contains(QStringLiteral("AB12345678")));
+    EXPECT_TRUE(PdfReadBack(file_contents::of(output->file().path)).text().contains(QStringLiteral("AB12345678")));
 }

@@ -2,14 +2,22 @@
 
 #include "app/data/photo_repository.h"
 #include "app/data/statement.h"
+#include "app/reports/report_file.h"
 #include "app/ui/widgets/busy_button.h"
+#include "app/util/value_format.h"
+#include "support/file_contents.h"
 #include "support/collection_fixture.h"
+#include "support/many_firearms.h"
 #include "support/pdf_read_back.h"
 #include "support/temp_dir.h"
+#include "support/ui_gap_watch.h"
 #include "ui/screens/reports/report_screen_fixture.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QImage>
 
@@ -40,6 +48,17 @@ protected:
         const QString path = temp.path(name);
         image.save(path, "JPG");
         return path;
+    }
+    // The line of the report's progress dialog; empty while none is shown.
+    QString progressLine() const
+    {
+        const auto* line = navigator.window()->findChild<QLabel*>(QStringLiteral("report-progress-count"));
+        return line && line->isVisible() ? line->text() : QString();
+    }
+    // The report work folders left in the data folder.
+    static QStringList reportFolders()
+    {
+        return QDir(reports::workFolderParent(reports::kReportWork)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     }
     TempDir temp;
 };
@@ -102,7 +121,7 @@ TEST_F(CollectionReportScreenTest, theReportListsTheChosenRecordsMaskedAndOpensO
     EXPECT_EQ(output->fileName(), QStringLiteral("Quelbrook-inventory-2026-03-05.pdf"));
     EXPECT_EQ(output->noticeId(), QStringLiteral("pdf_collection_report_masked"));
     EXPECT_TRUE(output->warning()->startsWith(QStringLiteral("Serial numbers are masked (last 4 shown)")));
-    const PdfReadBack back(output->bytes());
+    const PdfReadBack back(file_contents::of(output->file().path));
     const QString text = back.text();
     EXPECT_TRUE(text.contains(QStringLiteral("****5678")));
     EXPECT_FALSE(text.contains(QStringLiteral("AB12345678")));
@@ -132,7 +151,7 @@ TEST_F(CollectionReportScreenTest, withMaskingOffTheFullWarningShowsAndItsNotice
     EXPECT_EQ(output->noticeId(), QStringLiteral("pdf_collection_report_full"));
     EXPECT_TRUE(output->warning()->startsWith(QStringLiteral("This report contains full serial numbers")));
     EXPECT_FALSE(output->findChild<QWidget*>(QStringLiteral("pdf-warning"))->isHidden());
-    EXPECT_TRUE(PdfReadBack(output->bytes()).text().contains(QStringLiteral("AB12345678")));
+    EXPECT_TRUE(PdfReadBack(file_contents::of(output->file().path)).text().contains(QStringLiteral("AB12345678")));
 }
 
 TEST_F(CollectionReportScreenTest, coverPhotosAreThumbnailsAndAMissingCoverFileIsNoFailure)
@@ -146,7 +165,7 @@ TEST_F(CollectionReportScreenTest, coverPhotosAreThumbnailsAndAMissingCoverFileI
     box(screen, "cover-photos")->setChecked(true);
     ui::PdfOutputScreen* output = createReport(screen);
     ASSERT_NE(output, nullptr);
-    const PdfReadBack back(output->bytes());
+    const PdfReadBack back(file_contents::of(output->file().path));
     EXPECT_TRUE(back.text().contains(QStringLiteral("Photo")));
     EXPECT_EQ(back.imageCount(), 1);
 }
@@ -173,4 +192,50 @@ TEST_F(CollectionReportScreenTest, leavingWhileTheReportIsMadeShowsNothing)
     QTest::qWait(1500);
     EXPECT_EQ(navigator.depth(), 1);
     EXPECT_FALSE(snacks.hasMessage());
+}
+
+// Thousands of items: the report is read a slice at a time and written page by page on workers,
+// saying how far it is, and its Cancel ends it with nothing shown and nothing left on disk.
+TEST_F(CollectionReportScreenTest, thousandsOfItemsShowTheirProgressByItemsAndPagesAndCancelLeavesNothing)
+{
+    const int items = inputSizedForThisBuild(3000);
+    saveManyFirearms(state.db(), items);
+    auto* screen = open<CollectionReportScreen>();
+    // The window's own lists take in the new items first.
+    QTest::qWait(3000);
+    QStringList lines;
+    const auto noteLine = [&] {
+        const QString line = progressLine();
+        if (!line.isEmpty() && (lines.isEmpty() || lines.back() != line))
+            lines << line;
+    };
+    std::optional<UiGapWatch> gaps(std::in_place);
+    create(screen)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { noteLine(); return progressLine().startsWith(QStringLiteral("Writing page")); }, 120000));
+    // The goal is 50 ms, which the report bench measures on the whole collection; on a machine
+    // shared with other builds the thread's own time runs a little over it, while what this
+    // catches (the document laid out, the fonts registered or the preview read on this thread)
+    // takes 130 ms to a second.
+    EXPECT_LT(gaps->longestOwnMs(), 100);
+    gaps.reset();
+    EXPECT_FALSE(lines.filter(QStringLiteral("Reading items: ")).filter(QStringLiteral(" of ") + formatInt(items)).isEmpty())
+        << lines.join(u'|').toStdString();
+    EXPECT_FALSE(reportFolders().isEmpty());
+
+    auto* cancel = navigator.window()->findChild<QPushButton*>(QStringLiteral("report-progress-cancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 10000));
+    EXPECT_EQ(navigator.currentPage(), screen);
+    EXPECT_FALSE(snacks.hasMessage());
+    EXPECT_TRUE(progressLine().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reportFolders().isEmpty(); }, 10000)) << reportFolders().join(u' ').toStdString();
+
+    // Made whole, the report holds every item.
+    create(screen)->click();
+    ui::PdfOutputScreen* output = awaitOutput();
+    ASSERT_NE(output, nullptr);
+    const QString text = PdfReadBack(file_contents::of(output->file().path)).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("00000")));
+    EXPECT_TRUE(text.contains(QStringLiteral("%1").arg(items - 1, 5, 10, QLatin1Char('0'))));
 }

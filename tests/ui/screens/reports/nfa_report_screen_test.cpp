@@ -2,6 +2,7 @@
 
 #include "app/services/trust_store.h"
 #include "app/ui/widgets/busy_button.h"
+#include "support/file_contents.h"
 #include "support/collection_fixture.h"
 #include "support/pdf_read_back.h"
 #include "ui/screens/reports/report_screen_fixture.h"
@@ -72,14 +73,14 @@ TEST_F(NfaReportScreenTest, theKindsAndMaskChooseWhatTheReportHolds)
         EXPECT_EQ(output->noticeId(), QString::fromLatin1(c.noticeId));
         EXPECT_TRUE(output->warning()->startsWith(c.mask ? QStringLiteral("Serial numbers are masked (last 4 shown)")
                                                          : QStringLiteral("This report contains full serial numbers")));
-        const QString text = PdfReadBack(output->bytes()).text();
+        const QString text = PdfReadBack(file_contents::of(output->file().path)).text();
         for (const QString& expected : c.present)
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
         for (const QString& unexpected : c.absent)
             EXPECT_FALSE(text.contains(unexpected)) << unexpected.toStdString();
         if (c.firearms) {
             // The trust of this rifle is gone: its owner cell says only "Trust".
-            const QString line = PdfReadBack(output->bytes()).lineWith(QStringLiteral("Colt SBR"));
+            const QString line = PdfReadBack(file_contents::of(output->file().path)).lineWith(QStringLiteral("Colt SBR"));
             EXPECT_TRUE(line.endsWith(QStringLiteral(" Trust"))) << line.toStdString();
         }
         navigator.pop();
@@ -100,7 +101,7 @@ TEST_F(NfaReportScreenTest, withNoKindTheButtonIsOffAndAnEmptyCollectionStillGiv
     create(screen)->click();
     ui::PdfOutputScreen* output = awaitOutput();
     ASSERT_NE(output, nullptr);
-    const PdfReadBack back(output->bytes());
+    const PdfReadBack back(file_contents::of(output->file().path));
     EXPECT_EQ(back.pageCount(), 1);
     EXPECT_TRUE(back.text().contains(QStringLiteral("0 NFA items")));
     EXPECT_TRUE(back.text().contains(QStringLiteral("No NFA items recorded.")));

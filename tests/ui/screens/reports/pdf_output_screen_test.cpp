@@ -8,7 +8,6 @@
 #include "app/file_dialogs/file_picker_linux.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/notices.h"
-#include "support/failing_save_file.h"
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
 #include "support/memory_key_value_store.h"
@@ -25,6 +24,7 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPrintDialog>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,8 +50,8 @@ protected:
     PdfOutputScreen* show(std::optional<QString> warning = std::nullopt, std::optional<QString> key = std::nullopt,
                           const QString& title = QStringLiteral("Collection Report"))
     {
-        auto* screen = new PdfOutputScreen(state, title, QStringLiteral("Quelbrook-inventory-2026-03-05.pdf"), bytes,
-                                           std::move(warning), std::move(key));
+        auto* screen = new PdfOutputScreen(state, title, QStringLiteral("Quelbrook-inventory-2026-03-05.pdf"),
+                                           await(reports::reportFileOf(bytes)), std::move(warning), std::move(key));
         window.layout()->addWidget(screen);
         window.show();
         return screen;
@@ -76,9 +76,10 @@ protected:
 
 } // namespace
 
-TEST_F(PdfOutputScreenTest, previewsTheBytesItWasGiven)
+TEST_F(PdfOutputScreenTest, previewsTheFileItWasGiven)
 {
     PdfOutputScreen* screen = show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->document() != nullptr; }, 10000));
     EXPECT_EQ(screen->document()->status(), QPdfDocument::Status::Ready);
     EXPECT_EQ(screen->document()->pageCount(), 2);
     EXPECT_EQ(screen->document()->getAllText(1).text().trimmed(), QStringLiteral("Sample page 2"));
@@ -159,12 +160,13 @@ TEST_F(PdfOutputScreenTest, cancellingTheSaveDialogShowsNothing)
     EXPECT_TRUE(file_contents::entriesOf(temp.dir.path()).isEmpty());
 }
 
-TEST_F(PdfOutputScreenTest, aFailingWriteSaysTheSentenceAndKeepsTheOldFile)
+TEST_F(PdfOutputScreenTest, aFailingCopySaysTheSentenceAndKeepsTheOldFile)
 {
-    FilePickerPlatform::setInstance(std::make_shared<file_dialogs::FilePickerLinux>(failingAfter(100)));
     const QString target = temp.path(QStringLiteral("report.pdf"));
     file_contents::put(target, "last month's report");
     PdfOutputScreen* screen = show();
+    // The report's file went from under the screen: the copy cannot read it.
+    ASSERT_TRUE(QFile::remove(screen->file().path));
     QCoro::Task<> saving = screen->save();
     QFileDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
@@ -203,13 +205,18 @@ TEST_F(PdfOutputScreenTest, leavingWhileTheSaveDialogIsOpenStillWritesTheFileBut
 
 namespace {
 
+// The print dialog, waited for: it opens once the file has been read.
 QPrintDialog* printDialog()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QPrintDialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
+    QPrintDialog* shown = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(widget); dialog && dialog->isVisible())
+                shown = dialog;
+        }
+        return shown != nullptr;
+    }, 10000);
+    return shown;
 }
 
 // Chooses the dialog's "Print to File (PDF)" printer, the one a machine without printers has,
@@ -261,7 +268,8 @@ TEST_F(PdfOutputScreenTest, printingToAFileWritesEveryPageOrNothingWhenCancelled
     const QByteArray pages = samplePdf(2, QSizeF(144, 144));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* screen = new PdfOutputScreen(state, QStringLiteral("NFA Report"), QStringLiteral("Quelbrook-NFA-2026-03-05.pdf"), pages);
+        auto* screen = new PdfOutputScreen(state, QStringLiteral("NFA Report"), QStringLiteral("Quelbrook-NFA-2026-03-05.pdf"),
+                                           await(reports::reportFileOf(pages)));
         window.layout()->addWidget(screen);
         window.show();
         const QString file = temp.path(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));

@@ -2,6 +2,7 @@
 
 #include "app/ui/shell/modal.h"
 
+#include "support/file_contents.h"
 #include "support/pdf_read_back.h"
 #include "support/sample_pdf.h"
 #include "support/temp_dir.h"
@@ -122,7 +123,8 @@ TEST(PdfPrinting, pagesAreDrawnOnAWorkerWhileTheEventLoopRuns)
 {
     TempDir temp;
     const QString file = temp.path(QStringLiteral("printed.pdf"));
-    const QByteArray pdf = samplePdf(1);
+    const QString pdf = temp.path(QStringLiteral("report.pdf"));
+    file_contents::put(pdf, samplePdf(1));
     UiGapWatch watch;
     await(ui::printOnWorker(nullptr, pdf, pdfPrinter(file, 600)));
     EXPECT_LT(watch.longestOwnMs(), kBlockedEventLoopMs);
@@ -171,7 +173,9 @@ TEST(PdfPrinting, theProgressDialogsCancelOrClosingItStopsThePrint)
         window.show();
         TempDir temp;
         const QString file = temp.path(QStringLiteral("printed.pdf"));
-        QCoro::Task<> printing = ui::printOnWorker(&window, samplePdf(6), pdfPrinter(file, 300));
+        const QString pdf = temp.path(QStringLiteral("report.pdf"));
+        file_contents::put(pdf, samplePdf(6));
+        QCoro::Task<> printing = ui::printOnWorker(&window, pdf, pdfPrinter(file, 300));
         QPushButton* cancel = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (cancel = window.findChild<QPushButton*>("print-progress-cancel")) != nullptr; }, 5000));

@@ -6,6 +6,7 @@
 #include "app/ui/widgets/actions_menu.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/ui/widgets/date_field.h"
+#include "support/file_contents.h"
 #include "support/pdf_read_back.h"
 #include "ui/screens/reports/report_screen_fixture.h"
 
@@ -79,7 +80,7 @@ TEST_F(BillOfSaleScreenTest, oneFirearmWithAFormattedPriceGivesItsNamedPdfAndWri
     EXPECT_EQ(output->fileName(), "Bill-of-Sale-Colt-Python-2026-03-05.pdf");
     EXPECT_EQ(output->noticeId(), "pdf_bill_of_sale");
     EXPECT_TRUE(output->warning()->startsWith("Contains personal details and serial numbers."));
-    const PdfReadBack back(output->bytes());
+    const PdfReadBack back(file_contents::of(output->file().path));
     EXPECT_TRUE(back.lineWith("Purchase price").contains("$1,250.50"));
     EXPECT_TRUE(back.text().contains("SN12345678"));
     EXPECT_TRUE(back.text().contains("FIREARM BILL OF SALE"));
@@ -138,7 +139,7 @@ TEST_F(BillOfSaleScreenTest, anAccessoryLinkedToAnotherPickIsListedUnderIt)
     output = awaitOutput();
     ASSERT_NE(output, nullptr) << snacks.message().toStdString();
     EXPECT_EQ(output->fileName(), "Bill-of-Sale-2-items-2026-03-05.pdf");
-    const QString text = PdfReadBack(output->bytes()).text().simplified();
+    const QString text = PdfReadBack(file_contents::of(output->file().path)).text().simplified();
     EXPECT_TRUE(text.contains("Scope (Acme), qty 2")) << text.toStdString();
 }
 

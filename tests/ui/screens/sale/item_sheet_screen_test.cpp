@@ -4,6 +4,7 @@
 #include "app/data/photo_repository.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/ui/widgets/progress_circle.h"
+#include "support/file_contents.h"
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
 #include "support/sample_pdf.h"
@@ -135,7 +136,7 @@ TEST_F(ItemSheetScreenTest, photoPicksStopAtFourAndAreStoredForTheNextSheet)
     EXPECT_EQ(output->fileName(), "Colt-Python-2026-03-05.pdf");
     EXPECT_FALSE(output->warning().has_value());
     EXPECT_EQ(output->noticeId(), "pdf_item_sheet");
-    const PdfReadBack back(output->bytes());
+    const PdfReadBack back(file_contents::of(output->file().path));
     EXPECT_TRUE(back.text().contains("****5678"));
     EXPECT_EQ(back.imageCount(), 2);
     navigator.pop();
@@ -164,7 +165,7 @@ TEST_F(ItemSheetScreenTest, storedPdfsAddTenPagesAtMostAndMissingFilesAreSkipped
     ASSERT_NE(output, nullptr) << snacks.message().toStdString();
     EXPECT_EQ(*output->warning(),
               "This sheet shows the full serial number. Only share it with people and services you trust.");
-    const PdfReadBack back(output->bytes());
+    const PdfReadBack back(file_contents::of(output->file().path));
     EXPECT_EQ(back.pageCount(), 11);
     EXPECT_TRUE(back.text(11).contains("MANUAL - Colt M1"));
     EXPECT_FALSE(back.text().contains("RECEIPT"));
@@ -185,7 +186,7 @@ TEST_F(ItemSheetScreenTest, storedPagesAreDrawnWhileTheEventLoopRuns)
     ui::PdfOutputScreen* output = awaitOutput();
     ASSERT_NE(output, nullptr) << snacks.message().toStdString();
     EXPECT_LT(watch.longestOwnMs(), kBlockedEventLoopMs);
-    EXPECT_EQ(PdfReadBack(output->bytes()).pageCount(), 2);
+    EXPECT_EQ(PdfReadBack(file_contents::of(output->file().path)).pageCount(), 2);
 }
 
 TEST_F(ItemSheetScreenTest, anUnreadableStoredPdfFailsTheSheetWithItsSentence)
@@ -222,7 +223,7 @@ TEST_F(ItemSheetScreenTest, severalItemsEachStartAPageUnderOneFileName)
     ASSERT_NE(output, nullptr) << snacks.message().toStdString();
     EXPECT_EQ(output->title(), "Item sheets");
     EXPECT_EQ(output->fileName(), "Item-sheets-3-items-2026-03-05.pdf");
-    const PdfReadBack back(output->bytes());
+    const PdfReadBack back(file_contents::of(output->file().path));
     EXPECT_EQ(back.pageCount(), 3);
     EXPECT_EQ(back.infoField("Title"), "Item records");
     EXPECT_TRUE(back.text(3).contains("Colt M1 (With item)"));

@@ -1,4 +1,4 @@
-#include "app/reports/estate/packet_workspace.h"
+#include "app/reports/work_folder.h"
 
 #include "app/platform/data_folder.h"
 #include "app/platform/private_files.h"
@@ -11,51 +11,52 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-namespace reports::estate {
+namespace reports {
 
 namespace {
 
 // The marker of a work folder while it lies beside the folder.
 QString markerBeside(const QString& folder)
 {
-    return folder + u'.' + kWorkspaceMarker;
+    return folder + u'.' + kWorkFolderMarker;
 }
 
-// The folder for the work folders, made private first.
-QString privateWorkspaceParent()
+// The folder for the kind's work folders, made private first.
+QString privateParent(const WorkFolderKind& kind)
 {
-    const QString parent = workspaceParent();
+    const QString parent = workFolderParent(kind);
     if (parent.isEmpty() || !platform::ensurePrivateFolder(parent))
-        throw FileSystemError("The folder for the estate packet's work could not be made");
+        throw FileSystemError("The folder for a job's work could not be made");
     return parent;
 }
 
-// Makes a new work folder in the parent, marked from before it exists, and gives its path.
-QString makeMarkedFolder(const QString& parent)
+// Makes a new work folder of the kind in its parent, marked from before it exists, and gives its path.
+QString makeMarkedFolder(const WorkFolderKind& kind)
 {
+    const QString parent = privateParent(kind);
     // Removed again by its object if the folder is not made; once moved in, there is nothing here.
-    QTemporaryFile beside(QDir(parent).filePath(kWorkspacePrefix + QStringLiteral("XXXXXX.") + kWorkspaceMarker));
+    QTemporaryFile beside(QDir(parent).filePath(kind.prefix + QStringLiteral("XXXXXX.") + kWorkFolderMarker));
     if (!beside.open() || beside.write("building") != 8 || !beside.flush())
-        throw FileSystemError("The work folder of the estate packet could not be marked");
+        throw FileSystemError("A job's work folder could not be marked");
     beside.close();
-    const QString folder = beside.fileName().chopped(kWorkspaceMarker.size() + 1);
+    const QString folder = beside.fileName().chopped(kWorkFolderMarker.size() + 1);
     if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw FileSystemError("The work folder of the estate packet could not be made");
-    if (!QFile::rename(beside.fileName(), QDir(folder).filePath(kWorkspaceMarker))) {
+        throw FileSystemError("A job's work folder could not be made");
+    if (!QFile::rename(beside.fileName(), QDir(folder).filePath(kWorkFolderMarker))) {
         QDir().rmdir(folder);
-        throw FileSystemError("The work folder of the estate packet could not be marked");
+        throw FileSystemError("A job's work folder could not be marked");
     }
     return folder;
 }
 
 // Removes everything in the work folder but its marker, then moves the marker out beside the
 // folder, removes the folder and, last, the marker.
-bool removeWorkspaceFolder(const QString& path)
+bool removeWorkFolder(const QString& path)
 {
     QDir folder(path);
     bool removed = true;
     for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        if (entry.fileName() == kWorkspaceMarker)
+        if (entry.fileName() == kWorkFolderMarker)
             continue;
         if (entry.isDir() && !entry.isSymLink())
             removed = QDir(entry.filePath()).removeRecursively() && removed;
@@ -64,7 +65,7 @@ bool removeWorkspaceFolder(const QString& path)
     }
     if (!removed)
         return false;
-    const QString inside = folder.filePath(kWorkspaceMarker);
+    const QString inside = folder.filePath(kWorkFolderMarker);
     const QString beside = markerBeside(path);
     // A marker already beside (from a removal cut short) keeps the folder marked on its own.
     if (QFileInfo::exists(inside)
@@ -75,63 +76,63 @@ bool removeWorkspaceFolder(const QString& path)
 
 } // namespace
 
-QString workspaceParent()
+QString workFolderParent(const WorkFolderKind& kind)
 {
     const QString data = platform::dataFolder();
-    return data.isEmpty() ? QString() : QDir(data).filePath(kWorkspaceParent);
+    return data.isEmpty() ? QString() : QDir(data).filePath(kind.parent);
 }
 
-PacketWorkspace::PacketWorkspace() : path_(makeMarkedFolder(privateWorkspaceParent()))
+WorkFolder::WorkFolder(const WorkFolderKind& kind) : path_(makeMarkedFolder(kind))
 {
-    inUse_ = std::make_unique<FileLock>(filePath(kWorkspaceLock));
+    inUse_ = std::make_unique<FileLock>(filePath(kWorkFolderLock));
     if (inUse_->take() != FileLock::Outcome::taken) {
         inUse_.reset();
-        removeWorkspaceFolder(path_);
-        throw FileSystemError("The work folder of the estate packet could not be locked");
+        removeWorkFolder(path_);
+        throw FileSystemError("A job's work folder could not be locked");
     }
 }
 
-PacketWorkspace::~PacketWorkspace()
+WorkFolder::~WorkFolder()
 {
     inUse_.reset();
-    (void)runOnWorker([path = path_] { return removeWorkspaceFolder(path); });
+    (void)runOnWorker([path = path_] { return removeWorkFolder(path); });
 }
 
-QString PacketWorkspace::filePath(const QString& name) const
+QString WorkFolder::filePath(const QString& name) const
 {
     return QDir(path_).filePath(name);
 }
 
-int removeLeftoverWorkspaces()
+int removeLeftoverWorkFolders(const WorkFolderKind& kind)
 {
-    const QString parent = workspaceParent();
+    const QString parent = workFolderParent(kind);
     if (parent.isEmpty())
         return 0;
     const QDir folders(parent);
     int removed = 0;
     for (const QFileInfo& folder :
-         folders.entryInfoList({kWorkspacePrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+         folders.entryInfoList({kind.prefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (folder.isSymLink())
             continue;
         const QString path = folder.filePath();
-        if (!QFileInfo(QDir(path).filePath(kWorkspaceMarker)).isFile() && !QFileInfo(markerBeside(path)).isFile())
+        if (!QFileInfo(QDir(path).filePath(kWorkFolderMarker)).isFile() && !QFileInfo(markerBeside(path)).isFile())
             continue;
         // A lock whose program has ended is free again; one a running program holds is left.
-        FileLock lock(QDir(path).filePath(kWorkspaceLock));
+        FileLock lock(QDir(path).filePath(kWorkFolderLock));
         if (lock.take() != FileLock::Outcome::taken)
             continue;
         lock.release();
-        if (removeWorkspaceFolder(path))
+        if (removeWorkFolder(path))
             ++removed;
     }
     // A marker beside no folder: a start cut short before its folder was made, or a removal after
     // its folder went.
-    const QString markers = kWorkspacePrefix + QStringLiteral("*.") + kWorkspaceMarker;
+    const QString markers = kind.prefix + QStringLiteral("*.") + kWorkFolderMarker;
     for (const QFileInfo& marker : folders.entryInfoList({markers}, QDir::Files | QDir::Hidden)) {
-        if (!marker.isSymLink() && !QFileInfo::exists(marker.filePath().chopped(kWorkspaceMarker.size() + 1)))
+        if (!marker.isSymLink() && !QFileInfo::exists(marker.filePath().chopped(kWorkFolderMarker.size() + 1)))
             QFile::remove(marker.filePath());
     }
     return removed;
 }
 
-} // namespace reports::estate
+} // namespace reports

@@ -1,0 +1,54 @@
+#include "app/reports/report_file.h"
+
+#include "app/util/file_system_error.h"
+#include "app/util/freed_memory.h"
+#include "app/util/run_on_worker.h"
+
+#include <QCoroFuture>
+#include <QFile>
+
+namespace reports {
+
+PdfFile newReportFile()
+{
+    auto folder = std::make_shared<const WorkFolder>(kReportWork);
+    return PdfFile{folder->filePath(QStringLiteral("report.pdf")), folder};
+}
+
+QCoro::Task<PdfFile> reportFileOf(QByteArray bytes)
+{
+    QFuture<PdfFile> writing = runOnWorker([bytes] {
+        PdfFile file = newReportFile();
+        QFile out(file.path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            throw FileSystemError("A report's PDF could not be written");
+        return file;
+    });
+    co_return co_await writing;
+}
+
+QCoro::Task<PdfFile> writeReportFile(std::function<std::shared_ptr<const layout::Document>()> make,
+                                     std::shared_ptr<const layout::PdfFonts> fonts, ReportJob job,
+                                     std::optional<PdfFile> into)
+{
+    QFuture<PdfFile> writing = runOnWorker([make = std::move(make), fonts, job, into = std::move(into)]() mutable {
+        // Whatever way the job ends, what it held is freed here and the memory given back.
+        const ReturnFreedMemory returned;
+        PdfFile file = into ? std::move(*into) : newReportFile();
+        into.reset();
+        {
+            std::shared_ptr<const layout::Document> document = make();
+            make = nullptr;
+            layout::writePdfFile(*document, *fonts, file.path, job.writing());
+        }
+        return file;
+    });
+    co_return co_await writing;
+}
+
+int removeLeftoverReportFolders()
+{
+    return removeLeftoverWorkFolders(kReportWork);
+}
+
+} // namespace reports

@@ -1,0 +1,329 @@
+#include "bench/report_job_bench.h"
+
+#include "app/app_view.h"
+#include "app/main.h"
+#include "app/reports/estate/estate_report.h"
+#include "app/reports/report_file.h"
+#include "app/services/estate_gathering.h"
+#include "app/ui/screens/reports/ad_ledger_screen.h"
+#include "app/ui/screens/reports/collection_report_screen.h"
+#include "app/ui/screens/reports/pdf_output_screen.h"
+#include "app/ui/shell/oxvale_app.h"
+#include "bench/file_key_store.h"
+#include "bench/process_memory.h"
+#include "bench/repeated.h"
+#include "bench/sweep_bench.h"
+#include "bench/sweep_driver.h"
+#include "bench/sweep_steps.h"
+#include "tests/support/ui_gap_watch.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QMainWindow>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace bench::sweep;
+
+constexpr int kRuns = 3;
+// How long after the preview shows the UI thread is still watched: its pages are drawn then.
+constexpr int kPreviewWatchMs = 2'000;
+// How long the program is left alone before and after a report for its memory to settle.
+constexpr int kSettleMs = 3'000;
+// The name of the progress dialog of the report jobs, whose Cancel the cancelled runs press.
+const QString kCancel = QStringLiteral("report-progress-cancel");
+
+// One report as the bench drives it: the page that offers it, opened ready, and its button.
+struct Report {
+    QString name;
+    std::function<QWidget*(Window&)> open;
+    QString create;
+    std::function<bool(QWidget*)> busy;
+};
+
+std::vector<Report> benchReports()
+{
+    return {
+        {QStringLiteral("collection report"),
+         [](Window& w) { return w.openAdminEntry(QStringLiteral("admin-collection-report"), QStringLiteral("collection-report-screen")); },
+         QStringLiteral("create-collection-report"),
+         [](QWidget* page) { return static_cast<ui::CollectionReportScreen*>(page)->isBusy(); }},
+        {QStringLiteral("A&D ledger PDF"),
+         [](Window& w) {
+             QWidget* page = w.openAdminEntry(QStringLiteral("admin-a-and-d-ledger"), QStringLiteral("ad-ledger-screen"));
+             waitShown(page, QStringLiteral("ad-ledger-list"));
+             runFor(kSettleMs);
+             return page;
+         },
+         QStringLiteral("ad-create-pdf"), [](QWidget* page) { return static_cast<ui::AdLedgerScreen*>(page)->isBusy(); }},
+    };
+}
+
+ui::PdfOutputScreen* shownPreview(const Window& window)
+{
+    auto* output = qobject_cast<ui::PdfOutputScreen*>(window.top());
+    if (!output || !output->document() || output->document()->status() != QPdfDocument::Status::Ready ||
+        output->document()->pageCount() == 0)
+        return nullptr;
+    return output;
+}
+
+// What one run of a report measured, and its line for the parent.
+struct RunFigures {
+    double seconds;
+    double ownMs;
+    double gapMs;
+    double idle;
+    double peak;
+    double after;
+    double cancelMs;
+    int pages;
+};
+
+QString figuresLine(const RunFigures& run)
+{
+    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8")
+        .arg(run.seconds, 0, 'f', 2)
+        .arg(run.ownMs, 0, 'f', 1)
+        .arg(run.gapMs, 0, 'f', 1)
+        .arg(run.idle, 0, 'f', 0)
+        .arg(run.peak - run.idle, 0, 'f', 0)
+        .arg(run.after - run.idle, 0, 'f', 0)
+        .arg(run.cancelMs, 0, 'f', 0)
+        .arg(run.pages);
+}
+
+// The start of a measured run: the program left alone to settle, its memory then, its peak
+// counted anew from there, the UI thread watched and the clock started.
+struct MeasuredRun {
+    MeasuredRun()
+    {
+        runFor(kSettleMs);
+        idle = bench::residentMegabytes();
+        bench::resetPeakMemory();
+        watch.emplace();
+        clock.start();
+    }
+    double idle = 0;
+    std::optional<UiGapWatch> watch;
+    QElapsedTimer clock;
+};
+
+// One run of the report: made and previewed, then left; the figures of its line.
+QString measure(Window& window, const Report& report)
+{
+    QWidget* page = report.open(window);
+    MeasuredRun run;
+    click(page, report.create);
+    waitUntil(QStringLiteral("the preview"), [&] { return shownPreview(window) != nullptr; });
+    const double seconds = double(run.clock.nsecsElapsed()) / 1e9;
+    const int pages = shownPreview(window)->document()->pageCount();
+    runFor(kPreviewWatchMs);
+    const double ownMs = run.watch->longestOwnMs();
+    const double gapMs = run.watch->longestMs();
+    run.watch.reset();
+    window.back();
+    waitUntil(QStringLiteral("the report page free again"), [&] { return !report.busy(page); });
+    runFor(kSettleMs);
+    const double peak = bench::peakMegabytes();
+    const double after = bench::residentMegabytes();
+
+    // The same again, cancelled at a third of the time it took.
+    double cancelMs = -1;
+    click(page, report.create);
+    runFor(int(seconds * 1000 / 3));
+    if (QWidget* cancel = findShown(window.root, kCancel)) {
+        QElapsedTimer answer;
+        answer.start();
+        tap(cancel);
+        waitUntil(QStringLiteral("the cancelled report"), [&] { return !report.busy(page); });
+        cancelMs = double(answer.nsecsElapsed()) / 1e6;
+    } else {
+        waitUntil(QStringLiteral("the preview"), [&] { return shownPreview(window) != nullptr; });
+        window.back();
+        waitUntil(QStringLiteral("the report page free again"), [&] { return !report.busy(page); });
+    }
+    return figuresLine({seconds, ownMs, gapMs, run.idle, peak, after, cancelMs, pages});
+}
+
+// The estate report alone (the packet's step that lays out every item), as the packet makes it:
+// the items gathered, then written to a report file. Completes by setting done.
+QCoro::Task<> writeEstate(AppState* state, CancelToken cancel, std::shared_ptr<std::optional<int>> done)
+{
+    try {
+        QCoro::Task<models::GatheredEstate> gathering =
+            services::gatherEstate(state->db(), *state->photos(), *state->documents());
+        models::GatheredEstate estate = co_await std::move(gathering);
+        QCoro::Task<std::shared_ptr<const reports::layout::PdfFonts>> loading = reports::layout::PdfFonts::load();
+        const std::shared_ptr<const reports::layout::PdfFonts> fonts = co_await std::move(loading);
+        const reports::PdfFile file = reports::newReportFile();
+        reports::estate::EstateReportInput input{state->clock()(), false, {}, std::move(estate.items), std::move(estate.trusts)};
+        QCoro::Task<reports::layout::PdfPages> writing =
+            reports::estate::writeEstateReport(fonts, std::move(input), file.path, {cancel, {}, {}});
+        const reports::layout::PdfPages pages = co_await std::move(writing);
+        *done = pages.pageCount;
+    } catch (const Cancelled&) {
+        *done = 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "The estate report failed: %s\n", error.what());
+        *done = -1;
+    }
+}
+
+QString measureEstate(Window& window)
+{
+    AppState* state = &window.view->state();
+    MeasuredRun run;
+    auto done = std::make_shared<std::optional<int>>();
+    QCoro::Task<> writing = writeEstate(state, CancelToken(), done);
+    waitUntil(QStringLiteral("the estate report"), [&] { return done->has_value(); });
+    const double seconds = double(run.clock.nsecsElapsed()) / 1e9;
+    const int pages = **done;
+    const double ownMs = run.watch->longestOwnMs();
+    const double gapMs = run.watch->longestMs();
+    run.watch.reset();
+    runFor(kSettleMs);
+    const double peak = bench::peakMegabytes();
+    const double after = bench::residentMegabytes();
+
+    // The same again, cancelled at a third of the time it took.
+    const CancelToken cancel;
+    auto cancelled = std::make_shared<std::optional<int>>();
+    QCoro::Task<> again = writeEstate(state, cancel, cancelled);
+    runFor(int(seconds * 1000 / 3));
+    QElapsedTimer answer;
+    answer.start();
+    cancel.request();
+    waitUntil(QStringLiteral("the cancelled estate report"), [&] { return cancelled->has_value(); });
+    const double cancelMs = **cancelled == 0 ? double(answer.nsecsElapsed()) / 1e6 : -1;
+    return figuresLine({seconds, ownMs, gapMs, run.idle, peak, after, cancelMs, pages});
+}
+
+int runReport(int items, const QString& folder, std::size_t which)
+{
+    AppState::Options options;
+    options.store = std::make_shared<bench::FileKeyStore>(folder);
+    QMainWindow shown;
+    shown.resize(1280, 800);
+    auto view = AppView::create(shown.size(), {}, options);
+    if (!view)
+        return 1;
+    shown.setCentralWidget(view->widget());
+    shown.show();
+    Window window;
+    window.view = view.get();
+    window.root = view->root();
+    window.pin = QStringLiteral("2468");
+    window.items = items;
+    waitUntil(QStringLiteral("the lock screen"), [&] { return window.root->screen() == ui::OxvaleApp::Screen::locked; });
+    sweepSteps().front().run(window);
+    runFor(kSettleMs);
+    if (which == benchReports().size()) {
+        std::printf("@\t%s\t%s\n", "estate report (the packet's step)", qPrintable(measureEstate(window)));
+    } else {
+        const Report report = benchReports().at(which);
+        std::printf("@\t%s\t%s\n", qPrintable(report.name), qPrintable(measure(window, report)));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+QString runChild(const char* program, const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromLocal8Bit(program), arguments);
+    if (!child.waitForFinished(3600 * 1000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error("a child of the report bench failed");
+    return QString::fromUtf8(child.readAllStandardOutput());
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QStringLiteral("unknown");
+}
+
+} // namespace
+
+int reportJobsChild(int argc, char** argv)
+{
+    if (argc < 5)
+        return 2;
+    const int items = std::atoi(argv[2]);
+    const QString folder = QString::fromLocal8Bit(argv[3]);
+    const std::size_t which = std::size_t(std::atoi(argv[4]));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_DATA_HOME", folder.toUtf8());
+    const auto application = startApplicationModule(argc, argv);
+    try {
+        return runReport(items, folder, which);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "The report bench stopped: %s\n", error.what());
+        return 1;
+    }
+}
+
+void reportJobsBench(const char* program, int items)
+{
+    const QLocale english(QLocale::English);
+    std::printf("Long reports in the window at %s items, made until the preview shows (load average %s at the start)\n",
+                qPrintable(english.toString(items)), qPrintable(loadAverage()));
+    std::fflush(stdout);
+    // Per report, the figures of each run, by column.
+    std::map<QString, std::vector<std::vector<double>>> figures;
+    QStringList order;
+    try {
+        QTemporaryDir folder;
+        const QStringList common{QString::number(items), folder.path()};
+        runChild(program, QStringList{QString::fromLatin1(sweepChildArgument), QStringLiteral("make")} + common);
+        // The reports take turns, each run in a process of its own.
+        // The last of each turn is the estate report, made as the packet makes it.
+        const int turn = int(benchReports().size()) + 1;
+        for (int run = 0; run < kRuns * turn; ++run) {
+            const QString which = QString::number(run % turn);
+            const QString output =
+                runChild(program, QStringList{QString::fromLatin1(reportJobsChildArgument)} + common + QStringList{which});
+            for (const QString& line : output.split(u'\n')) {
+                const QStringList words = line.split(u'\t');
+                if (words.size() < 10 || words[0] != QLatin1String("@"))
+                    continue;
+                if (!order.contains(words[1]))
+                    order << words[1];
+                std::vector<std::vector<double>>& columns = figures[words[1]];
+                columns.resize(8);
+                for (int i = 0; i < 8; ++i)
+                    columns[size_t(i)].push_back(words[i + 2].toDouble());
+            }
+        }
+    } catch (const std::exception& error) {
+        std::printf("  %s\n", error.what());
+        return;
+    }
+    std::printf("  Medians of %d runs, each in a fresh process (goals: UI gap <= 50 ms, peak <= 300 MB over idle, "
+                "after <= 50 MB over idle, Cancel <= 500 ms). Load average %s at the end.\n",
+                kRuns, qPrintable(loadAverage()));
+    for (const QString& name : order) {
+        const std::vector<std::vector<double>>& columns = figures[name];
+        const auto median = [&](int i) { return bench::spreadOf(columns[size_t(i)]); };
+        const bench::Spread cancel = median(6);
+        std::printf("  %s, %.0f pages: took %s; UI thread's longest own gap %s (with waits %s); idle %.0f MB; "
+                    "peak over idle %s; after, over idle %s; Cancel answered %s\n",
+                    qPrintable(name), median(7).median, qPrintable(bench::describe(median(0), "s", 1)),
+                    qPrintable(bench::describe(median(1), "ms", 0)), qPrintable(bench::describe(median(2), "ms", 0)),
+                    median(3).median, qPrintable(bench::describe(median(4), "MB", 0)),
+                    qPrintable(bench::describe(median(5), "MB", 0)),
+                    cancel.median < 0 ? "never (no Cancel)" : qPrintable(bench::describe(cancel, "ms", 0)));
+    }
+    std::fflush(stdout);
+}
