@@ -1027,7 +1027,7 @@ std::vector<Step> sweepSteps()
                          waitShown(w.root, QStringLiteral("backup-password-dialog"));
                          click(w.root, QStringLiteral("backup-password-cancel"));
                      }});
-    steps.push_back({"backup", "open the collection's backup: file, password, choices shown", openBackup, 3'000});
+    steps.push_back({"backup", "open a backup: file, password, choices shown", openBackup, 3'000});
     steps.back().limitMs = kLongJobLimitMs;
     steps.push_back({"backup", "close the backup's choices", [](Window& w) { w.back(); }});
 
