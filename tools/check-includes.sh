@@ -37,12 +37,17 @@ done
 # The moc output of the host and of the import library, which the application's unit does not name.
 command+=(-I"$build/host/quelbrook_host_autogen/include" -I"$build/app/app_import_autogen/include" -fsyntax-only)
 
-# Sources the tree compiles alone (those with options of their own) were checked by its build.
+# Sources the tree compiles alone were checked by its build: those with options of their own, and
+# the first source of each group, which its group's unit includes before anything else.
 alone="$(mktemp)"
 failed="$(mktemp)"
 trap 'rm -f "$alone" "$failed"' EXIT
-(cd "$build" && ninja -t targets all) \
-  | sed -nE 's#^(app|host)/CMakeFiles/[^/]+\.dir/(.*\.cpp)\.o:.*#\1/\2#p' | LC_ALL=C sort -u > "$alone"
+{
+  (cd "$build" && ninja -t targets all) | sed -nE 's#^(app|host)/CMakeFiles/[^/]+\.dir/(.*\.cpp)\.o:.*#\1/\2#p'
+  find "$build/app" "$build/host" -path '*/Unity/unity_*.cxx' -print0 \
+    | xargs -0 -r awk -v root="$root/" '
+        /^#/ { if ($1 == "#include") { path = substr($2, 2, length($2) - 2); if (index(path, root) == 1) print substr(path, length(root) + 1) } nextfile }'
+} | LC_ALL=C sort -u > "$alone"
 
 cd "$root"
 find app host -name '*.cpp' ! -name '*_win.cpp' | LC_ALL=C sort | LC_ALL=C comm -23 - "$alone" | tr '\n' '\0' \
