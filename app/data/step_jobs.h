@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <limits>
+#include <vector>
 
 namespace data {
 
@@ -14,6 +16,14 @@ struct StepJobs {
     std::chrono::milliseconds time{2000};
     // ...or has taken this many.
     int steps = std::numeric_limits<int>::max();
+};
+
+// What a run of steps did: the results of the steps done, in order, and the failure that ended
+// it early, if one did (the steps after it did not run).
+template <class T>
+struct StepsDone {
+    std::vector<T> done;
+    std::exception_ptr failure;
 };
 
 } // namespace data

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -26,36 +27,52 @@ using TransactionStep = std::function<T(Connection&, int index)>;
 // its own, as jobs of the worker cut as `jobs` says (one step at least per job). Before each step
 // the cancel token is read: once it is requested no further step starts, and the run ends without
 // a failure. After each step, progress gets the steps done of count. Gives the results of the
-// steps done, in order: all of them, or those before the cancel. A step that throws rolls back
-// its own transaction and ends the run with its failure; the steps before it stay written. Ends
-// in StateError when the worker is gone between two jobs.
+// steps done: all of them, or those before the cancel or the failure. A step that throws rolls
+// back its own transaction and ends the run with its failure; the steps before it stay written.
+// The worker gone between two jobs ends it with StateError, a job the worker refuses with its
+// failure.
 template <class T>
-QCoro::Task<std::vector<T>> eachInOwnTransaction(QPointer<DatabaseWorker> worker, int count, TransactionStep<T> step,
-                                                 ProgressRelay progress, CancelToken cancel, StepJobs jobs = {})
+QCoro::Task<StepsDone<T>> eachInOwnTransaction(QPointer<DatabaseWorker> worker, int count, TransactionStep<T> step,
+                                               ProgressRelay progress, CancelToken cancel, StepJobs jobs = {})
 {
-    std::vector<T> done;
-    done.reserve(size_t(std::max(count, 0)));
-    while (int(done.size()) < count && !cancel.isRequested()) {
-        if (!worker)
-            throw StateError("The collection is closed.");
-        const int from = int(done.size());
-        QFuture<std::vector<T>> running = worker->run([from, count, step, progress, cancel, jobs](Connection& connection) {
-            std::vector<T> results;
+    StepsDone<T> run;
+    run.done.reserve(size_t(std::max(count, 0)));
+    while (int(run.done.size()) < count && !cancel.isRequested() && !run.failure) {
+        if (!worker) {
+            run.failure = std::make_exception_ptr(StateError("The collection is closed."));
+            break;
+        }
+        const int from = int(run.done.size());
+        QFuture<StepsDone<T>> running = worker->run([from, count, step, progress, cancel, jobs](Connection& connection) {
+            StepsDone<T> job;
             QElapsedTimer clock;
             clock.start();
             for (int index = from; index < count && !cancel.isRequested(); ++index) {
-                if (!results.empty() &&
-                    (int(results.size()) >= jobs.steps || clock.elapsed() >= qint64(jobs.time.count())))
+                if (!job.done.empty() &&
+                    (int(job.done.size()) >= jobs.steps || clock.elapsed() >= qint64(jobs.time.count())))
                     break;
-                results.push_back(inTransaction(connection, [&] { return step(connection, index); }));
+                try {
+                    job.done.push_back(inTransaction(connection, [&] { return step(connection, index); }));
+                } catch (...) {
+                    job.failure = std::current_exception();
+                    break;
+                }
                 progress(JobProgress{index + 1, count});
             }
-            return results;
+            return job;
         });
-        std::vector<T> job = co_await running;
-        done.insert(done.end(), std::make_move_iterator(job.begin()), std::make_move_iterator(job.end()));
+        StepsDone<T> job;
+        try {
+            job = co_await running;
+        } catch (...) {
+            // The job did not run (the worker closed): nothing of it was written.
+            job.failure = std::current_exception();
+        }
+        run.done.insert(run.done.end(), std::make_move_iterator(job.done.begin()),
+                        std::make_move_iterator(job.done.end()));
+        run.failure = job.failure;
     }
-    co_return done;
+    co_return run;
 }
 
 } // namespace data

@@ -12,6 +12,9 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
 
 namespace services {
 
@@ -109,20 +112,19 @@ QCoro::Task<MarkCleanedResult> CleaningService::markCleaned(const models::TableI
     co_return co_await marking;
 }
 
-QCoro::Task<std::vector<MarkCleanedResult>> CleaningService::markCleanedEach(const models::TableItemKind& kind,
-                                                                             QStringList ids, ProgressRelay progress,
-                                                                             CancelToken cancel, data::StepJobs jobs) const
+QCoro::Task<data::StepsDone<MarkCleanedResult>>
+CleaningService::markCleanedEach(const models::TableItemKind& kind, QStringList ids, ProgressRelay progress,
+                                 CancelToken cancel, data::StepJobs jobs) const
 {
     checkTracksCleaning(kind);
-    const qint64 cleanedAt = localNoonMilliseconds(clock_());
     const data::SyncRepository items = kind.repo(*database_, clock_);
     const data::SyncRepository logs = logsOf(*database_, clock_);
     const models::TableItemKind* kindPointer = &kind;
-    data::TransactionStep<MarkCleanedResult> step = [items, logs, kindPointer, ids, cleanedAt](Connection& connection,
-                                                                                               int index) {
-        return markCleanedOn(connection, items, logs, kindPointer, ids.at(index), cleanedAt);
+    data::TransactionStep<MarkCleanedResult> step = [items, logs, kindPointer, ids,
+                                                     clock = clock_](Connection& connection, int index) {
+        return markCleanedOn(connection, items, logs, kindPointer, ids.at(index), localNoonMilliseconds(clock()));
     };
-    QCoro::Task<std::vector<MarkCleanedResult>> marking = data::eachInOwnTransaction(
+    QCoro::Task<data::StepsDone<MarkCleanedResult>> marking = data::eachInOwnTransaction(
         QPointer<data::DatabaseWorker>(&database_->worker()), int(ids.size()), std::move(step), std::move(progress),
         std::move(cancel), jobs);
     co_return co_await std::move(marking);
@@ -138,8 +140,8 @@ QCoro::Task<> CleaningService::undo(MarkCleanedResult result) const
     co_await undoing;
 }
 
-QCoro::Task<int> CleaningService::undoEach(std::vector<MarkCleanedResult> results, ProgressRelay progress,
-                                           CancelToken cancel, data::StepJobs jobs) const
+QCoro::Task<MarksLeft> CleaningService::undoEach(std::vector<MarkCleanedResult> results, ProgressRelay progress,
+                                                 CancelToken cancel, data::StepJobs jobs) const
 {
     // The repositories of each kind the results name, made once.
     std::vector<std::pair<data::SyncRepository, const models::TableItemKind*>> kinds;
@@ -149,17 +151,23 @@ QCoro::Task<int> CleaningService::undoEach(std::vector<MarkCleanedResult> result
     }
     const data::SyncRepository logs = logsOf(*database_, clock_);
     const int count = int(results.size());
-    data::TransactionStep<bool> step = [kinds, logs, results = std::move(results)](Connection& connection, int index) {
-        const MarkCleanedResult& result = results.at(size_t(index));
+    // Shared with the steps, not copied into them: what they leave is handed back from it.
+    const auto shared = std::make_shared<std::vector<MarkCleanedResult>>(std::move(results));
+    data::TransactionStep<bool> step = [kinds, logs, shared](Connection& connection, int index) {
+        const MarkCleanedResult& result = shared->at(size_t(index));
         const auto items = std::find_if(kinds.begin(), kinds.end(), [&](const auto& known) { return known.second == result.kind; });
         undoOn(connection, items->first, logs, result);
         return true;
     };
-    QCoro::Task<std::vector<bool>> undoing = data::eachInOwnTransaction(
+    QCoro::Task<data::StepsDone<bool>> undoing = data::eachInOwnTransaction(
         QPointer<data::DatabaseWorker>(&database_->worker()), count, std::move(step), std::move(progress),
         std::move(cancel), jobs);
-    const std::vector<bool> undone = co_await std::move(undoing);
-    co_return int(undone.size());
+    const data::StepsDone<bool> undone = co_await std::move(undoing);
+    // No step runs any more: the rest may be taken out.
+    MarksLeft left{{}, undone.failure};
+    left.marks.assign(std::make_move_iterator(shared->begin() + std::ptrdiff_t(undone.done.size())),
+                      std::make_move_iterator(shared->end()));
+    co_return left;
 }
 
 std::unique_ptr<data::LiveQuery<std::vector<data::CleaningLog>>>

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,6 +30,13 @@ struct MarkCleanedResult {
     data::Value previousLastCleaned;
     // The cleaning log entry written.
     QString logId;
+};
+
+// The marks cleaned that a bulk undo did not take back, in order, and the failure that stopped it,
+// if one did (else a cancel did, or none are left).
+struct MarksLeft {
+    std::vector<MarkCleanedResult> marks;
+    std::exception_ptr failure;
 };
 
 // The cleaning status of the items that track cleaning, marking an item cleaned with its undo,
@@ -52,23 +60,24 @@ public:
     // deleted item.
     QCoro::Task<MarkCleanedResult> markCleaned(const models::TableItemKind& kind, QString itemId) const;
     // Marks each item cleaned as markCleaned does, in the order given, one after another, each in
-    // a transaction of its own, as jobs of the database worker cut as `jobs` says: the lists on
-    // screen read the tables again once per job, not once per item. Reports the items done of all
-    // after each; once cancel is requested no further item starts. Gives the results of the items
-    // marked: all of them, or those before the cancel. A failure (ArgumentError before anything
-    // is written, StateError "Item not found" for a missing or deleted item) ends it; the items
-    // marked before it stay marked.
-    QCoro::Task<std::vector<MarkCleanedResult>> markCleanedEach(const models::TableItemKind& kind, QStringList ids,
-                                                                ProgressRelay progress, CancelToken cancel,
-                                                                data::StepJobs jobs = {}) const;
+    // a transaction of its own with the day read when it is marked (a run across midnight gives
+    // the later items the new day), as jobs of the database worker cut as `jobs` says: the lists
+    // on screen read the tables again once per job, not once per item. Reports the items done of
+    // all after each; once cancel is requested no further item starts. Gives the results of the
+    // items marked, all of them or those before the cancel or the failure, and the failure (a
+    // StateError "Item not found" for a missing or deleted item, a database error): the items
+    // marked before it stay marked. Throws ArgumentError before anything is written.
+    QCoro::Task<data::StepsDone<MarkCleanedResult>> markCleanedEach(const models::TableItemKind& kind, QStringList ids,
+                                                                    ProgressRelay progress, CancelToken cancel,
+                                                                    data::StepJobs jobs = {}) const;
     // Takes a markCleaned back: the item's last-cleaned date as it was (when the item is still
     // stored and not deleted) and the log entry soft-deleted, in one transaction.
     QCoro::Task<> undo(MarkCleanedResult result) const;
     // Takes each markCleaned back as undo does, in the order given, each in a transaction of its
-    // own, in jobs as markCleanedEach. Gives how many were taken back: all, or those before the
-    // cancel (the later ones stay marked).
-    QCoro::Task<int> undoEach(std::vector<MarkCleanedResult> results, ProgressRelay progress, CancelToken cancel,
-                              data::StepJobs jobs = {}) const;
+    // own, in jobs as markCleanedEach. Gives the results it did not take back, those from the
+    // cancel or the failure on (they stay marked), and the failure.
+    QCoro::Task<MarksLeft> undoEach(std::vector<MarkCleanedResult> results, ProgressRelay progress, CancelToken cancel,
+                                    data::StepJobs jobs = {}) const;
     // The item's cleaning log entries that are not deleted, newest cleaning first.
     std::unique_ptr<data::LiveQuery<std::vector<data::CleaningLog>>> watchHistory(QString kindId, QString itemId,
                                                                                   QObject* parent = nullptr) const;

@@ -65,6 +65,18 @@ data::RecordList rowsOn(data::Connection& connection, const data::SyncRepository
     return found;
 }
 
+// Saves the map onto its record and gives the record's id and the values that the fields of the
+// map held before: what an undo of the change puts back.
+data::Record saveKeepingBefore(data::Connection& connection, const data::SyncRepository& repo, const data::Record& row,
+                               const data::Record& map)
+{
+    data::Record before;
+    for (const QString& key : map.keys())
+        before.set(key, row.value(key));
+    repo.saveOn(connection, map);
+    return before;
+}
+
 // The live photos and documents of the records among ids that are still deleted or no longer
 // exist: what finishing a delete removes.
 struct Leftovers {
@@ -125,9 +137,9 @@ QCoro::Task<UndoSnapshot> ItemActions::changeRows(const models::TableItemKind& k
     // thousands of records would hold up the UI thread.
     QFuture<std::shared_ptr<data::RecordList>> future = database_->run(
         [repo = repoOf(kind), ids = std::move(ids), change = std::move(change)](data::Connection& connection) {
-            auto before = std::make_shared<data::RecordList>(rowsOn(connection, repo, ids));
-            data::inTransaction(connection, [&] { change(connection, repo, *before); });
-            return before;
+            const data::RecordList rows = rowsOn(connection, repo, ids);
+            return std::make_shared<data::RecordList>(
+                data::inTransaction(connection, [&] { return change(connection, repo, rows); }));
         });
     const std::shared_ptr<data::RecordList> before = co_await future;
     co_return UndoSnapshot{&kind, std::move(*before)};
@@ -155,6 +167,8 @@ QCoro::Task<UndoSnapshot> ItemActions::archive(const models::TableItemKind& kind
     RowsChange change = [reason, notes, hasNotes, archivedAt, disposedDate](data::Connection& connection,
                                                                              const data::SyncRepository& repo,
                                                                              const data::RecordList& rows) {
+        data::RecordList before;
+        before.reserve(rows.size());
         for (const data::Record& row : rows) {
             data::Record map{{keys::id, row.value(keys::id)}, {"archived", true}, {"archivedAt", archivedAt}};
             if (reason)
@@ -163,8 +177,9 @@ QCoro::Task<UndoSnapshot> ItemActions::archive(const models::TableItemKind& kind
                 map.set(QStringLiteral("dispositionNotes"), *notes);
             if (row.value(QStringLiteral("disposedDate")).isNull())
                 map.set(QStringLiteral("disposedDate"), disposedDate);
-            repo.saveOn(connection, map);
+            before.push_back(saveKeepingBefore(connection, repo, row, map));
         }
+        return before;
     };
     QCoro::Task<UndoSnapshot> changing = changeRows(kind, std::move(ids), std::move(change));
     co_return co_await std::move(changing);
@@ -173,8 +188,13 @@ QCoro::Task<UndoSnapshot> ItemActions::archive(const models::TableItemKind& kind
 QCoro::Task<UndoSnapshot> ItemActions::softDeleteMany(const models::TableItemKind& kind, QStringList ids)
 {
     RowsChange change = [](data::Connection& connection, const data::SyncRepository& repo, const data::RecordList& rows) {
-        for (const data::Record& row : rows)
+        data::RecordList before;
+        before.reserve(rows.size());
+        for (const data::Record& row : rows) {
             repo.softDeleteOn(connection, row.value(keys::id).toString());
+            before.push_back(data::Record{{keys::id, row.value(keys::id)}, {keys::deleted, row.value(keys::deleted)}});
+        }
+        return before;
     };
     QCoro::Task<UndoSnapshot> changing = changeRows(kind, std::move(ids), std::move(change));
     co_return co_await std::move(changing);
@@ -189,8 +209,13 @@ QCoro::Task<UndoSnapshot> ItemActions::setType(const models::TableItemKind& kind
     const data::Value value = trimmed.isEmpty() ? data::Value() : data::Value(trimmed);
     RowsChange change = [key = field->key, value](data::Connection& connection, const data::SyncRepository& repo,
                                                   const data::RecordList& rows) {
-        for (const data::Record& row : rows)
-            repo.saveOn(connection, data::Record{{keys::id, row.value(keys::id)}, {key, value}});
+        data::RecordList before;
+        before.reserve(rows.size());
+        for (const data::Record& row : rows) {
+            const data::Record map{{keys::id, row.value(keys::id)}, {key, value}};
+            before.push_back(saveKeepingBefore(connection, repo, row, map));
+        }
+        return before;
     };
     QCoro::Task<UndoSnapshot> changing = changeRows(kind, std::move(ids), std::move(change));
     co_return co_await std::move(changing);

@@ -18,7 +18,9 @@
 namespace services {
 
 // The records of one kind as they were before an action, in the order of the ids given to it
-// (ids without a record left out). Handed back to undo or undoDelete.
+// (ids without a record left out). Handed back to undo or undoDelete. The actions keep of each
+// record its id and the fields they changed, so that an undo puts back only those and leaves an
+// edit of another field made meanwhile; a snapshot built from whole rows puts back every field.
 struct UndoSnapshot {
     const models::TableItemKind* kind = nullptr;
     data::RecordList rows;
@@ -50,7 +52,7 @@ public:
     QCoro::Task<> setReason(const models::TableItemKind& kind, QStringList ids, QString reason);
     // Takes the records out of the archive; the disposition fields stay.
     QCoro::Task<> restore(const models::TableItemKind& kind, QStringList ids);
-    // Saves every snapshot row back whole.
+    // Saves every snapshot row back: the fields it holds get their values from before.
     QCoro::Task<> undo(UndoSnapshot snapshot);
     // Clears the deleted flag of every snapshot record; later edits stay.
     QCoro::Task<> undoDelete(UndoSnapshot snapshot);
@@ -65,15 +67,16 @@ private:
     static QCoro::Task<> finalizeDeleteWith(ItemActions self, UndoSnapshot snapshot);
     static QCoro::Task<> purgeDeletedAttachmentsWith(ItemActions self);
 
-    // Writes the change of the snapshot rows, on the worker, in one transaction.
+    // Writes the change of the rows read, on the worker, in one transaction; gives the snapshot
+    // rows of what it changed.
     using RowsChange =
-        std::function<void(data::Connection&, const data::SyncRepository&, const data::RecordList& rows)>;
+        std::function<data::RecordList(data::Connection&, const data::SyncRepository&, const data::RecordList& rows)>;
 
     data::SyncRepository repoOf(const models::TableItemKind& kind) const;
-    // Reads the snapshot rows of the ids (the shared first step of archive, softDeleteMany and
-    // setType, before any write and outside the transaction), then writes change in one
-    // transaction; one job of the worker, so the thousands of rows of a large selection are
-    // read, written and handed back without work on the UI thread.
+    // Reads the rows of the ids (the shared first step of archive, softDeleteMany and setType,
+    // before any write and outside the transaction), then writes change in one transaction; one
+    // job of the worker, so the thousands of rows of a large selection are read, written and
+    // handed back without work on the UI thread.
     QCoro::Task<UndoSnapshot> changeRows(const models::TableItemKind& kind, QStringList ids, RowsChange change) const;
     // Saves each map in order, in one transaction.
     QCoro::Task<> saveAll(const models::TableItemKind& kind, data::RecordList maps) const;

@@ -4,10 +4,15 @@
 #include "app/models/item_kind.h"
 #include "app/util/errors.h"
 #include "support/collection_fixture.h"
+#include "support/time_zone_guard.h"
 #include "support/wait_for.h"
 
 #include <QCoroSignal>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <exception>
+#include <memory>
 
 using data::Record;
 using data::Value;
@@ -305,8 +310,10 @@ TEST_F(CleaningServiceTest, markCleanedEach_marksEveryItemAndAnnouncesItsWritesO
         QObject::connect(&fixture.db.worker(), &data::DatabaseWorker::tablesUpdated, &listening,
                          [&announced](const QSet<QString>& tables) { announced += tables.contains(QStringLiteral("firearms")); });
         Reports reports;
-        const std::vector<MarkCleanedResult> marked =
+        const data::StepsDone<MarkCleanedResult> run =
             await(service().markCleanedEach(models::firearmKind(), ids, reports.relay(), reports.cancel, c.jobs));
+        EXPECT_FALSE(run.failure) << c.name;
+        const std::vector<MarkCleanedResult>& marked = run.done;
         ASSERT_EQ(marked.size(), 5u) << c.name;
         for (size_t i = 0; i < marked.size(); ++i) {
             EXPECT_EQ(marked[i].itemId, ids[qsizetype(i)]) << c.name;
@@ -321,7 +328,7 @@ TEST_F(CleaningServiceTest, markCleanedEach_marksEveryItemAndAnnouncesItsWritesO
 }
 
 // A cancel stops before the next item: the items marked stay marked and are the result, the
-// rest stays as it was; the same holds for taking them back.
+// rest stays as it was; taking them back stops the same way and gives the marks it left.
 TEST_F(CleaningServiceTest, aCancelKeepsTheItemsDoneAndLeavesTheRestUntouched)
 {
     const QStringList ids = firearms(5, Value(kBeforeServiceDay));
@@ -329,44 +336,55 @@ TEST_F(CleaningServiceTest, aCancelKeepsTheItemsDoneAndLeavesTheRestUntouched)
     Reports marking;
     marking.cancelAt = 2;
     std::vector<MarkCleanedResult> marked =
-        await(service().markCleanedEach(models::firearmKind(), ids, marking.relay(), marking.cancel, oneEach));
+        await(service().markCleanedEach(models::firearmKind(), ids, marking.relay(), marking.cancel, oneEach)).done;
     ASSERT_EQ(marked.size(), 2u);
     EXPECT_EQ(marked[1].itemId, ids[1]);
     EXPECT_EQ(lastCleaned(ids), (QList<Value>{Value(kServiceNoon), Value(kServiceNoon), Value(kBeforeServiceDay), Value(kBeforeServiceDay),
                                              Value(kBeforeServiceDay)}));
     EXPECT_EQ(liveLogs(), 2);
 
-    // All five marked; the undo stops after three of them.
+    // All five marked; the undo stops after three of them and leaves the last two.
     Reports rest;
     const std::vector<MarkCleanedResult> more =
-        await(service().markCleanedEach(models::firearmKind(), ids.mid(2), rest.relay(), rest.cancel, oneEach));
+        await(service().markCleanedEach(models::firearmKind(), ids.mid(2), rest.relay(), rest.cancel, oneEach)).done;
     marked.insert(marked.end(), more.begin(), more.end());
     Reports undoing;
     undoing.cancelAt = 3;
-    EXPECT_EQ(await(service().undoEach(marked, undoing.relay(), undoing.cancel, oneEach)), 3);
+    const services::MarksLeft left = await(service().undoEach(marked, undoing.relay(), undoing.cancel, oneEach));
+    EXPECT_FALSE(left.failure);
+    ASSERT_EQ(left.marks.size(), 2u);
+    EXPECT_EQ(left.marks[0].itemId, ids[3]);
+    EXPECT_EQ(left.marks[1].logId, marked[4].logId);
     EXPECT_EQ(lastCleaned(ids), (QList<Value>{Value(kBeforeServiceDay), Value(kBeforeServiceDay), Value(kBeforeServiceDay), Value(kServiceNoon),
                                              Value(kServiceNoon)}));
     EXPECT_EQ(liveLogs(), 2);
     EXPECT_EQ(undoing.seen.back(), (JobProgress{3, 5}));
 
     Reports again;
-    EXPECT_EQ(await(service().undoEach({marked[3], marked[4]}, again.relay(), again.cancel)), 2);
+    EXPECT_TRUE(await(service().undoEach(left.marks, again.relay(), again.cancel)).marks.empty());
     EXPECT_EQ(lastCleaned(ids), QList<Value>(5, Value(kBeforeServiceDay)));
     EXPECT_EQ(liveLogs(), 0);
 }
 
-TEST_F(CleaningServiceTest, markCleanedEach_endsAtAFailureKeepingTheItemsMarkedBefore)
+// A failure part-way ends the run without losing what it did: the items marked before it stay
+// marked and are given with the failure, so that their undo can still be offered. The same holds
+// for taking them back.
+TEST_F(CleaningServiceTest, markCleanedEachAndUndoEach_endAtAFailureGivingWhatTheyDid)
 {
-    const QStringList ids = firearms(2, Value());
+    const QStringList ids = firearms(3, Value());
     Reports reports;
-    try {
+    const data::StepsDone<MarkCleanedResult> marking =
         await(service().markCleanedEach(models::firearmKind(), {ids[0], QStringLiteral("nowhere"), ids[1]},
                                         reports.relay(), reports.cancel));
-        ADD_FAILURE() << "no error";
+    ASSERT_EQ(marking.done.size(), 1u);
+    EXPECT_EQ(marking.done[0].itemId, ids[0]);
+    ASSERT_TRUE(marking.failure);
+    try {
+        std::rethrow_exception(marking.failure);
     } catch (const StateError& error) {
         EXPECT_STREQ(error.what(), "Item not found");
     }
-    EXPECT_EQ(lastCleaned(ids), (QList<Value>{Value(kServiceNoon), Value()}));
+    EXPECT_EQ(lastCleaned(ids), (QList<Value>{Value(kServiceNoon), Value(), Value()}));
     EXPECT_EQ(liveLogs(), 1);
     try {
         await(service().markCleanedEach(models::bowKind(), {ids[1]}, reports.relay(), reports.cancel));
@@ -374,4 +392,52 @@ TEST_F(CleaningServiceTest, markCleanedEach_endsAtAFailureKeepingTheItemsMarkedB
     } catch (const ArgumentError& error) {
         EXPECT_STREQ(error.what(), "bow has no cleaning date");
     }
+
+    // The second item's log entry cannot be written back (as on a full disk): the first is taken
+    // back, the other two are left with the failure.
+    std::vector<MarkCleanedResult> marked = marking.done;
+    const std::vector<MarkCleanedResult> more =
+        await(service().markCleanedEach(models::firearmKind(), {ids[1], ids[2]}, reports.relay(), reports.cancel)).done;
+    marked.insert(marked.end(), more.begin(), more.end());
+    runOn(fixture.db, [logId = marked[1].logId](data::Connection& connection) {
+        connection.exec(QStringLiteral("CREATE TRIGGER fail_log BEFORE UPDATE ON cleaning_logs WHEN OLD.id = '%1' "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;")
+                            .arg(logId));
+    });
+    const services::MarksLeft left = await(service().undoEach(marked, reports.relay(), reports.cancel));
+    EXPECT_TRUE(left.failure);
+    ASSERT_EQ(left.marks.size(), 2u);
+    EXPECT_EQ(left.marks[0].itemId, ids[1]);
+    EXPECT_EQ(left.marks[1].itemId, ids[2]);
+    EXPECT_EQ(lastCleaned(ids), (QList<Value>{Value(), Value(kServiceNoon), Value(kServiceNoon)}));
+    EXPECT_EQ(liveLogs(), 2);
 }
+
+// Each item's day is read when it is marked: a run that crosses midnight gives the items marked
+// after it the new day, in a zone west and east of UTC as in the machine's own.
+class MarkCleanedAcrossMidnight : public CleaningServiceTest, public ::testing::WithParamInterface<TestZone> {};
+
+TEST_P(MarkCleanedAcrossMidnight, givesTheItemsMarkedAfterMidnightTheNewDay)
+{
+    const TimeZoneGuard inZone(GetParam());
+    const QStringList ids = firearms(3, Value());
+    const QDate day(2024, 5, 15);
+    const qint64 beforeMidnight = QDateTime(day, QTime(23, 59, 59)).toMSecsSinceEpoch();
+    auto now = std::make_shared<std::atomic<qint64>>(beforeMidnight);
+    const CleaningService cleaning(fixture.db, [now] { return QDateTime::fromMSecsSinceEpoch(now->load()); });
+    // The clock passes midnight once the first item is marked.
+    CancelToken cancel;
+    const ProgressRelay relay([now, day](const JobProgress& progress) {
+        if (progress.done == 1)
+            now->store(QDateTime(day.addDays(1), QTime(0, 0, 1)).toMSecsSinceEpoch());
+    });
+    const data::StepsDone<MarkCleanedResult> run = await(
+        cleaning.markCleanedEach(models::firearmKind(), ids, relay, cancel, data::StepJobs{std::chrono::milliseconds(60'000), 1}));
+    ASSERT_EQ(run.done.size(), 3u);
+    const qint64 firstNoon = QDateTime(day, QTime(12, 0)).toMSecsSinceEpoch();
+    const qint64 nextNoon = QDateTime(day.addDays(1), QTime(12, 0)).toMSecsSinceEpoch();
+    EXPECT_EQ(lastCleaned(ids), (QList<Value>{Value(firstNoon), Value(nextNoon), Value(nextNoon)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, MarkCleanedAcrossMidnight, ::testing::ValuesIn(kDateTestZones),
+                         [](const auto& info) { return std::string(info.param.name); });

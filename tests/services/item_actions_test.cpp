@@ -106,7 +106,7 @@ TEST_F(ItemActionsTest, archive_setsTheArchiveAndDispositionFieldsAndUndoBringsT
     const Record back = stored(models::firearmKind(), fresh);
     EXPECT_EQ(back.value("archived"), data::Value(false));
     EXPECT_EQ(back.value("archivedAt"), data::Value());
-    EXPECT_EQ(back.value("dispositionReason"), data::Value("Gifted"));
+    EXPECT_EQ(back.value("dispositionReason"), data::Value("")) << "the first archive left the reason alone: the later one's stays";
     EXPECT_EQ(back.value("dispositionNotes"), data::Value("old notes"));
     EXPECT_EQ(back.value("disposedDate"), data::Value());
 }
@@ -125,6 +125,42 @@ TEST_F(ItemActionsTest, setType_storesTheTrimmedTypeAndUndoRestoresEachRecordsOw
     await(actions.undo(snapshot));
     EXPECT_EQ(stored(models::firearmKind(), pistol).value("firearmType"), data::Value("Pistol"));
     EXPECT_EQ(stored(models::firearmKind(), rifle).value("firearmType"), data::Value("Rifle"));
+}
+
+// An undo puts back the fields its action changed and nothing else: an edit of another field of
+// the item, saved inside the undo window, stays; an edit of a field the action changed is taken
+// back with it.
+TEST_F(ItemActionsTest, undoOfAnArchiveOrATypeChange_putsBackOnlyTheFieldsItChanged)
+{
+    const struct {
+        const char* name;
+        std::function<UndoSnapshot(const QString& id)> act;
+        Record before;
+    } cases[] = {
+        {"archive",
+         [this](const QString& id) {
+             return await(actions.archive(models::firearmKind(), {id}, QStringLiteral("Sold"), QStringLiteral("to Bob")));
+         },
+         Record{{"archived", false}, {"archivedAt", data::Value()}, {"dispositionReason", data::Value()},
+                {"dispositionNotes", data::Value()}, {"disposedDate", data::Value()}, {"firearmType", "Pistol"}}},
+        {"set type",
+         [this](const QString& id) { return await(actions.setType(models::firearmKind(), {id}, QStringLiteral("Rifle"))); },
+         Record{{"firearmType", "Pistol"}, {"archived", false}}},
+    };
+    for (const auto& c : cases) {
+        const QString id = firearm(Record{{"firearmType", "Pistol"}, {"notes", "first"}});
+        const UndoSnapshot snapshot = c.act(id);
+        // Saved from the item's page inside the undo window.
+        await(repo(models::firearmKind()).save(Record{{"id", id}, {"notes", "edited meanwhile"}, {"storageLocation", "Safe 2"}}));
+        now = now.addSecs(5);
+        await(actions.undo(snapshot));
+        const Record back = stored(models::firearmKind(), id);
+        for (const QString& key : c.before.keys())
+            EXPECT_EQ(back.value(key), c.before.value(key)) << c.name << " " << key.toStdString();
+        EXPECT_EQ(back.value("notes"), data::Value("edited meanwhile")) << c.name;
+        EXPECT_EQ(back.value("storageLocation"), data::Value("Safe 2")) << c.name;
+        now = kActedAt;
+    }
 }
 
 TEST_F(ItemActionsTest, setType_onKindsWithoutATypeList_failsAndWritesNothing)

@@ -1,15 +1,16 @@
 #include "app/ui/kit/snack.h"
 
+#include "app/app_state.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/shell/navigator.h"
+#include "app/ui/unlocked_timer.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace ui {
@@ -21,16 +22,16 @@ constexpr int floatMargin = 16;
 
 } // namespace
 
-SnackHost::SnackHost(QWidget* window) : QWidget(window), window_(window), timer_(new QTimer(this))
+SnackHost::SnackHost(QWidget* window) : QWidget(window), window_(window)
 {
     setObjectName(QStringLiteral("snackHost"));
-    timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, &SnackHost::clear);
     window->installEventFilter(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     hide();
 }
+
+SnackHost::~SnackHost() = default;
 
 void SnackHost::showMessage(const QString& message, const std::optional<QString>& actionLabel,
                             std::chrono::milliseconds duration, std::function<void()> onAction)
@@ -63,7 +64,7 @@ void SnackHost::showMessage(const QString& message, const std::optional<QString>
     layout()->addWidget(bar);
     bar_ = bar;
     duration_ = duration;
-    timer_->start(duration);
+    timer_ = std::make_unique<UnlockedTimer>(AppState::of(this), duration, [this] { clear(); });
     place();
     show();
     raise();
@@ -71,7 +72,7 @@ void SnackHost::showMessage(const QString& message, const std::optional<QString>
 
 void SnackHost::clear()
 {
-    timer_->stop();
+    timer_.reset();
     if (bar_) {
         bar_->hide();
         bar_->deleteLater();

@@ -6,17 +6,19 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFrame;
-class QTimer;
 
 namespace ui {
 
 class Navigator;
+class UnlockedTimer;
 
 // The snack-message host of a window (the messenger): a small bar floating above the bottom
-// edge, one message at a time.
+// edge, one message at a time. A message's time stands still while the lock screen covers it, so
+// an offer to undo is not lost behind the lock.
 class SnackHost : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     static constexpr std::chrono::milliseconds undoDuration{10000};
 
     explicit SnackHost(QWidget* window);
+    ~SnackHost() override;
 
     // Replaces the message on display by a new one.
     void showMessage(const QString& message, const std::optional<QString>& actionLabel,
@@ -43,7 +46,7 @@ private:
 
     QPointer<QWidget> window_;
     QFrame* bar_ = nullptr;
-    QTimer* timer_;
+    std::unique_ptr<UnlockedTimer> timer_;
     std::chrono::milliseconds duration_{0};
 };
 

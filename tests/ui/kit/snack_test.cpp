@@ -1,7 +1,9 @@
 #include "app/ui/kit/snack.h"
 
+#include "app/security/pin_service.h"
 #include "app/ui/shell/modal.h"
 #include "app/ui/shell/navigator.h"
+#include "support/started_app_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +75,37 @@ TEST_F(SnackTest, messengerTakenBeforeItsPageClosed_stillShows_aGoneOneShowsNoth
     delete host;
     ui::showSnackOn(messenger, QStringLiteral("Nothing"));
     EXPECT_TRUE(messenger.isNull());
+}
+
+// A message's time stands still while the lock screen covers it: an offer to undo made just before
+// the lock is still there after the unlock, for the seconds it had left.
+class SnackLockTest : public StartedAppFixture {};
+
+TEST_F(SnackLockTest, aMessagesTimeStandsStillWhileLocked)
+{
+    using std::chrono::milliseconds;
+    await(state.setInitialPin(QStringLiteral("2468")));
+    int undone = 0;
+    ui::showSnack(&navigator, QStringLiteral("Archived"), QStringLiteral("Undo"), [&] { ++undone; });
+    scheduler->advance(ui::SnackHost::undoDuration - milliseconds(1000));
+    state.lock();
+    scheduler->advance(std::chrono::hours(1));
+    EXPECT_TRUE(snacks.hasMessage());
+    ASSERT_EQ(await(state.unlockWithPin(QStringLiteral("2468"))).check, security::PinCheck::ok);
+    scheduler->advance(milliseconds(999));
+    EXPECT_TRUE(snacks.hasMessage());
+    scheduler->advance(milliseconds(1));
+    EXPECT_FALSE(snacks.hasMessage());
+
+    // Shown behind the lock, it waits for the unlock.
+    state.lock();
+    ui::showSnack(&navigator, QStringLiteral("Backup saved"));
+    scheduler->advance(std::chrono::hours(1));
+    EXPECT_TRUE(snacks.hasMessage());
+    ASSERT_EQ(await(state.unlockWithPin(QStringLiteral("2468"))).check, security::PinCheck::ok);
+    scheduler->advance(ui::SnackHost::shortDuration);
+    EXPECT_FALSE(snacks.hasMessage());
+    EXPECT_EQ(undone, 0);
 }
 
 } // namespace

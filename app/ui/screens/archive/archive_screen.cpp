@@ -13,6 +13,7 @@
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/shell/navigator.h"
+#include "app/ui/unlocked_timer.h"
 #include "app/ui/widgets/rows_view.h"
 #include "app/ui/widgets/tile_delegate.h"
 
@@ -110,6 +111,8 @@ ArchiveScreen::ArchiveScreen(AppState& state, QWidget* parent) : Page(parent), s
     }
 }
 
+ArchiveScreen::~ArchiveScreen() = default;
+
 void ArchiveScreen::showEmptyNote()
 {
     int total = 0;
@@ -187,9 +190,12 @@ QCoro::Task<> ArchiveScreen::restore(const models::TableItemKind* kind, data::Re
 {
     QPointer<ArchiveScreen> self(this);
     const QPointer<SnackHost> messenger = messengerOf(this);
+    // The undo puts back what the restore changes, and leaves an edit of the item made meanwhile.
     services::UndoSnapshot snapshot;
     snapshot.kind = kind;
-    snapshot.rows.push_back(row);
+    snapshot.rows.push_back(data::Record{{QStringLiteral("id"), row.value(QStringLiteral("id"))},
+                                         {QStringLiteral("archived"), row.value(QStringLiteral("archived"))},
+                                         {QStringLiteral("archivedAt"), row.value(QStringLiteral("archivedAt"))}});
     const QString title = archivedTitle(*kind, row);
     bool restored = false;
     try {
@@ -211,7 +217,7 @@ QCoro::Task<> ArchiveScreen::restore(const models::TableItemKind* kind, data::Re
     pendingUndo_ = snapshot;
     undoText_->setText(title + QStringLiteral(" is back in your collection"));
     undoBar_->show();
-    undoTimer_ = state_.scheduler().schedule(undoWindow, [self] {
+    undoTimer_ = std::make_unique<UnlockedTimer>(&state_, undoWindow, [self] {
         if (self)
             self->clearUndo();
     });

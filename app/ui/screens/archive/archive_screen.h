@@ -4,10 +4,10 @@
 #include "app/data/repository.h"
 #include "app/services/item_actions.h"
 #include "app/ui/shell/navigator.h"
-#include "app/util/scheduler.h"
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,16 +20,19 @@ namespace ui {
 
 class ArchiveRowsModel;
 class RowsView;
+class UnlockedTimer;
 
 // Every archived item, grouped by kind; Restore puts one back into the collection, with an undo
-// for ten seconds. The items are the rows of one list (a model and painted rows, "Restore" a real
-// button on the rows in sight only), so a write changes only the rows it touched.
+// for ten seconds (the time under the lock screen does not count). The items are the rows of one
+// list (a model and painted rows, "Restore" a real button on the rows in sight only), so a write
+// changes only the rows it touched.
 class ArchiveScreen : public Page {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds undoWindow{10000};
 
     explicit ArchiveScreen(AppState& state, QWidget* parent = nullptr);
+    ~ArchiveScreen() override;
 
     // The line under an archived item's title: reason (or "Archived"), date and "to " the buyer.
     static QString detailLine(const data::Record& row);
@@ -62,7 +65,7 @@ private:
     QFrame* undoBar_;
     QLabel* undoText_;
     std::optional<services::UndoSnapshot> pendingUndo_;
-    std::unique_ptr<ScheduledCall> undoTimer_;
+    std::unique_ptr<UnlockedTimer> undoTimer_;
 };
 
 } // namespace ui

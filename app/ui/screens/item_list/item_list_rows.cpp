@@ -2,6 +2,7 @@
 
 #include "app/models/item_groups.h"
 #include "app/models/record_helpers.h"
+#include "app/util/value_format.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -22,7 +23,7 @@ const QString allLabel = QStringLiteral("All");
 QString countText(const models::ItemKind& kind, int count, const QString& suffix)
 {
     const QString name = count == 1 ? kind.singular() : kind.plural();
-    return QString::number(count) + QLatin1Char(' ') + name.toLower() + QLatin1Char(' ') + suffix;
+    return formatInt(count) + QLatin1Char(' ') + name.toLower() + QLatin1Char(' ') + suffix;
 }
 
 QStringList ListFilter::wordsOf(const QString& query)
@@ -139,9 +140,9 @@ QStringList storageLocations(const ListRowRefs& rows)
 QString ListTabs::tabText(int index, int allCount) const
 {
     if (index == 0)
-        return allLabel + QStringLiteral(" (") + QString::number(allCount) + QLatin1Char(')');
+        return allLabel + QStringLiteral(" (") + formatInt(allCount) + QLatin1Char(')');
     return models::shortGroupLabel(labels.at(index)) + QStringLiteral(" (") +
-           QString::number(rows.at(index - 1).size()) + QLatin1Char(')');
+           formatInt(qint64(rows.at(index - 1).size())) + QLatin1Char(')');
 }
 
 ListTabs listTabs(const models::ItemKind& kind, const ListRowRefs& rows)

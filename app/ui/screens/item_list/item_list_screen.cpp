@@ -29,6 +29,7 @@
 #include "app/ui/widgets/progress_circle.h"
 #include "app/ui/widgets/read_failure.h"
 #include "app/ui/widgets/row_presses.h"
+#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -641,7 +642,7 @@ void ItemListScreen::refreshFilters()
 void ItemListScreen::refreshChrome()
 {
     const bool selectingNow = selecting();
-    bar_->setTitle(selectingNow ? QString::number(selection_->ids().size()) + QStringLiteral(" selected") : title());
+    bar_->setTitle(selectingNow ? formatInt(selection_->ids().size()) + QStringLiteral(" selected") : title());
     bar_->backButton()->setVisible(!selectingNow);
     stopSelecting_->setVisible(selectingNow);
     menu_->setVisible(selectingNow);

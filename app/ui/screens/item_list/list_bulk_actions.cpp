@@ -7,12 +7,37 @@
 #include "app/ui/screens/item_list/item_list_rows.h"
 #include "app/ui/screens/item_list/list_bulk_progress.h"
 #include "app/ui/screens/item_list/list_selection.h"
+#include "app/ui/unlocked_timer.h"
 #include "app/util/run_on_worker.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
+#include <iterator>
+
 namespace ui {
+
+namespace {
+
+BulkActions::UndoState cleanedState(const models::TableItemKind& kind, std::vector<services::MarkCleanedResult> marks)
+{
+    BulkActions::UndoState state;
+    state.message = countText(kind, int(marks.size()), QStringLiteral("marked cleaned")) + QStringLiteral(" today");
+    state.cleaned = std::move(marks);
+    return state;
+}
+
+// An action stopped part-way by a failure says so in the bar that offers the undo of what it did,
+// which a snack message would cover; the failure is recorded and taken out.
+void sayInTheBar(BulkActions::UndoState& state, std::exception_ptr& failure)
+{
+    DiagnosticLog::record(failure, DiagnosticLog::currentStack());
+    failure = nullptr;
+    state.message = actionFailedSentence + QLatin1Char(' ') + state.message;
+}
+
+} // namespace
 
 BulkActions::BulkActions(AppState& state, const models::TableItemKind& kind, ListSelection& selection, QWidget* parent)
     : QObject(parent), state_(state), kind_(kind), selection_(selection)
@@ -38,48 +63,44 @@ QCoro::Task<> BulkActions::run(Action action)
     QPointer<QWidget> context(static_cast<QWidget*>(parent()));
     busy_ = true;
     emit changed();
-    std::exception_ptr failure;
-    std::optional<UndoState> result;
+    Outcome outcome;
     try {
-        QCoro::Task<> closing = closeUndo();
-        co_await std::move(closing);
-        QCoro::Task<std::optional<UndoState>> running = action(ids);
-        result = co_await std::move(running);
+        QCoro::Task<std::vector<services::MarkCleanedResult>> closing = closeUndoTakingMarks();
+        std::vector<services::MarkCleanedResult> carried = co_await std::move(closing);
+        QCoro::Task<Outcome> running = action(ids, std::move(carried));
+        outcome = co_await std::move(running);
     } catch (const Cancelled&) {
         // Not recorded: the user stopped the action before it wrote anything.
     } catch (...) {
-        failure = std::current_exception();
+        outcome.failure = std::current_exception();
     }
-    if (failure) {
-        // The selection and the pending action stay, so the user can try again.
-        if (self) {
-            busy_ = false;
-            emit changed();
+    if (self) {
+        // What was done is offered for undo, also when a failure stopped it part-way; when nothing
+        // was done the selection and the pending action stay, so the user can try again.
+        if (outcome.undo) {
+            if (outcome.failure)
+                sayInTheBar(*outcome.undo, outcome.failure);
+            selection_.clear();
+            offerUndo(std::move(*outcome.undo));
         }
-        reportActionFailure(context, failure);
-        co_return;
+        busy_ = false;
+        emit changed();
     }
-    if (!self)
-        co_return;
-    // Nothing done: the selection and the pending action stay, as after a failure.
-    if (result) {
-        selection_.clear();
-        offerUndo(std::move(*result));
-    }
-    busy_ = false;
-    emit changed();
+    if (outcome.failure)
+        reportActionFailure(context, outcome.failure);
 }
 
 QCoro::Task<> BulkActions::deletePicked()
 {
     services::ItemActions actions = state_.actions();
     const models::TableItemKind* kind = &kind_;
-    Action action = [actions, kind](QStringList ids) mutable -> QCoro::Task<std::optional<UndoState>> {
+    Action action = [actions, kind](QStringList ids, std::vector<services::MarkCleanedResult>) mutable
+        -> QCoro::Task<Outcome> {
         UndoState state;
         state.message = countText(*kind, int(ids.size()), QStringLiteral("deleted"));
         QCoro::Task<services::UndoSnapshot> deleting = actions.softDeleteMany(*kind, ids);
         state.deleted = co_await std::move(deleting);
-        co_return state;
+        co_return Outcome{std::move(state), {}};
     };
     return run(std::move(action));
 }
@@ -89,7 +110,8 @@ QCoro::Task<> BulkActions::archivePicked()
     services::ItemActions actions = state_.actions();
     const models::TableItemKind* kind = &kind_;
     const std::optional<QString> reason = selection_.pendingReason();
-    Action action = [actions, kind, reason](QStringList ids) mutable -> QCoro::Task<std::optional<UndoState>> {
+    Action action = [actions, kind, reason](QStringList ids, std::vector<services::MarkCleanedResult>) mutable
+        -> QCoro::Task<Outcome> {
         UndoState state;
         state.message = countText(*kind, int(ids.size()), QStringLiteral("archived"));
         if (reason && !reason->isEmpty())
@@ -97,7 +119,7 @@ QCoro::Task<> BulkActions::archivePicked()
         QCoro::Task<services::UndoSnapshot> archiving =
             actions.archive(*kind, ids, reason && !reason->isEmpty() ? reason : std::nullopt);
         state.archived = co_await std::move(archiving);
-        co_return state;
+        co_return Outcome{std::move(state), {}};
     };
     return run(std::move(action));
 }
@@ -109,13 +131,14 @@ QCoro::Task<> BulkActions::setTypePicked()
     services::ItemActions actions = state_.actions();
     const models::TableItemKind* kind = &kind_;
     const QString type = selection_.pendingType().value_or(QString());
-    Action action = [actions, kind, type](QStringList ids) mutable -> QCoro::Task<std::optional<UndoState>> {
+    Action action = [actions, kind, type](QStringList ids, std::vector<services::MarkCleanedResult>) mutable
+        -> QCoro::Task<Outcome> {
         UndoState state;
         state.message = countText(*kind, int(ids.size()), QStringLiteral("set to")) + QLatin1Char(' ') +
                         (type.isEmpty() ? QStringLiteral("No type") : type);
         QCoro::Task<services::UndoSnapshot> setting = actions.setType(*kind, ids, type);
         state.typed = co_await std::move(setting);
-        co_return state;
+        co_return Outcome{std::move(state), {}};
     };
     return run(std::move(action));
 }
@@ -126,18 +149,33 @@ QCoro::Task<> BulkActions::cleanPicked()
     const models::TableItemKind* kind = &kind_;
     QPointer<QWidget> context(static_cast<QWidget*>(parent()));
     const data::StepJobs jobs = stepJobs_;
-    Action action = [app, kind, context, jobs](QStringList ids) -> QCoro::Task<std::optional<UndoState>> {
+    Action action = [app, kind, context, jobs](QStringList ids, std::vector<services::MarkCleanedResult> carried)
+        -> QCoro::Task<Outcome> {
+        // The items of the window just closed are marked already (a run cut short and tried
+        // again): marking them again would log them twice and lose their date from before.
+        QSet<QString> marked;
+        for (const services::MarkCleanedResult& mark : carried)
+            marked.insert(mark.itemId);
+        QStringList rest;
+        for (const QString& id : ids)
+            if (!marked.contains(id))
+                rest.append(id);
         const CancelToken cancel;
         const BulkProgress progress(app->scheduler(), context, QStringLiteral("Marking cleaned today"), *kind, cancel);
-        QCoro::Task<std::vector<services::MarkCleanedResult>> marking =
-            app->cleaning().markCleanedEach(*kind, ids, progress.relay(), cancel, jobs);
-        std::vector<services::MarkCleanedResult> marked = co_await std::move(marking);
-        if (marked.empty())
-            co_return std::nullopt;
-        UndoState state;
-        state.message = countText(*kind, int(marked.size()), QStringLiteral("marked cleaned")) + QStringLiteral(" today");
-        state.cleaned = std::move(marked);
-        co_return state;
+        data::StepsDone<services::MarkCleanedResult> run;
+        try {
+            QCoro::Task<data::StepsDone<services::MarkCleanedResult>> marking =
+                app->cleaning().markCleanedEach(*kind, rest, progress.relay(), cancel, jobs);
+            run = co_await std::move(marking);
+        } catch (...) {
+            run.failure = std::current_exception();
+        }
+        carried.insert(carried.end(), std::make_move_iterator(run.done.begin()),
+                       std::make_move_iterator(run.done.end()));
+        Outcome outcome{std::nullopt, run.failure};
+        if (!carried.empty())
+            outcome.undo = cleanedState(*kind, std::move(carried));
+        co_return outcome;
     };
     return run(std::move(action));
 }
@@ -152,7 +190,7 @@ void BulkActions::offerUndo(UndoState state)
     emit changed();
     QPointer<BulkActions> self(this);
     std::weak_ptr<UndoState> offered = undo_;
-    undoTimer_ = state_.scheduler().schedule(undoWindow, [self, offered] {
+    undoTimer_ = std::make_unique<UnlockedTimer>(&state_, undoWindow, [self, offered] {
         if (self && self->undo_ && self->undo_ == offered.lock())
             self->closeUndoReporting();
     });
@@ -172,19 +210,30 @@ void BulkActions::closeUndoReporting()
 
 QCoro::Task<> BulkActions::closeUndo()
 {
+    QCoro::Task<std::vector<services::MarkCleanedResult>> closing = closeUndoTakingMarks();
+    // Marks cleaned need nothing: they stay. The thousands a window may hold are freed off the UI
+    // thread.
+    std::vector<services::MarkCleanedResult> marks = co_await std::move(closing);
+    releaseOnWorker(std::move(marks));
+}
+
+QCoro::Task<std::vector<services::MarkCleanedResult>> BulkActions::closeUndoTakingMarks()
+{
     undoTimer_.reset();
     std::shared_ptr<UndoState> taken = std::move(undo_);
     undo_.reset();
     if (!taken)
-        co_return;
+        co_return {};
     emit changed();
     std::optional<services::UndoSnapshot> deleted = std::move(taken->deleted);
+    std::vector<services::MarkCleanedResult> marks = std::move(taken->cleaned);
     releaseOnWorker(std::move(taken));
     if (deleted) {
         services::ItemActions actions = state_.actions();
         QCoro::Task<> finishing = actions.finalizeDelete(std::move(*deleted));
         co_await std::move(finishing);
     }
+    co_return marks;
 }
 
 QCoro::Task<> BulkActions::undoLast()
@@ -216,11 +265,21 @@ QCoro::Task<> BulkActions::undoLast()
             co_await std::move(undoing);
         }
         if (!taken->cleaned.empty()) {
-            // A cancel leaves the items not reached yet marked cleaned.
             const CancelToken cancel;
             const BulkProgress progress(app->scheduler(), context, QStringLiteral("Undoing"), *kind, cancel);
-            QCoro::Task<int> undoing = app->cleaning().undoEach(std::move(taken->cleaned), progress.relay(), cancel, jobs);
-            co_await std::move(undoing);
+            QCoro::Task<services::MarksLeft> undoing =
+                app->cleaning().undoEach(std::move(taken->cleaned), progress.relay(), cancel, jobs);
+            services::MarksLeft left = co_await std::move(undoing);
+            // Stopped part-way, by a cancel or a failure: the items not reached stay marked, and
+            // their undo stays offered.
+            if (!left.marks.empty() && self) {
+                UndoState rest = cleanedState(*kind, std::move(left.marks));
+                if (left.failure)
+                    sayInTheBar(rest, left.failure);
+                self->offerUndo(std::move(rest));
+            }
+            if (left.failure)
+                std::rethrow_exception(left.failure);
         }
     } catch (...) {
         reportActionFailure(context, std::current_exception());

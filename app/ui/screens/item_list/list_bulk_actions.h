@@ -5,7 +5,6 @@
 #include "app/services/cleaning_service.h"
 #include "app/data/step_jobs.h"
 #include "app/services/item_actions.h"
-#include "app/util/scheduler.h"
 
 #include <QObject>
 #include <QStringList>
@@ -13,6 +12,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +24,7 @@ class QWidget;
 namespace ui {
 
 class ListSelection;
+class UnlockedTimer;
 
 // The item list's four bulk actions over the picked items (delete, archive, set type, mark
 // cleaned) and the undo window that follows each of them, and each merge of an ammunition box
@@ -34,8 +35,14 @@ class ListSelection;
 //
 // Marking cleaned and its undo go item by item, each item in a transaction of its own, as a few
 // jobs of the database worker (the list redraws once per job); once they have run a moment they
-// show their progress with Cancel (BulkProgress). A cancel keeps the items done: their undo
-// window opens for them alone, and only when none was done does the selection stay as it was.
+// show their progress with Cancel (BulkProgress). A cancel or a failure part-way keeps the items
+// done: their undo window opens for them alone (its message says the failure), and only when none
+// was done does the selection stay as it was. A mark cleaned while the window of an earlier one is
+// open carries that one on: the items it marked are not marked again, and the new window takes
+// back both, each item to its date from before the first. An undo stopped part-way leaves the
+// window open for the items not yet taken back.
+//
+// The undo window's time stands still while the lock screen covers it (UnlockedTimer).
 class BulkActions : public QObject {
     Q_OBJECT
 public:
@@ -79,9 +86,19 @@ signals:
     void changed();
 
 private:
-    // Gives the undo state of what it did; none when it was cancelled before doing anything.
-    using Action = std::function<QCoro::Task<std::optional<UndoState>>(QStringList ids)>;
+    // What an action did: the undo state of it (none when it did nothing) and the failure that
+    // stopped it, before anything or part-way.
+    struct Outcome {
+        std::optional<UndoState> undo;
+        std::exception_ptr failure;
+    };
+    // Runs on the ids picked and the marks cleaned of the undo window it follows (see cleanPicked);
+    // may throw when it did nothing.
+    using Action =
+        std::function<QCoro::Task<Outcome>(QStringList ids, std::vector<services::MarkCleanedResult> carried)>;
     QCoro::Task<> run(Action action);
+    // closeUndo, giving the marks cleaned the closed window held.
+    QCoro::Task<std::vector<services::MarkCleanedResult>> closeUndoTakingMarks();
     // closeUndo, with a failure recorded and said.
     void closeUndoReporting();
 
@@ -90,7 +107,7 @@ private:
     ListSelection& selection_;
     bool busy_ = false;
     std::shared_ptr<UndoState> undo_;
-    std::unique_ptr<ScheduledCall> undoTimer_;
+    std::unique_ptr<UnlockedTimer> undoTimer_;
     data::StepJobs stepJobs_;
 };
 

@@ -11,6 +11,7 @@
 #include "app/ui/screens/item_list/list_selection.h"
 #include "app/ui/widgets/reason_chips.h"
 #include "app/ui/widgets/type_chips.h"
+#include "app/util/value_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,7 +123,7 @@ void BulkActionBar::refresh(bool hidden)
         column->addWidget(barText(QStringLiteral("Delete ") + countText(kind_, n, QString()).trimmed() +
                                       QStringLiteral("? Their photos and documents go too."),
                                   foreground));
-        addConfirmRow(QStringLiteral("cancel-delete"), QStringLiteral("Delete ") + QString::number(n),
+        addConfirmRow(QStringLiteral("cancel-delete"), QStringLiteral("Delete ") + formatInt(n),
                       QStringLiteral("confirm-delete"), true, [this] { runDetached(actions_.deletePicked()); });
         break;
     }
@@ -130,7 +131,7 @@ void BulkActionBar::refresh(bool hidden)
         background = scheme.secondaryContainer;
         foreground = scheme.onSecondaryContainer;
         setObjectName(QStringLiteral("confirm-archive-bar"));
-        column->addWidget(barText(QStringLiteral("Archive ") + QString::number(n) +
+        column->addWidget(barText(QStringLiteral("Archive ") + formatInt(n) +
                                       QStringLiteral(" - they leave your lists and move to Admin > Archive. Reason (optional):"),
                                   foreground));
         auto* chips = new ReasonChips(selection_.pendingReason());
@@ -138,7 +139,7 @@ void BulkActionBar::refresh(bool hidden)
         connect(chips, &ReasonChips::changed, this,
                 [this](const std::optional<QString>& reason) { selection_.setPendingReason(reason); });
         column->addWidget(chips);
-        addConfirmRow(QStringLiteral("cancel-archive"), QStringLiteral("Archive ") + QString::number(n),
+        addConfirmRow(QStringLiteral("cancel-archive"), QStringLiteral("Archive ") + formatInt(n),
                       QStringLiteral("confirm-archive"), false, [this] { runDetached(actions_.archivePicked()); });
         break;
     }
@@ -158,7 +159,7 @@ void BulkActionBar::refresh(bool hidden)
                                         [this](std::optional<QString> type) { selection_.setPendingType(std::move(type)); }));
         column->addWidget(scroll);
         QPushButton* confirm =
-            addConfirmRow(QStringLiteral("cancel-type"), QStringLiteral("Set type (") + QString::number(n) + QLatin1Char(')'),
+            addConfirmRow(QStringLiteral("cancel-type"), QStringLiteral("Set type (") + formatInt(n) + QLatin1Char(')'),
                           QStringLiteral("confirm-type"), false, [this] { runDetached(actions_.setTypePicked()); });
         confirm->setEnabled(selection_.typeChosen() && !actions_.isBusy());
         break;

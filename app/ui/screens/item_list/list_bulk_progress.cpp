@@ -1,6 +1,7 @@
 #include "app/ui/screens/item_list/list_bulk_progress.h"
 
 #include "app/ui/widgets/job_progress_dialog.h"
+#include "app/util/value_format.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +22,7 @@ struct BulkProgress::Shown {
 
     QString line() const
     {
-        return QStringLiteral("%L1 of %L2 %3").arg(latest.done).arg(latest.total).arg(items);
+        return formatInt(latest.done) + QStringLiteral(" of ") + formatInt(latest.total) + QLatin1Char(' ') + items;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/ui/screens/menus/menu_values_model.h"
 
 #include "app/ui/widgets/tile_delegate.h"
+#include "app/util/value_format.h"
 
 namespace ui {
 
@@ -25,7 +26,7 @@ QString rowKey(const QString& kindId, const MenuValueRow& row)
 QString menuValueCountLine(const ListedMenuValue& listed)
 {
     return (listed.builtIn ? QStringLiteral("Built in") : QStringLiteral("From your entries")) + QStringLiteral(" • ") +
-           QString::number(listed.itemCount) + QStringLiteral(" item") +
+           formatInt(listed.itemCount) + QStringLiteral(" item") +
            (listed.itemCount == 1 ? QString() : QStringLiteral("s"));
 }
 

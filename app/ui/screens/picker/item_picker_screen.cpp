@@ -15,6 +15,7 @@
 #include "app/ui/widgets/read_failure.h"
 #include "app/ui/widgets/row_presses.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -225,7 +226,7 @@ void ItemPickerScreen::search()
 void ItemPickerScreen::redraw()
 {
     const int count = int(selection_.size());
-    bar_->setTitle(selecting_ ? QString::number(count) + QStringLiteral(" selected") : title_);
+    bar_->setTitle(selecting_ ? formatInt(count) + QStringLiteral(" selected") : title_);
     bar_->backButton()->setVisible(!selecting_);
     cancelSelect_->setVisible(selecting_);
     select_->setVisible(!selecting_);

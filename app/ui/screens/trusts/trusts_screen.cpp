@@ -9,6 +9,7 @@
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/screens/trusts/trust_edit_screen.h"
 #include "app/ui/widgets/list_tile.h"
+#include "app/util/value_format.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -21,7 +22,7 @@ namespace {
 
 QString counted(int count, const char* one, const char* many)
 {
-    return QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? one : many);
+    return formatInt(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? one : many);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/data/transaction.h"
 #include "app/models/item_kind.h"
+#include "app/security/pin_service.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/kind_icon.h"
 #include "app/ui/screens/archive/archive_rows_model.h"
@@ -159,6 +160,31 @@ TEST_F(ArchiveScreenTest, restoreThenUndoKeepsTheArchiveDateAndTheBarLastsTenSec
     scheduler->advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(screen->undoPending());
     EXPECT_TRUE(gone(screen, id));
+}
+
+// The restore's undo bar keeps its seconds while the lock screen covers it, and its undo puts
+// back the archive and leaves a note saved on the item meanwhile.
+TEST_F(ArchiveScreenTest, theRestoresUndoOutlastsTheLockAndLeavesAnEditMadeMeanwhile)
+{
+    using std::chrono::milliseconds;
+    await(state->setInitialPin(QStringLiteral("2468")));
+    const QString id = saveItem(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}});
+    archive(models::firearmKind(), id, QStringLiteral("Sold"));
+    auto* screen = open<ArchiveScreen>(*state);
+    ASSERT_TRUE(row(screen, id).isValid());
+    restoreButton(screen, id)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->undoPending(); }, 5000));
+    saveItem(models::firearmKind(), {{"id", id}, {"notes", "Sent to the smith"}});
+    scheduler->advance(ArchiveScreen::undoWindow - milliseconds(1000));
+    state->lock();
+    scheduler->advance(std::chrono::hours(1));
+    ASSERT_EQ(await(state->unlockWithPin(QStringLiteral("2468"))).check, security::PinCheck::ok);
+    scheduler->advance(milliseconds(999));
+    ASSERT_TRUE(screen->undoPending());
+    screen->findChild<QPushButton*>(QStringLiteral("archive-undo"))->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return stored(models::firearmKind(), id).value(QStringLiteral("archived")).boolean().value_or(false); }, 5000));
+    EXPECT_EQ(stored(models::firearmKind(), id).value(QStringLiteral("notes")).toString(), QStringLiteral("Sent to the smith"));
 }
 
 TEST_F(ArchiveScreenTest, aFailedRestoreSaysSoAndTheItemStaysArchived)

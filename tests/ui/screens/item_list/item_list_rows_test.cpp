@@ -66,6 +66,8 @@ TEST(ItemListRows, countTextNamesOneItemInTheSingularAndOthersInThePlural)
     for (const auto& c : cases)
         EXPECT_EQ(ui::countText(*c.kind, c.count, QStringLiteral("deleted")), QString::fromUtf8(c.expected)) << c.expected;
     EXPECT_EQ(ui::countText(models::firearmKind(), 2, QString()).trimmed(), QStringLiteral("2 firearms"));
+    EXPECT_EQ(ui::countText(models::firearmKind(), 20274, QStringLiteral("marked cleaned")),
+              QStringLiteral("20,274 firearms marked cleaned"));
 }
 
 TEST(ItemListRows, theFiltersKeepExactlyTheRowsTheyName)

@@ -1,6 +1,10 @@
 // The item list's parts on their own, without the screen: the selection, the bulk actions with
 // their undo window, and the quantity panel.
+#include "app/data/statement.h"
+#include "app/security/pin_service.h"
+#include "app/ui/screens/item_list/item_list_rows.h"
 #include "app/ui/screens/item_list/list_bulk_actions.h"
+#include "app/ui/screens/item_list/list_bulk_bar.h"
 #include "app/ui/screens/item_list/list_bulk_progress.h"
 #include "app/ui/screens/item_list/list_quantity_panel.h"
 #include "app/ui/screens/item_list/list_selection.h"
@@ -83,7 +87,17 @@ TEST(ListSelection, theArchiveReasonOutlivesCancelButTheTypeStartsAfreshAndClear
     EXPECT_FALSE(selection.containsAll({}));
 }
 
-class ListPartsTest : public ItemFormFixture {};
+class ListPartsTest : public ItemFormFixture {
+protected:
+    // Firearms last cleaned at the time given; their ids in order.
+    QStringList firearmsCleanedAt(int count, qint64 lastCleaned)
+    {
+        QStringList ids;
+        for (int i = 0; i < count; ++i)
+            ids << put(models::firearmKind(), Record{{"make", "Colt"}, {"model", QString::number(i)}, {"lastCleanedDate", lastCleaned}});
+        return ids;
+    }
+};
 
 // Holds the database worker from the job it posts until released: jobs posted meanwhile wait.
 class WorkerGate {
@@ -252,6 +266,280 @@ TEST_F(ListPartsTest, theUndoWindowClosesAfterItsTimeUnlessANewerOneOpened)
     EXPECT_EQ(actions.undoState()->message, QStringLiteral("second"));
     scheduler->advance(ui::BulkActions::undoWindow);
     EXPECT_TRUE(QTest::qWaitFor([&] { return actions.undoState() == nullptr; }, 5000));
+}
+
+// The firearms' last-cleaned dates, each either as it was before (false) or marked (true), and the
+// cleaning log entries not deleted.
+class CleaningLook {
+public:
+    CleaningLook(data::AppDatabase& db, QStringList ids, qint64 before) : db_(db), ids_(std::move(ids)), before_(before) {}
+
+    QList<bool> marked() const
+    {
+        QList<bool> marks;
+        for (const QString& id : ids_)
+            marks << (await(models::firearmKind().repo(db_).getOne(id))->value("lastCleanedDate") != data::Value(before_));
+        return marks;
+    }
+    qint64 liveLogs() const
+    {
+        return await(db_.run([](data::Connection& connection) {
+            data::Statement count = connection.prepare(QStringLiteral("SELECT COUNT(*) FROM cleaning_logs WHERE deleted = 0"));
+            count.step();
+            return count.int64(0);
+        }));
+    }
+
+private:
+    data::AppDatabase& db_;
+    QStringList ids_;
+    qint64 before_;
+};
+
+// Makes every change of the row with that id in the table fail, as a full disk would.
+void failChangesOf(data::AppDatabase& db, const QString& table, const QString& id)
+{
+    await(db.run([table, id](data::Connection& connection) {
+        connection.exec(QStringLiteral("CREATE TRIGGER fail_one BEFORE UPDATE ON %1 WHEN OLD.id = '%2' "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;")
+                            .arg(table, id));
+    }));
+}
+
+void dropFailure(data::AppDatabase& db)
+{
+    await(db.run([](data::Connection& connection) { connection.exec(QStringLiteral("DROP TRIGGER fail_one")); }));
+}
+
+// A clean that fails part-way (a full disk) says so and offers the undo of the items it marked;
+// tried again on the same items, it marks only those not yet marked, and its undo takes every
+// item back to its date from before the first run, with no log entry left.
+TEST_F(ListPartsTest, aCleanThatFailsPartWayOffersItsUndoAndATryAgainMarksEachItemOnce)
+{
+    const qint64 before = 1'600'000'000'000;
+    const QStringList ids = firearmsCleanedAt(4, before);
+    const CleaningLook look(db(), ids, before);
+    ListSelection selection;
+    ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+    failChangesOf(db(), QStringLiteral("firearms"), ids[2]);
+
+    selection.toggleAll(ids);
+    await(actions.cleanPicked());
+    EXPECT_FALSE(actions.isBusy());
+    ASSERT_NE(actions.undoState(), nullptr);
+    // Said in the undo bar, which a snack message would cover.
+    EXPECT_EQ(actions.undoState()->message, QStringLiteral("Could not finish this action. 2 firearms marked cleaned today"));
+    EXPECT_FALSE(snacks->hasMessage());
+    EXPECT_TRUE(selection.isEmpty()) << "the undo bar shows";
+    EXPECT_EQ(look.marked(), (QList<bool>{true, true, false, false}));
+    EXPECT_EQ(look.liveLogs(), 2);
+
+    // The disk has room again: the same items, tried again.
+    dropFailure(db());
+    selection.toggleAll(ids);
+    await(actions.cleanPicked());
+    ASSERT_NE(actions.undoState(), nullptr);
+    EXPECT_EQ(actions.undoState()->message, QStringLiteral("4 firearms marked cleaned today"));
+    EXPECT_EQ(look.marked(), QList<bool>(4, true));
+    EXPECT_EQ(look.liveLogs(), 4) << "each item logged once";
+
+    await(actions.undoLast());
+    EXPECT_EQ(look.marked(), QList<bool>(4, false));
+    EXPECT_EQ(look.liveLogs(), 0);
+    EXPECT_EQ(actions.undoState(), nullptr);
+}
+
+// An undo of a clean stopped part-way (by Cancel, by Escape, by a failure) leaves the window open
+// for the items not yet taken back; its undo then takes them back.
+TEST_F(ListPartsTest, anUndoStoppedPartWayLeavesTheRestOffered)
+{
+    enum class Stop { cancel, escape, failure };
+    for (const Stop stop : {Stop::cancel, Stop::escape, Stop::failure}) {
+        SCOPED_TRACE(int(stop));
+        const qint64 before = 1'600'000'000'000;
+        const QStringList ids = firearmsCleanedAt(4, before);
+        const CleaningLook look(db(), ids, before);
+        ListSelection selection;
+        ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+        actions.setStepJobs({std::chrono::milliseconds(60'000), 1});
+        selection.toggleAll(ids);
+        await(actions.cleanPicked());
+        ASSERT_NE(actions.undoState(), nullptr);
+        ASSERT_EQ(actions.undoState()->cleaned.size(), 4u);
+
+        if (stop == Stop::failure) {
+            failChangesOf(db(), QStringLiteral("cleaning_logs"), actions.undoState()->cleaned[1].logId);
+            await(actions.undoLast());
+            EXPECT_FALSE(snacks->hasMessage());
+            dropFailure(db());
+        } else {
+            auto first = std::make_unique<WorkerGate>(db());
+            QCoro::Task<> undoing = actions.undoLast();
+            WorkerGate second(db());
+            scheduler->advance(ui::BulkProgress::showAfter);
+            first->release();
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                auto* count = window->findChild<QLabel*>(QStringLiteral("bulk-progress-count"));
+                return count && count->text() == QStringLiteral("1 of 4 firearms");
+            }, 5000));
+            if (stop == Stop::escape) {
+                // The dialog requests the cancel as it goes.
+                QTest::keyClick(window->findChild<QWidget*>(QStringLiteral("bulk-progress")), Qt::Key_Escape);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !window->findChild<QWidget*>(QStringLiteral("bulk-progress")); }, 5000));
+            } else {
+                window->findChild<QPushButton*>(QStringLiteral("bulk-progress-cancel"))->click();
+            }
+            second.release();
+            await(std::move(undoing));
+        }
+        EXPECT_FALSE(actions.isBusy());
+        EXPECT_EQ(look.marked(), (QList<bool>{false, true, true, true}));
+        ASSERT_NE(actions.undoState(), nullptr);
+        EXPECT_EQ(actions.undoState()->message,
+                  QString(stop == Stop::failure ? "Could not finish this action. " : "") + "3 firearms marked cleaned today");
+
+        await(actions.undoLast());
+        EXPECT_EQ(look.marked(), QList<bool>(4, false));
+        EXPECT_EQ(look.liveLogs(), 0);
+        EXPECT_EQ(actions.undoState(), nullptr);
+    }
+}
+
+// The undo of a bulk archive or type change puts back the fields the action changed: a note saved
+// on the item inside the undo window stays.
+TEST_F(ListPartsTest, anEditInsideTheUndoWindowOfAnArchiveOrATypeChangeOutlivesItsUndo)
+{
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<>(ui::BulkActions&, ListSelection&)> act;
+        const char* key;
+    } cases[] = {
+        {"archive",
+         [](ui::BulkActions& actions, ListSelection& selection) {
+             selection.setPending(Pending::archive);
+             return actions.archivePicked();
+         },
+         "archived"},
+        {"set type",
+         [](ui::BulkActions& actions, ListSelection& selection) {
+             selection.setPending(Pending::setType);
+             selection.setPendingType(QStringLiteral("Rifle"));
+             return actions.setTypePicked();
+         },
+         "firearmType"},
+    };
+    for (const auto& c : cases) {
+        const QString id = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"firearmType", "Pistol"}});
+        const Record before = *await(models::firearmKind().repo(db()).getOne(id));
+        ListSelection selection;
+        ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+        selection.toggle(id);
+        await(c.act(actions, selection));
+        ASSERT_NE(actions.undoState(), nullptr) << c.name;
+        EXPECT_NE(await(models::firearmKind().repo(db()).getOne(id))->value(c.key), before.value(c.key)) << c.name;
+        // Saved from the item's page while the undo bar shows.
+        put(models::firearmKind(), Record{{"id", id}, {"notes", "Trigger job at the smith"}});
+        await(actions.undoLast());
+        const Record back = *await(models::firearmKind().repo(db()).getOne(id));
+        EXPECT_EQ(back.value(c.key), before.value(c.key)) << c.name;
+        EXPECT_EQ(back.value("notes"), data::Value("Trigger job at the smith")) << c.name;
+    }
+}
+
+// The undo window's time stands still while the lock screen covers it and runs on after the
+// unlock; one opened behind the lock (a long action ending there) starts at the unlock.
+TEST_F(ListPartsTest, theUndoWindowsTimeStandsStillWhileLocked)
+{
+    using std::chrono::milliseconds;
+    await(state->setInitialPin(QStringLiteral("2468")));
+    ASSERT_EQ(state->status(), AppStatus::unlocked);
+    QWidget host;
+    ListSelection selection;
+    ui::BulkActions actions(*state, models::firearmKind(), selection, &host);
+    ui::BulkActions::UndoState offered;
+    offered.message = QStringLiteral("2 firearms archived");
+    const auto unlock = [&] {
+        ASSERT_EQ(await(state->unlockWithPin(QStringLiteral("2468"))).check, security::PinCheck::ok);
+    };
+
+    actions.offerUndo(offered);
+    scheduler->advance(ui::BulkActions::undoWindow - milliseconds(2000));
+    state->lock();
+    scheduler->advance(std::chrono::hours(2));
+    EXPECT_NE(actions.undoState(), nullptr) << "the lock lets no time pass";
+    unlock();
+    scheduler->advance(milliseconds(1999));
+    EXPECT_NE(actions.undoState(), nullptr);
+    scheduler->advance(milliseconds(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions.undoState() == nullptr; }, 5000));
+
+    state->lock();
+    actions.offerUndo(offered);
+    scheduler->advance(std::chrono::hours(2));
+    EXPECT_NE(actions.undoState(), nullptr);
+    unlock();
+    scheduler->advance(ui::BulkActions::undoWindow - milliseconds(1));
+    EXPECT_NE(actions.undoState(), nullptr) << "the whole window after the unlock";
+    scheduler->advance(milliseconds(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions.undoState() == nullptr; }, 5000));
+}
+
+// Every count in the bulk messages is grouped the one way, whatever the machine's locale: the
+// progress, the bars that confirm an action and the undo message say "20,274" alike.
+TEST_F(ListPartsTest, theBulkMessagesGroupTheirCountsAlikeInEveryLocale)
+{
+    const QLocale machine;
+    for (const QLocale::Language language : {QLocale::C, QLocale::English, QLocale::German}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        QLocale::setDefault(QLocale(language, language == QLocale::German ? QLocale::Germany : QLocale::AnyTerritory));
+
+        const CancelToken cancel;
+        {
+            const ui::BulkProgress progress(*scheduler, firstPage, QStringLiteral("Marking cleaned today"),
+                                            models::firearmKind(), cancel);
+            progress.relay()(JobProgress{20274, 25000});
+            scheduler->advance(ui::BulkProgress::showAfter);
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                auto* count = window->findChild<QLabel*>(QStringLiteral("bulk-progress-count"));
+                return count && count->text() == QStringLiteral("20,274 of 25,000 firearms");
+            }, 5000));
+        }
+        EXPECT_EQ(ui::countText(models::firearmKind(), 20274, QStringLiteral("marked cleaned")),
+                  QStringLiteral("20,274 firearms marked cleaned"));
+
+        ListSelection selection;
+        ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+        ui::BulkActionBar bar(models::firearmKind(), selection, actions);
+        QStringList ids;
+        for (int i = 0; i < 1234; ++i)
+            ids << QString::number(i);
+        selection.toggleAll(ids);
+        const auto texts = [&bar] {
+            QStringList shown;
+            for (const QLabel* label : bar.findChildren<QLabel*>())
+                shown << label->text();
+            for (const QPushButton* button : bar.findChildren<QPushButton*>())
+                shown << button->text();
+            return shown;
+        };
+        const struct {
+            Pending pending;
+            QStringList said;
+        } bars[] = {
+            {Pending::remove, {"Delete 1,234 firearms? Their photos and documents go too.", "Delete 1,234"}},
+            {Pending::archive, {"Archive 1,234 - they leave your lists and move to Admin > Archive. Reason (optional):",
+                                "Archive 1,234"}},
+            {Pending::setType, {"Set the type of 1,234 firearms to:", "Set type (1,234)"}},
+        };
+        for (const auto& b : bars) {
+            selection.setPending(b.pending);
+            bar.refresh(false);
+            const QStringList shown = texts();
+            for (const QString& said : b.said)
+                EXPECT_TRUE(shown.contains(said)) << said.toStdString() << " in " << shown.join(" | ").toStdString();
+        }
+    }
+    QLocale::setDefault(machine);
 }
 
 // The panel shows the lot as the list delivers it; one that is not in the list keeps its panel

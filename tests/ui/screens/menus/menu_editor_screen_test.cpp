@@ -12,6 +12,7 @@
 #include "support/ui_gap_watch.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
+#include <QLocale>
 #include <QLabel>
 #include <QPushButton>
 
@@ -280,7 +281,8 @@ TEST_F(MenuEditorScreenTest, aMenuOfThousandsOfValuesIsOneListWhileTheWindowKeep
 
     const QString firearm = QStringLiteral("firearm");
     EXPECT_EQ(valueRow(screen, firearm, QStringLiteral("make"), QStringLiteral("Kolt")).data(ui::TileDelegate::subtitleRole),
-              QStringLiteral("From your entries • %1 items").arg(count));
+              QStringLiteral("From your entries • %1 items").arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(count)))
+        << "a count of thousands is grouped as every count is";
     for (const int model : {0, count / 4, count / 2 - 1})
         EXPECT_EQ(valueRow(screen, firearm, QStringLiteral("model"), QStringLiteral("Model %1").arg(model))
                       .data(ui::TileDelegate::subtitleRole),
