@@ -23,6 +23,7 @@
 #include "bench/responsiveness_bench.h"
 #include "bench/responsiveness_bulk.h"
 #include "bench/sweep_bench.h"
+#include "bench/sweep_check.h"
 
 #include "app/data/connection.h"
 #include "app/data/db_open.h"
@@ -321,6 +322,8 @@ int main(int argc, char** argv)
         return sweepChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == reportJobsChildArgument)
         return reportJobsChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == sweepCheckArgument)
+        return sweepCheck(argc, argv);
     QCoreApplication application(argc, argv);
     const char* program = argv[0];
     // 100 files of 10 MB unless QUELBROOK_BENCH_BACKUP_FILES says otherwise.

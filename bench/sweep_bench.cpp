@@ -1,9 +1,10 @@
 // The program as a person meets it over a large collection: started behind its lock over a
 // collection made by a first child, unlocked, then every screen opened and every action run on
 // the one window by a second child (bench/sweep_steps.cpp), a 5 ms timer on the UI thread noting
-// its longest gap (tests/support/ui_gap_watch.h) through each action, then through a few quiet
-// seconds after it, then with nothing running for as long as the action took (both shorter where
-// the next step needs the action's undo window still open).
+// its longest gap (tests/support/ui_gap_watch.h) through each action, until what the action opens
+// is usable, then through a few quiet seconds after it, then with nothing running for as long as
+// the action took, up to ten seconds (both shorter where the next step needs the action's undo
+// window still open).
 
 #include "bench/sweep_bench.h"
 
@@ -13,13 +14,13 @@
 #include "bench/file_key_store.h"
 #include "bench/sweep_collection.h"
 #include "bench/sweep_driver.h"
+#include "bench/sweep_files.h"
+#include "bench/sweep_run.h"
 #include "bench/sweep_steps.h"
 #include "bench/task_result.h"
-#include "tests/support/ui_gap_watch.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QMainWindow>
@@ -27,9 +28,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 namespace {
 
@@ -60,6 +61,7 @@ int makeCollection(int items, const QString& folder)
         return 1;
     }
     bench::sweep::fillCollection(state, items);
+    bench::sweep::saveBackup(state, folder);
     return 0;
 }
 
@@ -85,18 +87,6 @@ void findItems(bench::sweep::Window& window)
     window.trustId = ids[2];
 }
 
-struct Watched {
-    double gapMs = 0;
-    double ownMs = 0;
-};
-
-Watched quiet(int ms)
-{
-    UiGapWatch watch;
-    bench::sweep::runFor(ms);
-    return {watch.longestMs(), watch.longestOwnMs()};
-}
-
 // Runs the steps of the screen named (all when none) and prints a line for each:
 // "@" and, tab-separated, the screen, the action, the gap and own gap in milliseconds during
 // the action, the same after it and with nothing running, the seconds it took, and what failed.
@@ -109,7 +99,9 @@ int runSweep(int items, const QString& folder, const QString& only)
         return 1;
     window.setCentralWidget(view->widget());
     window.show();
+    file_dialogs::FilePickerPlatform::setInstance(std::make_shared<bench::sweep::SweepFilePicker>(folder));
     bench::sweep::Window driven;
+    driven.folder = folder;
     driven.view = view.get();
     driven.root = view->root();
     driven.pin = kPin;
@@ -121,19 +113,17 @@ int runSweep(int items, const QString& folder, const QString& only)
     for (const bench::sweep::Step& step : bench::sweep::sweepSteps()) {
         if (!only.isEmpty() && step.screen != only && step.screen != QLatin1String("start"))
             continue;
-        QString status = QStringLiteral("ok");
-        Watched during;
+        QString status;
+        bench::sweep::Watched during;
         double seconds = 0;
         if (step.screen == failedScreen) {
             status = QStringLiteral("not run: an earlier step of the screen failed");
         } else {
-            std::optional<UiGapWatch> watch(std::in_place);
-            QElapsedTimer clock;
-            clock.start();
-            try {
-                step.run(driven);
-            } catch (const std::exception& error) {
-                status = QString::fromLocal8Bit(error.what());
+            const bench::sweep::StepRun run = bench::sweep::runStep(step, driven);
+            during = run.during;
+            seconds = run.seconds;
+            status = run.status;
+            if (run.failed) {
                 failedScreen = step.screen;
                 // What the window showed, for whoever mends the step.
                 if (qEnvironmentVariableIsSet("QUELBROOK_SWEEP_SHOW_FAILED")) {
@@ -147,18 +137,18 @@ int runSweep(int items, const QString& folder, const QString& only)
                 if (const QString stopped = bench::sweep::stopJob(driven); !stopped.isEmpty())
                     status += QStringLiteral("; ") + stopped;
             }
-            during = {watch->longestMs(), watch->longestOwnMs()};
-            watch.reset();
-            seconds = double(clock.nsecsElapsed()) / 1e9;
-            if (step.screen == QLatin1String("start") && status == QLatin1String("ok"))
+            if (step.screen == QLatin1String("start") && !run.failed)
                 findItems(driven);
         }
         const int lateMs = step.quietMs > 0 ? std::min(step.lateMs, step.quietMs / 2) : step.lateMs;
-        int idleMs = std::max(100, int(seconds * 1000));
+        // With nothing running for as long as the action took, up to ten seconds: enough beside a
+        // job of a minute.
+        int idleMs = std::clamp(int(seconds * 1000), 100, 10'000);
         if (step.quietMs > 0)
             idleMs = std::min(idleMs, std::max(100, step.quietMs - lateMs));
-        const Watched after = status.startsWith(QStringLiteral("not run")) ? Watched{} : quiet(lateMs);
-        const Watched idle = status.startsWith(QStringLiteral("not run")) ? Watched{} : quiet(idleMs);
+        const bool ran = !status.startsWith(QStringLiteral("not run"));
+        const bench::sweep::Watched after = ran ? bench::sweep::quiet(lateMs) : bench::sweep::Watched{};
+        const bench::sweep::Watched idle = ran ? bench::sweep::quiet(idleMs) : bench::sweep::Watched{};
         std::printf("@\t%s\t%s\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\t%s\n", qPrintable(step.screen),
                     qPrintable(step.action), during.gapMs, during.ownMs, after.gapMs, after.ownMs, idle.gapMs, idle.ownMs,
                     seconds, qPrintable(status.simplified()));

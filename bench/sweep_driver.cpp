@@ -3,34 +3,125 @@
 #include "app/ui/widgets/actions_menu.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
 namespace bench::sweep {
 
+namespace {
+
+int limitInForce = 0;
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override
+    {
+        if (widget_)
+            widget_->removeEventFilter(this);
+    }
+    int paints() const { return paints_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget_ && event->type() == QEvent::Paint)
+            ++paints_;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+    int paints_ = 0;
+};
+
+QString seconds(int ms)
+{
+    return ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
+}
+
+} // namespace
+
 int waitLimitMs()
 {
-    static const int limit =
+    static const int fromEnvironment =
         qEnvironmentVariableIsSet("QUELBROOK_SWEEP_LIMIT_S") ? qEnvironmentVariableIntValue("QUELBROOK_SWEEP_LIMIT_S") * 1000
                                                              : 120'000;
-    return limit;
+    return limitInForce > 0 ? limitInForce : fromEnvironment;
+}
+
+WaitLimit::WaitLimit(int ms) : previous_(limitInForce)
+{
+    limitInForce = ms;
+}
+
+WaitLimit::~WaitLimit()
+{
+    limitInForce = previous_;
 }
 
 void waitUntil(const QString& what, const std::function<bool()>& done)
 {
     QElapsedTimer limit;
     limit.start();
+    const int limitMs = waitLimitMs();
     while (!done()) {
-        if (limit.elapsed() > waitLimitMs())
-            throw SweepStepFailed(QStringLiteral("%1 did not happen within %2 s").arg(what).arg(waitLimitMs() / 1000).toStdString());
+        if (limit.elapsed() > limitMs)
+            throw SweepStepFailed(QStringLiteral("%1 did not show within %2 s").arg(what, seconds(limitMs)).toStdString());
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+}
+
+void waitPainted(const QString& what, QWidget* widget, const std::function<bool()>& done)
+{
+    if (!widget)
+        throw SweepStepFailed((what + QStringLiteral(" has no widget to show it")).toStdString());
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    QPointer<QWidget> painted = area ? area->viewport() : widget;
+    const PaintCounter counter(painted);
+    int paintsWhenDone = -1;
+    waitUntil(what, [&] {
+        if (!painted)
+            throw SweepStepFailed((what + QStringLiteral(": the widget that shows it was closed")).toStdString());
+        if (paintsWhenDone < 0) {
+            if (!done())
+                return false;
+            paintsWhenDone = counter.paints();
+            painted->update();
+        }
+        return counter.paints() > paintsWhenDone;
+    });
+}
+
+void waitRowsShown(const QString& what, QAbstractItemView* view)
+{
+    QPointer<QAbstractItemView> alive(view);
+    waitPainted(what, view, [&] { return alive && alive->isVisible() && alive->model() && alive->model()->rowCount() > 0; });
+}
+
+void waitRowsShown(const QString& what, QWidget* root, const QString& viewName)
+{
+    QPointer<QWidget> within(root);
+    QAbstractItemView* view = nullptr;
+    waitUntil(what, [&] {
+        view = nullptr;
+        if (within)
+            for (auto* candidate : within->findChildren<QAbstractItemView*>(viewName))
+                if (candidate->isVisible())
+                    view = candidate;
+        return view && view->model() && view->model()->rowCount() > 0;
+    });
+    waitRowsShown(what, view);
 }
 
 void runFor(int ms)
@@ -57,7 +148,7 @@ QWidget* findShown(QWidget* root, const QString& name)
 QWidget* waitShown(QWidget* root, const QString& name)
 {
     QWidget* found = nullptr;
-    waitUntil(QStringLiteral("showing ") + name, [&] { return (found = findShown(root, name)) != nullptr; });
+    waitUntil(name, [&] { return (found = findShown(root, name)) != nullptr; });
     return found;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <stdexcept>
 
+class QAbstractItemView;
 class QObject;
 class QWidget;
 
@@ -20,12 +21,35 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// How long one wait may take before the step is given up (QUELBROOK_SWEEP_LIMIT_S seconds,
-// 120 by default).
+// How long one wait may take before the step is given up: the limit a WaitLimit in force sets,
+// else QUELBROOK_SWEEP_LIMIT_S seconds, 120 by default.
 int waitLimitMs();
 
-// Runs the event loop until done says so; throws naming what when the limit runs out.
+// While it lives, each wait may take as long as given (a long job's steps wait longer).
+class WaitLimit {
+public:
+    explicit WaitLimit(int ms);
+    ~WaitLimit();
+    WaitLimit(const WaitLimit&) = delete;
+    WaitLimit& operator=(const WaitLimit&) = delete;
+
+private:
+    int previous_;
+};
+
+// Runs the event loop until done says so; throws when the limit runs out, with the sentence
+// "<what> did not show within <limit> s", what naming what the user waits for.
 void waitUntil(const QString& what, const std::function<bool()>& done);
+// What the user waits for: done says so and the widget (an item view: its viewport) has painted
+// since, so the wait takes in the paint that shows it. The widget is asked to paint once done
+// holds; a widget that is not shown never paints, and the wait then fails as above.
+void waitPainted(const QString& what, QWidget* widget, const std::function<bool()>& done);
+// The rows of an item view shown: the view visible, its model holding at least one row, and the
+// rows painted. The view is looked for under root by its object name until it comes (a screen
+// may make it only once its rows are read).
+void waitRowsShown(const QString& what, QWidget* root, const QString& viewName);
+// The same for the item view given.
+void waitRowsShown(const QString& what, QAbstractItemView* view);
 // Runs the event loop for the time given.
 void runFor(int ms);
 

@@ -6,6 +6,7 @@
 #include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
 #include "app/ui/screens/csv/csv_import_screen.h"
+#include "app/ui/screens/estate/estate_packet_screen.h"
 #include "app/ui/screens/home/home_grid.h"
 #include "app/ui/screens/home/notifications_screen.h"
 #include "app/ui/screens/item_list/item_list_model.h"
@@ -19,6 +20,7 @@
 #include "app/ui/shell/oxvale_app.h"
 #include "app/ui/widgets/rows_view.h"
 #include "bench/sweep_driver.h"
+#include "bench/sweep_files.h"
 #include "bench/task_result.h"
 
 #include <QAbstractButton>
@@ -27,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -56,6 +60,14 @@ QWidget* waitTop(const Window& window, const QString& name)
     return window.top();
 }
 
+// Waits until a page of that object name is on top and painted, as a step that opens it ends.
+QWidget* waitTopShown(const Window& window, const QString& name)
+{
+    QWidget* page = waitTop(window, name);
+    waitPainted(QStringLiteral("the page ") + name, page, [] { return true; });
+    return page;
+}
+
 QString sectionOf(const models::TableItemKind& kind)
 {
     for (const models::HomeSection& section : models::HomeLayout::standard().sections)
@@ -73,12 +85,18 @@ void tapIndex(QListView* view, const QModelIndex& index)
 
 // --- Home ------------------------------------------------------------------------------------
 
-void unlock(Window& window)
+// Types the PIN on the lock screen and waits until the program is unlocked.
+void enterPin(Window& window)
 {
     QWidget* field = waitShown(window.root, QStringLiteral("pinEdit"));
     typeInto(field, window.pin);
     press(Qt::Key_Return, field);
-    waitUntil(QStringLiteral("the unlock"), [&] { return window.root->screen() == ui::OxvaleApp::Screen::unlocked; });
+    waitUntil(QStringLiteral("the unlocked program"), [&] { return window.root->screen() == ui::OxvaleApp::Screen::unlocked; });
+}
+
+void unlock(Window& window)
+{
+    enterPin(window);
     auto* notifications = window.root->findChild<ui::NotificationsScreen*>(QStringLiteral("notifications-screen"));
     waitUntil(QStringLiteral("the notifications tab's list"), [&] { return notifications && notifications->hasPair(); });
 }
@@ -101,8 +119,8 @@ void notificationsTab(Window& window)
 {
     window.homeTab(QStringLiteral("notifications"));
     auto* notifications = window.root->findChild<ui::NotificationsScreen*>(QStringLiteral("notifications-screen"));
-    waitUntil(QStringLiteral("the notifications list"), [&] { return notifications->hasPair() && notifications->isVisible(); });
-    runFor(100);
+    waitPainted(QStringLiteral("the notifications list"), notifications,
+                [&] { return notifications->hasPair() && notifications->isVisible(); });
 }
 
 void notificationMarkCleaned(Window& window)
@@ -153,10 +171,24 @@ void openList(Window& window, const models::TableItemKind& kind)
     window.homeTab(QStringLiteral("collection"));
     QWidget* tile = waitShown(window.root, QStringLiteral("home-cell-") + sectionOf(kind));
     tap(tile);
-    waitUntil(QStringLiteral("the list's rows"), [&] {
-        auto* screen = qobject_cast<ui::ItemListScreen*>(window.top());
-        return screen && screen->isLoaded() && screen->model()->rowCount() > 0;
+    const QString rows = QStringLiteral("the rows of the list of ") + kind.plural().toLower();
+    ui::ItemListScreen* screen = nullptr;
+    waitUntil(rows, [&] {
+        screen = qobject_cast<ui::ItemListScreen*>(window.top());
+        return screen && screen->isLoaded();
     });
+    waitRowsShown(rows, screen->listView());
+}
+
+// Locks the program and unlocks it again, as a person coming back to it does; the list is then
+// opened at once.
+void lockAndUnlock(Window& window)
+{
+    window.backHome();
+    window.view->state().lock();
+    waitUntil(QStringLiteral("the lock screen"), [&] { return window.root->screen() == ui::OxvaleApp::Screen::locked; });
+    runFor(200);
+    enterPin(window);
 }
 
 void searchList(Window& window, const QString& words)
@@ -442,7 +474,7 @@ ui::ItemDetailScreen* openItem(Window& window, const QString& id)
     // As a row of the list opens it.
     (void)window.navigator()->push(new ui::ItemDetailScreen(window.view->state(), models::firearmKind(), id));
     auto* page = topAs<ui::ItemDetailScreen>(window);
-    waitUntil(QStringLiteral("the item page"), [&] { return page->isLoaded(); });
+    waitPainted(QStringLiteral("the item page"), page, [&] { return page->isLoaded(); });
     return page;
 }
 
@@ -593,14 +625,14 @@ void newItemForm(Window& window)
     window.homeTab(QStringLiteral("collection"));
     click(window.root, QStringLiteral("home-add"));
     click(window.root, QStringLiteral("add-firearm"));
-    waitTop(window, QStringLiteral("item-form"));
+    waitTopShown(window, QStringLiteral("item-form"));
 }
 
 void editForm(Window& window)
 {
     openItem(window, window.loggedId);
     click(window.top(), QStringLiteral("edit-item"));
-    waitTop(window, QStringLiteral("item-form"));
+    waitTopShown(window, QStringLiteral("item-form"));
 }
 
 // --- Admin pages --------------------------------------------------------------------------------
@@ -608,7 +640,7 @@ void editForm(Window& window)
 void openArchive(Window& window)
 {
     QWidget* page = window.openAdminEntry(QStringLiteral("admin-archive"), QStringLiteral("archive-screen"));
-    waitUntil(QStringLiteral("the archived items"), [&] {
+    waitPainted(QStringLiteral("the archived items"), page, [&] {
         return findShownPrefixed(page, QStringLiteral("restore-")) || findShown(page, QStringLiteral("archive-empty"));
     });
 }
@@ -641,6 +673,7 @@ ui::ItemPickerScreen* openPicker(Window& window, const QString& entry)
         picker = qobject_cast<ui::ItemPickerScreen*>(window.top());
         return picker && picker->isLoaded();
     });
+    waitRowsShown(QStringLiteral("the item picker's rows"), picker, QStringLiteral("picker-list"));
     return picker;
 }
 
@@ -675,8 +708,8 @@ void estatePick(Window& window)
     click(page, QStringLiteral("estate-report"));
     click(window.root, QStringLiteral("estate-confirm-yes"));
     waitShown(window.root, QStringLiteral("estate-pick"));
-    // The dialog opens at once and waits for the gathered items; they are shown whole.
-    waitShown(window.root, QStringLiteral("estate-pick-list"));
+    // The dialog opens at once and waits for the gathered items.
+    waitRowsShown(QStringLiteral("the packet's items"), window.root, QStringLiteral("estate-pick-list"));
     click(window.root, QStringLiteral("estate-pick-cancel"));
     waitUntil(QStringLiteral("the pick dialog closed"), [&] { return !findShown(window.root, QStringLiteral("estate-pick")); });
 }
@@ -688,8 +721,8 @@ void openTrust(Window& window)
     waitTop(window, QStringLiteral("trust-edit-screen"));
     auto* page = topAs<ui::TrustEditScreen>(window);
     // The items are painted rows of one view: the page is loaded once they are read.
-    waitUntil(QStringLiteral("the trust's items"),
-              [&] { return page->isLoaded() && page->itemsView()->isVisible() && page->itemsView()->model()->rowCount() > 0; });
+    waitUntil(QStringLiteral("the trust's items"), [&] { return page->isLoaded(); });
+    waitRowsShown(QStringLiteral("the trust's items"), page->itemsView());
 }
 
 void importPreview(Window& window)
@@ -703,7 +736,128 @@ void importPreview(Window& window)
     auto* screen = new ui::CsvImportScreen(kind, QStringLiteral("sweep.csv"), {"Make", "Model", "Serial Number", "Caliber"},
                                            rows, std::move(existing), window.view->state().clock());
     (void)window.navigator()->push(screen);
-    waitUntil(QStringLiteral("the import's plan"), [&] { return !screen->isPlanning(); });
+    waitPainted(QStringLiteral("the import's preview"), screen, [&] { return !screen->isPlanning(); });
+}
+
+// --- Long jobs ---------------------------------------------------------------------------------
+
+// How long each wait of a step that makes a report, a packet or opens a backup of thousands of
+// items may take.
+constexpr int kLongJobLimitMs = 600'000;
+
+// The Cancel of a running job, as its progress shows it (a shown "Cancel" button named
+// "<job>-cancel"); null when none shows.
+QAbstractButton* shownJobCancel()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (auto* button : window->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->isEnabled() && button->objectName().endsWith(QLatin1String("-cancel")) &&
+                button->text() == QLatin1String("Cancel"))
+                return button;
+    return nullptr;
+}
+
+// Whether a snack message says the text.
+bool snackSays(const QString& text)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (auto* message : window->findChildren<QLabel*>(QStringLiteral("snackMessage")))
+            if (message->isVisible() && message->text() == text)
+                return true;
+    return false;
+}
+
+// Waits until the finished PDF's page is on top and its preview has drawn the document.
+void waitPreview(const Window& window, const QString& what)
+{
+    QWidget* page = waitTop(window, QStringLiteral("pdf-output-screen"));
+    auto* preview = qobject_cast<QPdfView*>(waitShown(page, QStringLiteral("pdf-preview")));
+    if (!preview)
+        throw SweepStepFailed("the PDF's page shows no preview");
+    QPointer<QPdfView> alive(preview);
+    waitPainted(what, preview, [&] {
+        const QPdfDocument* document = alive ? alive->document() : nullptr;
+        return document && document->status() == QPdfDocument::Status::Ready && document->pageCount() > 0;
+    });
+}
+
+QWidget* openCollectionReport(Window& window)
+{
+    QWidget* page = window.openAdminEntry(QStringLiteral("admin-collection-report"), QStringLiteral("collection-report-screen"));
+    click(page, QStringLiteral("create-collection-report"));
+    return page;
+}
+
+void collectionReportPreview(Window& window)
+{
+    openCollectionReport(window);
+    waitPreview(window, QStringLiteral("the collection report's preview"));
+}
+
+// Makes the collection report again and presses Cancel once its progress shows, then waits until
+// the page takes its options again. A report made before any Cancel showed passes when it took
+// under two seconds, as a short job need not offer one.
+void collectionReportCancel(Window& window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QWidget* page = openCollectionReport(window);
+    QAbstractButton* cancel = nullptr;
+    waitUntil(QStringLiteral("the collection report's Cancel or its preview"), [&] {
+        cancel = shownJobCancel();
+        return cancel || (window.top() && window.top()->objectName() == QLatin1String("pdf-output-screen"));
+    });
+    if (!cancel) {
+        if (clock.elapsed() > 2'000)
+            throw SweepStepFailed(QStringLiteral("the collection report offered no Cancel in the %1 s it took")
+                                      .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+                                      .toStdString());
+        return;
+    }
+    cancel->click();
+    QPointer<QWidget> options(page);
+    waitUntil(QStringLiteral("the collection report's options again after its Cancel"), [&] {
+        QWidget* create = options ? findShown(options, QStringLiteral("create-collection-report")) : nullptr;
+        return !shownJobCancel() && window.top() == options && create && create->isEnabled();
+    });
+}
+
+// Makes the estate packet of every item whole: the items picked, the packet made, then saved.
+void estatePacket(Window& window)
+{
+    QWidget* page = window.openAdminEntry(QStringLiteral("admin-estate"), QStringLiteral("estate-screen"));
+    click(page, QStringLiteral("estate-report"));
+    click(window.root, QStringLiteral("estate-confirm-yes"));
+    waitRowsShown(QStringLiteral("the packet's items"), window.root, QStringLiteral("estate-pick-list"));
+    click(window.root, QStringLiteral("estate-pick-continue"));
+    // Files that could not be shown are listed first; the packet is saved all the same.
+    waitUntil(QStringLiteral("the made packet"), [&] {
+        if (findShown(window.root, QStringLiteral("estate-problems")))
+            click(window.root, QStringLiteral("estate-problems-yes"));
+        return window.top() && window.top()->objectName() == QLatin1String("estate-packet-screen");
+    });
+    QWidget* packet = waitTopShown(window, QStringLiteral("estate-packet-screen"));
+    click(packet, QStringLiteral("estate-packet-save"));
+    waitUntil(QStringLiteral("the saved packet"), [&] { return snackSays(ui::EstatePacketScreen::savedSentence); });
+}
+
+// Opens the collection's backup as a person does: the file chosen, its password typed, until the
+// screen of choices has compared it with the collection.
+void openBackup(Window& window)
+{
+    QWidget* page = window.openAdminEntry(QStringLiteral("admin-backup-and-restore"), QStringLiteral("backup-screen"));
+    click(page, QStringLiteral("open-backup"));
+    clickText(window.root, QStringLiteral("Choose backup file"));
+    QWidget* password = waitShown(window.root, QStringLiteral("backup-password"));
+    typeInto(password, kBackupPassword);
+    press(Qt::Key_Return, password);
+    QWidget* choice = waitTop(window, QStringLiteral("restore-choice-screen"));
+    QPointer<QWidget> alive(choice);
+    waitPainted(QStringLiteral("the backup's choices"), choice, [&] {
+        if (auto* error = alive ? qobject_cast<QLabel*>(findShown(alive, QStringLiteral("restore-error"))) : nullptr)
+            throw SweepStepFailed(("the backup could not be compared: " + error->text()).toStdString());
+        return alive && findShown(alive, QStringLiteral("merge-counts")) != nullptr;
+    });
 }
 
 // Opens the admin entry and closes it again.
@@ -781,7 +935,7 @@ QWidget* Window::openAdminEntry(const QString& key, const QString& page) const
     backHome();
     homeTab(QStringLiteral("admin"));
     click(root, key);
-    return waitTop(*this, page);
+    return waitTopShown(*this, page);
 }
 
 std::vector<Step> sweepSteps()
@@ -796,6 +950,11 @@ std::vector<Step> sweepSteps()
     for (const models::TableItemKind* kind : {&models::firearmKind(), &models::suppressorKind(), &models::bowKind(),
                                               &models::accessoryKind(), &models::ammoKind()})
         addStepsOfList(steps, *kind);
+    // The first opening after an unlock, while what the unlock started still runs.
+    steps.push_back({"after an unlock", "the firearms opened at once after an unlock",
+                     [](Window& w) { openList(w, models::firearmKind()); }, 8'000});
+    steps.back().prepare = lockAndUnlock;
+    steps.push_back({"after an unlock", "close the list", [](Window& w) { w.back(); }});
 
     steps.push_back({"item page", "open a firearm with a long round log", [](Window& w) { openItem(w, w.loggedId); }});
     steps.push_back({"item page", "mark cleaned, undo", markCleanedAndUndo});
@@ -869,6 +1028,9 @@ std::vector<Step> sweepSteps()
                          waitShown(w.root, QStringLiteral("backup-password-dialog"));
                          click(w.root, QStringLiteral("backup-password-cancel"));
                      }});
+    steps.push_back({"backup", "open a backup: file, password, choices shown", openBackup, 3'000});
+    steps.back().limitMs = kLongJobLimitMs;
+    steps.push_back({"backup", "close the backup's choices", [](Window& w) { w.back(); }});
 
     steps.push_back({"csv", "open", [](Window& w) { w.openAdminEntry("admin-csv-import-and-export", "csv-screen"); }});
     steps.push_back({"csv", "import preview of 500 rows", importPreview});
@@ -883,13 +1045,17 @@ std::vector<Step> sweepSteps()
     steps.back().action = "ammo log: open, close";
     steps.push_back({"reports", "A&D ledger: open until its entries show", [](Window& w) {
                          QWidget* page = w.openAdminEntry("admin-a-and-d-ledger", "ad-ledger-screen");
-                         // The count above the entries shows once they are read, with the entries.
-                         auto* list = page->findChild<ui::AdLedgerList*>();
-                         waitUntil(QStringLiteral("the ledger's entries"), [&] { return list && !list->line().isEmpty(); });
-                         runFor(100);
+                         waitRowsShown(QStringLiteral("the A&D ledger's entries"), page, QStringLiteral("ad-ledger-entries"));
                          w.back();
                      }});
     steps.push_back(adminPage("estate", "admin-estate", "estate-screen"));
+
+    steps.push_back({"collection report", "options, made, preview shown", collectionReportPreview, 3'000});
+    steps.back().limitMs = kLongJobLimitMs;
+    steps.push_back({"collection report", "made again, Cancel pressed while it runs", collectionReportCancel, 3'000});
+    steps.back().limitMs = kLongJobLimitMs;
+    steps.push_back({"estate packet", "items picked, packet made, saved", estatePacket, 3'000});
+    steps.back().limitMs = kLongJobLimitMs;
     return steps;
 }
 

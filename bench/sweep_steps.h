@@ -21,6 +21,8 @@ struct Window {
     AppView* view = nullptr;
     ui::OxvaleApp* root = nullptr;
     QString pin;
+    // The folder of the run: the program's data, the collection's backup, the files it saves.
+    QString folder;
     int items = 0;
     QString loggedId;
     QString photographedId;
@@ -39,7 +41,9 @@ struct Window {
     QWidget* openAdminEntry(const QString& key, const QString& page) const;
 };
 
-// One action of one screen: run drives the window until what the action does is shown.
+// One action of one screen: run drives the window until what the action opens is usable, as the
+// user sees it (a list's rows painted, a report's preview drawn, a dialog's list filled), waiting
+// for it with the driver's waits (bench/sweep_driver.h), whose limit fails the step.
 struct Step {
     QString screen;
     QString action;
@@ -49,6 +53,11 @@ struct Step {
     // When set, the watch after the action and the idle watch together take no longer than this:
     // the next step needs something the action leaves only for a while, such as its undo window.
     int quietMs = 0;
+    // When set, what the window is brought to before the action, not measured (the program
+    // locked and unlocked before the list opened at once).
+    std::function<void(Window&)> prepare = nullptr;
+    // When set, how long each of the step's waits may take, for a job of many seconds.
+    int limitMs = 0;
 };
 
 // Every screen a person can reach and every action each offers, in the order the sweep runs

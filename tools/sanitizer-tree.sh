@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures (once) and builds the sanitizer tree: the application, its tests and the fuzz targets
-# compiled with clang at -O1 with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
-# instrumentation, in groups by folder (unity build). The sanitized test suite and the fuzz
-# targets share its one compile of the application.
+# compiled with clang with AddressSanitizer and UndefinedBehaviorSanitizer, in groups by folder
+# (unity build), the application and the fuzz targets with libFuzzer's instrumentation beside them.
+# The sanitized test suite and the fuzz targets share its one compile of the application.
 #
 #   tools/sanitizer-tree.sh [target...]     (default: the tests and the fuzz targets)
 #
