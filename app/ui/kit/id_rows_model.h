@@ -52,6 +52,8 @@ protected:
     // the next incoming slots: shows the incoming rows instead, announcing the difference, and
     // adopts them at its end.
     void showIncoming(int incoming);
+    // The same, announced as a reset.
+    void showIncomingAnew(int incoming);
     // The slot of the row shown at that place.
     int slotOf(int row) const
     {
@@ -91,6 +93,14 @@ public:
     {
         incoming_ = std::move(rows);
         showIncoming(int(incoming_.size()));
+    }
+    // Shows the rows as a new list, announced as a reset: for a change whose rows go and come in
+    // so many runs that announcing them one by one costs the view more than laying out anew. The
+    // view's current row and selection are then the owner's to put back.
+    void replaceRows(std::vector<Row> rows)
+    {
+        incoming_ = std::move(rows);
+        showIncomingAnew(int(incoming_.size()));
     }
     // The rows shown, outside setRows.
     const std::vector<Row>& rows() const { return shown_; }
