@@ -21,6 +21,9 @@ namespace ui {
 //   instead), rows of the same id whose content differs as dataChanged, and a reset only when
 //   the two lists have no id in common. A view's current row and its selection therefore stay on
 //   their items; an unchanged delivery announces nothing.
+// - A list whose rows change in so many places that announcing each run costs the view more than
+//   laying it out anew (a filter typed over thousands of rows) is handed to replaceRows instead:
+//   one reset, after which the owner puts the view's current row back.
 // - A model that keeps something per row (an answer worked out when drawn) drops it in
 //   rowLeaving, which setRows calls for each row shown until then that goes or whose item comes
 //   drawn otherwise.

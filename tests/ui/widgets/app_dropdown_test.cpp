@@ -375,34 +375,38 @@ TEST_F(AppDropdownTest, aShortMenuHasNoFindBox)
     settle();
 }
 
-// The menu's rows are a model of the shared kind: each typed letter shows the rows that changed,
-// and the entry marked stays marked while it matches.
+// The menu's rows are a model of the shared kind: each typed letter shows the rows that changed
+// (in a menu of thousands, where they change in many places, the rows laid out anew), and the
+// entry marked stays marked while it matches.
 TEST_F(AppDropdownTest, findingKeepsTheMarkedEntryWhileItMatches)
 {
-    dropdown->setItems(lookAlikes(2'000));
-    dropdown->openMenu();
-    QListView* list = dropdown->menuList();
-    QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    const auto type = [&](const QString& text) {
-        QTest::keyClicks(dropdown->findBox(), text);
-        return QTest::qWaitFor([&] { return !dropdown->isFinding(); }, 20'000);
-    };
-    ASSERT_TRUE(type(QStringLiteral("glock 1")));
-    // "Glock 1", "Glock 10" to "Glock 19", then from "Glock 100" on: the row of "Glock 170".
-    const QModelIndex marked = list->model()->index(81, 0);
-    const QString value = marked.data().toString();
-    ASSERT_EQ(value, QStringLiteral("Firearm: Glock 170 Gen5"));
-    list->setCurrentIndex(marked);
-    const QPersistentModelIndex held(marked);
-    ASSERT_TRUE(type(QStringLiteral("7")));
-    EXPECT_TRUE(held.isValid());
-    EXPECT_EQ(list->currentIndex().data().toString(), value);
-    EXPECT_EQ(list->currentIndex().row(), 1) << "the rows before it but \"Glock 17\" went";
-    QTest::keyClick(dropdown->findBox(), Qt::Key_Backspace);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dropdown->isFinding(); }, 20'000));
-    EXPECT_EQ(list->currentIndex().data().toString(), value);
-    dropdown->closeMenu();
-    settle();
+    for (const int count : {2'000, 30'000}) {
+        SCOPED_TRACE(count);
+        dropdown->setItems(lookAlikes(count));
+        dropdown->openMenu();
+        QListView* list = dropdown->menuList();
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const auto type = [&](const QString& text) {
+            QTest::keyClicks(dropdown->findBox(), text);
+            return QTest::qWaitFor([&] { return !dropdown->isFinding(); }, 20'000);
+        };
+        ASSERT_TRUE(type(QStringLiteral("glock 1")));
+        // "Glock 1", "Glock 10" to "Glock 19", then from "Glock 100" on: the row of "Glock 170".
+        const QModelIndex marked = list->model()->index(81, 0);
+        const QString value = marked.data().toString();
+        ASSERT_EQ(value, QStringLiteral("Firearm: Glock 170 Gen5"));
+        list->setCurrentIndex(marked);
+        const QPersistentModelIndex held(marked);
+        ASSERT_TRUE(type(QStringLiteral("7")));
+        EXPECT_EQ(held.isValid(), count == 2'000) << "thousands of rows that changed in many places are laid out anew";
+        EXPECT_EQ(list->currentIndex().data().toString(), value);
+        EXPECT_EQ(list->currentIndex().row(), 1) << "the rows before it but \"Glock 17\" went";
+        QTest::keyClick(dropdown->findBox(), Qt::Key_Backspace);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dropdown->isFinding(); }, 20'000));
+        EXPECT_EQ(list->currentIndex().data().toString(), value);
+        dropdown->closeMenu();
+        settle();
+    }
 }
 
 // Entries that look alike show the line that tells them apart under their text, every row as
