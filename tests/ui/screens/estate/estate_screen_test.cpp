@@ -77,6 +77,15 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }, 5000));
         return screen;
     }
+    // Confirms the packet and gives the dialog "Items in this packet" once it lists the items;
+    // none if it does not.
+    ui::EstatePickList* openPickWithItems(EstateScreen* screen)
+    {
+        screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
+        press(QStringLiteral("estate-confirm-yes"));
+        auto* pick = awaitShown<ui::EstatePickList>(QStringLiteral("estate-pick"));
+        return pick && QTest::qWaitFor([&] { return !pick->isWaiting(); }, 20000) ? pick : nullptr;
+    }
     QLineEdit* field(EstateScreen* screen, const char* key)
     {
         return screen->findChild<QLineEdit*>(QStringLiteral("estate-") + QString::fromUtf8(key));
@@ -259,11 +268,8 @@ TEST_F(EstateScreenTest, thePickDialogIsWideEnoughThatLongerTitlesShowWhole)
     save(models::firearmKind(), {{"make", "Smith & Wesson"}, {"model", "M&P15 Sport II Optics Ready"}});
     save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
     EstateScreen* screen = openLoaded();
-    screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
-    press(QStringLiteral("estate-confirm-yes"));
-    auto* pick = awaitShown<ui::EstatePickList>(QStringLiteral("estate-pick"));
+    ui::EstatePickList* pick = openPickWithItems(screen);
     ASSERT_NE(pick, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pick->isWaiting(); }, 20000));
     QCoreApplication::processEvents();
     ui::RowsView* view = pick->list();
     const QString title = QStringLiteral("Smith & Wesson M&P15 Sport II Optics Ready");
@@ -348,11 +354,8 @@ TEST_F(EstateScreenTest, continuingWithNothingCheckedMakesAPacketWithoutItemsTha
 {
     save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
     EstateScreen* screen = openLoaded();
-    screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
-    press(QStringLiteral("estate-confirm-yes"));
-    auto* pick = awaitShown<ui::EstatePickList>(QStringLiteral("estate-pick"));
+    ui::EstatePickList* pick = openPickWithItems(screen);
     ASSERT_NE(pick, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pick->isWaiting(); }, 20000));
     clickRow(*pick->model(), QStringLiteral("estate-pick-kind-firearm"));
     press(QStringLiteral("estate-pick-continue"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<EstatePacketScreen*>(navigator.currentPage()) != nullptr; }, 20000));
