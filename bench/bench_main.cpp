@@ -3,11 +3,14 @@
 // in alternating runs; run it from a Release or RelWithDebInfo build. A measurement's name as the
 // argument (item-list, home-grid, ...) runs that one alone; numbers after it are the item counts of
 // the measurements over a collection (item-list, picker, get-all, home-grid, live-count; 1,000, 10,000
-// and 50,000 when none are given; bulk, 15,000 and 30,000; the sweep's two, 3,000 and 30,000 by default,
+// and 50,000 when none are given; bulk, 15,000 and 30,000; estate-window and backup-window, 30,000;
+// the sweep's two, 3,000 and 30,000 by default,
 // after the screen it sweeps alone when one is named: "sweep list" names them), or the file count of
 // backup-small-files (100,000 when none is given) and of backup-cancel (10,000 and 100,000).
 
+#include "bench/backup_window_bench.h"
 #include "bench/estate_packet_bench.h"
+#include "bench/estate_window_bench.h"
 #include "bench/inventory_pdf_bench.h"
 #include "bench/csv_import_bench.h"
 #include "bench/get_all_bench.h"
@@ -295,6 +298,10 @@ int main(int argc, char** argv)
         return inventoryPdfChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == estatePacketChildArgument)
         return estatePacketChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == estateWindowChildArgument)
+        return estateWindowChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == backupWindowChildArgument)
+        return backupWindowChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == homeGridChildArgument)
         return homeGridChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == itemListChildArgument)
@@ -334,6 +341,8 @@ int main(int argc, char** argv)
         {"backup-small-files", [&] { smallFilesOpening(counts.empty() ? 100'000 : counts.front()); }},
         {"backup-cancel", [&] { openingCancel(counts.empty() ? std::vector<int>{10'000, 100'000} : counts); }},
         {"estate-packet", [program] { estatePacketBench(program); }},
+        {"estate-window", [&] { estateWindowBench(program, counts.empty() ? 30'000 : counts.front()); }},
+        {"backup-window", [&] { backupWindowBench(program, counts.empty() ? 30'000 : counts.front()); }},
         {"live-count", [&] { liveCountTimes(itemCounts()); }},
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},
         {"item-list", [&] { itemListBench(program, itemCounts()); }},

@@ -60,14 +60,12 @@ int estatePacketChild(int argc, char** argv)
     }
     const auto fonts = QCoro::waitFor(reports::layout::PdfFonts::load());
     const QDateTime now = QDateTime::currentDateTime();
-    reports::estate::ReportRenderer render = [fonts, now](models::EstateItems reportItems) {
-        return reports::estate::buildEstateReport(fonts, {now, false, {}, std::move(reportItems), {}});
-    };
     reports::estate::PacketWorkspace workspace;
     QElapsedTimer timer;
     timer.start();
     const reports::estate::EstatePacket packet = QCoro::waitFor(
-        reports::estate::buildEstatePacket({"2026-03-05", now, {}, items}, render, workspace.path(), {}));
+        reports::estate::buildEstatePacket({"2026-03-05", now, {}, items}, reports::estate::estateReportWriter(fonts, {now, false, {}, {}, {}}),
+                                           workspace.path(), {}));
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     // This program's own peak: the system's count for the process also holds what the parent had
     // when it started the child.

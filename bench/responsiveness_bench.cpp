@@ -221,11 +221,8 @@ Job estateJob(const QString& folder, const std::shared_ptr<const reports::layout
     const QString name = QStringLiteral("estate packet, %1 MB of attachments").arg(total >> 20);
     return Job{QStringLiteral("estate"), name, [items, fonts](CancelToken cancel) -> QCoro::Task<> {
                    const QDateTime now = QDateTime::currentDateTime();
-                   ReportRenderer render = [fonts, now, cancel](models::EstateItems reportItems) {
-                       return buildEstateReport(fonts, {now, false, {}, std::move(reportItems), {}}, cancel);
-                   };
                    PacketWorkspace workspace;
-                   QCoro::Task<EstatePacket> building = buildEstatePacket({"2026-03-05", now, {}, *items}, render,
+                   QCoro::Task<EstatePacket> building = buildEstatePacket({"2026-03-05", now, {}, *items}, estateReportWriter(fonts, {now, false, {}, {}, {}}, cancel),
                                                                           workspace.path(), {}, cancel);
                    co_await std::move(building);
                }};

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QThreadPool>
 
 namespace host {
 
@@ -57,6 +58,9 @@ int runHost(int argc, char** argv)
         window.show();
         code = application->exec();
     }
+    // Work still on the workers (text laid out with the application's fonts) ends while the
+    // application still stands.
+    QThreadPool::globalInstance()->waitForDone();
     // The window and the application's view are gone; queued log writes finish before the exit.
     DiagnosticLog::finishWrites();
     return code;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication application(argc, argv);
     const int result = RUN_ALL_TESTS();
+    // Work a test left on the workers (text laid out with the application's fonts) ends while the
+    // application still stands.
+    QThreadPool::globalInstance()->waitForDone();
     DiagnosticLog::finishWrites();
     return result;
 }

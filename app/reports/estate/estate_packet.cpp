@@ -9,7 +9,9 @@
 #include "app/reports/estate/pdf_page_renderer.h"
 #include "app/reports/estate/picture_preparation.h"
 #include "app/util/file_system_error.h"
+#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/taken_result.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -17,6 +19,11 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QThreadPool>
+
+#include <numeric>
+#include <utility>
 
 namespace reports::estate {
 
@@ -173,8 +180,9 @@ struct PlacedFiles {
 };
 
 // Places the stored files one after another, item by item, heir group by heir group; on a worker.
-PlacedFiles placeAll(const models::EstateItems& items, const QDir& prepared, const ProgressCallback& progress,
-                const CancelToken& cancel)
+// Each item moves on into the report's items, its stored files let go once placed.
+PlacedFiles placeAll(models::EstateItems items, const QDir& prepared, const ProgressCallback& progress,
+                     const CancelToken& cancel)
 {
     Placement placement{{}, prepared, 0};
     PlacedFiles result;
@@ -183,22 +191,25 @@ PlacedFiles placeAll(const models::EstateItems& items, const QDir& prepared, con
     int done = 0;
     if (progress)
         progress(JobProgress{done, total, 0, 0});
+    std::vector<HeirGroup> groups = groupByHeir(items);
+    models::EstateItems().swap(items);
+    result.reportItems.reserve(std::size_t(std::accumulate(
+        groups.begin(), groups.end(), qsizetype(0), [](qsizetype n, const HeirGroup& group) { return n + qsizetype(group.items.size()); })));
     int groupNumber = 0;
-    for (const HeirGroup& group : groupByHeir(items)) {
+    for (HeirGroup& group : groups) {
         const QString heirFolder = group.name == kNoHeirAssigned ? QStringLiteral("no-heir") : estateFolderName(group.name);
         ++groupNumber;
         int itemNumber = 0;
-        for (const models::EstateItem& item : group.items) {
+        for (models::EstateItem& item : group.items) {
             const QString itemPath = QStringLiteral("files/") + twoDigits(groupNumber) + u'-' + heirFolder + u'/'
                                    + twoDigits(++itemNumber) + u'-' + estateFolderName(packetItemTitle(item));
-            models::EstateItem placedItem = item;
-            placedItem.sourceFiles.clear();
+            const std::vector<models::EstateSourceFile> sources = std::exchange(item.sourceFiles, {});
             int fileNumber = 0;
-            for (const models::EstateSourceFile& source : item.sourceFiles) {
+            for (const models::EstateSourceFile& source : sources) {
                 cancel.throwIfRequested();
                 const PlacedFile placed = placeFile(source, itemPath, ++fileNumber, placement, cancel);
-                placedItem.placedLines << placed.line;
-                placedItem.pictures.insert(placedItem.pictures.end(), placed.pictures.begin(), placed.pictures.end());
+                item.placedLines << placed.line;
+                item.pictures.insert(item.pictures.end(), placed.pictures.begin(), placed.pictures.end());
                 if (placed.problem)
                     result.problems << models::estateFileTitle(source) + QStringLiteral(": ") + *placed.problem;
                 if (placed.zipPath && placement.zipPathById.value(source.id) == *placed.zipPath) {
@@ -212,8 +223,9 @@ PlacedFiles placeAll(const models::EstateItems& items, const QDir& prepared, con
                 if (progress)
                     progress(JobProgress{++done, total, 0, 0});
             }
-            result.reportItems.push_back(std::move(placedItem));
+            result.reportItems.push_back(std::move(item));
         }
+        models::EstateItems().swap(group.items);
     }
     return result;
 }
@@ -225,40 +237,79 @@ QString packetReportName(const QString& dateStamp)
     return QStringLiteral("Quelbrook-estate-") + dateStamp + QStringLiteral(".pdf");
 }
 
-QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportRenderer renderReport, QString workFolder,
-                                            ProgressRelay progress, CancelToken cancel)
+namespace {
+
+QCoro::Task<> finished(QFuture<void> job)
+{
+    co_await job;
+}
+
+} // namespace
+
+ReportWriter estateReportWriter(std::shared_ptr<const layout::PdfFonts> fonts, EstateReportInput input, CancelToken cancel)
+{
+    return [fonts = std::move(fonts), input = std::move(input), cancel](models::EstateItems items, QString path,
+                                                                         const ProgressCallback&) {
+        return finished(runOnWorker([fonts, input, items = std::move(items), path, cancel]() mutable {
+            input.items = std::move(items);
+            std::shared_ptr<const layout::Document> document = estateDocument(input);
+            // A document of thousands of items takes seconds to free: another worker frees it,
+            // so that the job answers at once, a cancel too.
+            const auto release = qScopeGuard([&document] { releaseOnWorker(std::move(document)); });
+            releaseOnWorker(std::exchange(input, {}));
+            cancel.throwIfRequested();
+            writeFile(path, layout::writePdf(*document, *fonts, cancel).bytes);
+        }));
+    };
+}
+
+QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportWriter writeReport, QString workFolder,
+                                            PacketProgress progress, CancelToken cancel)
 {
     const QDir work(workFolder);
     if (!work.mkpath(preparedFolder))
         throw FileSystemError("The work folder of the estate packet could not be used");
     const QDir prepared(work.filePath(preparedFolder));
-    QFuture<PlacedFiles> placing = runOnWorker([items = request.items, prepared, progress, cancel] {
-        return placeAll(items, prepared, progress, cancel);
+    const QString reportName = packetReportName(request.dateStamp);
+    const QString reportPath = work.filePath(QStringLiteral("report.pdf"));
+    const QString manifestPath = work.filePath(QStringLiteral("manifest.txt"));
+    const QString packetPath = work.filePath(QStringLiteral("packet.zip"));
+    // Whatever way the build ends, the memory its steps freed goes back to the system.
+    const auto giveBack = qScopeGuard([] { QThreadPool::globalInstance()->start(&returnFreedMemory); });
+
+    QFuture<PlacedFiles> placing = runOnWorker([items = std::move(request.items), prepared, manifestPath, reportName,
+                                                executor = request.info.executorName, generatedAt = request.generatedAt,
+                                                placingProgress = progress.placing, cancel]() mutable {
+        PlacedFiles placed = placeAll(std::move(items), prepared, placingProgress, cancel);
+        writeFile(manifestPath, packetManifest(executor, generatedAt, placed.reportItems, reportName, placed.reportItems,
+                                               placed.problems)
+                                    .toUtf8());
+        return placed;
     });
-    PlacedFiles placed = co_await placing;
+    QCoro::Task<PlacedFiles> takingPlaced = takenResult(std::move(placing));
+    PlacedFiles placed = co_await std::move(takingPlaced);
 
     cancel.throwIfRequested();
-    QCoro::Task<QByteArray> rendering = renderReport(placed.reportItems);
-    const QByteArray report = co_await std::move(rendering);
+    // The report's step begins, whether or not its writer counts pages.
+    progress.report(JobProgress{});
+    QCoro::Task<> writingReport = writeReport(std::exchange(placed.reportItems, {}), reportPath, progress.report);
+    co_await std::move(writingReport);
     cancel.throwIfRequested();
-    const QString reportName = packetReportName(request.dateStamp);
-    const QString manifest = packetManifest(request.info.executorName, request.generatedAt, request.items, reportName,
-                                            placed.reportItems, placed.problems);
-    const QString reportPath = work.filePath(QStringLiteral("report.pdf"));
-    const QString packetPath = work.filePath(QStringLiteral("packet.zip"));
-    std::vector<ZipEntry> entries{ZipEntry{reportName, reportPath, {}},
-                                  ZipEntry{QStringLiteral("manifest.txt"), {}, manifest.toUtf8()}};
-    entries.insert(entries.end(), placed.storedEntries.begin(), placed.storedEntries.end());
-    QFuture<void> writing = runOnWorker([report, reportPath, packetPath, entries = std::move(entries),
-                                         modified = request.generatedAt, preparedPath = prepared.path(), progress,
-                                         cancel] {
-        writeFile(reportPath, report);
-        writeZip(packetPath, entries, modified, progress, cancel);
+
+    std::vector<ZipEntry> entries{ZipEntry{reportName, reportPath, {}}, ZipEntry{QStringLiteral("manifest.txt"), manifestPath, {}}};
+    entries.insert(entries.end(), std::make_move_iterator(placed.storedEntries.begin()),
+                   std::make_move_iterator(placed.storedEntries.end()));
+    QFuture<void> writing = runOnWorker([reportPath, manifestPath, packetPath, entries = std::move(entries),
+                                         modified = request.generatedAt, preparedPath = prepared.path(),
+                                         zipProgress = progress.zip, cancel] {
+        writeZip(packetPath, entries, modified, zipProgress, cancel);
         if (QFileInfo(packetPath).size() <= 0)
             throw PacketError(kPacketNotWritten);
-        // The prepared pictures and pages, and the report, now live only inside the packet.
+        // The prepared pictures and pages, the report and the manifest now live only inside the
+        // packet.
         QDir(preparedPath).removeRecursively();
         QFile::remove(reportPath);
+        QFile::remove(manifestPath);
     });
     co_await writing;
     co_return EstatePacket{packetPath, placed.problems};

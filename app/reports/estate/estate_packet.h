@@ -2,6 +2,7 @@
 
 #include "app/models/estate_info.h"
 #include "app/models/estate_item.h"
+#include "app/reports/estate/estate_report.h"
 #include "app/util/cancel_token.h"
 #include "app/util/progress_relay.h"
 #include "app/util/user_error.h"
@@ -29,8 +30,24 @@ struct EstatePacket {
     QStringList problems;
 };
 
-// Turns the items, with their pictures and placed lines, into the report's PDF bytes.
-using ReportRenderer = std::function<QCoro::Task<QByteArray>(models::EstateItems)>;
+// Writes the report of the items, with their pictures and placed lines, to a new file at path,
+// handing its pages written of all to pages as it goes when its writer counts them.
+using ReportWriter = std::function<QCoro::Task<>(models::EstateItems items, QString path, ProgressCallback pages)>;
+
+// The estate report's writer: the document made of the input with the items given, and its PDF
+// written to the file, on a worker thread, where what the document held is let go of too. The
+// cancel is heard between the report's pages.
+ReportWriter estateReportWriter(std::shared_ptr<const layout::PdfFonts> fonts, EstateReportInput input,
+                                CancelToken cancel = {});
+
+// The packet's steps, each reporting its own progress: the stored files placed of all, the
+// report's pages written of all (as its writer counts them), then the ZIP's entries and their
+// bytes written of all.
+struct PacketProgress {
+    ProgressRelay placing;
+    ProgressRelay report;
+    ProgressRelay zip;
+};
 
 inline const QString kUnsafePacketPath = QStringLiteral("Refusing an unsafe packet path.");
 inline const QString kPacketNotWritten = QStringLiteral("The estate packet could not be written.");
@@ -45,15 +62,17 @@ public:
 QString packetReportName(const QString& dateStamp);
 
 // Builds the packet in workFolder (a PacketWorkspace's folder): places each stored file one at a
-// time (pictures and PDF pages prepared into files there), renders the report, writes the
-// manifest and the ZIP "packet.zip", then removes the prepared files. Stored files are read
-// from disk and never changed. Placing the files and writing the ZIP run on a worker thread;
-// the report renderer is called on the calling thread. Progress counts the stored files placed
-// of all, then, while the ZIP is written, its bytes (of the stored files, the report and the
-// manifest) written of all. The cancel is heard between files, PDF pages and ZIP chunks.
+// time (pictures and PDF pages prepared into files there) and writes the manifest, has the
+// report written to its file there, writes the ZIP "packet.zip" from those files, then removes
+// the prepared files. Stored files are read from disk and never changed, and no file of the
+// packet is held in memory whole: the ZIP is assembled from the files on disk. The items are
+// moved along from step to step rather than copied. Placing the files and writing the ZIP run
+// on a worker thread; the report writer is called on the calling thread. The cancel is heard
+// between files, PDF pages and ZIP chunks (and by the report writer as it was given it); what
+// each step held is given back to the system when the build ends, however it ends.
 // Throws Cancelled, PacketError, or what the report, the file system or the ZIP writer throws;
 // the caller removes the work folder then.
-QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportRenderer renderReport, QString workFolder,
-                                            ProgressRelay progress = {}, CancelToken cancel = {});
+QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportWriter writeReport, QString workFolder,
+                                            PacketProgress progress = {}, CancelToken cancel = {});
 
 } // namespace reports::estate

@@ -15,11 +15,13 @@
 #include "app/services/backup/sqlite_file.h"
 #include "app/services/backup/staging_folder.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/taken_result.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -204,13 +206,21 @@ QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QS
 {
     if (!QFileInfo(opened.stagingPath).isDir())
         throw BackupException(filesGoneSentence);
-    retargetStoredNames(opened.tables, {});
+    // The rows are shared with the page that opened the backup: renaming the stored names copies
+    // every table, which is done on a worker.
+    QFuture<std::shared_ptr<const TableMap>> retargeting = runOnWorker([tables = std::move(opened.tables)]() mutable {
+        retargetStoredNames(tables, {});
+        return std::make_shared<const TableMap>(std::move(tables));
+    });
+    QCoro::Task<std::shared_ptr<const TableMap>> taking = takenResult(std::move(retargeting));
+    std::shared_ptr<const TableMap> tables = co_await std::move(taking);
+    // The copy is let go of on a worker too, however the replace ends.
+    const auto release = qScopeGuard([&tables] { releaseOnWorker(std::move(tables)); });
     const QString stagingPath = opened.stagingPath;
     QFuture<QStringList> settling = settleBeforeInstall(*database, photosDir);
     const QStringList waiting = co_await settling;
     QFuture<QStringList> readingTiles = database->run(tilePicturesOn);
     const QStringList deviceTiles = co_await readingTiles;
-    const auto tables = std::make_shared<const TableMap>(std::move(opened.tables));
     QFuture<FileInstall> staging = runOnWorker([photosDir, stagingPath, deviceTiles, tables, waiting] {
         return stageFileInstall(photosDir, filesToInstall(*tables, stagingPath, deviceTiles), true, waiting);
     });

@@ -10,6 +10,7 @@
 #include "app/services/backup/staging_folder.h"
 #include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/taken_result.h"
 
 #include <QCoroFuture>
 
@@ -91,7 +92,9 @@ QCoro::Task<OpenedBackup> openBackup(QString path, QString password, QString sta
             return readBackupFile(path, password, stagingPath, data::AppDatabase::schemaVersion, availableBytes,
                                   progress, cancel);
         });
-    co_return co_await opening;
+    // The rows move out of the job: awaiting the future itself would copy them.
+    QCoro::Task<OpenedBackup> taking = takenResult(std::move(opening));
+    co_return co_await std::move(taking);
 }
 
 } // namespace services

@@ -8,6 +8,7 @@
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/referenced_files.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/taken_result.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -124,7 +125,8 @@ QCoro::Task<BackupSnapshot> takeSnapshot(data::SharedDatabase database, QString 
     QFuture<BackupSnapshot> reading = database->run([](data::Connection& connection) {
         return readSnapshotTables(connection);
     });
-    BackupSnapshot snapshot = co_await reading;
+    QCoro::Task<BackupSnapshot> taking = takenResult(std::move(reading));
+    BackupSnapshot snapshot = co_await std::move(taking);
     QFuture<std::vector<std::pair<QString, QString>>> listing =
         runOnWorker([tables = snapshot.tables, photosDir] { return snapshotFiles(tables, photosDir); });
     snapshot.files = co_await listing;

@@ -75,7 +75,7 @@ void ModalPanel::close(const QVariant& result)
         blocked_->setEnabled(true);
     // Before the panel hides, which would hand the keyboard on to the next widget of the window.
     if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled())
-        focusBefore_->setFocus(Qt::OtherFocusReason);
+        focusBefore_->setFocus(Qt::PopupFocusReason);
     hide();
     QPromise<QVariant>* promise = std::exchange(promise_, nullptr);
     promise->addResult(result);

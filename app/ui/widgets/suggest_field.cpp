@@ -177,7 +177,7 @@ void SuggestField::onText()
     filter(Opening::followFocus);
 }
 
-void SuggestField::onFocus(bool focused)
+void SuggestField::onFocus(bool focused, Qt::FocusReason reason)
 {
     // While the box has the keyboard, a click anywhere else in the window leaves it.
     if (focused)
@@ -185,8 +185,11 @@ void SuggestField::onFocus(bool focused)
     else
         qApp->removeEventFilter(this);
     if (focused) {
+        // The keyboard coming back from a closed dialog or another window opens no list; the user
+        // did not move to the box, and the next key typed opens it.
+        const bool cameBack = reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
         offered_ = source_();
-        filter(Opening::followFocus);
+        filter(cameBack ? Opening::closeWhenEmpty : Opening::followFocus);
     } else {
         ask();
         filtering_ = false;
@@ -334,7 +337,7 @@ bool SuggestField::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (watched == edit_) {
         if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
-            onFocus(type == QEvent::FocusIn);
+            onFocus(type == QEvent::FocusIn, static_cast<QFocusEvent*>(event)->reason());
         } else if ((type == QEvent::Resize || type == QEvent::Move) && open_) {
             placeList();
         } else if (type == QEvent::KeyPress) {

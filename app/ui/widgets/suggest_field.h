@@ -91,7 +91,7 @@ private:
     enum class Opening { followFocus, closeWhenEmpty };
 
     void onText();
-    void onFocus(bool focused);
+    void onFocus(bool focused, Qt::FocusReason reason);
     void filter(Opening opening);
     // A new filtering is asked for: every earlier answer is overtaken.
     quint64 ask();

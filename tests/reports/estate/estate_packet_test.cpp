@@ -61,16 +61,13 @@ protected:
     {
         PacketRequest request{"2026-03-05", built, models::EstateInfo{"Jo Executor"}, std::move(items)};
         auto fonts = await(reports::layout::PdfFonts::load());
-        ReportRenderer render = [fonts](models::EstateItems reportItems) {
-            return buildEstateReport(fonts, EstateReportInput{built, false, {}, std::move(reportItems), {}});
-        };
-        const ProgressRelay progress = [this](const JobProgress& step) {
-            if (step.bytesTotal == 0)
-                steps << QStringLiteral("%1/%2").arg(step.done).arg(step.total);
-            else
-                zipped = step;
-        };
-        return await(buildEstatePacket(std::move(request), render, workspace->path(), progress));
+        const PacketProgress progress{[this](const JobProgress& step) {
+                                          steps << QStringLiteral("%1/%2").arg(step.done).arg(step.total);
+                                      },
+                                      {},
+                                      [this](const JobProgress& step) { zipped = step; }};
+        return await(buildEstatePacket(std::move(request), estateReportWriter(fonts, EstateReportInput{built, false, {}, {}, {}}),
+                                       workspace->path(), progress));
     }
 
     TempDir files;
@@ -256,19 +253,79 @@ TEST_F(EstatePacketBuild, cancellingStopsTheBuildAtTheNextStageAndLeavesNoPacket
         int placed = 0;
         bool rendered = false;
         const ProgressRelay progress = [&placed](const JobProgress& step) { placed = int(step.done); };
-        ReportRenderer render = [&, cancel](models::EstateItems) -> QCoro::Task<QByteArray> {
+        ReportWriter render = [&, cancel](models::EstateItems, QString, ProgressCallback) -> QCoro::Task<> {
             rendered = true;
             cancel.request();
-            co_return QByteArray("%PDF-1.4");
+            co_return;
         };
         EXPECT_THROW(await(buildEstatePacket(PacketRequest{"2026-03-05", built, {}, items}, render, workspace->path(),
-                                             progress, cancel)),
+                                             PacketProgress{progress, {}, {}}, cancel)),
                      Cancelled);
         QCoreApplication::processEvents();
         EXPECT_EQ(placed, duringReport ? 2 : 0);
         EXPECT_EQ(rendered, duringReport);
         EXPECT_FALSE(QFile::exists(workspace->filePath("packet.zip")));
     }
+}
+
+// The progress goes step by step, each step on its own relay: the stored files placed, then the
+// report's pages as its writer counts them, then the ZIP. The report is the file its writer
+// wrote at the path it was given in the work folder, taken into the ZIP as it is, and the
+// writer gets the items with their placed lines.
+TEST_F(EstatePacketBuild, reportsItsStepsInOrderAndTakesTheReportFromTheFileItsWriterWrote)
+{
+    models::EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}},
+                                   {stored("p1", "Photo", "a", "a", ".jpg", jpeg(1)),
+                                    stored("d1", "Document", "Will", "will.docx", ".docx", "PK word")})};
+    QStringList order;
+    const auto recorder = [&order](const char* step) {
+        return ProgressRelay([&order, step](const JobProgress& progress) {
+            order << QStringLiteral("%1 %2/%3").arg(QLatin1String(step)).arg(progress.done).arg(progress.total);
+        });
+    };
+    const QByteArray writtenReport("%PDF-1.4 written by the report's writer");
+    QString givenPath;
+    QStringList givenLines;
+    ReportWriter writeReport = [&](models::EstateItems reportItems, QString path, ProgressCallback pages) -> QCoro::Task<> {
+        givenPath = path;
+        givenLines = reportItems.front().placedLines;
+        pages(JobProgress{1, 2});
+        pages(JobProgress{2, 2});
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(writtenReport);
+        co_return;
+    };
+    const EstatePacket packet = await(buildEstatePacket(PacketRequest{"2026-03-05", built, {}, items}, writeReport,
+                                                        workspace->path(),
+                                                        PacketProgress{recorder("placing"), recorder("report"), recorder("zip")}));
+    QCoreApplication::processEvents();
+    // A relay may pass over a report between a step's first and last; those two always come.
+    QStringList steps;
+    QStringList ends;
+    for (const QString& report : order) {
+        const QString step = report.section(u' ', 0, 0);
+        if (steps.isEmpty() || steps.last() != step) {
+            steps << step;
+            ends << report << report;
+        }
+        ends.last() = report;
+    }
+    EXPECT_EQ(steps, (QStringList{"placing", "report", "zip"})) << order.join(", ").toStdString();
+    EXPECT_EQ(ends, (QStringList{"placing 0/2", "placing 2/2", "report 0/0", "report 2/2", "zip 0/4", "zip 4/4"}))
+        << order.join(", ").toStdString();
+
+    EXPECT_EQ(QFileInfo(givenPath).absolutePath(), QFileInfo(workspace->path()).absoluteFilePath());
+    ASSERT_EQ(givenLines.size(), 2);
+    EXPECT_TRUE(givenLines[1].contains("not opened or converted"));
+    const std::vector<ReadZipEntry> entries = readZip(packet.path);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].bytes, writtenReport);
+    EXPECT_TRUE(QString::fromUtf8(entries[1].bytes).contains("1. Firearm: Colt"));
+    // The report and the manifest live only inside the packet once it is written.
+    EXPECT_FALSE(QFileInfo::exists(givenPath));
+    EXPECT_EQ(QDir(workspace->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{"in-use.lock", "marker", "packet.zip"}));
 }
 
 // Re-encoding a turned picture, drawing a PDF's pages and compressing the ZIP each take seconds

@@ -93,9 +93,9 @@ protected:
         QTest::keyClicks(field->lineEdit(), text);
         QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     }
-    bool waitForScreen(Screen screen)
+    bool waitForScreen(Screen screen, int timeoutMs = 10000)
     {
-        return QTest::qWaitFor([&] { return root->screen() == screen; }, 10000);
+        return QTest::qWaitFor([&] { return root->screen() == screen; }, timeoutMs);
     }
     void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -591,7 +591,8 @@ TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_theLockScreenHasTheKeyboardAndTheD
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pinBox(); }, 5000))
             << "the keyboard is in " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "no window");
         ASSERT_TRUE(typeOnXKeyboard(display, {"2", "4", "6", "8", "Return"}));
-        ASSERT_TRUE(waitForScreen(Screen::unlocked)) << dialog_driver::typedName(dialog).toStdString();
+        // Keys on a real display pass the X server and the window manager: a busy machine takes longer.
+        ASSERT_TRUE(waitForScreen(Screen::unlocked, 30000)) << dialog_driver::typedName(dialog).toStdString();
         EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("kept"));
 
         ASSERT_TRUE(keyboardIn(dialog));

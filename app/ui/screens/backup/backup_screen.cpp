@@ -452,17 +452,19 @@ QCoro::Task<> BackupScreen::restore()
                 break;
             }
         }
+        // The backup's rows move to the page of choices, which lets go of them when it goes.
+        const std::optional<QString> staging = opened ? std::optional(opened->stagingPath) : std::nullopt;
         if (opened && self) {
             Navigator* navigator = Navigator::of(self);
             if (navigator) {
-                QFuture<QVariant> choosing = navigator->push(new RestoreChoiceScreen(*opened));
+                QFuture<QVariant> choosing = navigator->push(new RestoreChoiceScreen(*std::exchange(opened, std::nullopt)));
                 co_await choosing;
             }
         }
         // The staging folder may hold many thousands of files: it is moved aside at once, so the
         // next backup opened extracts into a free path while this one's files go on a worker.
-        if (opened)
-            services::removeFolderTreeSoon(opened->stagingPath);
+        if (staging)
+            services::removeFolderTreeSoon(*staging);
     } catch (...) {
         if (self)
             self->setBusy(std::nullopt);

@@ -13,6 +13,9 @@
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/util/errors.h"
+#include "app/util/freed_memory.h"
+#include "app/util/run_on_worker.h"
+#include "app/util/taken_result.h"
 #include "app/util/user_error.h"
 
 #include <QButtonGroup>
@@ -23,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -147,6 +151,16 @@ RestoreChoiceScreen::RestoreChoiceScreen(services::OpenedBackup opened, QWidget*
     redraw();
 }
 
+RestoreChoiceScreen::~RestoreChoiceScreen()
+{
+    QThreadPool::globalInstance()->start(
+        [opened = std::move(opened_), plan = std::exchange(plan_, std::nullopt)]() mutable {
+            opened = {};
+            plan.reset();
+            returnFreedMemory();
+        });
+}
+
 void RestoreChoiceScreen::showEvent(QShowEvent* event)
 {
     Page::showEvent(event);
@@ -174,11 +188,20 @@ QCoro::Task<> RestoreChoiceScreen::load()
         if (!app || !app->db())
             throw StateError("The collection is not open.");
         QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(app->db(), app->photosDir());
-        const services::BackupSnapshot snapshot = co_await std::move(snapshotting);
+        services::BackupSnapshot snapshot = co_await std::move(snapshotting);
         if (!self)
             co_return;
-        services::BackupMergePlan plan = services::planBackupMerge(opened_.tables, snapshot.tables);
-        QCoro::Task<int> counting = services::countMissingAttachmentsInBackup(app->db(), opened_, app->photosDir());
+        // Both sides hold every row of the collection: they are compared, and the collection's
+        // rows let go of, on a worker.
+        QFuture<services::BackupMergePlan> planning =
+            runOnWorker([backup = self->opened_.tables, live = std::move(snapshot.tables)] {
+                return services::planBackupMerge(backup, live);
+            });
+        QCoro::Task<services::BackupMergePlan> takingPlan = takenResult(std::move(planning));
+        services::BackupMergePlan plan = co_await std::move(takingPlan);
+        if (!self)
+            co_return;
+        QCoro::Task<int> counting = services::countMissingAttachmentsInBackup(app->db(), self->opened_, app->photosDir());
         const int missing = co_await std::move(counting);
         if (!self)
             co_return;

@@ -22,6 +22,9 @@ class RestoreChoiceScreen : public Page {
     Q_OBJECT
 public:
     explicit RestoreChoiceScreen(services::OpenedBackup opened, QWidget* parent = nullptr);
+    // The backup's rows and the plan, each as large as the collection, are let go of on a worker
+    // and the memory given back to the system.
+    ~RestoreChoiceScreen() override;
 
     QCoro::Task<> load();
     QCoro::Task<> merge();

@@ -23,7 +23,10 @@
 #include "app/ui/widgets/confirm_dialog.h"
 #include "app/ui/widgets/job_progress_dialog.h"
 #include "app/util/errors.h"
+#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/taken_result.h"
+#include "app/util/value_format.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -37,6 +40,7 @@
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,15 +54,24 @@ namespace {
 
 const QString paperworkKey = QStringLiteral("paperworkLocation");
 
-// "3 of 10 files" while the stored files are placed, then the megabytes of the ZIP written.
-QString describePacketProgress(const JobProgress& progress)
+// The packet's progress line, step by step: the stored files placed, the report's pages written
+// (the step alone while its writer counts none), then the megabytes of the ZIP written.
+QString describePlacing(const JobProgress& progress)
 {
-    if (progress.bytesTotal > 0) {
-        const auto megabytes = [](qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1); };
-        return QStringLiteral("Writing the packet: %1 of %2 MB")
-            .arg(megabytes(progress.bytesDone), megabytes(progress.bytesTotal));
-    }
-    return QStringLiteral("%1 of %2 files").arg(progress.done).arg(progress.total);
+    return QStringLiteral("Placing pictures and documents: %1 of %2").arg(formatInt(progress.done), formatInt(progress.total));
+}
+
+QString describeReport(const JobProgress& progress)
+{
+    if (progress.total <= 0)
+        return QStringLiteral("Writing the report");
+    return QStringLiteral("Writing the report: page %1 of %2").arg(formatInt(progress.done), formatInt(progress.total));
+}
+
+QString describeZip(const JobProgress& progress)
+{
+    const auto megabytes = [](qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1); };
+    return QStringLiteral("Writing the packet: %1 of %2 MB").arg(megabytes(progress.bytesDone), megabytes(progress.bytesTotal));
 }
 
 // The items picked, in gathered order, and the trusts that any of them is registered to.
@@ -67,20 +80,21 @@ struct PickedEstate {
     data::RecordList trusts;
 };
 
-PickedEstate pickedEstate(const models::GatheredEstate& gathered, const QSet<QString>& picked)
+// Moves the picked items out of the gathered ones, which are let go of.
+PickedEstate pickedEstate(models::GatheredEstate gathered, const QSet<QString>& picked)
 {
     PickedEstate chosen;
     QSet<QString> trustIds;
-    for (const models::EstateItem& item : gathered.items) {
+    for (models::EstateItem& item : gathered.items) {
         if (!picked.contains(item.key()))
             continue;
-        chosen.items.push_back(item);
         if (!item.trust().isEmpty())
             trustIds.insert(item.row.value(QStringLiteral("trustId")).toString());
+        chosen.items.push_back(std::move(item));
     }
-    for (const data::Record& trust : gathered.trusts) {
+    for (data::Record& trust : gathered.trusts) {
         if (trustIds.contains(trust.value(QStringLiteral("id")).toString()))
-            chosen.trusts.push_back(trust);
+            chosen.trusts.push_back(std::move(trust));
     }
     return chosen;
 }
@@ -311,7 +325,7 @@ QCoro::Task<> EstateScreen::report()
         co_return;
     self->setBusy(true);
     std::shared_ptr<reports::estate::PacketWorkspace> workspace;
-    std::shared_ptr<const models::GatheredEstate> gathered;
+    std::shared_ptr<models::GatheredEstate> gathered;
     std::optional<JobProgressDialog> progress;
     try {
         AppState* state = AppState::of(self);
@@ -333,9 +347,10 @@ QCoro::Task<> EstateScreen::report()
         QCoro::Task<models::GatheredEstate> gathering =
             services::gatherEstate(state->db(), *state->photos(), *state->documents());
         models::GatheredEstate estate = co_await std::move(gathering);
-        gathered = std::make_shared<const models::GatheredEstate>(std::move(estate));
+        gathered = std::make_shared<models::GatheredEstate>(std::move(estate));
         QFuture<EstatePickRows> makingRows = runOnWorker([gathered] { return EstatePickRows::of(gathered->items); });
-        EstatePickRows rows = co_await makingRows;
+        QCoro::Task<EstatePickRows> takingRows = takenResult(std::move(makingRows));
+        EstatePickRows rows = co_await std::move(takingRows);
         if (!self || !pick)
             throw Cancelled();
         pick->showRows(std::move(rows));
@@ -343,8 +358,11 @@ QCoro::Task<> EstateScreen::report()
         if (!answer.isValid() || !self)
             throw Cancelled();
         const QSet<QString> picked = answer.value<QSet<QString>>();
-        QFuture<PickedEstate> choosing = runOnWorker([gathered, picked] { return pickedEstate(*gathered, picked); });
-        PickedEstate chosen = co_await choosing;
+        // The items not picked are let go of on the worker, the picked ones move on to the packet.
+        QFuture<PickedEstate> choosing = runOnWorker(
+            [whole = std::exchange(gathered, {}), picked]() mutable { return pickedEstate(std::move(*whole), picked); });
+        QCoro::Task<PickedEstate> takingChosen = takenResult(std::move(choosing));
+        PickedEstate chosen = co_await std::move(takingChosen);
         if (!self)
             throw Cancelled();
         const QDateTime now = state->clock()();
@@ -355,16 +373,15 @@ QCoro::Task<> EstateScreen::report()
 
         const CancelToken cancel;
         progress.emplace(self, QStringLiteral("Creating estate packet"), QStringLiteral("estate-progress"), cancel);
-        QPointer<QCheckBox> notary = self->notary_;
-        reports::estate::ReportRenderer render = [fonts, now, info, trusts = std::move(chosen.trusts), notary,
-                                                  cancel](models::EstateItems items) {
-            return reports::estate::buildEstateReport(
-                fonts, reports::estate::EstateReportInput{now, notary && notary->isChecked(), info, std::move(items), trusts},
-                cancel);
-        };
+        reports::estate::ReportWriter writeReport = reports::estate::estateReportWriter(
+            fonts, reports::estate::EstateReportInput{now, self->notary_->isChecked(), info, {}, std::move(chosen.trusts)},
+            cancel);
         QCoro::Task<reports::estate::EstatePacket> building = reports::estate::buildEstatePacket(
-            reports::estate::PacketRequest{fileDateStamp(now), now, info, std::move(chosen.items)}, render, workspace->path(),
-            progress->relay(describePacketProgress), cancel);
+            reports::estate::PacketRequest{fileDateStamp(now), now, info, std::move(chosen.items)}, std::move(writeReport),
+            workspace->path(),
+            reports::estate::PacketProgress{progress->relay(describePlacing), progress->relay(describeReport),
+                                            progress->relay(describeZip)},
+            cancel);
         const reports::estate::EstatePacket packet = co_await std::move(building);
         progress.reset();
         if (!self)
@@ -399,9 +416,12 @@ QCoro::Task<> EstateScreen::report()
     progress.reset();
     // A packet that was not handed to its page goes with its work folder here.
     workspace.reset();
-    // Tens of thousands of gathered items are freed off the UI thread.
-    if (gathered)
-        releaseOnWorker(std::move(gathered));
+    // Tens of thousands of gathered items are freed off the UI thread, and what the job freed is
+    // given back to the system.
+    QThreadPool::globalInstance()->start([held = std::move(gathered)]() mutable {
+        held.reset();
+        returnFreedMemory();
+    });
     if (self)
         self->setBusy(false);
 }

@@ -1,0 +1,9 @@
+#include "app/util/freed_memory.h"
+
+#include <windows.h>
+
+void returnFreedMemory()
+{
+    // Gives the free blocks at the end of the process's heap back to the system.
+    ::HeapCompact(::GetProcessHeap(), 0);
+}
