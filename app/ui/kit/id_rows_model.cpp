@@ -181,6 +181,18 @@ void IdRowsModelBase::showIncoming(int incoming)
     order_ = std::vector<int>();
 }
 
+void IdRowsModelBase::showIncomingAnew(int incoming)
+{
+    idsRead_ = false;
+    rowOfId_.clear();
+    for (int slot = 0; slot < count_; ++slot)
+        slotLeaving(slot);
+    beginResetModel();
+    adoptIncoming();
+    count_ = incoming;
+    endResetModel();
+}
+
 void IdRowsModelBase::moveKept(int start, std::vector<int>& keptAt)
 {
     const std::vector<char> inRun = longestIncreasingRun(keptAt);

@@ -22,6 +22,9 @@ namespace ui {
 //   instead), rows of the same id whose content differs as dataChanged, and a reset only when
 //   the two lists have no id in common. A view's current row and its selection therefore stay on
 //   their items; an unchanged delivery announces nothing.
+// - A list whose rows change in so many places that announcing each run costs the view more than
+//   laying it out anew (a filter typed over thousands of rows) is handed to replaceRows instead:
+//   one reset, after which the owner puts the view's current row back.
 // - A model that keeps something per row (an answer worked out when drawn) drops it in
 //   rowLeaving, which setRows calls for each row shown until then that goes or whose item comes
 //   drawn otherwise.
@@ -54,6 +57,8 @@ protected:
     // the next incoming slots: shows the incoming rows instead, announcing the difference, and
     // adopts them at its end.
     void showIncoming(int incoming);
+    // The same, announced as a reset.
+    void showIncomingAnew(int incoming);
     // The slot of the row shown at that place.
     int slotOf(int row) const
     {
@@ -95,6 +100,14 @@ public:
     {
         incoming_ = std::move(rows);
         showIncoming(int(incoming_.size()));
+    }
+    // Shows the rows as a new list, announced as a reset: for a change whose rows go and come in
+    // so many runs that announcing them one by one costs the view more than laying out anew. The
+    // view's current row and selection are then the owner's to put back.
+    void replaceRows(std::vector<Row> rows)
+    {
+        incoming_ = std::move(rows);
+        showIncomingAnew(int(incoming_.size()));
     }
     // The rows shown, outside setRows.
     const std::vector<Row>& rows() const { return shown_; }

@@ -220,8 +220,8 @@ QFrame#dropdownBox { border: 1px solid %outline%; border-radius: 4px; color: %on
 QFrame#dropdownBox:focus, QFrame#dropdownBox[open="true"] { border: 2px solid %primary%; }
 QFrame#dropdownBox[error="true"] { border-color: %error%; }
 QFrame#dropdownMenu, QFrame#suggestList { background: %surfaceContainerHigh%; border: 1px solid %outlineVariant%; border-radius: 8px; }
-QListWidget, QListView#suggest-list, QListView#dropdownList { background: transparent; color: %onSurface%; border: none; }
-QListWidget::item:selected, QListView#suggest-list::item:selected, QListView#dropdownList::item:selected { background: %secondaryContainer%; color: %onSecondaryContainer%; }
+QListView#home-state-list, QListView#suggest-list, QListView#dropdownList { background: transparent; color: %onSurface%; border: none; }
+QListView#home-state-list::item:selected, QListView#suggest-list::item:selected, QListView#dropdownList::item:selected { background: %secondaryContainer%; color: %onSecondaryContainer%; }
 QFrame#missingBar { background: %primary%; border: none; }
 QPlainTextEdit { background: transparent; color: %onSurface%; border: 1px solid %outline%; border-radius: 4px; padding: 8px 10px; }
 QPlainTextEdit:focus { border: 2px solid %primary%; }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QListView;
 
 namespace ui {
@@ -16,20 +17,28 @@ namespace ui {
 class FieldFrame;
 
 // One entry of a drop-down: the value it stands for (an invalid QVariant for none) and its text.
+// Entries whose texts look alike carry a second line that tells them apart (detail), shown under
+// the text in the menu, in a fixed-width face for a serial number (detailFixedPitch).
 struct AppDropdownItem {
     QVariant value;
     QString label;
+    QString detail{};
+    bool detailFixedPitch = false;
 };
 
 // The application's drop-down selector: the current value's text with an arrow, and a menu of
 // the entries under it. The owner keeps the value: a pick is only reported (picked), and the
 // shown value changes when the owner sets it. Space, Enter, Alt+Down and F4 open the menu; in
-// the menu the arrows move, Enter picks, and Escape or Alt+Left close it. The menu is a view over
-// the entries that makes only the rows in sight, so a list of thousands opens at once.
+// the menu the arrows move, Enter picks, and Escape or Alt+Left close it, leaving the keyboard in
+// the field. The menu is a view over the entries that makes only the rows in sight, so a list of
+// thousands opens at once. A long menu opens with a find box that has the keyboard: what is
+// typed there keeps the entries whose text or second line contains it, ignoring case, while the
+// arrows, Enter and Escape act on the list as before.
 class AppDropdown : public QWidget {
     Q_OBJECT
 public:
-    // The menu builds up to this many entries as plain rows; more scroll in a list built lazily.
+    // The menu builds up to this many entries as plain rows; more scroll in a list built lazily,
+    // under a find box.
     static constexpr int plainRowLimit = 60;
     static constexpr int menuMaxHeight = 340;
 
@@ -55,6 +64,10 @@ public:
     bool isOpen() const { return open_; }
     // The open menu's list; none while closed.
     QListView* menuList() const;
+    // The open long menu's find box; none while closed and for a short menu.
+    QLineEdit* findBox() const;
+    // Whether the entries matching what the find box holds are still being looked for.
+    bool isFinding() const;
     void toggle();
     void openMenu();
     void closeMenu();

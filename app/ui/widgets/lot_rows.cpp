@@ -3,6 +3,7 @@
 #include "app/services/round_log_helpers.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/icons.h"
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/theme.h"
 
 #include <QFontMetrics>
@@ -14,9 +15,10 @@ namespace ui {
 
 namespace {
 
+// A lot row sits in a small panel: it keeps less space around its texts than a list's row.
 constexpr int padding = 6;
 constexpr int sidePadding = 4;
-constexpr int markSize = 16;
+constexpr int markSize = RowMetrics::markSize;
 constexpr int markGap = 6;
 
 QString lotId(const data::Record& lot)
@@ -113,14 +115,11 @@ void LotRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     }
     const int width = std::max(0, rect.right() - sidePadding - left);
     const QColor text = highlighted ? scheme.onPrimaryContainer : scheme.onSurface;
-    painter->setFont(option.font);
-    painter->setPen(text);
     const int line = metrics.lineSpacing();
     const int top = rect.top() + padding;
-    painter->drawText(QRect(left, top, width, line), Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
-    painter->drawText(QRect(left, top + line, width, line), Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(index.data(LotRowsModel::subtitleRole).toString(), Qt::ElideRight, width));
+    drawRowLine(painter, QRect(left, top, width, line), option.font, text, index.data(Qt::DisplayRole).toString());
+    drawRowLine(painter, QRect(left, top + line, width, line), option.font, text,
+                index.data(LotRowsModel::subtitleRole).toString());
     painter->restore();
 }
 

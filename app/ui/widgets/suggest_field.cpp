@@ -1,13 +1,13 @@
 #include "app/ui/widgets/suggest_field.h"
 
 #include "app/ui/kit/icons.h"
+#include "app/ui/kit/id_rows_model.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/field_frame.h"
 
 #include "app/util/run_on_worker.h"
 
-#include <QAbstractListModel>
 #include <QAction>
 #include <QApplication>
 #include <QCoroFuture>
@@ -24,31 +24,25 @@
 namespace ui {
 
 // The rows of the list: the suggestions worked out last, read by the view only for the rows in
-// sight.
-class SuggestionRows : public QAbstractListModel {
+// sight. Each answer is shown anew: the list opens on no row and keeps none across answers.
+class SuggestionRows : public IdRowsModel<QString> {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using IdRowsModel::IdRowsModel;
 
-    void setOptions(const QStringList& options)
-    {
-        beginResetModel();
-        options_ = options;
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(options_.size()); }
+    void setOptions(const QStringList& options) { replaceRows(std::vector<QString>(options.begin(), options.end())); }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || index.row() >= options_.size())
+        if (!index.isValid() || index.row() >= rowCount())
             return {};
         if (role == Qt::DisplayRole)
-            return options_[index.row()];
+            return shownRow(index.row());
         if (role == Qt::SizeHintRole)
             return QSize(0, SuggestField::rowHeight);
         return {};
     }
 
-private:
-    QStringList options_;
+protected:
+    QString idOf(const QString& option) const override { return option; }
 };
 
 namespace {

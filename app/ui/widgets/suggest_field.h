@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/suggestions_offered.h"
+#include "app/ui/kit/row_metrics.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -37,7 +38,7 @@ class SuggestionRows;
 class SuggestField : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int rowHeight = 48;
+    static constexpr int rowHeight = RowMetrics::suggestionRow;
     static constexpr int listMaxHeight = 280;
     // Filtering this many suggestions takes a few tens of microseconds: the UI thread does it.
     static constexpr qsizetype filterHereLimit = 1000;

@@ -1,11 +1,13 @@
 #include "app/ui/widgets/tile_delegate.h"
 
 #include "app/ui/kit/icons.h"
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/widgets/cut_lines.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
@@ -17,48 +19,34 @@ namespace ui {
 
 namespace {
 
-constexpr int sidePadding = 16;
-constexpr int verticalPadding = 10;
-constexpr int gap = 16;
-constexpr int lineGap = 2;
-constexpr int iconSize = 24;
-constexpr int chevronSize = 20;
-constexpr int headingAbove = 16;
-constexpr int headingBelow = 4;
+using M = RowMetrics;
 
-QFont sized(QFont font, int pixels, int weight)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    return font;
-}
-
-// The fonts of the row's lines, as the text styles of ListTile's labels give them.
+// The fonts of the row's lines.
 struct TileFonts {
-    QFont title;   // body large
-    QFont warning; // title small
-    QFont subtitle; // body medium
-    QFont heading; // title small
+    QFont title;
+    QFont warning;
+    QFont subtitle;
+    QFont fixedSubtitle; // a serial number's line, in a fixed-width face
+    QFont heading;
 
     explicit TileFonts(const QFont& base)
-        : title(sized(base, 16, QFont::Normal)), warning(sized(base, 14, QFont::Medium)),
-          subtitle(sized(base, 14, QFont::Normal)), heading(sized(base, 14, QFont::Medium))
+        : title(M::font(base, M::Text::title)), warning(M::font(base, M::Text::bodyMedium)),
+          subtitle(M::font(base, M::Text::body)), fixedSubtitle(fixedPitch(subtitle)),
+          heading(M::font(base, M::Text::bodyMedium))
     {
+    }
+
+private:
+    static QFont fixedPitch(QFont font)
+    {
+        font.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+        return font;
     }
 };
 
 int lineHeight(const QFont& font)
 {
     return QFontMetrics(font).height();
-}
-
-// One line of text in the box, cut with an ellipsis.
-void drawLine(QPainter* painter, const QRect& box, const QFont& font, const QColor& colour, const QString& text)
-{
-    painter->setFont(font);
-    painter->setPen(colour);
-    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, box.width())));
 }
 
 // The lines of text a row shows, top to bottom, with their fonts and colours.
@@ -70,12 +58,23 @@ struct Line {
 
 std::vector<Line> linesOf(const QModelIndex& index, const TileFonts& fonts, const ColorScheme& scheme)
 {
-    std::vector<Line> lines{{&fonts.title, scheme.onSurface, index.data(Qt::DisplayRole).toString()}};
+    // A heading that can be ticked is a row whose title is the heading.
+    const bool heading = index.data(TileDelegate::headingRole).toBool();
+    std::vector<Line> lines{{heading ? &fonts.heading : &fonts.title, heading ? scheme.primary : scheme.onSurface,
+                             index.data(Qt::DisplayRole).toString()}};
     if (const QString warning = index.data(TileDelegate::warningRole).toString(); !warning.isEmpty())
         lines.push_back({&fonts.warning, scheme.error, warning});
-    if (const QString subtitle = index.data(TileDelegate::subtitleRole).toString(); !subtitle.isEmpty())
-        lines.push_back({&fonts.subtitle, scheme.onSurfaceVariant, subtitle});
+    if (const QString subtitle = index.data(TileDelegate::subtitleRole).toString(); !subtitle.isEmpty()) {
+        const bool fixed = index.data(TileDelegate::fixedPitchRole).toBool();
+        lines.push_back({fixed ? &fonts.fixedSubtitle : &fonts.subtitle, scheme.onSurfaceVariant, subtitle});
+    }
     return lines;
+}
+
+// A heading over a group, drawn as text alone; a heading that can be ticked is drawn as a row.
+bool isPlainHeading(const QModelIndex& index)
+{
+    return index.data(TileDelegate::headingRole).toBool() && !index.data(Qt::CheckStateRole).isValid();
 }
 
 // Whether the row leads with a symbol or a check box, in the same place.
@@ -88,12 +87,12 @@ bool hasLeading(const QModelIndex& index)
 // widget and the chevron.
 std::pair<int, int> textEnds(const QRect& rect, const QModelIndex& index)
 {
-    int left = rect.left() + sidePadding;
+    int left = rect.left() + M::sidePadding;
     if (hasLeading(index))
-        left += iconSize + gap;
-    int right = rect.right() + 1 - sidePadding - index.data(TileDelegate::trailingRole).toInt();
+        left += M::iconSize + M::gap;
+    int right = rect.right() + 1 - M::sidePadding - index.data(TileDelegate::trailingRole).toInt();
     if (index.data(TileDelegate::chevronRole).toBool())
-        right -= chevronSize + gap;
+        right -= M::tileChevronSize + M::gap;
     return {left, right};
 }
 
@@ -105,7 +104,9 @@ const TileDelegate::LineHeights& TileDelegate::heightsFor(const QFont& font) con
 {
     if (!heights_ || heights_->font != font) {
         const TileFonts fonts(font);
-        heights_ = LineHeights{font, lineHeight(fonts.title), lineHeight(fonts.warning), lineHeight(fonts.subtitle),
+        // A fixed-width subtitle takes no more room than another.
+        heights_ = LineHeights{font, lineHeight(fonts.title), lineHeight(fonts.warning),
+                               std::max(lineHeight(fonts.subtitle), lineHeight(fonts.fixedSubtitle)),
                                lineHeight(fonts.heading)};
     }
     return *heights_;
@@ -115,14 +116,14 @@ QSize TileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
 {
     const LineHeights& lines = heightsFor(option.font);
     // No width of its own: the list gives every row its whole width.
-    if (index.data(headingRole).toBool())
-        return {0, headingAbove + lines.heading + headingBelow};
-    int texts = lines.title;
+    if (isPlainHeading(index))
+        return {0, M::headingAbove + lines.heading + M::headingBelow};
+    int texts = index.data(headingRole).toBool() ? lines.heading : lines.title;
     if (!index.data(warningRole).toString().isEmpty())
-        texts += lineGap + lines.warning;
+        texts += M::lineGap + lines.warning;
     if (roomForSubtitle_ || !index.data(subtitleRole).toString().isEmpty())
-        texts += lineGap + lines.subtitle;
-    return {0, 2 * verticalPadding + std::max(texts, hasLeading(index) ? iconSize : 0)};
+        texts += M::lineGap + lines.subtitle;
+    return {0, 2 * M::verticalPadding + std::max(texts, hasLeading(index) ? M::iconSize : 0)};
 }
 
 void TileDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -131,7 +132,7 @@ void TileDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
     const QRect row = option.rect;
     const int width = std::min(wanted.width(), row.width());
     const int height = std::min(wanted.height(), row.height());
-    editor->setGeometry(row.right() + 1 - sidePadding - width, row.top() + (row.height() - height) / 2, width, height);
+    editor->setGeometry(row.right() + 1 - M::sidePadding - width, row.top() + (row.height() - height) / 2, width, height);
 }
 
 void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -140,9 +141,9 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const TileFonts fonts(option.font);
     const QRect rect = option.rect;
     painter->save();
-    if (index.data(headingRole).toBool()) {
-        drawLine(painter,
-                 QRect(rect.left() + sidePadding, rect.top() + headingAbove, rect.width() - 2 * sidePadding,
+    if (isPlainHeading(index)) {
+        drawRowLine(painter,
+                 QRect(rect.left() + M::sidePadding, rect.top() + M::headingAbove, rect.width() - 2 * M::sidePadding,
                        lineHeight(fonts.heading)),
                  fonts.heading, scheme.primary, index.data(Qt::DisplayRole).toString());
         painter->restore();
@@ -164,9 +165,9 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const auto [left, right] = textEnds(rect, index);
-    const QRect leading(rect.left() + sidePadding, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    const QRect leading(rect.left() + M::sidePadding, rect.center().y() - M::iconSize / 2 + 1, M::iconSize, M::iconSize);
     if (const QVariant icon = index.data(iconRole); icon.isValid()) {
-        painter->drawPixmap(leading.topLeft(), iconPixmap(Icon(icon.toInt()), iconSize, scheme.primary, ratio));
+        painter->drawPixmap(leading.topLeft(), iconPixmap(Icon(icon.toInt()), M::iconSize, scheme.primary, ratio));
     } else if (const QVariant check = index.data(Qt::CheckStateRole); check.isValid()) {
         QStyleOptionButton box;
         box.rect = leading;
@@ -177,19 +178,19 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
     }
     if (index.data(chevronRole).toBool()) {
-        painter->drawPixmap(QPoint(right + gap, rect.center().y() - chevronSize / 2 + 1),
-                            iconPixmap(Icon::chevronRight, chevronSize, scheme.onSurfaceVariant, ratio));
+        painter->drawPixmap(QPoint(right + M::gap, rect.center().y() - M::tileChevronSize / 2 + 1),
+                            iconPixmap(Icon::chevronRight, M::tileChevronSize, scheme.onSurfaceVariant, ratio));
     }
 
     const std::vector<Line> lines = linesOf(index, fonts, scheme);
-    int height = -lineGap;
+    int height = -M::lineGap;
     for (const Line& line : lines)
-        height += lineGap + lineHeight(*line.font);
+        height += M::lineGap + lineHeight(*line.font);
     int top = rect.top() + (rect.height() - height) / 2;
     for (const Line& line : lines) {
         const int lineTall = lineHeight(*line.font);
-        drawLine(painter, QRect(left, top, right - left, lineTall), *line.font, line.colour, line.text);
-        top += lineTall + lineGap;
+        drawRowLine(painter, QRect(left, top, right - left, lineTall), *line.font, line.colour, line.text);
+        top += lineTall + M::lineGap;
     }
     painter->restore();
 }
@@ -203,7 +204,7 @@ QString tileDescription(const QModelIndex& index)
 bool TileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                              const QModelIndex& index)
 {
-    if (event->type() != QEvent::ToolTip || index.data(headingRole).toBool())
+    if (event->type() != QEvent::ToolTip || isPlainHeading(index))
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const TileFonts fonts(option.font);
     const auto [left, right] = textEnds(option.rect, index);

@@ -7,10 +7,13 @@
 namespace ui {
 
 // Paints the rows of a list that grows with the collection as ListTile draws a row: an optional
-// symbol at the front (or, for a row with a Qt::CheckStateRole, its check box), the title (Qt::DisplayRole), a warning line in the error colour, the muted
-// subtitle, each on one line cut with an ellipsis, and at the end room for the row's widget
-// (a RowsView's row widget, which it places there) and an optional chevron. A heading row is the accent-coloured text over a group. Enabled rows
-// are washed under the pointer and framed while current in a focused view.
+// symbol at the front (or, for a row with a Qt::CheckStateRole, its check box), the title
+// (Qt::DisplayRole), a warning line in the error colour, the muted subtitle (in a fixed-width
+// face for a serial number), each on one line cut with an ellipsis, and at the end room for the
+// row's widget (a RowsView's row widget, which it places there) and an optional chevron. A
+// heading row is the accent-coloured text over a group; one with a check box is drawn as a row
+// whose title is that text. Enabled rows are washed under the pointer and framed while current
+// in a focused view. Its measures are RowMetrics'.
 //
 // A row's height follows from which lines it has, never from measuring its texts, so a view lays
 // out thousands of rows at little cost; with roomForSubtitle every row keeps room for a subtitle
@@ -26,6 +29,7 @@ public:
         trailingRole, // the width kept free at the end for the row's widget
         chevronRole,  // true: a chevron at the end
         keyRole,      // the row's key, as a widget's object name would be
+        fixedPitchRole, // true: the subtitle in a fixed-width face
     };
 
     explicit TileDelegate(QObject* parent = nullptr);

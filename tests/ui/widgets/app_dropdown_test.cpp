@@ -1,10 +1,14 @@
 #include "app/ui/widgets/app_dropdown.h"
 
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "support/applied_theme.h"
 #include "support/asked_rows.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -275,6 +279,162 @@ TEST_F(AppDropdownTest, aMenuIsAsWideAsItsFieldShowsEveryLabelWholeAndScrollsOnl
         control->closeMenu();
         settle();
         delete control;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A long menu of look-alike entries, every hundredth told apart by a second line.
+QList<ui::AppDropdownItem> lookAlikes(int count)
+{
+    QList<ui::AppDropdownItem> items;
+    for (int i = 0; i < count; ++i) {
+        ui::AppDropdownItem item{QStringLiteral("v%1").arg(i), QStringLiteral("Firearm: Glock %1 Gen5").arg(i % 180)};
+        if (i % 100 == 0) {
+            item.detail = QStringLiteral("Serial number: BXR%1").arg(i);
+            item.detailFixedPitch = true;
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+// Typing into a long menu keeps the entries whose text or second line contains what is typed,
+// ignoring case; the arrows and Enter still act on the list, and Escape closes it with the
+// keyboard back in the field.
+TEST_F(AppDropdownTest, typingInALongMenuFindsTheEntriesThatContainTheText)
+{
+    const QList<ui::AppDropdownItem> items = lookAlikes(30'000);
+    dropdown->setItems(items);
+    dropdown->setValue(QStringLiteral("v5"));
+    QWidget* box = dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    const struct {
+        const char* typed;
+        int shown; // rows shown
+        const char* first; // the first row's text, "" for none
+    } cases[] = {
+        {"glock 17 gen5", 167, "Firearm: Glock 17 Gen5"},
+        {"GLOCK 179", 166, "Firearm: Glock 179 Gen5"},
+        {"  glock 179 ", 166, "Firearm: Glock 179 Gen5"},
+        {"bxr29900", 1, "Firearm: Glock 20 Gen5"},
+        {"Sig Sauer", 0, ""},
+        {"", 30'000, "Firearm: Glock 0 Gen5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::keyClick(box, Qt::Key_Space);
+        ASSERT_TRUE(dropdown->isOpen());
+        QLineEdit* find = dropdown->findBox();
+        ASSERT_TRUE(find);
+        EXPECT_EQ(QApplication::focusWidget(), find);
+        QTest::keyClicks(find, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dropdown->isFinding(); }, 20'000));
+        QListView* list = dropdown->menuList();
+        EXPECT_EQ(list->model()->rowCount(), c.shown);
+        EXPECT_EQ(list->isVisibleTo(list->window()), c.shown > 0);
+        auto* noMatch = list->window()->findChild<QLabel*>(QStringLiteral("dropdownNoMatch"));
+        EXPECT_EQ(noMatch->isVisibleTo(list->window()), c.shown == 0);
+        if (c.shown == 0) {
+            EXPECT_EQ(noMatch->text(), QStringLiteral("No entries match \u201CSig Sauer\u201D."));
+        } else {
+            EXPECT_EQ(list->currentIndex().row(), c.shown == 30'000 ? 5 : 0) << "the ticked entry, else the first match";
+            EXPECT_EQ(list->model()->index(0, 0).data().toString(), QString::fromLatin1(c.first));
+        }
+        QTest::keyClick(find, Qt::Key_Escape);
+        EXPECT_FALSE(dropdown->isOpen());
+        EXPECT_EQ(QApplication::focusWidget(), box) << "the keyboard stays in the field";
+        settle();
+    }
+
+    // Down and Enter pick the second match.
+    QSignalSpy picks(dropdown, &ui::AppDropdown::picked);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(dropdown->findBox(), QStringLiteral("glock 17 gen5"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dropdown->isFinding(); }, 20'000));
+    QTest::keyClick(dropdown->findBox(), Qt::Key_Down);
+    QTest::keyClick(dropdown->findBox(), Qt::Key_Return);
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks.at(0).at(0).toString(), QStringLiteral("v197"));
+    EXPECT_FALSE(dropdown->isOpen());
+    settle();
+}
+
+// A short menu has no find box: typing there jumps to the entry, as a list does.
+TEST_F(AppDropdownTest, aShortMenuHasNoFindBox)
+{
+    dropdown->setItems(entries(ui::AppDropdown::plainRowLimit));
+    dropdown->openMenu();
+    EXPECT_EQ(dropdown->findBox(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), dropdown->menuList());
+    dropdown->closeMenu();
+    settle();
+}
+
+// The menu's rows are a model of the shared kind: each typed letter shows the rows that changed
+// (in a menu of thousands, where they change in many places, the rows laid out anew), and the
+// entry marked stays marked while it matches.
+TEST_F(AppDropdownTest, findingKeepsTheMarkedEntryWhileItMatches)
+{
+    for (const int count : {2'000, 30'000}) {
+        SCOPED_TRACE(count);
+        dropdown->setItems(lookAlikes(count));
+        dropdown->openMenu();
+        QListView* list = dropdown->menuList();
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const auto type = [&](const QString& text) {
+            QTest::keyClicks(dropdown->findBox(), text);
+            return QTest::qWaitFor([&] { return !dropdown->isFinding(); }, 20'000);
+        };
+        ASSERT_TRUE(type(QStringLiteral("glock 1")));
+        // "Glock 1", "Glock 10" to "Glock 19", then from "Glock 100" on: the row of "Glock 170".
+        const QModelIndex marked = list->model()->index(81, 0);
+        const QString value = marked.data().toString();
+        ASSERT_EQ(value, QStringLiteral("Firearm: Glock 170 Gen5"));
+        list->setCurrentIndex(marked);
+        const QPersistentModelIndex held(marked);
+        ASSERT_TRUE(type(QStringLiteral("7")));
+        EXPECT_EQ(held.isValid(), count == 2'000) << "thousands of rows that changed in many places are laid out anew";
+        EXPECT_EQ(list->currentIndex().data().toString(), value);
+        EXPECT_EQ(list->currentIndex().row(), 1) << "the rows before it but \"Glock 17\" went";
+        QTest::keyClick(dropdown->findBox(), Qt::Key_Backspace);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dropdown->isFinding(); }, 20'000));
+        EXPECT_EQ(list->currentIndex().data().toString(), value);
+        dropdown->closeMenu();
+        settle();
+    }
+}
+
+// Entries that look alike show the line that tells them apart under their text, every row as
+// high as two lines; the line is cut where the menu is narrow and read whole by a screen reader.
+TEST_F(AppDropdownTest, entriesThatLookAlikeShowTheirSecondLine)
+{
+    struct Case {
+        const char* name;
+        QList<ui::AppDropdownItem> items;
+        int rowHeight;
+    } cases[] = {
+        {"no second lines", entries(3), ui::RowMetrics::menuRow},
+        {"some second lines", lookAlikes(3), ui::RowMetrics::menuRow + ui::RowMetrics::secondLine},
+        {"a long menu", lookAlikes(300), ui::RowMetrics::menuRow + ui::RowMetrics::secondLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dropdown->setItems(c.items);
+        dropdown->openMenu();
+        QListView* list = dropdown->menuList();
+        for (int row : {0, 1, 2}) {
+            const QModelIndex index = list->model()->index(row, 0);
+            EXPECT_EQ(list->visualRect(index).height(), c.rowHeight);
+            EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), c.items.at(row).label);
+            EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(), c.items.at(row).detail);
+        }
+        dropdown->closeMenu();
+        settle();
     }
 }
 

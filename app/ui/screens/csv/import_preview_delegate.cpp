@@ -1,6 +1,7 @@
 #include "app/ui/screens/csv/import_preview_delegate.h"
 
 #include "app/ui/kit/icons.h"
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/csv/import_action_look.h"
 #include "app/ui/screens/csv/import_preview_model.h"
@@ -20,19 +21,13 @@ namespace {
 
 using services::csv::ImportAction;
 
+using M = RowMetrics;
+// A preview row is denser than a list's: little space around it, and a narrower gap.
 constexpr int previewPadding = 4;
-constexpr int previewIconSize = 20;
-constexpr int previewMarkSize = 16;
+constexpr int previewIconSize = M::smallIconSize;
+constexpr int previewMarkSize = M::markSize;
 constexpr int previewGap = 12;
-constexpr int previewTitlePixels = 14;
-constexpr int previewDetailPixels = 12;
 constexpr int previewDetailFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-
-QFont previewFont(QFont font, int pixels)
-{
-    font.setPixelSize(pixels);
-    return font;
-}
 
 // The marks a row carries, right to left from the end: their icons and hover texts.
 struct PreviewMark {
@@ -70,11 +65,11 @@ ImportPreviewDelegate::ImportPreviewDelegate(QAbstractItemView* view) : QStyledI
 int ImportPreviewDelegate::heightAt(int width, const QModelIndex& index) const
 {
     const QFont base = view_->font();
-    int height = 2 * previewPadding + QFontMetrics(previewFont(base, previewTitlePixels)).lineSpacing();
+    int height = 2 * previewPadding + QFontMetrics(M::font(base, M::Text::body)).lineSpacing();
     const QString detail = index.data(ImportPreviewModel::detailRole).toString();
     if (!detail.isEmpty()) {
         const QRect room(0, 0, previewTextWidth(width, previewMarksOf(index).size()), 1 << 20);
-        height += QFontMetrics(previewFont(base, previewDetailPixels)).boundingRect(room, previewDetailFlags, detail).height();
+        height += QFontMetrics(M::font(base, M::Text::small)).boundingRect(room, previewDetailFlags, detail).height();
     }
     return std::max(height, 2 * previewPadding + previewIconSize);
 }
@@ -99,7 +94,7 @@ void ImportPreviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const std::vector<PreviewMark> marks = previewMarksOf(index);
     const int left = rect.left() + previewIconSize + previewGap;
     const int width = previewTextWidth(rect.width(), marks.size());
-    const QFont titleFont = previewFont(option.font, previewTitlePixels);
+    const QFont titleFont = M::font(option.font, M::Text::body);
     const QFontMetrics titleMetrics(titleFont);
     painter->setFont(titleFont);
     painter->setPen(scheme.onSurface);
@@ -109,7 +104,7 @@ void ImportPreviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     const QString detail = index.data(ImportPreviewModel::detailRole).toString();
     if (!detail.isEmpty()) {
-        painter->setFont(previewFont(option.font, previewDetailPixels));
+        painter->setFont(M::font(option.font, M::Text::small));
         painter->setPen(action == ImportAction::error ? look.color : scheme.onSurfaceVariant);
         painter->drawText(QRect(left, titleBox.bottom() + 1, width, rect.bottom() - titleBox.bottom()), previewDetailFlags,
                           detail);

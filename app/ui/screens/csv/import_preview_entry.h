@@ -16,6 +16,7 @@ struct ImportPreviewEntry {
     QString detail; // empty: no line under the title
     bool inferred = false;
     bool filled = false;
+    bool operator==(const ImportPreviewEntry&) const = default;
 };
 
 ImportPreviewEntry previewEntry(const QString& recordTitle, const services::csv::ImportRow& row);

@@ -2,23 +2,11 @@
 
 namespace ui {
 
-void ImportPreviewModel::setEntries(std::vector<ImportPreviewEntry> entries)
-{
-    beginResetModel();
-    entries_ = std::move(entries);
-    endResetModel();
-}
-
-int ImportPreviewModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(entries_.size());
-}
-
 QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(entries_.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const ImportPreviewEntry& shown = entries_[size_t(index.row())];
+    const ImportPreviewEntry& shown = shownRow(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return shown.title;

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "app/ui/kit/id_rows_model.h"
 #include "app/ui/screens/csv/import_preview_entry.h"
-
-#include <QAbstractListModel>
 
 #include <vector>
 
 namespace ui {
 
-// The rows the import preview shows, one entry each; the view paints only those in sight.
-class ImportPreviewModel : public QAbstractListModel {
+// The rows the import preview shows, one entry each, by the file's row number; the view paints
+// only those in sight. A new preview (another mapping, another kind) shows as the rows that changed.
+class ImportPreviewModel : public IdRowsModel<ImportPreviewEntry> {
     Q_OBJECT
 public:
     // Qt::DisplayRole gives the entry's title.
@@ -21,16 +21,15 @@ public:
         rowNumberRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using IdRowsModel::IdRowsModel;
 
-    void setEntries(std::vector<ImportPreviewEntry> entries);
-    const ImportPreviewEntry& entry(int row) const { return entries_[size_t(row)]; }
+    void setEntries(std::vector<ImportPreviewEntry> entries) { setRows(std::move(entries)); }
+    const ImportPreviewEntry& entry(int row) const { return shownRow(row); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-private:
-    std::vector<ImportPreviewEntry> entries_;
+protected:
+    QString idOf(const ImportPreviewEntry& entry) const override { return QString::number(entry.rowNumber); }
 };
 
 } // namespace ui

@@ -2,38 +2,55 @@
 
 #include "app/models/item_kind.h"
 #include "app/ui/kit/buttons.h"
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/shell/modal.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyledItemDelegate>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui {
 
 namespace {
 
-constexpr int itemIndent = 24;
+// The longest texts kept to size the list by; widths follow characters only roughly.
+constexpr qsizetype longestKept = 12;
+// The list's least width, and the widest it asks for (the dialog may give it less).
+constexpr int listLeastWidth = 240;
+constexpr int listMostWidth = 640;
 
-// Draws a category row in bold and an item row indented under it.
-class PickRowDelegate : public QStyledItemDelegate {
+QString categoryId(const models::TableItemKind* kind)
+{
+    return QStringLiteral("kind:") + kind->id();
+}
+
+// Keeps the longest of the texts it is shown, by characters.
+class Longest {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    void consider(const QString& text)
     {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.data(EstatePickModel::categoryRole).toBool())
-            option->font.setBold(true);
-        else
-            option->rect.adjust(itemIndent, 0, 0, 0);
+        if (texts_.size() == longestKept && text.size() <= texts_.back().size())
+            return;
+        const auto at = std::upper_bound(texts_.begin(), texts_.end(), text,
+                                         [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        texts_.insert(at, text);
+        if (texts_.size() > longestKept)
+            texts_.removeLast();
     }
+    QStringList take() { return std::move(texts_); }
+
+private:
+    QStringList texts_;
 };
 
 } // namespace
@@ -43,56 +60,82 @@ EstatePickRows EstatePickRows::of(const models::EstateItems& items)
     EstatePickRows made;
     made.rows.reserve(items.size() + models::allKinds().size());
     made.picked.reserve(qsizetype(items.size()));
+    Longest longest;
     for (const models::TableItemKind* kind : models::allKinds()) {
-        Kind shown{kind, int(made.rows.size()), 0, 0};
-        const int kindIndex = int(made.kinds.size());
+        TitleRepeats repeats;
+        int count = 0;
+        for (const models::EstateItem& item : items) {
+            if (item.kind == kind) {
+                repeats.count(item.title());
+                ++count;
+            }
+        }
+        if (count == 0)
+            continue;
+        made.rows.push_back({kind, true, QString(), kind->plural()});
         for (const models::EstateItem& item : items) {
             if (item.kind != kind)
                 continue;
-            if (shown.items == 0)
-                made.rows.push_back({kindIndex, true, QString(), kind->plural()});
-            const QString key = item.key();
-            made.rows.push_back({kindIndex, false, key, item.title()});
-            made.picked.insert(key);
-            ++shown.items;
+            Row row{kind, false, item.key(), item.title()};
+            if (repeats.repeats(row.title)) {
+                row.detail = tellApartLine(*kind, item.row);
+                made.details = made.details || !row.detail.text.isEmpty();
+                longest.consider(row.detail.text);
+            }
+            longest.consider(row.title);
+            made.picked.insert(row.key);
+            made.rows.push_back(std::move(row));
         }
-        if (shown.items == 0)
-            continue;
-        shown.checked = shown.items;
-        made.kinds.push_back(shown);
+        made.counts.insert(kind->id(), Count{count, count});
     }
+    made.longest = longest.take();
     return made;
 }
 
-EstatePickModel::EstatePickModel(QObject* parent) : QAbstractListModel(parent) {}
+EstatePickModel::EstatePickModel(QObject* parent) : IdRowsModel(parent) {}
 
-void EstatePickModel::setRows(EstatePickRows rows)
+void EstatePickModel::showRows(EstatePickRows rows)
 {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+    counts_ = std::move(rows.counts);
+    picked_ = std::move(rows.picked);
+    details_ = rows.details;
+    setRows(std::move(rows.rows));
 }
 
-int EstatePickModel::rowCount(const QModelIndex& parent) const
+QString EstatePickModel::idOf(const EstatePickRows::Row& row) const
 {
-    return parent.isValid() ? 0 : int(rows_.rows.size());
+    return row.category ? categoryId(row.kind) : row.key;
+}
+
+bool EstatePickModel::isChecked(const EstatePickRows::Row& row) const
+{
+    if (!row.category)
+        return picked_.contains(row.key);
+    const Count count = counts_.value(row.kind->id());
+    return count.checked == count.items;
 }
 
 QVariant EstatePickModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const EstatePickRows::Row& row = rows_.rows[size_t(index.row())];
+    const EstatePickRows::Row& row = shownRow(index.row());
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
         return row.title;
-    case Qt::CheckStateRole: {
-        const bool checked = row.category ? allChecked(rows_.kinds[size_t(row.kind)]) : rows_.picked.contains(row.key);
-        return checked ? Qt::Checked : Qt::Unchecked;
-    }
+    case Qt::CheckStateRole:
+        return isChecked(row) ? Qt::Checked : Qt::Unchecked;
+    case TileDelegate::subtitleRole:
+        return row.detail.text;
+    case TileDelegate::fixedPitchRole:
+        return row.detail.fixedPitch;
+    case TileDelegate::headingRole:
+        return row.category;
+    case Qt::AccessibleDescriptionRole:
+        return tileDescription(index);
     case nameRole:
-        return row.category ? QStringLiteral("estate-pick-kind-") + rows_.kinds[size_t(row.kind)].kind->id()
-                            : QStringLiteral("estate-pick-") + row.key;
+        return row.category ? QStringLiteral("estate-pick-kind-") + row.kind->id() : QStringLiteral("estate-pick-") + row.key;
     case categoryRole:
         return row.category;
     default:
@@ -104,42 +147,52 @@ bool EstatePickModel::setData(const QModelIndex& index, const QVariant& value, i
 {
     if (!index.isValid() || role != Qt::CheckStateRole || index.row() >= rowCount())
         return false;
-    const EstatePickRows::Row& row = rows_.rows[size_t(index.row())];
+    const EstatePickRows::Row& row = shownRow(index.row());
     const bool checked = value.toInt() == Qt::Checked;
     if (row.category) {
         setCategory(row.kind, checked);
         return true;
     }
-    Kind& kind = rows_.kinds[size_t(row.kind)];
-    if (checked == rows_.picked.contains(row.key))
+    if (checked == picked_.contains(row.key))
         return true;
-    const bool wasAll = allChecked(kind);
+    Count& count = counts_[row.kind->id()];
+    const bool wasAll = count.checked == count.items;
     if (checked) {
-        rows_.picked.insert(row.key);
-        ++kind.checked;
+        picked_.insert(row.key);
+        ++count.checked;
     } else {
-        rows_.picked.remove(row.key);
-        --kind.checked;
+        picked_.remove(row.key);
+        --count.checked;
     }
     emit dataChanged(index, index, {Qt::CheckStateRole});
-    if (wasAll != allChecked(kind)) {
-        const QModelIndex category = this->index(kind.firstRow);
+    if (wasAll != (count.checked == count.items)) {
+        const QModelIndex category = this->index(indexOfId(categoryId(row.kind)));
         emit dataChanged(category, category, {Qt::CheckStateRole});
     }
     return true;
 }
 
-void EstatePickModel::setCategory(int kindIndex, bool checked)
+void EstatePickModel::setCategory(const models::TableItemKind* kind, bool checked)
 {
-    Kind& kind = rows_.kinds[size_t(kindIndex)];
-    for (int i = kind.firstRow + 1; i <= kind.firstRow + kind.items; ++i) {
+    // A kind's items follow its category row.
+    const int first = indexOfId(categoryId(kind));
+    if (first < 0)
+        return;
+    Count& count = counts_[kind->id()];
+    for (int i = first + 1; i <= first + count.items && i < rowCount(); ++i) {
         if (checked)
-            rows_.picked.insert(rows_.rows[size_t(i)].key);
+            picked_.insert(shownRow(i).key);
         else
-            rows_.picked.remove(rows_.rows[size_t(i)].key);
+            picked_.remove(shownRow(i).key);
     }
-    kind.checked = checked ? kind.items : 0;
-    emit dataChanged(index(kind.firstRow), index(kind.firstRow + kind.items), {Qt::CheckStateRole});
+    count.checked = checked ? count.items : 0;
+    emit dataChanged(index(first), index(std::min(first + count.items, rowCount() - 1)), {Qt::CheckStateRole});
+}
+
+void EstatePickModel::toggle(const QModelIndex& index)
+{
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 Qt::ItemFlags EstatePickModel::flags(const QModelIndex& index) const
@@ -170,7 +223,6 @@ EstatePickList::EstatePickList(QWidget* parent) : QWidget(parent), model_(new Es
     auto* intro = new QLabel(QStringLiteral("Current items start checked. Uncheck an item or a whole category to leave it "
                                             "out of this packet. Nothing is deleted. Archived items are not listed."));
     intro->setWordWrap(true);
-    intro->setMaximumWidth(420);
     setTextStyle(intro, TextStyle::bodyMedium);
     layout->addWidget(intro);
 
@@ -180,20 +232,16 @@ EstatePickList::EstatePickList(QWidget* parent) : QWidget(parent), model_(new Es
     waiting_->setRange(0, 0);
     waiting_->setTextVisible(false);
     waiting_->setMaximumHeight(4);
-    waiting_->setMaximumWidth(420);
     layout->addWidget(waiting_);
 
-    list_ = new QListView(this);
+    list_ = new RowsView(this);
     list_->setObjectName(QStringLiteral("estate-pick-list"));
     list_->setModel(model_);
-    list_->setItemDelegate(new PickRowDelegate(list_));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setUniformItemSizes(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setMinimumWidth(240);
-    list_->setMaximumWidth(420);
+    list_->setItemDelegate(new TileDelegate(list_));
+    list_->setMinimumWidth(listLeastWidth);
     list_->hide();
     layout->addWidget(list_, 1);
+    connect(list_, &RowsView::rowChosen, model_, &EstatePickModel::toggle);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -212,7 +260,21 @@ EstatePickList::EstatePickList(QWidget* parent) : QWidget(parent), model_(new Es
 
 void EstatePickList::showRows(EstatePickRows rows)
 {
-    model_->setRows(std::move(rows));
+    const QStringList longest = std::move(rows.longest);
+    model_->showRows(std::move(rows));
+    auto* delegate = static_cast<TileDelegate*>(list_->itemDelegate());
+    delegate->setRoomForSubtitle(model_->details());
+    // Every row is as high as the others, so the list lays out thousands without measuring them.
+    list_->setUniformItemSizes(true);
+    // As wide as the longest rows need, in the title's font (a line under a title is smaller).
+    const QFont titleFont = RowMetrics::font(list_->font(), RowMetrics::Text::title);
+    int widest = 0;
+    for (const QString& text : longest)
+        widest = std::max(widest, QFontMetrics(titleFont).horizontalAdvance(text));
+    const int rowChrome = 2 * RowMetrics::sidePadding + RowMetrics::iconSize + RowMetrics::gap;
+    const int scrollBar = list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+    list_->setMinimumWidth(listLeastWidth);
+    wantedWidth_ = std::clamp(widest + rowChrome + scrollBar + 2 * list_->frameWidth(), listLeastWidth, listMostWidth);
     const int rowHeight = std::max(list_->sizeHintForRow(0), 1);
     list_->setMinimumHeight(std::min(360, std::max(1, model_->rowCount()) * rowHeight + 4));
     waiting_->hide();
@@ -221,6 +283,14 @@ void EstatePickList::showRows(EstatePickRows rows)
     setFocusProxy(continue_);
     if (isAncestorOf(QApplication::focusWidget()) || hasFocus())
         continue_->setFocus();
+    updateGeometry();
+}
+
+QSize EstatePickList::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    hint.setWidth(std::max(hint.width(), wantedWidth_));
+    return hint;
 }
 
 bool EstatePickList::isWaiting() const

@@ -5,7 +5,22 @@
 
 namespace ui {
 
-AttentionListModel::AttentionListModel(QObject* parent) : QAbstractListModel(parent) {}
+namespace {
+
+using Kind = AttentionRow::Kind;
+
+QString itemKey(const AttentionRow& row)
+{
+    if (row.kind == Kind::cleaning)
+        return QStringLiteral("cleaning:") + row.entry->id();
+    if (row.kind == Kind::lowLot)
+        return QStringLiteral("lot:") + row.lot->value(QStringLiteral("id")).toString();
+    return QStringLiteral("note:") + row.text;
+}
+
+} // namespace
+
+AttentionListModel::AttentionListModel(QObject* parent) : IdRowsModel(parent) {}
 
 AttentionListModel::~AttentionListModel()
 {
@@ -13,12 +28,43 @@ AttentionListModel::~AttentionListModel()
         releaseOnWorker(std::move(list_));
 }
 
+std::vector<AttentionShownRow> AttentionListModel::shownRows() const
+{
+    std::vector<AttentionShownRow> rows;
+    if (!list_)
+        return rows;
+    rows.reserve(list_->rows.size());
+    QString header;
+    for (const AttentionRow& row : list_->rows) {
+        AttentionShownRow shown{&row, QString()};
+        if (row.kind == Kind::header) {
+            header = row.text;
+            shown.id = QStringLiteral("header:") + row.text;
+        } else {
+            shown.id = header + u'/' + itemKey(row);
+        }
+        if (row.wrapped >= 0) {
+            shown.wrapped = &list_->wrapped[size_t(row.wrapped)].text;
+            if (size_t(row.wrapped) < heights_.heights.size())
+                shown.height = heights_.heights[size_t(row.wrapped)];
+        }
+        rows.push_back(std::move(shown));
+    }
+    return rows;
+}
+
+bool AttentionListModel::sameContent(const AttentionShownRow& shown, const AttentionShownRow& incoming) const
+{
+    // Rows of another list point elsewhere: their titles are not compared, so they count as changed.
+    return shown.row == incoming.row && shown.height == incoming.height;
+}
+
 void AttentionListModel::setList(std::shared_ptr<const AttentionList> list, WrappedHeights heights)
 {
-    beginResetModel();
+    // The rows shown until now point into the list before, kept until they are let go.
     std::shared_ptr<const AttentionList> old = std::exchange(list_, std::move(list));
     heights_ = std::move(heights);
-    endResetModel();
+    setRows(shownRows());
     // Thousands of entries, each with its own record: their freeing would hold up the window.
     if (old)
         releaseOnWorker(std::move(old));
@@ -27,26 +73,20 @@ void AttentionListModel::setList(std::shared_ptr<const AttentionList> list, Wrap
 void AttentionListModel::setHeights(WrappedHeights heights)
 {
     heights_ = std::move(heights);
+    setRows(shownRows());
 }
 
 const AttentionRow* AttentionListModel::rowAt(int row) const
 {
-    if (!list_ || row < 0 || row >= int(list_->rows.size()))
-        return nullptr;
-    return &list_->rows[size_t(row)];
-}
-
-int AttentionListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() || !list_ ? 0 : int(list_->rows.size());
+    return row >= 0 && row < rowCount() ? shownRow(row).row : nullptr;
 }
 
 QVariant AttentionListModel::data(const QModelIndex& index, int role) const
 {
-    const AttentionRow* row = rowAt(index.row());
-    if (!row)
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    using Kind = AttentionRow::Kind;
+    const AttentionShownRow& shown = shownRow(index.row());
+    const AttentionRow* row = shown.row;
     switch (role) {
     case kindRole:
         return int(row->kind);
@@ -59,13 +99,11 @@ QVariant AttentionListModel::data(const QModelIndex& index, int role) const
         return row->text;
     case subtitleRole:
     case Qt::AccessibleDescriptionRole:
-        if (row->kind == Kind::note || row->wrapped < 0)
+        if (row->kind == Kind::note || !shown.wrapped)
             return QString();
-        return list_->wrapped[size_t(row->wrapped)].text;
+        return *shown.wrapped;
     case wrappedHeightRole:
-        if (row->wrapped < 0 || size_t(row->wrapped) >= heights_.heights.size())
-            return 0;
-        return heights_.heights[size_t(row->wrapped)];
+        return shown.height;
     case idRole:
         if (row->kind == Kind::cleaning)
             return row->entry->id();

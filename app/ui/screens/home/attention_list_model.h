@@ -1,17 +1,29 @@
 #pragma once
 
+#include "app/ui/kit/id_rows_model.h"
 #include "app/ui/screens/home/attention_list.h"
-
-#include <QAbstractListModel>
 
 #include <memory>
 
 namespace ui {
 
+// One row of the Notifications tab as the list shows it: the row of the laid-out list, its
+// wrapped text with the height measured for it, and its id: a header's or note's text, a
+// cleaning or low-ammo row's item under the header it is listed under (a firearm due and never
+// cleaned is listed twice).
+struct AttentionShownRow {
+    const AttentionRow* row = nullptr;
+    QString id;
+    const QString* wrapped = nullptr; // none for a header without a note
+    int height = 0;                   // of the wrapped text, 0 for none
+    bool operator==(const AttentionShownRow&) const = default;
+};
+
 // The rows of the Notifications tab for its list view and painted rows, with the heights of their
-// wrapped texts at the width they were last measured at. A row's title is made when the view
-// asks for it, so only for the rows drawn.
-class AttentionListModel : public QAbstractListModel {
+// wrapped texts at the width they were last measured at. A new list or new heights are shown as
+// the rows that changed, so the view's current row stays on its item. A row's title is made when
+// the view asks for it, so only for the rows drawn.
+class AttentionListModel : public IdRowsModel<AttentionShownRow> {
     Q_OBJECT
 public:
     enum Role {
@@ -34,10 +46,16 @@ public:
     int measuredWidth() const { return heights_.width; }
     const AttentionRow* rowAt(int row) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+protected:
+    QString idOf(const AttentionShownRow& row) const override { return row.id; }
+    bool sameContent(const AttentionShownRow& shown, const AttentionShownRow& incoming) const override;
+
 private:
+    // The rows of the list shown with the heights measured.
+    std::vector<AttentionShownRow> shownRows() const;
+
     std::shared_ptr<const AttentionList> list_;
     WrappedHeights heights_;
 };

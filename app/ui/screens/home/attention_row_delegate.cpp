@@ -1,6 +1,7 @@
 #include "app/ui/screens/home/attention_row_delegate.h"
 
 #include "app/ui/kit/icons.h"
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/home/attention_list_model.h"
 
@@ -20,15 +21,16 @@ namespace {
 
 using Kind = AttentionRow::Kind;
 
-constexpr int iconSize = 24;
+using M = RowMetrics;
+constexpr int iconSize = M::iconSize;
 constexpr int wrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 // Painted centred in its box, which is as high as the text or, for one short line, a little more.
 constexpr int paintFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 // Rows of title and second line: the space above and below, the title's line and the least
 // height of the second line.
-constexpr int textPadding = 10;
-constexpr int titleLine = 24;
-constexpr int secondLine = 20;
+constexpr int textPadding = M::verticalPadding;
+constexpr int titleLine = M::titleLine;
+constexpr int secondLine = M::secondLine;
 // Headers: the space over one without a note and over one with, the title's line, the least
 // height of the note and the space below.
 constexpr int headerTop = 28;
@@ -40,21 +42,14 @@ constexpr int headerBottom = 10;
 constexpr int lotTextInset = 8 + iconSize + 12;
 constexpr int lotChevronRoom = 16 + iconSize;
 
-QFont sized(QFont font, int pixels, int weight)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    return font;
-}
-
 QFont titleFont(const QFont& base, Kind kind)
 {
-    return kind == Kind::header ? sized(base, 14, 500) : sized(base, 16, 500);
+    return M::font(base, kind == Kind::header ? M::Text::bodyMedium : M::Text::titleMedium);
 }
 
 QFont wrapFont(const QFont& base, WrapBox box)
 {
-    return sized(base, box == WrapBox::headerNote ? 12 : 14, 400);
+    return M::font(base, box == WrapBox::headerNote ? M::Text::small : M::Text::body);
 }
 
 // Where the texts of a row start, from the row's left edge.
@@ -111,15 +106,6 @@ WrapBox boxOf(Kind kind)
         break;
     }
     return WrapBox::note;
-}
-
-// One line of text in the box, cut with an ellipsis at its end.
-void drawLine(QPainter* painter, const QRect& box, const QFont& font, const QColor& colour, const QString& text)
-{
-    painter->setFont(font);
-    painter->setPen(colour);
-    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, box.width())));
 }
 
 // Text wrapped at the box's width.
@@ -188,7 +174,7 @@ void AttentionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     case Kind::header: {
         // Set apart from the rows above by the space over it.
         const int top = rect.top() + (subtitle.isEmpty() ? headerTop : headerNoteTop);
-        drawLine(painter, QRect(left, top, width, headerLine), titleFont(option.font, kind), scheme.onSurface, text);
+        drawRowLine(painter, QRect(left, top, width, headerLine), titleFont(option.font, kind), scheme.onSurface, text);
         if (!subtitle.isEmpty())
             drawWrapped(painter, QRect(left, top + headerLine, width, rect.bottom() + 1 - headerBottom - top - headerLine),
                         wrapped, scheme.onSurfaceVariant, subtitle);
@@ -212,7 +198,7 @@ void AttentionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         }
         // The title over the second line, which has the rest of the row.
         const int top = rect.top() + textPadding;
-        drawLine(painter, QRect(left, top, width, titleLine), titleFont(option.font, kind), scheme.onSurface, text);
+        drawRowLine(painter, QRect(left, top, width, titleLine), titleFont(option.font, kind), scheme.onSurface, text);
         drawWrapped(painter, QRect(left, top + titleLine, width, rect.bottom() + 1 - textPadding - top - titleLine),
                     wrapped, scheme.onSurfaceVariant, subtitle);
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/screens/home/attention_list.h"
 
 #include <QStyledItemDelegate>
@@ -12,13 +13,14 @@ namespace ui {
 // title keeps to one line, cut with an ellipsis and shown whole as the row's hover text; the
 // note and the second line wrap to the row's width. A row is as high as its wrapped text needs,
 // from heights measured once per distinct text and width (measure, on a worker), which the model
-// gives; so the list lays out thousands of rows without measuring any.
+// gives; so the list lays out thousands of rows without measuring any. Its measures are
+// RowMetrics', but for the headers' own spacing.
 class AttentionRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     // The least height of a row.
-    static constexpr int rowHeight = 64;
-    static constexpr int sidePadding = 16;
+    static constexpr int rowHeight = RowMetrics::noticeRow;
+    static constexpr int sidePadding = RowMetrics::sidePadding;
     // The width kept free at the end of a cleaning row for its buttons.
     static constexpr int buttonsWidth = 190;
 

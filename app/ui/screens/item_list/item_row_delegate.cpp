@@ -3,6 +3,7 @@
 #include "app/media/thumbnails.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/row_backdrop.h"
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/kind_icon.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/item_list/item_list_model.h"
@@ -23,17 +24,8 @@ namespace ui {
 
 namespace {
 
-constexpr int sidePadding = 16;
-constexpr int gap = 16;
-constexpr int plainRowHeight = 72;
+using M = RowMetrics;
 const QString dirtyText = QStringLiteral("Dirty");
-
-QFont sized(QFont font, int pixels, int weight = QFont::Normal)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    return font;
-}
 
 // The "Dirty" badge after the title, in the small label style made bold: dark brown on orange in
 // either theme, with corners rounded by 8. Gives its width.
@@ -41,7 +33,7 @@ int paintDirtyBadge(QPainter* painter, const QPoint& leftMiddle, const QFont& ba
 {
     static const QColor badgeText(30, 15, 0);
     static const QColor badgeFill(255, 152, 0);
-    const QFont font = sized(base, 11, QFont::Bold);
+    const QFont font = M::font(base, M::Text::badge);
     const QFontMetrics metrics(font);
     const QRect box(leftMiddle.x(), leftMiddle.y() - 10, metrics.horizontalAdvance(dirtyText) + 12, 20);
     painter->setPen(Qt::NoPen);
@@ -70,7 +62,7 @@ ItemRowDelegate::ItemRowDelegate(bool ammo, QString kindId, QObject* parent)
 QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     // No width of its own: the list gives every row its whole width, now and after a resize.
-    return QSize(0, ammo_ ? ammoTileHeight() : plainRowHeight);
+    return QSize(0, ammo_ ? ammoTileHeight() : M::itemRow);
 }
 
 ItemRowDelegate::Layout ItemRowDelegate::layoutOf(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -80,21 +72,21 @@ ItemRowDelegate::Layout ItemRowDelegate::layoutOf(const QStyleOptionViewItem& op
     Layout layout;
     layout.selecting = model && model->selecting();
     layout.leading =
-        QRect(rect.left() + sidePadding, rect.top() + (rect.height() - leadingSize) / 2, leadingSize, leadingSize);
+        QRect(rect.left() + M::sidePadding, rect.top() + (rect.height() - leadingSize) / 2, leadingSize, leadingSize);
     // The trailing area: the count control's place, or the chevron's.
     const int trailing = layout.selecting ? 0 : ammo_ ? trailingCountWidth : 40;
-    layout.textLeft = layout.leading.right() + gap;
-    layout.textWidth = std::max(0, rect.right() - sidePadding - trailing - layout.textLeft);
+    layout.textLeft = layout.leading.right() + M::gap;
+    layout.textWidth = std::max(0, rect.right() - M::sidePadding - trailing - layout.textLeft);
     const int textWidth = layout.textWidth;
     const bool dirty = index.data(ItemListModel::dirtyRole).toBool();
     const bool low = index.data(ItemListModel::lowRole).toBool();
-    const QFont lowFont = sized(option.font, 14, 700);
-    layout.title = {index.data(Qt::DisplayRole).toString(), sized(option.font, 16, QFont::Medium),
+    const QFont lowFont = M::font(option.font, M::Text::bodyBold);
+    layout.title = {index.data(Qt::DisplayRole).toString(), M::font(option.font, M::Text::titleMedium),
                     // An ammunition lot's title takes up to two lines; another title leaves room for
                     // the "Dirty" badge.
                     ammo_ ? textWidth : std::max(0, textWidth - (dirty ? 64 : 0)), ammo_ ? 2 : 1};
     layout.lowWidth = low ? QFontMetrics(lowFont).horizontalAdvance(lowStockMark()) : 0;
-    layout.details = {index.data(ItemListModel::detailsRole).toString(), sized(option.font, 14),
+    layout.details = {index.data(ItemListModel::detailsRole).toString(), M::font(option.font, M::Text::body),
                       textWidth - layout.lowWidth};
     return layout;
 }
@@ -143,8 +135,8 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     // Trailing area: the count control's place (the screen places it), or the chevron.
     if (!layout.selecting && !ammo_) {
-        painter->drawPixmap(QPoint(rect.right() - sidePadding - 24, rect.center().y() - 12),
-                            iconPixmap(Icon::chevronRight, 24, scheme.onSurfaceVariant, ratio));
+        painter->drawPixmap(QPoint(rect.right() - M::sidePadding - M::iconSize, rect.center().y() - M::iconSize / 2),
+                            iconPixmap(Icon::chevronRight, M::iconSize, scheme.onSurfaceVariant, ratio));
     }
 
     const int textLeft = layout.textLeft;
@@ -185,7 +177,7 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     // The second line.
     QRect line(textLeft, titleBottom, textWidth, 20);
     if (layout.lowWidth > 0) {
-        painter->setFont(sized(option.font, 14, 700));
+        painter->setFont(M::font(option.font, M::Text::bodyBold));
         painter->setPen(scheme.error);
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, lowStockMark());
         line.setLeft(line.left() + layout.lowWidth);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/widgets/cut_lines.h"
 
 #include <QStyledItemDelegate>
@@ -18,7 +19,7 @@ int ammoTileHeight();
 class ItemRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int leadingSize = 56;
+    static constexpr int leadingSize = RowMetrics::pictureSize;
     static constexpr int trailingCountWidth = 168;
 
     ItemRowDelegate(bool ammo, QString kindId, QObject* parent = nullptr);

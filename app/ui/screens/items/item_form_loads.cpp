@@ -3,6 +3,7 @@
 #include "app/data/settings_repository.h"
 #include "app/services/item_links.h"
 #include "app/services/suggestions.h"
+#include "app/ui/tell_apart.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
@@ -236,16 +237,24 @@ QCoro::Task<LinkTargets> loadLinkTargets(data::SharedDatabase database, std::opt
     QFuture<LinkTargets> reading = database->run([kinds](data::Connection& connection) {
         LinkTargets read;
         for (const auto& [kind, repository] : kinds) {
+            const data::RecordList rows = repository.getAllOn(connection);
+            // Items of one title are told apart by a second line.
+            TitleRepeats repeats;
+            for (const data::Record& row : rows)
+                if (!data::isArchivedRow(row))
+                    repeats.count(kind->titleOf(row));
             // Each kind's entries by their label ignoring case, the lower-cased label made once.
             std::vector<std::pair<QString, AppDropdownItem>> entries;
-            for (const data::Record& row : repository.getAllOn(connection)) {
+            for (const data::Record& row : rows) {
                 if (data::isArchivedRow(row))
                     continue;
                 const QString value =
                     services::linkValue(kind->id(), row.value(QStringLiteral("id"))).value_or(QString());
                 read.values.insert(value);
-                const QString label = kind->singular() + QStringLiteral(": ") + kind->titleOf(row);
-                entries.emplace_back(label.toLower(), AppDropdownItem{value, label});
+                const QString title = kind->titleOf(row);
+                const QString label = kind->singular() + QStringLiteral(": ") + title;
+                const TellApartLine detail = repeats.repeats(title) ? tellApartLine(*kind, row) : TellApartLine{};
+                entries.emplace_back(label.toLower(), AppDropdownItem{value, label, detail.text, detail.fixedPitch});
             }
             std::stable_sort(entries.begin(), entries.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -3,13 +3,15 @@
 #include "app/app_state.h"
 #include "app/data/jurisdictions.h"
 #include "app/ui/kit/theme.h"
+#include "app/ui/kit/id_rows_model.h"
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/preference_write.h"
 #include "app/ui/shell/modal.h"
 
 #include <QApplication>
 #include <QCoroFuture>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
@@ -24,6 +26,64 @@ namespace {
 constexpr int codeRole = Qt::UserRole;
 constexpr double sheetShare = 0.8;
 
+QIcon radioMark(bool selected)
+{
+    QPixmap pixmap(RowMetrics::smallIconSize, RowMetrics::smallIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QStyleOptionButton option;
+    option.rect = pixmap.rect();
+    option.state = QStyle::State_Enabled | (selected ? QStyle::State_On : QStyle::State_Off);
+    option.palette = QApplication::palette();
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorRadioButton, &option, &painter);
+    return QIcon(pixmap);
+}
+
+// One entry of the sheet: a jurisdiction, or "Not set" with an empty code.
+struct Choice {
+    QString code;
+    QString name;
+    bool operator==(const Choice&) const = default;
+};
+
+// The entries, "Not set" first, the one chosen marked.
+class ChoiceRows : public IdRowsModel<Choice> {
+public:
+    ChoiceRows(const std::optional<QString>& current, QObject* parent)
+        : IdRowsModel(parent), current_(current.value_or(QString())), marked_(radioMark(true)), blank_(radioMark(false))
+    {
+        std::vector<Choice> choices{{QString(), QStringLiteral("Not set")}};
+        for (const data::Jurisdiction& jurisdiction : data::jurisdictions())
+            choices.push_back({jurisdiction.code, jurisdiction.name});
+        setRows(std::move(choices));
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const Choice& choice = shownRow(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return choice.name;
+        case Qt::DecorationRole:
+            return choice.code == current_ ? marked_ : blank_;
+        case codeRole:
+            return choice.code;
+        default:
+            return {};
+        }
+    }
+
+protected:
+    QString idOf(const Choice& choice) const override { return choice.code; }
+
+private:
+    QString current_;
+    QIcon marked_;
+    QIcon blank_;
+};
+
 // A row's jurisdiction code drawn at its end edge.
 class CodeAtEnd : public QStyledItemDelegate {
 public:
@@ -36,38 +96,16 @@ public:
             return;
         painter->save();
         painter->setPen(currentTheme().scheme.onSurfaceVariant);
-        painter->drawText(option.rect.adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, code);
+        painter->drawText(option.rect.adjusted(0, 0, -RowMetrics::sidePadding, 0), Qt::AlignRight | Qt::AlignVCenter, code);
         painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(size.height(), 44));
+        size.setHeight(std::max(size.height(), RowMetrics::choiceRow));
         return size;
     }
 };
-
-QIcon radioMark(bool selected)
-{
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QStyleOptionButton option;
-    option.rect = pixmap.rect();
-    option.state = QStyle::State_Enabled | (selected ? QStyle::State_On : QStyle::State_Off);
-    option.palette = QApplication::palette();
-    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorRadioButton, &option, &painter);
-    return QIcon(pixmap);
-}
-
-QListWidgetItem* addRow(QListWidget* list, const QString& name, const QString& code, bool selected)
-{
-    auto* item = new QListWidgetItem(radioMark(selected), name, list);
-    item->setData(codeRole, code);
-    if (selected)
-        list->setCurrentItem(item);
-    return item;
-}
 
 QWidget* sheetContent(QWidget* context, const std::optional<QString>& current)
 {
@@ -80,27 +118,26 @@ QWidget* sheetContent(QWidget* context, const std::optional<QString>& current)
     auto* heading = new QLabel(QStringLiteral("Home state or territory"));
     setTextStyle(heading, TextStyle::titleMedium);
     layout->addWidget(heading);
-    auto* list = new QListWidget;
+    auto* list = new QListView;
     list->setObjectName(QStringLiteral("home-state-list"));
+    auto* rows = new ChoiceRows(current, list);
+    list->setModel(rows);
     list->setItemDelegate(new CodeAtEnd(list));
-    list->setIconSize(QSize(20, 20));
+    list->setIconSize(QSize(RowMetrics::smallIconSize, RowMetrics::smallIconSize));
     list->setUniformItemSizes(true);
-    addRow(list, QStringLiteral("Not set"), QString(), !current.has_value());
-    for (const data::Jurisdiction& jurisdiction : data::jurisdictions())
-        addRow(list, jurisdiction.name, jurisdiction.code, current == jurisdiction.code);
-    if (!list->currentItem())
-        list->setCurrentRow(0);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setCurrentIndex(rows->index(std::max(rows->indexOfId(current.value_or(QString())), 0)));
     layout->addWidget(list, 1);
     // A click, or Enter on the current row, chooses it; the first of them closes the sheet.
-    auto choose = [content](QListWidgetItem* item) {
-        if (content->property("chosen").toBool())
+    auto choose = [content](const QModelIndex& index) {
+        if (content->property("chosen").toBool() || !index.isValid())
             return;
         content->setProperty("chosen", true);
         if (ModalPanel* panel = ModalPanel::of(content))
-            panel->close(item->data(codeRole).toString());
+            panel->close(index.data(codeRole).toString());
     };
-    QObject::connect(list, &QListWidget::itemActivated, content, choose);
-    QObject::connect(list, &QListWidget::itemClicked, content, choose);
+    QObject::connect(list, &QListView::activated, content, choose);
+    QObject::connect(list, &QListView::clicked, content, choose);
     return content;
 }
 

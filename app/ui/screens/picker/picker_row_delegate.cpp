@@ -2,6 +2,7 @@
 
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/row_backdrop.h"
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/picker/picker_rows_model.h"
 
@@ -17,33 +18,25 @@ namespace ui {
 
 namespace {
 
-constexpr int sidePadding = 16;
-constexpr int iconSize = 24;
-constexpr int gap = 16;
-
-QFont sized(QFont font, int pixels, int weight = QFont::Normal)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    return font;
-}
+using M = RowMetrics;
 
 } // namespace
 
 QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     // No width of its own: the list gives every row its whole width, now and after a resize.
-    return QSize(0, rowHeight);
+    return QSize(0, RowMetrics::pickerRow);
 }
 
 QRect PickerRowDelegate::leadingRect(const QRect& rect)
 {
-    return QRect(rect.left() + sidePadding, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    return QRect(rect.left() + M::sidePadding, rect.center().y() - M::iconSize / 2 + 1, M::iconSize, M::iconSize);
 }
 
 QRect PickerRowDelegate::trailingRect(const QRect& rect)
 {
-    return QRect(rect.right() - sidePadding - iconSize + 1, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    return QRect(rect.right() - M::sidePadding - M::iconSize + 1, rect.center().y() - M::iconSize / 2 + 1, M::iconSize,
+                 M::iconSize);
 }
 
 void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -55,8 +48,9 @@ void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!index.data(PickerRowsModel::rowRole).isValid()) {
         // A kind's heading: its plural name under a little air, over the kind's rows.
         painter->setPen(scheme.primary);
-        painter->setFont(sized(option.font, 14, QFont::Bold));
-        painter->drawText(rect.adjusted(sidePadding, 0, -sidePadding, -10), Qt::AlignLeft | Qt::AlignBottom, title);
+        painter->setFont(M::font(option.font, M::Text::bodyBold));
+        painter->drawText(rect.adjusted(M::sidePadding, 0, -M::sidePadding, -M::verticalPadding),
+                          Qt::AlignLeft | Qt::AlignBottom, title);
         painter->restore();
         return;
     }
@@ -78,28 +72,22 @@ void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     } else {
         index.data(Qt::DecorationRole).value<QIcon>().paint(painter, leading);
         painter->drawPixmap(trailingRect(rect).topLeft(),
-                            iconPixmap(Icon::chevronRight, iconSize, scheme.onSurfaceVariant,
+                            iconPixmap(Icon::chevronRight, M::iconSize, scheme.onSurfaceVariant,
                                        painter->device() ? painter->device()->devicePixelRatioF() : 1.0));
     }
 
-    const int textLeft = leading.right() + 1 + gap;
-    const int textRight = selecting ? rect.right() - sidePadding : trailingRect(rect).left() - gap;
+    const int textLeft = leading.right() + 1 + M::gap;
+    const int textRight = selecting ? rect.right() - M::sidePadding : trailingRect(rect).left() - M::gap;
     const int textWidth = std::max(0, textRight - textLeft);
-    const QFont titleFont = sized(option.font, 16, QFont::Medium);
-    const QFont subtitleFont = sized(option.font, 14);
+    const QFont titleFont = M::font(option.font, M::Text::titleMedium);
+    const QFont subtitleFont = M::font(option.font, M::Text::body);
     // The title over the subtitle, centred together; a title alone in the middle.
     const QString subtitle = index.data(PickerRowsModel::subtitleRole).toString();
-    const int top = rect.top() + (rect.height() - (subtitle.isEmpty() ? 24 : 44)) / 2;
-    painter->setFont(titleFont);
-    painter->setPen(scheme.onSurface);
-    painter->drawText(QRect(textLeft, top, textWidth, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, textWidth));
-    if (!subtitle.isEmpty()) {
-        painter->setFont(subtitleFont);
-        painter->setPen(scheme.onSurfaceVariant);
-        painter->drawText(QRect(textLeft, top + 24, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(subtitleFont).elidedText(subtitle, Qt::ElideRight, textWidth));
-    }
+    const int top = rect.top() + (rect.height() - (subtitle.isEmpty() ? M::titleLine : M::titleLine + M::secondLine)) / 2;
+    drawRowLine(painter, QRect(textLeft, top, textWidth, M::titleLine), titleFont, scheme.onSurface, title);
+    if (!subtitle.isEmpty())
+        drawRowLine(painter, QRect(textLeft, top + M::titleLine, textWidth, M::secondLine), subtitleFont,
+                    scheme.onSurfaceVariant, subtitle);
     painter->restore();
 }
 

@@ -7,12 +7,10 @@ namespace ui {
 // Paints the item picker's rows, every one of the same height so that the list never measures
 // them one by one: a kind's heading in the accent colour; a record's row with the kind's icon
 // leading (a check box while selecting), its title over its subtitle and the chevron trailing
-// (none while selecting), highlighted while ticked.
+// (none while selecting), highlighted while ticked. Its measures are RowMetrics'.
 class PickerRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int rowHeight = 56;
-
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -3,9 +3,11 @@
 #include "app/data/document_repository.h"
 #include "app/data/settings_repository.h"
 #include "app/file_dialogs/file_picker_linux.h"
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/screens/estate/estate_packet_screen.h"
 #include "app/ui/screens/estate/estate_pick_dialog.h"
 #include "app/ui/widgets/busy_button.h"
+#include "app/ui/widgets/rows_view.h"
 
 #include "reports/estate/packet_zip_reader.h"
 #include "support/applied_theme.h"
@@ -74,6 +76,15 @@ protected:
         auto* screen = open<EstateScreen>();
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }, 5000));
         return screen;
+    }
+    // Confirms the packet and gives the dialog "Items in this packet" once it lists the items;
+    // none if it does not.
+    ui::EstatePickList* openPickWithItems(EstateScreen* screen)
+    {
+        screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
+        press(QStringLiteral("estate-confirm-yes"));
+        auto* pick = awaitShown<ui::EstatePickList>(QStringLiteral("estate-pick"));
+        return pick && QTest::qWaitFor([&] { return !pick->isWaiting(); }, 20000) ? pick : nullptr;
     }
     QLineEdit* field(EstateScreen* screen, const char* key)
     {
@@ -251,6 +262,29 @@ TEST_F(EstateScreenTest, thePickDialogWaitsForTheGatheredItemsAndShowsThemWhole)
     }
 }
 
+// The dialog is as wide as its longer titles need, so that they show whole, not cut short.
+TEST_F(EstateScreenTest, thePickDialogIsWideEnoughThatLongerTitlesShowWhole)
+{
+    save(models::firearmKind(), {{"make", "Smith & Wesson"}, {"model", "M&P15 Sport II Optics Ready"}});
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
+    EstateScreen* screen = openLoaded();
+    ui::EstatePickList* pick = openPickWithItems(screen);
+    ASSERT_NE(pick, nullptr);
+    QCoreApplication::processEvents();
+    ui::RowsView* view = pick->list();
+    const QString title = QStringLiteral("Smith & Wesson M&P15 Sport II Optics Ready");
+    bool listed = false;
+    for (int row = 0; row < pick->model()->rowCount(); ++row)
+        listed = listed || pick->model()->index(row).data().toString() == title;
+    ASSERT_TRUE(listed);
+    // A row's text starts after the check box and ends at the row's side padding.
+    using M = ui::RowMetrics;
+    const int room = view->viewport()->width() - 2 * M::sidePadding - M::iconSize - M::gap;
+    EXPECT_GE(room, QFontMetrics(M::font(view->font(), M::Text::title)).horizontalAdvance(title));
+    press(QStringLiteral("estate-pick-cancel"));
+    waitIdle(screen);
+}
+
 // Checks or unchecks the row of that name as a click on its box does.
 void clickRow(ui::EstatePickModel& model, const QString& name)
 {
@@ -320,11 +354,8 @@ TEST_F(EstateScreenTest, continuingWithNothingCheckedMakesAPacketWithoutItemsTha
 {
     save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
     EstateScreen* screen = openLoaded();
-    screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
-    press(QStringLiteral("estate-confirm-yes"));
-    auto* pick = awaitShown<ui::EstatePickList>(QStringLiteral("estate-pick"));
+    ui::EstatePickList* pick = openPickWithItems(screen);
     ASSERT_NE(pick, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pick->isWaiting(); }, 20000));
     clickRow(*pick->model(), QStringLiteral("estate-pick-kind-firearm"));
     press(QStringLiteral("estate-pick-continue"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<EstatePacketScreen*>(navigator.currentPage()) != nullptr; }, 20000));

@@ -6,7 +6,7 @@
 #include "ui/screens/secondary_screen_fixture.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 
 using ui::LawLinkTile;
 using ui::LawsScreen;
@@ -35,14 +35,14 @@ protected:
         return tile && tile->isVisibleTo(screen) ? tile : nullptr;
     }
     // Opens the jurisdiction sheet from the page and gives its list.
-    QListWidget* openSheet(LawsScreen* screen)
+    QListView* openSheet(LawsScreen* screen)
     {
         screen->findChild<QAbstractButton*>(QStringLiteral("laws-home-state"))->click();
         QWidget* sheet = awaitPanel(QStringLiteral("home-state-sheet"));
-        return sheet ? sheet->findChild<QListWidget*>() : nullptr;
+        return sheet ? sheet->findChild<QListView*>(QStringLiteral("home-state-list")) : nullptr;
     }
     // The codes of the rows whose radio mark is filled: the one the list starts on.
-    static QString markedCode(QListWidget* list) { return list->currentItem()->data(Qt::UserRole).toString(); }
+    static QString markedCode(QListView* list) { return list->currentIndex().data(Qt::UserRole).toString(); }
 };
 
 TEST_F(LawsScreenTest, withoutAHomeStateThePageAsksForOne)
@@ -70,15 +70,16 @@ TEST_F(LawsScreenTest, theSheetMarksTheStoredChoiceAndStoresTheNewOne)
         const char* chosen; // empty: "Not set"; null: dismissed with Escape
     } cases[] = {{"", "TX"}, {"TX", "PR"}, {"PR", nullptr}, {"PR", ""}, {"", nullptr}};
     for (const auto& c : cases) {
-        QListWidget* list = openSheet(screen);
+        QListView* list = openSheet(screen);
         ASSERT_NE(list, nullptr);
+        const QAbstractItemModel* rows = list->model();
         EXPECT_EQ(markedCode(list), QString::fromLatin1(c.stored));
-        EXPECT_EQ(list->item(0)->text(), QStringLiteral("Not set"));
-        EXPECT_EQ(list->count(), 57);
+        EXPECT_EQ(rows->index(0, 0).data().toString(), QStringLiteral("Not set"));
+        EXPECT_EQ(rows->rowCount(), 57);
         if (c.chosen) {
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->data(Qt::UserRole).toString() == QString::fromLatin1(c.chosen)) {
-                    list->setCurrentRow(i);
+            for (int i = 0; i < rows->rowCount(); ++i)
+                if (rows->index(i, 0).data(Qt::UserRole).toString() == QString::fromLatin1(c.chosen)) {
+                    list->setCurrentIndex(rows->index(i, 0));
                     QTest::keyClick(list, Qt::Key_Return);
                 }
         } else {

@@ -13,7 +13,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 using ui::ListTile;
@@ -274,10 +274,11 @@ TEST_F(SettingsScreenTest, homeStateFollowsTheSheetAndNotSetDeletesThePreference
     } cases[] = {{"WY", QStringLiteral("Wyoming")}, {"", QStringLiteral("Not set")}};
     for (const auto& c : cases) {
         row->click();
-        auto* list = awaitPanel(QStringLiteral("home-state-sheet"))->findChild<QListWidget*>();
-        for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->data(Qt::UserRole).toString() == QString::fromLatin1(c.code))
-                list->itemClicked(list->item(i));
+        auto* list = awaitPanel(QStringLiteral("home-state-sheet"))->findChild<QListView*>(QStringLiteral("home-state-list"));
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            const QModelIndex row = list->model()->index(i, 0);
+            if (row.data(Qt::UserRole).toString() == QString::fromLatin1(c.code))
+                emit list->clicked(row);
         }
         ASSERT_TRUE(awaitPanelGone(QStringLiteral("home-state-sheet")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return row->subtitle() == c.subtitle; }, 5000)) << c.code;

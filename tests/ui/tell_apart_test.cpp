@@ -1,0 +1,148 @@
+#include "app/ui/tell_apart.h"
+
+#include "app/models/item_kind.h"
+#include "app/ui/screens/estate/estate_pick_dialog.h"
+#include "app/ui/screens/items/item_form_loads.h"
+#include "app/ui/widgets/tile_delegate.h"
+#include "support/collection_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using data::Record;
+
+// Noon on 6 January 2025 in UTC: the same day in every zone the tests run in.
+constexpr qint64 acquiredMs = 1736164800000;
+
+struct Item {
+    const char* id;
+    Record fields;
+    const char* line; // the second line expected, "" for none
+    bool fixedPitch = false;
+};
+
+struct Case {
+    const char* name;
+    const models::TableItemKind* kind;
+    std::vector<Item> items;
+};
+
+std::vector<Case> cases()
+{
+    const auto& firearm = models::firearmKind();
+    return {
+        {"titles that differ carry no line", &firearm,
+         {{"a", Record{{"make", "Glock"}, {"model", "19"}, {"serialNumber", "BX100"}}, ""},
+          {"b", Record{{"make", "Glock"}, {"model", "17"}, {"serialNumber", "BX101"}}, ""}}},
+        {"a repeated title carries the serial number, whole", &firearm,
+         {{"a", Record{{"make", "Glock"}, {"model", "19 Gen5"}, {"serialNumber", " AB12345678 "}}, "Serial number: AB12345678", true},
+          {"b", Record{{"make", "Glock"}, {"model", "19 Gen5"}, {"serialNumber", "BX101"}}, "Serial number: BX101", true},
+          {"c", Record{{"make", "Colt"}, {"model", "1911"}, {"serialNumber", "C1"}}, ""}}},
+        {"titles that differ only in case repeat", &firearm,
+         {{"a", Record{{"make", "glock"}, {"model", "19"}, {"serialNumber", "S1"}}, "Serial number: S1", true},
+          {"b", Record{{"make", "Glock"}, {"model", "19"}, {"serialNumber", "S2"}}, "Serial number: S2", true}}},
+        {"without a serial number, the date acquired", &firearm,
+         {{"a", Record{{"make", "Ruger"}, {"model", "10/22"}, {"purchaseDate", acquiredMs}}, "Date acquired: Jan 6, 2025"},
+          {"b", Record{{"make", "Ruger"}, {"model", "10/22"}, {"serialNumber", "   "}, {"storageLocation", "Safe 2"}},
+           "Storage location: Safe 2"},
+          {"c", Record{{"make", "Ruger"}, {"model", "10/22"}}, ""}}},
+        {"a suppressor's serial number", &models::suppressorKind(),
+         {{"a", Record{{"make", "SilencerCo"}, {"model", "Omega"}, {"serialNumber", "OM-1"}}, "Serial number: OM-1", true},
+          {"b", Record{{"make", "SilencerCo"}, {"model", "Omega"}, {"serialNumber", "OM-2"}}, "Serial number: OM-2", true}}},
+        {"a bow's", &models::bowKind(),
+         {{"a", Record{{"make", "Hoyt"}, {"model", "Buffalo"}, {"serialNumber", "H1"}}, "Serial number: H1", true},
+          {"b", Record{{"make", "Hoyt"}, {"model", "Buffalo"}}, ""}}},
+    };
+}
+
+// The estate's list of an accessory and an ammunition lot, kinds the link menu does not offer.
+std::vector<Case> estateOnlyCases()
+{
+    return {
+        {"an accessory's optional serial number, else its date", &models::accessoryKind(),
+         {{"a", Record{{"name", "Sling"}, {"serialNumber", "SL9"}}, "Serial number: SL9", true},
+          {"b", Record{{"name", "Sling"}, {"purchaseDate", acquiredMs}}, "Date acquired: Jan 6, 2025"}}},
+        {"an ammunition lot's lot number, else where it is kept", &models::ammoKind(),
+         {{"a", Record{{"brand", "Federal"}, {"caliber", "9mm Luger"}, {"lotNumber", "L22"}}, "Lot number: L22"},
+          {"b", Record{{"brand", "Federal"}, {"caliber", "9mm Luger"}, {"storageLocation", "Shelf"}}, "Storage location: Shelf"}}},
+    };
+}
+
+models::EstateItems estateItemsOf(const Case& c)
+{
+    models::EstateItems items;
+    for (const Item& item : c.items) {
+        models::EstateItem made;
+        made.kind = c.kind;
+        made.row = item.fields;
+        made.row.set(QStringLiteral("id"), QString::fromLatin1(item.id));
+        items.push_back(made);
+    }
+    // One item of another kind with the same title as the first: kinds are listed apart.
+    models::EstateItem other;
+    other.kind = c.kind == &models::bowKind() ? &models::firearmKind() : &models::bowKind();
+    other.row = c.items.front().fields;
+    other.row.set(QStringLiteral("id"), QStringLiteral("other"));
+    items.push_back(other);
+    return items;
+}
+
+// Where several items share a title, the estate packet's list gives each the line that tells it
+// apart; a title of its own, or shared only with an item of another kind, gets none.
+TEST(TellApartTest, theEstateListShowsASecondLineExactlyWhereTitlesRepeat)
+{
+    std::vector<Case> all = cases();
+    for (Case& c : estateOnlyCases())
+        all.push_back(std::move(c));
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.name);
+        const ui::EstatePickRows rows = ui::EstatePickRows::of(estateItemsOf(c));
+        ui::EstatePickModel model;
+        model.showRows(rows);
+        bool anyLine = false;
+        for (const Item& item : c.items) {
+            const QString key = c.kind->id() + u':' + QString::fromLatin1(item.id);
+            const QModelIndex row = model.rowNamed(QStringLiteral("estate-pick-") + key);
+            ASSERT_TRUE(row.isValid()) << item.id;
+            EXPECT_EQ(row.data(ui::TileDelegate::subtitleRole).toString(), QString::fromUtf8(item.line)) << item.id;
+            EXPECT_EQ(row.data(ui::TileDelegate::fixedPitchRole).toBool(), item.fixedPitch) << item.id;
+            anyLine = anyLine || *item.line;
+        }
+        const QString other = QStringLiteral("estate-pick-%1:other")
+                                  .arg(c.kind == &models::bowKind() ? QStringLiteral("firearm") : QStringLiteral("bow"));
+        EXPECT_EQ(model.rowNamed(other).data(ui::TileDelegate::subtitleRole).toString(), QString());
+        // Every row keeps room for a second line exactly when one is shown.
+        EXPECT_EQ(model.details(), anyLine);
+    }
+}
+
+// The same holds for the accessory's "Linked to" menu, whose entries are read off the UI thread.
+TEST(TellApartTest, theLinkMenuShowsASecondLineExactlyWhereTitlesRepeat)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        CollectionFixture collection;
+        QHash<QString, QString> valueOf;
+        for (const Item& item : c.items)
+            valueOf.insert(QString::fromLatin1(item.id),
+                           c.kind->id() + u':' + await(c.kind->repo(collection.db).save(item.fields)));
+        // An archived item of the same title is not offered, and does not count.
+        Record archived = c.items.front().fields;
+        archived.set(QStringLiteral("archived"), true);
+        await(c.kind->repo(collection.db).save(archived));
+
+        const ui::LinkTargets targets = await(ui::loadLinkTargets(collection.database, std::nullopt));
+        ASSERT_EQ(targets.items.size(), qsizetype(c.items.size()));
+        for (const Item& item : c.items) {
+            const auto entry = std::find_if(targets.items.begin(), targets.items.end(), [&](const ui::AppDropdownItem& e) {
+                return e.value.toString() == valueOf.value(QString::fromLatin1(item.id));
+            });
+            ASSERT_NE(entry, targets.items.end()) << item.id;
+            EXPECT_EQ(entry->detail, QString::fromUtf8(item.line)) << item.id;
+            EXPECT_EQ(entry->detailFixedPitch, item.fixedPitch) << item.id;
+        }
+    }
+}
+
+} // namespace
