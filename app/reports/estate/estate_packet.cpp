@@ -239,9 +239,13 @@ QString packetReportName(const QString& dateStamp)
 
 namespace {
 
-QCoro::Task<> finished(QFuture<void> job)
+QCoro::Task<> writeReportOfItems(std::shared_ptr<const layout::PdfFonts> fonts, EstateReportInput input,
+                                 models::EstateItems items, QString path, CancelToken cancel, ProgressCallback pages)
 {
-    co_await job;
+    input.items = std::move(items);
+    layout::PdfWriteJob job{cancel, {}, std::move(pages)};
+    QCoro::Task<layout::PdfPages> writing = writeEstateReport(std::move(fonts), std::move(input), std::move(path), std::move(job));
+    co_await std::move(writing);
 }
 
 } // namespace
@@ -249,17 +253,8 @@ QCoro::Task<> finished(QFuture<void> job)
 ReportWriter estateReportWriter(std::shared_ptr<const layout::PdfFonts> fonts, EstateReportInput input, CancelToken cancel)
 {
     return [fonts = std::move(fonts), input = std::move(input), cancel](models::EstateItems items, QString path,
-                                                                         const ProgressCallback&) {
-        return finished(runOnWorker([fonts, input, items = std::move(items), path, cancel]() mutable {
-            input.items = std::move(items);
-            std::shared_ptr<const layout::Document> document = estateDocument(input);
-            // A document of thousands of items takes seconds to free: another worker frees it,
-            // so that the job answers at once, a cancel too.
-            const auto release = qScopeGuard([&document] { releaseOnWorker(std::move(document)); });
-            releaseOnWorker(std::exchange(input, {}));
-            cancel.throwIfRequested();
-            writeFile(path, layout::writePdf(*document, *fonts, cancel).bytes);
-        }));
+                                                                         ProgressCallback pages) {
+        return writeReportOfItems(fonts, input, std::move(items), std::move(path), cancel, std::move(pages));
     };
 }
 

@@ -34,9 +34,9 @@ struct EstatePacket {
 // handing its pages written of all to pages as it goes when its writer counts them.
 using ReportWriter = std::function<QCoro::Task<>(models::EstateItems items, QString path, ProgressCallback pages)>;
 
-// The estate report's writer: the document made of the input with the items given, and its PDF
-// written to the file, on a worker thread, where what the document held is let go of too. The
-// cancel is heard between the report's pages.
+// The estate report's writer: the report of the input with the items given written to the file
+// page by page on a worker thread (see writeEstateReport), its pages painted of all handed on as
+// they go; the cancel is heard between the report's pages.
 ReportWriter estateReportWriter(std::shared_ptr<const layout::PdfFonts> fonts, EstateReportInput input,
                                 CancelToken cancel = {});
 
