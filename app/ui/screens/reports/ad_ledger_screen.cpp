@@ -202,7 +202,8 @@ void AdLedgerScreen::setBusy(bool busy)
 QCoro::Task<> AdLedgerScreen::load()
 {
     QPointer<AdLedgerScreen> self(this);
-    AppState* state = &state_;
+    // The page, and the program's state with it, may be gone when the entries come.
+    QPointer<AppState> state(&state_);
     try {
         if (!state || !state->db())
             throw StateError("The collection is not open");
@@ -210,7 +211,7 @@ QCoro::Task<> AdLedgerScreen::load()
         std::vector<LedgerEntry> entries = co_await std::move(reading);
         if (self)
             self->list_->showEntries(std::move(entries));
-        else if (const data::SharedDatabase database = state->db())
+        else if (const data::SharedDatabase database = state ? state->db() : data::SharedDatabase())
             database->worker().release(std::move(entries));
     } catch (...) {
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
