@@ -23,6 +23,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QWindow>
 
 using ui::AdLedgerScreen;
@@ -277,6 +278,11 @@ TEST_F(AdLedgerScreenTest, aFailedFirstLoadSaysSoInTheListAndTheButtonsStayUsabl
     AppState closed{AppState::Options{store, scheduler->clock(), scheduler, 1000}};
     auto* screen = new AdLedgerScreen(closed);
     navigator.push(screen);
+    // The page goes before the state it was made with.
+    const auto gone = qScopeGuard([&] {
+        navigator.pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
     EXPECT_EQ(listTexts(screen), QStringList{ui::AdLedgerList::unreadableSentence});
     for (const char* name : {"ad-create-pdf", "ad-save-csv", "ad-share-csv"})
         EXPECT_TRUE(button(screen, name)->isEnabled()) << name;
