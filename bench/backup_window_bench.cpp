@@ -33,7 +33,7 @@ namespace {
 using namespace bench::sweep;
 
 // How long the program is left alone before and after an action for its memory to settle.
-constexpr int kSettleMs = 3'000;
+constexpr int kBackupSettleMs = 3'000;
 const QString kPassword = QStringLiteral("bench backup password");
 const QString kBackupName = QStringLiteral("bench.qbbackup");
 
@@ -124,11 +124,11 @@ Figures measured(double idle, Action action)
 QString measure(Window& window)
 {
     window.backHome();
-    runFor(kSettleMs);
+    runFor(kBackupSettleMs);
     const double idle = bench::residentMegabytes();
     const Figures opened = measured(idle, [&] { openBackup(window); });
     window.backHome();
-    runFor(kSettleMs);
+    runFor(kBackupSettleMs);
     const double afterOpen = bench::residentMegabytes() - idle;
 
     openBackup(window);
@@ -142,7 +142,7 @@ QString measure(Window& window)
         });
     });
     window.backHome();
-    runFor(kSettleMs);
+    runFor(kBackupSettleMs);
     const double afterReplace = bench::residentMegabytes() - idle;
     return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9")
         .arg(idle, 0, 'f', 0)
@@ -179,7 +179,7 @@ int backupWindowChild(int argc, char** argv)
                 throw std::runtime_error("the bench's backup could not be put in its folder");
             return 0;
         }
-        runFor(kSettleMs);
+        runFor(kBackupSettleMs);
         std::printf("@\t%s\n", qPrintable(measure(shown->window)));
         std::fflush(stdout);
         return 0;

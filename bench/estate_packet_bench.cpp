@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int fileMegabytes = 16;
-constexpr int runs = 3;
+constexpr int kPacketRuns = 3;
 
 // A stored document of that many megabytes of noise, written a megabyte at a time.
 QString writeNoise(const QString& path, int megabytes, quint32 seed)
@@ -93,7 +93,7 @@ void estatePacketBench(const char* program)
             return figures[1].toDouble();
         });
     try {
-        const std::vector<bench::Spread> peaks = bench::alternating(runs, measures);
+        const std::vector<bench::Spread> peaks = bench::alternating(kPacketRuns, measures);
         for (qsizetype i = 0; i < sizes.size(); ++i)
             std::printf("  %5s MB of attachments: peak memory of the child %s; %s; packet %.0f MB\n",
                         qPrintable(sizes[i].trimmed()), qPrintable(bench::describe(peaks[size_t(i)], "MB", 0)),

@@ -67,7 +67,7 @@ data::Record firearm(int i)
 }
 
 // The items: nine in ten firearms, one in ten ammunition lots, written in one transaction.
-void fill(data::AppDatabase& db, int items)
+void fillGrid(data::AppDatabase& db, int items)
 {
     data::AppDatabase* database = &db;
     runOn(db, [database, items](data::Connection& connection) {
@@ -118,7 +118,7 @@ qint64 countSum(const ui::HomeGrid& grid)
     return sum;
 }
 
-constexpr int kRuns = 7;
+constexpr int kGridRuns = 7;
 
 // Saves one more firearm on the worker and waits until it is written.
 void saveFirearm(data::AppDatabase& db, int i)
@@ -153,7 +153,7 @@ int homeGridChild(int argc, char** argv)
     const data::SharedDatabase shared = std::make_shared<data::AppDatabase>(data::openEncryptedExecutor(
         folder.filePath(QStringLiteral("collection.db")), security::DatabaseKeyManager::generateHexKey()));
     data::AppDatabase& db = *shared;
-    fill(db, items);
+    fillGrid(db, items);
     data::AppDatabase* database = &db;
     const models::HomeLayout layout = benchLayout();
     bool saved = false;
@@ -215,7 +215,7 @@ int homeGridChild(int argc, char** argv)
         queriesPerWrite = queries;
         return taken;
     };
-    const std::vector<bench::Spread> figures = bench::alternating(kRuns, {gridFirst, bareFirst, gridSave, bareSave});
+    const std::vector<bench::Spread> figures = bench::alternating(kGridRuns, {gridFirst, bareFirst, gridSave, bareSave});
     if (failed)
         return 1;
     std::printf("Home grid of %d tiles over %d items (goals <= 150 ms each at 50,000)\n", int(layout.sections.size()),

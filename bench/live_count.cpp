@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int runs = 9;
+constexpr int kCountRuns = 9;
 constexpr int savesPerRun = 100;
 
 data::Record firearm(int i)
@@ -33,7 +33,7 @@ data::Record firearm(int i)
 
 // One collection of firearms as the program makes it, or with the partial index of the active
 // firearms that earlier builds added, for comparison.
-struct Collection {
+struct CountedCollection {
     QTemporaryDir dir;
     data::AppDatabase database;
     data::SyncRepository firearms;
@@ -46,7 +46,7 @@ struct Collection {
         return future.result();
     }
 
-    Collection(int items, bool earlierIndex)
+    CountedCollection(int items, bool earlierIndex)
         : database(data::openEncryptedExecutor(dir.filePath(QStringLiteral("collection.db")),
                                                security::DatabaseKeyManager::generateHexKey())),
           firearms(models::firearmKind().repo(database))
@@ -99,11 +99,11 @@ void liveCountTimes(const std::vector<int>& itemCounts)
     std::printf("Live item counts and tile rows of the firearms, one re-run on the database thread, as the "
                 "collection is now and with the active-item index of earlier builds\n");
     for (const int items : itemCounts) {
-        Collection now(items, false);
-        Collection earlier(items, true);
+        CountedCollection now(items, false);
+        CountedCollection earlier(items, true);
         int nextNow = items;
         int nextEarlier = items;
-        const auto times = bench::alternating(runs, {[&] { return now.countMs(); }, [&] { return earlier.countMs(); },
+        const auto times = bench::alternating(kCountRuns, {[&] { return now.countMs(); }, [&] { return earlier.countMs(); },
                                                      [&] { return now.tileRowsMs(); }, [&] { return earlier.tileRowsMs(); },
                                                      [&] { return now.saveMs(nextNow); },
                                                      [&] { return earlier.saveMs(nextEarlier); }});

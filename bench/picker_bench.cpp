@@ -7,6 +7,7 @@
 #include "app/ui/screens/picker/item_picker_screen.h"
 #include "app/ui/shell/navigator.h"
 #include "bench/child_figures.h"
+#include "bench/event_wait.h"
 #include "bench/list_window.h"
 #include "bench/process_memory.h"
 #include "bench/repeated.h"
@@ -29,20 +30,12 @@
 
 namespace {
 
-constexpr int kOpenings = 3;
-constexpr int kRuns = 9;
-const QStringList types{"Pistol", "Rifle", "Shotgun", "Revolver"};
-
-void runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < 600'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+constexpr int kPickerOpenings = 3;
+constexpr int kPickerRuns = 9;
+const QStringList kPickerTypes{"Pistol", "Rifle", "Shotgun", "Revolver"};
 
 // The firearms with the fields a collection fills, written in one transaction.
-void fill(data::AppDatabase& database, int items)
+void fillPicker(data::AppDatabase& database, int items)
 {
     data::AppDatabase* written = &database;
     QFuture<void> writing = database.run([written, items](data::Connection& connection) {
@@ -51,7 +44,7 @@ void fill(data::AppDatabase& database, int items)
         for (int i = 0; i < items; ++i)
             firearms.saveOn(connection, data::Record{{"make", QStringLiteral("Make %1").arg(i % 40)},
                                                      {"model", QStringLiteral("Model %1").arg(i)},
-                                                     {"firearmType", types[i % types.size()]},
+                                                     {"firearmType", kPickerTypes[i % kPickerTypes.size()]},
                                                      {"caliber", QStringLiteral("%1 mm").arg(5 + i % 7)},
                                                      {"serialNumber", QStringLiteral("SN%1").arg(i * 7919)},
                                                      {"purchasePriceCents", qint64(10000 + i)},
@@ -60,15 +53,10 @@ void fill(data::AppDatabase& database, int items)
                                                      {"archived", i % 25 == 0}});
         transaction.commit();
     });
-    runUntil([&] { return writing.isFinished(); });
+    bench::runEventsUntil([&] { return writing.isFinished(); });
 }
 
-double millis(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void click(QWidget* viewport, const QPoint& at)
+void clickAt(QWidget* viewport, const QPoint& at)
 {
     const QPointF local(at);
     const QPointF global(viewport->mapToGlobal(at));
@@ -89,7 +77,7 @@ int pickerChild(int argc, char** argv)
     AppState& state = collection.state();
     if (!state.db())
         return 1;
-    fill(*state.db(), items);
+    fillPicker(*state.db(), items);
 
     QWidget window;
     ui::Navigator* navigator = bench::showListWindow(window, state);
@@ -108,9 +96,9 @@ int pickerChild(int argc, char** argv)
                                           [](int count) { return QStringLiteral("Create sheets (%1)").arg(count); });
         navigator->push(screen);
         list = screen->findChild<QListView*>(QStringLiteral("picker-list"));
-        runUntil([&] { return screen->isLoaded() && list->isVisible() && list->model()->rowCount() > items; });
+        bench::runEventsUntil([&] { return screen->isLoaded() && list->isVisible() && list->model()->rowCount() > items; });
         list->viewport()->repaint();
-        const double painted = millis(timer);
+        const double painted = bench::elapsedMs(timer);
         longestGap = watch.longestMs();
         longestOwnGap = watch.longestOwnMs();
         return painted;
@@ -118,7 +106,7 @@ int pickerChild(int argc, char** argv)
     const auto close = [&] {
         navigator->pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        runUntil([&] { return screen.isNull(); });
+        bench::runEventsUntil([&] { return screen.isNull(); });
         QCoreApplication::processEvents();
     };
 
@@ -127,7 +115,7 @@ int pickerChild(int argc, char** argv)
     std::vector<double> openings, gaps, ownGaps;
     double openMb = 0;
     double openPeakMb = 0;
-    for (int i = 0; i < kOpenings; ++i) {
+    for (int i = 0; i < kPickerOpenings; ++i) {
         openings.push_back(open());
         gaps.push_back(longestGap);
         ownGaps.push_back(longestOwnGap);
@@ -135,36 +123,36 @@ int pickerChild(int argc, char** argv)
             openMb = bench::residentMegabytes();
             openPeakMb = bench::peakMegabytes();
         }
-        if (i + 1 < kOpenings)
+        if (i + 1 < kPickerOpenings)
             close();
     }
 
     // One keystroke: the search field's text changes, the rows are picked again and painted.
     auto* search = screen->findChild<QLineEdit*>(QStringLiteral("picker-search"));
     int key = 0;
-    const bench::Spread typing = bench::repeated(kRuns, [&] {
+    const bench::Spread typing = bench::repeated(kPickerRuns, [&] {
         const QString query = (key++ % 2 == 0) ? QStringLiteral("make 1") : QStringLiteral("make 1 model");
         QElapsedTimer timer;
         timer.start();
         search->setText(query);
         QCoreApplication::processEvents(); // the view lays its rows out when its posted layout runs
         list->viewport()->repaint();
-        return millis(timer);
+        return bench::elapsedMs(timer);
     });
     search->clear();
     QCoreApplication::processEvents();
 
-    // One tick while selecting: a click on a row, ticking and unticking it in turn, with its paint.
+    // One tick while selecting: a clickAt on a row, ticking and unticking it in turn, with its paint.
     screen->findChild<QPushButton*>(QStringLiteral("picker-select"))->click();
     QCoreApplication::processEvents();
     const QPoint row = list->visualRect(list->model()->index(3, 0)).center();
-    const bench::Spread ticking = bench::repeated(kRuns, [&] {
+    const bench::Spread ticking = bench::repeated(kPickerRuns, [&] {
         QElapsedTimer timer;
         timer.start();
-        click(list->viewport(), row);
+        clickAt(list->viewport(), row);
         QCoreApplication::processEvents();
         list->viewport()->repaint();
-        return millis(timer);
+        return bench::elapsedMs(timer);
     });
     close();
 
@@ -174,7 +162,7 @@ int pickerChild(int argc, char** argv)
     std::printf("  the UI thread's longest gap while it opens %s, less its waits for a processor %s\n",
                 text(bench::spreadOf(gaps), 0).constData(), text(bench::spreadOf(ownGaps), 0).constData());
     std::printf("  one search keystroke (rows picked again, paint) %s\n", text(typing).constData());
-    std::printf("  one tick while selecting (click, paint) %s\n", text(ticking).constData());
+    std::printf("  one tick while selecting (clickAt, paint) %s\n", text(ticking).constData());
     std::printf("  memory: %.0f MB before, %.0f MB with it open the first time, peak while opening %.0f MB\n", beforeMb,
                 openMb, openPeakMb);
     std::fflush(stdout);

@@ -38,12 +38,17 @@ std::vector<Spread> alternating(int runs, const std::vector<std::function<double
     return spreads;
 }
 
+double elapsedMs(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 double millisecondsOf(const std::function<void()>& work)
 {
     QElapsedTimer timer;
     timer.start();
     work();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return elapsedMs(timer);
 }
 
 QString describe(const Spread& spread, const char* unit, int decimals)

@@ -4,6 +4,7 @@
 // spread of those runs, and figures printed side by side are measured in alternating runs so that
 // both see the same state of the machine (single runs here move by half their size either way).
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,9 @@ Spread repeated(int runs, const std::function<double()>& measure);
 
 // Runs the measures in turn, first to last and again, `runs` rounds; one Spread per measure, in order.
 std::vector<Spread> alternating(int runs, const std::vector<std::function<double()>>& measures);
+
+// Milliseconds since the timer started, to the nanosecond.
+double elapsedMs(const QElapsedTimer& timer);
 
 // Milliseconds taken by work.
 double millisecondsOf(const std::function<void()>& work);

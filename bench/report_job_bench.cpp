@@ -35,7 +35,7 @@ namespace {
 
 using namespace bench::sweep;
 
-constexpr int kRuns = 3;
+constexpr int kReportRuns = 3;
 // How long after the preview shows the UI thread is still watched: its pages are drawn then.
 constexpr int kPreviewWatchMs = 2'000;
 // How long the program is left alone before and after a report for its memory to settle.
@@ -290,7 +290,7 @@ void reportJobsBench(const char* program, int items)
         // The reports take turns, each run in a process of its own.
         // The last of each turn is the estate report, made as the packet makes it.
         const int turn = int(benchReports().size()) + 1;
-        for (int run = 0; run < kRuns * turn; ++run) {
+        for (int run = 0; run < kReportRuns * turn; ++run) {
             const QString which = QString::number(run % turn);
             const QString output =
                 runChild(program, QStringList{QString::fromLatin1(reportJobsChildArgument)} + common + QStringList{which});
@@ -312,7 +312,7 @@ void reportJobsBench(const char* program, int items)
     }
     std::printf("  Medians of %d runs, each in a fresh process (goals: UI gap <= 50 ms, peak <= 300 MB over idle, "
                 "after <= 50 MB over idle, Cancel <= 500 ms). Load average %s at the end.\n",
-                kRuns, qPrintable(loadAverage()));
+                kReportRuns, qPrintable(loadAverage()));
     for (const QString& name : order) {
         const std::vector<std::vector<double>>& columns = figures[name];
         const auto median = [&](int i) { return bench::spreadOf(columns[size_t(i)]); };

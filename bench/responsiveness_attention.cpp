@@ -18,6 +18,7 @@
 #include "app/ui/shell/navigator.h"
 #include "app/ui/shell/oxvale_app.h"
 #include "bench/child_figures.h"
+#include "bench/event_wait.h"
 #include "bench/file_key_store.h"
 #include "bench/process_memory.h"
 #include "bench/repeated.h"
@@ -39,23 +40,10 @@
 
 namespace {
 
-constexpr int kRuns = 3;
-const QString kPin = QStringLiteral("2468");
+constexpr int kAttentionRuns = 3;
+const QString kAttentionPin = QStringLiteral("2468");
 const QStringList kTypes{"Pistol", "Rifle", "Shotgun", "Revolver"};
 
-bool runUntil(const std::function<bool()>& done, qint64 limitMs = 900'000)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double millis(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // The longest gap of the timer with nothing running for as long.
 double idleGap(double ms)
@@ -63,7 +51,7 @@ double idleGap(double ms)
     UiGapWatch watch;
     QElapsedTimer timer;
     timer.start();
-    runUntil([&] { return millis(timer) >= ms; });
+    bench::runEventsUntil([&] { return bench::elapsedMs(timer) >= ms; });
     return watch.longestMs();
 }
 
@@ -91,7 +79,7 @@ void fill(AppState& state, int items)
                                          {"storageLocation", QStringLiteral("Safe %1").arg(i % 3)}});
         transaction.commit();
     });
-    runUntil([&] { return writing.isFinished(); });
+    bench::runEventsUntil([&] { return writing.isFinished(); });
 }
 
 int makeCollection(int items, const QString& folder)
@@ -101,12 +89,12 @@ int makeCollection(int items, const QString& folder)
     auto starting = [](AppState* s, bool* d) -> QCoro::Task<> {
         co_await s->init();
         if (s->status() == AppStatus::needsPinSetup)
-            co_await s->setInitialPin(kPin);
+            co_await s->setInitialPin(kAttentionPin);
         // A person has read the notice by the time the collection is this large.
         co_await s->acknowledgeStartupNotice();
         *d = true;
     }(&state, &done);
-    runUntil([&] { return done; });
+    bench::runEventsUntil([&] { return done; });
     if (state.status() != AppStatus::unlocked)
         return 1;
     fill(state, items);
@@ -130,33 +118,33 @@ int measureRun(int items, const QString& folder)
     window.setCentralWidget(view->widget());
     window.show();
     ui::OxvaleApp* root = view->root();
-    if (!runUntil([&] { return root->screen() == ui::OxvaleApp::Screen::locked; }))
+    if (!bench::runEventsUntil([&] { return root->screen() == ui::OxvaleApp::Screen::locked; }))
         return 1;
     bool lockPainted = false;
     view->callAfterNextFrame([&] { lockPainted = true; });
     view->forceRedraw();
-    runUntil([&] { return lockPainted; });
+    bench::runEventsUntil([&] { return lockPainted; });
 
     std::optional<UiGapWatch> unlockGaps(std::in_place);
     QElapsedTimer timer;
     timer.start();
-    QCoro::Task<security::PinResult> unlocking = view->state().unlockWithPin(kPin);
-    if (!runUntil([&] { return root->screen() == ui::OxvaleApp::Screen::unlocked; }, 120'000)) {
+    QCoro::Task<security::PinResult> unlocking = view->state().unlockWithPin(kAttentionPin);
+    if (!bench::runEventsUntil([&] { return root->screen() == ui::OxvaleApp::Screen::unlocked; }, 120'000)) {
         std::fprintf(stderr, "The program did not unlock.\n");
         return 1;
     }
     bool homePainted = false;
     view->callAfterNextFrame([&] { homePainted = true; });
     view->forceRedraw();
-    runUntil([&] { return homePainted; });
-    const double homeMs = millis(timer);
+    bench::runEventsUntil([&] { return homePainted; });
+    const double homeMs = bench::elapsedMs(timer);
     // Settled: the notifications tab has its list.
     auto* notifications = root->findChild<ui::NotificationsScreen*>(QStringLiteral("notifications-screen"));
-    runUntil([&] { return notifications && notifications->hasPair(); });
+    bench::runEventsUntil([&] { return notifications && notifications->hasPair(); });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     const double unlockGap = unlockGaps->longestMs();
-    const double unlockMs = millis(timer);
+    const double unlockMs = bench::elapsedMs(timer);
     unlockGaps.reset();
     const double afterMb = bench::residentMegabytes();
     const double unlockIdle = idleGap(unlockMs);
@@ -167,14 +155,14 @@ int measureRun(int items, const QString& folder)
     section.kindId = models::firearmKind().id();
     auto* list = new ui::ItemListScreen(view->state(), models::firearmKind(), section);
     (void)navigator->push(list);
-    runUntil([&] { return list->model()->rowCount() >= items; });
+    bench::runEventsUntil([&] { return list->model()->rowCount() >= items; });
     // Each run adds one due item to the collection: the tab counts one more than before.
     QFuture<qint64> counting = view->state().db()->run([](data::Connection& c) {
         data::Statement select = c.prepare(QStringLiteral("SELECT count(*) FROM firearms WHERE make = 'Saved'"));
         select.step();
         return select.int64(0);
     });
-    runUntil([&] { return counting.isFinished(); });
+    bench::runEventsUntil([&] { return counting.isFinished(); });
     const int dueBefore = int(counting.result());
     int counted = -1;
     QObject::connect(notifications, &ui::NotificationsScreen::attentionCounted,
@@ -186,8 +174,8 @@ int measureRun(int items, const QString& folder)
     std::optional<UiGapWatch> saveGaps(std::in_place);
     timer.restart();
     QCoro::Task<QString> saving = models::firearmKind().repo(*view->state().db()).save(due);
-    runUntil([&] { return counted == dueBefore + 1; });
-    const double shownMs = millis(timer);
+    bench::runEventsUntil([&] { return counted == dueBefore + 1; });
+    const double shownMs = bench::elapsedMs(timer);
     const double saveGap = saveGaps->longestMs();
     saveGaps.reset();
     const double saveIdle = idleGap(shownMs);
@@ -243,7 +231,7 @@ void attentionResponsiveness(const char* program, const QString& only)
         try {
             bench::childOutput(program, QStringList{QString::fromLatin1(attentionChildArgument), "make"} + common,
                                1'800'000);
-            for (int run = 0; run < kRuns; ++run) {
+            for (int run = 0; run < kAttentionRuns; ++run) {
                 const QStringList words = bench::childFigures(
                     program, QStringList{QString::fromLatin1(attentionChildArgument), "run"} + common, 8, 1'800'000);
                 for (int i = 0; i < 8; ++i)

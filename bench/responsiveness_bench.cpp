@@ -58,7 +58,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kResponsivenessRuns = 3;
 constexpr int kFiles = 10'000;
 const QString kPassword = QStringLiteral("benchmark password");
 
@@ -373,7 +373,7 @@ int responsivenessChild(int argc, char** argv)
     std::printf("UI-thread responsiveness: longest gap of a 5 ms timer while the job runs / with nothing running for "
                 "as long (goal <= 50 ms), median of %d alternating runs (spread); below each, the same gap less the "
                 "time the UI thread waited for a processor, which the machine's other load decides\n",
-                kRuns);
+                kResponsivenessRuns);
     std::fflush(stdout);
     // argv[2], when given, names the one job to run.
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -403,7 +403,7 @@ int responsivenessChild(int argc, char** argv)
         std::vector<double> seconds;
         std::vector<double> ownGaps[2];
         double lastSeconds = 1;
-        const std::vector<bench::Spread> gaps = bench::alternating(kRuns, {[&] {
+        const std::vector<bench::Spread> gaps = bench::alternating(kResponsivenessRuns, {[&] {
             const Run run = watched(job.start);
             seconds.push_back(run.seconds);
             ownGaps[0].push_back(run.longestOwnMs);
@@ -429,15 +429,15 @@ int responsivenessChild(int argc, char** argv)
         std::fflush(stdout);
     }
     if (wanted("list"))
-        listResponsiveness(kRuns);
+        listResponsiveness(kResponsivenessRuns);
     if (wanted("import"))
-        importResponsiveness(kRuns);
+        importResponsiveness(kResponsivenessRuns);
     if (wanted("archive"))
-        archiveResponsiveness(kRuns);
+        archiveResponsiveness(kResponsivenessRuns);
     if (wanted("move"))
-        moveResponsiveness(kRuns);
+        moveResponsiveness(kResponsivenessRuns);
     if (wanted("suggestions"))
-        suggestionsResponsiveness(kRuns);
+        suggestionsResponsiveness(kResponsivenessRuns);
     attentionResponsiveness(argv[0], only);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
 #include "app/ui/shell/navigator.h"
+#include "bench/event_wait.h"
 #include "bench/list_window.h"
 #include "tests/support/ui_gap_watch.h"
 
@@ -36,28 +37,15 @@ namespace {
 constexpr qint64 kLimitMs = 600'000;
 constexpr int kIdleMs = 3'000;
 
-// Runs the event loop until done says so, or the limit has passed; says which.
-bool runUntil(const std::function<bool()>& done, qint64 limitMs = kLimitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 template <class T>
 T awaited(QFuture<T> future)
 {
-    runUntil([&] { return future.isFinished(); }, 600'000);
+    bench::runEventsUntil([&] { return future.isFinished(); }, 600'000);
     return future.result();
 }
 
 // Adds count pistols in one transaction.
-void fill(data::AppDatabase& db, int count)
+void insertFirearms(data::AppDatabase& db, int count)
 {
     const data::SyncRepository repository = models::firearmKind().repo(db);
     awaited(db.run([repository, count](data::Connection& connection) {
@@ -104,10 +92,10 @@ public:
         QElapsedTimer clock;
         clock.start();
         start();
-        const bool finished = runUntil(done);
+        const bool finished = bench::runEventsUntil(done);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         if (finished)
-            runUntil([] { return false; }, 100);
+            bench::runEventsUntil([] { return false; }, 100);
         std::printf("  %-40s %7.0f ms, less waits %7.0f ms; %s %.2f s\n", qPrintable(name), watch.longestMs(),
                     watch.longestOwnMs(), finished ? "took" : "NOT DONE after", seconds);
         std::fflush(stdout);
@@ -120,9 +108,9 @@ public:
             return true;
         if (screen_.selection().isEmpty())
             screen_.toggle(screen_.model()->rowAt(0)->id);
-        runUntil([] { return false; }, 50);
+        bench::runEventsUntil([] { return false; }, 50);
         triggerMenu(QStringLiteral("select-all"));
-        return runUntil([&] { return int(screen_.selection().size()) == items_; });
+        return bench::runEventsUntil([&] { return int(screen_.selection().size()) == items_; });
     }
 
     void triggerMenu(const QString& id)
@@ -134,7 +122,7 @@ public:
     void press(const QString& name)
     {
         QAbstractButton* button = nullptr;
-        runUntil([&] { return (button = shownChild(&screen_, name)) && button->isEnabled(); }, 10'000);
+        bench::runEventsUntil([&] { return (button = shownChild(&screen_, name)) && button->isEnabled(); }, 10'000);
         if (button)
             button->click();
     }
@@ -175,15 +163,15 @@ int bulkChild(int argc, char** argv)
     AppState& state = collection.state();
     if (!state.db())
         return 1;
-    fill(*state.db(), items);
+    insertFirearms(*state.db(), items);
     QWidget window;
     ui::Navigator* navigator = bench::showListWindow(window, state);
     QPointer<ui::ItemListScreen> screen = new ui::ItemListScreen(state, models::firearmKind(), bench::everyFirearm());
     navigator->push(screen);
-    runUntil([&] { return screen->isLoaded() && screen->model()->rowCount() == items; }, 600'000);
+    bench::runEventsUntil([&] { return screen->isLoaded() && screen->model()->rowCount() == items; }, 600'000);
     {
         UiGapWatch idle;
-        runUntil([] { return false; }, kIdleMs);
+        bench::runEventsUntil([] { return false; }, kIdleMs);
         std::printf("  %-40s %7.0f ms, less waits %7.0f ms\n",
                     qPrintable(QStringLiteral("%L1 firearms: nothing running, 3 s").arg(items)), idle.longestMs(),
                     idle.longestOwnMs());
@@ -199,7 +187,7 @@ int bulkChild(int argc, char** argv)
     BulkMeasure bench(state, *screen, items);
     const auto line = [items](const char* what) { return QStringLiteral("%L1 firearms: %2").arg(items).arg(QLatin1String(what)); };
     screen->toggle(screen->model()->rowAt(0)->id);
-    runUntil([] { return false; }, 50);
+    bench::runEventsUntil([] { return false; }, 50);
     if (!bench.measure(line("select all"), [&] { bench.triggerMenu(QStringLiteral("select-all")); },
                        [&] { return int(screen->selection().size()) == items; }))
         end();
@@ -231,7 +219,7 @@ int bulkChild(int argc, char** argv)
         if (!bench.selectAll())
             end();
         action.open();
-        runUntil([] { return false; }, 50);
+        bench::runEventsUntil([] { return false; }, 50);
         if (!bench.measure(line(action.name), [&] { bench.press(QString::fromLatin1(action.confirm)); },
                            [&] { return bench.doneWithUndoBar(action.rowsAfter); }))
             end();
@@ -243,9 +231,9 @@ int bulkChild(int argc, char** argv)
     if (!bench.selectAll())
         end();
     screen->picked().setPending(ui::ListSelection::Pending::remove);
-    runUntil([] { return false; }, 50);
+    bench::runEventsUntil([] { return false; }, 50);
     bench.press(QStringLiteral("confirm-delete"));
-    runUntil([&] { return bench.doneWithUndoBar(0); });
+    bench::runEventsUntil([&] { return bench.doneWithUndoBar(0); });
     bool finalized = false;
     if (!bench.measure(line("delete dismissed (files removed)"), [&] {
             runDetached([](ui::BulkActions* bulk, bool* done) -> QCoro::Task<> {
@@ -255,8 +243,8 @@ int bulkChild(int argc, char** argv)
             }(&screen->bulk(), &finalized));
         }, [&] { return finalized; }))
         end();
-    fill(*state.db(), items);
-    runUntil([&] { return screen->model()->rowCount() == items; }, 600'000);
+    insertFirearms(*state.db(), items);
+    bench::runEventsUntil([&] { return screen->model()->rowCount() == items; }, 600'000);
 
     // Mark cleaned, then its undo.
     if (!bench.selectAll())

@@ -9,6 +9,7 @@
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
 #include "app/ui/shell/navigator.h"
+#include "bench/event_wait.h"
 #include "bench/list_window.h"
 #include "bench/repeated.h"
 #include "bench/task_result.h"
@@ -28,18 +29,10 @@
 
 namespace {
 
-void runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < 600'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 using bench::finished;
 
 // The firearms, written in one transaction; the id of the first.
-QString fill(data::AppDatabase& database, int items)
+QString fillList(data::AppDatabase& database, int items)
 {
     data::AppDatabase* written = &database;
     QFuture<QString> writing = database.run([written, items](data::Connection& connection) {
@@ -76,7 +69,7 @@ void measureList(int runs)
             std::printf("  list: the collection did not open\n");
             return;
         }
-        const QString saved = fill(*state.db(), items);
+        const QString saved = fillList(*state.db(), items);
         QWidget window;
         ui::Navigator* navigator = bench::showListWindow(window, state);
         const models::HomeSection section = bench::everyFirearm();
@@ -92,18 +85,18 @@ void measureList(int runs)
             clock.start();
             QPointer<ui::ItemListScreen> screen = new ui::ItemListScreen(state, models::firearmKind(), section);
             navigator->push(screen);
-            runUntil([&] { return screen->isLoaded() && screen->model()->rowCount() == items; });
+            bench::runEventsUntil([&] { return screen->isLoaded() && screen->model()->rowCount() == items; });
             const QString make = QStringLiteral("Aaa %1").arg(++saves);
             QCoro::Task<QString> saving =
                 models::firearmKind().repo(*state.db()).save(data::Record{{"id", saved}, {"make", make}});
             finished(std::move(saving));
-            runUntil([&] {
+            bench::runEventsUntil([&] {
                 return screen->model()->rowCount() > 0 && screen->model()->rowAt(0)->id == saved &&
                        screen->model()->rowAt(0)->title.startsWith(make);
             });
             navigator->pop();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            runUntil([&] { return screen.isNull(); });
+            bench::runEventsUntil([&] { return screen.isNull(); });
             QCoreApplication::processEvents();
             lastSeconds = double(clock.nsecsElapsed()) / 1e9;
             ownGaps[0].push_back(watch.longestOwnMs());

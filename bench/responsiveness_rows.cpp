@@ -12,8 +12,10 @@
 #include "app/ui/screens/item_list/item_list_screen.h"
 #include "app/ui/shell/navigator.h"
 #include "app/ui/widgets/rows_view.h"
+#include "bench/event_wait.h"
 #include "bench/list_window.h"
 #include "bench/repeated.h"
+#include "bench/task_result.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QCoreApplication>
@@ -31,24 +33,7 @@
 
 namespace {
 
-void runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < 600'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-template <class T>
-T finished(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    auto waiting = [](QCoro::Task<T> running, std::optional<T>* out) -> QCoro::Task<> {
-        *out = co_await std::move(running);
-    }(std::move(task), &result);
-    runUntil([&] { return result.has_value(); });
-    return std::move(*result);
-}
+using bench::finished;
 
 // A collection of its own in a fresh data folder, unlocked.
 struct Collection : bench::BenchCollection {
@@ -73,7 +58,7 @@ struct Collection : bench::BenchCollection {
             transaction.commit();
             return made;
         });
-        runUntil([&] { return writing.isFinished(); });
+        bench::runEventsUntil([&] { return writing.isFinished(); });
         return writing.result();
     }
 };
@@ -159,7 +144,7 @@ void archiveResponsiveness(int runs)
             clock.start();
             screen = new ui::ArchiveScreen(state);
             navigator->push(screen);
-            runUntil([&] {
+            bench::runEventsUntil([&] {
                 return screen->model()->rowCount() == archived + 1 && screen->listView()->rowWidget(1) != nullptr;
             });
             opening[0].note(watch);
@@ -180,17 +165,17 @@ void archiveResponsiveness(int runs)
             UiGapWatch watch;
             clock.start();
             restore->click();
-            runUntil([&] { return screen->undoPending() && screen->model()->rowCount() == archived; });
+            bench::runEventsUntil([&] { return screen->undoPending() && screen->model()->rowCount() == archived; });
             restoring[0].note(watch);
             lastMs[2] = double(clock.nsecsElapsed()) / 1e6;
         }
         idleFor(lastMs[2], restoring[1]);
         // The item goes back for the next run.
         screen->findChild<QPushButton*>(QStringLiteral("archive-undo"))->click();
-        runUntil([&] { return screen->model()->rowCount() == archived + 1; });
+        bench::runEventsUntil([&] { return screen->model()->rowCount() == archived + 1; });
         navigator->pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        runUntil([&] { return screen.isNull(); });
+        bench::runEventsUntil([&] { return screen.isNull(); });
     }
     print("archive of 1,000 items: open", opening[0], opening[1]);
     print("archive of 1,000 items: an unrelated write", writing[0], writing[1]);
@@ -236,7 +221,7 @@ void moveResponsiveness(int runs)
     AppState& state = collection.state();
     QPointer<ui::ItemListScreen> screen = new ui::ItemListScreen(state, models::firearmKind(), bench::everyFirearm());
     navigator->push(screen);
-    runUntil([&] { return screen->isLoaded() && screen->model()->rowCount() == items; });
+    bench::runEventsUntil([&] { return screen->isLoaded() && screen->model()->rowCount() == items; });
     QListView* list = screen->listView();
 
     Watched moving[2];
@@ -254,7 +239,7 @@ void moveResponsiveness(int runs)
             QElapsedTimer clock;
             clock.start();
             finished(models::firearmKind().repo(*state.db()).save(data::Record{{"id", id}, {"make", QStringLiteral("Aaa %1").arg(run)}}));
-            runUntil([&] { return screen->model()->rowAt(0)->id == id; });
+            bench::runEventsUntil([&] { return screen->model()->rowAt(0)->id == id; });
             moving[0].note(watch);
             lastMs = double(clock.nsecsElapsed()) / 1e6;
         }
@@ -262,11 +247,11 @@ void moveResponsiveness(int runs)
         idleFor(lastMs, moving[1]);
         // Back to its place for the next run.
         finished(models::firearmKind().repo(*state.db()).save(data::Record{{"id", id}, {"make", make}}));
-        runUntil([&] { return screen->model()->rowAt(0)->id != id; });
+        bench::runEventsUntil([&] { return screen->model()->rowAt(0)->id != id; });
     }
     print("list of 50,000: the current row renamed to the top", moving[0], moving[1]);
     std::printf("  %-52s %d of %d runs\n", "  the current row stayed on the renamed item", kept, runs);
     navigator->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    runUntil([&] { return screen.isNull(); });
+    bench::runEventsUntil([&] { return screen.isNull(); });
 }

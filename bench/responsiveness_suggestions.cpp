@@ -14,8 +14,10 @@
 #include "app/ui/screens/items/section_card.h"
 #include "app/ui/shell/navigator.h"
 #include "app/ui/widgets/suggest_field.h"
+#include "bench/event_wait.h"
 #include "bench/list_window.h"
 #include "bench/repeated.h"
+#include "bench/task_result.h"
 #include "tests/support/memory_key_value_store.h"
 #include "tests/support/ui_gap_watch.h"
 
@@ -47,32 +49,15 @@ namespace {
 // A quick typist: a key every 80 ms.
 constexpr int kKeyIntervalMs = 80;
 
-void runUntil(const std::function<bool()>& done, qint64 limitMs = 900'000)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 // Runs the event loop for ms.
 void settle(int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    runUntil([&] { return clock.elapsed() >= ms; });
+    bench::runEventsUntil([&] { return clock.elapsed() >= ms; });
 }
 
-template <class T>
-T finished(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    auto waiting = [](QCoro::Task<T> running, std::optional<T>* out) -> QCoro::Task<> {
-        *out = co_await std::move(running);
-    }(std::move(task), &result);
-    runUntil([&] { return result.has_value(); });
-    return std::move(*result);
-}
+using bench::finished;
 
 const QStringList kFirst{"Ar", "Be", "Co", "Da", "El", "Fa", "Gu", "Ha", "Iv", "Ju", "Ka", "Lu", "Mo",
                          "No", "Os", "Pe", "Qu", "Ri", "Sa", "Ta", "Ul", "Ve", "Wi", "Xa", "Yo", "Ze"};
@@ -99,7 +84,7 @@ QString word(int i)
 
 // The firearms, written in one transaction: about 260 makes, one model for every two firearms,
 // calibres mostly the common ones, a few hundred shops and dealers, a dozen heirs.
-void fill(data::AppDatabase& database, int items)
+void fillSuggestions(data::AppDatabase& database, int items)
 {
     const data::SyncRepository firearms = models::firearmKind().repo(database);
     QFuture<int> writing = database.run([firearms, items](data::Connection& connection) {
@@ -132,11 +117,11 @@ void fill(data::AppDatabase& database, int items)
         whole.commit();
         return 0;
     });
-    runUntil([&] { return writing.isFinished(); });
+    bench::runEventsUntil([&] { return writing.isFinished(); });
 }
 
 // What one watched stretch saw.
-struct Watched {
+struct WatchedTyping {
     double gapMs = 0;
     double ownMs = 0;
     double worstKeyMs = 0; // the longest wait from a key to its text
@@ -146,7 +131,7 @@ struct Watched {
 // Types text into the box as a person does: a thread posts each key at its time, whatever the UI
 // thread is doing, and the event loop runs until every key is in the box and the box has
 // answered, then 150 ms more for what follows the last key.
-Watched typeInto(QLineEdit* box, const QString& text)
+WatchedTyping typeInto(QLineEdit* box, const QString& text)
 {
     std::vector<qint64> due(size_t(text.size()));
     std::vector<double> waits;
@@ -158,7 +143,7 @@ Watched typeInto(QLineEdit* box, const QString& text)
             return;
         waits.push_back(double(clock.nsecsElapsed() - due[waits.size()]) / 1e6);
     });
-    Watched seen;
+    WatchedTyping seen;
     UiGapWatch watch;
     clock.start();
     QPointer<QLineEdit> receiver(box);
@@ -177,7 +162,7 @@ Watched typeInto(QLineEdit* box, const QString& text)
             QCoreApplication::postEvent(receiver.data(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
         }
     });
-    runUntil([&] { return box->text() == text && waits.size() == due.size(); });
+    bench::runEventsUntil([&] { return box->text() == text && waits.size() == due.size(); });
     typist.join();
     settle(150);
     seen.gapMs = watch.longestMs();
@@ -189,7 +174,7 @@ Watched typeInto(QLineEdit* box, const QString& text)
 }
 
 // The idle timer for as long as a stretch took.
-Watched idleFor(double seconds)
+WatchedTyping watchIdleFor(double seconds)
 {
     UiGapWatch watch;
     settle(int(seconds * 1000));
@@ -197,13 +182,13 @@ Watched idleFor(double seconds)
 }
 
 // One line of the table: a stretch's figures over the runs, and the idle timer's beside them.
-struct Line {
-    explicit Line(QString lineName) : name(std::move(lineName)) {}
+struct SuggestionLine {
+    explicit SuggestionLine(QString lineName) : name(std::move(lineName)) {}
 
     QString name;
     std::vector<double> gaps, own, keys, idleGaps, idleOwn;
 
-    void add(const Watched& busy, const Watched& idle)
+    void add(const WatchedTyping& busy, const WatchedTyping& idle)
     {
         gaps.push_back(busy.gapMs);
         own.push_back(busy.ownMs);
@@ -256,21 +241,21 @@ void suggestionsResponsiveness(int runs)
             std::printf("  suggestions: the collection did not open\n");
             return;
         }
-        fill(*state.db(), items);
+        fillSuggestions(*state.db(), items);
         QWidget window;
         ui::Navigator* navigator = bench::showListWindow(window, state);
         const QString count = QLocale(QLocale::English).toString(items);
 
-        Line opening(QStringLiteral("new firearm form opens, %1 firearms").arg(count));
-        std::vector<Line> typing;
+        SuggestionLine opening(QStringLiteral("new firearm form opens, %1 firearms").arg(count));
+        std::vector<SuggestionLine> typing;
         for (const Typed& typed : kTyped)
             typing.emplace_back(QStringLiteral("typing \"%1\" into %2").arg(QString::fromLatin1(typed.text),
                                                                              QString::fromLatin1(typed.key)));
-        Line tab(QStringLiteral("Tab from make into model"));
-        Line accessoryOpening(QStringLiteral("new accessory form opens, as many link targets"));
-        Line accessoryTyping(QStringLiteral("typing \"Safe 1\" into the accessory's linkLocation"));
+        SuggestionLine tab(QStringLiteral("Tab from make into model"));
+        SuggestionLine accessoryOpening(QStringLiteral("new accessory form opens, as many link targets"));
+        SuggestionLine accessoryTyping(QStringLiteral("typing \"Safe 1\" into the accessory's linkLocation"));
         for (int run = 0; run < runs; ++run) {
-            Watched opened;
+            WatchedTyping opened;
             QPointer<ui::ItemFormScreen> form;
             {
                 UiGapWatch watch;
@@ -278,11 +263,11 @@ void suggestionsResponsiveness(int runs)
                 clock.start();
                 form = new ui::ItemFormScreen(state, models::firearmKind());
                 navigator->push(form);
-                runUntil([&] { return form->isLoaded(); });
+                bench::runEventsUntil([&] { return form->isLoaded(); });
                 settle(150);
                 opened = {watch.longestMs(), watch.longestOwnMs(), 0, double(clock.nsecsElapsed()) / 1e9};
             }
-            opening.add(opened, idleFor(opened.seconds));
+            opening.add(opened, watchIdleFor(opened.seconds));
             for (auto* card : form->findChildren<ui::SectionCard*>())
                 card->setExpanded(true);
             settle(100);
@@ -293,10 +278,10 @@ void suggestionsResponsiveness(int runs)
                     return;
                 }
                 field->lineEdit()->setFocus(Qt::TabFocusReason);
-                runUntil([&] { return field->isOpen(); }, 60'000);
+                bench::runEventsUntil([&] { return field->isOpen(); }, 60'000);
                 settle(150);
-                const Watched seen = typeInto(field->lineEdit(), QString::fromLatin1(kTyped[i].text));
-                typing[i].add(seen, idleFor(seen.seconds));
+                const WatchedTyping seen = typeInto(field->lineEdit(), QString::fromLatin1(kTyped[i].text));
+                typing[i].add(seen, watchIdleFor(seen.seconds));
                 field->lineEdit()->clear();
                 settle(100);
             }
@@ -304,21 +289,21 @@ void suggestionsResponsiveness(int runs)
                 auto* make = form->findChild<ui::SuggestField*>(QStringLiteral("suggest-make"));
                 auto* model = form->findChild<ui::SuggestField*>(QStringLiteral("suggest-model"));
                 make->lineEdit()->setFocus(Qt::TabFocusReason);
-                runUntil([&] { return make->isOpen(); }, 60'000);
+                bench::runEventsUntil([&] { return make->isOpen(); }, 60'000);
                 settle(150);
                 UiGapWatch watch;
                 QElapsedTimer clock;
                 clock.start();
                 QCoreApplication::postEvent(make->lineEdit(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
                 QCoreApplication::postEvent(make->lineEdit(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier));
-                runUntil([&] { return model->isOpen(); });
+                bench::runEventsUntil([&] { return model->isOpen(); });
                 settle(150);
-                const Watched seen{watch.longestMs(), watch.longestOwnMs(), 0, double(clock.nsecsElapsed()) / 1e9};
-                tab.add(seen, idleFor(seen.seconds));
+                const WatchedTyping seen{watch.longestMs(), watch.longestOwnMs(), 0, double(clock.nsecsElapsed()) / 1e9};
+                tab.add(seen, watchIdleFor(seen.seconds));
             }
             navigator->pop();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            runUntil([&] { return form.isNull(); });
+            bench::runEventsUntil([&] { return form.isNull(); });
             settle(100);
 
             // An accessory's form offers every firearm as what it goes with.
@@ -328,25 +313,25 @@ void suggestionsResponsiveness(int runs)
                 clock.start();
                 form = new ui::ItemFormScreen(state, models::accessoryKind());
                 navigator->push(form);
-                runUntil([&] { return form->isLoaded(); });
+                bench::runEventsUntil([&] { return form->isLoaded(); });
                 settle(150);
-                const Watched seen{watch.longestMs(), watch.longestOwnMs(), 0, double(clock.nsecsElapsed()) / 1e9};
-                accessoryOpening.add(seen, idleFor(seen.seconds));
+                const WatchedTyping seen{watch.longestMs(), watch.longestOwnMs(), 0, double(clock.nsecsElapsed()) / 1e9};
+                accessoryOpening.add(seen, watchIdleFor(seen.seconds));
             }
             auto* place = form->findChild<ui::SuggestField*>(QStringLiteral("suggest-linkLocation"));
             place->lineEdit()->setFocus(Qt::TabFocusReason);
-            runUntil([&] { return place->isOpen(); }, 60'000);
+            bench::runEventsUntil([&] { return place->isOpen(); }, 60'000);
             settle(150);
-            const Watched placed = typeInto(place->lineEdit(), QStringLiteral("Safe 1"));
-            accessoryTyping.add(placed, idleFor(placed.seconds));
+            const WatchedTyping placed = typeInto(place->lineEdit(), QStringLiteral("Safe 1"));
+            accessoryTyping.add(placed, watchIdleFor(placed.seconds));
             navigator->pop();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            runUntil([&] { return form.isNull(); });
+            bench::runEventsUntil([&] { return form.isNull(); });
             settle(100);
         }
         std::printf("  suggestion fields of the new firearm form, %s firearms (goal <= 50 ms a key):\n", qPrintable(count));
         opening.print(false);
-        for (const Line& line : typing)
+        for (const SuggestionLine& line : typing)
             line.print(true);
         tab.print(false);
         accessoryOpening.print(false);
