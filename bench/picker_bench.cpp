@@ -142,7 +142,7 @@ int pickerChild(int argc, char** argv)
     search->clear();
     QCoreApplication::processEvents();
 
-    // One tick while selecting: a clickAt on a row, ticking and unticking it in turn, with its paint.
+    // One tick while selecting: a click on a row, ticking and unticking it in turn, with its paint.
     screen->findChild<QPushButton*>(QStringLiteral("picker-select"))->click();
     QCoreApplication::processEvents();
     const QPoint row = list->visualRect(list->model()->index(3, 0)).center();
@@ -162,7 +162,7 @@ int pickerChild(int argc, char** argv)
     std::printf("  the UI thread's longest gap while it opens %s, less its waits for a processor %s\n",
                 text(bench::spreadOf(gaps), 0).constData(), text(bench::spreadOf(ownGaps), 0).constData());
     std::printf("  one search keystroke (rows picked again, paint) %s\n", text(typing).constData());
-    std::printf("  one tick while selecting (clickAt, paint) %s\n", text(ticking).constData());
+    std::printf("  one tick while selecting (click, paint) %s\n", text(ticking).constData());
     std::printf("  memory: %.0f MB before, %.0f MB with it open the first time, peak while opening %.0f MB\n", beforeMb,
                 openMb, openPeakMb);
     std::fflush(stdout);
