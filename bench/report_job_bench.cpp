@@ -38,7 +38,6 @@ namespace {
 
 using namespace bench::sweep;
 
-
 // How long after the preview shows the UI thread is still watched: its pages are drawn then.
 constexpr int kPreviewWatchMs = 2'000;
 // How long the program is left alone before and after a report for its memory to settle.

@@ -41,7 +41,8 @@ QCoro::Task<PdfFile> writeReportFile(std::function<std::shared_ptr<const layout:
         // given back there: freeing thousands of records takes most of a second, which neither
         // the finished report nor a cancel waits for.
         std::shared_ptr<const layout::Document> document;
-        const auto release = qScopeGuard([&] { releaseAndReturnMemory(std::pair(std::exchange(make, nullptr), std::move(document))); });
+        const auto release =
+            qScopeGuard([&] { releaseAndReturnMemory(std::pair(std::exchange(make, nullptr), std::move(document))); });
         document = make();
         layout::writePdfFile(*document, *fonts, file.path, job.writing());
         return file;

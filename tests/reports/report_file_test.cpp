@@ -37,7 +37,10 @@ struct FreeingGate {
 
 class HeldUpText : public Text {
 public:
-    explicit HeldUpText(std::shared_ptr<FreeingGate> gate) : Text(QStringLiteral("Held up"), TextStyle{10}), gate_(std::move(gate)) {}
+    explicit HeldUpText(std::shared_ptr<FreeingGate> gate)
+        : Text(QStringLiteral("Held up"), TextStyle{10}), gate_(std::move(gate))
+    {
+    }
     ~HeldUpText() override
     {
         std::unique_lock lock(gate_->mutex);

@@ -509,7 +509,9 @@ namespace {
 // A cell that says each time it is measured.
 class MeasuredCell : public Text {
 public:
-    MeasuredCell(const QString& text, std::function<void()> measured) : Text(text, body), measured_(std::move(measured)) {}
+    MeasuredCell(const QString& text, std::function<void()> measured) : Text(text, body), measured_(std::move(measured))
+    {
+    }
     double measure(LayoutContext& context, double width) const override
     {
         measured_();
