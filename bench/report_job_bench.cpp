@@ -9,6 +9,7 @@
 #include "app/ui/screens/reports/collection_report_screen.h"
 #include "app/ui/screens/reports/pdf_output_screen.h"
 #include "app/ui/shell/oxvale_app.h"
+#include "bench/child_figures.h"
 #include "bench/file_key_store.h"
 #include "bench/process_memory.h"
 #include "bench/repeated.h"
@@ -20,12 +21,14 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -35,13 +38,13 @@ namespace {
 
 using namespace bench::sweep;
 
-constexpr int kReportRuns = 3;
 // How long after the preview shows the UI thread is still watched: its pages are drawn then.
 constexpr int kPreviewWatchMs = 2'000;
 // How long the program is left alone before and after a report for its memory to settle.
 constexpr int kSettleMs = 3'000;
 // The name of the progress dialog of the report jobs, whose Cancel the cancelled runs press.
 const QString kCancel = QStringLiteral("report-progress-cancel");
+const QString kProgressLine = QStringLiteral("report-progress-count");
 
 // One report as the bench drives it: the page that offers it, opened ready, and its button.
 struct Report {
@@ -79,6 +82,15 @@ ui::PdfOutputScreen* shownPreview(const Window& window)
 }
 
 // What one run of a report measured, and its line for the parent.
+// The moments at which the cancelled runs press Cancel: early in laying out (the pages being
+// counted), early in writing the pages, and at a third of the time the whole report took.
+enum class CancelMoment { layingOut, writing, third };
+constexpr CancelMoment kCancelMoments[] = {CancelMoment::layingOut, CancelMoment::writing, CancelMoment::third};
+constexpr int kCancelColumns = int(std::size(kCancelMoments));
+// The figures of a run's line: time, own gap, gap, idle, peak, after, pages, then the cancels.
+constexpr int kColumns = 7 + kCancelColumns;
+const char* const kCancelMomentNames[] = {"early in laying out", "early in writing", "at a third of the time"};
+
 struct RunFigures {
     double seconds;
     double ownMs;
@@ -86,12 +98,15 @@ struct RunFigures {
     double idle;
     double peak;
     double after;
-    double cancelMs;
+    std::vector<double> cancelMs; // by moment; -1 where the report was done first
     int pages;
 };
 
 QString figuresLine(const RunFigures& run)
 {
+    QStringList cancels;
+    for (const double ms : run.cancelMs)
+        cancels << QString::number(ms, 'f', 0);
     return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8")
         .arg(run.seconds, 0, 'f', 2)
         .arg(run.ownMs, 0, 'f', 1)
@@ -99,8 +114,8 @@ QString figuresLine(const RunFigures& run)
         .arg(run.idle, 0, 'f', 0)
         .arg(run.peak - run.idle, 0, 'f', 0)
         .arg(run.after - run.idle, 0, 'f', 0)
-        .arg(run.cancelMs, 0, 'f', 0)
-        .arg(run.pages);
+        .arg(run.pages)
+        .arg(cancels.join(u'\t'));
 }
 
 // The start of a measured run: the program left alone to settle, its memory then, its peak
@@ -118,6 +133,39 @@ struct MeasuredRun {
     std::optional<UiGapWatch> watch;
     QElapsedTimer clock;
 };
+
+// Whether the progress dialog's line says the job is at the moment.
+bool progressSays(const Window& window, CancelMoment moment)
+{
+    const auto* line = qobject_cast<QLabel*>(findShown(window.root, kProgressLine));
+    if (!line)
+        return false;
+    return line->text().startsWith(moment == CancelMoment::layingOut ? QStringLiteral("Laying out")
+                                                                     : QStringLiteral("Writing page"));
+}
+
+// The report made again and cancelled at the moment: how soon the page is free again after
+// Cancel is pressed, or -1 when the report was done first.
+double cancelledAt(Window& window, const Report& report, QWidget* page, CancelMoment moment, double seconds)
+{
+    click(page, report.create);
+    if (moment == CancelMoment::third)
+        runFor(int(seconds * 1000 / 3));
+    else
+        waitUntil(QStringLiteral("the moment to cancel"),
+                  [&] { return progressSays(window, moment) || shownPreview(window) != nullptr; });
+    if (QWidget* cancel = findShown(window.root, kCancel)) {
+        QElapsedTimer answer;
+        answer.start();
+        tap(cancel);
+        waitUntil(QStringLiteral("the cancelled report"), [&] { return !report.busy(page); });
+        return double(answer.nsecsElapsed()) / 1e6;
+    }
+    waitUntil(QStringLiteral("the preview"), [&] { return shownPreview(window) != nullptr; });
+    window.back();
+    waitUntil(QStringLiteral("the report page free again"), [&] { return !report.busy(page); });
+    return -1;
+}
 
 // One run of the report: made and previewed, then left; the figures of its line.
 QString measure(Window& window, const Report& report)
@@ -138,27 +186,23 @@ QString measure(Window& window, const Report& report)
     const double peak = bench::peakMegabytes();
     const double after = bench::residentMegabytes();
 
-    // The same again, cancelled at a third of the time it took.
-    double cancelMs = -1;
-    click(page, report.create);
-    runFor(int(seconds * 1000 / 3));
-    if (QWidget* cancel = findShown(window.root, kCancel)) {
-        QElapsedTimer answer;
-        answer.start();
-        tap(cancel);
-        waitUntil(QStringLiteral("the cancelled report"), [&] { return !report.busy(page); });
-        cancelMs = double(answer.nsecsElapsed()) / 1e6;
-    } else {
-        waitUntil(QStringLiteral("the preview"), [&] { return shownPreview(window) != nullptr; });
-        window.back();
-        waitUntil(QStringLiteral("the report page free again"), [&] { return !report.busy(page); });
-    }
-    return figuresLine({seconds, ownMs, gapMs, run.idle, peak, after, cancelMs, pages});
+    // The same again, cancelled at each moment.
+    std::vector<double> cancels;
+    for (const CancelMoment moment : kCancelMoments)
+        cancels.push_back(cancelledAt(window, report, page, moment, seconds));
+    return figuresLine({seconds, ownMs, gapMs, run.idle, peak, after, cancels, pages});
 }
 
 // The estate report alone (the packet's step that lays out every item), as the packet makes it:
 // the items gathered, then written to a report file. Completes by setting done.
-QCoro::Task<> writeEstate(AppState* state, CancelToken cancel, std::shared_ptr<std::optional<int>> done)
+// Where the estate report's writing has come: set on the writer's thread.
+struct EstateMoments {
+    std::atomic<bool> layingOut = false;
+    std::atomic<bool> writing = false;
+};
+
+QCoro::Task<> writeEstate(AppState* state, CancelToken cancel, std::shared_ptr<std::optional<int>> done,
+                          std::shared_ptr<EstateMoments> moments)
 {
     try {
         QCoro::Task<models::GatheredEstate> gathering =
@@ -169,7 +213,9 @@ QCoro::Task<> writeEstate(AppState* state, CancelToken cancel, std::shared_ptr<s
         const reports::PdfFile file = reports::newReportFile();
         reports::estate::EstateReportInput input{state->clock()(), false, {}, std::move(estate.items), std::move(estate.trusts)};
         QCoro::Task<reports::layout::PdfPages> writing =
-            reports::estate::writeEstateReport(fonts, std::move(input), file.path, {cancel, {}, {}});
+            reports::estate::writeEstateReport(fonts, std::move(input), file.path,
+                                               {cancel, [moments](const JobProgress&) { moments->layingOut = true; },
+                                                [moments](const JobProgress&) { moments->writing = true; }});
         const reports::layout::PdfPages pages = co_await std::move(writing);
         *done = pages.pageCount;
     } catch (const Cancelled&) {
@@ -185,7 +231,7 @@ QString measureEstate(Window& window)
     AppState* state = &window.view->state();
     MeasuredRun run;
     auto done = std::make_shared<std::optional<int>>();
-    QCoro::Task<> writing = writeEstate(state, CancelToken(), done);
+    QCoro::Task<> writing = writeEstate(state, CancelToken(), done, std::make_shared<EstateMoments>());
     waitUntil(QStringLiteral("the estate report"), [&] { return done->has_value(); });
     const double seconds = double(run.clock.nsecsElapsed()) / 1e9;
     const int pages = **done;
@@ -196,17 +242,26 @@ QString measureEstate(Window& window)
     const double peak = bench::peakMegabytes();
     const double after = bench::residentMegabytes();
 
-    // The same again, cancelled at a third of the time it took.
-    const CancelToken cancel;
-    auto cancelled = std::make_shared<std::optional<int>>();
-    QCoro::Task<> again = writeEstate(state, cancel, cancelled);
-    runFor(int(seconds * 1000 / 3));
-    QElapsedTimer answer;
-    answer.start();
-    cancel.request();
-    waitUntil(QStringLiteral("the cancelled estate report"), [&] { return cancelled->has_value(); });
-    const double cancelMs = **cancelled == 0 ? double(answer.nsecsElapsed()) / 1e6 : -1;
-    return figuresLine({seconds, ownMs, gapMs, run.idle, peak, after, cancelMs, pages});
+    // The same again, cancelled at each moment.
+    std::vector<double> cancels;
+    for (const CancelMoment moment : kCancelMoments) {
+        const CancelToken cancel;
+        auto cancelled = std::make_shared<std::optional<int>>();
+        auto moments = std::make_shared<EstateMoments>();
+        QCoro::Task<> again = writeEstate(state, cancel, cancelled, moments);
+        if (moment == CancelMoment::third)
+            runFor(int(seconds * 1000 / 3));
+        else
+            waitUntil(QStringLiteral("the moment to cancel"), [&] {
+                return cancelled->has_value() || (moment == CancelMoment::layingOut ? moments->layingOut : moments->writing);
+            });
+        QElapsedTimer answer;
+        answer.start();
+        cancel.request();
+        waitUntil(QStringLiteral("the cancelled estate report"), [&] { return cancelled->has_value(); });
+        cancels.push_back(**cancelled == 0 ? double(answer.nsecsElapsed()) / 1e6 : -1);
+    }
+    return figuresLine({seconds, ownMs, gapMs, run.idle, peak, after, cancels, pages});
 }
 
 int runReport(int items, const QString& folder, std::size_t which)
@@ -282,6 +337,7 @@ void reportJobsBench(const char* program, int items)
     std::fflush(stdout);
     // Per report, the figures of each run, by column.
     std::map<QString, std::vector<std::vector<double>>> figures;
+    const int runs = bench::benchRuns();
     QStringList order;
     try {
         QTemporaryDir folder;
@@ -290,19 +346,19 @@ void reportJobsBench(const char* program, int items)
         // The reports take turns, each run in a process of its own.
         // The last of each turn is the estate report, made as the packet makes it.
         const int turn = int(benchReports().size()) + 1;
-        for (int run = 0; run < kReportRuns * turn; ++run) {
+        for (int run = 0; run < runs * turn; ++run) {
             const QString which = QString::number(run % turn);
             const QString output =
                 runChild(program, QStringList{QString::fromLatin1(reportJobsChildArgument)} + common + QStringList{which});
             for (const QString& line : output.split(u'\n')) {
                 const QStringList words = line.split(u'\t');
-                if (words.size() < 10 || words[0] != QLatin1String("@"))
+                if (words.size() < 2 + kColumns || words[0] != QLatin1String("@"))
                     continue;
                 if (!order.contains(words[1]))
                     order << words[1];
                 std::vector<std::vector<double>>& columns = figures[words[1]];
-                columns.resize(8);
-                for (int i = 0; i < 8; ++i)
+                columns.resize(kColumns);
+                for (int i = 0; i < kColumns; ++i)
                     columns[size_t(i)].push_back(words[i + 2].toDouble());
             }
         }
@@ -312,18 +368,22 @@ void reportJobsBench(const char* program, int items)
     }
     std::printf("  Medians of %d runs, each in a fresh process (goals: UI gap <= 50 ms, peak <= 300 MB over idle, "
                 "after <= 50 MB over idle, Cancel <= 500 ms). Load average %s at the end.\n",
-                kReportRuns, qPrintable(loadAverage()));
+                runs, qPrintable(loadAverage()));
     for (const QString& name : order) {
         const std::vector<std::vector<double>>& columns = figures[name];
         const auto median = [&](int i) { return bench::spreadOf(columns[size_t(i)]); };
-        const bench::Spread cancel = median(6);
+        QStringList cancels;
+        for (int i = 0; i < kCancelColumns; ++i) {
+            const bench::Spread cancel = median(7 + i);
+            cancels << QString::fromLatin1(kCancelMomentNames[i]) + u' '
+                           + (cancel.median < 0 ? QStringLiteral("never (done first)") : bench::describe(cancel, "ms", 0));
+        }
         std::printf("  %s, %.0f pages: took %s; UI thread's longest own gap %s (with waits %s); idle %.0f MB; "
                     "peak over idle %s; after, over idle %s; Cancel answered %s\n",
-                    qPrintable(name), median(7).median, qPrintable(bench::describe(median(0), "s", 1)),
+                    qPrintable(name), median(6).median, qPrintable(bench::describe(median(0), "s", 1)),
                     qPrintable(bench::describe(median(1), "ms", 0)), qPrintable(bench::describe(median(2), "ms", 0)),
                     median(3).median, qPrintable(bench::describe(median(4), "MB", 0)),
-                    qPrintable(bench::describe(median(5), "MB", 0)),
-                    cancel.median < 0 ? "never (no Cancel)" : qPrintable(bench::describe(cancel, "ms", 0)));
+                    qPrintable(bench::describe(median(5), "MB", 0)), qPrintable(cancels.join(QStringLiteral(", "))));
     }
     std::fflush(stdout);
 }

@@ -8,6 +8,7 @@
 #include "app/reports/pdf_page_footer.h"
 #include "app/reports/landscape_report.h"
 #include "app/reports/pdf_text.h"
+#include "app/util/run_on_worker.h"
 #include "app/util/value_format.h"
 #include "app/data/connection.h"
 #include "app/data/sliced_read.h"
@@ -113,7 +114,10 @@ QCoro::Task<std::vector<LedgerRow>> readLedgerRows(data::SharedDatabase database
         co_await std::move(slicing);
         before += *found;
     }
-    sortLedgerRows(*rows);
+    // Sorting tens of thousands of rows, their names compared where dates are missing, takes
+    // most of a second: on a worker, not on the thread that awaits them.
+    QFuture<void> sorting = runOnWorker([rows] { sortLedgerRows(*rows); });
+    co_await sorting;
     co_return std::move(*rows);
 }
 

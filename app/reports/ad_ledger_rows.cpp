@@ -96,13 +96,43 @@ LedgerRow ledgerRowOf(const models::ItemKind& kind, const data::Record& record, 
     return row;
 }
 
-bool comesBefore(const LedgerRow& a, const LedgerRow& b)
+// What a row is sorted by, worked out once per row: comparing dates and lowering names at every
+// comparison made sorting tens of thousands of rows take most of a second.
+struct LedgerOrder {
+    std::optional<qint64> acquired; // milliseconds since the epoch
+    QString name;                   // manufacturer and model, lower-cased
+    std::size_t index = 0;
+
+    explicit LedgerOrder(const LedgerRow& row, std::size_t at)
+        : acquired(row.acquiredDate ? std::optional<qint64>(row.acquiredDate->toMSecsSinceEpoch()) : std::nullopt),
+          name(acquired ? QString() : (row.manufacturer + row.model).toLower()), index(at)
+    {
+    }
+};
+
+bool comesBefore(const LedgerOrder& a, const LedgerOrder& b)
 {
-    if (a.acquiredDate && b.acquiredDate)
-        return *a.acquiredDate < *b.acquiredDate;
-    if (a.acquiredDate || b.acquiredDate)
-        return a.acquiredDate.has_value();
-    return QString::compare((a.manufacturer + a.model).toLower(), (b.manufacturer + b.model).toLower()) < 0;
+    if (a.acquired && b.acquired)
+        return *a.acquired < *b.acquired;
+    if (a.acquired || b.acquired)
+        return a.acquired.has_value();
+    return QString::compare(a.name, b.name) < 0;
+}
+
+// Puts the items in the ledger's order of their rows, items that sort alike keeping theirs.
+template <class T, class RowOf>
+void sortInLedgerOrder(std::vector<T>& items, RowOf rowOf)
+{
+    std::vector<LedgerOrder> order;
+    order.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        order.emplace_back(rowOf(items[i]), i);
+    std::stable_sort(order.begin(), order.end(), comesBefore);
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const LedgerOrder& each : order)
+        sorted.push_back(std::move(items[each.index]));
+    items.swap(sorted);
 }
 
 } // namespace
@@ -148,14 +178,13 @@ std::vector<KeyedLedgerRow> buildKeyedLedgerRows(const KindRecords& records, boo
             rows.push_back({kind->id() + u':' + record.value(QStringLiteral("id")).toString(),
                             ledgerRowOf(*kind, record, curioRelic)});
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const KeyedLedgerRow& a, const KeyedLedgerRow& b) { return comesBefore(a.row, b.row); });
+    sortInLedgerOrder(rows, [](const KeyedLedgerRow& keyed) -> const LedgerRow& { return keyed.row; });
     return rows;
 }
 
 void sortLedgerRows(std::vector<LedgerRow>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), comesBefore);
+    sortInLedgerOrder(rows, [](const LedgerRow& row) -> const LedgerRow& { return row; });
 }
 
 } // namespace reports

@@ -6,6 +6,9 @@
 
 #include <QCoroFuture>
 #include <QFile>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace reports {
 
@@ -32,15 +35,16 @@ QCoro::Task<PdfFile> writeReportFile(std::function<std::shared_ptr<const layout:
                                      std::optional<PdfFile> into)
 {
     QFuture<PdfFile> writing = runOnWorker([make = std::move(make), fonts, job, into = std::move(into)]() mutable {
-        // Whatever way the job ends, what it held is freed here and the memory given back.
-        const ReturnFreedMemory returned;
         PdfFile file = into ? std::move(*into) : newReportFile();
         into.reset();
-        {
-            std::shared_ptr<const layout::Document> document = make();
-            make = nullptr;
-            layout::writePdfFile(*document, *fonts, file.path, job.writing());
-        }
+        // Whatever way the job ends, what it held is freed on another worker and the memory
+        // given back there: freeing thousands of records takes most of a second, which neither
+        // the finished report nor a cancel waits for.
+        std::shared_ptr<const layout::Document> document;
+        const auto release =
+            qScopeGuard([&] { releaseAndReturnMemory(std::pair(std::exchange(make, nullptr), std::move(document))); });
+        document = make();
+        layout::writePdfFile(*document, *fonts, file.path, job.writing());
         return file;
     });
     co_return co_await writing;

@@ -56,3 +56,21 @@ inline QByteArray largePagePdf(int pages, QSizeF inches)
     painter.end();
     return bytes;
 }
+
+// A PDF of many Letter pages, each holding only its number: made in a moment for thousands.
+inline QByteArray manyPagePdf(int pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.drawText(QPointF(72, 72), QString::number(page + 1));
+    }
+    painter.end();
+    return bytes;
+}

@@ -12,6 +12,9 @@
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace reports::estate {
 
@@ -406,9 +409,13 @@ QCoro::Task<PdfPages> writeEstateReport(std::shared_ptr<const PdfFonts> fonts, E
                                         PdfWriteJob job)
 {
     QFuture<PdfPages> writing = runOnWorker([fonts, input = std::move(input), path, job]() mutable {
-        // Whatever way the job ends, what it held is freed here and the memory given back.
-        const ReturnFreedMemory returned;
-        std::shared_ptr<const Document> document = estateDocument(std::move(input));
+        // Whatever way the job ends, what it held is freed on another worker and the memory given
+        // back there: freeing thousands of items takes most of a second, which neither the
+        // finished report nor a cancel waits for.
+        std::shared_ptr<const Document> document;
+        const auto release =
+            qScopeGuard([&] { releaseAndReturnMemory(std::pair(std::exchange(input, {}), std::move(document))); });
+        document = estateDocument(std::move(input));
         return writePdfFile(*document, *fonts, path, job);
     });
     co_return co_await writing;

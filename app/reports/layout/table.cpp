@@ -54,6 +54,9 @@ void Table::forEachRow(const std::function<void(std::size_t, TableRow&)>& each, 
         if (slice.size() != to - from)
             throw std::logic_error("A table's rows came in another number than asked for");
         for (std::size_t i = 0; i < slice.size(); ++i) {
+            // Measuring a row's cells may take a while: the cancel is heard at every row.
+            if (checkpoint && i > 0)
+                checkpoint();
             if (!slice[i].empty() && slice[i].size() != columns_.size())
                 throw std::invalid_argument("A table row has another number of cells than the table has columns");
             each(from + i, slice[i]);

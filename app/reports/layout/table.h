@@ -72,7 +72,7 @@ public:
     void flow(Flow& flow) const override;
 
 private:
-    // Calls each with every body row in order, a slice at a time, after the checkpoint.
+    // Calls each with every body row in order, made a slice at a time, the checkpoint called before each.
     void forEachRow(const std::function<void(std::size_t, TableRow&)>& each,
                     const std::function<void()>& checkpoint = {}) const;
     std::vector<double> columnWidths(LayoutContext& context, double width,

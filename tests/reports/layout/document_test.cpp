@@ -504,6 +504,75 @@ TEST_F(LayoutDocument, writingAFileReportsThePagesCountedThenEachPagePaintedInOr
         EXPECT_EQ(painted[std::size_t(i)], (JobProgress{i, pages.pageCount, 0, 0}));
 }
 
+namespace {
+
+// A cell that says each time it is measured.
+class MeasuredCell : public Text {
+public:
+    MeasuredCell(const QString& text, std::function<void()> measured) : Text(text, body), measured_(std::move(measured))
+    {
+    }
+    double measure(LayoutContext& context, double width) const override
+    {
+        measured_();
+        return Text::measure(context, width);
+    }
+    MinimumWidth minimumWidth(LayoutContext& context) const override
+    {
+        measured_();
+        return Text::minimumWidth(context);
+    }
+
+private:
+    std::function<void()> measured_;
+};
+
+class MeasuredRows : public TableRows {
+public:
+    MeasuredRows(std::size_t count, std::function<void()> measured) : count_(count), measured_(std::move(measured)) {}
+    std::size_t size() const override { return count_; }
+    std::vector<TableRow> rows(std::size_t from, std::size_t to) const override
+    {
+        std::vector<TableRow> made;
+        for (std::size_t i = from; i < to; ++i)
+            made.push_back({std::make_shared<MeasuredCell>(numbered("Row", int(i) + 1), measured_),
+                            std::make_shared<MeasuredCell>(QStringLiteral("right"), measured_)});
+        return made;
+    }
+
+private:
+    std::size_t count_;
+    std::function<void()> measured_;
+};
+
+} // namespace
+
+// Measuring a row's cells is the slow part of counting the pages: a cancel is heard at the next
+// row, whether the columns' widths or the rows' heights are being measured, not a slice later.
+TEST_F(LayoutDocument, aCancelIsHeardAtTheNextRowWhileTheColumnsOrTheRowsAreMeasured)
+{
+    constexpr int rows = 3000;
+    // The widths measure the one flexible cell of each row, the heights both cells.
+    for (const int stopAt : {rows / 2 + 7, rows + 2 * (rows / 2) + 7}) {
+        SCOPED_TRACE(stopAt);
+        const TempDir folder;
+        PdfWriteJob job;
+        int measured = 0;
+        int afterCancel = 0;
+        const auto count = [&] {
+            if (job.cancel.isRequested())
+                ++afterCancel;
+            if (++measured == stopAt)
+                job.cancel.request();
+        };
+        Document document{QStringLiteral("Long"), QStringLiteral("Tests"),
+                          {landscape({table({{Width::flex(2)}, {Width::fixed(80)}}, {},
+                                            std::make_shared<const MeasuredRows>(rows, count), TableStyle{})})}};
+        EXPECT_THROW(writePdfFile(document, *fonts, folder.path(QStringLiteral("stopped.pdf")), job), Cancelled);
+        EXPECT_LE(afterCancel, 2);
+    }
+}
+
 TEST_F(LayoutDocument, aCancelEndsTheWritingWithCancelledAndLeavesNoFile)
 {
     // Heard before anything, while the rows are measured, while the pages are counted, and while

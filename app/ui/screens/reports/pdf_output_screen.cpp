@@ -104,12 +104,15 @@ void PdfOutputScreen::updateBanner()
 QCoro::Task<> PdfOutputScreen::loadPreview()
 {
     QPointer<PdfOutputScreen> self(this);
-    // Reading the document walks every page of it: for thousands of pages a while, so it is done
-    // on a worker, and the document then lives on this thread.
+    // Reading the document, and every page's size, which the view lays its pages out by, reads
+    // every page of it: for thousands of pages a while, so it is done on a worker, and the
+    // document, which keeps what it read, then lives on this thread.
     QThread* home = thread();
     QFuture<QPdfDocument*> loading = runOnWorker([file = file_, home] {
         auto* document = new QPdfDocument;
         document->load(file.path);
+        for (int page = 0; page < document->pageCount(); ++page)
+            document->pagePointSize(page);
         document->moveToThread(home);
         return document;
     });

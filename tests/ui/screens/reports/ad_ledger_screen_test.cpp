@@ -4,6 +4,7 @@
 
 #include "app/ui/screens/reports/ad_ledger_screen.h"
 
+#include "app/reports/ad_ledger_report.h"
 #include "app/services/csv/csv_bytes.h"
 #include "app/services/csv/csv_codec.h"
 #include "app/ui/screens/reports/ad_ledger_list.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QWindow>
+
+#include <algorithm>
 
 using ui::AdLedgerScreen;
 using namespace dialog_driver;
@@ -135,6 +138,26 @@ TEST_F(AdLedgerScreenTest, aLargeLedgerOpensWithoutHoldingUpTheWindow)
     navigator.pop();
     QTest::qWait(50);
     EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs);
+}
+
+// The rows the PDF and the CSV are made from are sorted off the UI thread: tens of thousands of
+// undated firearms with long names, sorted by them, leave the window answering.
+TEST_F(AdLedgerScreenTest, theRowsOfALargeLedgerAreSortedWithoutHoldingUpTheWindow)
+{
+    const int firearms = inputSizedForThisBuild(40'000);
+    saveMany(*state.db(), models::firearmKind(), firearms, [firearms](int i) {
+        return data::Record{
+            {"make", QStringLiteral("Manufacturer and Importer of Fine Sporting Arms %1").arg(i % 300)},
+            {"model", QStringLiteral("Model with a Long Descriptive Name %1").arg(firearms - i)}};
+    });
+    const UiGapWatch gaps;
+    const std::vector<reports::LedgerRow> rows = await(reports::readLedgerRows(state.db(), false));
+    EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs);
+    ASSERT_EQ(rows.size(), std::size_t(firearms));
+    const auto name = [](const reports::LedgerRow& row) { return (row.manufacturer + row.model).toLower(); };
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [&](const reports::LedgerRow& a, const reports::LedgerRow& b) {
+        return name(a) < name(b);
+    }));
 }
 
 // A page closed while its entries are read lets them go when they come.

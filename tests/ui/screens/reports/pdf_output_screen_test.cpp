@@ -14,6 +14,7 @@
 #include "support/pdf_read_back.h"
 #include "support/sample_pdf.h"
 #include "support/temp_dir.h"
+#include "support/ui_gap_watch.h"
 #include "support/wait_for.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ protected:
     ui::SnackHost snacks{&window};
     TempDir temp;
     LinuxPickerInPlace picker;
-    const QByteArray bytes = samplePdf(2);
+    QByteArray bytes = samplePdf(2);
 };
 
 } // namespace
@@ -83,6 +84,20 @@ TEST_F(PdfOutputScreenTest, previewsTheFileItWasGiven)
     EXPECT_EQ(screen->document()->status(), QPdfDocument::Status::Ready);
     EXPECT_EQ(screen->document()->pageCount(), 2);
     EXPECT_EQ(screen->document()->getAllText(1).text().trimmed(), QStringLiteral("Sample page 2"));
+}
+
+// The view lays its pages out by every page's size, which the document reads from the file the
+// first time it is asked: read on the worker that loads the document, not by the window.
+TEST_F(PdfOutputScreenTest, aPreviewOfThousandsOfPagesShowsWithoutHoldingUpTheWindow)
+{
+    const int pages = inputSizedForThisBuild(8'000);
+    bytes = manyPagePdf(pages);
+    const UiGapWatch gaps;
+    PdfOutputScreen* screen = show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->document() != nullptr; }, 60'000));
+    EXPECT_EQ(screen->document()->pageCount(), pages);
+    QTest::qWait(100);
+    EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs);
 }
 
 TEST_F(PdfOutputScreenTest, theWarningBannerShowsUntilItsNoticeIsDismissed)
