@@ -59,11 +59,11 @@ protected:
 TEST_F(BackupMergeSlicesTest, givesThePlanOfTheWholeTablesWhereverTheSlicesFall)
 {
     // Stored out of key order, so that every list gathers keys from several slices.
-    addFirearms({"f-07", "f-02", "f-09", "f-01", "f-05", "f-08", "f-03", "f-06", "f-04"});
+    addFirearms({"f-07", "f-08", "f-06", "f-02", "f-09", "f-05", "f-01", "f-03", "f-04"});
     TableMap backup = collection.tables();
     TableRows& firearms = backup["firearms"];
     const std::size_t key = std::size_t(firearms.columns.indexOf(QStringLiteral("id")));
-    // f-08 and f-01 only here; f-00 and f-10 only in the backup; f-06, stored late, differs.
+    // f-08 and f-01 only here; f-00 and f-10 only in the backup; f-06 differs.
     std::erase_if(firearms.rows, [key](const std::vector<SqlValue>& row) {
         return std::get<QString>(row[key]) == QLatin1String("f-08") || std::get<QString>(row[key]) == QLatin1String("f-01");
     });
@@ -93,7 +93,11 @@ TEST_F(BackupMergeSlicesTest, givesThePlanOfTheWholeTablesWhereverTheSlicesFall)
 TEST_F(BackupMergeSlicesTest, refusesKeysRepeatedInDifferentSlicesAndChecksTheCollectionFirst)
 {
     addFirearms({"a-1", "b-1", "c-1", " a-1"});
-    const TableMap backup = collection.tables();
+    // The backup holds the key once: the refusal can only come from the collection's side.
+    TableMap backup = collection.tables();
+    TableRows& once = backup["firearms"];
+    const std::size_t key = std::size_t(once.columns.indexOf(QStringLiteral("id")));
+    std::erase_if(once.rows, [key](const std::vector<SqlValue>& row) { return std::get<QString>(row[key]) == " a-1"; });
     // A backup refused on its own (a plain number as an id) waits for the collection's refusal.
     TableMap badBackup = backup;
     TableRows& firearms = badBackup["firearms"];
