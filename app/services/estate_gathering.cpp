@@ -42,7 +42,9 @@ models::GatheredEstate gatherEstateOn(data::Connection& connection, data::AppDat
     const QHash<QString, data::DocumentList> documentsOf = data::DocumentRepository::listEveryOwnerOn(connection);
 
     for (const models::TableItemKind* kind : models::allKinds()) {
-        for (const data::Record& row : kind->repo(database).getAllOn(connection)) {
+        // Each record moves into its item: the kind's records are never held twice.
+        data::RecordList rows = kind->repo(database).getAllOn(connection);
+        for (data::Record& row : rows) {
             if (data::isArchivedRow(row))
                 continue;
             const QString key = kind->id() + u':' + row.value(QStringLiteral("id")).toString();
@@ -60,10 +62,10 @@ models::GatheredEstate gatherEstateOn(data::Connection& connection, data::AppDat
                                                             extensionOfStoredName(document.fileName()),
                                                             documents.fileFor(document)});
             }
-            item.row = withTrustName(row, names);
+            const std::optional<QString> link = linkKeyOf(row);
+            item.row = withTrustName(std::move(row), names);
             for (const EstateSourceFile& source : item.sourceFiles)
                 item.attachments.push_back(EstateAttachment{source.kindLabel, models::estateFileTitle(source)});
-            const std::optional<QString> link = linkKeyOf(row);
             if (link && titles.contains(*link))
                 item.linkedTitle = titles.value(*link);
             gathered.items.push_back(std::move(item));

@@ -162,14 +162,13 @@ QStringList trusteesOf(const data::Record& trust)
     return lines;
 }
 
-data::Record withTrustName(const data::Record& item, const QMap<QString, QString>& names)
+data::Record withTrustName(data::Record item, const QMap<QString, QString>& names)
 {
     if (!models::isTrustOwned(item))
         return item;
-    data::Record copy = item;
     const QString trustId = item.value(kTrustId).toString();
-    copy.set(QStringLiteral("trustName"), names.contains(trustId) ? data::Value(names.value(trustId)) : data::Value());
-    return copy;
+    item.set(QStringLiteral("trustName"), names.contains(trustId) ? data::Value(names.value(trustId)) : data::Value());
+    return item;
 }
 
 } // namespace services

@@ -65,6 +65,6 @@ QString trustTitle(const data::Record& trust);
 QStringList trusteesOf(const data::Record& trust);
 // For an item registered to a trust, a copy with "trustName" set from the names (empty when the
 // id has none); any other item unchanged.
-data::Record withTrustName(const data::Record& item, const QMap<QString, QString>& names);
+data::Record withTrustName(data::Record item, const QMap<QString, QString>& names);
 
 } // namespace services

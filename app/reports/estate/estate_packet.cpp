@@ -191,7 +191,8 @@ PlacedFiles placeAll(models::EstateItems items, const QDir& prepared, const Prog
     int done = 0;
     if (progress)
         progress(JobProgress{done, total, 0, 0});
-    std::vector<HeirGroup> groups = groupByHeir(items);
+    // Moved into their groups: a copy would hold every item twice.
+    std::vector<HeirGroup> groups = groupByHeir(std::move(items));
     models::EstateItems().swap(items);
     result.reportItems.reserve(std::size_t(std::accumulate(
         groups.begin(), groups.end(), qsizetype(0), [](qsizetype n, const HeirGroup& group) { return n + qsizetype(group.items.size()); })));

@@ -15,7 +15,6 @@
 #include "app/services/backup/sqlite_file.h"
 #include "app/services/backup/staging_folder.h"
 #include "app/util/run_on_worker.h"
-#include "app/util/taken_result.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -38,10 +37,16 @@ void insertRows(data::Connection& connection, const QString& table, const TableR
     if (rows.rows.empty())
         return;
     data::Statement insert = connection.prepare(insertStatement(table, rows.columns));
+    // A stored file's name is written as the name its file was extracted under.
+    const qsizetype storedName = namesStoredFiles(table) ? rows.columns.indexOf(QStringLiteral("file_name")) : -1;
     for (const std::vector<SqlValue>& row : rows.rows) {
         checkBroughtRow(table, rows.columns, row);
-        for (std::size_t column = 0; column < row.size(); ++column)
-            bindValue(insert, int(column) + 1, row[column]);
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            if (qsizetype(column) == storedName)
+                bindValue(insert, int(column) + 1, safeStoredNameValue(row[column]));
+            else
+                bindValue(insert, int(column) + 1, row[column]);
+        }
         insert.run();
         insert.reset();
     }
@@ -206,15 +211,10 @@ QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QS
 {
     if (!QFileInfo(opened.stagingPath).isDir())
         throw BackupException(filesGoneSentence);
-    // The rows are shared with the page that opened the backup: renaming the stored names copies
-    // every table, which is done on a worker.
-    QFuture<std::shared_ptr<const TableMap>> retargeting = runOnWorker([tables = std::move(opened.tables)]() mutable {
-        retargetStoredNames(tables, {});
-        return std::make_shared<const TableMap>(std::move(tables));
-    });
-    QCoro::Task<std::shared_ptr<const TableMap>> taking = takenResult(std::move(retargeting));
-    std::shared_ptr<const TableMap> tables = co_await std::move(taking);
-    // The copy is let go of on a worker too, however the replace ends.
+    // The rows stay shared with the page that opened the backup: nothing changes them, so nothing
+    // copies them (the stored names are made safe as each row is written). When they are the last
+    // holder of the rows, they are let go of on a worker, however the replace ends.
+    std::shared_ptr<const TableMap> tables = std::make_shared<const TableMap>(std::move(opened.tables));
     const auto release = qScopeGuard([&tables] { releaseOnWorker(std::move(tables)); });
     const QString stagingPath = opened.stagingPath;
     QFuture<QStringList> settling = settleBeforeInstall(*database, photosDir);

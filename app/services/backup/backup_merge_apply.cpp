@@ -9,6 +9,7 @@
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/file_install.h"
+#include "app/services/backup/opened_backup.h"
 #include "app/services/backup/read_back.h"
 #include "app/services/backup/referenced_files.h"
 #include "app/util/file_system_error.h"
@@ -25,11 +26,6 @@ namespace {
 
 const QString fileNameColumn = QStringLiteral("file_name");
 const QString homeLayoutKey = QStringLiteral("home_layout");
-
-bool carriesFiles(const QString& table)
-{
-    return table == QLatin1String("photos") || table == QLatin1String("documents");
-}
 
 // False when the row names a file whose name has no safe form.
 bool fileNameIsSafe(const MergeRow& row)
@@ -70,7 +66,7 @@ QStringList filesOfWrites(const std::vector<MergeWrite>& writes)
 {
     QStringList names;
     for (const MergeWrite& write : writes) {
-        if (carriesFiles(write.table) && !rowIsDeleted(write.row)) {
+        if (namesStoredFiles(write.table) && !rowIsDeleted(write.row)) {
             if (const std::optional<QString> name = safeFileName(write.row))
                 addOnce(names, *name);
         }
@@ -104,7 +100,7 @@ void writeRow(data::Connection& connection, const MergeWrite& write)
 {
     checkBroughtRow(write.table, write.row.columns, write.row.values);
     MergeRow row = write.row;
-    if (carriesFiles(write.table)) {
+    if (namesStoredFiles(write.table)) {
         if (const std::optional<QString> name = safeFileName(row))
             row.values[std::size_t(row.columns.indexOf(fileNameColumn))] = *name;
     }

@@ -20,12 +20,24 @@ void retargetStoredNames(TableMap& tables, const QHash<QString, QString>& rename
             if (!std::holds_alternative<QString>(value))
                 continue;
             const QString& stored = std::get<QString>(value);
-            const std::optional<QString> renamed =
-                renames.contains(stored) ? std::optional(renames.value(stored)) : data::safeStoredFileName(stored);
-            if (renamed)
-                value = *renamed;
+            if (renames.contains(stored))
+                value = renames.value(stored);
+            else
+                value = safeStoredNameValue(value);
         }
     }
+}
+
+bool namesStoredFiles(const QString& table)
+{
+    return table == QLatin1String("photos") || table == QLatin1String("documents");
+}
+
+SqlValue safeStoredNameValue(const SqlValue& value)
+{
+    if (!std::holds_alternative<QString>(value))
+        return value;
+    return data::safeStoredFileName(std::get<QString>(value)).value_or(std::get<QString>(value));
 }
 
 void assertBackupProfileAllowed(const std::optional<QString>& profile)

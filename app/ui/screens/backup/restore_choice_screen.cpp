@@ -4,7 +4,6 @@
 #include "app/diagnostics.h"
 #include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_field_diffs.h"
-#include "app/services/backup/backup_snapshot.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
@@ -187,15 +186,11 @@ QCoro::Task<> RestoreChoiceScreen::load()
     try {
         if (!app || !app->db())
             throw StateError("The collection is not open.");
-        QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(app->db(), app->photosDir());
-        services::BackupSnapshot snapshot = co_await std::move(snapshotting);
-        if (!self)
-            co_return;
-        // Both sides hold every row of the collection: they are compared, and the collection's
-        // rows let go of, on a worker.
+        // The collection's rows are compared with the backup's a slice at a time on the database
+        // worker, in one job, so that no write comes between two slices.
         QFuture<services::BackupMergePlan> planning =
-            runOnWorker([backup = self->opened_.tables, live = std::move(snapshot.tables)] {
-                return services::planBackupMerge(backup, live);
+            app->db()->run([backup = std::as_const(opened_.tables)](data::Connection& connection) {
+                return services::planBackupMergeOn(connection, backup);
             });
         QCoro::Task<services::BackupMergePlan> takingPlan = takenResult(std::move(planning));
         services::BackupMergePlan plan = co_await std::move(takingPlan);
