@@ -68,23 +68,25 @@ void IdRowsModelBase::showIncoming(int incoming)
     const int before = shown - head - tail; // the changed stretch, as shown
     const int after = incoming - head - tail; // and as it comes
 
-    // Each row shown in the stretch: its place in the incoming stretch, or -1 when it goes.
-    QHash<QString, int> incomingAt;
-    incomingAt.reserve(after);
-    for (int j = after - 1; j >= 0; --j)
-        incomingAt.insert(slotId(shown + head + j), j);
+    // Each row shown in the stretch: its place in the incoming stretch, or -1 when it goes. A
+    // first list, or an emptied one, has nothing to match: no id is read.
     std::vector<int> goesTo(size_t(before), -1);
-    std::vector<char> claimed(size_t(after), 0);
     bool anyKept = head + tail > 0;
-    for (int i = 0; i < before; ++i) {
-        const int j = incomingAt.value(slotId(head + i), -1);
-        if (j >= 0 && !claimed[size_t(j)]) {
-            claimed[size_t(j)] = 1;
-            goesTo[size_t(i)] = j;
-            anyKept = true;
+    if (before > 0 && after > 0) {
+        QHash<QString, int> incomingAt;
+        incomingAt.reserve(after);
+        for (int j = after - 1; j >= 0; --j)
+            incomingAt.insert(slotId(shown + head + j), j);
+        std::vector<char> claimed(size_t(after), 0);
+        for (int i = 0; i < before; ++i) {
+            const int j = incomingAt.value(slotId(head + i), -1);
+            if (j >= 0 && !claimed[size_t(j)]) {
+                claimed[size_t(j)] = 1;
+                goesTo[size_t(i)] = j;
+                anyKept = true;
+            }
         }
     }
-    incomingAt = QHash<QString, int>();
 
     if (shown > 0 && incoming > 0 && !anyKept) {
         for (int slot = 0; slot < shown; ++slot)

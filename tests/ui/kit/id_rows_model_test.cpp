@@ -222,6 +222,35 @@ TEST(IdRowsModelTest, theCurrentRowAndTheSelectionStayOnTheirItems)
     }
 }
 
+// Rows whose ids are counted as they are read.
+class CountedIdRows : public TextRows {
+public:
+    mutable int idsRead = 0;
+
+protected:
+    QString idOf(const TextRow& row) const override
+    {
+        ++idsRead;
+        return row.id;
+    }
+};
+
+// A first list has nothing shown to be matched with, and an emptied one nothing coming: neither
+// reads an id, so that the first delivery of tens of thousands of rows costs no more than its
+// insertion.
+TEST(IdRowsModelTest, aFirstListAndAnEmptiedOneReadNoId)
+{
+    CountedIdRows model;
+    Announced announced(&model);
+    model.setRows(rowsOf(manyRows(1000)));
+    EXPECT_EQ(announced.take(), "inserted 0-999");
+    EXPECT_EQ(model.idsRead, 0);
+    model.setRows({});
+    EXPECT_EQ(announced.take(), "removed 0-999");
+    EXPECT_EQ(model.idsRead, 0);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
 // One item renamed so that it sorts elsewhere in a long list is one move, whatever its place.
 TEST(IdRowsModelTest, aOneRowMoveInALongListIsOneMove)
 {
