@@ -23,13 +23,17 @@ public:
         openSteps_.push_back(std::move(step));
     }
 
-    // False once stopping: the job was not taken.
-    bool push(std::function<void(Connection&)>& body, std::function<void(std::exception_ptr)>& fail)
+    // False once stopping: the job was not taken. A job given first goes behind the other jobs
+    // given first, ahead of the rest.
+    bool push(bool first, std::function<void(Connection&)>& body, std::function<void(std::exception_ptr)>& fail)
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
             return false;
-        jobs_.push_back({std::move(body), std::move(fail)});
+        if (first)
+            jobs_.insert(jobs_.begin() + std::ptrdiff_t(firstJobs_++), Job{std::move(body), std::move(fail)});
+        else
+            jobs_.push_back({std::move(body), std::move(fail)});
         wake_.notify_one();
         return true;
     }
@@ -85,6 +89,8 @@ private:
                 } else if (!jobs_.empty()) {
                     job = std::move(jobs_.front());
                     jobs_.pop_front();
+                    if (firstJobs_ > 0)
+                        --firstJobs_;
                     ++jobsTaken_;
                 } else {
                     connection_.close();
@@ -133,6 +139,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
+    // How many of jobs_, at its front, were given first.
+    std::size_t firstJobs_ = 0;
     std::deque<Release> releases_;
     quint64 jobsTaken_ = 0;
     bool stopping_ = false;
@@ -155,10 +163,10 @@ void DatabaseWorker::addOpenStep(OpenStep step)
     queue_->addOpenStep(std::move(step));
 }
 
-void DatabaseWorker::post(std::function<void(Connection&)> body,
+void DatabaseWorker::post(Place place, std::function<void(Connection&)> body,
                           std::function<void(std::exception_ptr)> fail)
 {
-    if (!queue_->push(body, fail))
+    if (!queue_->push(place == Place::first, body, fail))
         fail(std::make_exception_ptr(DatabaseError(SQLITE_MISUSE, "The database is closed.")));
 }
 

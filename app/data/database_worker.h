@@ -38,11 +38,30 @@ public:
     template <class F>
     auto run(F f) -> QFuture<std::invoke_result_t<F&, Connection&>>
     {
+        return submit(std::move(f), Place::last);
+    }
+    // The same, ahead of every job waiting that was not itself given first: for a read the user
+    // waits for while the worker has a queue of reads nobody waits for yet (a list's first rows
+    // opened right after an unlock). Jobs given first run in the order given. The job running
+    // now ends first; a job given first must be short and must not depend on the jobs it
+    // passes.
+    template <class F>
+    auto runFirst(F f) -> QFuture<std::invoke_result_t<F&, Connection&>>
+    {
+        return submit(std::move(f), Place::first);
+    }
+
+private:
+    enum class Place { last, first };
+
+    template <class F>
+    auto submit(F f, Place place) -> QFuture<std::invoke_result_t<F&, Connection&>>
+    {
         using R = std::invoke_result_t<F&, Connection&>;
         auto promise = std::make_shared<QPromise<R>>();
         QFuture<R> future = promise->future();
         promise->start();
-        post([this, promise, f = std::move(f)](Connection& connection) mutable {
+        post(place, [this, promise, f = std::move(f)](Connection& connection) mutable {
             try {
                 if constexpr (std::is_void_v<R>) {
                     f(connection);
@@ -64,6 +83,7 @@ public:
         return future;
     }
 
+public:
     // Lets go of what is held on the worker, between its jobs: what a job made (thousands of rows,
     // each its own allocations) is freed on the thread that made it, where freeing waits on no
     // other thread's allocations. It is freed when no job waits, or else after one more job, so
@@ -90,7 +110,7 @@ private:
     // The thread with its queue of jobs, the open steps and the connection it owns.
     class Queue;
 
-    void post(std::function<void(Connection&)> body, std::function<void(std::exception_ptr)> fail);
+    void post(Place place, std::function<void(Connection&)> body, std::function<void(std::exception_ptr)> fail);
     void releaseHeld(std::shared_ptr<void> held);
     void announceWrites(Connection& connection);
 

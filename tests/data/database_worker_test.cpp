@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -66,6 +67,56 @@ TEST_F(DatabaseWorkerTest, jobsRunInOrder_onOneThreadThatIsNotTheCaller)
     EXPECT_NE(*threads.begin(), std::this_thread::get_id());
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(order[size_t(i)], i);
+}
+
+TEST_F(DatabaseWorkerTest, jobsGivenFirst_passTheJobsWaiting_inTheOrderGiven_afterTheJobRunning)
+{
+    // A job holds the worker while the others are given, so that all of them wait.
+    std::promise<void> hold;
+    std::shared_future<void> held = hold.get_future().share();
+    std::vector<QString> order;
+    std::mutex m;
+    const auto job = [&order, &m](QString name) {
+        return [&order, &m, name](Connection&) {
+            std::lock_guard lock(m);
+            order.push_back(name);
+        };
+    };
+    std::promise<void> start;
+    QFuture<void> running = worker.run([held, &start, step = job(QStringLiteral("running"))](Connection& c) {
+        start.set_value();
+        held.wait();
+        step(c);
+    });
+    start.get_future().wait();
+    QList<QFuture<void>> futures{running,
+                                 worker.run(job(QStringLiteral("waiting 1"))),
+                                 worker.run(job(QStringLiteral("waiting 2"))),
+                                 worker.runFirst(job(QStringLiteral("first 1"))),
+                                 worker.run(job(QStringLiteral("waiting 3"))),
+                                 worker.runFirst(job(QStringLiteral("first 2")))};
+    hold.set_value();
+    for (QFuture<void>& future : futures)
+        await(future);
+    const std::vector<QString> expected{QStringLiteral("running"), QStringLiteral("first 1"),  QStringLiteral("first 2"),
+                                        QStringLiteral("waiting 1"), QStringLiteral("waiting 2"), QStringLiteral("waiting 3")};
+    EXPECT_EQ(order, expected);
+    // Once they have run, the next job given first passes only the jobs waiting then.
+    std::promise<void> holdAgain;
+    std::shared_future<void> heldAgain = holdAgain.get_future().share();
+    order.clear();
+    std::promise<void> startAgain;
+    QFuture<void> runningAgain = worker.run([heldAgain, &startAgain](Connection&) {
+        startAgain.set_value();
+        heldAgain.wait();
+    });
+    startAgain.get_future().wait();
+    QList<QFuture<void>> later{runningAgain, worker.run(job(QStringLiteral("later"))),
+                               worker.runFirst(job(QStringLiteral("later first")))};
+    holdAgain.set_value();
+    for (QFuture<void>& future : later)
+        await(future);
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("later first"), QStringLiteral("later")}));
 }
 
 TEST_F(DatabaseWorkerTest, errorOfAJob_reachesItsCaller_andLaterJobsStillRun)

@@ -1,9 +1,11 @@
 #include "app/ui/screens/item_list/item_list_rows.h"
 
+#include "app/data/app_database.h"
 #include "app/models/item_groups.h"
 #include "app/models/record_helpers.h"
 #include "app/util/value_format.h"
 
+#include <QObject>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -299,12 +301,8 @@ SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::Home
 SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section,
                            const models::ListRowsRead& read, const SectionRowsPtr& before)
 {
-    if (!before || read.first || read.after != before->generation ||
-        read.gone.size() + read.came.size() > before->rows.size() / 8 + 16) {
-        std::shared_ptr<SectionRows> made = madeFrom(kind, section, read.rows);
-        made->generation = read.generation;
-        return made;
-    }
+    if (!before || read.first || read.gone.size() + read.came.size() > before->rows.size() / 8 + 16)
+        return madeFrom(kind, section, read.rows);
     QSet<const ListRow*> gone;
     gone.reserve(qsizetype(read.gone.size()));
     for (const models::ListRowPtr& row : read.gone)
@@ -315,7 +313,6 @@ SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::Home
             came.push_back(row);
 
     auto made = std::make_shared<SectionRows>();
-    made->generation = read.generation;
     made->patchedFrom = before.get();
     const std::size_t count = before->rows.size() + came.size();
     made->held.reserve(count);
@@ -384,15 +381,46 @@ SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::Home
     return made;
 }
 
+namespace {
+
+// The rows last made for one section, kept on the database worker beside the kind's rows, with
+// the read of those they are as of. Read and written on the worker only, one read at a time.
+class KeptSectionRows : public QObject {
+public:
+    KeptSectionRows(data::DatabaseWorker& worker, const QString& name) : QObject(&worker) { setObjectName(name); }
+
+    SectionRowsPtr rows;
+    quint64 generation = 0;
+};
+
+// What tells a section's rows apart: its kind and its filters.
+QString keptSectionName(const models::TableItemKind& kind, const models::HomeSection& section)
+{
+    const auto part = [](const std::optional<QString>& value) { return value ? QLatin1Char('=') + *value : QString(); };
+    return QStringLiteral("kept-section-rows-") + kind.id() + QChar(0) + part(section.type) + QChar(0) +
+           part(section.caliber);
+}
+
+} // namespace
+
 SectionRowsReading sectionRowsReading(data::AppDatabase& database, const models::TableItemKind& kind,
                                       models::HomeSection section)
 {
-    // Copies of the reading share what it keeps between calls.
+    data::DatabaseWorker& worker = database.worker();
+    const QString name = keptSectionName(kind, section);
+    auto* kept = worker.findChild<KeptSectionRows*>(name, Qt::FindDirectChildrenOnly);
+    if (!kept)
+        kept = new KeptSectionRows(worker, name);
+    // The worker outlives every job it runs, and so the rows it keeps.
     return [kind = &kind, section = std::move(section), read = models::keptListRowsReading(database, kind),
-            last = std::make_shared<SectionRowsPtr>()](data::Connection& connection, const data::TableMarks& marks) {
+            kept](data::Connection& connection, const data::TableMarks& marks) {
         const models::ListRowsRead rows = read(connection, marks);
-        *last = sectionRows(*kind, section, rows, *last);
-        return *last;
+        const bool current = kept->rows && !rows.first && rows.after == kept->generation;
+        kept->generation = rows.generation;
+        if (current && rows.gone.empty() && rows.came.empty())
+            return kept->rows;
+        kept->rows = sectionRows(*kind, section, rows, current ? kept->rows : nullptr);
+        return kept->rows;
     };
 }
 

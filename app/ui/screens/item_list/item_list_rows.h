@@ -99,8 +99,6 @@ struct SectionRows {
     // Patched from the rows at patchedFrom (only compared, never followed): the place here of each
     // row there (-1 for a row gone) and the places of the rows that came, ascending. Else null.
     const SectionRows* patchedFrom = nullptr;
-    // The read of the kind's kept rows these follow (models::ListRowsRead::generation).
-    quint64 generation = 0;
     std::vector<int> placeOfOld;
     std::vector<int> cameAt;
 
@@ -112,12 +110,15 @@ struct SectionRows {
 using SectionRowsPtr = std::shared_ptr<const SectionRows>;
 SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section, models::ListRows rows);
 // The section's rows after a read: patched from those before when the read changed few rows,
-// else made anew from every row read.
+// else made anew from every row read. Before are the section's rows as of the read that came
+// before this one (read.after), or null.
 SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section,
                            const models::ListRowsRead& read, const SectionRowsPtr& before);
 // The read behind a list's live rows, for a live query of the kind's table: the kind's rows read
-// again as the marks say, and the section's rows patched from those it gave last (which it keeps,
-// on the database worker).
+// again as the marks say, and the section's rows patched from those made last for the section.
+// Those are kept on the database worker for as long as it lives, shared by every list of the
+// section: a list opened again takes them as they are when nothing was written since, or patches
+// them with what was, unless a read for another section came between.
 using SectionRowsReading = std::function<SectionRowsPtr(data::Connection&, const data::TableMarks&)>;
 SectionRowsReading sectionRowsReading(data::AppDatabase& database, const models::TableItemKind& kind,
                                       models::HomeSection section);

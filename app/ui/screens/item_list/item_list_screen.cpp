@@ -105,9 +105,10 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
 
     if (!state_.db())
         return;
-    // The worker answers in the order asked: the trusts first, so that the rows' search texts are
-    // made once with the trusts' names; the covers before the rows, so that the first rows drawn
-    // carry their pictures; the slim rows, drawn at once, before the whole records, which take
+    // The worker answers in the order asked, but for the slim rows, which the user waits for:
+    // they pass whatever else waits for the worker (the reads of the screens made at an unlock,
+    // the covers), and the covers are drawn on them as they come. Then the trusts, so that the
+    // rows' search texts are made once with the trusts' names, and the whole records, which take
     // far longer to read.
     if (trustable_) {
         trustsQuery_ = state_.trusts().watchAll(this);
@@ -125,7 +126,7 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
     // Until the kind's rows have been read once with their search texts (kept for every list of
     // the kind), the slim rows come first.
     if (!models::keptListRowsRead(database, kind_)) {
-        QFuture<SectionRowsPtr> firstRows = database.run([listed, table, shown](data::Connection& connection) {
+        QFuture<SectionRowsPtr> firstRows = database.worker().runFirst([listed, table, shown](data::Connection& connection) {
             return sectionRows(*listed, shown, models::listRowsOn(connection, *listed, *table));
         });
         runDetached(readFirstRows(this, firstRows));

@@ -24,6 +24,10 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <functional>
 #include <memory>
 
@@ -836,6 +840,34 @@ TEST_F(ItemListScreenTest, theViewKeepsItsPlaceAndCurrentRowAcrossADelivery)
         EXPECT_EQ(firstShown(), ids[30]);
         EXPECT_EQ(list->currentIndex().data(ui::ItemListModel::idRole).toString(), ids[32]);
     }
+}
+
+TEST_F(ItemListScreenTest, theFirstRowsPassTheReadsWaitingForTheDatabase)
+{
+    const QString b = put(models::firearmKind(), Record{{"make", "Beretta"}, {"model", "92"}});
+    const QString a = put(models::firearmKind(), Record{{"make", "Anschutz"}, {"model", "1416"}});
+    // A job holds the worker while a long read queues behind it, as the reads of the screens made
+    // at an unlock do; the read lasts until the list shows its rows (or gives up after a while).
+    auto hold = std::make_shared<std::promise<void>>();
+    auto shown = std::make_shared<std::atomic<bool>>(false);
+    QFuture<void> running = db().run([held = hold->get_future().share()](data::Connection&) { held.wait(); });
+    QFuture<bool> waiting = db().run([shown](data::Connection&) {
+        for (int i = 0; i < 800 && !*shown; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return shown->load();
+    });
+    models::HomeSection section;
+    section.id = QStringLiteral("s1");
+    section.kindId = models::firearmKind().id();
+    auto* screen = new ItemListScreen(*state, models::firearmKind(), section);
+    navigator->push(screen);
+    hold->set_value();
+    EXPECT_TRUE(awaitRows(screen, {a, b}));
+    *shown = true;
+    // The long read ended after the rows were shown, and the search comes after it.
+    EXPECT_TRUE(await(waiting));
+    EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 5000));
+    await(running);
 }
 
 TEST_F(ItemListScreenTest, openingAndClosingTheListLeavesNothingBehind)

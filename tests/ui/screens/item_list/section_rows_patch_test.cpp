@@ -296,17 +296,49 @@ TEST_F(SectionRowsPatchTest, aListOpenedAgainReadsOnlyTheRowsWrittenSinceTheLast
         kept += std::find(first.rows.begin(), first.rows.end(), row) != first.rows.end();
     EXPECT_EQ(kept, 298);
 
-    // A section's rows made from the first read are not patched with a read that follows another.
+}
+
+// A list opened again takes the section's rows kept on the worker: as they are when nothing was
+// written since, patched when few rows were; made anew when a read for another section of the
+// kind came between, which they cannot follow.
+TEST_F(SectionRowsPatchTest, aListOpenedAgainTakesTheSectionsRowsKeptOnTheWorker)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    const data::SyncRepository repo = kind.repo(fixture.db);
+    const QStringList ids = fill(kind, 300, QStringLiteral("Kept"));
     models::HomeSection firearms;
     firearms.id = QStringLiteral("firearms");
     firearms.kindId = kind.id();
-    const ui::SectionRowsPtr fromFirst = ui::sectionRows(kind, firearms, first, nullptr);
-    EXPECT_EQ(fromFirst->generation, first.generation);
-    const ui::SectionRowsPtr fromAgain = ui::sectionRows(kind, firearms, again, fromFirst);
-    EXPECT_NE(fromAgain->patchedFrom, nullptr);
-    const ui::SectionRowsPtr skipped = ui::sectionRows(kind, firearms, again, ui::sectionRows(kind, firearms, whole.rows));
-    EXPECT_EQ(skipped->patchedFrom, nullptr);
-    EXPECT_EQ(skipped->generation, again.generation);
+    models::HomeSection rifles = firearms;
+    rifles.id = QStringLiteral("rifles");
+    rifles.type = QStringLiteral("Rifle");
+    const QSet<QString> tables{kind.table(fixture.db).sqlName()};
+    // A list's first read, as a live query's first run asks for it.
+    const auto open = [&](const models::HomeSection& section) {
+        return runOn(fixture.db, [read = ui::sectionRowsReading(fixture.db, kind, section), tables](data::Connection& connection) {
+            return read(connection, data::TableMarks::whole(tables));
+        });
+    };
+
+    const ui::SectionRowsPtr first = open(firearms);
+    ASSERT_EQ(first->rows.size(), 300u);
+    EXPECT_EQ(open(firearms), first);
+
+    await(repo.save(Record{{"id", ids[5]}, {"notes", "Changed while no list was open"}}));
+    const ui::SectionRowsPtr patched = open(firearms);
+    EXPECT_EQ(patched->patchedFrom, first.get());
+    expectSame(*patched, *wholeRead(kind, firearms));
+
+    // Another section's list reads the kind's rows after a write: the rows kept for the first
+    // section do not follow that read, and are made anew.
+    const ui::SectionRowsPtr riflesFirst = open(rifles);
+    await(repo.save(Record{{"id", ids[6]}, {"notes", "Changed again"}}));
+    const ui::SectionRowsPtr riflesPatched = open(rifles);
+    EXPECT_EQ(riflesPatched->patchedFrom, riflesFirst.get());
+    const ui::SectionRowsPtr remade = open(firearms);
+    EXPECT_EQ(remade->patchedFrom, nullptr);
+    expectSame(*remade, *wholeRead(kind, firearms));
+    expectSame(*open(rifles), *wholeRead(kind, rifles));
 }
 
 } // namespace
