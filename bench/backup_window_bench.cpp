@@ -7,20 +7,19 @@
 #include "app/main.h"
 #include "app/ui/shell/oxvale_app.h"
 #include "bench/child_figures.h"
-#include "bench/file_key_store.h"
 #include "bench/process_memory.h"
 #include "bench/repeated.h"
 #include "bench/sweep_bench.h"
 #include "bench/sweep_driver.h"
 #include "bench/sweep_steps.h"
 #include "bench/task_result.h"
+#include "bench/kept_collection.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -53,34 +52,6 @@ public:
 private:
     QString path_;
 };
-
-struct Shown {
-    QMainWindow frame;
-    std::unique_ptr<AppView> view;
-    Window window;
-};
-
-// The program over the collection in folder, unlocked.
-std::unique_ptr<Shown> unlocked(int items, const QString& folder)
-{
-    AppState::Options options;
-    options.store = std::make_shared<bench::FileKeyStore>(folder);
-    auto shown = std::make_unique<Shown>();
-    shown->frame.resize(1280, 800);
-    shown->view = AppView::create(shown->frame.size(), {}, options);
-    if (!shown->view)
-        throw std::runtime_error("the program did not start");
-    shown->frame.setCentralWidget(shown->view->widget());
-    shown->frame.show();
-    Window& window = shown->window;
-    window.view = shown->view.get();
-    window.root = shown->view->root();
-    window.pin = QStringLiteral("2468");
-    window.items = items;
-    waitUntil(QStringLiteral("the lock screen"), [&] { return window.root->screen() == ui::OxvaleApp::Screen::locked; });
-    sweepSteps().front().run(window);
-    return shown;
-}
 
 // "Open a backup", the file, its password, until the choices have compared it with the collection.
 QWidget* openBackup(Window& window)
@@ -171,7 +142,7 @@ int backupWindowChild(int argc, char** argv)
     const auto application = startApplicationModule(argc, argv);
     try {
         file_dialogs::FilePickerPlatform::setInstance(std::make_shared<BackupPicker>(backup));
-        const std::unique_ptr<Shown> shown = unlocked(items, folder);
+        const std::unique_ptr<UnlockedWindow> shown = unlockedWindow(items, folder);
         if (mode == "make") {
             const QString made = bench::finished(shown->view->state().createBackup(kPassword, {}));
             QFile::remove(backup);

@@ -1,22 +1,20 @@
 #include "bench/estate_window_bench.h"
 
-#include "app/app_view.h"
 #include "app/main.h"
 #include "app/ui/screens/estate/estate_screen.h"
 #include "app/ui/shell/oxvale_app.h"
 #include "bench/child_figures.h"
-#include "bench/file_key_store.h"
 #include "bench/process_memory.h"
 #include "bench/repeated.h"
 #include "bench/sweep_bench.h"
 #include "bench/sweep_driver.h"
 #include "bench/sweep_steps.h"
+#include "bench/kept_collection.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
-#include <QMainWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -146,24 +144,9 @@ QString measure(Window& window, bool cancels)
 
 int runPackets(int items, const QString& folder, bool cancels)
 {
-    AppState::Options options;
-    options.store = std::make_shared<bench::FileKeyStore>(folder);
-    QMainWindow shown;
-    shown.resize(1280, 800);
-    auto view = AppView::create(shown.size(), {}, options);
-    if (!view)
-        return 1;
-    shown.setCentralWidget(view->widget());
-    shown.show();
-    Window window;
-    window.view = view.get();
-    window.root = view->root();
-    window.pin = QStringLiteral("2468");
-    window.items = items;
-    waitUntil(QStringLiteral("the lock screen"), [&] { return window.root->screen() == ui::OxvaleApp::Screen::locked; });
-    sweepSteps().front().run(window);
+    const std::unique_ptr<UnlockedWindow> shown = unlockedWindow(items, folder);
     runFor(kSettleMs);
-    std::printf("@\t%s\n", qPrintable(measure(window, cancels)));
+    std::printf("@\t%s\n", qPrintable(measure(shown->window, cancels)));
     std::fflush(stdout);
     return 0;
 }

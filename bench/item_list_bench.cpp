@@ -19,7 +19,7 @@
 #include "app/ui/shell/navigator.h"
 #include "app/ui/shell/oxvale_app.h"
 #include "bench/child_figures.h"
-#include "bench/file_key_store.h"
+#include "bench/kept_collection.h"
 #include "bench/process_memory.h"
 #include "bench/list_window.h"
 #include "bench/repeated.h"
@@ -153,7 +153,6 @@ double bareRead(data::AppDatabase& database, const QStringList& keys)
 
 // ---- The first opening after an unlock ---------------------------------------------------------
 
-const QString kPin = QStringLiteral("2468");
 constexpr int kUnlockRuns = 5;
 // How long after the unlock the list is first opened: a person who unlocks and goes straight to
 // the list.
@@ -162,25 +161,12 @@ constexpr int kTapAfterUnlockMs = 2'000;
 constexpr int kLaterOpenings = 4;
 constexpr int kMemoryRuns = 3;
 
-AppState::Options keptKeyOptions(const QString& folder)
-{
-    AppState::Options options;
-    options.store = std::make_shared<bench::FileKeyStore>(folder);
-    return options;
-}
-
 // The collection the unlock runs open, in the data home given: a PIN, the five trusts and the
 // firearms as the other figures have them.
 int makeUnlockCollection(int items, const QString& folder)
 {
-    AppState state(keptKeyOptions(folder));
-    bench::finished([](AppState* s) -> QCoro::Task<> {
-        co_await s->init();
-        if (s->status() == AppStatus::needsPinSetup)
-            co_await s->setInitialPin(kPin);
-        co_await s->acknowledgeStartupNotice();
-    }(&state));
-    if (state.status() != AppStatus::unlocked)
+    AppState state(bench::keptKeyOptions(folder));
+    if (!bench::openKeptCollection(state))
         return 1;
     QStringList trusts;
     for (int t = 0; t < 5; ++t)
@@ -199,7 +185,7 @@ std::unique_ptr<AppView> unlockedProgram(QMainWindow& window, const QString& fol
 {
     using namespace bench::sweep;
     window.resize(1280, 800);
-    std::unique_ptr<AppView> view = AppView::create(window.size(), {}, keptKeyOptions(folder));
+    std::unique_ptr<AppView> view = AppView::create(window.size(), {}, bench::keptKeyOptions(folder));
     if (!view)
         return nullptr;
     window.setCentralWidget(view->widget());
@@ -208,7 +194,7 @@ std::unique_ptr<AppView> unlockedProgram(QMainWindow& window, const QString& fol
     waitUntil(QStringLiteral("the lock screen"), [&] { return root->screen() == ui::OxvaleApp::Screen::locked; });
     runFor(500);
     QWidget* field = waitShown(root, QStringLiteral("pinEdit"));
-    typeInto(field, kPin);
+    typeInto(field, bench::kBenchPin);
     press(Qt::Key_Return, field);
     waitUntil(QStringLiteral("the unlock"), [&] { return root->screen() == ui::OxvaleApp::Screen::unlocked; });
     return view;

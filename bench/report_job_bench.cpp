@@ -10,12 +10,12 @@
 #include "app/ui/screens/reports/pdf_output_screen.h"
 #include "app/ui/shell/oxvale_app.h"
 #include "bench/child_figures.h"
-#include "bench/file_key_store.h"
 #include "bench/process_memory.h"
 #include "bench/repeated.h"
 #include "bench/sweep_bench.h"
 #include "bench/sweep_driver.h"
 #include "bench/sweep_steps.h"
+#include "bench/kept_collection.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QCoroTask>
@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
-#include <QMainWindow>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -266,22 +265,8 @@ QString measureEstate(Window& window)
 
 int runReport(int items, const QString& folder, std::size_t which)
 {
-    AppState::Options options;
-    options.store = std::make_shared<bench::FileKeyStore>(folder);
-    QMainWindow shown;
-    shown.resize(1280, 800);
-    auto view = AppView::create(shown.size(), {}, options);
-    if (!view)
-        return 1;
-    shown.setCentralWidget(view->widget());
-    shown.show();
-    Window window;
-    window.view = view.get();
-    window.root = view->root();
-    window.pin = QStringLiteral("2468");
-    window.items = items;
-    waitUntil(QStringLiteral("the lock screen"), [&] { return window.root->screen() == ui::OxvaleApp::Screen::locked; });
-    sweepSteps().front().run(window);
+    const std::unique_ptr<UnlockedWindow> shown = unlockedWindow(items, folder);
+    Window& window = shown->window;
     runFor(kSettleMs);
     if (which == benchReports().size()) {
         std::printf("@\t%s\t%s\n", "estate report (the packet's step)", qPrintable(measureEstate(window)));

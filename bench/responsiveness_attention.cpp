@@ -19,7 +19,7 @@
 #include "app/ui/shell/oxvale_app.h"
 #include "bench/child_figures.h"
 #include "bench/event_wait.h"
-#include "bench/file_key_store.h"
+#include "bench/kept_collection.h"
 #include "bench/process_memory.h"
 #include "bench/repeated.h"
 #include "tests/support/ui_gap_watch.h"
@@ -41,7 +41,6 @@
 namespace {
 
 constexpr int kAttentionRuns = 3;
-const QString kAttentionPin = QStringLiteral("2468");
 const QStringList kTypes{"Pistol", "Rifle", "Shotgun", "Revolver"};
 
 
@@ -53,13 +52,6 @@ double idleGap(double ms)
     timer.start();
     bench::runEventsUntil([&] { return bench::elapsedMs(timer) >= ms; });
     return watch.longestMs();
-}
-
-AppState::Options options(const QString& folder)
-{
-    AppState::Options made;
-    made.store = std::make_shared<bench::FileKeyStore>(folder);
-    return made;
 }
 
 // The firearms, none with a cleaning date, written in one transaction.
@@ -84,18 +76,8 @@ void fill(AppState& state, int items)
 
 int makeCollection(int items, const QString& folder)
 {
-    AppState state(options(folder));
-    bool done = false;
-    auto starting = [](AppState* s, bool* d) -> QCoro::Task<> {
-        co_await s->init();
-        if (s->status() == AppStatus::needsPinSetup)
-            co_await s->setInitialPin(kAttentionPin);
-        // A person has read the notice by the time the collection is this large.
-        co_await s->acknowledgeStartupNotice();
-        *d = true;
-    }(&state, &done);
-    bench::runEventsUntil([&] { return done; });
-    if (state.status() != AppStatus::unlocked)
+    AppState state(bench::keptKeyOptions(folder));
+    if (!bench::openKeptCollection(state))
         return 1;
     fill(state, items);
     std::printf("made\n");
@@ -112,7 +94,7 @@ int measureRun(int items, const QString& folder)
     const double beforeMb = bench::residentMegabytes();
     QMainWindow window;
     window.resize(1280, 800);
-    auto view = AppView::create(window.size(), {}, options(folder));
+    auto view = AppView::create(window.size(), {}, bench::keptKeyOptions(folder));
     if (!view)
         return 1;
     window.setCentralWidget(view->widget());
@@ -128,7 +110,7 @@ int measureRun(int items, const QString& folder)
     std::optional<UiGapWatch> unlockGaps(std::in_place);
     QElapsedTimer timer;
     timer.start();
-    QCoro::Task<security::PinResult> unlocking = view->state().unlockWithPin(kAttentionPin);
+    QCoro::Task<security::PinResult> unlocking = view->state().unlockWithPin(bench::kBenchPin);
     if (!bench::runEventsUntil([&] { return root->screen() == ui::OxvaleApp::Screen::unlocked; }, 120'000)) {
         std::fprintf(stderr, "The program did not unlock.\n");
         return 1;

@@ -11,7 +11,7 @@
 #include "app/app_view.h"
 #include "app/main.h"
 #include "app/ui/shell/oxvale_app.h"
-#include "bench/file_key_store.h"
+#include "bench/kept_collection.h"
 #include "bench/sweep_collection.h"
 #include "bench/sweep_driver.h"
 #include "bench/sweep_files.h"
@@ -34,29 +34,15 @@
 
 namespace {
 
-const QString kPin = QStringLiteral("2468");
 constexpr double kGoalMs = 50;
 constexpr double kGoalRatio = 12;
 // The timer's tick: a gap below it is no cost, so a ratio is taken over at least this.
 constexpr double kFloorMs = 5;
 
-AppState::Options options(const QString& folder)
-{
-    AppState::Options made;
-    made.store = std::make_shared<bench::FileKeyStore>(folder);
-    return made;
-}
-
 int makeCollection(int items, const QString& folder)
 {
-    AppState state(options(folder));
-    bench::finished([](AppState* s) -> QCoro::Task<> {
-        co_await s->init();
-        if (s->status() == AppStatus::needsPinSetup)
-            co_await s->setInitialPin(kPin);
-        co_await s->acknowledgeStartupNotice();
-    }(&state));
-    if (state.status() != AppStatus::unlocked) {
+    AppState state(bench::keptKeyOptions(folder));
+    if (!bench::openKeptCollection(state)) {
         std::fprintf(stderr, "The sweep's collection did not open.\n");
         return 1;
     }
@@ -94,7 +80,7 @@ int runSweep(int items, const QString& folder, const QString& only)
 {
     QMainWindow window;
     window.resize(1280, 800);
-    auto view = AppView::create(window.size(), {}, options(folder));
+    auto view = AppView::create(window.size(), {}, bench::keptKeyOptions(folder));
     if (!view)
         return 1;
     window.setCentralWidget(view->widget());
@@ -104,7 +90,7 @@ int runSweep(int items, const QString& folder, const QString& only)
     driven.folder = folder;
     driven.view = view.get();
     driven.root = view->root();
-    driven.pin = kPin;
+    driven.pin = bench::kBenchPin;
     driven.items = items;
     bench::sweep::waitUntil(QStringLiteral("the lock screen"),
                             [&] { return driven.root->screen() == ui::OxvaleApp::Screen::locked; });
