@@ -36,8 +36,10 @@ public:
     explicit NotificationServer(const QString& address)
         : bus_(QDBusConnection::connectToBus(address, QStringLiteral("fake-notification-service")))
     {
-        registered_ = bus_.isConnected() && bus_.registerService(service)
-            && bus_.registerVirtualObject(path, this, QDBusConnection::SingleNode);
+        // The object before the name, as a desktop's service does: a caller that sees the name
+        // come may call it at once.
+        registered_ = bus_.isConnected() && bus_.registerVirtualObject(path, this, QDBusConnection::SingleNode)
+            && bus_.registerService(service);
     }
     ~NotificationServer() override
     {
