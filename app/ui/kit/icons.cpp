@@ -1,14 +1,19 @@
 #include "app/ui/kit/icons.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGlyphRun>
 #include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QRawFont>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <cstdio>
+#include <variant>
 
 namespace ui {
 
@@ -34,9 +39,7 @@ QRawFont iconFont(int pixelSize)
     return font;
 }
 
-} // namespace
-
-QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio)
+QPixmap drawIcon(Icon icon, int size, const QColor& color, qreal devicePixelRatio)
 {
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -56,20 +59,33 @@ QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRa
     return pixmap;
 }
 
-QIcon makeIcon(Icon icon, const QColor& color)
+} // namespace
+
+QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio)
 {
-    QIcon result;
-    for (int size : {16, 24, 32, 48})
-        result.addPixmap(iconPixmap(icon, size, color, 2.0));
-    return result;
+    // Each drawing sizes a font engine of its own, so a glyph drawn once at a size and colour is
+    // kept in the toolkit's bounded pixmap cache for the next field, row or repaint that shows it.
+    const QString key = QStringLiteral("quelbrook-icon:%1:%2:%3:%4")
+                            .arg(uint(icon))
+                            .arg(size)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(devicePixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = drawIcon(icon, size, color, devicePixelRatio);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 namespace {
 
-// Draws the glyph in the colour its role has in the theme in force at that moment.
-class ThemedIconEngine : public QIconEngine {
+// Draws the glyph when a size of it is first asked for, in a fixed colour or in the colour its
+// role has in the theme in force at that moment. A form makes many icons it may never show, or
+// shows at one size only: none is drawn before it is painted.
+class GlyphIconEngine : public QIconEngine {
 public:
-    ThemedIconEngine(Icon icon, ColorRole role) : icon_(icon), role_(role) {}
+    GlyphIconEngine(Icon icon, std::variant<QColor, ColorRole> color) : icon_(icon), color_(std::move(color)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -79,23 +95,43 @@ public:
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
     {
-        QColor color = currentTheme().scheme.*role_;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(0.38f);
-        return iconPixmap(icon_, std::min(size.width(), size.height()), color);
+        const int side = std::min(size.width(), size.height());
+        if (const ColorRole* role = std::get_if<ColorRole>(&color_)) {
+            QColor color = currentTheme().scheme.*(*role);
+            if (mode == QIcon::Disabled)
+                color.setAlphaF(0.38f);
+            return iconPixmap(icon_, side, color);
+        }
+        const QPixmap normal = iconPixmap(icon_, side, std::get<QColor>(color_));
+        if (mode == QIcon::Normal || !qApp)
+            return normal;
+        // Disabled and selected looks made by the style, as for an icon of plain pixmaps.
+        QStyleOption option(0);
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, normal, &option);
     }
-    QIconEngine* clone() const override { return new ThemedIconEngine(icon_, role_); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+    QIconEngine* clone() const override { return new GlyphIconEngine(icon_, color_); }
 
 private:
     Icon icon_;
-    ColorRole role_;
+    std::variant<QColor, ColorRole> color_;
 };
 
 } // namespace
 
+QIcon makeIcon(Icon icon, const QColor& color)
+{
+    return QIcon(new GlyphIconEngine(icon, color));
+}
+
 QIcon makeIcon(Icon icon, ColorRole role)
 {
-    return QIcon(new ThemedIconEngine(icon, role));
+    return QIcon(new GlyphIconEngine(icon, role));
 }
 
 IconLabel::IconLabel(Icon icon, int size, ColorRole role, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "app/ui/kit/icons.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <gtest/gtest.h>
@@ -57,6 +58,36 @@ TEST(IconsTest, aGlyphIsDrawnInItsColourInTheMiddleOfItsSquareAtEverySizeAndRati
             EXPECT_EQ(middle.rgb(), colour.rgb());
         }
     }
+}
+
+// A form makes an icon for every suggestion and date field, most of them never shown or shown at
+// one size: making one draws nothing, and each size is drawn when it is first asked for, in the
+// icon's colour, and then taken from the cache rather than drawn again.
+TEST(IconsTest, anIconIsDrawnOnlyAtTheSizeItIsShownAtAndOnlyOnce)
+{
+    const QColor colour(0x21, 0x43, 0x65);
+    const QIcon icon = ui::makeIcon(ui::Icon::calendar, colour);
+    EXPECT_TRUE(icon.availableSizes().isEmpty()) << "drawn before it was shown";
+
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+        const QPixmap shown = icon.pixmap(QSize(24, 24), ratio);
+        EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(24, 24));
+        EXPECT_EQ(shown.toImage().size(), QSize(24, 24) * ratio);
+        EXPECT_FALSE(inkedBox(shown.toImage()).isEmpty()) << "nothing drawn";
+    }
+    const QPixmap shown = icon.pixmap(QSize(24, 24));
+    EXPECT_EQ(shown.toImage(), ui::iconPixmap(ui::Icon::calendar, 24, colour).toImage());
+    EXPECT_EQ(icon.pixmap(QSize(24, 24)).cacheKey(), shown.cacheKey()) << "drawn again";
+    EXPECT_EQ(ui::iconPixmap(ui::Icon::calendar, 20, colour).cacheKey(),
+              ui::iconPixmap(ui::Icon::calendar, 20, colour).cacheKey());
+    EXPECT_NE(ui::iconPixmap(ui::Icon::calendar, 20, colour).cacheKey(),
+              ui::iconPixmap(ui::Icon::calendar, 20, QColor(Qt::red)).cacheKey());
+
+    // A disabled button greys its icon as the style does for one made of plain pixmaps.
+    const QImage disabled = icon.pixmap(QSize(24, 24), 1.0, QIcon::Disabled).toImage();
+    EXPECT_EQ(disabled.size(), QSize(24, 24));
+    EXPECT_NE(disabled, icon.pixmap(QSize(24, 24), 1.0).toImage());
 }
 
 } // namespace
