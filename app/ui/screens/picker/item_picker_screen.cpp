@@ -1,9 +1,11 @@
 #include "app/ui/screens/picker/item_picker_screen.h"
 
 #include "app/app_state.h"
+#include "app/data/statement.h"
 #include "app/data/table_writes.h"
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
+#include "app/ui/action_failure.h"
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/current_row_keeper.h"
 #include "app/ui/kit/icons.h"
@@ -38,15 +40,23 @@ static_assert(ItemPickerScreen::keyRole == PickerRowsModel::keyRole);
 
 namespace {
 
-// The records of the table that are not deleted, archived ones included: the maps the repository's
-// getAll gives, every column under its key, read straight from the statement instead of through
-// row objects first, which would take twice the memory for a while and leave it scattered.
-data::RecordList everyRecord(data::Connection& connection, const data::TableDeclaration& table)
+// The texts of the kind's records that are not deleted, archived ones included, each record read
+// with every column, as the repository's getAll gives it, and let go of once its texts are made:
+// the picker keeps what it shows, not the collection's records.
+PickerKindRead pickerTextsOn(data::Connection& connection, const models::ItemKind& kind,
+                             const data::TableDeclaration& table)
 {
     QStringList keys;
     for (const data::Column& column : table.columns())
         keys << column.key;
-    return data::selectRecords(connection, table, keys, QStringLiteral("WHERE \"deleted\" = 0"));
+    const data::SelectedColumns columns(table, keys);
+    data::Statement statement = connection.prepare(QStringLiteral("SELECT ") + columns.sqlList() + QStringLiteral(" FROM ") +
+                                                   data::quoteIdentifier(table.sqlName()) +
+                                                   QStringLiteral(" WHERE \"deleted\" = 0"));
+    PickerKindRead read{{kind.id(), kind.plural(), {}}, {}};
+    while (statement.step())
+        read.add(kind, columns.record(statement));
+    return read;
 }
 
 } // namespace
@@ -154,10 +164,7 @@ ItemPickerScreen::ItemPickerScreen(QString title, std::vector<const models::Item
     QTimer::singleShot(0, this, [this] { runDetached(load()); });
 }
 
-ItemPickerScreen::~ItemPickerScreen()
-{
-    releaseOnWorker(std::move(rows_));
-}
+ItemPickerScreen::~ItemPickerScreen() = default;
 
 QCoro::Task<bool> ItemPickerScreen::mayLeave()
 {
@@ -168,34 +175,37 @@ QCoro::Task<bool> ItemPickerScreen::mayLeave()
     co_return true;
 }
 
-// The records are read on the database worker and ordered, with their texts, on a worker of their
-// own; each hands over one shared result, so that nothing the size of the collection is copied
-// or freed on the UI thread.
+// The records' texts are made on the database worker as the records are read and ordered on a
+// worker of their own; each hands over one shared result, so that nothing the size of the
+// collection is copied or freed on the UI thread.
 QCoro::Task<> ItemPickerScreen::load()
 {
     QPointer<ItemPickerScreen> self(this);
     AppState* state = AppState::of(this);
     if (!state || !state->db())
         co_return;
-    std::shared_ptr<PickerRecords> loaded;
+    std::shared_ptr<std::vector<PickerKindTexts>> loaded;
     try {
-        std::vector<data::SyncRepository> repos;
+        std::vector<const data::TableDeclaration*> tables;
         for (const models::ItemKind* kind : kinds_)
-            repos.push_back(kind->repo(*state->db()));
-        QFuture<std::shared_ptr<std::vector<data::RecordList>>> reading =
-            state->db()->run([repos](data::Connection& connection) {
-                auto read = std::make_shared<std::vector<data::RecordList>>();
-                for (const data::SyncRepository& repo : repos)
-                    read->push_back(everyRecord(connection, repo.table()));
+            tables.push_back(&kind->repo(*state->db()).table());
+        QFuture<std::shared_ptr<std::vector<PickerKindRead>>> reading =
+            state->db()->run([kinds = kinds_, tables](data::Connection& connection) {
+                auto read = std::make_shared<std::vector<PickerKindRead>>();
+                for (size_t k = 0; k < kinds.size(); ++k)
+                    read->push_back(pickerTextsOn(connection, *kinds[k], *tables[k]));
                 return read;
             });
-        std::shared_ptr<std::vector<data::RecordList>> read = co_await reading;
+        std::shared_ptr<std::vector<PickerKindRead>> read = co_await reading;
         if (!self) {
             releaseOnWorker(std::move(*read));
             co_return;
         }
-        QFuture<std::shared_ptr<PickerRecords>> ordering = runOnWorker([kinds = kinds_, read] {
-            return std::make_shared<PickerRecords>(pickerRecords(kinds, std::move(*read)));
+        QFuture<std::shared_ptr<std::vector<PickerKindTexts>>> ordering = runOnWorker([read] {
+            auto ordered = std::make_shared<std::vector<PickerKindTexts>>();
+            for (PickerKindRead& kind : *read)
+                ordered->push_back(pickerOrdered(std::move(kind)));
+            return ordered;
         });
         loaded = co_await ordering;
     } catch (...) {
@@ -210,9 +220,8 @@ QCoro::Task<> ItemPickerScreen::load()
         releaseOnWorker(std::move(*loaded));
         co_return;
     }
-    rows_ = std::move(loaded->records);
     loaded_ = true;
-    model_->setTexts(std::move(loaded->texts));
+    model_->setTexts(std::move(*loaded));
     redraw();
 }
 
@@ -290,18 +299,55 @@ void ItemPickerScreen::stopSelecting()
 
 void ItemPickerScreen::pick(Position position)
 {
-    QList<PickedItem> picked{{kinds_[size_t(position.first)], rows_[size_t(position.first)][size_t(position.second)]}};
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->pop(QVariant::fromValue(picked));
+    runDetached(handBack({position}));
 }
 
 void ItemPickerScreen::finish()
 {
     if (!selecting_ || selection_.empty())
         return;
+    runDetached(handBack(selection_));
+}
+
+QCoro::Task<> ItemPickerScreen::handBack(std::vector<Position> positions)
+{
+    AppState* state = AppState::of(this);
+    if (handingBack_ || !state || !state->db())
+        co_return;
+    handingBack_ = true;
+    QPointer<ItemPickerScreen> self(this);
+    std::vector<std::pair<const models::ItemKind*, QString>> chosen;
+    for (const Position& position : positions)
+        chosen.emplace_back(kinds_[size_t(position.first)], model_->idAt(position));
+    std::vector<const data::TableDeclaration*> tables;
+    for (const auto& one : chosen)
+        tables.push_back(&one.first->repo(*state->db()).table());
     QList<PickedItem> picked;
-    for (const Position& position : selection_)
-        picked.append({kinds_[size_t(position.first)], rows_[size_t(position.first)][size_t(position.second)]});
+    try {
+        QFuture<std::vector<data::RecordList>> reading = state->db()->run([tables, chosen](data::Connection& connection) {
+            std::vector<data::RecordList> records;
+            for (size_t i = 0; i < chosen.size(); ++i)
+                records.push_back(data::selectWholeRecords(connection, *tables[i],
+                                                           QStringLiteral("WHERE \"id\" = ? AND \"deleted\" = 0"),
+                                                           {chosen[i].second}));
+            return records;
+        });
+        std::vector<data::RecordList> records = co_await reading;
+        for (size_t i = 0; i < records.size(); ++i)
+            if (!records[i].empty())
+                picked.append({chosen[i].first, std::move(records[i].front())});
+    } catch (...) {
+        if (self) {
+            self->handingBack_ = false;
+            reportActionFailure(self, std::current_exception(), recordsUnreadableSentence);
+        } else {
+            recordSwallowedFailure(QStringLiteral("reading the chosen items"));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    handingBack_ = false;
     if (Navigator* navigator = Navigator::of(this))
         navigator->pop(QVariant::fromValue(picked));
 }

@@ -30,7 +30,7 @@ class AppBar;
 class PickerRowsModel;
 class RowPresses;
 
-// One chosen item: its kind and the record the picker loaded.
+// One chosen item: its kind and its record, read when it is chosen.
 struct PickedItem {
     const models::ItemKind* kind = nullptr;
     data::Record record;
@@ -73,6 +73,9 @@ private:
     // The search text changed: the rows matching it are shown.
     void search();
     void finish();
+    // Reads the records at the positions as they are now and closes with them; a record deleted
+    // meanwhile is left out.
+    QCoro::Task<> handBack(std::vector<Position> positions);
     // The record of the list's current row, if any.
     std::optional<Position> currentPosition() const;
     bool listKeyEvent(QKeyEvent* event);
@@ -89,7 +92,7 @@ private:
     PickerRowsModel* model_;
     QLabel* empty_;
     QPushButton* done_;
-    std::vector<data::RecordList> rows_;
+    bool handingBack_ = false; // the chosen records are being read
     std::vector<Position> selection_; // in the order ticked
     bool loaded_ = false;
     bool readFailed_ = false; // the items could not be read

@@ -26,41 +26,27 @@ QString rowSubtitle(const QString& subtitle, const data::Record& record)
 
 } // namespace
 
-PickerRecords pickerRecords(const std::vector<const models::ItemKind*>& kinds, std::vector<data::RecordList> records)
+void PickerKindRead::add(const models::ItemKind& kind, const data::Record& record)
 {
-    PickerRecords made;
-    for (size_t k = 0; k < kinds.size(); ++k) {
-        const models::ItemKind& kind = *kinds[k];
-        data::RecordList& list = records[k];
-        std::vector<QString> titles;
-        titles.reserve(list.size());
-        std::vector<QString> order;
-        order.reserve(list.size());
-        for (const data::Record& record : list) {
-            titles.push_back(kind.titleOf(record));
-            order.push_back(titles.back().toLower());
-        }
-        std::vector<size_t> places(list.size());
-        std::iota(places.begin(), places.end(), size_t(0));
-        std::stable_sort(places.begin(), places.end(), [&order](size_t a, size_t b) { return order[a] < order[b]; });
-        data::RecordList sorted;
-        sorted.reserve(list.size());
-        PickerKindTexts texts{kind.id(), kind.plural(), {}};
-        texts.rows.reserve(list.size());
-        for (const size_t place : places) {
-            const data::Record& record = list[place];
-            const QString& title = titles[place];
-            const QString subtitle = kind.subtitleOf(record);
-            const QString shownTitle = title.trimmed();
-            texts.rows.push_back({record.value(QStringLiteral("id")).toString(),
-                                  shownTitle.isEmpty() ? QStringLiteral("Untitled ") + kind.singular() : shownTitle,
-                                  rowSubtitle(subtitle, record), (title + QLatin1Char(' ') + subtitle).toLower()});
-            sorted.push_back(std::move(list[place]));
-        }
-        made.records.push_back(std::move(sorted));
-        made.texts.push_back(std::move(texts));
-    }
-    return made;
+    const QString title = kind.titleOf(record);
+    const QString subtitle = kind.subtitleOf(record);
+    const QString shownTitle = title.trimmed();
+    texts.rows.push_back({record.value(QStringLiteral("id")).toString(),
+                          shownTitle.isEmpty() ? QStringLiteral("Untitled ") + kind.singular() : shownTitle,
+                          rowSubtitle(subtitle, record), (title + QLatin1Char(' ') + subtitle).toLower()});
+    order.push_back(title.toLower());
+}
+
+PickerKindTexts pickerOrdered(PickerKindRead read)
+{
+    std::vector<size_t> places(read.texts.rows.size());
+    std::iota(places.begin(), places.end(), size_t(0));
+    std::stable_sort(places.begin(), places.end(), [&read](size_t a, size_t b) { return read.order[a] < read.order[b]; });
+    PickerKindTexts sorted{std::move(read.texts.kindId), std::move(read.texts.heading), {}};
+    sorted.rows.reserve(places.size());
+    for (const size_t place : places)
+        sorted.rows.push_back(std::move(read.texts.rows[place]));
+    return sorted;
 }
 
 PickerRowsModel::PickerRowsModel(QObject* parent) : IdRowsModel(parent) {}

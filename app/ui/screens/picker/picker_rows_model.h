@@ -20,7 +20,7 @@ namespace ui {
 
 // The texts of one loaded record as the picker shows and searches them.
 struct PickerRowTexts {
-    QString id; // the record's id, sharing the record's text
+    QString id; // the record's id
     QString title;
     QString subtitle;
     QString searched; // title and subtitle as matched, lower-cased
@@ -31,13 +31,17 @@ struct PickerKindTexts {
     QString heading; // the kind's plural name
     std::vector<PickerRowTexts> rows;
 };
-// The loaded records of each kind in the picker's order (by title ignoring case), with their texts:
-// worked out once, off the UI thread, since it is a pass over every record.
-struct PickerRecords {
-    std::vector<data::RecordList> records;
-    std::vector<PickerKindTexts> texts;
+// The texts of one kind's records as they are read, one record at a time, so that the records
+// themselves are not kept: each row with the text it is ordered by.
+struct PickerKindRead {
+    PickerKindTexts texts;
+    std::vector<QString> order; // per row, the title in lower case
+    // Adds the texts of the record.
+    void add(const models::ItemKind& kind, const data::Record& record);
 };
-PickerRecords pickerRecords(const std::vector<const models::ItemKind*>& kinds, std::vector<data::RecordList> records);
+// The rows read in the picker's order (by title ignoring case, as read among equals): a pass over
+// every record's texts, worked out off the UI thread.
+PickerKindTexts pickerOrdered(PickerKindRead read);
 
 // A row the picker shows: a kind's heading (row -1) or one of its records, by their places in the
 // loaded lists; rows are in the order of kind and row.
@@ -77,6 +81,8 @@ public:
     void setSelecting(bool selecting);
     void setTicked(Position position, bool ticked);
     bool isTicked(Position position) const { return ticked_.contains(keyOf(position)); }
+    // The id of the record at the position.
+    const QString& idAt(Position position) const { return texts_[size_t(position.first)].rows[size_t(position.second)].id; }
 
     // The row that shows the record at the position, or -1 while it is hidden.
     int rowOf(Position position) const;

@@ -165,6 +165,26 @@ TEST_F(ItemPickerScreenTest, aPickedItemIsTheRecordTheRepositoryReads)
     }
 }
 
+// The picker keeps what it shows, not the records: a chosen item is read when it is chosen, so
+// an edit made while the picker was open is in it, and an item deleted meanwhile is left out.
+TEST_F(ItemPickerScreenTest, chosenItemsAreReadAsTheyAreWhenChosen)
+{
+    const QString a = save(models::firearmKind(), {{"make", "Aa"}, {"model", "1"}});
+    const QString b = save(models::firearmKind(), {{"make", "Bb"}, {"model", "2"}});
+    const data::SyncRepository repo = models::firearmKind().repo(*state->db());
+    auto* screen = openPicker();
+    await(repo.save(data::Record{{"id", a}, {"make", "Aa"}, {"model", "1"}, {"notes", "Edited"}}));
+    await(repo.softDelete(b));
+    screen->findChild<QPushButton*>(QStringLiteral("picker-select"))->click();
+    click(screen, QStringLiteral("pick-firearm-") + b);
+    click(screen, QStringLiteral("pick-firearm-") + a);
+    screen->findChild<QPushButton*>(QStringLiteral("picker-done"))->click();
+    const QList<PickedItem> chosen = picked();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0].record.value(QStringLiteral("id")).toString(), a);
+    EXPECT_EQ(chosen[0].record.value(QStringLiteral("notes")).toString(), QStringLiteral("Edited"));
+}
+
 // Opened from a control of the page below, as the administration tab's entries open it, the
 // picker takes the keyboard in its search: typing filters at once, and Enter twice (to the rows,
 // then on the first) picks the first match.
