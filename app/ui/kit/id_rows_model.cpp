@@ -72,21 +72,8 @@ void IdRowsModelBase::showIncoming(int incoming)
     // first list, or an emptied one, has nothing to match: no id is read.
     std::vector<int> goesTo(size_t(before), -1);
     bool anyKept = head + tail > 0;
-    if (before > 0 && after > 0) {
-        QHash<QString, int> incomingAt;
-        incomingAt.reserve(after);
-        for (int j = after - 1; j >= 0; --j)
-            incomingAt.insert(slotId(shown + head + j), j);
-        std::vector<char> claimed(size_t(after), 0);
-        for (int i = 0; i < before; ++i) {
-            const int j = incomingAt.value(slotId(head + i), -1);
-            if (j >= 0 && !claimed[size_t(j)]) {
-                claimed[size_t(j)] = 1;
-                goesTo[size_t(i)] = j;
-                anyKept = true;
-            }
-        }
-    }
+    if (before > 0 && after > 0)
+        anyKept = matchStretch(head, before, after, goesTo) || anyKept;
 
     if (shown > 0 && incoming > 0 && !anyKept) {
         for (int slot = 0; slot < shown; ++slot)
@@ -181,6 +168,45 @@ void IdRowsModelBase::showIncoming(int incoming)
     adoptIncoming();
     applying_ = false;
     order_ = std::vector<int>();
+}
+
+bool IdRowsModelBase::matchStretch(int head, int before, int after, std::vector<int>& goesTo) const
+{
+    const int shown = count_;
+    const int incomingStart = shown + head;
+    bool anyKept = false;
+    std::vector<char> claimed(size_t(after), 0);
+    const auto claim = [&](int i, int j) {
+        if (j < 0 || claimed[size_t(j)])
+            return;
+        claimed[size_t(j)] = 1;
+        goesTo[size_t(i)] = j;
+        anyKept = true;
+    };
+    // Rows held by pointer: a row that stayed is the same pointer, found without reading its id.
+    int leftOver = before;
+    if (slotPointer(head)) {
+        QHash<const void*, int> incomingAt;
+        incomingAt.reserve(after);
+        for (int j = after - 1; j >= 0; --j)
+            incomingAt.insert(slotPointer(incomingStart + j), j);
+        for (int i = 0; i < before; ++i)
+            claim(i, incomingAt.value(slotPointer(head + i), -1));
+        leftOver = int(std::count(goesTo.begin(), goesTo.end(), -1));
+    }
+    const int unclaimed = after - int(std::count(claimed.begin(), claimed.end(), char(1)));
+    if (leftOver == 0 || unclaimed == 0)
+        return anyKept;
+    // The rest by id: a row drawn anew (another pointer) keeps its place as the same item.
+    QHash<QString, int> incomingAt;
+    incomingAt.reserve(unclaimed);
+    for (int j = after - 1; j >= 0; --j)
+        if (!claimed[size_t(j)])
+            incomingAt.insert(slotId(incomingStart + j), j);
+    for (int i = 0; i < before; ++i)
+        if (goesTo[size_t(i)] < 0)
+            claim(i, incomingAt.value(slotId(head + i), -1));
+    return anyKept;
 }
 
 void IdRowsModelBase::showIncomingAnew(int incoming)

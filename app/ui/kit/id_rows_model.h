@@ -32,9 +32,11 @@ namespace ui {
 //   one.
 // - Cost: the rows that keep their place at the start and the end are compared in place (rows
 //   held by pointer by the pointer alone, so that a delivery that changed a few rows of 50,000
-//   reads no other row's id); the stretch between them is matched by id through a hash, and the
-//   rows kept there are left in place along their longest increasing run (n log n). A one-row
-//   move anywhere in 50,000 rows is one move announced.
+//   reads no other row's id); the stretch between them is matched by id through a hash (rows
+//   held by pointer first by the pointer, so that a filter narrowed over thousands of rows reads
+//   no id, then by id for the rows left over), and the rows kept there are left in place along
+//   their longest increasing run (n log n). A one-row move anywhere in 50,000 rows is one move
+//   announced.
 // - While setRows announces, the rows are held in two places; data() must read them through
 //   shownRow (rows() gives the rows shown before and after, not during).
 // RowsView (app/ui/widgets/) shows such a model with real widgets on the rows in sight only, and
@@ -69,6 +71,8 @@ protected:
 
 private:
     virtual QString slotId(int slot) const = 0;
+    // The row's pointer, for rows held by pointer; else null.
+    virtual const void* slotPointer(int slot) const = 0;
     // Whether the rows in the two slots carry the same id.
     virtual bool sameSlotIds(int a, int b) const = 0;
     virtual bool sameSlots(int shown, int incoming) const = 0;
@@ -76,6 +80,10 @@ private:
     // The incoming rows become the rows shown, each in the slot of its place.
     virtual void adoptIncoming() = 0;
 
+    // Matches the rows shown in the changed stretch (before rows from head) with the incoming
+    // ones (after rows): the place in the incoming stretch of each, or -1 when it goes. Whether
+    // any row is kept.
+    bool matchStretch(int head, int before, int after, std::vector<int>& goesTo) const;
     // The rows kept in the changed stretch, given by their places in the incoming rows, are put
     // in that order.
     void moveKept(int start, std::vector<int>& keptAt);
@@ -127,15 +135,22 @@ private:
         return size_t(slot) < shown_.size() ? shown_[size_t(slot)] : incoming_[size_t(slot) - shown_.size()];
     }
     QString slotId(int slot) const final { return idOf(atSlot(slot)); }
+    const void* slotPointer(int slot) const final
+    {
+        if constexpr (std::is_pointer_v<Row>)
+            return atSlot(slot);
+        else
+            return nullptr;
+    }
     bool sameSlotIds(int a, int b) const final
     {
         // A row held by pointer is its own id: the rows that stay are the same pointers, told
-        // apart without reading their ids.
-        if constexpr (std::is_pointer_v<Row>) {
-            if (atSlot(a) == atSlot(b))
-                return true;
-        }
-        return idOf(atSlot(a)) == idOf(atSlot(b));
+        // apart without reading their ids. A row drawn anew ends the run, and is matched by its
+        // id with the changed stretch.
+        if constexpr (std::is_pointer_v<Row>)
+            return atSlot(a) == atSlot(b);
+        else
+            return idOf(atSlot(a)) == idOf(atSlot(b));
     }
     bool sameSlots(int shown, int incoming) const final { return sameContent(atSlot(shown), atSlot(incoming)); }
     void slotLeaving(int slot) final { rowLeaving(atSlot(slot)); }

@@ -251,6 +251,63 @@ TEST(IdRowsModelTest, aFirstListAndAnEmptiedOneReadNoId)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// Rows held by pointer into rows kept elsewhere, whose ids are counted as they are read.
+class CountedPointerRows : public ui::IdRowsModel<const TextRow*> {
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
+            return {};
+        const TextRow& row = *shownRow(index.row());
+        return row.id + QLatin1Char(':') + row.text;
+    }
+    mutable int idsRead = 0;
+
+protected:
+    QString idOf(const TextRow* const& row) const override
+    {
+        ++idsRead;
+        return row->id;
+    }
+};
+
+// A search typed over thousands of rows held by pointer keeps rows of the same pointers: they are
+// matched without reading an id, so that a keystroke does not hash every row's id. A row drawn
+// anew (another pointer, the same id) is still matched by its id, and is announced as changed.
+TEST(IdRowsModelTest, rowsHeldByPointerAreMatchedByPointerAndOnlyRowsDrawnAnewByTheirIds)
+{
+    const std::vector<TextRow> held = rowsOf(manyRows(3000));
+    std::vector<const TextRow*> all;
+    std::vector<const TextRow*> everyThird;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        all.push_back(&held[i]);
+        if (i % 3 == 1)
+            everyThird.push_back(&held[i]);
+    }
+    CountedPointerRows model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRows(all);
+    QStringList wanted;
+    for (const TextRow* row : everyThird)
+        wanted << row->id + QStringLiteral(":1");
+
+    model.setRows(everyThird);
+    EXPECT_EQ(shown(model), wanted.join(u' '));
+    model.setRows(all);
+    EXPECT_EQ(model.rowCount(), 3000);
+    EXPECT_EQ(model.idsRead, 0);
+
+    // The same narrowing with one row kept drawn anew.
+    const TextRow redrawn{held[301].id, QStringLiteral("2")};
+    std::vector<const TextRow*> narrowed = everyThird;
+    narrowed[100] = &redrawn;
+    wanted[100] = redrawn.id + QStringLiteral(":2");
+    Announced announced(&model);
+    model.setRows(narrowed);
+    EXPECT_EQ(shown(model), wanted.join(u' '));
+    EXPECT_NE(announced.take().find("changed 100-100"), std::string::npos);
+}
+
 // One item renamed so that it sorts elsewhere in a long list is one move, whatever its place.
 TEST(IdRowsModelTest, aOneRowMoveInALongListIsOneMove)
 {
