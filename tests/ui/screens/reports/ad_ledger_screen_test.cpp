@@ -145,10 +145,10 @@ TEST_F(AdLedgerScreenTest, aLargeLedgerOpensWithoutHoldingUpTheWindow)
 TEST_F(AdLedgerScreenTest, theRowsOfALargeLedgerAreSortedWithoutHoldingUpTheWindow)
 {
     const int firearms = inputSizedForThisBuild(40'000);
-    saveMany(*state.db(), models::firearmKind(), firearms, [firearms](int i) {
+    saveMany(*state.db(), models::firearmKind(), firearms, [count = firearms](int i) {
         return data::Record{
             {"make", QStringLiteral("Manufacturer and Importer of Fine Sporting Arms %1").arg(i % 300)},
-            {"model", QStringLiteral("Model with a Long Descriptive Name %1").arg(firearms - i)}};
+            {"model", QStringLiteral("Model with a Long Descriptive Name %1").arg(count - i)}};
     });
     const UiGapWatch gaps;
     const std::vector<reports::LedgerRow> rows = await(reports::readLedgerRows(state.db(), false));
