@@ -9,16 +9,6 @@
 // would otherwise stay with the process after the job.
 void returnFreedMemory();
 
-// Gives the freed memory back when it goes: made first in a job, it runs once the job's own
-// objects are gone, however the job ends.
-class ReturnFreedMemory {
-public:
-    ReturnFreedMemory() = default;
-    ~ReturnFreedMemory() { returnFreedMemory(); }
-    ReturnFreedMemory(const ReturnFreedMemory&) = delete;
-    ReturnFreedMemory& operator=(const ReturnFreedMemory&) = delete;
-};
-
 // Lets go of what is held on a thread of the global pool, then gives the freed memory back: for
 // what a long job made, whose freeing takes a while, so that the job answers (a cancel too)
 // without waiting for it.
