@@ -1,6 +1,7 @@
 #include "app/ui/screens/items/item_form_loads.h"
 
 #include "app/data/settings_repository.h"
+#include "app/data/table_writes.h"
 #include "app/services/item_links.h"
 #include "app/services/suggestions.h"
 #include "app/ui/tell_apart.h"
@@ -44,18 +45,37 @@ const QStringList* groupOf(const QString& key)
     return nullptr;
 }
 
-void appendValues(QStringList& learned, const data::RecordList& rows, const QString& key)
-{
-    for (const data::Record& row : rows) {
-        if (const data::Value value = row.value(key); !value.isNull())
-            learned << value.toString();
+// Gathered values of one key: each first written, once by its trimmed, lower-cased form (all
+// that the merge of the suggestions keeps), blanks left out.
+class LearnedValues {
+public:
+    void add(const data::Value& value)
+    {
+        if (value.isNull())
+            return;
+        QString text = value.toString();
+        QString folded = text.trimmed().toLower();
+        if (folded.isEmpty() || taken_.contains(folded))
+            return;
+        taken_.insert(std::move(folded));
+        values_ << std::move(text);
     }
-}
+    void add(const QStringList& values)
+    {
+        for (const QString& value : values)
+            add(data::Value(value));
+    }
+    const QStringList& values() const { return values_; }
 
-data::RecordList withoutDeleted(data::RecordList rows)
+private:
+    QStringList values_;
+    QSet<QString> taken_;
+};
+
+void appendValues(LearnedValues& learned, const data::RecordList& rows, const QString& key)
 {
-    std::erase_if(rows, [](const data::Record& row) { return data::isDeletedRow(row); });
-    return rows;
+    for (const data::Record& row : rows)
+        learned.add(row.value(key));
 }
 
 std::optional<QString> optionalText(const data::Value& value)
@@ -77,55 +97,100 @@ bool learnsFromOwnKindOnly(const QString& key)
 
 namespace {
 
-// The values of the keys in the records, walked in the records' order, with the heir details:
-// neither merged nor sorted yet.
-LearnedSuggestions gatherLearned(const models::ItemKind& formKind, const QStringList& keys,
-                                 const std::vector<std::pair<const models::ItemKind*, data::RecordList>>& records)
-{
-    LearnedSuggestions result;
-    QHash<QString, QStringList>& learned = result.suggestions;
-    for (const auto& [kind, rows] : records) {
-        QStringList kindKeys;
-        for (const models::FieldSpec* field : kind->fields()) {
-            if (keys.contains(field->key))
-                kindKeys << field->key;
+// The values of the keys in the records, walked kind by kind in the records' order, with the heir
+// details: neither merged nor sorted yet. Each key keeps only what the merge would keep, so the
+// values held grow with the distinct ones, not with the collection.
+class LearnedGathering {
+public:
+    LearnedGathering(const models::ItemKind& formKind, const QStringList& keys) : formKind_(formKind), keys_(keys) {}
+
+    // The columns learnFrom reads from records of the kind.
+    QStringList columnsOf(const models::ItemKind& kind) const
+    {
+        if (!sharesKeys(kind))
+            return {};
+        QStringList columns = heirDetailKeys;
+        for (const QString& key : keysOf(kind)) {
+            columns << key;
+            if (const QStringList* group = groupOf(key))
+                columns += *group;
         }
-        if (kindKeys.isEmpty())
-            continue;
-        for (const QString& key : kindKeys) {
-            if (learnsFromOwnKindOnly(key) && kind->id() != formKind.id())
-                continue;
-            appendValues(learned[key], rows, key);
+        return columns;
+    }
+
+    void learnFrom(const models::ItemKind& kind, const data::RecordList& rows)
+    {
+        if (!sharesKeys(kind))
+            return;
+        for (const QString& key : keysOf(kind)) {
+            appendValues(learned_[key], rows, key);
             if (const QStringList* group = groupOf(key)) {
                 for (const QString& other : *group) {
-                    if (other != key && !keys.contains(other))
-                        appendValues(learned[key], rows, other);
+                    if (other != key && !keys_.contains(other))
+                        appendValues(learned_[key], rows, other);
                 }
             }
         }
         for (const data::Record& row : rows) {
-            const QString heir = row.value(QStringLiteral("heirName")).toString().trimmed().toLower();
+            const QString heir = row.value(heirDetailKeys[0]).toString().trimmed().toLower();
             if (!heir.isEmpty())
-                result.heirDetails.insert(heir, {optionalText(row.value(QStringLiteral("heirRelationship"))),
-                                                 optionalText(row.value(QStringLiteral("heirContact")))});
+                heirDetails_.insert(heir, {optionalText(row.value(heirDetailKeys[1])),
+                                           optionalText(row.value(heirDetailKeys[2]))});
         }
     }
-    for (const QStringList& group : keyGroups) {
-        QStringList inKeys;
-        for (const QString& key : group) {
-            if (keys.contains(key))
-                inKeys << key;
+
+    // What was learned, each key of a group that shares what it learns given the others' values.
+    LearnedSuggestions finish() &&
+    {
+        for (const QStringList& group : keyGroups) {
+            QStringList inKeys;
+            for (const QString& key : group) {
+                if (keys_.contains(key))
+                    inKeys << key;
+            }
+            if (inKeys.size() < 2)
+                continue;
+            QStringList all;
+            for (const QString& key : inKeys)
+                all += learned_.value(key).values();
+            for (const QString& key : inKeys)
+                learned_[key].add(all);
         }
-        if (inKeys.size() < 2)
-            continue;
-        QStringList all;
-        for (const QString& key : inKeys)
-            all += learned.value(key);
-        for (const QString& key : inKeys)
-            learned[key] += all;
+        LearnedSuggestions result;
+        for (auto it = learned_.cbegin(); it != learned_.cend(); ++it)
+            result.suggestions.insert(it.key(), it->values());
+        result.heirDetails = std::move(heirDetails_);
+        return result;
     }
-    return result;
-}
+
+private:
+    inline static const QStringList heirDetailKeys = {QStringLiteral("heirName"), QStringLiteral("heirRelationship"),
+                                                      QStringLiteral("heirContact")};
+
+    // Whether the kind has a field under one of the keys: its records give heir details.
+    bool sharesKeys(const models::ItemKind& kind) const
+    {
+        return std::any_of(kind.fields().begin(), kind.fields().end(),
+                           [&](const models::FieldSpec* field) { return keys_.contains(field->key); });
+    }
+
+    // The keys the kind's records teach: those of its fields, less the ones only the form's own
+    // kind teaches.
+    QStringList keysOf(const models::ItemKind& kind) const
+    {
+        QStringList kindKeys;
+        for (const models::FieldSpec* field : kind.fields()) {
+            if (keys_.contains(field->key) && (!learnsFromOwnKindOnly(field->key) || kind.id() == formKind_.id()))
+                kindKeys << field->key;
+        }
+        return kindKeys;
+    }
+
+    const models::ItemKind& formKind_;
+    QStringList keys_;
+    QHash<QString, LearnedValues> learned_;
+    QHash<QString, HeirDetails> heirDetails_;
+};
 
 // Each key's gathered values merged with its built-in ones, in natural order, without the
 // values the user hid for the form's kind.
@@ -150,27 +215,45 @@ struct Gathered {
     services::ModelsOfMakes models;
 };
 
+// Reads of each kind only the columns its suggestions come from, one kind at a time, each kind's
+// rows let go before the next is read.
 Gathered gather(data::Connection& connection, const models::TableItemKind& formKind, const QStringList& keys,
                 const std::vector<std::pair<const models::TableItemKind*, data::SyncRepository>>& kinds)
 {
     Gathered result;
-    std::vector<std::pair<const models::ItemKind*, data::RecordList>> records;
-    for (const auto& [kind, repository] : kinds)
-        records.emplace_back(kind, withoutDeleted(repository.getAllOn(connection)));
-    const auto own = std::find_if(records.begin(), records.end(), [&](const auto& read) { return read.first == &formKind; });
-    const data::RecordList& ownRows = own->second;
-    for (const models::FieldSpec* field : formKind.fields()) {
-        if (field->type == models::FieldType::choiceOrOther)
-            result.extraChoices.insert(field->key, services::customChoiceValues(*field, ownRows));
-    }
     // The model's suggestions follow the make typed beside it: they come from models, not from here.
     QStringList learnedKeys = keys;
     learnedKeys.removeAll(QStringLiteral("model"));
-    result.learned = gatherLearned(formKind, learnedKeys, records);
-    if (keys.contains(QStringLiteral("model"))) {
-        const QString makeKey = formKind.hasField(QStringLiteral("make")) ? QStringLiteral("make") : QStringLiteral("brand");
-        result.models = services::modelsOfMakes(ownRows, makeKey);
+    LearnedGathering learning(formKind, learnedKeys);
+    const bool readsModels = keys.contains(QStringLiteral("model"));
+    const QString makeKey = formKind.hasField(QStringLiteral("make")) ? QStringLiteral("make") : QStringLiteral("brand");
+    QList<const models::FieldSpec*> choiceFields;
+    for (const models::FieldSpec* field : formKind.fields()) {
+        if (field->type == models::FieldType::choiceOrOther)
+            choiceFields << field;
     }
+    for (const auto& [kind, repository] : kinds) {
+        const bool own = kind == &formKind;
+        QStringList columns = learning.columnsOf(*kind);
+        if (own) {
+            for (const models::FieldSpec* field : choiceFields)
+                columns << field->key;
+            if (readsModels)
+                columns << QStringLiteral("model") << makeKey;
+        }
+        if (columns.isEmpty())
+            continue;
+        const data::RecordList rows =
+            data::selectRecords(connection, repository.table(), columns, QStringLiteral("WHERE \"deleted\" = 0"));
+        if (own) {
+            for (const models::FieldSpec* field : choiceFields)
+                result.extraChoices.insert(field->key, services::customChoiceValues(*field, rows));
+            if (readsModels)
+                result.models = services::modelsOfMakes(rows, makeKey);
+        }
+        learning.learnFrom(*kind, rows);
+    }
+    result.learned = std::move(learning).finish();
     return result;
 }
 
@@ -195,7 +278,10 @@ LearnedSuggestions learnSuggestions(const models::ItemKind& formKind, const QStr
                                     const std::vector<std::pair<const models::ItemKind*, data::RecordList>>& records,
                                     const services::HiddenMenuValues& hidden)
 {
-    return sortLearned(formKind, keys, gatherLearned(formKind, keys, records), hidden);
+    LearnedGathering learning(formKind, keys);
+    for (const auto& [kind, rows] : records)
+        learning.learnFrom(*kind, rows);
+    return sortLearned(formKind, keys, std::move(learning).finish(), hidden);
 }
 
 QCoro::Task<FormSuggestions> loadFormSuggestions(data::SharedDatabase database, const models::TableItemKind* kind)

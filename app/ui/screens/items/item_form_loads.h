@@ -69,10 +69,10 @@ LearnedSuggestions learnSuggestions(const models::ItemKind& formKind, const QStr
                                     const std::vector<std::pair<const models::ItemKind*, data::RecordList>>& records,
                                     const services::HiddenMenuValues& hidden);
 
-// Reads what learnSuggestions needs, the hidden values and the custom choice values. The records
-// are read, walked and let go in one job of the database's worker; the lists are sorted and made
-// ready for filtering on a worker of their own, so that a collection of any size costs the UI
-// thread nothing.
+// Reads what learnSuggestions needs, the hidden values and the custom choice values. Only the
+// columns the suggestions come from are read, kind by kind, walked and let go in one job of the
+// database's worker, keeping each value once; the lists are sorted and made ready for filtering
+// on a worker of their own, so that a collection of any size costs the UI thread nothing.
 QCoro::Task<FormSuggestions> loadFormSuggestions(data::SharedDatabase database, const models::TableItemKind* kind);
 // The active firearms, suppressors and bows as link entries, and the title of a current link
 // outside them. The entries are made and sorted where the records are read, and the records let
