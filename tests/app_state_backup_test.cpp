@@ -461,7 +461,7 @@ TEST_F(AppStateBackupTest, replacingKeepsASafetyCopyOfTheCollectionBeforeThatRec
     EXPECT_EQ(store->values.value(safetyKey), stored);
 }
 
-TEST_F(AppStateBackupTest, aReplaceCancelledWhileTheSafetyCopyIsWrittenChangesNothing)
+TEST_F(AppStateBackupTest, aReplaceCancelledOrFailedWhileTheSafetyCopyIsWrittenChangesNothing)
 {
     auto state = started();
     addTrust(*state, QStringLiteral("one"));
@@ -475,18 +475,44 @@ TEST_F(AppStateBackupTest, aReplaceCancelledWhileTheSafetyCopyIsWrittenChangesNo
     ASSERT_FALSE(olderCopy.isEmpty());
     addTrust(*state, QStringLiteral("two"));
 
-    const CancelToken cancel;
-    cancel.request();
-    bool copyWritten = false;
-    EXPECT_THROW(await(state->replaceEntireCollection(await(state->openBackupFile(file, password, {})), cancel,
-                                                      [&] { copyWritten = true; })),
-                 Cancelled);
-    EXPECT_FALSE(copyWritten);
-    EXPECT_EQ(trustIds(*state), (QStringList{"one", "two"}));
-    EXPECT_EQ(QDir(safety).entryList(QDir::Files | QDir::Hidden), QStringList{"safety-before-replace.oxbackup"});
-    QFile copy(QDir(safety).filePath(QStringLiteral("safety-before-replace.oxbackup")));
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), olderCopy) << "the older safety copy stays whole";
+    struct Case {
+        const char* what;
+        bool cancelled;
+        // The last table cannot be read: the copy fails once the others are in it.
+        bool lastTableGone;
+        const char* sentence;
+    } cases[] = {
+        {"cancelled", true, false, ""},
+        {"failed midway", false, true, "Could not write the backup."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CancelToken cancel;
+        if (c.cancelled)
+            cancel.request();
+        if (c.lastTableGone)
+            exec(*state, QStringLiteral("ALTER TABLE round_logs RENAME TO gone"));
+        bool copyWritten = false;
+        QString sentence;
+        try {
+            await(state->replaceEntireCollection(await(state->openBackupFile(file, password, {})), cancel,
+                                                 [&] { copyWritten = true; }));
+            ADD_FAILURE() << "replaced";
+        } catch (const Cancelled&) {
+            EXPECT_TRUE(c.cancelled);
+        } catch (const BackupException& error) {
+            sentence = error.sentence();
+        }
+        if (c.lastTableGone)
+            exec(*state, QStringLiteral("ALTER TABLE gone RENAME TO round_logs"));
+        EXPECT_EQ(sentence, QString::fromUtf8(c.sentence));
+        EXPECT_FALSE(copyWritten);
+        EXPECT_EQ(trustIds(*state), (QStringList{"one", "two"}));
+        EXPECT_EQ(QDir(safety).entryList(QDir::Files | QDir::Hidden), QStringList{"safety-before-replace.oxbackup"});
+        QFile copy(QDir(safety).filePath(QStringLiteral("safety-before-replace.oxbackup")));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), olderCopy) << "the older safety copy stays whole";
+    }
 }
 
 TEST_F(AppStateBackupTest, recoveringWithoutASafetyCopyChangesNothing)

@@ -197,10 +197,10 @@ QCoro::Task<> BackupHooks::writeSafetyCopy(CancelToken cancel)
         throw FileSystemError("An unfinished safety copy could not be removed.");
     QCoro::Task<std::optional<qint64>> measuring = services::getAvailableSpaceBytes();
     const std::optional<qint64> available = co_await std::move(measuring);
-    QCoro::Task<services::BackupSnapshot> snapshotting = services::takeSnapshot(openDb(), owner_.photosDir());
-    services::BackupSnapshot snapshot = co_await std::move(snapshotting);
+    // Written straight from the database: a replace holds the backup's rows meanwhile, and the
+    // collection is not held beside them.
     QCoro::Task<QString> writing =
-        services::writeBackup(std::move(snapshot), password, part, available, {}, std::move(cancel));
+        services::writeCollectionBackup(openDb(), owner_.photosDir(), password, part, available, {}, std::move(cancel));
     co_await std::move(writing);
     // One rename replaces the older copy: at every moment one whole safety copy is on disk.
     replaceByRename(part, final);

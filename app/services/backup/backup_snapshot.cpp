@@ -33,10 +33,10 @@ public:
         indexByName_.insert(name, files_.size());
         files_.emplace_back(name, path);
     }
-    std::vector<std::pair<QString, QString>> take() { return std::move(files_); }
+    StoredFiles take() { return std::move(files_); }
 
 private:
-    std::vector<std::pair<QString, QString>> files_;
+    StoredFiles files_;
     QHash<QString, std::size_t> indexByName_;
 };
 
@@ -89,26 +89,44 @@ void addAttachments(FoundFiles& files, const TableRows& table, const QString& ph
 
 } // namespace
 
+QString storedTableDefinition(data::Connection& connection, const QString& table)
+{
+    data::Statement create =
+        connection.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    create.bind(1, table);
+    if (!create.step() || create.storedType(0) != data::Statement::StoredType::Text)
+        throw data::InvalidDataError("A table of the collection has no stored definition.");
+    QString definition = create.text(0);
+    if (create.step())
+        throw data::InvalidDataError("A table of the collection has more than one definition.");
+    return definition;
+}
+
 BackupSnapshot readSnapshotTables(data::Connection& connection)
 {
     BackupSnapshot snapshot;
     snapshot.schemaVersion = data::AppDatabase::schemaVersion;
     for (const QString& table : backupFormat::dataTables()) {
-        data::Statement create =
-            connection.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
-        create.bind(1, table);
-        if (!create.step() || create.storedType(0) != data::Statement::StoredType::Text)
-            throw data::InvalidDataError("A table of the collection has no stored definition.");
-        snapshot.createSql.insert(table, create.text(0));
-        if (create.step())
-            throw data::InvalidDataError("A table of the collection has more than one definition.");
+        snapshot.createSql.insert(table, storedTableDefinition(connection, table));
         data::Statement select = connection.prepare(selectAllStatement(table));
         snapshot.tables.insert(table, readRows(select));
     }
     return snapshot;
 }
 
-std::vector<std::pair<QString, QString>> snapshotFiles(const TableMap& tables, const QString& photosDir)
+TableMap readFileNamingColumns(data::Connection& connection)
+{
+    TableMap tables;
+    for (const auto& [table, columns] : {std::pair(QStringLiteral("photos"), QStringLiteral("file_name, deleted")),
+                                         std::pair(QStringLiteral("documents"), QStringLiteral("file_name, deleted")),
+                                         std::pair(QStringLiteral("app_settings"), QStringLiteral("key, value"))}) {
+        data::Statement select = connection.prepare(QStringLiteral("SELECT %1 FROM %2;").arg(columns, table));
+        tables.insert(table, readRows(select));
+    }
+    return tables;
+}
+
+StoredFiles snapshotFiles(const TableMap& tables, const QString& photosDir)
 {
     FoundFiles files;
     addAttachments(files, tables.value(QStringLiteral("photos")), photosDir);
@@ -127,16 +145,16 @@ QCoro::Task<BackupSnapshot> takeSnapshot(data::SharedDatabase database, QString 
     });
     QCoro::Task<BackupSnapshot> taking = takenResult(std::move(reading));
     BackupSnapshot snapshot = co_await std::move(taking);
-    QFuture<std::vector<std::pair<QString, QString>>> listing =
+    QFuture<StoredFiles> listing =
         runOnWorker([tables = snapshot.tables, photosDir] { return snapshotFiles(tables, photosDir); });
     snapshot.files = co_await listing;
     co_return snapshot;
 }
 
-qint64 estimateBackupInputBytes(const BackupSnapshot& snapshot)
+qint64 estimateBackupInputBytes(const StoredFiles& files)
 {
     qint64 total = 1024 * 1024;
-    for (const auto& [name, path] : snapshot.files) {
+    for (const auto& [name, path] : files) {
         const QFileInfo file(path);
         if (file.exists())
             total += file.size();

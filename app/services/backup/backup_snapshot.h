@@ -15,14 +15,16 @@ class Connection;
 
 namespace services {
 
+// Stored (bare) name to the path whose content is backed up under it, in the order found.
+using StoredFiles = std::vector<std::pair<QString, QString>>;
+
 // The collection as a backup takes it: every row of the thirteen data tables with their CREATE
 // statements, and the paths of the stored files. File contents are never held here.
 struct BackupSnapshot {
     int schemaVersion = 0;
     QMap<QString, QString> createSql;
     TableMap tables;
-    // Stored (bare) name to the path whose content is backed up under it, in the order found.
-    std::vector<std::pair<QString, QString>> files;
+    StoredFiles files;
 };
 
 // Reads the tables through the database worker, then finds the files of the live photos and
@@ -31,11 +33,17 @@ QCoro::Task<BackupSnapshot> takeSnapshot(data::SharedDatabase database, QString 
 
 // The table part of a snapshot, read on the connection's thread.
 BackupSnapshot readSnapshotTables(data::Connection& connection);
+// The CREATE statement SQLite keeps for the collection's table; throws data::InvalidDataError
+// when there is none or more than one.
+QString storedTableDefinition(data::Connection& connection, const QString& table);
+// Of the tables whose rows name stored files (photos, documents, app_settings), only the columns
+// snapshotFiles reads: enough to find the files of a collection whose rows are not held.
+TableMap readFileNamingColumns(data::Connection& connection);
 // The files of a snapshot's tables found in the photos folder (a restored file that still waits
 // beside its place counts).
-std::vector<std::pair<QString, QString>> snapshotFiles(const TableMap& tables, const QString& photosDir);
+StoredFiles snapshotFiles(const TableMap& tables, const QString& photosDir);
 
-// 1 MiB plus the sizes of the snapshot's files that exist.
-qint64 estimateBackupInputBytes(const BackupSnapshot& snapshot);
+// 1 MiB plus the sizes of the files that exist.
+qint64 estimateBackupInputBytes(const StoredFiles& files);
 
 } // namespace services

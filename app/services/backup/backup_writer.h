@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/shared_database.h"
 #include "app/services/backup/backup_progress.h"
 #include "app/services/backup/backup_snapshot.h"
 #include "app/util/cancel_token.h"
@@ -25,6 +26,15 @@ inline constexpr qint64 backupBytesPerCommit = 32 * 1024 * 1024;
 QCoro::Task<QString> writeBackup(BackupSnapshot snapshot, QString password, QString targetPath,
                                  std::optional<qint64> availableBytes, ProgressRelay progress = {},
                                  CancelToken cancel = {});
+
+// Writes the live collection as a backup file at the target, as writeBackup writes a snapshot of
+// it, without holding the collection: the tables are copied a row at a time on the database
+// worker, then the files their rows name are found and written on a worker thread. The password
+// and cancel, the free space (checked once the tables are written, before the files), progress,
+// failures and the target are as for writeBackup.
+QCoro::Task<QString> writeCollectionBackup(data::SharedDatabase database, QString photosDir, QString password,
+                                           QString targetPath, std::optional<qint64> availableBytes,
+                                           ProgressRelay progress = {}, CancelToken cancel = {});
 
 // The worker's part, on the calling thread: writes the work file (the target and ".part"), verifies
 // it and renames it to the target. The profile none means "normal". Throws Cancelled when

@@ -13,24 +13,36 @@ std::optional<SqlValue> TableRows::value(std::size_t row, const QString& column)
     return rows[row][std::size_t(index)];
 }
 
+SqlValue storedValue(data::Statement& select, int column)
+{
+    switch (select.storedType(column)) {
+    case data::Statement::StoredType::Null: return std::monostate{};
+    case data::Statement::StoredType::Integer: return select.int64(column);
+    case data::Statement::StoredType::Real: return select.real(column);
+    case data::Statement::StoredType::Text: return select.text(column);
+    case data::Statement::StoredType::Blob: return select.blob(column);
+    }
+    return std::monostate{};
+}
+
+QStringList columnNames(const data::Statement& select)
+{
+    QStringList columns;
+    for (int column = 0; column < select.columnCount(); ++column)
+        columns.append(select.columnName(column));
+    return columns;
+}
+
 TableRows readRows(data::Statement& select)
 {
     TableRows table;
+    table.columns = columnNames(select);
     const int count = select.columnCount();
-    for (int column = 0; column < count; ++column)
-        table.columns.append(select.columnName(column));
     while (select.step()) {
         std::vector<SqlValue> row;
         row.reserve(std::size_t(count));
-        for (int column = 0; column < count; ++column) {
-            switch (select.storedType(column)) {
-            case data::Statement::StoredType::Null: row.emplace_back(std::monostate{}); break;
-            case data::Statement::StoredType::Integer: row.emplace_back(select.int64(column)); break;
-            case data::Statement::StoredType::Real: row.emplace_back(select.real(column)); break;
-            case data::Statement::StoredType::Text: row.emplace_back(select.text(column)); break;
-            case data::Statement::StoredType::Blob: row.emplace_back(select.blob(column)); break;
-            }
-        }
+        for (int column = 0; column < count; ++column)
+            row.push_back(storedValue(select, column));
         table.rows.push_back(std::move(row));
     }
     return table;

@@ -31,6 +31,10 @@ struct TableRows {
 // Table name to its rows.
 using TableMap = QMap<QString, TableRows>;
 
+// The value of the column in the statement's current row, in the type SQLite stored it in.
+SqlValue storedValue(data::Statement& select, int column);
+// The names of the statement's result columns, in order.
+QStringList columnNames(const data::Statement& select);
 // Every row of the statement, each value in the type SQLite stored it in.
 TableRows readRows(data::Statement& select);
 // Binds the value at the 1-based index in its own type.

@@ -1,6 +1,8 @@
 #include "app/services/backup/backup_writer.h"
 
 #include "app/data/database_error.h"
+#include "app/services/backup/backup_apply.h"
+#include "app/services/backup/backup_reader.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
 #include "app/services/backup/sqlite_file.h"
@@ -40,6 +42,41 @@ protected:
             return error.sentence();
         }
         return QStringLiteral("<no failure>");
+    }
+
+    // What a backup file holds: its schema, its meta rows but the time, its tables' rows and its
+    // stored files.
+    struct Content {
+        std::vector<std::pair<QString, QString>> schema;
+        std::vector<std::pair<QString, QString>> meta;
+        TableMap tables;
+        std::map<QString, QByteArray> files;
+        bool operator==(const Content&) const = default;
+    };
+
+    static Content contentOf(const QString& path)
+    {
+        SqliteFile file(path, SqliteFile::Mode::readOnly);
+        backupFormat::keyConnection(file, backupPassword);
+        Content content;
+        content.schema = rowsOf(file, QStringLiteral("SELECT name, sql FROM sqlite_master ORDER BY rowid"));
+        content.meta = rowsOf(file, QStringLiteral("SELECT key, value FROM backup_meta WHERE key <> 'created_at' "
+                                                   "ORDER BY rowid"));
+        for (const QString& table : backupFormat::dataTables()) {
+            data::Statement select = file.prepare(selectAllStatement(table));
+            content.tables.insert(table, readRows(select));
+        }
+        data::Statement files = file.prepare(QStringLiteral("SELECT file_name, data FROM photo_files"));
+        while (files.step())
+            content.files[files.text(0)] = files.blob(1);
+        return content;
+    }
+
+    QCoro::Task<QString> writeFromDatabase(std::optional<qint64> available = std::nullopt, ProgressRelay progress = {},
+                                           CancelToken cancel = {})
+    {
+        return writeCollectionBackup(collection.database, collection.photosDir, backupPassword, target, available,
+                                     std::move(progress), std::move(cancel));
     }
 };
 
@@ -112,7 +149,7 @@ TEST_F(BackupWriterTest, refusesShortPasswordsAndTooLittleSpaceBeforeWritingAnyt
     BackupSnapshot snapshot;
     snapshot.schemaVersion = 14;
     snapshot.files = {{QStringLiteral("big.bin"), big}};
-    ASSERT_EQ(estimateBackupInputBytes(snapshot), 100 * 1024 * 1024);
+    ASSERT_EQ(estimateBackupInputBytes(snapshot.files), 100 * 1024 * 1024);
     const qint64 hundredMb = 100 * 1024 * 1024;
 
     struct Case {
@@ -185,4 +222,62 @@ TEST_F(BackupWriterTest, aGivenProfileIsWrittenInsteadOfNormal)
     SqliteFile file(target, SqliteFile::Mode::readOnly);
     backupFormat::keyConnection(file, backupPassword);
     EXPECT_EQ(rowsOf(file, QStringLiteral("SELECT value FROM backup_meta WHERE key = 'profile'")).at(0).first, "demo");
+}
+
+TEST_F(BackupWriterTest, theCollectionWrittenStraightFromTheDatabaseIsTheBackupOfItsSnapshotAndRestoresWhole)
+{
+    // Legacy optics rows would be converted by the restore; without them it gives the collection back.
+    collection.exec(QStringLiteral("DELETE FROM optics"));
+    const TableMap before = collection.tables();
+    const QString fromSnapshot = out.filePath(QStringLiteral("snapshot.oxbackup"));
+    await(writeBackup(collection.snapshot(), backupPassword, fromSnapshot, std::nullopt));
+    ASSERT_EQ(await(writeFromDatabase()), target);
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+    const Content written = contentOf(target);
+    EXPECT_EQ(written, contentOf(fromSnapshot));
+    EXPECT_EQ(written.tables, before);
+    EXPECT_EQ(written.files.size(), 3u);
+
+    collection.exec(QStringLiteral("DELETE FROM firearms; UPDATE trusts SET name = 'changed'"));
+    BackupCollection::writeFile(QDir(collection.photosDir).filePath(QStringLiteral("p1.jpg")), "changed here");
+    OpenedBackup opened = await(openBackup(target, backupPassword, out.filePath(QStringLiteral("staging"))));
+    await(applyBackup(collection.database, std::move(opened), collection.photosDir));
+    EXPECT_EQ(collection.tables(), before);
+    auto expected = BackupCollection::files();
+    expected.erase(QStringLiteral("gone.jpg"));
+    EXPECT_EQ(folderContents(collection.photosDir), expected);
+}
+
+TEST_F(BackupWriterTest, aWriteFromTheDatabaseStoppedMidWayLeavesNoFileAndTheCollectionAsItWas)
+{
+    const TableMap before = collection.tables();
+    const QString lastTableGone = QStringLiteral("ALTER TABLE round_logs RENAME TO gone");
+    const QString lastTableBack = QStringLiteral("ALTER TABLE gone RENAME TO round_logs");
+    struct Case {
+        const char* what;
+        // Ran before the write and after it, when not empty.
+        QString before;
+        QString after;
+        std::optional<qint64> available;
+        const char* sentence;
+    } cases[] = {
+        // The last table has no definition: twelve tables are already copied.
+        {"a table that cannot be read", lastTableGone, lastTableBack, std::nullopt, "Could not write the backup."},
+        // Checked once the tables are in the work file, before the files.
+        {"too little space for the files", {}, {}, 1024,
+         "Not enough free space to create the backup (need about 34 MB, 1 MB available)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BackupCollection::writeFile(target, "an older backup");
+        if (!c.before.isEmpty())
+            collection.exec(c.before);
+        EXPECT_EQ(sentenceOf(writeFromDatabase(c.available)), QString::fromUtf8(c.sentence));
+        if (!c.after.isEmpty())
+            collection.exec(c.after);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+        EXPECT_EQ(collection.tables(), before);
+    }
+    EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("InvalidDataError"))) << "the cause is recorded";
 }
