@@ -59,7 +59,7 @@ QWidget* deliverySheet(const QString& fileName)
 
 } // namespace
 
-QCoro::Task<> deliverCsvFile(QPointer<QWidget> screen, QString fileName, QString text)
+QCoro::Task<> deliverCsvFile(QPointer<QWidget> screen, QString fileName, QByteArray bytes)
 {
     if (!screen)
         co_return;
@@ -70,7 +70,7 @@ QCoro::Task<> deliverCsvFile(QPointer<QWidget> screen, QString fileName, QString
         co_return;
     const bool share = choice.toString() == shareChoice;
     try {
-        QCoro::Task<bool> handing = saveOrShareFile(*state, fileName, text.toUtf8(), share);
+        QCoro::Task<bool> handing = saveOrShareFile(*state, fileName, bytes, share);
         const bool saved = co_await std::move(handing);
         if (saved && !share && screen)
             showSnack(screen, QStringLiteral("Saved ") + fileName);

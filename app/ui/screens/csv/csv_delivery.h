@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -10,6 +11,6 @@ namespace ui {
 // Offers a finished CSV file in a bottom sheet ("Save to a folder…" or "Share / send to…") and
 // hands it over; says "Saved " and the name after a save, and one sentence when it failed.
 // Dismissing the sheet writes nothing and says nothing.
-QCoro::Task<> deliverCsvFile(QPointer<QWidget> screen, QString fileName, QString text);
+QCoro::Task<> deliverCsvFile(QPointer<QWidget> screen, QString fileName, QByteArray bytes);
 
 } // namespace ui

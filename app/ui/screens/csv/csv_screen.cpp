@@ -17,6 +17,8 @@
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/flow_layout.h"
+#include "app/util/run_on_worker.h"
+#include "app/util/taken_result.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -39,9 +41,14 @@ QCoro::Task<data::RecordList> csvRecords(AppState* state, const models::TableIte
     data::SyncRepository repository = kind->repo(*state->db(), state->clock());
     QCoro::Task<data::RecordList> reading = withDeleted ? repository.getAllIncludingDeleted() : repository.getAll();
     data::RecordList records = co_await std::move(reading);
-    for (data::Record& record : records)
-        record = services::withTrustName(record, names);
-    co_return records;
+    // Tens of thousands of records, each copied with its trust's name: on a worker.
+    QFuture<data::RecordList> naming = runOnWorker([records = std::move(records), names]() mutable {
+        for (data::Record& record : records)
+            record = services::withTrustName(record, names);
+        return std::move(records);
+    });
+    QCoro::Task<data::RecordList> taking = takenResult(std::move(naming));
+    co_return co_await std::move(taking);
 }
 
 QLabel* heading(const QString& text)
@@ -188,23 +195,31 @@ QCoro::Task<> CsvScreen::exportRecords(const models::TableItemKind* kind)
     QPointer<CsvScreen> self(this);
     const bool mask = mask_->isChecked();
     QCoro::Task<data::RecordList> reading = csvRecords(state, kind, false);
-    const data::RecordList records = co_await std::move(reading);
-    if (!self)
+    data::RecordList records = co_await std::move(reading);
+    if (!self) {
+        releaseOnWorker(std::move(records));
         co_return;
+    }
     if (records.empty()) {
         showSnack(self, QStringLiteral("No ") + kind->plural().toLower() + QStringLiteral(" to export."));
         co_return;
     }
+    // The file's text is written, and the records freed, on a worker.
+    QFuture<QByteArray> writing = runOnWorker([kind, records = std::move(records), mask] {
+        return services::csv::exportCsv(*kind, records, mask).toUtf8();
+    });
+    const QByteArray bytes = co_await writing;
+    if (!self)
+        co_return;
     QCoro::Task<> delivering = deliverCsvFile(QPointer<QWidget>(self.data()),
-                                              services::csv::exportFileName(*kind, mask, state->clock()()),
-                                              services::csv::exportCsv(*kind, records, mask));
+                                              services::csv::exportFileName(*kind, mask, state->clock()()), bytes);
     co_await std::move(delivering);
 }
 
 QCoro::Task<> CsvScreen::saveTemplate()
 {
     QCoro::Task<> delivering = deliverCsvFile(QPointer<QWidget>(this), services::csv::templateFileName(*kind_),
-                                              services::csv::templateCsv(*kind_));
+                                              services::csv::templateCsv(*kind_).toUtf8());
     co_await std::move(delivering);
 }
 

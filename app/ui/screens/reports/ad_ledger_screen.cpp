@@ -15,8 +15,10 @@
 #include "app/ui/screens/reports/ad_ledger_list.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/util/errors.h"
+#include "app/util/run_on_worker.h"
 
 #include <QBoxLayout>
+#include <QCoroFuture>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -241,8 +243,12 @@ QCoro::Task<> AdLedgerScreen::saveCsv(bool share)
     AppState* state = &state_;
     try {
         QCoro::Task<LedgerRows> reading = readLedger(state);
-        const LedgerRows ledger = co_await std::move(reading);
-        const QByteArray bytes = reports::adLedgerCsv(ledger.rows, ledger.curioRelic).toUtf8();
+        LedgerRows ledger = co_await std::move(reading);
+        // The file's text is written, and the rows freed, on a worker.
+        QFuture<QByteArray> writing = runOnWorker([ledger = std::move(ledger)] {
+            return reports::adLedgerCsv(ledger.rows, ledger.curioRelic).toUtf8();
+        });
+        const QByteArray bytes = co_await writing;
         const QString name = reports::adLedgerFileName(state->clock()(), QStringLiteral("csv"));
         QCoro::Task<bool> saving = saveOrShareFile(*state, name, bytes, share);
         const bool saved = co_await std::move(saving);

@@ -4,6 +4,8 @@
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "support/applied_theme.h"
+#include "support/many_records.h"
+#include "support/ui_gap_watch.h"
 #include "ui/screens/csv/csv_screen_fixture.h"
 
 #include <QCheckBox>
@@ -107,6 +109,36 @@ TEST_F(CsvScreenTest, exportSavesTheKindsRecordsUnderTheDatedNameMaskedOnRequest
         EXPECT_EQ(c.mask, !all.contains(QStringLiteral("AB12345678")));
         navigator.pop();
     }
+}
+
+// The records are named with their trusts, written as the file's text and let go off the UI
+// thread: exporting tens of thousands of firearms leaves the window answering, and the file holds
+// every one of them.
+TEST_F(CsvScreenTest, exportingALargeCollectionLeavesTheWindowAnswering)
+{
+    const int firearms = inputSizedForThisBuild(40'000);
+    saveMany(*state.db(), models::firearmKind(), firearms, [](int i) {
+        return data::Record{{"make", QStringLiteral("Manufacturer of Fine Sporting Arms %1").arg(i % 300)},
+                            {"model", QStringLiteral("Model with a Long Descriptive Name %1").arg(i)},
+                            {"serialNumber", QStringLiteral("SN%1").arg(i)},
+                            {"caliber", QStringLiteral("9mm Luger")},
+                            {"purchasePlace", QStringLiteral("Shop %1").arg(i % 40)},
+                            {"notes", QStringLiteral("Kept in the safe, cleaned after every range day, %1").arg(i)}};
+    });
+    auto* screen = openScreen();
+    const UiGapWatch gaps;
+    control(screen, QStringLiteral("export-firearm"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.findChild<ui::ModalPanel*>() != nullptr; }, 120'000));
+    control<QAbstractButton>(navigator.findChild<ui::ModalPanel*>()->content(), QStringLiteral("deliver-save"))->click();
+    QFileDialog* dialog = awaitDialog();
+    ASSERT_NE(dialog, nullptr);
+    const QString name = dialog_driver::typedName(dialog);
+    dialog_driver::choose(dialog, folder.dir.path(), name);
+    EXPECT_EQ(awaitSnack(), QStringLiteral("Saved ") + name);
+    QTest::qWait(50);
+    EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs);
+    const QByteArray bytes = file_contents::of(folder.path(name));
+    EXPECT_EQ(services::csv::csvDecode(QString::fromUtf8(bytes.mid(3))).size(), firearms + 1);
 }
 
 TEST_F(CsvScreenTest, aKindWithOnlyDeletedRecordsHasNothingToExport)
