@@ -222,7 +222,7 @@ TEST_F(CleaningWatchPatchTest, aWriteOfOneItemReadsThatItemOnly)
     });
     save(firearm, Record{{"id", guns[1]}, {"make", "Saved"}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return titleOf(guns[1]) == QStringLiteral("Saved M1"); }, 5000));
-    EXPECT_EQ(titleOf(guns[0]), QStringLiteral("Acme M0"));
+    EXPECT_EQ(titleOf(guns[0]).toStdString(), "Acme M0");
 
     watch->refresh();
     EXPECT_TRUE(QTest::qWaitFor([&] { return titleOf(guns[0]) == QStringLiteral("Unheard M0"); }, 5000));
