@@ -2,7 +2,7 @@
 
 #include "app/data/live_query.h"
 #include "app/data/repository.h"
-#include "app/services/cleaning_status.h"
+#include "app/services/cleaning_entries_reader.h"
 #include "app/util/clock.h"
 
 #include <QFutureWatcher>
@@ -12,17 +12,13 @@
 
 namespace services {
 
-// Cleaning entries as one watch delivers them: never changed afterwards, so shared as they are;
-// freed on a worker once the last holder lets them go, wherever that is.
-using CleaningEntries = std::shared_ptr<const std::vector<CleaningEntry>>;
-
 // The live cleaning state of every active item of the kinds that track cleaning. Every run, on
-// the database worker, reads of each kind only what an entry needs (the id, the title's columns,
-// the cleaning dates and interval, the last use) and evaluates every item at the clock's time
-// taken when the run was asked for (kinds in order, each kind's records newest update first);
-// it runs first when made and again after every write to those kinds. One watch serves every
-// listener of its default interval (the cleaning service hands it out shared), so that a write is
-// read once however many listen. Destroying it stops the listening.
+// the database worker, reads what an entry needs and evaluates it at the clock's time taken when
+// the run was asked for (see CleaningEntriesReader): every item on the first run, then only the
+// items the writes since marked. It runs first when made and again after every write to those
+// kinds. One watch serves every listener of its default interval (the cleaning service hands it
+// out shared), so that a write is read once however many listen. Destroying it stops the
+// listening.
 class CleaningWatch : public data::LiveQueryBase {
     Q_OBJECT
 public:
@@ -44,9 +40,10 @@ protected:
 private:
     void deliver();
 
-    std::vector<std::pair<const models::TableItemKind*, const data::TableDeclaration*>> kinds_;
     int defaultIntervalDays_;
     Clock clock_;
+    // Kept between runs, used by one run at a time on the worker.
+    std::shared_ptr<CleaningEntriesReader> reader_;
     bool reading_ = false; // a run has been asked of the worker and has not answered yet
     QFutureWatcher<CleaningEntries> watcher_;
     CleaningEntries entries_;
