@@ -843,25 +843,40 @@ TEST_F(ItemListScreenTest, theViewKeepsItsPlaceAndCurrentRowAcrossADelivery)
     }
 }
 
+namespace {
+
+// A job that holds the worker until hold is set, and a long read queued behind it, as the reads of
+// the screens made at an unlock are, that lasts until shown is set (or gives up after a while).
+struct HeldWorker {
+    std::shared_ptr<std::promise<void>> hold;
+    std::shared_ptr<std::atomic<bool>> shown;
+    QFuture<void> running;
+    QFuture<bool> waiting;
+};
+HeldWorker holdTheWorker(data::AppDatabase& database)
+{
+    HeldWorker held{std::make_shared<std::promise<void>>(), std::make_shared<std::atomic<bool>>(false), {}, {}};
+    held.running = database.run([until = held.hold->get_future().share()](data::Connection&) { until.wait(); });
+    held.waiting = database.run([shown = held.shown](data::Connection&) {
+        for (int i = 0; i < 800 && !*shown; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return shown->load();
+    });
+    return held;
+}
+
+} // namespace
+
 TEST_F(ItemListScreenTest, theFirstRowsPassTheReadsWaitingForTheDatabase)
 {
     const QString b = put(models::firearmKind(), Record{{"make", "Beretta"}, {"model", "92"}});
     const QString a = put(models::firearmKind(), Record{{"make", "Anschutz"}, {"model", "1416"}});
     // A job holds the worker while a long read queues behind it, as the reads of the screens made
     // at an unlock do; the read lasts until the list shows its rows (or gives up after a while).
-    auto hold = std::make_shared<std::promise<void>>();
-    auto shown = std::make_shared<std::atomic<bool>>(false);
-    QFuture<void> running = db().run([held = hold->get_future().share()](data::Connection&) { held.wait(); });
-    QFuture<bool> waiting = db().run([shown](data::Connection&) {
-        for (int i = 0; i < 800 && !*shown; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return shown->load();
-    });
+    auto [hold, shown, running, waiting] = holdTheWorker(db());
     models::HomeSection section;
-    section.id = QStringLiteral("s1");
     section.kindId = models::firearmKind().id();
-    auto* screen = new ItemListScreen(*state, models::firearmKind(), section);
-    navigator->push(screen);
+    ItemListScreen* screen = pushList(models::firearmKind(), section);
     hold->set_value();
     EXPECT_TRUE(awaitRows(screen, {a, b}));
     *shown = true;
@@ -883,19 +898,10 @@ TEST_F(ItemListScreenTest, theFirstRowsAreTheRowsReadAheadWithTheWritesSince)
     put(models::firearmKind(), Record{{"id", b}, {"make", "Walther"}, {"model", "PPK"}});
     const QString c = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
 
-    auto hold = std::make_shared<std::promise<void>>();
-    auto shown = std::make_shared<std::atomic<bool>>(false);
-    QFuture<void> running = db().run([held = hold->get_future().share()](data::Connection&) { held.wait(); });
-    QFuture<bool> waiting = db().run([shown](data::Connection&) {
-        for (int i = 0; i < 800 && !*shown; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return shown->load();
-    });
+    auto [hold, shown, running, waiting] = holdTheWorker(db());
     models::HomeSection section;
-    section.id = QStringLiteral("s1");
     section.kindId = models::firearmKind().id();
-    auto* screen = new ItemListScreen(*state, models::firearmKind(), section);
-    navigator->push(screen);
+    ItemListScreen* screen = pushList(models::firearmKind(), section);
     hold->set_value();
     EXPECT_TRUE(awaitRows(screen, {a, c, b}));
     ASSERT_NE(screen->rows(), nullptr);
