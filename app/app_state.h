@@ -254,6 +254,9 @@ private:
     // again or moved; work still holding it fails quietly.
     void closeDatabase();
     QCoro::Task<> openDatabase();
+    // Has each kind's rows read for the lists, behind the reads of the screens an unlock makes,
+    // so that a list opened soon after finds them read.
+    void readListRowsAhead();
     // The photo and document stores, the repair of stored attachment paths (failure ignored), the
     // purge of attachments of deleted records (started, not awaited) and the sweep of copies
     // made for opening documents outside (now and at exit).

@@ -1,6 +1,7 @@
 // AppState: locking and unlocking, and the stored lock preferences of its AutoLock.
 #include "app/app_state.h"
 
+#include "app/models/list_rows.h"
 #include "app/platform/host_capabilities.h"
 #include "app/preference_keys.h"
 #include "app/preference_values.h"
@@ -53,8 +54,18 @@ QCoro::Task<security::PinResult> AppState::unlockWithPin(QString pin)
         status_ = AppStatus::unlocked;
         noteActivity();
         notifyListeners();
+        readListRowsAhead();
     }
     co_return result;
+}
+
+void AppState::readListRowsAhead()
+{
+    if (!database_)
+        return;
+    // Not awaited: a read that fails leaves its marks for the list's own read, which reports it.
+    for (const models::TableItemKind* kind : models::allKinds())
+        models::keepListRows(*database_, *kind);
 }
 
 QCoro::Task<> AppState::setInitialPin(QString pin)

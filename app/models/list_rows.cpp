@@ -439,6 +439,23 @@ bool keptListRowsRead(data::AppDatabase& database, const TableItemKind& kind)
     return keptListRows(database, kind)->readOnce();
 }
 
+std::function<bool()> keptListRowsReadTest(data::AppDatabase& database, const TableItemKind& kind)
+{
+    KeptListRows* kept = keptListRows(database, kind);
+    return [kept] { return kept->readOnce(); };
+}
+
+QFuture<void> keepListRows(data::AppDatabase& database, const TableItemKind& kind)
+{
+    KeptListRows* kept = keptListRows(database, kind);
+    // A read after the first would leave the sections patched from the read before it to be made
+    // anew.
+    return database.worker().run([kept](data::Connection& connection) {
+        if (!kept->readOnce())
+            kept->read(connection);
+    });
+}
+
 ListRowsReading keptListRowsReading(data::AppDatabase& database, const TableItemKind& kind)
 {
     KeptListRows* kept = keptListRows(database, kind);

@@ -95,5 +95,10 @@ ListRowsReading listRowsReading(data::AppDatabase& database, const TableItemKind
 ListRowsReading keptListRowsReading(data::AppDatabase& database, const TableItemKind& kind);
 // Whether that reading has read the kind's rows once: its next read is of what changed since.
 bool keptListRowsRead(data::AppDatabase& database, const TableItemKind& kind);
+// The same question, asked on the database worker (where the answer cannot change under it).
+std::function<bool()> keptListRowsReadTest(data::AppDatabase& database, const TableItemKind& kind);
+// Has that reading read the kind's rows, on the database worker behind the jobs waiting, unless it
+// has read them already: a list first opened after that finds them read and makes none.
+QFuture<void> keepListRows(data::AppDatabase& database, const TableItemKind& kind);
 
 } // namespace models

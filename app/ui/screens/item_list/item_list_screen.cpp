@@ -123,14 +123,17 @@ ItemListScreen::ItemListScreen(AppState& state, const models::TableItemKind& kin
     const models::TableItemKind* listed = &kind_;
     const data::TableDeclaration* table = &kind_.table(database);
     const models::HomeSection shown = section_;
-    // Until the kind's rows have been read once with their search texts (kept for every list of
-    // the kind), the slim rows come first.
-    if (!models::keptListRowsRead(database, kind_)) {
-        QFuture<SectionRowsPtr> firstRows = database.worker().runFirst([listed, table, shown](data::Connection& connection) {
+    // The first rows come first: the section's rows kept with their search texts once the kind's
+    // rows have been read (after the unlock, or by a list before), else the slim rows, which take
+    // far less to make than rows with their search texts. Which, the worker tells when it gets there.
+    QFuture<SectionRowsPtr> firstRows = database.worker().runFirst(
+        [listed, table, shown, keptRead = models::keptListRowsReadTest(database, kind_),
+         kept = sectionRowsReading(database, kind_, section_)](data::Connection& connection) {
+            if (keptRead())
+                return kept(connection, data::TableMarks());
             return sectionRows(*listed, shown, models::listRowsOn(connection, *listed, *table));
         });
-        runDetached(readFirstRows(this, firstRows));
-    }
+    runDetached(readFirstRows(this, firstRows));
     // The kind's rows kept on the worker are read again where writes marked them, and the
     // section's rows of the read before are patched with them.
     rowsQuery_ = std::make_unique<data::LiveQuery<SectionRowsPtr>>(

@@ -22,9 +22,15 @@ protected:
         section.kindId = kind.id();
         section.type = std::move(type);
         section.caliber = std::move(caliber);
+        ui::ItemListScreen* screen = pushList(kind, section);
+        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 5000));
+        return screen;
+    }
+    // The list of the section shown, without waiting for its rows.
+    ui::ItemListScreen* pushList(const models::TableItemKind& kind, const models::HomeSection& section)
+    {
         auto* screen = new ui::ItemListScreen(*state, kind, section);
         navigator->push(screen);
-        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 5000));
         return screen;
     }
     // Waits for the list's rows to become these ids, in this order.

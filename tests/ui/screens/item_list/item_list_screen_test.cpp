@@ -1,6 +1,7 @@
 #include "item_list_fixture.h"
 
 #include "app/data/transaction.h"
+#include "app/models/list_rows.h"
 #include "app/services/cleaning_service.h"
 #include "app/services/trust_store.h"
 #include "app/ui/widgets/ammo/ammo_adjust_panel.h"
@@ -842,25 +843,40 @@ TEST_F(ItemListScreenTest, theViewKeepsItsPlaceAndCurrentRowAcrossADelivery)
     }
 }
 
+namespace {
+
+// A job that holds the worker until hold is set, and a long read queued behind it, as the reads of
+// the screens made at an unlock are, that lasts until shown is set (or gives up after a while).
+struct HeldWorker {
+    std::shared_ptr<std::promise<void>> hold;
+    std::shared_ptr<std::atomic<bool>> shown;
+    QFuture<void> running;
+    QFuture<bool> waiting;
+};
+HeldWorker holdTheWorker(data::AppDatabase& database)
+{
+    HeldWorker held{std::make_shared<std::promise<void>>(), std::make_shared<std::atomic<bool>>(false), {}, {}};
+    held.running = database.run([until = held.hold->get_future().share()](data::Connection&) { until.wait(); });
+    held.waiting = database.run([shown = held.shown](data::Connection&) {
+        for (int i = 0; i < 800 && !*shown; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return shown->load();
+    });
+    return held;
+}
+
+} // namespace
+
 TEST_F(ItemListScreenTest, theFirstRowsPassTheReadsWaitingForTheDatabase)
 {
     const QString b = put(models::firearmKind(), Record{{"make", "Beretta"}, {"model", "92"}});
     const QString a = put(models::firearmKind(), Record{{"make", "Anschutz"}, {"model", "1416"}});
     // A job holds the worker while a long read queues behind it, as the reads of the screens made
     // at an unlock do; the read lasts until the list shows its rows (or gives up after a while).
-    auto hold = std::make_shared<std::promise<void>>();
-    auto shown = std::make_shared<std::atomic<bool>>(false);
-    QFuture<void> running = db().run([held = hold->get_future().share()](data::Connection&) { held.wait(); });
-    QFuture<bool> waiting = db().run([shown](data::Connection&) {
-        for (int i = 0; i < 800 && !*shown; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return shown->load();
-    });
+    auto [hold, shown, running, waiting] = holdTheWorker(db());
     models::HomeSection section;
-    section.id = QStringLiteral("s1");
     section.kindId = models::firearmKind().id();
-    auto* screen = new ItemListScreen(*state, models::firearmKind(), section);
-    navigator->push(screen);
+    ItemListScreen* screen = pushList(models::firearmKind(), section);
     hold->set_value();
     EXPECT_TRUE(awaitRows(screen, {a, b}));
     *shown = true;
@@ -868,6 +884,46 @@ TEST_F(ItemListScreenTest, theFirstRowsPassTheReadsWaitingForTheDatabase)
     EXPECT_TRUE(await(waiting));
     EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 5000));
     await(running);
+}
+
+// The kind's rows read ahead (as after an unlock), then written: a list opened while the worker
+// has a long queue shows the kept rows, with what was written since and their search texts,
+// before the reads waiting, as a read of every row made then has them.
+TEST_F(ItemListScreenTest, theFirstRowsAreTheRowsReadAheadWithTheWritesSince)
+{
+    const QString b = put(models::firearmKind(), Record{{"make", "Beretta"}, {"model", "92"}});
+    const QString a = put(models::firearmKind(), Record{{"make", "Anschutz"}, {"model", "1416"}});
+    await(models::keepListRows(db(), models::firearmKind()));
+    ASSERT_TRUE(models::keptListRowsRead(db(), models::firearmKind()));
+    put(models::firearmKind(), Record{{"id", b}, {"make", "Walther"}, {"model", "PPK"}});
+    const QString c = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
+
+    auto [hold, shown, running, waiting] = holdTheWorker(db());
+    models::HomeSection section;
+    section.kindId = models::firearmKind().id();
+    ItemListScreen* screen = pushList(models::firearmKind(), section);
+    hold->set_value();
+    EXPECT_TRUE(awaitRows(screen, {a, c, b}));
+    ASSERT_NE(screen->rows(), nullptr);
+    const auto described = [](const models::ListRows& rows) {
+        QStringList all;
+        for (const models::ListRowPtr& row : rows)
+            all << row->id + u'|' + row->title + u'|' + QString::fromUtf8(row->searchText);
+        return all;
+    };
+    const QStringList kept = described(*screen->rows());
+    *shown = true;
+    EXPECT_TRUE(await(waiting));
+    await(running);
+
+    const models::ListRows read = await(db().run(
+        [reading = models::listRowsReading(db(), models::firearmKind())](data::Connection& connection) {
+            return reading(connection, data::TableMarks()).rows;
+        }));
+    EXPECT_EQ(kept, described(read));
+    ASSERT_EQ(kept.size(), 3);
+    EXPECT_TRUE(kept.at(2).startsWith(b + QStringLiteral("|Walther PPK|")));
+    EXPECT_TRUE(kept.at(2).contains(QStringLiteral("walther")));
 }
 
 TEST_F(ItemListScreenTest, openingAndClosingTheListLeavesNothingBehind)

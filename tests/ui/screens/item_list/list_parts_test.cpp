@@ -1,6 +1,7 @@
 // The item list's parts on their own, without the screen: the selection, the bulk actions with
 // their undo window, and the quantity panel.
 #include "app/data/statement.h"
+#include "app/models/list_rows.h"
 #include "app/security/pin_service.h"
 #include "app/ui/screens/item_list/item_list_rows.h"
 #include "app/ui/screens/item_list/list_bulk_actions.h"
@@ -448,6 +449,21 @@ TEST_F(ListPartsTest, anEditInsideTheUndoWindowOfAnArchiveOrATypeChangeOutlivesI
 
 // The undo window's time stands still while the lock screen covers it and runs on after the
 // unlock; one opened behind the lock (a long action ending there) starts at the unlock.
+// An unlock has each kind's list rows read behind what waits for the worker, so that the first
+// list opened after it finds them read; nothing is read while locked.
+TEST_F(ListPartsTest, anUnlockReadsTheListRowsAhead)
+{
+    put(models::firearmKind(), Record{{"make", "Beretta"}, {"model", "92"}});
+    await(state->setInitialPin(QStringLiteral("2468")));
+    state->lock();
+    for (const models::TableItemKind* kind : models::allKinds())
+        EXPECT_FALSE(models::keptListRowsRead(db(), *kind)) << kind->id().toStdString();
+    ASSERT_EQ(await(state->unlockWithPin(QStringLiteral("2468"))).check, security::PinCheck::ok);
+    await(db().run([](data::Connection&) {}));
+    for (const models::TableItemKind* kind : models::allKinds())
+        EXPECT_TRUE(models::keptListRowsRead(db(), *kind)) << kind->id().toStdString();
+}
+
 TEST_F(ListPartsTest, theUndoWindowsTimeStandsStillWhileLocked)
 {
     using std::chrono::milliseconds;
