@@ -4,6 +4,7 @@
 #include "app/services/cleaning_service.h"
 #include "app/services/cleaning_watch.h"
 #include "support/collection_fixture.h"
+#include "support/many_records.h"
 #include "support/time_zone_guard.h"
 
 #include <QTest>
@@ -76,24 +77,15 @@ protected:
     // time, and some are cleaned, due, used, switched off or of their own interval.
     QStringList fill(const models::TableItemKind& kind, int count, const QString& prefix)
     {
-        data::AppDatabase* database = &fixture.db;
-        const models::TableItemKind* filled = &kind;
-        return runOn(fixture.db, [database, filled, count, prefix](data::Connection& connection) {
-            data::Transaction transaction(connection);
-            const data::SyncRepository repo = filled->repo(*database);
-            QStringList ids;
-            for (int i = 0; i < count; ++i) {
-                Record row{{"make", prefix}, {"model", QStringLiteral("M%1").arg(i)}};
-                if (i % 3 != 0)
-                    row.set(QStringLiteral("lastCleanedDate"), daysBefore(i % 45));
-                if (i % 4 == 0)
-                    row.set(QStringLiteral("lastUsedDate"), daysBefore(i % 7));
-                if (i % 5 == 0)
-                    row.set(QStringLiteral("cleaningIntervalDays"), qint64(i % 10 == 0 ? 0 : 14));
-                ids << repo.saveOn(connection, row);
-            }
-            transaction.commit();
-            return ids;
+        return saveEach(fixture.db, kind, count, [prefix](int i) {
+            Record row{{"make", prefix}, {"model", QStringLiteral("M%1").arg(i)}};
+            if (i % 3 != 0)
+                row.set(QStringLiteral("lastCleanedDate"), daysBefore(i % 45));
+            if (i % 4 == 0)
+                row.set(QStringLiteral("lastUsedDate"), daysBefore(i % 7));
+            if (i % 5 == 0)
+                row.set(QStringLiteral("cleaningIntervalDays"), qint64(i % 10 == 0 ? 0 : 14));
+            return row;
         });
     }
 

@@ -6,6 +6,8 @@
 #include "app/models/item_kind.h"
 #include "support/wait_for.h"
 
+#include <QStringList>
+
 #include <functional>
 
 // Writes count records of the kind in one transaction, the i-th as row makes it: a large
@@ -21,5 +23,21 @@ inline void saveMany(data::AppDatabase& database, const models::ItemKind& kind, 
             repository.insertNewWith(writer, row(i));
         whole.commit();
         return 0;
+    }));
+}
+
+// Saves count records of the kind in one transaction as the program saves each one, the i-th as
+// row makes it, and gives their ids.
+inline QStringList saveEach(data::AppDatabase& database, const models::ItemKind& kind, int count,
+                            std::function<data::Record(int)> row)
+{
+    const data::SyncRepository repository = kind.repo(database);
+    return await(database.run([repository, count, row](data::Connection& connection) {
+        data::Transaction whole(connection);
+        QStringList ids;
+        for (int i = 0; i < count; ++i)
+            ids << repository.saveOn(connection, row(i));
+        whole.commit();
+        return ids;
     }));
 }

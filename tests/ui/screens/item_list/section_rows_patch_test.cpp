@@ -4,6 +4,7 @@
 #include "app/services/trust_store.h"
 #include "app/ui/screens/item_list/item_list_rows.h"
 #include "support/collection_fixture.h"
+#include "support/many_records.h"
 
 #include <QTest>
 
@@ -64,17 +65,8 @@ protected:
 
     QStringList fill(const models::TableItemKind& kind, int count, const QString& prefix)
     {
-        data::AppDatabase* database = &fixture.db;
         const models::TableItemKind* filled = &kind;
-        return runOn(fixture.db, [database, filled, count, prefix](data::Connection& connection) {
-            data::Transaction transaction(connection);
-            const data::SyncRepository repo = filled->repo(*database);
-            QStringList ids;
-            for (int i = 0; i < count; ++i)
-                ids << repo.saveOn(connection, recordOf(*filled, i, prefix));
-            transaction.commit();
-            return ids;
-        });
+        return saveEach(fixture.db, kind, count, [filled, prefix](int i) { return recordOf(*filled, i, prefix); });
     }
 
     // A record of the kind laid out as the program writes it, the i-th of a varied collection.
