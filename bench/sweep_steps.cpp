@@ -725,6 +725,17 @@ void openTrust(Window& window)
     waitRowsShown(QStringLiteral("the trust's items"), page->itemsView());
 }
 
+// A kind's every record read, named with its trust and written as a CSV file's text, until the
+// sheet that saves or shares the file shows; Escape closes it.
+void exportFirearms(Window& window)
+{
+    click(window.root, QStringLiteral("export-firearm"));
+    QWidget* sheet = waitShown(window.root, QStringLiteral("csv-delivery-sheet"));
+    press(Qt::Key_Escape, sheet);
+    waitUntil(QStringLiteral("the file's sheet closed"),
+              [&] { return !findShown(window.root, QStringLiteral("csv-delivery-sheet")); });
+}
+
 void importPreview(Window& window)
 {
     services::csv::CsvRows rows;
@@ -1033,6 +1044,7 @@ std::vector<Step> sweepSteps()
     steps.push_back({"backup", "close the backup's choices", [](Window& w) { w.back(); }});
 
     steps.push_back({"csv", "open", [](Window& w) { w.openAdminEntry("admin-csv-import-and-export", "csv-screen"); }});
+    steps.push_back({"csv", "export the firearms until the file's sheet shows", exportFirearms});
     steps.push_back({"csv", "import preview of 500 rows", importPreview});
 
     steps.push_back(adminPage("reports", "admin-collection-report", "collection-report-screen"));
