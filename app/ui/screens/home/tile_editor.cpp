@@ -45,7 +45,7 @@ bool sameText(const std::optional<QString>& value, const QString& option)
     return isSet(value) && value->trimmed().compare(option.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-QLabel* heading(const QString& text)
+QLabel* fieldHeading(const QString& text)
 {
     auto* label = new QLabel(text);
     setTextStyle(label, TextStyle::titleSmall);
@@ -97,7 +97,7 @@ TileEditor::TileEditor(AppState& state, const models::HomeSection& section, QWid
     choicesColumn_->setSpacing(6);
     column->addWidget(choices_);
 
-    column->addWidget(heading(QStringLiteral("Label")));
+    column->addWidget(fieldHeading(QStringLiteral("Label")));
     label_->setObjectName(QStringLiteral("tile-label"));
     label_->setText(section.label.value_or(QString()));
     label_->setAccessibleName(QStringLiteral("Label"));
@@ -163,7 +163,7 @@ void TileEditor::setSection(const models::HomeSection& section, bool canMoveEarl
 
 void TileEditor::addChoiceRow(const QString& title, QWidget* row)
 {
-    QLabel* label = heading(title);
+    QLabel* label = fieldHeading(title);
     choicesColumn_->addWidget(label);
     choicesColumn_->addWidget(row);
     // Shown now, not at the next turn of the event loop, so focus can move to them at once.

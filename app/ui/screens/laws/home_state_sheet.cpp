@@ -40,19 +40,19 @@ QIcon radioMark(bool selected)
 }
 
 // One entry of the sheet: a jurisdiction, or "Not set" with an empty code.
-struct Choice {
+struct JurisdictionChoice {
     QString code;
     QString name;
-    bool operator==(const Choice&) const = default;
+    bool operator==(const JurisdictionChoice&) const = default;
 };
 
 // The entries, "Not set" first, the one chosen marked.
-class ChoiceRows : public IdRowsModel<Choice> {
+class ChoiceRows : public IdRowsModel<JurisdictionChoice> {
 public:
     ChoiceRows(const std::optional<QString>& current, QObject* parent)
         : IdRowsModel(parent), current_(current.value_or(QString())), marked_(radioMark(true)), blank_(radioMark(false))
     {
-        std::vector<Choice> choices{{QString(), QStringLiteral("Not set")}};
+        std::vector<JurisdictionChoice> choices{{QString(), QStringLiteral("Not set")}};
         for (const data::Jurisdiction& jurisdiction : data::jurisdictions())
             choices.push_back({jurisdiction.code, jurisdiction.name});
         setRows(std::move(choices));
@@ -61,7 +61,7 @@ public:
     {
         if (!index.isValid() || index.row() >= rowCount())
             return {};
-        const Choice& choice = shownRow(index.row());
+        const JurisdictionChoice& choice = shownRow(index.row());
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
@@ -76,7 +76,7 @@ public:
     }
 
 protected:
-    QString idOf(const Choice& choice) const override { return choice.code; }
+    QString idOf(const JurisdictionChoice& choice) const override { return choice.code; }
 
 private:
     QString current_;
