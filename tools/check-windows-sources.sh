@@ -9,20 +9,25 @@
 #   tools/check-windows-sources.sh FILE...    only the named sources, syntax and type checks only
 #
 # Needs a configured and built tree for the moc output the sources include (QUELBROOK_BUILD_DIR,
-# default ./build). Like the unity build (cmake/UnityBuild.cmake), the sources are compiled in
-# groups of up to sixteen by folder, small folders packed together; a clash of names between files
-# of a group is mended the same way. Runs at most CMAKE_BUILD_PARALLEL_LEVEL (default 3) compilers
-# at a time.
+# default ./build). Grouped as the unity build groups them (cmake/UnityBuild.cmake), by folder,
+# small folders packed together, but up to thirty-two sources a group, which costs less than
+# sixteen here, where nothing is optimised; a clash of names between files of a group is mended
+# the same way. Runs at most CMAKE_BUILD_PARALLEL_LEVEL (default 3) compilers at a time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUELBROOK_BUILD_DIR:-$root/build}"
 compiler=x86_64-w64-mingw32-g++-posix
-nm=x86_64-w64-mingw32-nm
+# LLVM's nm reads these objects' symbols in a fraction of a second where MinGW's takes a minute:
+# that one's time grows with the square of an object's sections, one per inline function here.
+nm=llvm-nm
 demangle=x86_64-w64-mingw32-c++filt
-group_size=16
+group_size=32
 
 if ! command -v "$compiler" >/dev/null 2>&1; then
   "$root/tools/apt-install.sh" g++-mingw-w64-x86-64-posix
+fi
+if ! command -v "$nm" >/dev/null 2>&1; then
+  "$root/tools/apt-install.sh" llvm
 fi
 [[ -d "$build/app/app_autogen/include" ]] || { echo "check-windows-sources: build $build first" >&2; exit 2; }
 
@@ -56,9 +61,9 @@ if (($#)); then
 fi
 
 # The groups, as in the unity build: the sources of each folder in name order; a folder of more than
-# sixteen split into as few groups as it takes, filled evenly; smaller folders packed in path order
-# with their neighbours while a pack stays at or under sixteen. The moc output of headers that no
-# source includes comes last.
+# thirty-two split into as few groups as it takes, filled evenly; smaller folders packed in path
+# order with their neighbours while a pack stays at or under thirty-two. The moc output of headers
+# that no source includes comes last.
 mkdir -p "$work/units"
 find app host -name '*.cpp' ! -name '*_linux.cpp' ! -path host/main.cpp -printf '%h %p\n' | LC_ALL=C sort \
   | awk -v size="$group_size" -v out="$work/units" -v root="$root" '
@@ -84,9 +89,10 @@ for library in app app_import; do
   printf '#include "%s"\n' "$build/app/${library}_autogen/mocs_compilation.cpp" > "$work/units/${library}_mocs_compilation.cpp"
 done
 
-# Objects without optimisation or debug information: only their symbols are read.
+# Objects without optimisation or debug information: only their symbols are read. A group of
+# thirty-two can hold more sections than the Windows object format's default allows: -mbig-obj.
 find "$work/units" -name '*.cpp' -print0 | LC_ALL=C sort -z \
-  | xargs -0 -P "$jobs" -I{} "$compiler" "${flags[@]}" -O0 -g0 -c {} -o {}.o
+  | xargs -0 -P "$jobs" -I{} "$compiler" "${flags[@]}" -O0 -g0 -Wa,-mbig-obj -c {} -o {}.o
 
 # Our own names: the namespaces of app/ and host/, and the names that our headers declare outside
 # any namespace (app/util, app/state and the application's own files): classes and free functions
