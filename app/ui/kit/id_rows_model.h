@@ -25,9 +25,12 @@ namespace ui {
 // - A list whose rows change in so many places that announcing each run costs the view more than
 //   laying it out anew (a filter typed over thousands of rows) is handed to replaceRows instead:
 //   one reset, after which the owner puts the view's current row back.
+// - A change that reaches the content of every row shown at once and no row's id or place (the
+//   rows' heights at a new width) is made in place with changeEveryRow: one data change over the
+//   rows, with no list made and no row compared.
 // - A model that keeps something per row (an answer worked out when drawn) drops it in
 //   rowLeaving, which setRows calls for each row shown until then that goes or whose item comes
-//   drawn otherwise.
+//   drawn otherwise, and changeEveryRow for every row before its change.
 // - Ids are unique within a list. A repeated id is shown as given: its second row counts as a new
 //   one.
 // - Cost: the rows that keep their place at the start and the end are compared in place (rows
@@ -116,6 +119,18 @@ public:
     {
         incoming_ = std::move(rows);
         showIncomingAnew(int(incoming_.size()));
+    }
+    // Changes every row shown in place with change(Row&), which keeps its id; announced as one
+    // change of the roles given (all when none) over the rows. Not while setRows announces.
+    template <class Change>
+    void changeEveryRow(const Change& change, const QList<int>& roles = {})
+    {
+        for (Row& row : shown_) {
+            rowLeaving(row);
+            change(row);
+        }
+        if (!shown_.empty())
+            emit dataChanged(index(0), index(int(shown_.size()) - 1), roles);
     }
     // The rows shown, outside setRows.
     const std::vector<Row>& rows() const { return shown_; }

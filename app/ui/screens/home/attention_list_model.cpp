@@ -43,11 +43,9 @@ std::vector<AttentionShownRow> AttentionListModel::shownRows() const
         } else {
             shown.id = header + u'/' + itemKey(row);
         }
-        if (row.wrapped >= 0) {
+        if (row.wrapped >= 0)
             shown.wrapped = &list_->wrapped[size_t(row.wrapped)].text;
-            if (size_t(row.wrapped) < heights_.heights.size())
-                shown.height = heights_.heights[size_t(row.wrapped)];
-        }
+        shown.height = measuredHeight(row);
         rows.push_back(std::move(shown));
     }
     return rows;
@@ -70,10 +68,17 @@ void AttentionListModel::setList(std::shared_ptr<const AttentionList> list, Wrap
         releaseOnWorker(std::move(old));
 }
 
+int AttentionListModel::measuredHeight(const AttentionRow& row) const
+{
+    return row.wrapped >= 0 && size_t(row.wrapped) < heights_.heights.size() ? heights_.heights[size_t(row.wrapped)] : 0;
+}
+
 void AttentionListModel::setHeights(WrappedHeights heights)
 {
     heights_ = std::move(heights);
-    setRows(shownRows());
+    // The same rows in the same places: only their heights are given anew, with no row made again.
+    changeEveryRow([this](AttentionShownRow& shown) { shown.height = measuredHeight(*shown.row); },
+                   {wrappedHeightRole});
 }
 
 const AttentionRow* AttentionListModel::rowAt(int row) const

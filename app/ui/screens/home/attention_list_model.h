@@ -55,6 +55,8 @@ protected:
 private:
     // The rows of the list shown with the heights measured.
     std::vector<AttentionShownRow> shownRows() const;
+    // The height measured for the row's wrapped text; 0 for none.
+    int measuredHeight(const AttentionRow& row) const;
 
     std::shared_ptr<const AttentionList> list_;
     WrappedHeights heights_;

@@ -239,6 +239,32 @@ TEST_F(NotificationsScreenTest, aSaveAmongThousandsShowsWithoutHoldingUpTheWindo
     EXPECT_FALSE(shows(QStringLiteral("Nothing is due. Nice work.")));
 }
 
+TEST_F(NotificationsScreenTest, theFirstShowOfThousandsOfRowsTakesTheirHeightsAtItsWidthWithoutHoldingUpTheWindow)
+{
+    // Listed while the tab is hidden, at the width it had then: shown, the rows take their heights
+    // at the tab's width, measured on a worker and handed to the rows already listed.
+    const int rows = neverCleaned(inputSizedForThisBuild(30000));
+    ASSERT_TRUE(awaitRows(rows));
+    const int hiddenWidth = screen()->model()->measuredWidth();
+    const UiGapWatch gaps;
+    showTab();
+    const QListView* list = screen()->listView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen()->model()->measuredWidth() == list->viewport()->width(); }, 10000));
+    QApplication::processEvents();
+    EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs);
+    ASSERT_NE(hiddenWidth, list->viewport()->width());
+
+    // Each row is as high as its second line wrapped at the width shown.
+    const QString line = QStringLiteral("Firearm • No cleaning date recorded • Every 30 days");
+    const int wrapped = ui::AttentionRowDelegate::measure({ui::WrappedText{ui::WrapBox::cleaningSubtitle, line}},
+                                                          list->font(), list->viewport()->width())
+                            .heights.front();
+    const QModelIndex first = list->model()->index(3, 0);
+    EXPECT_EQ(first.data(ui::AttentionListModel::subtitleRole).toString(), line);
+    EXPECT_EQ(first.data(ui::AttentionListModel::wrappedHeightRole).toInt(), wrapped);
+    EXPECT_EQ(list->visualRect(first).height(), ui::AttentionRowDelegate::heightOf(ui::AttentionRow::Kind::cleaning, wrapped));
+}
+
 TEST_F(NotificationsScreenTest, openShowsTheItemsPage)
 {
     const QString id = firearm(QStringLiteral("A"), 40, 30);
