@@ -4,6 +4,7 @@
 #include "app/ui/screens/picker/picker_row_delegate.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/row_presses.h"
+#include "support/applied_theme.h"
 #include "ui/screens/secondary_screen_fixture.h"
 
 #include <QAccessible>
@@ -18,6 +19,9 @@
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cstdlib>
 
 using ui::ItemPickerScreen;
 using ui::PickedItem;
@@ -307,10 +311,25 @@ TEST_F(ItemPickerScreenTest, rowsAreCheckableForAssistiveTechnologyWhileSelectin
     EXPECT_FALSE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
 }
 
+// The pixels of two pictures of one size that differ by more than the smoothing of an edge drawn
+// at another height does.
+int pixelsApart(const QImage& a, const QImage& b)
+{
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            apart += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 32;
+        }
+    return apart;
+}
+
 // Each row leads with its kind's icon and trails with a chevron; while selecting, a check box
 // leads and nothing trails.
 TEST_F(ItemPickerScreenTest, rowsLeadWithTheKindsIconOrACheckBoxAndTrailWithTheChevron)
 {
+    // Drawn in the program's own style and theme, as it draws them, whatever an earlier test left.
+    const AppliedTheme theme(ui::Brightness::light);
     const QString gun = QStringLiteral("pick-firearm-") + save(models::firearmKind(), {{"make", "Aa"}, {"model", "1"}});
     const QString sling = QStringLiteral("pick-accessory-") +
                           save(models::accessoryKind(), {{"category", "Sling"}, {"name", "Sling"}, {"make", "Magpul"}});
@@ -339,7 +358,7 @@ TEST_F(ItemPickerScreenTest, rowsLeadWithTheKindsIconOrACheckBoxAndTrailWithTheC
 
     screen->findChild<QPushButton*>(QStringLiteral("picker-select"))->click();
     const auto selecting = look();
-    EXPECT_EQ(selecting.gunLeading, selecting.slingLeading) << "two unticked check boxes";
+    EXPECT_EQ(pixelsApart(selecting.gunLeading, selecting.slingLeading), 0) << "two unticked check boxes";
     EXPECT_NE(selecting.gunLeading, plain.gunLeading);
     EXPECT_EQ(selecting.gunTrailingInk, 0) << "no chevron while selecting";
 }
