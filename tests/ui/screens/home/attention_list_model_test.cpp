@@ -45,7 +45,7 @@ TEST(AttentionListModelTest, aNewListKeepsTheCurrentRowOnItsItem)
 {
     ui::AttentionListModel model;
     const auto first = laidOut({"a", "b", "c", "d"});
-    model.setList(first, heightsOf(*first, 20));
+    model.show(ui::attentionShown(first, heightsOf(*first, 20)));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QListView view;
     view.setModel(&model);
@@ -60,7 +60,7 @@ TEST(AttentionListModelTest, aNewListKeepsTheCurrentRowOnItsItem)
 
     // "a" was marked cleaned, "e" became due.
     const auto second = laidOut({"b", "c", "d", "e"});
-    model.setList(second, heightsOf(*second, 20));
+    model.show(ui::attentionShown(second, heightsOf(*second, 20)));
     EXPECT_TRUE(held.isValid());
     EXPECT_EQ(view.currentIndex().data(ui::AttentionListModel::idRole).toString(), QStringLiteral("c"));
     EXPECT_EQ(view.currentIndex().data().toString(), QStringLiteral("Gun c"));
@@ -68,7 +68,7 @@ TEST(AttentionListModelTest, aNewListKeepsTheCurrentRowOnItsItem)
     EXPECT_GE(rowOf("e"), 0);
 
     // New heights at another width change the rows' sizes, not their place.
-    model.setHeights(heightsOf(*second, 40));
+    model.show(ui::attentionShown(second, heightsOf(*second, 40)));
     EXPECT_EQ(view.currentIndex().data(ui::AttentionListModel::idRole).toString(), QStringLiteral("c"));
     EXPECT_EQ(view.currentIndex().data(ui::AttentionListModel::wrappedHeightRole).toInt(), 40);
     EXPECT_EQ(model.measuredWidth(), 400);
