@@ -451,8 +451,7 @@ void ItemListScreen::refreshRows(SectionRowsPtr rows)
         };
     }
     model_->setDirtyTest(std::move(dirty));
-    // Ids that vanished leave the selection; the pending action stays.
-    selection_->keepOnly([this](const QString& id) { return sectionRows_->rowOf(id) != nullptr; });
+    unpickGone(*drawn, patched);
     updateTabs();
     refreshVisible();
     quantity_->refresh();
@@ -487,6 +486,34 @@ void ItemListScreen::followPatch(const SectionRows& drawn)
     visible_.clear();
     std::merge(stayed.begin(), stayed.end(), came.begin(), came.end(), std::back_inserter(visible_));
     visibleGroup_ = group;
+}
+
+void ItemListScreen::unpickGone(const SectionRows& drawn, bool patched)
+{
+    // Ids that vanished leave the selection; the pending action stays. Finding each of tens of
+    // thousands of ids picked among the rows is a search each, which held up the window at every
+    // delivery while all of them were marked cleaned.
+    if (selection_->isEmpty())
+        return;
+    const SectionRows& rows = *sectionRows_;
+    const auto present = [&rows](const QString& id) { return rows.rowOf(id) != nullptr; };
+    if (patched) {
+        QSet<QString> gone;
+        for (size_t place = 0; place < rows.placeOfOld.size(); ++place) {
+            const QString& id = drawn.rows[place]->id;
+            if (rows.placeOfOld[place] < 0 && selection_->contains(id) && !present(id))
+                gone.insert(id);
+        }
+        if (!gone.isEmpty())
+            selection_->keepOnly([&gone](const QString& id) { return !gone.contains(id); });
+        return;
+    }
+    // Made anew: when as many rows as ids picked are picked, none has gone.
+    qsizetype picked = 0;
+    for (const ListRow* row : rows.rows)
+        picked += selection_->contains(row->id) ? 1 : 0;
+    if (picked < selection_->ids().size())
+        selection_->keepOnly(present);
 }
 
 void ItemListScreen::onTrusts()
