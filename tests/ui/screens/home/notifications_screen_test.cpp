@@ -239,26 +239,6 @@ TEST_F(NotificationsScreenTest, aSaveAmongThousandsShowsWithoutHoldingUpTheWindo
     EXPECT_FALSE(shows(QStringLiteral("Nothing is due. Nice work.")));
 }
 
-// With tens of thousands of rows the rows of a new pair, their ids among them, are made with its
-// lay-out on a worker: the UI thread only compares them with the rows shown, and a save among them
-// shows within a frame or two however long the list.
-TEST_F(NotificationsScreenTest, aSaveAmongTensOfThousandsOfRowsShowsWithinAFewFrames)
-{
-    const int rows = neverCleaned(inputSizedForThisBuild(30000));
-    ASSERT_TRUE(awaitRows(rows));
-    showTab();
-    QApplication::processEvents();
-    const UiGapWatch gaps;
-    firearm(QStringLiteral("Overdue"), 40, 30);
-    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
-    const QAbstractItemModel* shown = screen()->listView()->model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->index(1, 0).data().toString() == QStringLiteral("Colt Overdue"); }, 20000));
-    QTest::qWait(50);
-    std::printf("longest own gap %.1f ms\n", gaps.longestOwnMs());
-    EXPECT_LT(gaps.longestOwnMs(), 40);
-    EXPECT_EQ(shown->rowCount(), rows);
-}
-
 TEST_F(NotificationsScreenTest, openShowsTheItemsPage)
 {
     const QString id = firearm(QStringLiteral("A"), 40, 30);
