@@ -343,7 +343,10 @@ void ItemListScreen::buildParts(QVBoxLayout* column)
     selection_ = new ListSelection(this);
     connect(selection_, &ListSelection::changed, this, [this] {
         model_->setSelection(selection_->members());
-        allShownPicked_.reset();
+        // Each change of the picked items changes their count; a pending action, its reason or
+        // type leave it, and whether every row shown is picked, which looks at each of them.
+        if (selection_->ids().size() != allShownPickedAt_)
+            allShownPicked_.reset();
         refreshChrome();
     });
     bulk_ = new BulkActions(state_, kind_, *selection_, this);
@@ -740,6 +743,7 @@ bool ItemListScreen::allShownPicked() const
     if (!allShownPicked_) {
         const auto picked = [this](int place) { return selection_->contains(sectionRows_->rows[size_t(place)]->id); };
         allShownPicked_ = !visible_.empty() && std::all_of(visible_.begin(), visible_.end(), picked);
+        allShownPickedAt_ = selection_->ids().size();
     }
     return *allShownPicked_;
 }

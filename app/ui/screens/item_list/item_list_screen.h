@@ -200,6 +200,8 @@ private:
 
     ListSelection* selection_ = nullptr;
     mutable std::optional<bool> allShownPicked_;
+    // The count of items picked when allShownPicked_ was worked out.
+    mutable qsizetype allShownPickedAt_ = 0;
     // What the actions menu's entries were last made for.
     struct MenuShows {
         bool allPicked = false;
