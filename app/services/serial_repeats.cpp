@@ -57,15 +57,16 @@ QCoro::Task<bool> serialListed(data::SharedDatabase database, QString serial, st
                            .arg(column, data::quoteIdentifier(table.sqlName())));
     }
     const QString sql = selects.join(QStringLiteral(" UNION ALL "));
-    QFuture<std::vector<SerialRow>> reading = database->run([sql](data::Connection& connection) {
+    // Matched where they are read: the serials of tens of thousands of items, each brought to its
+    // match key, held up the window at every save when they were matched on its thread.
+    QFuture<bool> checking = database->run([sql, serial, leaveOutId](data::Connection& connection) {
         std::vector<SerialRow> rows;
         data::Statement select = connection.prepare(sql);
         while (select.step())
             rows.push_back({false, select.text(0), select.optionalText(1)});
-        return rows;
+        return serialAlreadyListed(serial, rows, leaveOutId);
     });
-    const std::vector<SerialRow> rows = co_await reading;
-    co_return serialAlreadyListed(serial, rows, leaveOutId);
+    co_return co_await checking;
 }
 
 } // namespace services

@@ -1,6 +1,8 @@
 #include "app/services/serial_repeats.h"
 
 #include "support/collection_fixture.h"
+#include "support/many_records.h"
+#include "support/ui_gap_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -74,4 +76,19 @@ TEST(SerialRepeatsTest, serialListed_readsTheStoredSerialsOfEveryKind)
         EXPECT_EQ(await(services::serialListed(fixture.database, c.serial.value_or(QString()), c.own)), c.expected)
             << c.name;
     }
+}
+
+// The serials of a large collection are matched off the thread that asks: the item form's save
+// among 30,000 firearms leaves the window free while they are read and compared.
+TEST(SerialRepeatsTest, serialListed_overThousandsLeavesTheCallingThreadFree)
+{
+    CollectionFixture fixture;
+    const int count = inputSizedForThisBuild(30000);
+    saveMany(fixture.db, models::firearmKind(), count, [](int i) {
+        return data::Record{{"make", "Glock"}, {"model", "19"}, {"serialNumber", QStringLiteral("  Bx %1  ").arg(i)}};
+    });
+    const UiGapWatch gaps;
+    EXPECT_TRUE(await(services::serialListed(fixture.database, QStringLiteral("bx 7"), std::nullopt)));
+    EXPECT_FALSE(await(services::serialListed(fixture.database, QStringLiteral("bx x"), std::nullopt)));
+    EXPECT_LT(gaps.longestOwnMs(), 15);
 }

@@ -18,7 +18,37 @@ QString itemKey(const AttentionRow& row)
     return QStringLiteral("note:") + row.text;
 }
 
+// The height measured for the row's wrapped text; 0 for none.
+int heightOf(const AttentionRow& row, const WrappedHeights& heights)
+{
+    return row.wrapped >= 0 && size_t(row.wrapped) < heights.heights.size() ? heights.heights[size_t(row.wrapped)] : 0;
+}
+
 } // namespace
+
+AttentionShown attentionShown(std::shared_ptr<const AttentionList> list, WrappedHeights heights)
+{
+    AttentionShown shown{std::move(list), std::move(heights), {}};
+    if (!shown.list)
+        return shown;
+    std::vector<AttentionShownRow>& rows = shown.rows;
+    rows.reserve(shown.list->rows.size());
+    QString header;
+    for (const AttentionRow& row : shown.list->rows) {
+        AttentionShownRow made{&row, QString()};
+        if (row.kind == Kind::header) {
+            header = row.text;
+            made.id = QStringLiteral("header:") + row.text;
+        } else {
+            made.id = header + u'/' + itemKey(row);
+        }
+        if (row.wrapped >= 0)
+            made.wrapped = &shown.list->wrapped[size_t(row.wrapped)].text;
+        made.height = heightOf(row, shown.heights);
+        rows.push_back(std::move(made));
+    }
+    return shown;
+}
 
 AttentionListModel::AttentionListModel(QObject* parent) : IdRowsModel(parent) {}
 
@@ -28,56 +58,28 @@ AttentionListModel::~AttentionListModel()
         releaseOnWorker(std::move(list_));
 }
 
-std::vector<AttentionShownRow> AttentionListModel::shownRows() const
-{
-    std::vector<AttentionShownRow> rows;
-    if (!list_)
-        return rows;
-    rows.reserve(list_->rows.size());
-    QString header;
-    for (const AttentionRow& row : list_->rows) {
-        AttentionShownRow shown{&row, QString()};
-        if (row.kind == Kind::header) {
-            header = row.text;
-            shown.id = QStringLiteral("header:") + row.text;
-        } else {
-            shown.id = header + u'/' + itemKey(row);
-        }
-        if (row.wrapped >= 0)
-            shown.wrapped = &list_->wrapped[size_t(row.wrapped)].text;
-        shown.height = measuredHeight(row);
-        rows.push_back(std::move(shown));
-    }
-    return rows;
-}
-
 bool AttentionListModel::sameContent(const AttentionShownRow& shown, const AttentionShownRow& incoming) const
 {
     // Rows of another list point elsewhere: their titles are not compared, so they count as changed.
     return shown.row == incoming.row && shown.height == incoming.height;
 }
 
-void AttentionListModel::setList(std::shared_ptr<const AttentionList> list, WrappedHeights heights)
+void AttentionListModel::show(AttentionShown shown)
 {
     // The rows shown until now point into the list before, kept until they are let go.
-    std::shared_ptr<const AttentionList> old = std::exchange(list_, std::move(list));
-    heights_ = std::move(heights);
-    setRows(shownRows());
+    std::shared_ptr<const AttentionList> old = std::exchange(list_, std::move(shown.list));
+    heights_ = std::move(shown.heights);
+    setRows(std::move(shown.rows));
     // Thousands of entries, each with its own record: their freeing would hold up the window.
     if (old)
         releaseOnWorker(std::move(old));
-}
-
-int AttentionListModel::measuredHeight(const AttentionRow& row) const
-{
-    return row.wrapped >= 0 && size_t(row.wrapped) < heights_.heights.size() ? heights_.heights[size_t(row.wrapped)] : 0;
 }
 
 void AttentionListModel::setHeights(WrappedHeights heights)
 {
     heights_ = std::move(heights);
     // The same rows in the same places: only their heights are given anew, with no row made again.
-    changeEveryRow([this](AttentionShownRow& shown) { shown.height = measuredHeight(*shown.row); },
+    changeEveryRow([this](AttentionShownRow& shown) { shown.height = heightOf(*shown.row, heights_); },
                    {wrappedHeightRole});
 }
 

@@ -19,6 +19,15 @@ struct AttentionShownRow {
     bool operator==(const AttentionShownRow&) const = default;
 };
 
+// A laid-out list with its texts' heights at one width and its rows as the list shows them. Made
+// on a worker: the rows' ids of thousands of entries are not worked out on the UI thread.
+struct AttentionShown {
+    std::shared_ptr<const AttentionList> list;
+    WrappedHeights heights;
+    std::vector<AttentionShownRow> rows;
+};
+AttentionShown attentionShown(std::shared_ptr<const AttentionList> list, WrappedHeights heights);
+
 // The rows of the Notifications tab for its list view and painted rows, with the heights of their
 // wrapped texts at the width they were last measured at. A new list or new heights are shown as
 // the rows that changed, so the view's current row stays on its item. A row's title is made when
@@ -37,9 +46,9 @@ public:
     explicit AttentionListModel(QObject* parent = nullptr);
     ~AttentionListModel() override;
 
-    // New rows with the heights of their texts. The rows let go are freed on a worker.
-    void setList(std::shared_ptr<const AttentionList> list, WrappedHeights heights);
-    // The heights of the same rows' texts at another width.
+    // New rows with their texts' heights. The list let go is freed on a worker.
+    void show(AttentionShown shown);
+    // The heights of the same rows' texts at another width, given in place.
     void setHeights(WrappedHeights heights);
     const std::shared_ptr<const AttentionList>& list() const { return list_; }
     // The width the heights were measured at; -1 with no rows.
@@ -53,11 +62,6 @@ protected:
     bool sameContent(const AttentionShownRow& shown, const AttentionShownRow& incoming) const override;
 
 private:
-    // The rows of the list shown with the heights measured.
-    std::vector<AttentionShownRow> shownRows() const;
-    // The height measured for the row's wrapped text; 0 for none.
-    int measuredHeight(const AttentionRow& row) const;
-
     std::shared_ptr<const AttentionList> list_;
     WrappedHeights heights_;
 };

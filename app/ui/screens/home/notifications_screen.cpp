@@ -109,7 +109,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
     connect(&layingOut_, &QFutureWatcherBase::finished, this, [this] {
         // A lay-out given up for a newer pair, or for none, ends without a result.
         if (layingOut_.future().resultCount() > 0)
-            showList(layingOut_.result());
+            showList(layingOut_.future().takeResult());
     });
     connect(&counting_, &QFutureWatcherBase::finished, this, [this] {
         if (counting_.future().resultCount() > 0)
@@ -117,7 +117,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
     });
     connect(&measuring_, &QFutureWatcherBase::finished, this, [this] {
         if (measuring_.future().resultCount() > 0)
-            showHeights(measuring_.result());
+            showHeights(measuring_.future().takeResult());
     });
     connect(&state_, &AppState::changed, this, &NotificationsScreen::follow);
     follow();
@@ -139,7 +139,7 @@ void NotificationsScreen::follow()
         watch_ = std::make_unique<services::AttentionWatch>(
             *state_.db(), state_.cleaning().watchAll(state_.defaultCleaningDays()));
         readFailed_ = false;
-        layingOut_.setFuture(QFuture<Measured>());
+        layingOut_.setFuture(QFuture<AttentionShown>());
         counting_.setFuture(QFuture<int>());
         connect(watch_.get(), &services::AttentionWatch::updated, this, &NotificationsScreen::layOut);
         connect(watch_.get(), &services::AttentionWatch::failed, this, [this](const QString& message) {
@@ -156,7 +156,7 @@ void NotificationsScreen::layOut()
 {
     if (!watch_->value()) {
         // A failure took the pair away: the list waits for the next one.
-        layingOut_.setFuture(QFuture<Measured>());
+        layingOut_.setFuture(QFuture<AttentionShown>());
         counting_.setFuture(QFuture<int>());
         showList({});
         return;
@@ -168,20 +168,20 @@ void NotificationsScreen::layOut()
                                       font = list_->font(), width = rowWidth()] {
         std::shared_ptr<const AttentionList> list = layOutAttention(pair, today);
         WrappedHeights heights = AttentionRowDelegate::measure(list->wrapped, font, width);
-        return Measured{std::move(list), std::move(heights)};
+        return attentionShown(std::move(list), std::move(heights));
     }));
 }
 
-void NotificationsScreen::showList(Measured measured)
+void NotificationsScreen::showList(AttentionShown shown)
 {
     const int scroll = list_->verticalScrollBar()->value();
     const QString focused = parkFocus();
     dropRowWidgets();
-    const bool shown = measured.list != nullptr;
+    const bool any = shown.list != nullptr;
     measuring_.setFuture(QFuture<WrappedHeights>());
-    model_->setList(std::move(measured.list), std::move(measured.heights));
+    model_->show(std::move(shown));
     showPage();
-    if (shown) {
+    if (any) {
         list_->doItemsLayout();
         list_->verticalScrollBar()->setValue(scroll);
         placeRowWidgets();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/screens/home/attention_list.h"
+#include "app/ui/screens/home/attention_list_model.h"
 
 #include <QCoroTask>
 #include <QFutureWatcher>
@@ -23,8 +23,6 @@ class AttentionWatch;
 }
 
 namespace ui {
-
-class AttentionListModel;
 
 // The Notifications tab: the reminders card while reminders are off, then a list of the items
 // due, due soon and never cleaned with "Mark cleaned", and the ammunition lots at or below their
@@ -63,15 +61,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A laid-out list with its texts measured at a width.
-    struct Measured {
-        std::shared_ptr<const AttentionList> list;
-        WrappedHeights heights;
-    };
-
     void follow();
     void layOut();
-    void showList(Measured measured);
+    void showList(AttentionShown shown);
     void showPage();
     // The rows' width now; the texts are measured again when it is not the one they were for.
     int rowWidth() const;
@@ -109,7 +101,7 @@ private:
     AttentionListModel* model_;
     std::unique_ptr<services::AttentionWatch> watch_;
     QFutureWatcher<int> counting_;
-    QFutureWatcher<Measured> layingOut_;
+    QFutureWatcher<AttentionShown> layingOut_;
     QFutureWatcher<WrappedHeights> measuring_;
     bool readFailed_ = false; // the watch's last read failed and no pair came since
     QSet<QString> marking_;

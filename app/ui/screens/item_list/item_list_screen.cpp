@@ -343,7 +343,10 @@ void ItemListScreen::buildParts(QVBoxLayout* column)
     selection_ = new ListSelection(this);
     connect(selection_, &ListSelection::changed, this, [this] {
         model_->setSelection(selection_->members());
-        allShownPicked_.reset();
+        // Each change of the picked items changes their count; a pending action, its reason or
+        // type leave it, and whether every row shown is picked, which looks at each of them.
+        if (selection_->ids().size() != allShownPickedAt_)
+            allShownPicked_.reset();
         refreshChrome();
     });
     bulk_ = new BulkActions(state_, kind_, *selection_, this);
@@ -451,8 +454,7 @@ void ItemListScreen::refreshRows(SectionRowsPtr rows)
         };
     }
     model_->setDirtyTest(std::move(dirty));
-    // Ids that vanished leave the selection; the pending action stays.
-    selection_->keepOnly([this](const QString& id) { return sectionRows_->rowOf(id) != nullptr; });
+    unpickGone(*drawn, patched);
     updateTabs();
     refreshVisible();
     quantity_->refresh();
@@ -487,6 +489,34 @@ void ItemListScreen::followPatch(const SectionRows& drawn)
     visible_.clear();
     std::merge(stayed.begin(), stayed.end(), came.begin(), came.end(), std::back_inserter(visible_));
     visibleGroup_ = group;
+}
+
+void ItemListScreen::unpickGone(const SectionRows& drawn, bool patched)
+{
+    // Ids that vanished leave the selection; the pending action stays. Finding each of tens of
+    // thousands of ids picked among the rows is a search each, which held up the window at every
+    // delivery while all of them were marked cleaned.
+    if (selection_->isEmpty())
+        return;
+    const SectionRows& rows = *sectionRows_;
+    const auto present = [&rows](const QString& id) { return rows.rowOf(id) != nullptr; };
+    if (patched) {
+        QSet<QString> gone;
+        for (size_t place = 0; place < rows.placeOfOld.size(); ++place) {
+            const QString& id = drawn.rows[place]->id;
+            if (rows.placeOfOld[place] < 0 && selection_->contains(id) && !present(id))
+                gone.insert(id);
+        }
+        if (!gone.isEmpty())
+            selection_->keepOnly([&gone](const QString& id) { return !gone.contains(id); });
+        return;
+    }
+    // Made anew: when as many rows as ids picked are picked, none has gone.
+    qsizetype picked = 0;
+    for (const ListRow* row : rows.rows)
+        picked += selection_->contains(row->id) ? 1 : 0;
+    if (picked < selection_->ids().size())
+        selection_->keepOnly(present);
 }
 
 void ItemListScreen::onTrusts()
@@ -713,6 +743,7 @@ bool ItemListScreen::allShownPicked() const
     if (!allShownPicked_) {
         const auto picked = [this](int place) { return selection_->contains(sectionRows_->rows[size_t(place)]->id); };
         allShownPicked_ = !visible_.empty() && std::all_of(visible_.begin(), visible_.end(), picked);
+        allShownPickedAt_ = selection_->ids().size();
     }
     return *allShownPicked_;
 }

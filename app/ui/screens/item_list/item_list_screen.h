@@ -133,6 +133,9 @@ private:
     void refreshRows(SectionRowsPtr rows);
     // The rows shown, taken from the rows drawn to the rows patched from them.
     void followPatch(const SectionRows& drawn);
+    // Unpicks the ids picked whose rows are gone from the rows delivered, the rows drawn until now
+    // given; looks only at the rows a patch let go, else at each row once.
+    void unpickGone(const SectionRows& drawn, bool patched);
     // The tabs of the rows at hand; none before they come.
     const ListTabs& tabs() const;
     const ListRowRefs& sectionRefs() const;
@@ -197,6 +200,8 @@ private:
 
     ListSelection* selection_ = nullptr;
     mutable std::optional<bool> allShownPicked_;
+    // The count of items picked when allShownPicked_ was worked out.
+    mutable qsizetype allShownPickedAt_ = 0;
     // What the actions menu's entries were last made for.
     struct MenuShows {
         bool allPicked = false;

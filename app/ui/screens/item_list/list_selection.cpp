@@ -29,6 +29,9 @@ void ListSelection::toggleAll(const QStringList& ids)
         ids_.removeIf([&dropped](const QString& id) { return dropped.contains(id); });
         members_.subtract(dropped);
     } else {
+        // Room made once: "Select all" over tens of thousands of rows grows the set no step at a time.
+        members_.reserve(members_.size() + ids.size());
+        ids_.reserve(ids_.size() + ids.size());
         for (const QString& id : ids) {
             if (!members_.contains(id)) {
                 members_.insert(id);

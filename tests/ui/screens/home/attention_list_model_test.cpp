@@ -59,7 +59,7 @@ TEST(AttentionListModelTest, aNewListKeepsTheCurrentRowOnItsItem)
 {
     ui::AttentionListModel model;
     const auto first = laidOut({"a", "b", "c", "d"});
-    model.setList(first, heightsOf(*first, 20));
+    model.show(ui::attentionShown(first, heightsOf(*first, 20)));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QListView view;
     view.setModel(&model);
@@ -74,7 +74,7 @@ TEST(AttentionListModelTest, aNewListKeepsTheCurrentRowOnItsItem)
 
     // "a" was marked cleaned, "e" became due.
     const auto second = laidOut({"b", "c", "d", "e"});
-    model.setList(second, heightsOf(*second, 20));
+    model.show(ui::attentionShown(second, heightsOf(*second, 20)));
     EXPECT_TRUE(held.isValid());
     EXPECT_EQ(view.currentIndex().data(ui::AttentionListModel::idRole).toString(), QStringLiteral("c"));
     EXPECT_EQ(view.currentIndex().data().toString(), QStringLiteral("Gun c"));
@@ -98,7 +98,7 @@ TEST(AttentionListModelTest, newHeightsChangeEveryRowInPlaceInOneAnnouncement)
     for (int i = 0; i < 1000; ++i)
         ids << QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
     const auto list = laidOut(ids);
-    model.setList(list, heightsOf(*list, 20));
+    model.show(ui::attentionShown(list, heightsOf(*list, 20)));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);

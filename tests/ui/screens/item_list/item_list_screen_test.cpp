@@ -770,6 +770,59 @@ TEST_F(ItemListScreenTest, aWriteChangesOnlyTheRowsItTouched)
     EXPECT_EQ(rowIds(screen), QStringList{ids[3]});
 }
 
+// The items picked whose rows a write takes away leave the selection, and only those, whether the
+// list's rows are patched with a few rows written or made anew after a write to most of them.
+TEST_F(ItemListScreenTest, aWriteUnpicksOnlyThePickedItemsItTookAway)
+{
+    QStringList ids;
+    for (int i = 0; i < 40; ++i)
+        ids << put(models::firearmKind(), Record{{"make", "Make"}, {"model", QStringLiteral("%1").arg(i, 2, 10, QChar('0'))}});
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(awaitRows(screen, ids));
+    QStringList picked = ids.mid(0, 10);
+    select(screen, picked);
+    ASSERT_EQ(screen->selection(), picked);
+    const auto softDelete = [this](const QStringList& gone) {
+        for (const QString& id : gone)
+            await(models::firearmKind().repo(db()).softDelete(id));
+    };
+    // Every row saved again in one transaction, the rows given deleted: the list's rows are made anew.
+    const auto rewriteAll = [this, &ids](const QStringList& gone) {
+        data::AppDatabase* database = &db();
+        const QStringList all = ids;
+        await(db().run([database, all, gone](data::Connection& connection) {
+            data::Transaction transaction(connection);
+            const data::SyncRepository firearms = models::firearmKind().repo(*database);
+            for (const QString& id : all)
+                firearms.saveOn(connection, Record{{"id", id}, {"notes", QStringLiteral("Checked %1").arg(gone.size())}});
+            for (const QString& id : gone)
+                firearms.softDeleteOn(connection, id);
+            transaction.commit();
+        }));
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QStringList& gone)> write;
+        QStringList gone;
+    } cases[] = {
+        {"a picked row saved stays picked",
+         [&](const QStringList&) { put(models::firearmKind(), Record{{"id", ids[2]}, {"notes", "Oiled"}}); }, {}},
+        {"a picked row and another deleted", softDelete, {ids[3], ids[20]}},
+        {"every row written, one picked row deleted", rewriteAll, {ids[5]}},
+        {"every row written again, none deleted", rewriteAll, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write(c.gone);
+        for (const QString& id : c.gone) {
+            ids.removeOne(id);
+            picked.removeOne(id);
+        }
+        ASSERT_TRUE(awaitRows(screen, ids));
+        EXPECT_EQ(screen->selection(), picked);
+    }
+}
+
 // A character deleted from the search goes back to the rows of the shorter query, which were kept
 // while it was typed; a delivery in between makes them stale, so then the rows are searched again.
 TEST_F(ItemListScreenTest, deletingCharactersGoesBackToTheRowsOfTheShorterQueryAlsoAfterAWrite)
