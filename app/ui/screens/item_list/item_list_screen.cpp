@@ -454,7 +454,7 @@ void ItemListScreen::refreshRows(SectionRowsPtr rows)
         };
     }
     model_->setDirtyTest(std::move(dirty));
-    unpickGone(*drawn, patched);
+    unpickGone(patched ? drawn.get() : nullptr);
     updateTabs();
     refreshVisible();
     quantity_->refresh();
@@ -491,7 +491,7 @@ void ItemListScreen::followPatch(const SectionRows& drawn)
     visibleGroup_ = group;
 }
 
-void ItemListScreen::unpickGone(const SectionRows& drawn, bool patched)
+void ItemListScreen::unpickGone(const SectionRows* patchedFrom)
 {
     // Ids that vanished leave the selection; the pending action stays. Finding each of tens of
     // thousands of ids picked among the rows is a search each, which held up the window at every
@@ -500,10 +500,10 @@ void ItemListScreen::unpickGone(const SectionRows& drawn, bool patched)
         return;
     const SectionRows& rows = *sectionRows_;
     const auto present = [&rows](const QString& id) { return rows.rowOf(id) != nullptr; };
-    if (patched) {
+    if (patchedFrom) {
         QSet<QString> gone;
         for (size_t place = 0; place < rows.placeOfOld.size(); ++place) {
-            const QString& id = drawn.rows[place]->id;
+            const QString& id = patchedFrom->rows[place]->id;
             if (rows.placeOfOld[place] < 0 && selection_->contains(id) && !present(id))
                 gone.insert(id);
         }

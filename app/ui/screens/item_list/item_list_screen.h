@@ -133,9 +133,10 @@ private:
     void refreshRows(SectionRowsPtr rows);
     // The rows shown, taken from the rows drawn to the rows patched from them.
     void followPatch(const SectionRows& drawn);
-    // Unpicks the ids picked whose rows are gone from the rows delivered, the rows drawn until now
-    // given; looks only at the rows a patch let go, else at each row once.
-    void unpickGone(const SectionRows& drawn, bool patched);
+    // Unpicks the ids picked whose rows are gone from the rows delivered. patchedFrom: the rows
+    // drawn until now when the rows delivered were patched from them, else null. Looks only at the
+    // rows a patch let go, else at each row once.
+    void unpickGone(const SectionRows* patchedFrom);
     // The tabs of the rows at hand; none before they come.
     const ListTabs& tabs() const;
     const ListRowRefs& sectionRefs() const;
