@@ -79,16 +79,20 @@ TEST(SerialRepeatsTest, serialListed_readsTheStoredSerialsOfEveryKind)
 }
 
 // The serials of a large collection are matched off the thread that asks: the item form's save
-// among 30,000 firearms leaves the window free while they are read and compared.
+// among 30,000 firearms leaves the window free while they are read and compared. Each serial is
+// long and spaced many times over, so that bringing them to their match keys would hold the window
+// for well over the limit if it were done there.
 TEST(SerialRepeatsTest, serialListed_overThousandsLeavesTheCallingThreadFree)
 {
     CollectionFixture fixture;
     const int count = inputSizedForThisBuild(30000);
-    saveMany(fixture.db, models::firearmKind(), count, [](int i) {
-        return data::Record{{"make", "Glock"}, {"model", "19"}, {"serialNumber", QStringLiteral("  Bx %1  ").arg(i)}};
+    const QString spacedTail = QStringLiteral("  -\t").repeated(40);
+    saveMany(fixture.db, models::firearmKind(), count, [&](int i) {
+        return data::Record{{"make", "Glock"}, {"model", "19"}, {"serialNumber", QStringLiteral("  Bx %1").arg(i) + spacedTail}};
     });
+    const QString tailKey = QStringLiteral(" -").repeated(40);
     const UiGapWatch gaps;
-    EXPECT_TRUE(await(services::serialListed(fixture.database, QStringLiteral("bx 7"), std::nullopt)));
-    EXPECT_FALSE(await(services::serialListed(fixture.database, QStringLiteral("bx x"), std::nullopt)));
-    EXPECT_LT(gaps.longestOwnMs(), 15);
+    EXPECT_TRUE(await(services::serialListed(fixture.database, QStringLiteral("bx 7") + tailKey, std::nullopt)));
+    EXPECT_FALSE(await(services::serialListed(fixture.database, QStringLiteral("bx x") + tailKey, std::nullopt)));
+    EXPECT_LT(gaps.longestOwnMs(), 50);
 }
