@@ -235,6 +235,25 @@ TEST_F(AppStateBackupTest, aBackupOpenedWhileTheStartUpCleanUpRunsKeepsItsStaged
     EXPECT_FALSE(QFileInfo::exists(QDir(staging).filePath(QStringLiteral("0"))));
 }
 
+// The start-up clean-up deletes unfinished and old backups: a backup begun while it runs (the lock
+// held for a dialog, which keeps the exports) waits for it to end instead of losing its file under
+// it. Two hours on, every file in the backups folder is old to the clean-up, the new backup's
+// unfinished file too, and it has thousands to delete.
+TEST_F(AppStateBackupTest, aBackupWrittenWhileTheStartUpCleanUpRunsWaitsForIt)
+{
+    scheduler->now = QDateTime::currentDateTimeUtc().addSecs(2 * 60 * 60);
+    const QDir outgoing(home.appFile(QStringLiteral("exports")));
+    ASSERT_TRUE(outgoing.mkpath(QStringLiteral(".")));
+    for (int file = 0; file < 5000; ++file)
+        ASSERT_TRUE(QFile(outgoing.filePath(QStringLiteral("old-%1.oxbackup").arg(file))).open(QIODevice::WriteOnly));
+    auto state = started();
+    state->holdLockUntilResume();
+    addTrust(*state, QStringLiteral("t1"));
+    const QString written = await(state->createBackup(password, {}));
+    EXPECT_EQ(outgoing.entryList(QDir::Files), QStringList{QFileInfo(written).fileName()});
+    EXPECT_EQ(await(state->openBackupFile(written, password, {})).tables.value(QStringLiteral("trusts")).rows.size(), 1u);
+}
+
 // The program started by the next test: opens the backup into the staging folder it is given and
 // cancels after 100 files, which moves them aside for a worker to remove; no worker is free, so
 // they stay there until the test kills the program.

@@ -74,9 +74,11 @@ QString BackupHooks::safetyFile() const
 
 QCoro::Task<> BackupHooks::cleanOldExports(std::chrono::milliseconds maxAge)
 {
+    // A clean-up under way ends first, even when this one is skipped: it deletes unfinished and old
+    // backups, and a backup begun beside it would lose its file.
+    co_await cleaningFinished();
     if (owner_.exportsHeld())
         co_return;
-    co_await cleaningFinished();
     const std::optional<QDateTime> cutOff =
         maxAge.count() == 0 ? std::nullopt : std::optional(clock_().addMSecs(-maxAge.count()));
     std::optional<QString> outgoing;
