@@ -8,6 +8,7 @@
 
 #include "support/on_screen.h"
 
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -185,10 +186,14 @@ TEST_F(RoundLogSectionTest, aLongLogMakesButtonsForTheEntriesInSightAndWorksFrom
     QAbstractItemModel* model = list->model();
     const auto idAt = [&](int row) { return model->index(row, 0).data(ui::TileDelegate::keyRole).toString().mid(10); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return deleteButton(idAt(0)) != nullptr; }, 5000));
-    EXPECT_GT(list->rowWidgetsMade(), 0);
-    EXPECT_LT(list->rowWidgetsMade(), 20) << "buttons on the entries in sight only";
+    // Counted as they stand, not as made: sections that come in above the log move it, and the
+    // entries in sight with it.
+    const qsizetype buttons = section->findChildren<QToolButton*>(QRegularExpression("^round-log-delete-")).size();
+    EXPECT_GT(buttons, 0);
+    EXPECT_LT(buttons, 20) << "buttons on the entries in sight only";
 
     window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     list->setFocus();
     list->setCurrentIndex(model->index(0, 0));
     for (int step = 0; step < 30; ++step)
