@@ -13,6 +13,7 @@
 #include <QSizeF>
 
 #include <optional>
+#include <vector>
 
 inline QByteArray samplePdf(int pages = 2, const std::optional<QSizeF>& pagePoints = std::nullopt)
 {
@@ -57,20 +58,36 @@ inline QByteArray largePagePdf(int pages, QSizeF inches)
     return bytes;
 }
 
-// A PDF of many Letter pages, each holding only its number: made in a moment for thousands.
+// A PDF of many Letter pages, each holding only its number: made in a moment for thousands. Its
+// objects are written out directly (a writer that draws compresses every page through buffers of a
+// megabyte, which under the address sanitizer costs tens of seconds for a few thousand pages).
 inline QByteArray manyPagePdf(int pages)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    QPainter painter(&writer);
+    QByteArray bytes = "%PDF-1.4\n";
+    std::vector<qsizetype> offsets;
+    const auto object = [&](const QByteArray& body) {
+        offsets.push_back(bytes.size());
+        bytes += QByteArray::number(qsizetype(offsets.size())) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    // 1: the catalog, 2: the page tree, 3: the font; then each page and its contents.
+    const auto pageObject = [](int page) { return 4 + 2 * page; };
+    QByteArray kids;
+    for (int page = 0; page < pages; ++page)
+        kids += QByteArray::number(pageObject(page)) + " 0 R ";
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
+    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            writer.newPage();
-        painter.drawText(QPointF(72, 72), QString::number(page + 1));
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+               QByteArray::number(pageObject(page) + 1) + " 0 R >>");
+        const QByteArray contents = "BT /F1 12 Tf 72 708 Td (" + QByteArray::number(page + 1) + ") Tj ET";
+        object("<< /Length " + QByteArray::number(contents.size()) + " >>\nstream\n" + contents + "\nendstream");
     }
-    painter.end();
+    const qsizetype table = bytes.size();
+    bytes += "xref\n0 " + QByteArray::number(qsizetype(offsets.size()) + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    bytes += "trailer\n<< /Size " + QByteArray::number(qsizetype(offsets.size()) + 1) + " /Root 1 0 R >>\nstartxref\n" +
+             QByteArray::number(table) + "\n%%EOF\n";
     return bytes;
 }

@@ -90,12 +90,13 @@ TEST_F(PdfOutputScreenTest, previewsTheFileItWasGiven)
 // first time it is asked: read on the worker that loads the document, not by the window.
 TEST_F(PdfOutputScreenTest, aPreviewOfThousandsOfPagesShowsWithoutHoldingUpTheWindow)
 {
-    const int pages = inputSizedForThisBuild(8'000);
+    const int pages = inputSizedForThisBuild(20'000);
     bytes = manyPagePdf(pages);
     const UiGapWatch gaps;
     PdfOutputScreen* screen = show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->document() != nullptr; }, 60'000));
     EXPECT_EQ(screen->document()->pageCount(), pages);
+    EXPECT_EQ(screen->document()->getAllText(pages - 1).text().trimmed(), QString::number(pages));
     QTest::qWait(100);
     EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs);
 }
