@@ -93,7 +93,9 @@ TEST(CsvFile, largeFilesAreDecodedOffTheUiThread)
     bytes += "\xE9\"";
     const file_dialogs::PlatformFilePtr file = picked.write(bytes);
 
-    constexpr int kFiles = inputSizedForThisBuild(24);
+    // The sanitized build splits and decodes bytes some seventy times slower (every comparison is
+    // also counted for the fuzzer), not four: two files there hold a thread longer than 24 here.
+    constexpr int kFiles = kSanitizedBuild ? 2 : 24;
     std::vector<QCoro::Task<CsvFile>> reads;
     for (int i = 0; i < kFiles; ++i)
         reads.push_back(readCsvFile(file));
