@@ -19,7 +19,6 @@ perl -e '
 use strict;
 use warnings;
 use File::Basename qw(dirname);
-use File::Spec;
 
 # The layer of a path below app/, as a number.
 sub layer_of {
@@ -37,7 +36,7 @@ sub layer_of {
 # The path from the tree root that the include names, when it is a file of app/; none otherwise.
 sub resolved {
     my ($file, $name) = @_;
-    for my $candidate ($name, File::Spec->catfile(dirname($file), $name)) {
+    for my $candidate ($name, dirname($file) . "/" . $name) {
         my @parts;
         for my $part (split m{/+}, $candidate) {
             next if $part eq "." || $part eq "";
