@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QLineEdit>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QPromise>
 #include <QToolTip>
@@ -59,6 +60,8 @@ void putBack(const KeptFocus& kept)
 struct HiddenWindow {
     QPointer<QWidget> window;
     KeptFocus focus;
+    // Where its inside stood.
+    QPoint place;
 };
 
 // While the windows are aside, no key reaches them. The window system may still take one of them
@@ -119,7 +122,8 @@ private:
     void takeActivationBack()
     {
         QWidget* active = QApplication::activeWindow();
-        if (!mainWindow_ || !active || !isHidden(active))
+        // A minimised window asked to be active comes back on screen: it waits for the user.
+        if (!mainWindow_ || !active || !isHidden(active) || mainWindow_->isMinimized())
             return;
         QApplication::setActiveWindow(mainWindow_);
         mainWindow_->activateWindow();
@@ -127,6 +131,63 @@ private:
 
     QPointer<QWidget> mainWindow_;
     QList<QPointer<QWidget>> hidden_;
+};
+
+// Puts a window shown again back where it stood. Shown again, the toolkit may place a window's
+// inside where its frame stood (a title bar lower at each lock), and a window manager may place it
+// where it last unmapped it: the window is moved back, by its frame's corner, which is what the
+// manager places, as soon as it stands elsewhere. Ends once it stands in place after a move, when
+// it is hidden, when the user turns to it, or after a few tries.
+class PlaceKeeper : public QObject {
+public:
+    PlaceKeeper(QWidget* window, QPoint place) : QObject(window), window_(window), place_(place)
+    {
+        window->installEventFilter(this);
+        if (!inPlace())
+            moveBack();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != window_)
+            return false;
+        switch (event->type()) {
+        case QEvent::Move:
+            if (inPlace()) {
+                if (moved_ > 0)
+                    deleteLater();
+            } else if (moved_ >= maxMoves) {
+                deleteLater();
+            } else {
+                moveBack();
+            }
+            break;
+        case QEvent::Hide:
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool inPlace() const { return window_->geometry().topLeft() == place_; }
+    // By the frame's corner, which is what the window manager places.
+    void moveBack()
+    {
+        ++moved_;
+        window_->move(window_->pos() + place_ - window_->geometry().topLeft());
+    }
+
+    static constexpr int maxMoves = 3;
+    QWidget* window_;
+    QPoint place_;
+    int moved_ = 0;
 };
 
 struct Shelf {
@@ -196,7 +257,7 @@ void putAside(QWidget* mainWindow)
         return std::pair(a->isModal(), ownerDepth(a)) < std::pair(b->isModal(), ownerDepth(b));
     });
     for (QWidget* window : windows)
-        s.hidden.append({window, keptFocusOf(window)});
+        s.hidden.append({window, keptFocusOf(window), window->geometry().topLeft()});
     // Hiding a dialog that runs its own event loop (a question asked inside another dialog) ends
     // that loop as rejected once control is back there.
     for (QWidget* window : windows)
@@ -204,7 +265,8 @@ void putAside(QWidget* mainWindow)
     s.keys = new KeysToTheMainWindow(mainWindow, windows);
     for (const auto& [dialog, calls] : s.outside)
         calls.hide();
-    if (hadKeyboard && mainWindow) {
+    // A window minimised (the lock on minimise) stays so until the user brings it back.
+    if (hadKeyboard && mainWindow && !mainWindow->isMinimized()) {
         mainWindow->raise();
         mainWindow->activateWindow();
         if (QWidget* active = QApplication::activeWindow(); active && active != mainWindow)
@@ -231,7 +293,12 @@ void bringBack()
         const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
         if (!modal)
             window->setAttribute(Qt::WA_ShowWithoutActivating);
+        // A window manager minimises a window's dialogs with it. A dialog shown minimised would
+        // take its window along again (the lock on minimise once more, at every unlock): it comes
+        // back as it was before the minimise.
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->show();
+        new PlaceKeeper(window, hidden.place);
         window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
         putBack(hidden.focus);
         if (modal)

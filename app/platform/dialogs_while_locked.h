@@ -14,8 +14,10 @@ namespace platform {
 //   modal or not) goes out of sight, and so does every dialog of the desktop's own registered as
 //   an OutsideDialog; menus and tooltips close. The main window gets the keyboard when the
 //   program had it.
-// - At the unlock (bringBack), each comes back as it was, the last modal one on top with the
-//   keyboard; the others come back behind, without it.
+// - At the unlock (bringBack), each comes back as it was, where it was, the last modal one on
+//   top with the keyboard; the others come back behind, without it. A dialog that the window
+//   manager minimised with its window comes back shown. A main window minimised stays so until
+//   the user brings it back.
 // - A dialog asked for while locked waits, unshown, for the unlock (untilUnlocked).
 // - An answer that reaches the program while locked (a dialog accepted just as the lock came, or
 //   a desktop dialog that took a key before it was hidden) counts as cancelled: answerRefused

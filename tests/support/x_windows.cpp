@@ -111,6 +111,17 @@ bool windowManagerRuns(const QByteArray& display)
                    .isEmpty();
 }
 
+bool xWindowMapped(const QByteArray& display, quint32 window)
+{
+    const XConnection connection = connectTo(display);
+    if (!connection)
+        return false;
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection.get(), xcb_get_window_attributes(connection.get(), window), nullptr),
+        &std::free);
+    return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
 quint32 focusedXWindow(const QByteArray& display)
 {
     const XConnection connection = connectTo(display);

@@ -23,6 +23,9 @@ struct XWindow {
 };
 QList<XWindow> shownXWindows(const QByteArray& display);
 
+// Whether the window is mapped and so on screen (a window manager unmaps a window it minimises).
+bool xWindowMapped(const QByteArray& display, quint32 window);
+
 // Whether a window manager runs on the display (it has set _NET_SUPPORTING_WM_CHECK).
 bool windowManagerRuns(const QByteArray& display);
 

@@ -552,6 +552,37 @@ TEST_F(LockOverDialogs, everyOtherWindowOfTheProgramIsOutOfSightWhileLocked)
     EXPECT_EQ(QApplication::activeWindow(), &modal);
 }
 
+// A window manager minimises a window's dialogs with it. A dialog put aside minimised comes back
+// as it was before, shown: shown minimised, it would take its window along (the lock on minimise
+// at every unlock, a window that minimises itself after each restore).
+TEST_F(LockOverDialogs, aDialogMinimisedWithItsWindowComesBackShownAtEachUnlock)
+{
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    QCoro::Task<std::optional<QString>> asking = ask(Kind::save);
+    QFileDialog* dialog = dialog_driver::shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (const Trigger before : {Trigger::sessionLocked, Trigger::minimized, Trigger::minimized}) {
+        lockBy(before);
+        ASSERT_EQ(root->screen(), Screen::locked);
+        typePinToTheWindow(QStringLiteral("2468"));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked));
+        // Minimised, the window and its dialog with it.
+        window->setWindowState(Qt::WindowMinimized);
+        dialog->setWindowState(Qt::WindowMinimized);
+        lockBy(Trigger::minimized);
+        ASSERT_EQ(root->screen(), Screen::locked);
+        window->setWindowState(Qt::WindowNoState);
+        typePinToTheWindow(QStringLiteral("2468"));
+        ASSERT_TRUE(waitForScreen(Screen::unlocked));
+        ASSERT_EQ(dialog_driver::shownDialog(), dialog);
+        EXPECT_FALSE(dialog->isMinimized());
+        EXPECT_EQ(QApplication::activeWindow(), dialog);
+    }
+    dialog_driver::press(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(await(std::move(asking)), std::nullopt);
+}
+
 // Run by the test below, in a program of its own on an X display with a window manager: the
 // keyboard as the window system hands it out, the keys typed on the display's keyboard. The lock
 // on minimise comes from the window manager minimising the window, reported as the host does.
@@ -606,7 +637,104 @@ TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_theLockScreenHasTheKeyboardAndTheD
     }
 }
 
-TEST(LockOverDialogsOnX, theLockScreenHasTheKeyboardAndTheDialogComesBackWithIt)
+// The locks in every order the desktop allows over one open dialog, on an X display with a
+// window manager: each order ends, after the PIN, with the window shown and the dialog back where
+// it was, with what was typed in it and the keyboard. A window minimised while a dialog of it is
+// out of sight must not take the dialog's minimised state along, which would minimise the window
+// again at each unlock.
+TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_everyOrderOfLocksEndsWithTheWindowAndTheDialogAsTheyWere)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    dialog_driver::LinuxPickerInPlace picker;
+    startUnlocked();
+    const platform::LinuxHost programHost(window.get(), static_cast<platform::SessionLockWatcher*>(nullptr));
+    const auto keyboardIn = [&](QWidget* widget) {
+        return QTest::qWaitFor([&] { return focusedXWindow(display) == quint32(widget->winId()); }, 5000);
+    };
+    enum class Step { sessionLock, idleLock, minimise, restore, pin };
+    struct Order {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Order orders[] = {
+        {"session lock, PIN, minimise, restore, PIN",
+         {Step::sessionLock, Step::pin, Step::minimise, Step::restore, Step::pin}},
+        {"minimise, restore, PIN, session lock, PIN",
+         {Step::minimise, Step::restore, Step::pin, Step::sessionLock, Step::pin}},
+        {"session lock, minimise while locked, restore, PIN",
+         {Step::sessionLock, Step::minimise, Step::restore, Step::pin}},
+        {"minimise, session lock while minimised, restore, PIN",
+         {Step::minimise, Step::sessionLock, Step::restore, Step::pin}},
+        {"idle lock, PIN, minimise, restore, PIN", {Step::idleLock, Step::pin, Step::minimise, Step::restore, Step::pin}},
+        {"minimise, restore, PIN, minimise, restore, PIN",
+         {Step::minimise, Step::restore, Step::pin, Step::minimise, Step::restore, Step::pin}},
+    };
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
+        window->activateWindow();
+        ASSERT_TRUE(keyboardIn(window.get()));
+        QCoro::Task<std::optional<QString>> asking = ask(Kind::save);
+        QFileDialog* dialog = dialog_driver::shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(keyboardIn(dialog));
+        dialog->setDirectory(folder.dir.path());
+        dialog_driver::typeName(dialog, QStringLiteral("kept"));
+        // Where the window manager placed it, once it has.
+        QTest::qWait(300);
+        const QRect placed = dialog->geometry();
+
+        for (const Step step : order.steps) {
+            switch (step) {
+            case Step::sessionLock:
+                lockBy(Trigger::sessionLocked);
+                ASSERT_EQ(root->screen(), Screen::locked);
+                break;
+            case Step::idleLock:
+                lockBy(Trigger::idle);
+                ASSERT_EQ(root->screen(), Screen::locked);
+                break;
+            case Step::minimise:
+                window->showMinimized();
+                ASSERT_TRUE(waitForScreen(Screen::locked));
+                // Minimised by the window manager, not only asked to be, and so it stays.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !xWindowMapped(display, quint32(window->winId())); }, 5000));
+                QTest::qWait(300);
+                ASSERT_FALSE(xWindowMapped(display, quint32(window->winId())));
+                break;
+            case Step::restore:
+                window->showNormal();
+                window->activateWindow();
+                ASSERT_TRUE(keyboardIn(window.get())) << focusedXWindow(display);
+                break;
+            case Step::pin:
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pinBox(); }, 5000));
+                ASSERT_TRUE(typeOnXKeyboard(display, {"2", "4", "6", "8", "Return"}));
+                // Keys on a real display pass the X server and the window manager: a busy machine takes longer.
+                ASSERT_TRUE(waitForScreen(Screen::unlocked, 30000)) << "the window is minimised: " << window->isMinimized();
+                break;
+            }
+        }
+        // Given time to minimise itself again, the window stays as it is.
+        QTest::qWait(1500);
+        EXPECT_FALSE(window->isMinimized());
+        ASSERT_EQ(root->screen(), Screen::unlocked);
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialog->isMinimized());
+        EXPECT_EQ(dialog->geometry(), placed);
+        EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("kept"));
+        ASSERT_TRUE(keyboardIn(dialog));
+        ASSERT_TRUE(typeOnXKeyboard(display, {"9"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_driver::typedName(dialog) == QStringLiteral("kept9"); }, 5000))
+            << dialog_driver::typedName(dialog).toStdString();
+        dialog_driver::press(dialog, QDialogButtonBox::Cancel);
+        EXPECT_EQ(await(std::move(asking)), std::nullopt);
+        EXPECT_EQ(file_contents::entriesOf(folder.dir.path()), QStringList{QStringLiteral("ledger.csv")});
+    }
+}
+
+// Runs the disabled test named in a program of its own on an X display of its own, under openbox.
+void runOnAnXDisplay(const char* test)
 {
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (openbox.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -627,13 +755,23 @@ TEST(LockOverDialogsOnX, theLockScreenHasTheKeyboardAndTheDialogComesBackWithIt)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=LockOverDialogs.DISABLED_onAnXDisplay_*")});
+                 QStringLiteral("--gtest_filter=LockOverDialogs.DISABLED_onAnXDisplay_") + QString::fromLatin1(test)});
     const auto endChild = qScopeGuard([&] { endProcess(child); });
-    ASSERT_TRUE(child.waitForFinished(100000));
+    ASSERT_TRUE(child.waitForFinished(110000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+}
+
+TEST(LockOverDialogsOnX, theLockScreenHasTheKeyboardAndTheDialogComesBackWithIt)
+{
+    runOnAnXDisplay("theLockScreenHasTheKeyboardAndTheDialogComesBackWithIt");
+}
+
+TEST(LockOverDialogsOnX, everyOrderOfLocksEndsWithTheWindowAndTheDialogAsTheyWere)
+{
+    runOnAnXDisplay("everyOrderOfLocksEndsWithTheWindowAndTheDialogAsTheyWere");
 }
 
 TEST_F(OxvaleAppTest, snackMessages_stayHiddenWhileLocked)
