@@ -64,9 +64,12 @@ void SnackHost::showMessage(const QString& message, const std::optional<QString>
     layout()->addWidget(bar);
     bar_ = bar;
     duration_ = duration;
-    timer_ = std::make_unique<UnlockedTimer>(AppState::of(this), duration, [this] { clear(); });
+    AppState* state = AppState::of(this);
+    timer_ = std::make_unique<UnlockedTimer>(state, duration, [this] { clear(); });
     place();
-    show();
+    // Come while the lock screen is up, a message waits behind it, its time standing still, and
+    // shows at the unlock (the root view shows the messenger again).
+    setVisible(!state || state->status() != AppStatus::locked);
     raise();
 }
 

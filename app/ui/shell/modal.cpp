@@ -34,11 +34,13 @@ ModalPanel::ModalPanel(QWidget* host, QWidget* content, Kind kind)
     host->installEventFilter(this);
     focusBefore_ = QApplication::focusWidget();
 
-    // The pages below take no input while the panel is up; a panel over another panel blocks it.
+    // The pages below take no input while the panel is up; a panel over another open panel blocks
+    // it. A panel closed but not yet deleted (one answered just before this one was asked for)
+    // is no longer there to block.
     if (auto* navigator = qobject_cast<Navigator*>(host)) {
         QWidget* below = navigator->pagesArea();
         for (QObject* child : host->children()) {
-            if (auto* other = qobject_cast<ModalPanel*>(child); other && other != this && other->isEnabled())
+            if (auto* other = qobject_cast<ModalPanel*>(child); other && other != this && other->isOpen() && other->isEnabled())
                 below = other;
         }
         blocked_ = below;
@@ -63,6 +65,40 @@ ModalPanel* ModalPanel::of(const QWidget* widget)
             return panel;
     }
     return nullptr;
+}
+
+ModalPanel* ModalPanel::topOf(const QWidget* host)
+{
+    ModalPanel* top = nullptr;
+    if (!host)
+        return top;
+    for (QObject* child : host->children()) {
+        if (auto* panel = qobject_cast<ModalPanel*>(child); panel && panel->isOpen())
+            top = panel;
+    }
+    return top;
+}
+
+void ModalPanel::takeKeyboard()
+{
+    const auto takes = [this](const QWidget* widget) {
+        return widget && widget->isVisibleTo(this) && widget->isEnabled();
+    };
+    QWidget* focus = content_->focusWidget();
+    if (!takes(focus)) {
+        focus = nullptr;
+        QList<QWidget*> candidates{content_};
+        candidates += content_->findChildren<QWidget*>();
+        for (QWidget* candidate : candidates) {
+            if ((candidate->focusPolicy() & Qt::TabFocus) && takes(candidate)) {
+                focus = candidate;
+                break;
+            }
+        }
+    }
+    if (!focus && content_->focusProxy())
+        focus = content_;
+    (focus ? focus : this)->setFocus(Qt::OtherFocusReason);
 }
 
 void ModalPanel::close(const QVariant& result)
@@ -144,14 +180,7 @@ QFuture<QVariant> showModal(QWidget* context, QWidget* content, ModalPanel::Kind
     modal->place();
     modal->show();
     modal->raise();
-    // The first control of the content that takes the keyboard gets it.
-    for (QWidget* child : content->findChildren<QWidget*>()) {
-        if (child->focusPolicy() & Qt::TabFocus) {
-            child->setFocus();
-            return future;
-        }
-    }
-    modal->setFocus();
+    modal->takeKeyboard();
     return future;
 }
 

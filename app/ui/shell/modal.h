@@ -21,6 +21,8 @@ public:
 
     // The panel that holds the widget, if any.
     static ModalPanel* of(const QWidget* widget);
+    // The panel open on top over host (a navigator or a window), if any.
+    static ModalPanel* topOf(const QWidget* host);
 
     ~ModalPanel() override;
 
@@ -29,6 +31,12 @@ public:
 
     QWidget* content() const { return content_; }
     Kind kind() const { return kind_; }
+    // Whether it is still open (not closed, though perhaps not yet deleted).
+    bool isOpen() const { return promise_ != nullptr; }
+
+    // Gives the keyboard to the control of the content that had it last, else to its first
+    // control that takes it, else to the panel (whose Escape closes it).
+    void takeKeyboard();
 
 protected:
     // The panel follows its content's size as well as the host's.

@@ -11,6 +11,7 @@
 #include "app/ui/screens/pin_setup_screen.h"
 #include "app/ui/screens/startup_notice_screen.h"
 #include "app/ui/shell/enter_presses.h"
+#include "app/ui/shell/modal.h"
 #include "app/ui/shell/navigator.h"
 #include "app/ui/shell/system_color_scheme.h"
 #include "app/ui/widgets/progress_circle.h"
@@ -280,7 +281,12 @@ void OxvaleApp::setLocked(bool locked)
         navigator_->setEnabled(true);
         navigator_->show();
         activityStack_->setCurrentWidget(navigator_);
-        if (QWidget* focus = focusBeforeLock_ ? focusBeforeLock_.data() : firstField(navigator_->currentPage()))
+        QWidget* focus = focusBeforeLock_ ? focusBeforeLock_.data() : firstField(navigator_->currentPage());
+        // A dialog open over the pages keeps the keyboard, also one asked for while locked.
+        ModalPanel* dialog = ModalPanel::topOf(navigator_);
+        if (dialog && !(focus && dialog->isAncestorOf(focus)))
+            dialog->takeKeyboard();
+        else if (focus)
             focus->setFocus();
         focusBeforeLock_.clear();
     }

@@ -5,6 +5,7 @@
 #include "app/ui/widgets/pin_field.h"
 #include "support/wait_for.h"
 
+#include <QApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QLabel>
@@ -45,6 +46,28 @@ TEST_F(ModalTest, dialog_blocksThePagesUntilClosedWithItsResult)
     EXPECT_FALSE(navigator.pagesArea()->isEnabled());
     ui::ModalPanel::of(content)->close(true);
     EXPECT_EQ(result.result(), QVariant(true));
+    EXPECT_TRUE(navigator.pagesArea()->isEnabled());
+}
+
+// A dialog asked for as soon as the one before was answered (before that one is deleted) blocks
+// the pages and has the keyboard; the pages take input again once it closes.
+TEST_F(ModalTest, aDialogRightAfterAnotherWasAnswered_blocksThePagesAndHasTheKeyboard)
+{
+    auto* column = new QVBoxLayout(home);
+    auto* behind = new QLineEdit;
+    column->addWidget(behind);
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    behind->setFocus();
+    QFuture<QVariant> first = ui::showAppDialog(home, new QPushButton(QStringLiteral("Yes")));
+    openPanel()->close(true);
+    auto* field = new QLineEdit;
+    QFuture<QVariant> second = ui::showAppDialog(home, field);
+    EXPECT_FALSE(navigator.pagesArea()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(navigator.pagesArea()->isEnabled());
+    ui::ModalPanel::of(field)->close();
     EXPECT_TRUE(navigator.pagesArea()->isEnabled());
 }
 

@@ -8,6 +8,8 @@
 #include "app/security/secure_key_value_store.h"
 #include "app/ui/export_file.h"
 #include "app/ui/kit/snack.h"
+#include "app/ui/screens/backup/backup_password_dialog.h"
+#include "app/ui/shell/modal.h"
 #include "app/ui/screens/home/home_screen.h"
 #include "app/ui/screens/lock_screen.h"
 #include "app/ui/screens/pin_setup_screen.h"
@@ -583,6 +585,52 @@ TEST_F(LockOverDialogs, aDialogMinimisedWithItsWindowComesBackShownAtEachUnlock)
     EXPECT_EQ(await(std::move(asking)), std::nullopt);
 }
 
+// The program's own dialogs (panels in the window) have the keyboard when they are shown, and
+// again after an unlock, whichever lock came: one open when the lock came, and one asked for while
+// locked. What is typed then goes into the dialog, never into the page behind it.
+TEST_F(LockOverDialogs, theWindowsOwnDialogHasTheKeyboardAfterTheUnlock)
+{
+    startUnlocked();
+    auto* page = new QWidget;
+    auto* behind = new QLineEdit(page);
+    root->navigator()->push(page);
+    const auto passwordBox = [&]() -> QLineEdit* {
+        for (auto* box : root->findChildren<QLineEdit*>(QStringLiteral("backup-password")))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
+    for (const bool askedWhileLocked : {false, true}) {
+        for (const Trigger trigger : {Trigger::idle, Trigger::minimized, Trigger::sessionLocked}) {
+            const Case c{trigger, Kind::save};
+            SCOPED_TRACE(std::string(askedWhileLocked ? "asked while locked, " : "open at the lock, ") + c.name());
+            behind->setFocus();
+            std::optional<QCoro::Task<std::optional<QString>>> asking;
+            if (!askedWhileLocked) {
+                asking.emplace(ui::askBackupPassword(behind, true));
+                ASSERT_NE(passwordBox(), nullptr);
+                EXPECT_EQ(QApplication::focusWidget(), passwordBox());
+            }
+            lockBy(trigger);
+            ASSERT_EQ(root->screen(), Screen::locked);
+            if (askedWhileLocked)
+                asking.emplace(ui::askBackupPassword(behind, true));
+            typePinToTheWindow(QStringLiteral("2468"));
+            ASSERT_TRUE(waitForScreen(Screen::unlocked));
+            settle();
+            ASSERT_NE(passwordBox(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), passwordBox());
+            QTest::keyClick(window->windowHandle(), 'x');
+            EXPECT_EQ(passwordBox()->text(), QStringLiteral("x"));
+            EXPECT_EQ(behind->text(), QString());
+            QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+            if (!asking->isReady() && passwordBox())
+                ui::ModalPanel::of(passwordBox())->close();
+            EXPECT_EQ(await(std::move(*asking)), std::nullopt);
+        }
+    }
+}
+
 // Run by the test below, in a program of its own on an X display with a window manager: the
 // keyboard as the window system hands it out, the keys typed on the display's keyboard. The lock
 // on minimise comes from the window manager minimising the window, reported as the host does.
@@ -782,6 +830,26 @@ TEST_F(OxvaleAppTest, snackMessages_stayHiddenWhileLocked)
     ui::showSnack(root, QStringLiteral("Archived"), QStringLiteral("Undo"), [&] { ++undone; });
     EXPECT_TRUE(root->messenger()->isVisible());
     state->lock();
+    EXPECT_FALSE(root->messenger()->isVisible());
+}
+
+// A message that comes while locked (a save that ended behind the lock) waits, unseen, and shows
+// after the unlock for its whole time.
+TEST_F(OxvaleAppTest, snackMessages_comingWhileLocked_waitForTheUnlock)
+{
+    start();
+    setUpPinAndAcknowledge(QStringLiteral("2468"));
+    state->lock();
+    ui::showSnack(root, QStringLiteral("Saved 3 items"));
+    EXPECT_FALSE(root->messenger()->isVisible());
+    scheduler->advance(ui::SnackHost::shortDuration * 2);
+    typeAndEnter(QStringLiteral("2468"));
+    ASSERT_TRUE(waitForScreen(Screen::unlocked));
+    EXPECT_TRUE(root->messenger()->isVisible());
+    EXPECT_EQ(root->messenger()->message(), QStringLiteral("Saved 3 items"));
+    scheduler->advance(ui::SnackHost::shortDuration - 1ms);
+    EXPECT_TRUE(root->messenger()->isVisible());
+    scheduler->advance(1ms);
     EXPECT_FALSE(root->messenger()->isVisible());
 }
 

@@ -511,3 +511,40 @@ TEST_F(EstateScreenTest, savedPaperworkReopensAsHighAsItsLines)
 }
 
 } // namespace
+
+namespace {
+
+// The dialog "Items in this packet" takes the keyboard as it opens and keeps it when its items
+// come: what is typed then never reaches the fields behind it.
+TEST_F(EstateScreenTest, thePickDialogHasTheKeyboard_theFieldsBehindItTakeNoKey)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
+    EstateScreen* screen = openLoaded();
+    screen->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen->window()));
+    QLineEdit* executor = field(screen, "executorName");
+    executor->setFocus();
+    QTest::keyClicks(executor, QStringLiteral("Jo"));
+    // Saved, so that the pick opens at once after the confirmation.
+    press(QStringLiteral("estate-save"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored().has_value(); }, 5000));
+    executor->setFocus();
+    screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"))->click();
+    ASSERT_NE(awaitShown(QStringLiteral("estate-confirm")), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* pick = awaitShown<ui::EstatePickList>(QStringLiteral("estate-pick"));
+    ASSERT_NE(pick, nullptr);
+    const auto keyboardInPick = [&] { return pick->isAncestorOf(QApplication::focusWidget()); };
+    EXPECT_TRUE(keyboardInPick());
+    EXPECT_FALSE(executor->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pick->isWaiting(); }, 20000));
+    EXPECT_TRUE(keyboardInPick());
+    // As the window system delivers keys: to whatever has the keyboard.
+    for (const char key : {'D', 'o', 'e'})
+        QTest::keyClick(screen->window()->windowHandle(), key);
+    EXPECT_EQ(executor->text(), QStringLiteral("Jo"));
+    press(QStringLiteral("estate-pick-cancel"));
+    waitIdle(screen);
+}
+
+} // namespace
