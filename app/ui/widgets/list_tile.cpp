@@ -106,7 +106,9 @@ void ListTile::paintEvent(QPaintEvent*)
 void ListTile::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        animateClick();
+        // At once, as Enter presses a button everywhere: an animated click lands a moment later
+        // even on a row disabled meanwhile (under the dialog the first press opened).
+        click();
         event->accept();
         return;
     }

@@ -342,7 +342,7 @@ bool RowsView::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (auto* button = qobject_cast<QAbstractButton*>(widget); button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            button->animateClick();
+            button->click();
             return true;
         }
     }

@@ -62,7 +62,7 @@ void TrustBadge::paintEvent(QPaintEvent*)
 void TrustBadge::keyPressEvent(QKeyEvent* event)
 {
     if (tappable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        animateClick();
+        click();
         event->accept();
         return;
     }

@@ -10,6 +10,7 @@
 #include "app/services/backup/staging_folder.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/screens/backup/restore_choice_screen.h"
+#include "app/ui/shell/modal.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "support/applied_theme.h"
 #include "support/plain_text.h"
@@ -253,6 +254,64 @@ TEST_F(BackupScreenTest, recoverAsksFirstAndSaysWhenThereIsNoSafetyCopy)
     click(QStringLiteral("question-confirm"));
     EXPECT_EQ(awaitMessage(), QStringLiteral("No safety copy from a previous replace was found on this device."));
     EXPECT_TRUE(diagnosticLogText().contains(QStringLiteral("BackupException"))) << "the cause is recorded";
+}
+
+// "Recover the safety copy?" stands once, however the keys and clicks come: asked right after
+// another question was answered (that panel not yet deleted), the pages under it take no key, so
+// no Tab or Enter reaches its row again; an Enter and a click on the row at once ask once. Cancel
+// and Escape close it for good, and nothing is recovered without an answer.
+TEST_F(BackupScreenTest, theSafetyCopyQuestionNeverStacks_andCancelOrEscapeCloseItForGood)
+{
+    BackupScreen* screen = open();
+    QApplication::setActiveWindow(&navigator);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    auto* recover = awaitShown<QAbstractButton>(QStringLiteral("recover-safety-copy"));
+    ASSERT_NE(recover, nullptr);
+    const auto questions = [&] {
+        int open = 0;
+        for (auto* panel : navigator.findChildren<ui::ModalPanel*>())
+            open += panel->isOpen() && panel->isVisible() ? 1 : 0;
+        return open;
+    };
+    const auto focusInQuestion = [&] {
+        ui::ModalPanel* panel = ui::ModalPanel::topOf(&navigator);
+        return panel && panel->isAncestorOf(QApplication::focusWidget());
+    };
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "Cancel");
+        // "Open a backup?" answered with Escape, and the safety copy asked for in the same turn.
+        click(QStringLiteral("open-backup"));
+        ASSERT_NE(awaitShown(QStringLiteral("question-dialog")), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        recover->click();
+        ASSERT_EQ(questions(), 1);
+        EXPECT_TRUE(focusInQuestion());
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_TRUE(focusInQuestion()) << i;
+        }
+        QTest::keyClick(recover, Qt::Key_Return);
+        QTest::qWait(300);
+        EXPECT_EQ(questions(), 1);
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            click(QStringLiteral("question-decline"));
+        QTest::qWait(300);
+        EXPECT_EQ(questions(), 0);
+    }
+    // Enter on the row and a click on it at once.
+    recover->setFocus();
+    QTest::keyClick(recover, Qt::Key_Return);
+    if (recover->isEnabled())
+        recover->click();
+    QTest::qWait(300);
+    EXPECT_EQ(questions(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::qWait(300);
+    EXPECT_EQ(questions(), 0);
+    EXPECT_FALSE(snacks.hasMessage());
+    EXPECT_FALSE(screen->findChild<QLabel*>(QStringLiteral("backup-busy-label"))->isVisible());
 }
 
 TEST_F(BackupScreenTest, theThreeActionsCarryASymbolAndAChevronAndEnterRunsThem)
