@@ -351,6 +351,8 @@ protected:
 
     TempDir folder;
     std::unique_ptr<platform::MethodChannel> host;
+    const QByteArray display = qgetenv("DISPLAY");
+    std::unique_ptr<platform::LinuxHost> programHost;
 
     void startUnlocked()
     {
@@ -360,6 +362,32 @@ protected:
         await(state->setIdleLockMinutes(5));
         file_contents::put(folder.path(QStringLiteral("ledger.csv")), "kept on disk");
         QApplication::setActiveWindow(window.get());
+    }
+    // In a program of its own on an X display (runOnAnXDisplay): the window's minimise reported as
+    // the host does.
+    void startUnlockedOnX()
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        startUnlocked();
+        programHost = std::make_unique<platform::LinuxHost>(window.get(), static_cast<platform::SessionLockWatcher*>(nullptr));
+    }
+    // Whether the widget's window has the X display's keyboard, or comes to have it soon.
+    bool keyboardIn(QWidget* widget) const
+    {
+        return QTest::qWaitFor([&] { return focusedXWindow(display) == quint32(widget->winId()); }, 5000);
+    }
+    // The dialog, with "kept" typed in it, has the X display's keyboard and takes what is typed
+    // there; cancelled, it gives nothing and writes nothing.
+    void typeOnXThenCancel(QFileDialog* dialog, QCoro::Task<std::optional<QString>> asking)
+    {
+        ASSERT_TRUE(keyboardIn(dialog));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000));
+        ASSERT_TRUE(typeOnXKeyboard(display, {"9"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_driver::typedName(dialog) == QStringLiteral("kept9"); }, 5000))
+            << dialog_driver::typedName(dialog).toStdString();
+        dialog_driver::press(dialog, QDialogButtonBox::Cancel);
+        EXPECT_EQ(await(std::move(asking)), std::nullopt);
+        EXPECT_EQ(file_contents::entriesOf(folder.dir.path()), QStringList{QStringLiteral("ledger.csv")});
     }
     void lockBy(Trigger trigger)
     {
@@ -636,14 +664,8 @@ TEST_F(LockOverDialogs, theWindowsOwnDialogHasTheKeyboardAfterTheUnlock)
 // on minimise comes from the window manager minimising the window, reported as the host does.
 TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_theLockScreenHasTheKeyboardAndTheDialogComesBackWithIt)
 {
-    const QByteArray display = qgetenv("DISPLAY");
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     dialog_driver::LinuxPickerInPlace picker;
-    startUnlocked();
-    const platform::LinuxHost programHost(window.get(), static_cast<platform::SessionLockWatcher*>(nullptr));
-    const auto keyboardIn = [&](QWidget* widget) {
-        return QTest::qWaitFor([&] { return focusedXWindow(display) == quint32(widget->winId()); }, 5000);
-    };
+    ASSERT_NO_FATAL_FAILURE(startUnlockedOnX());
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name());
         window->activateWindow();
@@ -674,14 +696,7 @@ TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_theLockScreenHasTheKeyboardAndTheD
         ASSERT_TRUE(waitForScreen(Screen::unlocked, 30000)) << dialog_driver::typedName(dialog).toStdString();
         EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("kept"));
 
-        ASSERT_TRUE(keyboardIn(dialog));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000));
-        ASSERT_TRUE(typeOnXKeyboard(display, {"9"}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_driver::typedName(dialog) == QStringLiteral("kept9"); }, 5000))
-            << dialog_driver::typedName(dialog).toStdString();
-        dialog_driver::press(dialog, QDialogButtonBox::Cancel);
-        EXPECT_EQ(await(std::move(asking)), std::nullopt);
-        EXPECT_EQ(file_contents::entriesOf(folder.dir.path()), QStringList{QStringLiteral("ledger.csv")});
+        ASSERT_NO_FATAL_FAILURE(typeOnXThenCancel(dialog, std::move(asking)));
     }
 }
 
@@ -692,14 +707,8 @@ TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_theLockScreenHasTheKeyboardAndTheD
 // again at each unlock.
 TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_everyOrderOfLocksEndsWithTheWindowAndTheDialogAsTheyWere)
 {
-    const QByteArray display = qgetenv("DISPLAY");
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     dialog_driver::LinuxPickerInPlace picker;
-    startUnlocked();
-    const platform::LinuxHost programHost(window.get(), static_cast<platform::SessionLockWatcher*>(nullptr));
-    const auto keyboardIn = [&](QWidget* widget) {
-        return QTest::qWaitFor([&] { return focusedXWindow(display) == quint32(widget->winId()); }, 5000);
-    };
+    ASSERT_NO_FATAL_FAILURE(startUnlockedOnX());
     enum class Step { sessionLock, idleLock, minimise, restore, pin };
     struct Order {
         const char* name;
@@ -771,13 +780,7 @@ TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_everyOrderOfLocksEndsWithTheWindow
         EXPECT_FALSE(dialog->isMinimized());
         EXPECT_EQ(dialog->geometry(), placed);
         EXPECT_EQ(dialog_driver::typedName(dialog), QStringLiteral("kept"));
-        ASSERT_TRUE(keyboardIn(dialog));
-        ASSERT_TRUE(typeOnXKeyboard(display, {"9"}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_driver::typedName(dialog) == QStringLiteral("kept9"); }, 5000))
-            << dialog_driver::typedName(dialog).toStdString();
-        dialog_driver::press(dialog, QDialogButtonBox::Cancel);
-        EXPECT_EQ(await(std::move(asking)), std::nullopt);
-        EXPECT_EQ(file_contents::entriesOf(folder.dir.path()), QStringList{QStringLiteral("ledger.csv")});
+        ASSERT_NO_FATAL_FAILURE(typeOnXThenCancel(dialog, std::move(asking)));
     }
 }
 
