@@ -129,11 +129,7 @@ ConflictCardsModel::ConflictCardsModel(QObject* parent) : IdRowsModel(parent) {}
 
 void ConflictCardsModel::showCards(const std::vector<ConflictCard>& cards)
 {
-    std::vector<const ConflictCard*> rows;
-    rows.reserve(cards.size());
-    for (const ConflictCard& card : cards)
-        rows.push_back(&card);
-    replaceRows(std::move(rows));
+    replaceRows(pointersTo(cards));
 }
 
 const ConflictCard* ConflictCardsModel::cardAt(int row) const

@@ -43,6 +43,17 @@ struct RestoreChoiceRows {
     static RestoreChoiceRows of(const services::BackupMergePlan& plan, const data::AppDatabase& database);
 };
 
+// The rows the page holds, as the pointers its models show.
+template <class Row>
+std::vector<const Row*> pointersTo(const std::vector<Row>& rows)
+{
+    std::vector<const Row*> pointers;
+    pointers.reserve(rows.size());
+    for (const Row& row : rows)
+        pointers.push_back(&row);
+    return pointers;
+}
+
 // The line under a record of a side list: "Deleted", its serial number, archive reason and file
 // name, as it has them, joined by " • "; "No extra details" when it has none.
 QString sideSummary(const services::MergeRow& row);

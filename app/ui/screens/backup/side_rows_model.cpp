@@ -8,11 +8,7 @@ SideRowsModel::SideRowsModel(QObject* parent) : IdRowsModel(parent) {}
 
 void SideRowsModel::showRows(const std::vector<SideRow>& rows)
 {
-    std::vector<const SideRow*> shown;
-    shown.reserve(rows.size());
-    for (const SideRow& row : rows)
-        shown.push_back(&row);
-    replaceRows(std::move(shown));
+    replaceRows(pointersTo(rows));
 }
 
 QString SideRowsModel::idOf(const SideRow* const& row) const

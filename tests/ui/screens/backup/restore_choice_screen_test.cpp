@@ -5,6 +5,7 @@
 #include "app/models/item_kind.h"
 #include "app/services/backup/backup_snapshot.h"
 #include "app/ui/screens/backup/conflict_cards.h"
+#include "app/ui/screens/backup/side_rows_model.h"
 #include "app/ui/widgets/rows_view.h"
 #include "app/ui/widgets/tile_delegate.h"
 #include "support/applied_theme.h"
@@ -14,6 +15,7 @@
 #include "support/ui_gap_watch.h"
 #include "ui/screens/backup/backup_screen_fixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -488,4 +490,36 @@ TEST_F(RestoreChoiceCardsTest, withoutDifferencesTheKeyboardStartsOnSaveMergeAnd
     QTest::keyClick(save, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return result.isFinished(); }, 5000));
     EXPECT_FALSE(result.result().isValid()) << "left without an action";
+}
+
+// The page's models under the model tester: cards found by their conflict, rows as held.
+TEST(RestoreChoiceModels, showTheRowsTheyAreGivenAndFindACardByItsConflict)
+{
+    std::vector<ui::ConflictCard> cards{
+        {2, "Firearm: Acme", "One", {"Serial number: A-1", true}, {{"Deleted", "1", "0"}}},
+        {5, "Firearm: Acme", "", {}, {{"Notes", "", "kept"}}},
+    };
+    ui::ConflictCardsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.showCards(cards);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.rowOfConflict(5), 1);
+    EXPECT_EQ(model.rowOfConflict(3), -1);
+    const QModelIndex first = model.index(0);
+    EXPECT_EQ(first.data(ui::ConflictCardsModel::nameRole).toString(), "conflict-2");
+    EXPECT_EQ(first.data(ui::ConflictCardsModel::secondLineRole).toString(), "One • Serial number: A-1");
+    EXPECT_EQ(model.index(1).data(ui::ConflictCardsModel::differencesRole).toStringList(),
+              QStringList{"Notes\nThis device: —\nBackup: kept"});
+    EXPECT_EQ(first.data(Qt::AccessibleDescriptionRole).toString(),
+              "One • Serial number: A-1\nDeleted\nThis device: 1\nBackup: 0");
+    model.showCards({});
+    EXPECT_EQ(model.rowCount(), 0);
+
+    const std::vector<ui::SideRow> rows{{"Gun trust: Family", "Deleted"}, {"Setting: theme", "No extra details"}};
+    ui::SideRowsModel sides;
+    QAbstractItemModelTester sideTester(&sides, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    sides.showRows(rows);
+    ASSERT_EQ(sides.rowCount(), 2);
+    EXPECT_EQ(sides.index(1).data().toString(), "Setting: theme");
+    EXPECT_EQ(sides.index(0).data(ui::TileDelegate::subtitleRole).toString(), "Deleted");
 }
