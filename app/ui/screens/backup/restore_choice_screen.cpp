@@ -365,7 +365,6 @@ void RestoreChoiceScreen::addSideList(QVBoxLayout* column, const QString& title,
     list->hide();
     column->addWidget(list);
     sideModels_.push_back(model);
-    sideToggles_.push_back(toggle);
     connect(toggle, &QToolButton::toggled, this, [toggle, model, list, &rows](bool open) {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         if (open && model->rowCount() == 0)
@@ -482,11 +481,11 @@ void RestoreChoiceScreen::setBusy(bool busy)
     showChoices();
 }
 
-void RestoreChoiceScreen::showJob(const std::optional<QString>& text)
+void RestoreChoiceScreen::showJob(const std::optional<QString>& line)
 {
-    jobText_->setVisible(text.has_value());
-    jobBar_->setVisible(text.has_value());
-    jobText_->setText(text.value_or(QString()));
+    jobText_->setVisible(line.has_value());
+    jobBar_->setVisible(line.has_value());
+    jobText_->setText(line.value_or(QString()));
     jobBar_->setRange(0, 0);
 }
 

@@ -16,7 +16,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace ui {
@@ -90,7 +89,7 @@ private:
     void showChoices();
     void setBusy(bool busy);
     // The bar and line of a running merge or replace; hidden with none.
-    void showJob(const std::optional<QString>& text);
+    void showJob(const std::optional<QString>& line);
     ProgressRelay jobRelay();
     void close(bool done);
     // Closes with true after a successful action and then shows the message.
@@ -112,7 +111,6 @@ private:
     QWidget* content_ = nullptr;
     QPushButton* repair_ = nullptr;
     std::array<Group, 3> groups_;
-    std::vector<QToolButton*> sideToggles_;
     std::vector<SideRowsModel*> sideModels_;
     QWidget* bottomBar_;
     QPushButton* saveMerge_;
