@@ -16,6 +16,7 @@
 #include "app/util/run_on_worker.h"
 #include "app/util/taken_result.h"
 #include "app/util/user_error.h"
+#include "app/util/value_format.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -95,7 +96,7 @@ QString rowSummary(const services::MergeRow& row)
 
 QString pictures(int count)
 {
-    return count == 1 ? QStringLiteral("1 missing picture") : QStringLiteral("%1 missing pictures").arg(count);
+    return formatCount(count, QStringLiteral("missing picture"), QStringLiteral("missing pictures"));
 }
 
 QString repairSentence(const services::PhotoRepairResult& result)
@@ -286,7 +287,7 @@ void RestoreChoiceScreen::addPlan(QVBoxLayout* column)
         layout->addWidget(text(missingPictures_ == 1
                                    ? QStringLiteral("1 missing picture on this device was found in this backup.")
                                    : QStringLiteral("%1 missing pictures on this device were found in this backup.")
-                                         .arg(missingPictures_),
+                                         .arg(formatInt(missingPictures_)),
                                TextStyle::titleSmall));
         layout->addWidget(text(QStringLiteral("You can restore just the missing pictures without changing any item "
                                               "records, or run a full merge below.")));
@@ -304,10 +305,8 @@ void RestoreChoiceScreen::addPlan(QVBoxLayout* column)
                                          "Only in the backup: %2. These are added if you merge.\n"
                                          "Already the same: %3. These are not listed again and are not duplicated.\n"
                                          "Need a choice: %4.")
-                              .arg(plan.onlyHereCount)
-                              .arg(plan.onlyInBackupCount)
-                              .arg(plan.sameCount)
-                              .arg(plan.conflicts.size()));
+                              .arg(formatInt(plan.onlyHereCount), formatInt(plan.onlyInBackupCount),
+                                   formatInt(plan.sameCount), formatInt(qint64(plan.conflicts.size()))));
     counts->setObjectName(QStringLiteral("merge-counts"));
     column->addWidget(counts);
     const auto hasKind = [&](MergeDifference kind) {
@@ -356,7 +355,7 @@ void RestoreChoiceScreen::addSideList(QVBoxLayout* column, const QString& title,
     auto* toggle = new QToolButton;
     toggle->setObjectName(title == QLatin1String("Only on this device") ? QStringLiteral("list-only-here")
                                                                         : QStringLiteral("list-only-in-backup"));
-    toggle->setText(QStringLiteral("%1 (%2)").arg(title).arg(records.size()));
+    toggle->setText(QStringLiteral("%1 (%2)").arg(title, formatInt(qint64(records.size()))));
     toggle->setCheckable(true);
     toggle->setChecked(open);
     toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);

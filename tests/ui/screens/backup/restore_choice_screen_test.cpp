@@ -2,9 +2,11 @@
 
 #include "app/data/table_writes.h"
 #include "app/services/backup/backup_snapshot.h"
+#include "app/util/value_format.h"
 #include "support/applied_theme.h"
 #include "support/collection_fixture.h"
 #include "support/full_row.h"
+#include "support/many_firearms.h"
 #include "ui/screens/backup/backup_screen_fixture.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTimeZone>
 
 using ui::RestoreChoiceScreen;
@@ -281,4 +284,25 @@ TEST_F(RestoreChoiceScreenTest, aReplaceRefusedAtTheTableStepSaysWhyAndLeavesThe
     QFile kept(picture);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "taken here");
+}
+
+// The plan's counts are grouped as every count is.
+TEST_F(RestoreChoiceScreenTest, thePlansCountsAreGrouped)
+{
+    saveManyFirearms(state.db(), 1234);
+    const TableMap backup = liveTables();
+    auto* screen = openWith(backup);
+    ASSERT_TRUE(screen->plan());
+    ASSERT_GE(screen->plan()->sameCount, 1234);
+    EXPECT_TRUE(counts().contains(QStringLiteral("Already the same: ") + formatInt(screen->plan()->sameCount) + u'.'))
+        << counts().toStdString();
+    navigator.pop();
+    QApplication::processEvents();
+
+    exec(QStringLiteral("DELETE FROM firearms"));
+    openWith(backup);
+    EXPECT_TRUE(counts().contains(QStringLiteral("Only in the backup: 1,234."))) << counts().toStdString();
+    const auto* toggle = navigator.findChild<QToolButton*>(QStringLiteral("list-only-in-backup"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), QStringLiteral("Only in the backup (1,234)"));
 }
