@@ -12,6 +12,7 @@
 #include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/taken_result.h"
+#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -109,7 +110,7 @@ PlacedFile placePdf(const models::EstateSourceFile& source, const QString& title
         return PlacedFile{title + dash + QStringLiteral("its pages were not placed in the report.") + originalFile(zipPath),
                              zipPath, unreadable, {}};
     }
-    QString line = title + dash + QString::number(n) + QStringLiteral(" PDF page") + (n == 1 ? QString() : QStringLiteral("s"))
+    QString line = title + dash + formatCount(n, QStringLiteral("PDF page"), QStringLiteral("PDF pages"))
                  + QStringLiteral(" placed after this sheet.");
     if (render.truncated)
         line += QStringLiteral(" Only the first 100 pages are in the report.");
@@ -117,8 +118,8 @@ PlacedFile placePdf(const models::EstateSourceFile& source, const QString& title
     if (render.truncated)
         placed.problem = QStringLiteral("only the first 100 PDF pages were placed in the report");
     for (qsizetype i = 0; i < n; ++i) {
-        placed.pictures.push_back(models::EstatePicture{title + dash + QStringLiteral("page ") + QString::number(i + 1)
-                                                    + QStringLiteral(" of ") + QString::number(n),
+        placed.pictures.push_back(models::EstatePicture{title + dash + QStringLiteral("page ") + formatInt(i + 1)
+                                                    + QStringLiteral(" of ") + formatInt(n),
                                                 render.pages[i]});
     }
     return placed;

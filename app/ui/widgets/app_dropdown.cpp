@@ -43,6 +43,8 @@ constexpr int rowTextGap = 8;
 constexpr int rowEndGap = 16;
 // The field's border is a pixel thicker on each side while it has the keyboard.
 constexpr int focusedBorderGrowth = 2;
+// However little room the window leaves, a menu shows a few rows.
+constexpr int leastMenuHeight = 3 * M::menuRow;
 
 QIcon makeTickIcon(bool ticked)
 {
@@ -340,7 +342,8 @@ protected:
 } // namespace
 
 AppDropdown::AppDropdown(const QString& label, bool compact, QWidget* parent)
-    : QWidget(parent), compact_(compact), box_(new QFrame), text_(new ElidedLabel(QString())), arrow_(new QLabel)
+    : QWidget(parent), compact_(compact), box_(new QFrame), text_(new ElidedLabel(QString())),
+      detail_(new ElidedLabel(QString())), arrow_(new QLabel)
 {
     box_->setObjectName(QStringLiteral("dropdownBox"));
     box_->setFocusPolicy(Qt::StrongFocus);
@@ -351,7 +354,18 @@ AppDropdown::AppDropdown(const QString& label, bool compact, QWidget* parent)
     row->setContentsMargins(compact ? 8 : 14, compact ? 4 : 12, compact ? 4 : 10, compact ? 4 : 12);
     text_->setTextFormat(Qt::PlainText);
     text_->setMinimumWidth(24);
-    row->addWidget(text_, 1);
+    detail_->setObjectName(QStringLiteral("dropdownDetail"));
+    detail_->setTextFormat(Qt::PlainText);
+    detail_->setMinimumWidth(24);
+    detail_->setProperty("role", QStringLiteral("muted"));
+    setTextStyle(detail_, TextStyle::bodySmall);
+    detail_->hide();
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    texts->addWidget(text_);
+    texts->addWidget(detail_);
+    row->addLayout(texts, 1);
     row->addWidget(arrow_);
     setFocusProxy(box_);
     auto* layout = new QVBoxLayout(this);
@@ -438,13 +452,40 @@ std::optional<QString> AppDropdown::errorText() const
     return frame_ ? frame_->errorText() : std::nullopt;
 }
 
-QString AppDropdown::shownText() const
+const AppDropdownItem* AppDropdown::shownItem() const
 {
     for (const AppDropdownItem& item : items_) {
         if (item.value == value_)
-            return item.label;
+            return &item;
     }
-    return hint_.value_or(QStringLiteral("—"));
+    return nullptr;
+}
+
+QString AppDropdown::shownText() const
+{
+    const AppDropdownItem* item = shownItem();
+    return item ? item->label : hint_.value_or(QStringLiteral("—"));
+}
+
+QString AppDropdown::shownDetail() const
+{
+    const AppDropdownItem* item = shownItem();
+    return item ? item->detail : QString();
+}
+
+AppDropdown::MenuRoom AppDropdown::menuRoom(int wanted) const
+{
+    // The window's room, and no more than the screen shows of it.
+    QRect room(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    if (const QScreen* screen = box_->screen())
+        room = room.intersected(screen->availableGeometry());
+    const int top = box_->mapToGlobal(QPoint(0, 0)).y();
+    const int below = room.bottom() + 1 - (top + box_->height());
+    const int above = top - room.top();
+    // Under the field when it fits there or there is no more room over it.
+    if (wanted <= below || below >= above)
+        return {std::min(wanted, std::max(below, leastMenuHeight)), false};
+    return {std::min(wanted, std::max(above, leastMenuHeight)), true};
 }
 
 QListView* AppDropdown::menuList() const
@@ -519,6 +560,7 @@ void AppDropdown::openMenu()
     constexpr int menuPadding = 4;
     layout->setContentsMargins(0, menuPadding, 0, menuPadding);
     QLabel* noMatch = nullptr;
+    QHBoxLayout* findRow = nullptr;
     if (lazy) {
         auto* find = new QLineEdit(menu);
         menu->find = find;
@@ -527,7 +569,7 @@ void AppDropdown::openMenu()
         find->setAccessibleName(QStringLiteral("Find in ") + (label().isEmpty() ? box_->accessibleName() : label()));
         find->setClearButtonEnabled(true);
         find->installEventFilter(menu);
-        auto* findRow = new QHBoxLayout;
+        findRow = new QHBoxLayout;
         findRow->setContentsMargins(menuPadding * 2, 0, menuPadding * 2, menuPadding);
         findRow->addWidget(find);
         layout->addLayout(findRow);
@@ -537,19 +579,21 @@ void AppDropdown::openMenu()
         noMatch->setWordWrap(true);
         noMatch->setContentsMargins(M::sidePadding, 0, M::sidePadding, 0);
         noMatch->setProperty("role", QStringLiteral("muted"));
+        noMatch->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         noMatch->hide();
     }
+    // The list has all the height: nothing beside it takes a share. Only when no entry matches
+    // does the sentence saying so fill its place.
     layout->addWidget(list, 1);
-    if (noMatch) {
-        layout->addWidget(noMatch);
-        layout->addStretch(1);
-    }
-    // The menu's frame and padding come on top of its rows; when they all fit, the list needs no
-    // scroll bar.
-    const int chrome = 2 * menu->frameWidth() + 2 * menuPadding;
+    if (noMatch)
+        layout->addWidget(noMatch, 1);
+    // The menu's frame, padding and find box come on top of its rows; as high as they all need,
+    // as far as the room beside the field allows. When they all fit, the list needs no scroll bar.
+    const int chrome = 2 * menu->frameWidth() + 2 * menuPadding + (findRow ? findRow->sizeHint().height() : 0);
     const int rowsHeight = int(items_.size()) * rowHeight;
-    const int height = lazy ? menuMaxHeight : std::min(menuMaxHeight, rowsHeight + chrome);
-    if (!lazy && rowsHeight + chrome <= menuMaxHeight)
+    const MenuRoom room = menuRoom(rowsHeight + chrome);
+    const int height = room.height;
+    if (rowsHeight + chrome <= height)
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Never narrower than the field it opens from, and never so narrow that a label is cut: the
     // compact look, whose field may be small, grows to its rows' width up to a bound.
@@ -561,12 +605,10 @@ void AppDropdown::openMenu()
         width = std::max(fieldWidth, rowsNeed);
     }
     menu->resize(width, height);
-    QPoint at = box_->mapToGlobal(QPoint(0, box_->height()));
+    QPoint at = box_->mapToGlobal(QPoint(0, room.above ? -height : box_->height()));
     // A menu wider than its field stays inside the window: it moves left as far as it must.
     const QRect inside(window()->mapToGlobal(QPoint(0, 0)), window()->size());
     at.setX(std::max(inside.left(), std::min(at.x(), inside.right() + 1 - menu->width())));
-    if (QScreen* screen = box_->screen(); screen && at.y() + height > screen->availableGeometry().bottom())
-        at.setY(box_->mapToGlobal(QPoint(0, 0)).y() - height);
     // Placed by its own rectangle, not its frame's, which some window systems draw around a popup.
     menu->setGeometry(QRect(at, menu->size()));
     const auto pickRow = [this, rows](const QModelIndex& index) { pickIndex(rows->placeAt(index.row())); };
@@ -623,6 +665,11 @@ void AppDropdown::note(bool open)
 void AppDropdown::refreshField()
 {
     text_->setText(shownText());
+    const AppDropdownItem* item = shownItem();
+    const QString detail = item ? item->detail : QString();
+    detail_->setText(detail);
+    detail_->setStyleSheet(item && item->detailFixedPitch ? QStringLiteral("font-family: monospace;") : QString());
+    detail_->setVisible(!detail.isEmpty());
     arrow_->setText(open_ ? QStringLiteral("▴") : QStringLiteral("▾"));
     box_->setProperty("open", open_);
     box_->setAccessibleDescription(open_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"));

@@ -14,13 +14,14 @@
 #include "app/ui/screens/backup/restore_choice_rows.h"
 #include "app/ui/screens/backup/side_rows_model.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
 #include "app/util/errors.h"
 #include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/taken_result.h"
 #include "app/util/user_error.h"
-#include "app/ui/widgets/rows_view.h"
-#include "app/ui/widgets/tile_delegate.h"
+#include "app/util/value_format.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -107,7 +108,7 @@ QProgressBar* runningBar()
 
 QString pictures(int count)
 {
-    return count == 1 ? QStringLiteral("1 missing picture") : QStringLiteral("%1 missing pictures").arg(count);
+    return formatCount(count, QStringLiteral("missing picture"), QStringLiteral("missing pictures"));
 }
 
 QString repairSentence(const services::PhotoRepairResult& result)
@@ -287,10 +288,8 @@ void RestoreChoiceScreen::showPlan()
                                          "Only in the backup: %2. These are added if you merge.\n"
                                          "Already the same: %3. These are not listed again and are not duplicated.\n"
                                          "Need a choice: %4.")
-                              .arg(plan.onlyHereCount)
-                              .arg(plan.onlyInBackupCount)
-                              .arg(plan.sameCount)
-                              .arg(plan.conflicts.size()));
+                              .arg(formatInt(plan.onlyHereCount), formatInt(plan.onlyInBackupCount),
+                                   formatInt(plan.sameCount), formatInt(qint64(plan.conflicts.size()))));
     counts->setObjectName(QStringLiteral("merge-counts"));
     column->addWidget(counts);
     if (!rows_->cards[std::size_t(MergeDifference::deletedHere)].empty())
@@ -328,7 +327,7 @@ void RestoreChoiceScreen::addRepairCard(QVBoxLayout* column)
     layout->addWidget(text(missingPictures_ == 1
                                ? QStringLiteral("1 missing picture on this device was found in this backup.")
                                : QStringLiteral("%1 missing pictures on this device were found in this backup.")
-                                     .arg(missingPictures_),
+                                     .arg(formatInt(missingPictures_)),
                            TextStyle::titleSmall));
     layout->addWidget(text(QStringLiteral("You can restore just the missing pictures without changing any item "
                                           "records, or run a full merge below.")));
@@ -346,7 +345,7 @@ void RestoreChoiceScreen::addSideList(QVBoxLayout* column, const QString& title,
         return;
     auto* toggle = new QToolButton;
     toggle->setObjectName(name);
-    toggle->setText(QStringLiteral("%1 (%2)").arg(title).arg(rows.size()));
+    toggle->setText(QStringLiteral("%1 (%2)").arg(title, formatInt(qint64(rows.size()))));
     toggle->setCheckable(true);
     toggle->setArrowType(Qt::RightArrow);
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

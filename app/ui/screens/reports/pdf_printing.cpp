@@ -4,6 +4,7 @@
 #include "app/platform/window_modal_dialog.h"
 #include "app/ui/widgets/job_progress_dialog.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -61,7 +62,7 @@ void usePageSize(QPrinter& printer, QSizeF points)
 // "3 of 40 pages".
 QString describePrinted(const JobProgress& printed)
 {
-    return QStringLiteral("%1 of %2 pages").arg(printed.done).arg(printed.total);
+    return QStringLiteral("%1 of %2 pages").arg(formatInt(printed.done), formatInt(printed.total));
 }
 
 } // namespace

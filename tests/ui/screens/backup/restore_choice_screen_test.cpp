@@ -8,6 +8,7 @@
 #include "app/ui/screens/backup/side_rows_model.h"
 #include "app/ui/widgets/rows_view.h"
 #include "app/ui/widgets/tile_delegate.h"
+#include "app/util/value_format.h"
 #include "support/applied_theme.h"
 #include "support/collection_fixture.h"
 #include "support/full_row.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -522,4 +524,25 @@ TEST(RestoreChoiceModels, showTheRowsTheyAreGivenAndFindACardByItsConflict)
     ASSERT_EQ(sides.rowCount(), 2);
     EXPECT_EQ(sides.index(1).data().toString(), "Setting: theme");
     EXPECT_EQ(sides.index(0).data(ui::TileDelegate::subtitleRole).toString(), "Deleted");
+}
+
+// The plan's counts are grouped as every count is.
+TEST_F(RestoreChoiceScreenTest, thePlansCountsAreGrouped)
+{
+    saveManyFirearms(state.db(), 1234);
+    const TableMap backup = liveTables();
+    auto* screen = openWith(backup);
+    ASSERT_TRUE(screen->plan());
+    ASSERT_GE(screen->plan()->sameCount, 1234);
+    EXPECT_TRUE(counts().contains(QStringLiteral("Already the same: ") + formatInt(screen->plan()->sameCount) + u'.'))
+        << counts().toStdString();
+    navigator.pop();
+    QApplication::processEvents();
+
+    exec(QStringLiteral("DELETE FROM firearms"));
+    openWith(backup);
+    EXPECT_TRUE(counts().contains(QStringLiteral("Only in the backup: 1,234."))) << counts().toStdString();
+    const auto* toggle = navigator.findChild<QToolButton*>(QStringLiteral("list-only-in-backup"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), QStringLiteral("Only in the backup (1,234)"));
 }

@@ -249,6 +249,21 @@ TEST(HomeGridGeometryTest, ammunitionTilesTotalTheirLotsByUnit)
     }
 }
 
+// A tile's count and its lots at their alert are grouped as every count is.
+TEST(HomeGridGeometryTest, aTilesCountsAreGrouped)
+{
+    HomeSection ammo;
+    ammo.id = QStringLiteral("ammo");
+    ammo.kindId = QStringLiteral("ammo");
+    const data::RecordList rows(1234, data::Record{{QStringLiteral("caliber"), QStringLiteral("9mm")},
+                                                   {QStringLiteral("quantity"), qint64(2)},
+                                                   {QStringLiteral("lowStockThreshold"), qint64(5)}});
+    ui::SectionTile tile(ammo, QString());
+    tile.setRows(&rows);
+    EXPECT_EQ(tile.countText(), QStringLiteral("1,234"));
+    EXPECT_EQ(ui::tileFigures(ammo, rows).ammoLine, QStringLiteral("2,468 rounds • 1,234 low"));
+}
+
 TEST(HomeGridGeometryTest, aSectionsTypeChoosesItsIcon)
 {
     struct Case {

@@ -265,6 +265,66 @@ TEST_F(NotificationsScreenTest, theFirstShowOfThousandsOfRowsTakesTheirHeightsAt
     EXPECT_EQ(list->visualRect(first).height(), ui::AttentionRowDelegate::heightOf(ui::AttentionRow::Kind::cleaning, wrapped));
 }
 
+// Rows whose titles repeat carry the line that tells their items apart (a serial number in a
+// fixed-width face), as the other lists do, and are as much higher; a row whose title is its own
+// carries none, also when its item is listed twice (due and never cleaned).
+TEST_F(NotificationsScreenTest, rowsThatShareATitleAreToldApartByTheirSerials)
+{
+    const QDateTime noon(scheduler->now.date(), QTime(12, 0));
+    const auto python = [&](const QString& serial, int cleanedDaysAgo) {
+        return save(models::firearmKind(),
+                    data::Record{{QStringLiteral("make"), QStringLiteral("Colt")}, {QStringLiteral("model"), QStringLiteral("Python")},
+                                 {QStringLiteral("serialNumber"), serial}, {QStringLiteral("cleaningIntervalDays"), qint64(30)},
+                                 {QStringLiteral("lastCleanedDate"), qint64(noon.addDays(-cleanedDaysAgo).toMSecsSinceEpoch())}});
+    };
+    const auto lotNumbered = [&](const QString& number) {
+        return save(models::ammoKind(),
+                    data::Record{{QStringLiteral("caliber"), QStringLiteral("9mm")}, {QStringLiteral("brand"), QStringLiteral("Acme")},
+                                 {QStringLiteral("lotNumber"), number}, {QStringLiteral("quantity"), qint64(10)},
+                                 {QStringLiteral("lowStockThreshold"), qint64(20)}});
+    };
+    const QString due = python(QStringLiteral("PY-1001"), 40);
+    const QString soon = python(QStringLiteral("PY-2002"), 28);
+    const QString twice = firearm(QStringLiteral("Anaconda"), std::nullopt, 30, 2);
+    const QString lot1 = lotNumbered(QStringLiteral("L-1"));
+    const QString lot2 = lotNumbered(QStringLiteral("L-2"));
+    ASSERT_TRUE(awaitBadge(QStringLiteral("4")));
+    showTab();
+    const QListView* list = screen()->listView();
+    const QAbstractItemModel* rows = list->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen()->model()->measuredWidth() == list->viewport()->width(); }, 10000));
+    const struct {
+        QString id;
+        const char* line;
+        bool fixedPitch;
+    } cases[] = {
+        {due, "Serial number: PY-1001", true},
+        {soon, "Serial number: PY-2002", true},
+        {twice, "", false},
+        {lot1, "Lot number: L-1", false},
+        {lot2, "Lot number: L-2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        int found = 0;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            const QModelIndex index = rows->index(row, 0);
+            if (index.data(ui::AttentionListModel::idRole).toString() != c.id)
+                continue;
+            ++found;
+            EXPECT_EQ(index.data(ui::AttentionListModel::tellApartRole).toString(), QString::fromLatin1(c.line));
+            EXPECT_EQ(index.data(ui::AttentionListModel::fixedPitchRole).toBool(), c.fixedPitch);
+            const auto kind = ui::AttentionRow::Kind(index.data(ui::AttentionListModel::kindRole).toInt());
+            EXPECT_EQ(list->visualRect(index).height(),
+                      ui::AttentionRowDelegate::heightOf(kind, index.data(ui::AttentionListModel::wrappedHeightRole).toInt(),
+                                                         *c.line != 0));
+            if (*c.line)
+                EXPECT_TRUE(index.data(Qt::AccessibleDescriptionRole).toString().startsWith(QString::fromLatin1(c.line) + u'\n'));
+        }
+        EXPECT_EQ(found, c.id == twice ? 2 : 1);
+    }
+}
+
 TEST_F(NotificationsScreenTest, openShowsTheItemsPage)
 {
     const QString id = firearm(QStringLiteral("A"), 40, 30);
