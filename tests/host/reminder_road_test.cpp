@@ -4,6 +4,7 @@
 #include "support/notification_server.h"
 #include "support/service_manager_bus_test.h"
 
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -179,6 +180,20 @@ TEST_F(ReminderRoadTest, aNotificationServiceThatComesLater_stillShowsTheReminde
     showNotifications();
     ASSERT_TRUE(shown());
     EXPECT_EQ(server->shown.front().title, QStringLiteral("Quelbrook: cleaning reminder"));
+}
+
+// The tests' own bus starts only the services the tests add: none of those installed on the
+// machine, whose failure to start would change what a test sees.
+TEST_F(ReminderRoadTest, theTestsBus_startsNoServiceOfTheMachines)
+{
+    const auto activatable = [&] {
+        QStringList names = bus.interface()->activatableServiceNames().value();
+        names.sort();
+        return names.join(u' ').toStdString();
+    };
+    EXPECT_EQ(activatable(), "org.freedesktop.DBus");
+    ASSERT_TRUE(privateBus.addActivation(QStringLiteral("com.oxvale.TestOnly"), QStringLiteral("/bin/false")));
+    EXPECT_EQ(activatable(), "com.oxvale.TestOnly org.freedesktop.DBus");
 }
 
 } // namespace

@@ -2,18 +2,33 @@
 
 #include "support/end_process.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
+#include <QUuid>
 
 // A D-Bus session bus of its own for one test: a dbus-daemon started for it and stopped
 // afterwards, so that services the test stands in for are seen by nobody else, also when tests
-// run side by side.
+// run side by side. The bus reads its own configuration, not the machine's: it starts only the
+// services whose activation files the test adds, never one installed on the machine (a
+// notification daemon that cannot start without a display, say).
 class PrivateBus {
 public:
     PrivateBus()
     {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        if (!folder_.isValid() || !QDir(folder_.path()).mkdir(QStringLiteral("services")))
+            return;
+        QFile config(folder_.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write(configuration(folder_.path()).toUtf8());
+        config.close();
+        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                                       QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!daemon_.waitForStarted(10000))
             return;
         while (!daemon_.canReadLine() && daemon_.waitForReadyRead(10000)) {
@@ -27,7 +42,50 @@ public:
     // The bus address; empty when the daemon could not be started.
     const QString& address() const { return address_; }
 
+    // Has the bus start the command (an absolute path, then its arguments, split as a shell
+    // would) when a message is sent to the name while nobody holds it. Whether the bus took it.
+    bool addActivation(const QString& name, const QString& command)
+    {
+        QFile file(folder_.filePath(QStringLiteral("services/") + name + QStringLiteral(".service")));
+        if (address_.isEmpty() || !file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n").arg(name, command).toUtf8());
+        file.close();
+        const QString connection = QStringLiteral("private-bus-reload-") + QUuid::createUuid().toString(QUuid::Id128);
+        bool taken = false;
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address_, connection);
+            const QDBusMessage reload = bus.call(QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
+            taken = reload.type() == QDBusMessage::ReplyMessage
+                && bus.interface()->activatableServiceNames().value().contains(name);
+        }
+        QDBusConnection::disconnectFromBus(connection);
+        return taken;
+    }
+
 private:
+    static QString configuration(const QString& folder)
+    {
+        return QStringLiteral(
+                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig>\n"
+                   "  <type>session</type>\n"
+                   "  <listen>unix:dir=%1</listen>\n"
+                   "  <auth>EXTERNAL</auth>\n"
+                   "  <servicedir>%1/services</servicedir>\n"
+                   "  <policy context=\"default\">\n"
+                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                   "    <allow eavesdrop=\"true\"/>\n"
+                   "    <allow own=\"*\"/>\n"
+                   "  </policy>\n"
+                   "</busconfig>\n")
+            .arg(folder.toHtmlEscaped());
+    }
+
+    QTemporaryDir folder_;
     QProcess daemon_;
     QString address_;
 };
