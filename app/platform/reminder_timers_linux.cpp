@@ -104,9 +104,13 @@ QCoro::Task<> ReminderTimers::removeWith(ReminderTimers timers, QString name, Se
     try {
         QCoro::Task<> forgetting = manager.forgetState(timer);
         co_await forgetting;
-    } catch (const ServiceManagerError&) {
-        // Only a small file of the manager's stays behind.
-        recordSwallowedFailure(QStringLiteral("having the service manager forget a reminder's last run"));
+    } catch (const ServiceManagerError& refusal) {
+        // Only a small file of the manager's stays behind. The manager's answer says all there is
+        // to say: no stack of the program's goes with it.
+        DiagnosticLog::record(DiagnosticLog::typeName(refusal),
+                              QString::fromUtf8(refusal.what())
+                                  + QStringLiteral(" [passed over: having the service manager forget a reminder's last run]"),
+                              QString());
     }
     QCoro::Task<> disabling = manager.disable({timer, serviceName});
     co_await disabling;

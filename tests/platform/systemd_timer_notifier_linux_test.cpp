@@ -4,6 +4,8 @@
 #include "app/platform/user_service_manager.h"
 #include "app/services/reminders.h"
 #include "app/util/errors.h"
+#include "support/data_home.h"
+#include "support/diagnostic_log_text.h"
 #include "support/manual_scheduler.h"
 #include "support/scoped_env.h"
 #include "support/service_manager_bus_test.h"
@@ -151,6 +153,49 @@ TEST_F(SystemdTimerNotifierTest, cancel_takesBackEveryReminderOfTheId_andNoOther
     manager->calls.clear();
     await(notifier->cancel(1234));
     EXPECT_TRUE(manager->calls.empty()) << "an id with nothing pending is no fault";
+}
+
+// Taking a reminder back had the manager forget the timer's last run while the timer's stop still
+// ran: the manager refused (18 times in 63), and the timer's stamp stayed in its folder. Each step
+// now waits for the job before it to end.
+TEST_F(SystemdTimerNotifierTest, takingAReminderBack_asksTheNextStepOnlyOnceTheStopsHaveEnded)
+{
+    const NotificationRequest made = request(1000, 60min);
+    manager->jobTime = 200ms;
+    schedule(made);
+    EXPECT_EQ(manager->calls.back().method, QStringLiteral("StartUnit"));
+    manager->calls.clear();
+
+    await(notifier->cancel(1000));
+    EXPECT_EQ(manager->log(), takenBack(unitsOf(made)));
+    for (const ServiceManagerStandIn::Call& call : manager->calls)
+        EXPECT_EQ(call.jobsRunning, 0) << call.method.toStdString() << " while a job ran";
+    EXPECT_TRUE(files().isEmpty());
+}
+
+// The manager's refusal to forget a timer's last run left a stack of the program's in the log,
+// thirteen lines each time. A timer that keeps nothing is no fault, and a busy one is noted in
+// one line; the reminder is taken back either way.
+TEST_F(SystemdTimerNotifierTest, aRefusalToForgetTheLastRun_stillTakesTheReminderBack_andLogsNoStack)
+{
+    const DataHome home;
+    for (const QString& refusal : {QStringLiteral("org.freedesktop.systemd1.NothingToClean"),
+                                  QStringLiteral("org.freedesktop.systemd1.UnitBusy")}) {
+        manager->refused.clear();
+        const NotificationRequest made = request(1000, 60min);
+        schedule(made);
+        manager->calls.clear();
+        manager->refused = QStringList{QStringLiteral("CleanUnit")};
+        manager->refusal = refusal;
+        await(notifier->cancel(1000));
+        EXPECT_EQ(manager->log(), takenBack(unitsOf(made))) << refusal.toStdString();
+        EXPECT_TRUE(files().isEmpty()) << refusal.toStdString();
+    }
+    QStringList entries = diagnosticLogText().split(QStringLiteral("---\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(entries.size(), 1) << entries.join(u'|').toStdString();
+    QStringList lines = entries.front().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << "a stack went with the manager's answer: " << entries.front().toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("CleanUnit"))) << lines[1].toStdString();
 }
 
 // Scheduling an id again replaces its pending reminder; one on show stays, and an unchanged one
