@@ -10,7 +10,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QCoreApplication>
 #include <QDBusVariant>
+#include <QProcess>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -27,11 +29,9 @@ class RealServiceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (PrivateServiceManager::program().isEmpty())
-            GTEST_SKIP() << "needs systemd";
         manager = std::make_unique<PrivateServiceManager>(offscreen());
         if (!manager->ready())
-            GTEST_SKIP() << "systemd cannot run a user's service manager here (the system was not booted with it)";
+            GTEST_SKIP() << "no service manager of the test's own: " << manager->whyNotReady().toStdString();
         connect();
     }
     void TearDown() override
@@ -125,6 +125,44 @@ protected:
     std::shared_ptr<platform::SystemdTimerNotifier> notifier;
     std::unique_ptr<NotificationServer> server;
 };
+
+// The process's control groups, a line for each hierarchy.
+std::string controlGroupsOf(qint64 process)
+{
+    QFile file(QStringLiteral("/proc/%1/cgroup").arg(process));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// A user's manager moves every process of the control group it starts in into a scope of its
+// own: started in the test's, it took the test and the terminal's shell with it. It runs in a
+// group of its own below the test's, and the test's processes stay where they were.
+TEST(PrivateServiceManagerTest, runsInAControlGroupOfItsOwn_andMovesNoProcessOfTheTests)
+{
+    QProcess sibling;
+    sibling.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(sibling.waitForStarted(10000));
+    const std::string own = controlGroupsOf(QCoreApplication::applicationPid());
+    ASSERT_EQ(controlGroupsOf(sibling.processId()), own);
+
+    PrivateServiceManager manager;
+    if (!manager.ready())
+        GTEST_SKIP() << "no service manager of the test's own: " << manager.whyNotReady().toStdString();
+    EXPECT_EQ(controlGroupsOf(QCoreApplication::applicationPid()), own);
+    EXPECT_EQ(controlGroupsOf(sibling.processId()), own);
+    const std::string managers = controlGroupsOf(manager.processId());
+    // Below the test's group in the hierarchies that track processes: "0::/path" and, where both
+    // are kept, "N:name=systemd:/path".
+    for (const QString& line : QString::fromStdString(own).split(u'\n')) {
+        if (!line.startsWith(QLatin1String("0::")) && !line.contains(QLatin1String(":name=systemd:")))
+            continue;
+        const QString group = line.section(u':', 2);
+        const QString below = line.section(u':', 0, 1) + u':' + (group == QLatin1String("/") ? QString() : group)
+            + QStringLiteral("/quelbrook-test-manager-");
+        EXPECT_NE(managers.find(below.toStdString()), std::string::npos) << managers;
+    }
+    sibling.kill();
+    sibling.waitForFinished(5000);
+}
 
 // Whatever a reminder's text holds, the manager runs the program with it as it stands, one
 // argument each, and with the units' own name; cancelling leaves nothing of them with the manager.
