@@ -8,6 +8,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QCoreApplication>
@@ -162,6 +163,15 @@ TEST(PrivateServiceManagerTest, runsInAControlGroupOfItsOwn_andMovesNoProcessOfT
     }
     sibling.kill();
     sibling.waitForFinished(5000);
+}
+
+// The manager's bus starts none of the services installed on the machine: a notification daemon
+// there would show the reminders in the test's place, or fail to start.
+TEST_F(RealServiceManagerTest, theManagersBus_startsNoServiceOfTheMachines)
+{
+    QStringList names = bus.interface()->activatableServiceNames().value();
+    names.sort();
+    EXPECT_EQ(names.join(u' ').toStdString(), "org.freedesktop.DBus");
 }
 
 // Whatever a reminder's text holds, the manager runs the program with it as it stands, one

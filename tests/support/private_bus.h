@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/bus_configuration.h"
 #include "support/end_process.h"
 
 #include <QDBusConnection>
@@ -13,9 +14,8 @@
 
 // A D-Bus session bus of its own for one test: a dbus-daemon started for it and stopped
 // afterwards, so that services the test stands in for are seen by nobody else, also when tests
-// run side by side. The bus reads its own configuration, not the machine's: it starts only the
-// services whose activation files the test adds, never one installed on the machine (a
-// notification daemon that cannot start without a display, say).
+// run side by side. The bus reads its own configuration (testBusConfiguration), not the
+// machine's: it starts only the services whose activation files the test adds.
 class PrivateBus {
 public:
     PrivateBus()
@@ -25,7 +25,9 @@ public:
         QFile config(folder_.filePath(QStringLiteral("bus.conf")));
         if (!config.open(QIODevice::WriteOnly))
             return;
-        config.write(configuration(folder_.path()).toUtf8());
+        config.write(testBusConfiguration(folder_.filePath(QStringLiteral("services")),
+                                          QStringLiteral("unix:dir=") + folder_.path())
+                         .toUtf8());
         config.close();
         daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
                                                        QStringLiteral("--nofork"), QStringLiteral("--print-address")});
@@ -66,25 +68,6 @@ public:
     }
 
 private:
-    static QString configuration(const QString& folder)
-    {
-        return QStringLiteral(
-                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig>\n"
-                   "  <type>session</type>\n"
-                   "  <listen>unix:dir=%1</listen>\n"
-                   "  <auth>EXTERNAL</auth>\n"
-                   "  <servicedir>%1/services</servicedir>\n"
-                   "  <policy context=\"default\">\n"
-                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                   "    <allow eavesdrop=\"true\"/>\n"
-                   "    <allow own=\"*\"/>\n"
-                   "  </policy>\n"
-                   "</busconfig>\n")
-            .arg(folder.toHtmlEscaped());
-    }
-
     QTemporaryDir folder_;
     QProcess daemon_;
     QString address_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/bus_configuration.h"
 #include "support/end_process.h"
 #include "support/manager_control_group.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -22,7 +24,9 @@
 
 // The user's service manager itself (systemd's user instance), of its own for one test: started
 // with its home, configuration, data and runtime folders in a temporary folder, and the session
-// bus it makes for itself there, on which it answers as org.freedesktop.systemd1. It runs in a
+// bus it makes for itself there, on which it answers as org.freedesktop.systemd1. That bus reads
+// the tests' own configuration, so it starts none of the services installed on the machine. It
+// runs in a
 // control group of its own (ManagerControlGroup), never in the test's. The services it runs get
 // its environment: the test's, with those folders and the extra variables given. It can be
 // stopped and started again over the same folders, as a logout and a login would. Not ready where
@@ -36,9 +40,10 @@ class PrivateServiceManager {
 public:
     explicit PrivateServiceManager(QProcessEnvironment extra = {}) : extra_(std::move(extra))
     {
-        for (const char* folder : {"home", "config", "data", "runtime"})
+        for (const char* folder : {"home", "config", "data", "runtime", "bus-services"})
             QDir(root_.path()).mkdir(QString::fromLatin1(folder));
         QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeBusOfItsOwn();
         start();
     }
     ~PrivateServiceManager() { stop(); }
@@ -151,6 +156,25 @@ public:
     }
 
 private:
+    // Has the manager's bus read the tests' configuration: a drop-in of its own for the bus's
+    // service, which the manager reads from its configuration folder.
+    void writeBusOfItsOwn() const
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        const QString dropIns = path("config/systemd/user/dbus.service.d");
+        QFile configuration(path("bus.conf"));
+        QFile dropIn(QDir(dropIns).filePath(QStringLiteral("tests-own-bus.conf")));
+        if (daemon.isEmpty() || !QDir().mkpath(dropIns) || !configuration.open(QIODevice::WriteOnly)
+            || !dropIn.open(QIODevice::WriteOnly))
+            return;
+        // The manager hands the bus its socket, whatever the configuration says.
+        configuration.write(testBusConfiguration(path("bus-services"), QStringLiteral("unix:tmpdir=/tmp")).toUtf8());
+        dropIn.write(QStringLiteral("[Service]\nExecStart=\nExecStart=%1 --config-file=%2 --address=systemd: --nofork "
+                                    "--nopidfile --systemd-activation --syslog-only\n")
+                         .arg(daemon, configuration.fileName())
+                         .toUtf8());
+    }
+
     // The exit codes of a child that could not be made ready to run the manager.
     static constexpr int notConfined = 125;
     static constexpr int notMarked = 124;
