@@ -26,7 +26,8 @@ public:
     SystemdTimerNotifier(QDBusConnection bus, QString folder, QString program, QStringList arguments,
                          Clock clock = systemClock(), QObject* parent = nullptr);
 
-    // Fails when the manager does not answer or the folder cannot be made.
+    // Fails when the manager cannot run the program at its path (canRunFromUnits), with a sentence
+    // naming it, or when the manager does not answer or the folder cannot be made.
     QCoro::Task<> initialize(NotifierSettings settings) override;
     // The payload of the reminder whose opening started the program, if one did.
     QCoro::Task<std::optional<QString>> launchPayload() override;

@@ -2,8 +2,11 @@
 
 #include "app/platform/private_files.h"
 #include "app/platform/reminder_launch.h"
+#include "app/platform/reminder_units.h"
 #include "app/platform/user_service_manager.h"
 #include "app/util/errors.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -18,6 +21,12 @@ SystemdTimerNotifier::SystemdTimerNotifier(QDBusConnection bus, QString folder, 
 
 QCoro::Task<> SystemdTimerNotifier::initialize(NotifierSettings)
 {
+    if (!canRunFromUnits(program_))
+        throw NotifierError(QStringLiteral("Reminders cannot be set while Quelbrook lies at %1: the service manager "
+                                           "runs no program whose path holds a quotation mark, an apostrophe or a "
+                                           "backslash. Move Quelbrook to another folder to have reminders.")
+                                .arg(QDir::toNativeSeparators(program_))
+                                .toStdString());
     if (timers_.folder().isEmpty() || !ensurePrivateFolder(timers_.folder()))
         throw NotifierError("The folder of the reminders could not be made.");
     QCoro::Task<QString> asking = UserServiceManager(bus_).version();

@@ -96,23 +96,27 @@ protected:
         get.setArguments({interface, property});
         return bus.call(get).arguments().value(0).value<QDBusVariant>().variant();
     }
-    // The arguments the manager will run the service with, as it read them from its unit.
-    QStringList commandOf(const QString& service) const
+    // The program the manager will run for the service, and the arguments it will run it with
+    // (the first naming the program), as it read them from its unit.
+    struct Command {
+        QString program;
+        QStringList arguments;
+    };
+    Command commandOf(const QString& service) const
     {
         const QVariant value = unitProperty(service, QStringLiteral("org.freedesktop.systemd1.Service"),
                                             QStringLiteral("ExecStart"));
         const QDBusArgument argument = value.value<QDBusArgument>();
-        QStringList command;
+        Command command;
         argument.beginArray();
         while (!argument.atEnd()) {
-            QString path;
             bool ignoreFailure = false;
             qulonglong times[4] = {};
             uint pid = 0;
             int code = 0;
             int status = 0;
             argument.beginStructure();
-            argument >> path >> command >> ignoreFailure >> times[0] >> times[1] >> times[2] >> times[3] >> pid >> code
+            argument >> command.program >> command.arguments >> ignoreFailure >> times[0] >> times[1] >> times[2] >> times[3] >> pid >> code
                 >> status;
             argument.endStructure();
         }
@@ -192,7 +196,7 @@ TEST_F(RealServiceManagerTest, theManagerRunsTheProgramWithTheReminderAsWritten_
     // reminder that comes at its time below shows what the program is given).
     QString title = request.title;
     title.replace(u'$', QStringLiteral("$$"));
-    EXPECT_EQ(commandOf(units.serviceFile()).join(u'|').toStdString(),
+    EXPECT_EQ(commandOf(units.serviceFile()).arguments.join(u'|').toStdString(),
               (QStringList{QStringLiteral(QUELBROOK_PROGRAM), QStringLiteral("--show-reminder"), units.name,
                            request.payload, title, request.body})
                   .join(u'|')
@@ -217,6 +221,33 @@ TEST_F(RealServiceManagerTest, theManagerRunsTheProgramWithTheReminderAsWritten_
     EXPECT_FALSE(QFileInfo::exists(stampOf(units.timerFile()))) << "the manager forgot the timer's last run";
     EXPECT_NE(unitProperty(units.timerFile(), QStringLiteral("org.freedesktop.systemd1.Unit"), QStringLiteral("LoadState")),
               QVariant(QStringLiteral("loaded")));
+}
+
+// A program under a folder whose name holds what the manager reads its own way (a "$", a "%",
+// blanks): the manager was given "$$" for "$" in the program's path, which it does not read
+// there, so it looked for a program that is not there, and the reminder never came.
+TEST_F(RealServiceManagerTest, aProgramUnderAFolderOfAnyName_isWhatTheManagerRuns_andItsReminderComes)
+{
+    showNotifications();
+    const QString folder = manager->path("home") + QStringLiteral("/Apps $HOME ${USER} $$ 100% %h ;`id`");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/quelbrook");
+    ASSERT_TRUE(QFile::link(QStringLiteral(QUELBROOK_PROGRAM), program));
+    platform::SystemdTimerNotifier odd(bus, this->folder(), program, QStringList(), systemClock());
+    await(odd.initialize({}));
+
+    const QDateTime soon = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3, Qt::UTC);
+    const NotificationRequest request{1000, QStringLiteral("Quelbrook: cleaning reminder"),
+                                      QStringLiteral("1 item is due for cleaning."), QStringLiteral("cleaning"), soon, {}};
+    await(odd.schedule(request));
+    const Command command = commandOf(platform::reminderUnits(program, request).serviceFile());
+    EXPECT_EQ(command.program.toStdString(), program.toStdString());
+    // Its own name is an argument, whose "$$" becomes "$" as the manager runs it.
+    EXPECT_EQ(command.arguments.value(0).toStdString(), QString(program).replace(u'$', QStringLiteral("$$")).toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->shown.empty(); }, 30000)) << "the reminder never came";
+    EXPECT_EQ(server->shown.front().title, request.title);
+    server->close(server->shown.front().serverId);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(this->folder()).entryList(QDir::Files).isEmpty(); }, 10000));
 }
 
 // At its time the manager runs the program, which shows the reminder with the program closed;

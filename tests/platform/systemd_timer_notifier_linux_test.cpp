@@ -237,6 +237,29 @@ TEST_F(SystemdTimerNotifierTest, aTimeThatIsPastOrInvalid_isRefused_andTheManage
     EXPECT_EQ(pendingIds(), std::vector<int>{1000});
 }
 
+// A program whose path the manager will not run: every reminder was written, and none ever came,
+// without a word. The reminders cannot be turned on, and the reason names the path once.
+TEST_F(SystemdTimerNotifierTest, aProgramThatTheManagerCannotRun_refusesTheReminders_namingItsPath)
+{
+    const QString odd = QStringLiteral("/home/jo/Jo's apps/quelbrook");
+    const std::shared_ptr<SystemdTimerNotifier> refusing =
+        std::make_shared<SystemdTimerNotifier>(bus, folder(), odd, QStringList(), scheduler->clock());
+    manager->calls.clear();
+    try {
+        await(refusing->initialize({}));
+        ADD_FAILURE() << "the reminders were not refused";
+    } catch (const platform::NotifierError& refusal) {
+        EXPECT_EQ(QString::fromUtf8(refusal.what()),
+                  QStringLiteral("Reminders cannot be set while Quelbrook lies at %1: the service manager runs no "
+                                 "program whose path holds a quotation mark, an apostrophe or a backslash. Move "
+                                 "Quelbrook to another folder to have reminders.")
+                      .arg(odd));
+    }
+    EXPECT_THROW(await(refusing->schedule(request(1000, 60min))), ArgumentError);
+    EXPECT_TRUE(manager->calls.empty());
+    EXPECT_TRUE(files().isEmpty());
+}
+
 // A timer the manager will not start leaves nothing behind that could come later.
 TEST_F(SystemdTimerNotifierTest, aTimerTheManagerRefuses_leavesNoUnitsBehind)
 {

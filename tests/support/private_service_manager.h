@@ -93,7 +93,12 @@ public:
                     || ::mkdir("/run/systemd/system", 0755) != 0))
                 ::_exit(notMarked);
         });
-        manager_.setProcessEnvironment(environment());
+        // Its warnings, which say why a unit is not run, go to the test's output, not to the
+        // system's log.
+        QProcessEnvironment managers = environment();
+        managers.insert(QStringLiteral("SYSTEMD_LOG_TARGET"), QStringLiteral("console"));
+        managers.insert(QStringLiteral("SYSTEMD_LOG_LEVEL"), QStringLiteral("warning"));
+        manager_.setProcessEnvironment(managers);
         manager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         manager_.setStandardOutputFile(QProcess::nullDevice());
         manager_.start(program(), {QStringLiteral("--user")});
