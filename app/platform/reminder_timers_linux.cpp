@@ -141,6 +141,13 @@ std::optional<NotificationRequest> ReminderTimers::reminderOf(const QString& nam
     }
 }
 
+QStringList ReminderTimers::brokenNames() const
+{
+    QStringList broken = names();
+    broken.removeIf([this](const QString& name) { return reminderOf(name).has_value(); });
+    return broken;
+}
+
 void ReminderTimers::removeWithoutManager(const QString& folder)
 {
     const ReminderTimers timers(QDBusConnection(QString()), folder);

@@ -33,7 +33,8 @@ public:
     // Links the unit files at the paths into the manager's own folder of units, and enables those
     // that say what wants them, replacing links of the same names.
     QCoro::Task<> enable(QStringList paths) const;
-    // Removes every link to the units of the names from the manager's folder of units.
+    // Removes every link to the units of the names from the manager's folder of units; names of
+    // which it has none are no fault.
     QCoro::Task<> disable(QStringList names) const;
     // Starts the unit and waits until it has started (or failed to).
     QCoro::Task<> start(QString name) const;

@@ -139,7 +139,7 @@ QCoro::Task<> UserServiceManager::enable(QStringList paths) const
 QCoro::Task<> UserServiceManager::disable(QStringList names) const
 {
     QCoro::Task<QDBusMessage> asking =
-        callManager(bus_, interface, QStringLiteral("DisableUnitFiles"), {names, false}, Unknown::fault);
+        callManager(bus_, interface, QStringLiteral("DisableUnitFiles"), {names, false}, Unknown::allowed);
     co_await asking;
 }
 

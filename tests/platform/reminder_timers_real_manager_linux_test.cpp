@@ -250,6 +250,34 @@ TEST_F(RealServiceManagerTest, aProgramUnderAFolderOfAnyName_isWhatTheManagerRun
     EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(this->folder()).entryList(QDir::Files).isEmpty(); }, 10000));
 }
 
+// What a kill left while units were written (an empty timer, a service without its timer) is
+// taken back at the next start; the manager answers each step of it.
+TEST_F(RealServiceManagerTest, unitsLeftByAKill_areTakenBackAtTheNextStart)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3600, Qt::UTC);
+    const NotificationRequest kept{900, QStringLiteral("Quelbrook: time to back up"), QStringLiteral("Back up."),
+                                   QStringLiteral("backup"), at, {}};
+    await(notifier->schedule(kept));
+    const platform::ReminderUnits empty = platform::reminderUnits(
+        QStringLiteral(QUELBROOK_PROGRAM), NotificationRequest{1000, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("cleaning"), at, {}});
+    const platform::ReminderUnits alone = platform::reminderUnits(
+        QStringLiteral(QUELBROOK_PROGRAM), NotificationRequest{1001, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("cleaning"), at, {}});
+    for (const auto& [file, text] : {std::pair{empty.serviceFile(), empty.service}, std::pair{empty.timerFile(), QByteArray()},
+                                     std::pair{alone.serviceFile(), alone.service}}) {
+        QFile unit(QDir(folder()).filePath(file));
+        ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
+        unit.write(text);
+    }
+
+    connect();
+    await(notifier->cancel(1234));
+    const platform::ReminderUnits keptUnits = platform::reminderUnits(QStringLiteral(QUELBROOK_PROGRAM), kept);
+    QStringList expected{keptUnits.serviceFile(), keptUnits.timerFile()};
+    expected.sort();
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files, QDir::Name).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    EXPECT_EQ(await(notifier->pendingRequests()).size(), 1u);
+}
+
 // At its time the manager runs the program, which shows the reminder with the program closed;
 // opening it starts the program, which hands the payload and the click's activation token to the
 // running copy; then the reminder's units are gone.

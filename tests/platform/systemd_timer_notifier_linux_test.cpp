@@ -310,6 +310,44 @@ TEST_F(SystemdTimerNotifierTest, theRemindersService_schedulesAndCancelsThroughT
     EXPECT_EQ(files().size(), 2);
 }
 
+// A kill while a reminder's units were written left an empty or cut file, or one of the pair
+// alone, which no later start removed. The next start takes back what holds no reminder, through
+// the manager, and leaves the reminders whole.
+TEST_F(SystemdTimerNotifierTest, aStart_takesBackUnitsThatHoldNoReminder_andKeepsTheReminders)
+{
+    const NotificationRequest kept = request(900, 60min, "backup");
+    schedule(kept);
+    const auto write = [&](const QString& file, const QByteArray& text) {
+        QFile unit(QDir(folder()).filePath(file));
+        ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
+        unit.write(text);
+    };
+    const platform::ReminderUnits cut = unitsOf(request(1000, 60min));
+    write(cut.serviceFile(), cut.service.left(cut.service.size() / 2));
+    write(cut.timerFile(), cut.timer);
+    const platform::ReminderUnits empty = unitsOf(request(1001, 60min));
+    write(empty.serviceFile(), empty.service);
+    write(empty.timerFile(), QByteArray());
+    const platform::ReminderUnits timerAlone = unitsOf(request(1002, 60min));
+    write(timerAlone.timerFile(), timerAlone.timer);
+    const platform::ReminderUnits serviceAlone = unitsOf(request(1003, 60min));
+    write(serviceAlone.serviceFile(), serviceAlone.service);
+    manager->calls.clear();
+
+    notifier = makeNotifier({});
+    await(notifier->initialize({}));
+    await(notifier->cancel(1234));
+    EXPECT_EQ(files(), filesOf(unitsOf(kept)));
+    QStringList expected;
+    for (const platform::ReminderUnits& broken : {cut, empty, timerAlone, serviceAlone})
+        expected += takenBack(broken);
+    QStringList log = manager->log();
+    std::sort(expected.begin(), expected.end());
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(pendingIds(), std::vector<int>{900});
+}
+
 TEST_F(SystemdTimerNotifierTest, withoutAManager_theUnitsAndTheirLinksAreRemoved_andNothingElse)
 {
     schedule(request(1000, 60min));
