@@ -1,6 +1,7 @@
 #include "app/collection_claim.h"
 
 #include "support/data_home.h"
+#include "support/file_permissions_apply.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,6 +101,42 @@ TEST(CollectionClaimTest, aLockThatIsNotAPlainFile_endsTheStartWithASentenceSayi
                                    "again.")
                         .arg(home.appFile(QStringLiteral("running.lock"))));
     EXPECT_FALSE(text.contains(QStringLiteral("reinstall"), Qt::CaseInsensitive));
+}
+
+// A lock file the user may not open (its permissions taken away): the start took no hold and went
+// on, so a second start opened the collection beside the first. The start now says which file
+// stands in the way and ends, and so does every start after it.
+TEST(CollectionClaimTest, aLockFileThatMayNotBeOpened_endsTheStartWithASentenceNamingIt)
+{
+    DataHome home;
+    const QString lock = home.appFile(QStringLiteral("running.lock"));
+    ASSERT_TRUE(QDir().mkpath(home.appFolder()));
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
+    const FilePermissionsApply asAnyUser;
+
+    for (int start = 0; start < 2; ++start) {
+        QString text;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = message->text();
+                QTest::keyClick(message, Qt::Key_Return);
+            }
+        });
+        answering.start(10);
+        const CollectionClaim claim = claimCollection();
+        answering.stop();
+
+        EXPECT_TRUE(claim.refused) << start;
+        EXPECT_EQ(claim.hold, nullptr) << start;
+        EXPECT_EQ(text, QStringLiteral("Quelbrook cannot start because it may not open %1. Give your user account "
+                                       "permission to read and write that file, then start Quelbrook again.")
+                            .arg(lock))
+            << start;
+    }
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "app/platform/native_log.h"
 #include "app/util/file_lock.h"
-#include "app/util/file_system_error.h"
 #include "app/util/user_error.h"
 
 #include <QCryptographicHash>
@@ -77,7 +76,10 @@ std::unique_ptr<RunningCopy> RunningCopy::claim(const QString& folder)
     case FileLock::Outcome::failed:
         break;
     }
-    throw FileSystemError("The lock file of the collection could not be made.");
+    // Without its lock no start could keep a second copy away from the collection.
+    throw UserError(QStringLiteral("Quelbrook cannot start because it may not open %1. Give your user account "
+                                   "permission to read and write that file, then start Quelbrook again.")
+                        .arg(QDir::toNativeSeparators(lock->path())));
 }
 
 RunningCopy::RunningCopy(std::unique_ptr<FileLock> lock, const QString& socket)

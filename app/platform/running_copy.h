@@ -32,8 +32,8 @@ class RunningCopy : public QObject {
     Q_OBJECT
 public:
     // The hold on the folder, which must exist; none while another running copy holds it. Throws
-    // UserError when something other than a plain file stands at "running.lock", and
-    // FileSystemError when the lock file cannot be made or locked for another reason.
+    // UserError, its sentence naming the file, when something other than a plain file stands at
+    // "running.lock" or the lock file cannot be made, opened or locked.
     static std::unique_ptr<RunningCopy> claim(const QString& folder);
     ~RunningCopy() override;
     RunningCopy(const RunningCopy&) = delete;
