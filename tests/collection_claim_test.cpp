@@ -1,5 +1,6 @@
 #include "app/collection_claim.h"
 
+#include "app/util/file_lock.h"
 #include "support/data_home.h"
 #include "support/file_permissions_apply.h"
 
@@ -72,6 +73,33 @@ TEST(CollectionClaimTest, whileTheRunningCopyDoesNotAnswer_aStartSaysQuelbrookIs
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(parent.exists(QStringLiteral("qb-estate-packet-making")));
     EXPECT_TRUE(parent.exists(QStringLiteral("qb-estate-packet-making.marker")));
+}
+
+// A copy holds the collection but nothing listens for later starts: the start waited, then said
+// only that Quelbrook was running, which told the user nothing to do. It says what to do.
+TEST(CollectionClaimTest, whileTheRunningCopyCannotBeReached_aStartSaysWhatToDo)
+{
+    DataHome home;
+    ASSERT_TRUE(QDir().mkpath(home.appFolder()));
+    FileLock held(home.appFile(QStringLiteral("running.lock")));
+    ASSERT_EQ(held.take(), FileLock::Outcome::taken);
+
+    QString text;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = message->text();
+            QTest::keyClick(message, Qt::Key_Return);
+        }
+    });
+    answering.start(10);
+    const CollectionClaim claim = claimCollection({}, std::chrono::milliseconds(300));
+    answering.stop();
+
+    EXPECT_TRUE(claim.ends());
+    EXPECT_EQ(claim.hold, nullptr);
+    EXPECT_EQ(text, QStringLiteral("Quelbrook is already running but cannot be reached. Switch to its window, or "
+                                   "close it and start Quelbrook again."));
 }
 
 // A folder where the lock file belongs: the start said nothing, took no hold and went on, so a
