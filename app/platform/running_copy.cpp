@@ -21,8 +21,9 @@ namespace {
 
 const QString lockFileName = QStringLiteral("running.lock");
 // A request is one line of JSON: the payload and the activation token. Anything longer than this
-// is not a request of the program's.
-constexpr qsizetype longestRequest = 4096;
+// is not a request of the program's: each comes from one argument or variable of a start, which
+// the system keeps within 128 KiB, and JSON writes a character in six bytes at most.
+constexpr qsizetype longestRequest = 2 * 6 * 128 * 1024 + 64;
 const QString payloadKey = QStringLiteral("payload");
 const QString tokenKey = QStringLiteral("activationToken");
 // The running copy's whole answer.

@@ -173,6 +173,25 @@ TEST(RunningCopyTest, theLockFileOfACopyThatWasKilled_isTakenOver)
     }
 }
 
+// A payload of 4,070 characters or more made a request longer than the holder read, which it
+// dropped: the later start waited, then said Quelbrook was already running. Payloads of many
+// kilobytes are handed over whole.
+TEST(RunningCopyTest, aLongPayload_isHandedOverWhole)
+{
+    TempDir folder;
+    const std::unique_ptr<RunningCopy> holder = RunningCopy::claim(folder.dir.path());
+    ASSERT_NE(holder, nullptr);
+    QSignalSpy asked(holder.get(), &RunningCopy::comeForwardAsked);
+    for (const QString& payload : {QString(4070, u'p'), QString(60000, u'p'),
+                                   QString(20000, u'\x01') + QString(20000, u'\u00e9') + QStringLiteral("\"\\\n")}) {
+        asked.clear();
+        EXPECT_EQ(askFromAnotherThread(folder.dir.path(), {payload, QStringLiteral("token")}), ComeForwardAnswer::cameForward)
+            << payload.size();
+        ASSERT_EQ(asked.count(), 1) << payload.size();
+        EXPECT_EQ(asked.front().front().toString(), payload);
+    }
+}
+
 // A connection to the holder's socket made as a later start makes it, that says nothing; -1 when
 // none could be made.
 int silentConnection(const QString& folder)
