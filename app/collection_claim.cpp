@@ -14,6 +14,9 @@
 namespace {
 
 const QString alreadyRunningSentence = QStringLiteral("Quelbrook is already running.");
+// A copy holds the collection, but nothing listens for later starts.
+const QString unreachableSentence = QStringLiteral(
+    "Quelbrook is already running but cannot be reached. Switch to its window, or close it and start Quelbrook again.");
 // How soon a start looks again for a running copy that is starting or ending.
 constexpr unsigned long lookAgainAfterMs = 100;
 
@@ -42,7 +45,7 @@ CollectionClaim claimCollection(const platform::ComeForwardRequest& request, std
                 return claim;
             }
             if (answer == platform::ComeForwardAnswer::silent || deadline.hasExpired()) {
-                tell(alreadyRunningSentence);
+                tell(answer == platform::ComeForwardAnswer::silent ? alreadyRunningSentence : unreachableSentence);
                 claim.handedOver = true;
                 return claim;
             }

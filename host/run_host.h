@@ -7,7 +7,9 @@ namespace host {
 // the collection, this start hands over to it and returns 0. Otherwise it creates the main window
 // with the application's view and the arguments after the program path, shows it, brings it to
 // the front whenever a later start asks, and runs the event loop. Returns 0 when the window has
-// been closed, 1 when the window or the application's view could not be made.
+// been closed, 1 when the window or the application's view could not be made, 2 when the
+// arguments hold a reminder's option otherwise than the program writes them (said in one line on
+// the standard error).
 int runHost(int argc, char** argv);
 
 } // namespace host

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -116,6 +117,51 @@ TEST_F(HostProgramTest, startLineLandsInTheNewLogFolder_andClosingTheWindowEndsW
     ASSERT_TRUE(status.has_value()) << "still running after its window was closed";
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << log().constData();
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// Arguments that hold a reminder's option otherwise than the program writes them started the
+// program as if there were none (a unit name with a line break at its end was even taken). They
+// are turned down in one line, before the collection is touched.
+TEST_F(HostProgramTest, malformedReminderArguments_areRefusedInOneLine_beforeTheCollectionIsTouched)
+{
+    const QString unit = QStringLiteral("quelbrook-reminder-900-0123456789abcdef");
+    const QString show = QStringLiteral("Quelbrook: --show-reminder takes a reminder's unit name, its payload, its title "
+                                        "and its body, and nothing else.\n");
+    const QString opened = QStringLiteral("Quelbrook: --opened-reminder takes the payload of the reminder opened, and "
+                                          "nothing else.\n");
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QString line;
+    } cases[] = {
+        {"the option alone", {QStringLiteral("--show-reminder")}, show},
+        {"a line break after the unit",
+         {QStringLiteral("--show-reminder"), unit + u'\n', QStringLiteral("backup"), QStringLiteral("T"), QStringLiteral("B")},
+         show},
+        {"one short", {QStringLiteral("--show-reminder"), unit, QStringLiteral("backup"), QStringLiteral("T")}, show},
+        {"no payload", {QStringLiteral("--opened-reminder")}, opened},
+        {"an empty payload", {QStringLiteral("--opened-reminder"), QString()}, opened},
+        {"one more", {QStringLiteral("--opened-reminder"), QStringLiteral("cleaning"), QStringLiteral("extra")}, opened},
+    };
+    for (const auto& c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(environment());
+        program.start(QStringLiteral(QUELBROOK_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForStarted(10000)) << c.name;
+        const bool ended = program.waitForFinished(15000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        EXPECT_TRUE(ended) << c.name << ": the program started as if nothing were wrong";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(program.exitCode(), 2) << c.name;
+        // After the start line the host writes there.
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_TRUE(said.endsWith(c.line) && said.count(QStringLiteral("Quelbrook: ")) == 1)
+            << c.name << ": " << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(appFile("running.lock"))) << c.name;
+    }
 }
 
 TEST_F(HostProgramTest, abort_endsTheLogWithTheAbortLineAfterTheResize_andKillsBySigabrt)
