@@ -159,7 +159,6 @@ private:
     } known_{};
     std::vector<data::Value> defaults_;  // the kind's default per field
     std::vector<ReadColumn> readColumns_;
-    std::vector<int> identityColumns_;   // columns matched to a field of a match-key group
     std::vector<bool> groupMapped_;      // per match-key group: some column is matched to one of its fields
     std::vector<std::vector<int>> groupFields_; // per match-key group: the positions of its fields
     std::vector<bool> fieldMapped_;      // per field: some column is matched to it

@@ -85,10 +85,6 @@ PlanSource::PlanSource(const models::ItemKind& kind, CsvRows rows, ColumnMapping
         }
         readColumns_.push_back(read);
         fieldMapped_[size_t(*at)] = true;
-        const bool identity = std::any_of(kind_.matchKeys().begin(), kind_.matchKeys().end(),
-                                          [&](const QStringList& group) { return group.contains(*entry); });
-        if (identity)
-            identityColumns_.push_back(column);
     }
     for (const QStringList& group : kind_.matchKeys()) {
         groupMapped_.push_back(mapsAny(mapping_, group));
