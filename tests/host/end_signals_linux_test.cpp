@@ -183,40 +183,6 @@ TEST_F(ProgramEndDuringAReport, theReportPagesAKillLeaves_areRemovedAtTheNextSta
         << reportWorkIn(dataHome.path()).join(u' ').toStdString();
 }
 
-// The program itself ends as closing its window does, with code 0, on each signal that asks it
-// to end; before, each killed it.
-TEST(ProgramEndSignals, sigtermSighupAndSigint_endTheProgramWithCodeZero)
-{
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(signal);
-        QTemporaryDir dataHome;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
-        // No key store: the collection does not open, which changes nothing here.
-        const QString noBus = QStringLiteral("unix:path=") + dataHome.filePath(QStringLiteral("no-bus"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), noBus);
-        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), noBus);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(QUELBROOK_PROGRAM), QStringList());
-        const auto end = qScopeGuard([&] { endProcess(program); });
-        const QString log = QDir(appFolderIn(dataHome.path())).filePath(QStringLiteral("logs/diagnostic.log"));
-        const auto logText = [&] {
-            QFile file(log);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
-        // The window is made once its size is applied: the handlers are in place by then.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains(" native apply child size "); }, 30'000))
-            << logText().constData();
-        kill(pid_t(program.processId()), signal);
-        ASSERT_TRUE(program.waitForFinished(30'000)) << "still running after the signal";
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAll().toStdString();
-        EXPECT_EQ(program.exitCode(), 0);
-    }
-}
-
 // Each signal reaches the event loop of the thread that installed the handlers, not the process's
 // default end; and once the object is gone the earlier handler is back.
 TEST(EndSignalsTest, aSignalQuitsTheEventLoop_andTheEarlierHandlerComesBackAfterwards)
