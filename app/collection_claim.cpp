@@ -4,6 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/platform/data_folder.h"
 #include "app/reports/estate/packet_workspace.h"
+#include "app/reports/report_file.h"
 #include "app/ui/kit/theme.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/user_error.h"
@@ -60,8 +61,8 @@ CollectionClaim claimCollection(const platform::ComeForwardRequest& request, std
         recordSwallowedFailure(QStringLiteral("claiming the collection for this copy"));
         return claim;
     }
-    // Work folders of estate packets that a crash left behind hold unencrypted copies; a packet
-    // of a gigabyte takes a moment to delete, so the sweep runs on a worker.
-    (void)runOnWorker([] { return reports::estate::removeLeftoverWorkspaces(); });
+    // Work folders of estate packets and reports that a crash left behind hold unencrypted copies;
+    // a packet of a gigabyte takes a moment to delete, so the sweep runs on a worker.
+    (void)runOnWorker([] { return reports::estate::removeLeftoverWorkspaces() + reports::removeLeftoverReportFolders(); });
     return claim;
 }

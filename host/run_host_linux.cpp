@@ -5,6 +5,7 @@
 #include "app/main.h"
 #include "app/platform/reminder_launch.h"
 #include "host/app_arguments.h"
+#include "host/end_signals_linux.h"
 #include "host/failure_handlers.h"
 #include "host/host_window_linux.h"
 #include "host/main_window_geometry.h"
@@ -64,6 +65,9 @@ int runHost(int argc, char** argv)
     const CollectionClaim claim = refusal ? CollectionClaim() : claimCollection(request);
     int code = refusal ? refuse(*refusal) : 0;
     if (!refusal && !claim.ends()) {
+        // From here a logout, a shutdown or Ctrl+C in the terminal ends the program as closing
+        // the window does; one that comes before the event loop runs is heard once it does.
+        const EndSignals ending;
         HostWindow window;
         if (!window.create(QString::fromUtf8(productName), QPoint(mainWindowOrigin.x, mainWindowOrigin.y),
                            QSize(mainWindowSize.width, mainWindowSize.height), std::move(arguments)))

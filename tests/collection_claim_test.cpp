@@ -51,15 +51,21 @@ AnsweredStart startAnsweringMessages(std::chrono::milliseconds patience = handOv
 TEST(CollectionClaimTest, aStartOnAFreeCollection_holdsIt_andClearsTheWorkFoldersAnEarlierCopyLeft)
 {
     DataHome home;
-    const QDir parent(home.appFile(QStringLiteral("estate-work")));
-    ASSERT_TRUE(parent.mkpath(QStringLiteral("qb-estate-packet-killed")));
-    writeMarker(parent.filePath(QStringLiteral("qb-estate-packet-killed/marker")));
+    // An estate packet's and a report's, each with the unencrypted pages it was writing.
+    const QStringList killed{QStringLiteral("estate-work/qb-estate-packet-killed"), QStringLiteral("report-work/qb-report-killed")};
+    const QDir folder(home.appFolder());
+    for (const QString& work : killed) {
+        ASSERT_TRUE(folder.mkpath(work));
+        writeMarker(folder.filePath(work + QStringLiteral("/marker")));
+        writeMarker(folder.filePath(work + QStringLiteral("/report.pdf.pages")));
+    }
 
     const CollectionClaim claim = claimCollection();
     EXPECT_FALSE(claim.handedOver);
     ASSERT_NE(claim.hold, nullptr);
     EXPECT_EQ(platform::RunningCopy::claim(home.appFolder()), nullptr) << "the collection is not held";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !parent.exists(QStringLiteral("qb-estate-packet-killed")); }, 10000));
+    for (const QString& work : killed)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !folder.exists(work); }, 10000)) << work.toStdString();
 }
 
 // The running copy is busy and does not answer: the later start says so in one sentence, in a

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const QString stamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d");
@@ -184,6 +186,26 @@ TEST_F(HostProgramTest, abort_endsTheLogWithTheAbortLineAfterTheResize_andKillsB
                     .hasMatch())
         << log().constData();
     EXPECT_TRUE(log().contains(" native apply child size 1280 x 720\n")) << log().constData();
+}
+
+// Each signal that asks the program to end (a logout's SIGTERM, SIGHUP, Ctrl+C's SIGINT) ends it as
+// closing its window does, with code 0; each killed it before.
+TEST_F(HostProgramTest, sigtermSighupAndSigint_endTheProgramWithCodeZero)
+{
+    const std::vector<int> endSignals{SIGTERM, SIGHUP, SIGINT};
+    for (std::size_t run = 0; run < endSignals.size(); ++run) {
+        SCOPED_TRACE(endSignals[run]);
+        ChildProgram program(QStringLiteral(QUELBROOK_PROGRAM), environment());
+        ASSERT_TRUE(program.started());
+        // The window is made once its size is applied: the handlers are in place by then.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log().count(" native apply child size ") > qsizetype(run); }, 30000))
+            << log().constData();
+        kill(program.pid(), endSignals[run]);
+        const std::optional<int> status = program.waitForEnd(30000);
+        ASSERT_TRUE(status.has_value()) << "still running after the signal";
+        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
 }
 
 // Copies of the program on one collection, on a display and with a key store of their own, so that
