@@ -6,42 +6,13 @@
 #include <QPrinter>
 #include <QStringList>
 
-#include <dlfcn.h>
+#include <cups/cups.h>
 
-#include <vector>
+#include <string>
 
 namespace platform {
 
 namespace {
-
-// The print system's client library, loaded when first needed: the toolkit's own print support
-// uses it already, but it ships no headers here, so the two calls used are declared as the
-// library defines them.
-struct CupsOption {
-    char* name;
-    char* value;
-};
-using PrintFile = int (*)(const char* printer, const char* file, const char* title, int optionCount,
-                          CupsOption* options);
-using LastErrorString = const char* (*)();
-
-struct Cups {
-    PrintFile printFile = nullptr;
-    LastErrorString lastError = nullptr;
-};
-
-const Cups& cups()
-{
-    static const Cups loaded = [] {
-        Cups found;
-        if (void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL)) {
-            found.printFile = reinterpret_cast<PrintFile>(dlsym(library, "cupsPrintFile"));
-            found.lastError = reinterpret_cast<LastErrorString>(dlsym(library, "cupsLastErrorString"));
-        }
-        return found;
-    }();
-    return loaded;
-}
 
 // Where the toolkit's CUPS print engine keeps what its print dialog left for the print system (the
 // pages typed in, odd or even pages, the job's and the printer's own settings): names and values
@@ -52,7 +23,7 @@ const auto cupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 bool printSystemTakesPdf()
 {
-    return cups().printFile != nullptr;
+    return true;
 }
 
 PdfPrintJob pdfPrintJobFor(const QPrinter& printer, const QString& path, const QString& title)
@@ -96,20 +67,17 @@ PdfPrintJob pdfPrintJobFor(const QPrinter& printer, const QString& path, const Q
 
 void submitPdfPrintJob(const PdfPrintJob& job)
 {
-    if (!cups().printFile)
-        throw PrintSystemError("The print system's library could not be loaded");
     const QByteArray printer = job.printer.toLocal8Bit();
     const QByteArray path = QFile::encodeName(job.path);
     const QByteArray title = job.title.toLocal8Bit();
-    QList<QPair<QByteArray, QByteArray>> held = job.options;
-    std::vector<CupsOption> options;
-    options.reserve(std::size_t(held.size()));
-    for (auto& [name, value] : held)
-        options.push_back(CupsOption{name.data(), value.data()});
-    if (cups().printFile(printer.constData(), path.constData(), title.constData(), int(options.size()),
-                         options.empty() ? nullptr : options.data())
-        == 0) {
-        const char* reason = cups().lastError ? cups().lastError() : nullptr;
+    cups_option_t* options = nullptr;
+    int optionCount = 0;
+    for (const auto& [name, value] : job.options)
+        optionCount = cupsAddOption(name.constData(), value.constData(), optionCount, &options);
+    const int jobId = cupsPrintFile(printer.constData(), path.constData(), title.constData(), optionCount, options);
+    cupsFreeOptions(optionCount, options);
+    if (jobId == 0) {
+        const char* reason = cupsLastErrorString();
         throw PrintSystemError(std::string("The print system did not take the job: ") + (reason ? reason : "no reason given"));
     }
 }

@@ -83,7 +83,7 @@ TEST(PdfPrintJob, theJobCarriesTheDialogsSettings)
 // name and settings; a print server stands in for the one this machine does not run.
 TEST(PdfPrintJob, thePdfIsHandedToThePrintSystemAsItIs)
 {
-    ASSERT_TRUE(platform::printSystemTakesPdf()) << "the print system's client library (libcups2) is missing";
+    ASSERT_TRUE(platform::printSystemTakesPdf());
     PrintServerStandIn server;
     const ScopedEnv pointed("CUPS_SERVER", server.address());
     const TempDir folder;
