@@ -11,7 +11,7 @@ void closeFile(int handle);
 namespace {
 
 // What is gathered before it is written: the PDF writer hands over a few bytes at a time.
-constexpr qsizetype chunkBytes = 1 << 16;
+constexpr qsizetype gatheredBytes = 1 << 16;
 
 } // namespace
 
@@ -31,7 +31,7 @@ bool FileSink::open(OpenMode mode)
         fail(errno);
         return false;
     }
-    gathered_.reserve(chunkBytes);
+    gathered_.reserve(gatheredBytes);
     return QIODevice::open(WriteOnly | Unbuffered);
 }
 
@@ -85,7 +85,7 @@ qint64 FileSink::writeData(const char* data, qint64 size)
     if (handle_ < 0 || failed())
         return -1;
     gathered_.append(data, qsizetype(size));
-    if (gathered_.size() >= chunkBytes && !flush())
+    if (gathered_.size() >= gatheredBytes && !flush())
         return -1;
     return size;
 }
