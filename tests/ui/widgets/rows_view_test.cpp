@@ -95,9 +95,9 @@ TEST_F(RowsViewTest, tabGoesThroughEveryButtonOfTheCurrentRowsWidget)
     view->setRowWidgets([](const QModelIndex& index) -> QWidget* {
         auto* holder = new QWidget;
         auto* line = new QHBoxLayout(holder);
-        for (const QString prefix : {QStringLiteral("x-"), QStringLiteral("y-")}) {
-            auto* button = new QPushButton(prefix);
-            button->setObjectName(prefix + index.data().toString());
+        for (const char* prefix : {"x-", "y-"}) {
+            auto* button = new QPushButton(QString::fromLatin1(prefix));
+            button->setObjectName(QString::fromLatin1(prefix) + index.data().toString());
             line->addWidget(button);
         }
         return holder;
