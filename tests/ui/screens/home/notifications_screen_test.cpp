@@ -63,6 +63,19 @@ public:
         return shown ? mark : nullptr;
     }
     bool shows(const QString& text) const { return texts().contains(text); }
+    // Whether the item's page opened over the tab; it is closed again.
+    bool openedTheItemsPage()
+    {
+        const bool opened = QTest::qWaitFor([&] { return navigator->depth() == 2; }, 5000) &&
+                            QString::fromLatin1(navigator->currentPage()->metaObject()->className()) == u"ui::ItemDetailScreen";
+        navigator->popToFirst();
+        QTest::qWait(200);
+        return opened;
+    }
+    static std::string focusedName()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string();
+    }
     QString badge() const { return find<ui::HomeDestinations>(QStringLiteral("home-destinations"))->badgeText(); }
     bool awaitBadge(const QString& text)
     {
@@ -521,9 +534,6 @@ TEST_F(NotificationsScreenTest, theKeyboardReachesBothButtonsOfARow)
     QListView* list = screen()->listView();
     list->setFocus(Qt::TabFocusReason);
     list->setCurrentIndex(screen()->model()->index(1));
-    const auto focusedName = [] {
-        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string();
-    };
     QTest::keyClick(list, Qt::Key_Tab);
     EXPECT_EQ(focusedName(), "mark-cleaned-" + id.toStdString());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -532,10 +542,7 @@ TEST_F(NotificationsScreenTest, theKeyboardReachesBothButtonsOfARow)
     EXPECT_EQ(focusedName(), "mark-cleaned-" + id.toStdString());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 2; }, 5000));
-    EXPECT_STREQ(navigator->currentPage()->metaObject()->className(), "ui::ItemDetailScreen");
-    navigator->popToFirst();
-    QTest::qWait(200);
+    EXPECT_TRUE(openedTheItemsPage());
 }
 
 // A low-ammo row opens its lot, clicked or with Enter, and shows the pointing hand; the other rows
