@@ -333,8 +333,9 @@ TEST_F(NotificationsScreenTest, rowsThatShareATitleAreToldApartByTheirSerials)
             EXPECT_EQ(list->visualRect(index).height(),
                       ui::AttentionRowDelegate::heightOf(kind, index.data(ui::AttentionListModel::wrappedHeightRole).toInt(),
                                                          *c.line != 0));
-            if (*c.line)
+            if (*c.line) {
                 EXPECT_TRUE(index.data(Qt::AccessibleDescriptionRole).toString().startsWith(QString::fromLatin1(c.line) + u'\n'));
+            }
         }
         EXPECT_EQ(found, c.id == twice ? 2 : 1);
     }
