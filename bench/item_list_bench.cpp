@@ -1,5 +1,6 @@
 #include "bench/bench_collection.h"
 #include "bench/item_list_bench.h"
+#include "bench/event_wait.h"
 
 #include "app/app_state.h"
 #include "app/app_view.h"
@@ -52,19 +53,7 @@ namespace {
 
 constexpr int kRuns = 7;
 constexpr int kOpenings = 20;
-const QStringList types{"Pistol", "Rifle", "Shotgun", "Revolver"};
-
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > 600'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+const QStringList firearmTypes{"Pistol", "Rifle", "Shotgun", "Revolver"};
 
 template <class T>
 T wait(QCoro::Task<T> task)
@@ -72,14 +61,14 @@ T wait(QCoro::Task<T> task)
     std::optional<T> result;
     auto done = [](QCoro::Task<T> running, std::optional<T>* out) -> QCoro::Task<> { *out = co_await std::move(running); }(
         std::move(task), &result);
-    runUntil([&] { return result.has_value(); });
+    bench::runEventsUntil([&] { return result.has_value(); });
     return *result;
 }
 
 template <class T>
 T waitFor(QFuture<T> future)
 {
-    runUntil([&] { return future.isFinished(); });
+    bench::runEventsUntil([&] { return future.isFinished(); });
     return future.result();
 }
 
@@ -97,7 +86,7 @@ void fill(AppState& state, int items, const QStringList& trusts, const QString& 
         for (int i = 0; i < items; ++i) {
             data::Record row{{"make", QStringLiteral("Make %1").arg(i % 40)},
                              {"model", QStringLiteral("Model %1").arg(i)},
-                             {"firearmType", types[i % types.size()]},
+                             {"firearmType", firearmTypes[i % firearmTypes.size()]},
                              {"serialNumber", QStringLiteral("SN%1").arg(i * 7919)},
                              {"purchasePriceCents", qint64(10000 + i)},
                              {"notes", QStringLiteral("Bought at the spring show, cleaned after each outing.")},
@@ -118,7 +107,7 @@ void fill(AppState& state, int items, const QStringList& trusts, const QString& 
         }
         transaction.commit();
     });
-    runUntil([&] { return writing.isFinished(); });
+    bench::runEventsUntil([&] { return writing.isFinished(); });
 }
 
 double millis(const QElapsedTimer& timer)
@@ -341,10 +330,10 @@ int itemListChild(int argc, char** argv)
         timer.start();
         screen = new ui::ItemListScreen(state, models::firearmKind(), section);
         navigator->push(screen);
-        runUntil([&] { return screen->model()->rowCount() == items; });
+        bench::runEventsUntil([&] { return screen->model()->rowCount() == items; });
         (void)screen->grab();
         const double painted = millis(timer);
-        runUntil([&] { return screen->isLoaded(); });
+        bench::runEventsUntil([&] { return screen->isLoaded(); });
         searchReady = millis(timer);
         return painted;
     };
@@ -422,7 +411,7 @@ int itemListChild(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const QString id = wait(repo.save(data::Record{{"make", make}, {"model", "Saved"}}));
-        runUntil([&] { return screen->model()->indexOfId(id) >= 0; });
+        bench::runEventsUntil([&] { return screen->model()->indexOfId(id) >= 0; });
         screen->listView()->viewport()->repaint();
         return millis(timer);
     };

@@ -339,12 +339,6 @@ QString runChild(const char* program, const QStringList& arguments)
     return QString::fromUtf8(child.readAllStandardOutput());
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QStringLiteral("unknown");
-}
-
 } // namespace
 
 int reportJobsChild(int argc, char** argv)
@@ -369,7 +363,7 @@ void reportPrintBench(const char* program, int items)
 {
     const QLocale english(QLocale::English);
     std::printf("The collection report at %s items printed to a PDF file (load average %s at the start)\n",
-                qPrintable(english.toString(items)), qPrintable(loadAverage()));
+                qPrintable(english.toString(items)), qPrintable(bench::loadAverage()));
     std::fflush(stdout);
     try {
         QTemporaryDir folder;
@@ -382,7 +376,7 @@ void reportPrintBench(const char* program, int items)
             if (words.size() == 5 && words[0] == QLatin1String("@print"))
                 std::printf("  %s pages: printed in %s s to a file of %s MB; peak memory %s MB over idle (load average %s)\n",
                             qPrintable(words[1]), qPrintable(words[2]), qPrintable(words[3]), qPrintable(words[4]),
-                            qPrintable(loadAverage()));
+                            qPrintable(bench::loadAverage()));
         }
     } catch (const std::exception& error) {
         std::printf("  %s\n", error.what());
@@ -394,7 +388,7 @@ void reportJobsBench(const char* program, int items)
 {
     const QLocale english(QLocale::English);
     std::printf("Long reports in the window at %s items, made until the preview shows (load average %s at the start)\n",
-                qPrintable(english.toString(items)), qPrintable(loadAverage()));
+                qPrintable(english.toString(items)), qPrintable(bench::loadAverage()));
     std::fflush(stdout);
     // Per report, the figures of each run, by column.
     std::map<QString, std::vector<std::vector<double>>> figures;
@@ -429,7 +423,7 @@ void reportJobsBench(const char* program, int items)
     }
     std::printf("  Medians of %d runs, each in a fresh process (goals: UI gap <= 50 ms, peak <= 300 MB over idle, "
                 "after <= 50 MB over idle, Cancel <= 500 ms). Load average %s at the end.\n",
-                runs, qPrintable(loadAverage()));
+                runs, qPrintable(bench::loadAverage()));
     for (const QString& name : order) {
         const std::vector<std::vector<double>>& columns = figures[name];
         const auto median = [&](int i) { return bench::spreadOf(columns[size_t(i)]); };
