@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int recordCount = 5000;
-constexpr int runs = 5;
+constexpr int pdfRuns = 5;
 
 qint64 day(int offset)
 {
@@ -107,7 +107,7 @@ void inventoryPdfBench(const char* program)
     double pdfBytes = 0;
     std::vector<double> peaks;
     try {
-        const bench::Spread rate = bench::repeated(runs, [&] {
+        const bench::Spread rate = bench::repeated(pdfRuns, [&] {
             const QStringList figures =
                 bench::childFigures(program, {QString::fromLatin1(inventoryPdfChildArgument)}, 4, 600000);
             pages = figures[0].toInt();
