@@ -448,6 +448,10 @@ int itemListChild(int argc, char** argv)
     const std::vector<bench::Spread> saving =
         bench::alternating(kRuns, {saveShown, [&] { return bareRead(*state.db(), listKeys); }});
     close();
+    // The live item count, which the reminders follow, counts every active row at each write.
+    const data::SyncRepository counted = models::firearmKind().repo(*state.db());
+    const double countScan =
+        bench::workerMillisecondsOf(*state.db(), [counted](data::Connection& c) { (void)counted.activeCountOn(c); }, kRuns);
 
     const auto text = [](const bench::Spread& s) { return bench::describe(s).toUtf8(); };
     std::printf("Item list over %d firearms, 5 trusts, a cover on one in ten\n", items);
@@ -460,9 +464,11 @@ int itemListChild(int argc, char** argv)
     std::printf("  one saved item until the list shows it %s; the database's read of the list's columns %s (goal <= 300 ms "
                 "at 50,000)\n",
                 text(saving[0]).constData(), text(saving[1]).constData());
+    const bench::Spread worker = bench::spreadOf(workerRuns);
     std::printf("  the database worker's own time of one save (the save, the reads and patches after it until the "
-                "list and the cleaning watch have it, what they let go of freed) %s\n",
-                text(bench::spreadOf(workerRuns)).constData());
+                "list and the cleaning watch have it, what they let go of freed) %s; of it the live item count's "
+                "scan of every row %.1f ms, the rest %.1f ms\n",
+                text(worker).constData(), countScan, worker.median - countScan);
     std::printf("  one scroll jump with its paint (a hundred from top to bottom) %s, %d row widgets made\n",
                 text(scrolling).constData(), widgetsMade);
     std::printf("  memory: %.0f MB before the list, %.0f MB with it open, %.0f MB after it closed, %.0f MB after "

@@ -2,9 +2,13 @@
 
 #include "app/data/app_database.h"
 #include "bench/event_wait.h"
+#include "bench/repeated.h"
 
 #include <QFile>
 #include <QFuture>
+
+#include <ctime>
+#include <vector>
 
 #include <unistd.h>
 
@@ -33,6 +37,26 @@ double WorkerTime::milliseconds() const
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     return stat.readAll().split(' ').value(0).toDouble() / 1e6;
+}
+
+double workerMillisecondsOf(data::AppDatabase& database, const std::function<void(data::Connection&)>& job, int runs)
+{
+    const auto threadMilliseconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
+    std::vector<double> samples;
+    for (int run = 0; run <= runs; ++run) {
+        const double taken = waitFor(database.run([job, threadMilliseconds](data::Connection& connection) {
+            const double start = threadMilliseconds();
+            job(connection);
+            return threadMilliseconds() - start;
+        }));
+        if (run > 0)
+            samples.push_back(taken);
+    }
+    return spreadOf(samples).median;
 }
 
 void settleWorker(data::AppDatabase& database)

@@ -2,9 +2,12 @@
 
 #include <sys/types.h>
 
+#include <functional>
+
 namespace data {
 class AppDatabase;
-}
+class Connection;
+} // namespace data
 
 namespace bench {
 
@@ -22,6 +25,10 @@ public:
 private:
     pid_t thread_ = 0;
 };
+
+// Milliseconds the worker's thread spends on a processor running job once, after a run to warm
+// the database's page cache, the median of runs.
+double workerMillisecondsOf(data::AppDatabase& database, const std::function<void(data::Connection&)>& job, int runs);
 
 // Waits until the worker has run what is queued and freed what it was given back: two empty jobs
 // in turn, as what was given to be freed waits behind one job at most.

@@ -86,8 +86,9 @@ TEST(ChunkedList, patchesHoldWhatTheSameEditsOfAVectorHold)
                 shared += &patched[place] == &list[std::size_t(patched[place] / 10)] ? 1 : 0;
         const std::size_t kept = start.size() - edited.size();
         EXPECT_GE(shared + 3 * chunk, kept);
-        if (c.removed.empty() && c.inserted.empty())
+        if (c.removed.empty() && c.inserted.empty()) {
             EXPECT_EQ(shared, kept);
+        }
     }
 }
 

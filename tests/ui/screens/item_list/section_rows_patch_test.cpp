@@ -336,4 +336,61 @@ TEST_F(SectionRowsPatchTest, aListOpenedAgainTakesTheSectionsRowsKeptOnTheWorker
     expectSame(*open(rifles), *wholeRead(kind, rifles));
 }
 
+// The rows made for a section are kept while a list of it is open, and for the
+// kClosedSectionsKept sections closed last: a list of one of those opened again takes the very
+// rows when nothing was written since. The rows of the sections closed before those are freed.
+TEST_F(SectionRowsPatchTest, theRowsOfTheOpenSectionsAndOfTheLastClosedAreKeptAndNoOthers)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    fill(kind, 200, QStringLiteral("Kept"));
+    const QSet<QString> tables{kind.table(fixture.db).sqlName()};
+    models::HomeSection all;
+    all.id = QStringLiteral("all");
+    all.kindId = kind.id();
+    std::vector<models::HomeSection> closing;
+    for (const QString& type : types + QStringList{QStringLiteral("Other")}) {
+        models::HomeSection section = all;
+        section.id = type;
+        section.type = type;
+        closing.push_back(section);
+    }
+    ASSERT_GT(int(closing.size()), ui::kClosedSectionsKept + 1);
+    const auto readWith = [&](const ui::SectionRowsReading& reading) {
+        return runOn(fixture.db, [reading, tables](data::Connection& connection) {
+            return reading(connection, data::TableMarks::whole(tables));
+        });
+    };
+    // A list opened, read and closed.
+    const auto openOnce = [&](const models::HomeSection& section) {
+        return readWith(ui::sectionRowsReading(fixture.db, kind, section));
+    };
+    // Lets the worker free what it was given.
+    const auto settle = [&] {
+        for (int job = 0; job < 2; ++job)
+            runOn(fixture.db, [](data::Connection&) { return 0; });
+    };
+
+    // The list of every firearm stays open while lists of one type open and close in turn.
+    const ui::SectionRowsReading allOpen = ui::sectionRowsReading(fixture.db, kind, all);
+    const ui::SectionRowsPtr allRows = readWith(allOpen);
+    std::vector<std::weak_ptr<const SectionRows>> made;
+    for (const models::HomeSection& section : closing)
+        made.push_back(openOnce(section));
+    settle();
+
+    EXPECT_EQ(readWith(allOpen), allRows);
+    const std::size_t firstKept = closing.size() - std::size_t(ui::kClosedSectionsKept);
+    for (std::size_t i = 0; i < closing.size(); ++i) {
+        SCOPED_TRACE(closing[i].id.toStdString());
+        EXPECT_EQ(made[i].expired(), i < firstKept);
+    }
+    for (std::size_t i = firstKept; i < closing.size(); ++i) {
+        const ui::SectionRowsPtr kept = made[i].lock();
+        EXPECT_EQ(openOnce(closing[i]), kept) << closing[i].id.toStdString();
+    }
+    // A section closed long ago is made anew, and whole.
+    const ui::SectionRowsPtr again = openOnce(closing.front());
+    expectSame(*again, *wholeRead(kind, closing.front()));
+}
+
 } // namespace
