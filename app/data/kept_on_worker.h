@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 
 namespace data {
