@@ -116,9 +116,10 @@ QCoro::Task<services::OpenedBackup> AppState::openBackupFile(QString path, QStri
 }
 
 QCoro::Task<> AppState::replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel,
-                                                std::function<void()> safetyCopyWritten)
+                                                std::function<void()> safetyCopyWritten, ProgressRelay progress)
 {
-    return backups_->replaceEntireCollection(std::move(opened), std::move(cancel), std::move(safetyCopyWritten));
+    return backups_->replaceEntireCollection(std::move(opened), std::move(cancel), std::move(safetyCopyWritten),
+                                             std::move(progress));
 }
 
 QCoro::Task<services::PhotoRepairResult> AppState::repairMissingPhotos(services::OpenedBackup opened)

@@ -161,7 +161,7 @@ public:
                                                        CancelToken cancel = {});
     QCoro::Task<> writeSafetyCopy(CancelToken cancel = {});
     QCoro::Task<> replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel = {},
-                                          std::function<void()> safetyCopyWritten = {});
+                                          std::function<void()> safetyCopyWritten = {}, ProgressRelay progress = {});
     QCoro::Task<> recoverSafetyCopy();
     QCoro::Task<services::PhotoRepairResult> repairMissingPhotos(services::OpenedBackup opened);
     void clearImageCache();

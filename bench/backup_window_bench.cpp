@@ -24,8 +24,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,26 +56,6 @@ private:
     QString path_;
 };
 
-// "Open a backup", the file, its password, until the choices have compared it with the collection.
-QWidget* openBackup(Window& window)
-{
-    QWidget* page = window.openAdminEntry(QStringLiteral("admin-backup-and-restore"), QStringLiteral("backup-screen"));
-    click(page, QStringLiteral("open-backup"));
-    QWidget* dialog = waitShown(window.root, QStringLiteral("question-dialog"));
-    click(dialog, QStringLiteral("question-confirm"));
-    QWidget* password = waitShown(window.root, QStringLiteral("backup-password"));
-    typeInto(password, kPassword);
-    press(Qt::Key_Return, password);
-    waitUntil(QStringLiteral("the backup's choices"), [&] {
-        QWidget* top = window.top();
-        return top && top->objectName() == QLatin1String("restore-choice-screen")
-            && (findShown(top, QStringLiteral("merge-counts")) || findShown(top, QStringLiteral("restore-error")));
-    });
-    if (findShown(window.top(), QStringLiteral("restore-error")))
-        throw SweepStepFailed("the backup could not be compared");
-    return window.top();
-}
-
 struct Figures {
     double seconds = 0;
     double ownMs = 0;
@@ -90,41 +73,72 @@ Figures measured(double idle, Action action)
     return {double(clock.nsecsElapsed()) / 1e9, watch.longestOwnMs(), bench::peakMegabytes() - idle};
 }
 
-// Opens the backup, leaves it, opens it again and replaces the collection from it; the line of
-// figures: open's time, gap, peak over idle and what stays after it is left, then replace's.
+// The measured actions in the order they run, with the names their lines carry; "after" is the
+// memory still held over idle a few seconds after the page was left (none for an action that
+// leaves no page behind).
+struct Action {
+    const char* name;
+    bool after;
+};
+constexpr Action kActions[] = {
+    {"open, until the choices show", true},
+    {"write a backup, until it is offered", true},
+    {"merge: choices shown", false},
+    {"merge: Use the backup for all", false},
+    {"merge: Save merge, until saved", true},
+    {"replace the collection", true},
+};
+constexpr int kActionCount = int(std::size(kActions));
+// The figures of a run: idle, then per action its time, gap and peak, and after it what stays.
+constexpr int kColumns = 1 + 4 * kActionCount;
+
+// Firearms deleted on this device since the backup, one in this many: the merge's choices.
+constexpr int kDeletedOneIn = 10;
+
+// Leaves the page for the home screen and gives what stays over idle once the program settled.
+double leftOverIdle(Window& window, double idle)
+{
+    window.backHome();
+    runFor(kBackupSettleMs);
+    return bench::residentMegabytes() - idle;
+}
+
+// Runs every action once; the line of figures as kColumns says.
 QString measure(Window& window)
 {
     window.backHome();
     runFor(kBackupSettleMs);
     const double idle = bench::residentMegabytes();
-    const Figures opened = measured(idle, [&] { openBackup(window); });
-    window.backHome();
-    runFor(kBackupSettleMs);
-    const double afterOpen = bench::residentMegabytes() - idle;
+    std::vector<std::pair<Figures, double>> runs;
 
-    openBackup(window);
-    const Figures replaced = measured(idle, [&] {
-        click(window.top(), QStringLiteral("replace-collection"));
-        QWidget* dialog = waitShown(window.root, QStringLiteral("question-dialog"));
-        click(dialog, QStringLiteral("question-confirm"));
-        waitUntil(QStringLiteral("the collection replaced"), [&] {
-            QWidget* top = window.top();
-            return top && top->objectName() == QLatin1String("backup-screen");
-        });
-    });
-    window.backHome();
+    const Figures opened = measured(idle, [&] { openBackupChoices(window, kPassword); });
+    runs.emplace_back(opened, leftOverIdle(window, idle));
+
+    const Figures written = measured(idle, [&] { writeBackupUntilOffered(window, kPassword); });
+    dismissBackupOffer(window);
+    runs.emplace_back(written, leftOverIdle(window, idle));
+
+    // The backup's firearms deleted here since: each is a choice, all under one heading.
+    if (deleteOneFirearmIn(window, kDeletedOneIn) == 0)
+        throw SweepStepFailed("no firearm to delete for the merge's choices");
     runFor(kBackupSettleMs);
-    const double afterReplace = bench::residentMegabytes() - idle;
-    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9")
-        .arg(idle, 0, 'f', 0)
-        .arg(opened.seconds, 0, 'f', 2)
-        .arg(opened.ownMs, 0, 'f', 1)
-        .arg(opened.peakOverIdle, 0, 'f', 0)
-        .arg(afterOpen, 0, 'f', 0)
-        .arg(replaced.seconds, 0, 'f', 2)
-        .arg(replaced.ownMs, 0, 'f', 1)
-        .arg(replaced.peakOverIdle, 0, 'f', 0)
-        .arg(afterReplace, 0, 'f', 0);
+    const Figures shown = measured(idle, [&] { openBackupChoices(window, kPassword); });
+    runs.emplace_back(shown, 0);
+    const Figures chosen = measured(idle, [&] { useBackupForAllDeleted(window); });
+    runs.emplace_back(chosen, 0);
+    const Figures merged = measured(idle, [&] { saveMergeUntilSaved(window); });
+    runs.emplace_back(merged, leftOverIdle(window, idle));
+
+    openBackupChoices(window, kPassword);
+    const Figures replaced = measured(idle, [&] { replaceCollectionUntilReplaced(window); });
+    runs.emplace_back(replaced, leftOverIdle(window, idle));
+
+    QStringList line{QString::number(idle, 'f', 0)};
+    for (const auto& [figures, after] : runs) {
+        line << QString::number(figures.seconds, 'f', 2) << QString::number(figures.ownMs, 'f', 1)
+             << QString::number(figures.peakOverIdle, 'f', 0) << QString::number(after, 'f', 0);
+    }
+    return line.join(u'\t');
 }
 
 } // namespace
@@ -163,11 +177,10 @@ int backupWindowChild(int argc, char** argv)
 void backupWindowBench(const char* program, int items)
 {
     const QLocale english(QLocale::English);
-    std::printf("A backup of %s items opened and the collection replaced from it in the window (load average %s at "
-                "the start)\n",
+    std::printf("A backup of %s items opened, written, merged and put in place of the collection in the window (load "
+                "average %s at the start)\n",
                 qPrintable(english.toString(items)), qPrintable(bench::loadAverage()));
     std::fflush(stdout);
-    constexpr int columns = 9;
     const int runs = bench::benchRuns();
     std::vector<std::vector<double>> figures;
     try {
@@ -178,7 +191,7 @@ void backupWindowBench(const char* program, int items)
         const QString child = QString::fromLatin1(backupWindowChildArgument);
         bench::childOutput(program, QStringList{child, QStringLiteral("make")} + common, 3600 * 1000);
         // Each run replaces the collection by the same backup, so every run starts alike.
-        figures = bench::childRuns(program, QStringList{child, QStringLiteral("run")} + common, columns, runs).figures;
+        figures = bench::childRuns(program, QStringList{child, QStringLiteral("run")} + common, kColumns, runs).figures;
     } catch (const std::exception& error) {
         std::printf("  %s\n", error.what());
         return;
@@ -187,12 +200,15 @@ void backupWindowBench(const char* program, int items)
     std::printf("  Medians of %d runs, each in a fresh process (goals: UI gap <= 50 ms, peak <= 300 MB over idle, after "
                 "<= 50 MB over idle). Idle %.0f MB. Load average %s at the end.\n",
                 runs, median(0).median, qPrintable(bench::loadAverage()));
-    for (const auto& [name, first] : {std::pair{"open, until the choices show", 1}, std::pair{"replace the collection", 5}}) {
-        std::printf("  %-30s took %s; UI thread's longest own gap %s; peak over idle %s; after, over idle %s\n", name,
+    for (int i = 0; i < kActionCount; ++i) {
+        const int first = 1 + 4 * i;
+        std::printf("  %-38s took %s; UI thread's longest own gap %s; peak over idle %s", kActions[i].name,
                     qPrintable(bench::describe(median(first), "s", 1)),
                     qPrintable(bench::describe(median(first + 1), "ms", 0)),
-                    qPrintable(bench::describe(median(first + 2), "MB", 0)),
-                    qPrintable(bench::describe(median(first + 3), "MB", 0)));
+                    qPrintable(bench::describe(median(first + 2), "MB", 0)));
+        if (kActions[i].after)
+            std::printf("; after, over idle %s", qPrintable(bench::describe(median(first + 3), "MB", 0)));
+        std::printf("\n");
     }
     std::fflush(stdout);
 }

@@ -2,6 +2,8 @@
 
 #include "app/app_state.h"
 #include "app/app_view.h"
+#include "app/data/app_database.h"
+#include "app/data/statement.h"
 #include "app/data/tables/cleaning_logs.h"
 #include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
@@ -852,25 +854,6 @@ void estatePacket(Window& window)
     waitUntil(QStringLiteral("the saved packet"), [&] { return snackSays(ui::EstatePacketScreen::savedSentence); });
 }
 
-// Opens the collection's backup as a person does: the file chosen, its password typed, until the
-// screen of choices has compared it with the collection.
-void openBackup(Window& window)
-{
-    QWidget* page = window.openAdminEntry(QStringLiteral("admin-backup-and-restore"), QStringLiteral("backup-screen"));
-    click(page, QStringLiteral("open-backup"));
-    clickText(window.root, QStringLiteral("Choose backup file"));
-    QWidget* password = waitShown(window.root, QStringLiteral("backup-password"));
-    typeInto(password, kBackupPassword);
-    press(Qt::Key_Return, password);
-    QWidget* choice = waitTop(window, QStringLiteral("restore-choice-screen"));
-    QPointer<QWidget> alive(choice);
-    waitPainted(QStringLiteral("the backup's choices"), choice, [&] {
-        if (auto* error = alive ? qobject_cast<QLabel*>(findShown(alive, QStringLiteral("restore-error"))) : nullptr)
-            throw SweepStepFailed(("the backup could not be compared: " + error->text()).toStdString());
-        return alive && findShown(alive, QStringLiteral("merge-counts")) != nullptr;
-    });
-}
-
 // Opens the admin entry and closes it again.
 Step adminPage(const QString& screen, const QString& key, const QString& page)
 {
@@ -881,7 +864,87 @@ Step adminPage(const QString& screen, const QString& key, const QString& page)
             }};
 }
 
+// Waits until the page on top is the backup page, the page of choices closed.
+void waitBackupPageOnTop(const Window& window, const QString& what)
+{
+    waitUntil(what, [&] {
+        QWidget* top = window.top();
+        return top && top->objectName() == QLatin1String("backup-screen");
+    });
+}
+
 } // namespace
+
+QWidget* openBackupChoices(Window& window, const QString& password)
+{
+    QWidget* page = window.openAdminEntry(QStringLiteral("admin-backup-and-restore"), QStringLiteral("backup-screen"));
+    click(page, QStringLiteral("open-backup"));
+    click(waitShown(window.root, QStringLiteral("question-dialog")), QStringLiteral("question-confirm"));
+    QWidget* field = waitShown(window.root, QStringLiteral("backup-password"));
+    typeInto(field, password);
+    press(Qt::Key_Return, field);
+    waitUntil(QStringLiteral("the page of the backup's choices"), [&] {
+        return window.top() && window.top()->objectName() == QLatin1String("restore-choice-screen");
+    });
+    QPointer<QWidget> choices(window.top());
+    waitPainted(QStringLiteral("the backup's choices"), choices, [&] {
+        if (auto* error = choices ? qobject_cast<QLabel*>(findShown(choices, QStringLiteral("restore-error"))) : nullptr)
+            throw SweepStepFailed(("the backup could not be compared: " + error->text()).toStdString());
+        return choices && findShown(choices, QStringLiteral("merge-counts")) != nullptr;
+    });
+    return choices;
+}
+
+void writeBackupUntilOffered(Window& window, const QString& password)
+{
+    QWidget* page = window.openAdminEntry(QStringLiteral("admin-backup-and-restore"), QStringLiteral("backup-screen"));
+    click(page, QStringLiteral("create-backup"));
+    typeInto(waitShown(window.root, QStringLiteral("backup-password")), password);
+    typeInto(waitShown(window.root, QStringLiteral("backup-password-confirm")), password);
+    click(window.root, QStringLiteral("backup-password-ok"));
+    waitShown(window.root, QStringLiteral("backup-ready-sheet"));
+}
+
+void dismissBackupOffer(Window& window)
+{
+    press(Qt::Key_Escape, waitShown(window.root, QStringLiteral("backup-ready-sheet")));
+    waitUntil(QStringLiteral("the offer closed"),
+              [&] { return !findShown(window.root, QStringLiteral("backup-ready-sheet")); });
+}
+
+int deleteOneFirearmIn(Window& window, int every)
+{
+    return bench::finished(window.view->state().db()->run([every](data::Connection& connection) {
+        connection.exec(QStringLiteral("UPDATE firearms SET deleted = 1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', "
+                                       "'now') WHERE deleted = 0 AND rowid % %1 = 0")
+                            .arg(every));
+        data::Statement changed = connection.prepare(QStringLiteral("SELECT changes()"));
+        changed.step();
+        return int(changed.int64(0));
+    }));
+}
+
+void useBackupForAllDeleted(Window& window)
+{
+    click(window.top(), QStringLiteral("use-all-deleted-here"));
+    waitUntil(QStringLiteral("\"Save merge\" enabled"), [&] {
+        QWidget* save = findShown(window.top(), QStringLiteral("save-merge"));
+        return save && save->isEnabled();
+    });
+}
+
+void saveMergeUntilSaved(Window& window)
+{
+    click(window.top(), QStringLiteral("save-merge"));
+    waitBackupPageOnTop(window, QStringLiteral("the merge saved"));
+}
+
+void replaceCollectionUntilReplaced(Window& window)
+{
+    click(window.top(), QStringLiteral("replace-collection"));
+    click(waitShown(window.root, QStringLiteral("question-dialog")), QStringLiteral("question-confirm"));
+    waitBackupPageOnTop(window, QStringLiteral("the collection replaced"));
+}
 
 QString stopJob(const Window& window)
 {
@@ -1039,9 +1102,33 @@ std::vector<Step> sweepSteps()
                          waitShown(w.root, QStringLiteral("backup-password-dialog"));
                          click(w.root, QStringLiteral("backup-password-cancel"));
                      }});
-    steps.push_back({"backup", "open a backup: file, password, choices shown", openBackup, 3'000});
+    steps.push_back({"backup", "open a backup: file, password, choices shown",
+                     [](Window& w) { openBackupChoices(w, kBackupPassword); }, 3'000});
     steps.back().limitMs = kLongJobLimitMs;
     steps.push_back({"backup", "close the backup's choices", [](Window& w) { w.back(); }});
+    steps.push_back({"backup", "create a backup until it is offered, the offer dismissed", [](Window& w) {
+                         writeBackupUntilOffered(w, kBackupPassword);
+                         dismissBackupOffer(w);
+                     }, 3'000});
+    steps.back().limitMs = kLongJobLimitMs;
+    // One in ten firearms deleted since the backup: as many choices, under one heading. Using the
+    // backup for all of them brings the collection back as it was.
+    steps.push_back({"backup", "merge: one in ten firearms deleted here, choices shown",
+                     [](Window& w) { openBackupChoices(w, kBackupPassword); }, 3'000});
+    steps.back().prepare = [](Window& w) {
+        if (deleteOneFirearmIn(w, 10) == 0)
+            throw SweepStepFailed("no firearm to delete");
+        runFor(2'000);
+    };
+    steps.back().limitMs = kLongJobLimitMs;
+    steps.push_back({"backup", "merge: Use the backup for all", useBackupForAllDeleted});
+    steps.push_back({"backup", "merge: Save merge, until saved", saveMergeUntilSaved, 3'000});
+    steps.back().limitMs = kLongJobLimitMs;
+    // The collection put back as the backup holds it, which the sweep's later steps find as they
+    // found it at the start.
+    steps.push_back({"backup", "replace the collection, until replaced", replaceCollectionUntilReplaced, 3'000});
+    steps.back().prepare = [](Window& w) { openBackupChoices(w, kBackupPassword); };
+    steps.back().limitMs = kLongJobLimitMs;
 
     steps.push_back({"csv", "open", [](Window& w) { w.openAdminEntry("admin-csv-import-and-export", "csv-screen"); }});
     steps.push_back({"csv", "export the firearms until the file's sheet shows", exportFirearms});

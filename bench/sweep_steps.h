@@ -41,6 +41,27 @@ struct Window {
     QWidget* openAdminEntry(const QString& key, const QString& page) const;
 };
 
+// What a person does on the backup pages, as the sweep and the backup window bench drive it: each
+// waits, with the driver's waits (bench/sweep_driver.h), until what the user waits for shows.
+// "Open a backup", the file (the file dialog's answer), its password, until the page of choices
+// has compared it with the collection and shows its counts; gives that page.
+QWidget* openBackupChoices(Window& window, const QString& password);
+// "Create backup", its password twice, until the finished file is offered; then the offer is
+// dismissed, which deletes the file.
+void writeBackupUntilOffered(Window& window, const QString& password);
+void dismissBackupOffer(Window& window);
+// Deletes one in `every` of the firearms, as a person would have since the backup was made: on
+// the page of choices each is one, all under "Deleted on this device, still in the backup". Gives
+// how many.
+int deleteOneFirearmIn(Window& window, int every);
+// On the page of choices on top: "Use the backup for all" for the records deleted here, until
+// "Save merge" can be pressed; then "Save merge" until the page has closed.
+void useBackupForAllDeleted(Window& window);
+void saveMergeUntilSaved(Window& window);
+// On the page of choices on top: "Replace entire collection", confirmed, until the page has closed.
+void replaceCollectionUntilReplaced(Window& window);
+
+
 // One action of one screen: run drives the window until what the action opens is usable, as the
 // user sees it (a list's rows painted, a report's preview drawn, a dialog's list filled), waiting
 // for it with the driver's waits (bench/sweep_driver.h), whose limit fails the step.

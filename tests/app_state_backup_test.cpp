@@ -480,6 +480,28 @@ TEST_F(AppStateBackupTest, replacingKeepsASafetyCopyOfTheCollectionBeforeThatRec
     EXPECT_EQ(store->values.value(safetyKey), stored);
 }
 
+// One relay follows the whole replace: the safety copy's reports come before it is written, the
+// steps of putting the backup in place after, from none to all.
+TEST_F(AppStateBackupTest, aReplaceReportsTheSafetyCopyThenTheStepsOfTheReplace)
+{
+    auto state = started();
+    addTrust(*state, QStringLiteral("one"));
+    const QString file = await(state->createBackup(password, {}));
+    bool copyWritten = false;
+    std::vector<std::pair<bool, JobProgress>> reports;
+    await(state->replaceEntireCollection(await(state->openBackupFile(file, password, {})), {},
+                                         [&copyWritten] { copyWritten = true; },
+                                         [&](const JobProgress& progress) { reports.emplace_back(copyWritten, progress); }));
+    const auto replacing = std::find_if(reports.begin(), reports.end(), [](const auto& report) { return report.first; });
+    ASSERT_NE(replacing, reports.begin()) << "the safety copy reports first";
+    ASSERT_NE(replacing, reports.end()) << "then the replace";
+    const qint64 total = replacing->second.total;
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(replacing->second, (JobProgress{0, total}));
+    EXPECT_EQ(reports.back().second, (JobProgress{total, total}));
+    EXPECT_EQ(trustIds(*state), QStringList{"one"});
+}
+
 TEST_F(AppStateBackupTest, aReplaceCancelledOrFailedWhileTheSafetyCopyIsWrittenChangesNothing)
 {
     auto state = started();

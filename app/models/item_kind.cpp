@@ -7,6 +7,7 @@
 #include "app/data/tables/suppressors.h"
 #include "app/models/record_helpers.h"
 #include "app/util/errors.h"
+#include "app/util/value_format.h"
 
 #include <algorithm>
 
@@ -67,7 +68,7 @@ QString accessoryTitle(const Record& record)
 QString accessorySubtitle(const Record& record)
 {
     const qint64 quantity = accessoryQuantity(record);
-    const Value quantityPart = quantity != 1 ? Value(QStringLiteral("\u00d7 ") + QString::number(quantity)) : Value();
+    const Value quantityPart = quantity != 1 ? Value(QStringLiteral("\u00d7 ") + formatInt(quantity)) : Value();
     return join({record.value(QStringLiteral("category")), record.value(QStringLiteral("make")),
                  record.value(QStringLiteral("model")), quantityPart},
                 kPartSeparator);

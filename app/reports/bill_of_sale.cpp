@@ -7,6 +7,7 @@
 #include "app/reports/pdf_colors.h"
 #include "app/reports/pdf_text.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 
@@ -227,8 +228,8 @@ BlockPtr salePageFooter(const PageNumber& number)
     const TextStyle grey{7, false, pdf_colors::darkGrey};
     return column({space(8), rule(0.5, pdf_colors::lightGrey), space(4),
                    row({{text(disclaimer, grey), Width::flex(1)},
-                        {text(QStringLiteral("Prepared with Quelbrook  \u2022  Page ") + QString::number(number.page) +
-                                  QStringLiteral(" of ") + QString::number(number.count),
+                        {text(QStringLiteral("Prepared with Quelbrook  \u2022  Page ") + formatInt(number.page) +
+                                  QStringLiteral(" of ") + formatInt(number.count),
                               grey),
                          Width::content()}},
                        Qt::AlignTop, 10)});
@@ -354,7 +355,7 @@ QString accessorySaleLine(const data::Record& accessory)
         parts << QStringLiteral("S/N ") + serial;
     const qint64 quantity = models::accessoryQuantity(accessory);
     if (quantity != 1)
-        parts << QStringLiteral("qty ") + QString::number(quantity);
+        parts << QStringLiteral("qty ") + formatInt(quantity);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -410,7 +411,7 @@ std::shared_ptr<const Document> billOfSaleDocument(const models::BillOfSaleData&
     sale.push_back(text(QStringLiteral("For the price above, the receipt of which Seller acknowledges, ") + sellerName +
                             QStringLiteral(" (\"Seller\") sells and transfers to ") + buyerName +
                             QStringLiteral(" (\"Buyer\") the ") +
-                            (several ? QString::number(lines.size()) + QStringLiteral(" items listed")
+                            (several ? formatInt(qint64(lines.size())) + QStringLiteral(" items listed")
                                      : QStringLiteral("item described")) +
                             QStringLiteral(" below."),
                         body));
@@ -431,7 +432,7 @@ std::shared_ptr<const Document> billOfSaleDocument(const models::BillOfSaleData&
         append(section(QStringLiteral("2. Item"), std::move(item)));
     } else {
         const bool withPrice = data.perItemPrices;
-        append(section(QStringLiteral("2. Items (") + QString::number(lines.size()) + u')', {itemTableHeader(withPrice)}));
+        append(section(QStringLiteral("2. Items (") + formatInt(qint64(lines.size())) + u')', {itemTableHeader(withPrice)}));
         for (std::size_t i = 0; i < lines.size(); ++i)
             b.push_back(itemTableRow(lines[i], int(i) + 1, withPrice));
         if (withPrice)

@@ -12,6 +12,7 @@
 #include "app/reports/pdf_text.h"
 #include "app/services/item_links.h"
 #include "app/services/masking.h"
+#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 
@@ -112,8 +113,8 @@ QString roundsSummary(const std::vector<data::RoundLog>& logs)
 {
     const qint64 total = std::accumulate(logs.begin(), logs.end(), qint64(0),
                                          [](qint64 sum, const data::RoundLog& log) { return sum + log.rounds(); });
-    return pdfInt(total) + QStringLiteral(" rounds in ") + pdfInt(qint64(logs.size())) + u' ' +
-           (logs.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
+    return pdfInt(total) + QStringLiteral(" rounds in ") +
+           formatCount(qint64(logs.size()), QStringLiteral("entry"), QStringLiteral("entries"));
 }
 
 // The caption over the pages after an item's first: the caption in capitals and the title.

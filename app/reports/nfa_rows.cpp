@@ -2,6 +2,7 @@
 
 #include "app/models/nfa_status.h"
 #include "app/reports/pdf_text.h"
+#include "app/util/value_format.h"
 
 #include <algorithm>
 
@@ -105,8 +106,7 @@ QString nfaReportSummary(const std::vector<NfaReportRow>& rows)
         if (counts.contains(key))
             parts.append(pdfInt(counts.value(key)) + u' ' + key.toLower());
     }
-    QString sentence = pdfInt(qint64(rows.size())) + QStringLiteral(" NFA ")
-                     + (rows.size() == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+    QString sentence = formatCount(qint64(rows.size()), QStringLiteral("NFA item"), QStringLiteral("NFA items"));
     if (!parts.isEmpty())
         sentence += QStringLiteral(": ") + parts.join(QStringLiteral(", "));
     return sentence;

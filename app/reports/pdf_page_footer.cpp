@@ -4,6 +4,7 @@
 #include "app/reports/layout/row.h"
 #include "app/reports/layout/text.h"
 #include "app/reports/pdf_colors.h"
+#include "app/util/value_format.h"
 
 namespace reports {
 
@@ -15,7 +16,7 @@ const QString pdfConfidentialityNotice = QStringLiteral(
 
 QString pdfPageOf(const PageNumber& number)
 {
-    return QStringLiteral("Page ") + QString::number(number.page) + QStringLiteral(" of ") + QString::number(number.count);
+    return QStringLiteral("Page ") + formatInt(number.page) + QStringLiteral(" of ") + formatInt(number.count);
 }
 
 BlockPtr pdfPageFooter(BlockPtr note, const QString& pageText, double spaceAbove, double spaceBelow)

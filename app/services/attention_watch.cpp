@@ -4,6 +4,7 @@
 #include "app/models/item_kind.h"
 #include "app/models/list_rows.h"
 #include "app/models/record_helpers.h"
+#include "app/models/tell_apart_fields.h"
 
 #include <algorithm>
 
@@ -12,13 +13,14 @@ namespace services {
 namespace {
 
 // The active lots at or below their low-stock alert, newest update first, each of the values a
-// list row keeps (its title, unit, count and alert among them).
+// list row keeps (its title, unit, count and alert among them) and what tells apart lots of one
+// title.
 std::unique_ptr<data::LiveQuery<data::RecordList>> watchLowLots(data::AppDatabase& database)
 {
     const data::TableDeclaration* table = &models::ammoKind().table(database);
     return std::make_unique<data::LiveQuery<data::RecordList>>(
         database.worker(), QSet<QString>{table->sqlName()},
-        [table, keys = models::listRowKeys(models::ammoKind())](data::Connection& connection) {
+        [table, keys = models::listRowKeys(models::ammoKind()) + models::tellApartKeys()](data::Connection& connection) {
             data::RecordList lots = data::selectRecords(
                 connection, *table, keys,
                 QStringLiteral("WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0 "

@@ -2,12 +2,13 @@
 
 #include "app/models/item_kind.h"
 #include "app/models/record_helpers.h"
+#include "app/util/value_format.h"
 
 namespace services {
 
 QString BoxMerge::message() const
 {
-    return QStringLiteral("Added ") + QString::number(count) + QLatin1Char(' ') + models::ammoUnit(lot)
+    return QStringLiteral("Added ") + formatInt(count) + QLatin1Char(' ') + models::ammoUnit(lot)
         + QStringLiteral(" to ") + models::ammoKind().titleOf(lot);
 }
 

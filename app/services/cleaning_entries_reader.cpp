@@ -2,6 +2,7 @@
 
 #include "app/data/connection.h"
 #include "app/data/statement.h"
+#include "app/models/tell_apart_fields.h"
 
 #include <QThreadPool>
 #include <QTimeZone>
@@ -11,15 +12,17 @@ namespace services {
 namespace {
 
 // What an entry reads: the id, the title (make and model for the kinds that track cleaning),
-// the interval and the last cleaning, and the last use that the "Dirty" badge compares with.
+// the interval and the last cleaning, the last use that the "Dirty" badge compares with, and what
+// tells apart items of one title.
 const QStringList& entryKeys()
 {
-    static const QStringList keys{QStringLiteral("id"),
-                                  QStringLiteral("make"),
-                                  QStringLiteral("model"),
-                                  QStringLiteral("cleaningIntervalDays"),
-                                  QStringLiteral("lastCleanedDate"),
-                                  QStringLiteral("lastUsedDate")};
+    static const QStringList keys = QStringList{QStringLiteral("id"),
+                                                QStringLiteral("make"),
+                                                QStringLiteral("model"),
+                                                QStringLiteral("cleaningIntervalDays"),
+                                                QStringLiteral("lastCleanedDate"),
+                                                QStringLiteral("lastUsedDate")} +
+                                    models::tellApartKeys();
     return keys;
 }
 

@@ -189,7 +189,7 @@ QCoro::Task<QString> BackupHooks::safetyPassword()
     co_return password;
 }
 
-QCoro::Task<> BackupHooks::writeSafetyCopy(CancelToken cancel)
+QCoro::Task<> BackupHooks::writeSafetyCopy(CancelToken cancel, ProgressRelay progress)
 {
     const QString password = co_await safetyPassword();
     co_await cleaningFinished();
@@ -202,20 +202,20 @@ QCoro::Task<> BackupHooks::writeSafetyCopy(CancelToken cancel)
     // Written straight from the database: a replace holds the backup's rows meanwhile, and the
     // collection is not held beside them.
     QCoro::Task<QString> writing =
-        services::writeCollectionBackup(openDb(), owner_.photosDir(), password, part, available, {}, std::move(cancel));
+        services::writeCollectionBackup(openDb(), owner_.photosDir(), password, part, available, progress, std::move(cancel));
     co_await std::move(writing);
     // One rename replaces the older copy: at every moment one whole safety copy is on disk.
     replaceByRename(part, final);
 }
 
 QCoro::Task<> BackupHooks::replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel,
-                                                   std::function<void()> safetyCopyWritten)
+                                                   std::function<void()> safetyCopyWritten, ProgressRelay progress)
 {
-    QCoro::Task<> saving = writeSafetyCopy(std::move(cancel));
+    QCoro::Task<> saving = writeSafetyCopy(std::move(cancel), progress);
     co_await std::move(saving);
     if (safetyCopyWritten)
         safetyCopyWritten();
-    QCoro::Task<> applying = services::applyBackup(openDb(), std::move(opened), owner_.photosDir());
+    QCoro::Task<> applying = services::applyBackup(openDb(), std::move(opened), owner_.photosDir(), progress);
     try {
         co_await std::move(applying);
     } catch (...) {

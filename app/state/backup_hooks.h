@@ -49,12 +49,13 @@ public:
                                                        CancelToken cancel);
     // Writes the safety copy of the collection; an older one stays whole until the new one is.
     // Throws Cancelled when cancelled: the older copy stays and nothing of the new one is left.
-    QCoro::Task<> writeSafetyCopy(CancelToken cancel);
+    QCoro::Task<> writeSafetyCopy(CancelToken cancel, ProgressRelay progress = {});
     // Writes the safety copy, then puts the whole backup in place of the collection. Throws
     // Cancelled when cancelled while the safety copy was written: nothing has changed then. Once
-    // the copy is written, safetyCopyWritten is called and the cancel is no longer heard.
+    // the copy is written, safetyCopyWritten is called and the cancel is no longer heard. The
+    // progress reports the copy's files, then the steps of putting the backup in place.
     QCoro::Task<> replaceEntireCollection(services::OpenedBackup opened, CancelToken cancel,
-                                          std::function<void()> safetyCopyWritten);
+                                          std::function<void()> safetyCopyWritten, ProgressRelay progress);
     QCoro::Task<> recoverSafetyCopy();
     QCoro::Task<services::PhotoRepairResult> repairMissingPhotos(services::OpenedBackup opened);
     void clearImageCache();

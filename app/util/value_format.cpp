@@ -66,6 +66,11 @@ QString formatInt(qint64 number)
     return integer(number);
 }
 
+QString formatCount(qint64 count, const QString& one, const QString& many)
+{
+    return formatInt(count) + u' ' + (count == 1 ? one : many);
+}
+
 QString formatMoneyCents(qint64 cents)
 {
     return money(cents);

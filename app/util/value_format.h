@@ -9,8 +9,12 @@
 // The date in local time as "Jan 6, 2025".
 QString formatDate(const QDateTime& when);
 
-// A whole number grouped in threes with commas: "12,345", "-1,000".
+// A whole number grouped in threes with commas: "12,345", "-1,000". Every count shown goes
+// through here.
 QString formatInt(qint64 number);
+// A count and the word for what is counted, the singular for exactly one: "1 day",
+// "27,500 entries".
+QString formatCount(qint64 count, const QString& one, const QString& many);
 
 // Whole cents as dollars: "$1,000,000.00", "-$0.50". Integer arithmetic only.
 QString formatMoneyCents(qint64 cents);

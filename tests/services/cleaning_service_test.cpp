@@ -268,8 +268,9 @@ TEST_F(CleaningServiceTest, watchAll_keepsOnlyWhatAnEntryReadsAndAgreesWithTheWh
 
     const std::shared_ptr<CleaningWatch> watch = service().watchAll(30);
     const services::CleaningEntryList& entries = nextList(*watch, [](const auto& list) { return list.size() == 6; });
-    const QSet<QString> read{"id", "make", "model", "cleaningIntervalDays", "lastCleanedDate", "lastUsedDate"};
-    const QDateTime now(kServiceDay, QTime(7, 45));
+    // With what tells apart items of one title, which the Notifications tab shows.
+    const QSet<QString> read{"id",           "make",           "model",        "cleaningIntervalDays", "lastCleanedDate",
+                             "lastUsedDate", "serialNumber",   "lotNumber",    "purchaseDate",         "storageLocation"};    const QDateTime now(kServiceDay, QTime(7, 45));
     for (const models::TableItemKind* kind : CleaningService::cleanableKinds()) {
         for (const Record& whole : await(repo(*kind).getActive())) {
             const CleaningEntry expected = services::evaluateCleaning(*kind, whole, 30, now);

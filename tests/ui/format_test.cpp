@@ -80,6 +80,20 @@ TEST(FormatInt, groupsDigitsInThreesWithCommas)
     }
 }
 
+TEST(FormatCount, groupsTheCountAndNamesOneInTheSingular)
+{
+    const struct {
+        qint64 count;
+        const char* shown;
+    } cases[] = {
+        {0, "0 entries"}, {1, "1 entry"}, {2, "2 entries"}, {27500, "27,500 entries"}, {-1, "-1 entries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(formatCount(c.count, QStringLiteral("entry"), QStringLiteral("entries")), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST(Format, ignoresTheMachineLocale)
 {
     ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));

@@ -117,7 +117,8 @@ void mergeBackup(AppState& state, const QString& folder)
     for (const services::BackupConflict& conflict : plan.conflicts)
         choices.insert(services::mergeChoiceKey(conflict), services::MergeChoice::incoming);
     announcedWrite([&] {
-        await(services::applyBackupMerge(choices, state.db(), state.photosDir(), plan, opened.stagingPath));
+        await(services::applyBackupMerge(choices, state.db(), state.photosDir(),
+                                         std::make_shared<const services::BackupMergePlan>(plan), opened.stagingPath));
     });
 }
 

@@ -8,17 +8,18 @@
 #include "app/reports/estate/pdf_check.h"
 #include "app/reports/estate/pdf_page_renderer.h"
 #include "app/reports/estate/picture_preparation.h"
+#include "app/util/file_sink.h"
 #include "app/util/file_system_error.h"
 #include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/taken_result.h"
+#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QThreadPool>
 
@@ -59,9 +60,10 @@ bool isEmptyFile(const QString& path)
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileSystemError("A file of the estate packet could not be written to its work folder");
+    FileSink file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    file.throwIfFailed<FileSystemError>("A file of the estate packet could not be written to its work folder");
 }
 
 QString originalFile(const QString& zipPath)
@@ -95,6 +97,8 @@ PlacedFile placePdf(const models::EstateSourceFile& source, const QString& title
         render = renderPdfPages(source.path, outputFolder, prefix, cancel);
     } catch (const FileSystemError&) {
         throw;
+    } catch (const DiskFullError&) {
+        throw;
     } catch (const std::exception&) {
         recordSwallowedFailure(QStringLiteral("placing a PDF's pages in the estate packet"));
         return PlacedFile{title + dash
@@ -109,7 +113,7 @@ PlacedFile placePdf(const models::EstateSourceFile& source, const QString& title
         return PlacedFile{title + dash + QStringLiteral("its pages were not placed in the report.") + originalFile(zipPath),
                              zipPath, unreadable, {}};
     }
-    QString line = title + dash + QString::number(n) + QStringLiteral(" PDF page") + (n == 1 ? QString() : QStringLiteral("s"))
+    QString line = title + dash + formatCount(n, QStringLiteral("PDF page"), QStringLiteral("PDF pages"))
                  + QStringLiteral(" placed after this sheet.");
     if (render.truncated)
         line += QStringLiteral(" Only the first 100 pages are in the report.");
@@ -117,8 +121,8 @@ PlacedFile placePdf(const models::EstateSourceFile& source, const QString& title
     if (render.truncated)
         placed.problem = QStringLiteral("only the first 100 PDF pages were placed in the report");
     for (qsizetype i = 0; i < n; ++i) {
-        placed.pictures.push_back(models::EstatePicture{title + dash + QStringLiteral("page ") + QString::number(i + 1)
-                                                    + QStringLiteral(" of ") + QString::number(n),
+        placed.pictures.push_back(models::EstatePicture{title + dash + QStringLiteral("page ") + formatInt(i + 1)
+                                                    + QStringLiteral(" of ") + formatInt(n),
                                                 render.pages[i]});
     }
     return placed;

@@ -10,6 +10,7 @@
 #include "app/services/trust_store.h"
 #include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 #include <QScopeGuard>
@@ -101,8 +102,7 @@ BlockPtr twoEndFooter(const QString& left, const QString& right)
 
 QString pageCount(const PageNumber& number)
 {
-    return QStringLiteral("  \u2022  Page ") + QString::number(number.page) + QStringLiteral(" of ")
-         + QString::number(number.count);
+    return QStringLiteral("  \u2022  Page ") + formatInt(number.page) + QStringLiteral(" of ") + formatInt(number.count);
 }
 
 QString trustDate(const data::Value& value)
@@ -128,7 +128,7 @@ BlockPtr trustBlock(const data::Record& trust, const std::vector<HeirGroup>& gro
     return pairs({{QStringLiteral("Trust"), name.isEmpty() ? QStringLiteral("Unnamed trust") : name},
                   {QStringLiteral("Date of trust"), trustDate(trust.value(QStringLiteral("trustDate")))},
                   {QStringLiteral("Trustees / responsible persons"), services::trusteesOf(trust).join(QStringLiteral(", "))},
-                  {QStringLiteral("Items registered to it"), QString::number(count)}});
+                  {QStringLiteral("Items registered to it"), formatInt(count)}});
 }
 
 // The rows of a group's table, made from its items a slice at a time.
@@ -184,12 +184,12 @@ void addGroup(BlockList& blocks, const std::shared_ptr<const std::vector<HeirGro
     const qsizetype n = qsizetype(group.items.size());
     QString title;
     if (group.name == kNoHeirAssigned) {
-        title = group.name + QStringLiteral(" (") + QString::number(n) + u')';
+        title = group.name + QStringLiteral(" (") + formatInt(n) + u')';
     } else {
         title = QStringLiteral("Heir: ") + group.name;
         if (const QString relationship = first.t(QStringLiteral("heirRelationship")); !relationship.isEmpty())
             title += QStringLiteral(" (") + relationship + u')';
-        title += QStringLiteral(" - ") + QString::number(n) + (n == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+        title += QStringLiteral(" - ") + formatCount(n, QStringLiteral("item"), QStringLiteral("items"));
     }
     blocks.push_back(space(12));
     blocks.push_back(heading(title));

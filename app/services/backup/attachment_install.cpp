@@ -3,6 +3,7 @@
 #include "app/util/atomic_file.h"
 #include "app/util/file_system_error.h"
 #include "app/util/stream_copy.h"
+#include "app/util/value_format.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,10 +90,9 @@ QString unplacedFilesSentence(const std::vector<UnplacedFile>& unplaced)
     QString sentence = QStringLiteral("\u201C%1\u201D could not be put in place: %2.")
                            .arg(unplaced.front().name, unplaced.front().reason);
     const qsizetype more = qsizetype(unplaced.size()) - 1;
-    if (more == 1)
-        sentence += QStringLiteral(" 1 more file could not be put in place either.");
-    else if (more > 1)
-        sentence += QStringLiteral(" %1 more files could not be put in place either.").arg(more);
+    if (more >= 1)
+        sentence += u' ' + formatCount(more, QStringLiteral("more file"), QStringLiteral("more files"))
+                    + QStringLiteral(" could not be put in place either.");
     return sentence;
 }
 

@@ -8,6 +8,7 @@
 #include "app/diagnostics.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
+#include "app/services/backup/backup_progress.h"
 #include "app/services/backup/backup_snapshot.h"
 #include "app/services/backup/file_install.h"
 #include "app/services/backup/read_back.h"
@@ -32,7 +33,8 @@ const QString filesGoneSentence = QStringLiteral("The backup's files are no long
 const QString rowsRefusedSentence = QStringLiteral(
     "This backup holds records this version of the app cannot take in. Your existing data was not changed.");
 
-void insertRows(data::Connection& connection, const QString& table, const TableRows& rows)
+void insertRows(data::Connection& connection, const QString& table, const TableRows& rows,
+                const std::function<void()>& rowWritten)
 {
     if (rows.rows.empty())
         return;
@@ -49,6 +51,8 @@ void insertRows(data::Connection& connection, const QString& table, const TableR
         }
         insert.run();
         insert.reset();
+        if (rowWritten)
+            rowWritten();
     }
 }
 
@@ -166,7 +170,7 @@ bool missingOrEmpty(const QString& photosDir, const QString& name)
 
 } // namespace
 
-void replaceTables(data::Connection& connection, const TableMap& tables)
+void replaceTables(data::Connection& connection, const TableMap& tables, const std::function<void()>& rowWritten)
 {
     const QStringList& order = backupFormat::dataTables();
     for (auto table = order.rbegin(); table != order.rend(); ++table) {
@@ -177,7 +181,7 @@ void replaceTables(data::Connection& connection, const TableMap& tables)
     for (const QString& table : order) {
         const auto found = tables.constFind(table);
         if (found != tables.constEnd())
-            insertRows(connection, table, *found);
+            insertRows(connection, table, *found, rowWritten);
     }
     opticsBecomeAccessories(connection);
     otherWeaponsBecomeOther(connection);
@@ -207,7 +211,7 @@ QSet<QString> referencedAttachmentNames(data::Connection& connection)
     return names;
 }
 
-QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QString photosDir)
+QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QString photosDir, ProgressRelay progress)
 {
     if (!QFileInfo(opened.stagingPath).isDir())
         throw BackupException(filesGoneSentence);
@@ -221,17 +225,25 @@ QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QS
     const QStringList waiting = co_await settling;
     QFuture<QStringList> readingTiles = database->run(tilePicturesOn);
     const QStringList deviceTiles = co_await readingTiles;
-    QFuture<FileInstall> staging = runOnWorker([photosDir, stagingPath, deviceTiles, tables, waiting] {
-        return stageFileInstall(photosDir, filesToInstall(*tables, stagingPath, deviceTiles), true, waiting);
+    auto steps = std::make_shared<RestoreSteps>(std::move(progress));
+    QFuture<FileInstall> staging = runOnWorker([photosDir, stagingPath, deviceTiles, tables, waiting, steps] {
+        const InstallSources sources = filesToInstall(*tables, stagingPath, deviceTiles);
+        qint64 rows = 0;
+        for (const QString& table : backupFormat::dataTables()) {
+            if (const auto found = tables->constFind(table); found != tables->constEnd())
+                rows += qint64(found->rows.size());
+        }
+        steps->begin(qint64(sources.size()) + rows);
+        return stageFileInstall(photosDir, sources, true, waiting, [steps] { steps->step(); });
     });
     const FileInstall install = co_await staging;
 
     std::exception_ptr failure;
     try {
         QFuture<void> replacing =
-            database->run([tables, install](data::Connection& connection) {
+            database->run([tables, install, steps](data::Connection& connection) {
                 data::inTransaction(connection, [&] {
-                    replaceTables(connection, *tables);
+                    replaceTables(connection, *tables, [&steps] { steps->step(); });
                     recordFileInstall(connection, install);
                 });
             });

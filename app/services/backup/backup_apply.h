@@ -3,9 +3,12 @@
 #include "app/data/shared_database.h"
 #include "app/services/backup/attachment_install.h"
 #include "app/services/backup/opened_backup.h"
+#include "app/util/progress_relay.h"
 
 #include <QCoroTask>
 #include <QSet>
+
+#include <functional>
 
 namespace data {
 class Connection;
@@ -28,8 +31,10 @@ struct PhotoRepairResult {
 // folder as they were; rows this program cannot take or could not read back fail with a
 // BackupException whose sentence says so. Files that cannot be placed after the commit fail with a
 // BackupException naming the first and why; they wait beside their places for a later start or
-// install. Files of an earlier install that still wait are superseded.
-QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QString photosDir);
+// install. Files of an earlier install that still wait are superseded. The progress counts the
+// files staged and the rows written.
+QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QString photosDir,
+                          ProgressRelay progress = {});
 
 // Puts back, as one install, the files the live collection names that are missing or empty here
 // and present, not empty, in the backup, and tries again the files of an earlier install that
@@ -42,8 +47,9 @@ QCoro::Task<int> countMissingAttachmentsInBackup(data::SharedDatabase database, 
 
 // The tables' rewrite, inside the caller's transaction: empty, insert, convert legacy data, and
 // read every row back as the program reads it (throwing data::FormatError or NullValueError for a
-// value it cannot read).
-void replaceTables(data::Connection& connection, const TableMap& tables);
+// value it cannot read). rowWritten, when given, is called after each row is inserted.
+void replaceTables(data::Connection& connection, const TableMap& tables,
+                   const std::function<void()>& rowWritten = {});
 // The safe names of the live photos, documents and home-tile pictures.
 QSet<QString> referencedAttachmentNames(data::Connection& connection);
 

@@ -43,10 +43,10 @@ std::vector<FieldDifference> backupFieldDiffs(const BackupConflict& conflict)
     for (const QString& column : columns) {
         if (skipped.contains(column))
             continue;
-        const QString here = mergeText(conflict.local.value(column));
-        const QString there = mergeText(conflict.incoming.value(column));
-        if (here != there)
-            lines.push_back({fieldLabel(column), here, there});
+        const std::optional<SqlValue> here = conflict.local.value(column);
+        const std::optional<SqlValue> there = conflict.incoming.value(column);
+        if (!sameMergeValue(conflict.table, column, here, there))
+            lines.push_back({fieldLabel(column), mergeText(here), mergeText(there)});
     }
     return lines;
 }

@@ -8,17 +8,20 @@
 #include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
+#include "app/services/backup/backup_progress.h"
 #include "app/services/backup/file_install.h"
 #include "app/services/backup/opened_backup.h"
 #include "app/services/backup/read_back.h"
 #include "app/services/backup/referenced_files.h"
 #include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/taken_result.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace services {
 
@@ -55,27 +58,38 @@ std::vector<MergeWrite> writeList(const BackupMergePlan& plan, const MergeChoice
     return writes;
 }
 
-void addOnce(QStringList& names, const QString& name)
-{
-    if (!names.contains(name))
-        names.append(name);
-}
+// Names in the order first given, each once.
+class NamesOnce {
+public:
+    void add(const QString& name)
+    {
+        if (seen_.contains(name))
+            return;
+        seen_.insert(name);
+        names_.append(name);
+    }
+    const QStringList& names() const { return names_; }
+
+private:
+    QSet<QString> seen_;
+    QStringList names_;
+};
 
 // The files the written rows name, in first-seen order.
-QStringList filesOfWrites(const std::vector<MergeWrite>& writes)
+NamesOnce filesOfWrites(const std::vector<MergeWrite>& writes)
 {
-    QStringList names;
+    NamesOnce names;
     for (const MergeWrite& write : writes) {
         if (namesStoredFiles(write.table) && !rowIsDeleted(write.row)) {
             if (const std::optional<QString> name = safeFileName(write.row))
-                addOnce(names, *name);
+                names.add(*name);
         }
         if (write.table == QLatin1String("app_settings") &&
             mergeText(write.row.value(QStringLiteral("key"))) == homeLayoutKey) {
             const std::optional<SqlValue> value = write.row.value(QStringLiteral("value"));
             if (value && std::holds_alternative<QString>(*value)) {
                 for (const QString& name : homeTilePictures(std::get<QString>(*value)))
-                    addOnce(names, name);
+                    names.add(name);
             }
         }
     }
@@ -119,6 +133,12 @@ void writeRow(data::Connection& connection, const MergeWrite& write)
     readBackRow(connection, write.table, keyColumn, row.value(keyColumn).value_or(SqlValue{}));
 }
 
+// What a merge writes: the rows, and the files they name.
+struct MergeWork {
+    std::vector<MergeWrite> writes;
+    NamesOnce files;
+};
+
 // Rethrows a failure from the staging to the commit: a BackupException as it is, any other as
 // the merge's own sentence, its cause kept for the diagnostic log.
 [[noreturn]] void rethrowAsMergeSentence(std::exception_ptr failure)
@@ -158,18 +178,29 @@ void validateBackupMerge(const BackupMergePlan& plan, const MergeChoices& choice
 }
 
 QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDatabase database, QString photosDir,
-                                           BackupMergePlan plan, QString stagingPath, InstallMoves moves)
+                                           std::shared_ptr<const BackupMergePlan> plan, QString stagingPath,
+                                           ProgressRelay progress, InstallMoves moves)
 {
-    validateBackupMerge(plan, choices);
-    std::vector<MergeWrite> writes = writeList(plan, choices);
-    if (!platform::ensurePrivateFolder(photosDir))
-        throw FileSystemError("The attachment folder could not be created.");
-    QStringList needed = filesOfWrites(writes);
+    // Checked and listed on a worker: a plan of many thousands of records takes a while, and the
+    // choices are let go of there.
+    QFuture<MergeWork> preparing = runOnWorker([choices = std::move(choices), plan, photosDir] {
+        validateBackupMerge(*plan, choices);
+        MergeWork work{writeList(*plan, choices), {}};
+        if (!platform::ensurePrivateFolder(photosDir))
+            throw FileSystemError("The attachment folder could not be created.");
+        work.files = filesOfWrites(work.writes);
+        return work;
+    });
+    QCoro::Task<MergeWork> takingWork = takenResult(std::move(preparing));
+    MergeWork work = co_await std::move(takingWork);
     QFuture<QStringList> findingMissing = database->run(
         [photosDir](data::Connection& connection) { return missingLocalAttachments(connection, photosDir); });
     const QStringList missing = co_await findingMissing;
     for (const QString& name : missing)
-        addOnce(needed, name);
+        work.files.add(name);
+    const QStringList needed = work.files.names();
+    auto steps = std::make_shared<RestoreSteps>(std::move(progress));
+    const qint64 rows = qint64(work.writes.size());
 
     // From here on the collection and the photos folder stay as they were unless the rows commit.
     std::optional<FileInstall> install;
@@ -177,22 +208,25 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDat
     try {
         QFuture<QStringList> settling = settleBeforeInstall(*database, photosDir);
         const QStringList waiting = co_await settling;
-        QFuture<FileInstall> staging = runOnWorker([needed, stagingPath, photosDir, waiting] {
+        QFuture<FileInstall> staging = runOnWorker([needed, stagingPath, photosDir, waiting, steps, rows] {
             InstallSources sources;
             for (const QString& name : needed) {
                 const QFileInfo source(QDir(stagingPath).filePath(name));
                 if (source.isFile() && !source.isSymLink())
                     sources.emplace_back(name, source.filePath());
             }
-            return stageFileInstall(photosDir, sources, false, waiting);
+            steps->begin(qint64(sources.size()) + rows);
+            return stageFileInstall(photosDir, sources, false, waiting, [steps] { steps->step(); });
         });
         FileInstall staged = co_await staging;
         install = std::move(staged);
         QFuture<void> writing =
-            database->run([writes = std::move(writes), staged = *install](data::Connection& connection) {
+            database->run([writes = std::move(work.writes), staged = *install, steps](data::Connection& connection) {
                 data::inTransaction(connection, [&] {
-                    for (const MergeWrite& write : writes)
+                    for (const MergeWrite& write : writes) {
                         writeRow(connection, write);
+                        steps->step();
+                    }
                     recordFileInstall(connection, staged);
                 });
             });

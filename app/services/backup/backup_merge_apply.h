@@ -3,9 +3,12 @@
 #include "app/data/shared_database.h"
 #include "app/services/backup/attachment_install.h"
 #include "app/services/backup/backup_merge_plan.h"
+#include "app/util/progress_relay.h"
 
 #include <QCoroTask>
 #include <QHash>
+
+#include <memory>
 
 namespace services {
 
@@ -35,9 +38,10 @@ void validateBackupMerge(const BackupMergePlan& plan, const MergeChoices& choice
 // after the commit; files of an earlier install that still wait are tried again with them. A
 // failure up to the commit leaves the collection and the photos folder as they were and throws
 // BackupException; once committed the merge is saved, and a file that cannot be moved is named in
-// the outcome.
+// the outcome. What is written is worked out on a worker from the plan, which is only read; the
+// progress counts the files staged and the rows written.
 QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDatabase database, QString photosDir,
-                                           BackupMergePlan plan, QString stagingPath,
-                                           InstallMoves moves = InstallMoves::standard());
+                                           std::shared_ptr<const BackupMergePlan> plan, QString stagingPath,
+                                           ProgressRelay progress = {}, InstallMoves moves = InstallMoves::standard());
 
 } // namespace services

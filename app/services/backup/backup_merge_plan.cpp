@@ -49,7 +49,7 @@ BackupException repeatedKey(const QString& table)
         QStringLiteral("The backup has two %1 records with the same id, so it was not merged.").arg(table));
 }
 
-bool sameDetails(const MergeRow& a, const MergeRow& b)
+bool sameDetails(const QString& table, const MergeRow& a, const MergeRow& b)
 {
     QStringList columns = a.columns;
     for (const QString& column : b.columns) {
@@ -58,13 +58,13 @@ bool sameDetails(const MergeRow& a, const MergeRow& b)
     }
     return std::all_of(columns.cbegin(), columns.cend(), [&](const QString& column) {
         return column == updatedColumn || column == deletedColumn ||
-               mergeText(a.value(column)) == mergeText(b.value(column));
+               sameMergeValue(table, column, a.value(column), b.value(column));
     });
 }
 
-std::optional<MergeDifference> difference(const MergeRow& local, const MergeRow& incoming)
+std::optional<MergeDifference> difference(const QString& table, const MergeRow& local, const MergeRow& incoming)
 {
-    if (!sameDetails(local, incoming))
+    if (!sameDetails(table, local, incoming))
         return MergeDifference::details;
     const bool deletedHere = rowIsDeleted(local);
     if (deletedHere == rowIsDeleted(incoming))
@@ -136,7 +136,7 @@ public:
             matched_[*there] = true;
             MergeRow here = mergeRowAt(slice, at);
             MergeRow incoming = mergeRowAt(backup_, *there);
-            if (const std::optional<MergeDifference> kind = difference(here, incoming)) {
+            if (const std::optional<MergeDifference> kind = difference(table_, here, incoming)) {
                 QString shown = label(table_, here, incoming) + differenceSuffix(*kind);
                 conflicts_.push_back({table_, key, std::move(here), std::move(incoming), std::move(shown), *kind});
             } else {

@@ -13,12 +13,14 @@
 #include "app/util/atomic_file.h"
 #include "app/util/file_system_error.h"
 #include "app/util/flush_to_disk.h"
+#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -304,7 +306,14 @@ QCoro::Task<QString> writeBackup(BackupSnapshot snapshot, QString password, QStr
     if (password.size() < 8)
         throw BackupException(shortPasswordSentence);
     QFuture<void> writing = runOnWorker(
-        [snapshot = std::move(snapshot), password = std::move(password), targetPath, availableBytes, progress, cancel] {
+        [snapshot = std::move(snapshot), password = std::move(password), targetPath, availableBytes, progress,
+         cancel]() mutable {
+            // The snapshot holds every row of the collection: however the write ends, it is let go
+            // of here and the memory given back before the write answers.
+            const auto giveBack = qScopeGuard([&snapshot] {
+                snapshot = {};
+                returnFreedMemory();
+            });
             // The sizes of every stored file are read here, off the calling thread.
             assertEnoughFreeSpace(QStringLiteral("create the backup"), availableBytes, neededBytes(snapshot.files));
             writeBackupFile(snapshot, password, targetPath, std::nullopt, progress, cancel);

@@ -22,7 +22,8 @@ inline constexpr qint64 backupBytesPerCommit = 32 * 1024 * 1024;
 // password (at least 8 characters) and the free space (the input estimate times 1.15 plus 32 MiB).
 // Progress goes through the relay. Completes with the target path; throws Cancelled when cancelled
 // (nothing is left then); fails with a BackupException. The target exists only once the file is
-// complete, verified and on the disk.
+// complete, verified and on the disk. The snapshot is let go of, and its memory given back to the
+// system, before it answers.
 QCoro::Task<QString> writeBackup(BackupSnapshot snapshot, QString password, QString targetPath,
                                  std::optional<qint64> availableBytes, ProgressRelay progress = {},
                                  CancelToken cancel = {});

@@ -137,7 +137,7 @@ bool lockCollection(data::Connection& connection)
 } // namespace
 
 FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sources, bool replacesFolder,
-                             const QStringList& earlierWaiting)
+                             const QStringList& earlierWaiting, const std::function<void()>& fileStaged)
 {
     if (!platform::ensurePrivateFolder(photosDir))
         throw FileSystemError("The attachment folder could not be created.");
@@ -147,20 +147,22 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
     QStringList staged; // the incoming copies this install wrote
     try {
         for (const auto& [name, source] : sources) {
-            if (seen.contains(name))
-                continue;
-            seen.insert(name);
-            install.names.append(name);
-            const QString incoming = incomingFileFor(placeOf(install, name));
-            if (waiting.contains(name)) {
-                // The waiting copy is replaced whole or not at all.
-                const QString unfinished = unfinishedIncomingFileFor(placeOf(install, name));
-                copyFileInPlace(source, unfinished, CopyFlush::byCaller);
-                replaceByRename(unfinished, incoming);
-            } else {
-                copyFileInPlace(source, incoming, CopyFlush::byCaller);
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                install.names.append(name);
+                const QString incoming = incomingFileFor(placeOf(install, name));
+                if (waiting.contains(name)) {
+                    // The waiting copy is replaced whole or not at all.
+                    const QString unfinished = unfinishedIncomingFileFor(placeOf(install, name));
+                    copyFileInPlace(source, unfinished, CopyFlush::byCaller);
+                    replaceByRename(unfinished, incoming);
+                } else {
+                    copyFileInPlace(source, incoming, CopyFlush::byCaller);
+                }
+                staged.append(QFileInfo(incoming).fileName());
             }
-            staged.append(QFileInfo(incoming).fileName());
+            if (fileStaged)
+                fileStaged();
         }
         if (!replacesFolder) {
             for (const QString& name : earlierWaiting) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -67,9 +68,10 @@ using InstallSources = std::vector<std::pair<QString, QString>>;
 // Step 1, on a worker thread, after the files of an earlier install that still wait (see
 // settleBeforeInstall): a merge or a repair (replacesFolder false) takes them into this install,
 // a replace supersedes them. A name given twice is staged once. Throws FileSystemError after
-// removing whatever it staged.
+// removing whatever it staged. fileStaged, when given, is called for each source once it is staged (a repeat
+// once it is passed over).
 FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sources, bool replacesFolder,
-                             const QStringList& earlierWaiting = {});
+                             const QStringList& earlierWaiting = {}, const std::function<void()>& fileStaged = {});
 // Removes the staged copies of an install whose rows were not committed.
 void discardFileInstall(const FileInstall& install);
 // Step 2: records the install inside the caller's transaction, in place of an earlier marker.

@@ -1,5 +1,12 @@
 #include "app/services/backup/merge_row.h"
 
+#include "app/data/app_database.h"
+#include "app/data/date_time_value.h"
+#include "app/data/row_errors.h"
+
+#include <QHash>
+#include <QSet>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -32,6 +39,34 @@ QString realText(double number)
     return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
+// The date-time columns of each table, by their SQL names.
+bool holdsDateTimes(const QString& table, const QString& column)
+{
+    static const QHash<QString, QSet<QString>> columns = [] {
+        QHash<QString, QSet<QString>> found;
+        for (const data::TableDeclaration* declaration : data::AppDatabase::allTables()) {
+            for (const data::Column& each : declaration->columns()) {
+                if (each.kind == data::ColumnKind::DateTime)
+                    found[declaration->sqlName()].insert(each.sqlName);
+            }
+        }
+        return found;
+    }();
+    const auto found = columns.constFind(table);
+    return found != columns.constEnd() && found->contains(column);
+}
+
+// The instant the stored text names, in microseconds; none for a text that names none.
+std::optional<qint64> instantOf(const QString& text)
+{
+    try {
+        return data::DateTimeValue::fromSql(text).microsecondsSinceEpoch();
+    } catch (const data::FormatError&) {
+        // Not recorded: a text that names no instant is compared as the text it is.
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 QString mergeText(const std::optional<SqlValue>& value)
@@ -46,6 +81,19 @@ QString mergeText(const std::optional<SqlValue>& value)
         QString operator()(const QByteArray& bytes) const { return QString::fromUtf8(bytes).trimmed(); }
     };
     return std::visit(Text{}, *value);
+}
+
+bool sameMergeValue(const QString& table, const QString& column, const std::optional<SqlValue>& a,
+                    const std::optional<SqlValue>& b)
+{
+    const QString textA = mergeText(a);
+    const QString textB = mergeText(b);
+    if (textA == textB)
+        return true;
+    if (textA.isEmpty() || textB.isEmpty() || !holdsDateTimes(table, column))
+        return false;
+    const std::optional<qint64> instantA = instantOf(textA);
+    return instantA && instantA == instantOf(textB);
 }
 
 } // namespace services

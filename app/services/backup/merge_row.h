@@ -22,4 +22,10 @@ MergeRow mergeRowAt(const TableRows& table, std::size_t index);
 // text that reads back the same, texts trimmed.
 QString mergeText(const std::optional<SqlValue>& value);
 
+// Whether two values of the table's column mean the same: their merge texts are equal, or the
+// column holds date-times and both texts name the same instant. A local time is stored with the
+// offset of the zone it was written in, so after a change of zone one instant is spelled anew.
+bool sameMergeValue(const QString& table, const QString& column, const std::optional<SqlValue>& a,
+                    const std::optional<SqlValue>& b);
+
 } // namespace services

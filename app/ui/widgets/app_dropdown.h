@@ -28,7 +28,9 @@ struct AppDropdownItem {
 
 // The application's drop-down selector: the current value's text with an arrow, and a menu of
 // the entries under it. The owner keeps the value: a pick is only reported (picked), and the
-// shown value changes when the owner sets it. Space, Enter, Alt+Down and F4 open the menu; in
+// shown value changes when the owner sets it; an entry with a second line shows it under its text
+// in the field as well. The menu is as high as its entries need, as far as the window's room
+// under the field allows (over it, when there is more room there). Space, Enter, Alt+Down and F4 open the menu; in
 // the menu the arrows move, Enter picks, and Escape or Alt+Left close it, leaving the keyboard in
 // the field. The menu is a view over the entries that makes only the rows in sight, so a list of
 // thousands opens at once. A long menu opens with a find box that has the keyboard: what is
@@ -40,7 +42,6 @@ public:
     // The menu builds up to this many entries as plain rows; more scroll in a list built lazily,
     // under a find box.
     static constexpr int plainRowLimit = 60;
-    static constexpr int menuMaxHeight = 340;
 
     explicit AppDropdown(const QString& label = {}, bool compact = false, QWidget* parent = nullptr);
     ~AppDropdown() override;
@@ -61,6 +62,8 @@ public:
 
     // The text shown: the label of the first entry with the value, else the hint, else "—".
     QString shownText() const;
+    // The second line shown under it: that entry's, empty for none.
+    QString shownDetail() const;
     bool isOpen() const { return open_; }
     // The open menu's list; none while closed.
     QListView* menuList() const;
@@ -81,6 +84,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // How high the menu is and whether it opens over the field rather than under it.
+    struct MenuRoom {
+        int height = 0;
+        bool above = false;
+    };
+    MenuRoom menuRoom(int wanted) const;
+    const AppDropdownItem* shownItem() const;
     void note(bool open);
     void refreshField();
 
@@ -90,6 +100,7 @@ private:
     FieldFrame* frame_ = nullptr;
     QFrame* box_;
     QLabel* text_;
+    QLabel* detail_;
     QLabel* arrow_;
     QList<AppDropdownItem> items_;
     QVariant value_;

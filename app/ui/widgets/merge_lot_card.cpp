@@ -9,6 +9,7 @@
 #include "app/ui/kit/theme.h"
 #include "app/ui/kit/wrapped_label.h"
 #include "app/ui/widgets/progress_circle.h"
+#include "app/util/value_format.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>
@@ -60,9 +61,9 @@ void MergeLotCard::refresh()
         const QString target = ammo.titleOf(*selected_);
         column_->addWidget(wrappedLabel(QStringLiteral("Merge into ") + target + u'?', TextStyle::titleMedium));
         column_->addWidget(wrappedLabel(
-            QString::number(quantity) + u' ' + unit + QStringLiteral(" and the count history of ") + ammo.titleOf(row_) +
-                QStringLiteral(" move to ") + target + QStringLiteral(" (") + QString::number(theirs) + u' ' + unit +
-                QStringLiteral(" now, ") + QString::number(theirs + quantity) +
+            formatInt(quantity) + u' ' + unit + QStringLiteral(" and the count history of ") + ammo.titleOf(row_) +
+                QStringLiteral(" move to ") + target + QStringLiteral(" (") + formatInt(theirs) + u' ' + unit +
+                QStringLiteral(" now, ") + formatInt(theirs + quantity) +
                 QStringLiteral(" after). This lot is then removed. You can undo it right after."),
             TextStyle::bodyMedium));
         QPushButton* back = textButton(QStringLiteral("Back"));
@@ -82,7 +83,7 @@ void MergeLotCard::refresh()
         return;
     }
     column_->addWidget(wrappedLabel(QStringLiteral("Merge into…"), TextStyle::titleMedium));
-    column_->addWidget(wrappedLabel(QStringLiteral("Pick the lot to keep. This lot's ") + QString::number(quantity) + u' ' +
+    column_->addWidget(wrappedLabel(QStringLiteral("Pick the lot to keep. This lot's ") + formatInt(quantity) + u' ' +
                                         unit + QStringLiteral(" and its count history move there, and this lot is removed."),
                                     TextStyle::bodyMedium));
     if (!candidates_) {

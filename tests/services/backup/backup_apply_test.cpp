@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 using namespace services;
 
@@ -307,11 +309,31 @@ TEST_F(BackupApplyTest, aBackupHoldingAStoredNameTooLongToInstallRepairsMergesAn
     EXPECT_EQ(BackupCollection::readFile(QDir(here).filePath(QStringLiteral("p1.jpg"))), BackupCollection::files()["p1.jpg"]);
 
     const BackupMergePlan plan = planBackupMerge(opened.tables, collection.snapshot().tables);
-    EXPECT_TRUE(await(applyBackupMerge({}, collection.database, here, plan, staging)).unplaced.empty());
+    EXPECT_TRUE(await(applyBackupMerge({}, collection.database, here, std::make_shared<const BackupMergePlan>(plan), staging))
+                    .unplaced.empty());
 
     apply(opened);
     EXPECT_EQ(collection.tables()[QStringLiteral("photos")], before[QStringLiteral("photos")]);
     auto expected = BackupCollection::files();
     expected.erase(QStringLiteral("gone.jpg"));
     EXPECT_EQ(folderContents(here), expected);
+}
+
+// A replace counts its steps as it goes: each file staged, then each row written.
+TEST_F(BackupApplyTest, reportsTheFilesStagedAndRowsWrittenFromNoneToAll)
+{
+    OpenedBackup opened = backupOfCollection();
+    qint64 rows = 0;
+    for (const TableRows& table : opened.tables)
+        rows += qint64(table.rows.size());
+    std::vector<JobProgress> reports;
+    await(applyBackup(collection.database, std::move(opened), collection.photosDir,
+                      [&reports](const JobProgress& progress) { reports.push_back(progress); }));
+    // The files of the live photo, the document and the home tile; the deleted photo's is not brought.
+    const qint64 total = 3 + rows;
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), (JobProgress{0, total}));
+    EXPECT_EQ(reports.back(), (JobProgress{total, total}));
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end(),
+                               [](const JobProgress& a, const JobProgress& b) { return a.done < b.done; }));
 }

@@ -66,7 +66,8 @@ protected:
     MergeOutcome merge(const BackupMergePlan& plan, const MergeChoices& choices,
                        InstallMoves moves = InstallMoves::standard())
     {
-        return await(applyBackupMerge(choices, collection.database, collection.photosDir, plan, staging, std::move(moves)));
+        return await(applyBackupMerge(choices, collection.database, collection.photosDir,
+                                      std::make_shared<const BackupMergePlan>(plan), staging, {}, std::move(moves)));
     }
 
     static MergeChoices all(const BackupMergePlan& plan, MergeChoice choice)
@@ -472,4 +473,28 @@ TEST_F(BackupMergeApplyTest, aMergeStoppedWhileItsFilesArePlacedIsFinishedAtTheN
         EXPECT_EQ(started.files, files);
         EXPECT_FALSE(started.installLeft);
     }
+}
+
+// The merge counts its steps as it goes: each file staged, then each row written, from none to
+// all of them.
+TEST_F(BackupMergeApplyTest, reportsTheFilesStagedAndRowsWrittenFromNoneToAll)
+{
+    copyRow(backup, "photos", "full-photos", "new-photo");
+    set(backup, "photos", "new-photo", "file_name", QString("p1.jpg"));
+    copyRow(backup, "firearms", "full-firearms", "new-firearm");
+    set(backup, "trusts", "full-trusts", "name", QString("Renamed in the backup"));
+    QFile::remove(photo(QStringLiteral("d1.pdf")));
+    const BackupMergePlan planned = plan();
+    ASSERT_EQ(planned.writes.size(), 2u);
+    ASSERT_EQ(planned.conflicts.size(), 1u);
+    std::vector<JobProgress> reports;
+    await(applyBackupMerge(all(planned, MergeChoice::incoming), collection.database, collection.photosDir,
+                           std::make_shared<const BackupMergePlan>(planned), staging,
+                           [&reports](const JobProgress& progress) { reports.push_back(progress); }));
+    // Two files (the new photo's and the collection's missing document) and three rows.
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), (JobProgress{0, 5}));
+    EXPECT_EQ(reports.back(), (JobProgress{5, 5}));
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end(),
+                               [](const JobProgress& a, const JobProgress& b) { return a.done < b.done; }));
 }

@@ -82,22 +82,88 @@ TEST_F(AppDropdownTest, aPickIsReportedAndTheTickFollowsTheOwnersValue)
     dropdown->closeMenu();
 }
 
-TEST_F(AppDropdownTest, longMenusScrollInALazyListOfFixedHeight)
+// A menu is as high as its entries need, as far as the window's room under the field allows; the
+// list has all of that height but for the find box of a long menu.
+TEST_F(AppDropdownTest, longMenusScrollInALazyListAsHighAsTheRoomUnderTheField)
 {
+    const QWidget* box = dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"));
+    const int roomUnder = window.height() - box->mapTo(&window, QPoint(0, box->height())).y();
     struct Case {
         int count;
         bool lazy;
-    } cases[] = {{60, false}, {61, true}};
+        bool filled; // the room under the field, else the rows' own height
+    } cases[] = {{3, false, false}, {60, false, true}, {61, true, true}, {30'000, true, true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
         dropdown->setItems(entries(c.count));
         dropdown->openMenu();
         QListView* list = dropdown->menuList();
         ASSERT_TRUE(list);
-        EXPECT_EQ(list->property("lazy").toBool(), c.lazy) << c.count;
-        EXPECT_EQ(list->window()->height(), ui::AppDropdown::menuMaxHeight) << c.count;
-        EXPECT_EQ(list->window()->width(), dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"))->width());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->property("lazy").toBool(), c.lazy);
+        EXPECT_EQ(list->window()->width(), box->width());
+        EXPECT_EQ(list->window()->geometry().top(), box->mapToGlobal(QPoint(0, box->height())).y()) << "under the field";
+        if (c.filled)
+            EXPECT_EQ(list->window()->height(), roomUnder);
+        else
+            EXPECT_LT(list->window()->height(), roomUnder);
+        // Every row's room is the list's: what is left of the menu is its frame, padding and find box.
+        const QLineEdit* find = dropdown->findBox();
+        const int rest = list->window()->height() - list->height() - (find ? find->height() : 0);
+        EXPECT_LE(rest, 24);
+        EXPECT_EQ(list->verticalScrollBar()->isVisible(), c.filled);
         dropdown->closeMenu();
         settle();
+    }
+}
+
+// A field low in the window opens its menu over itself, where the room is; with room neither
+// under nor over it, the menu still shows a few rows.
+TEST_F(AppDropdownTest, aFieldLowInTheWindowOpensItsMenuOverItself)
+{
+    const QWidget* box = dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"));
+    dropdown->setItems(entries(40));
+    dropdown->move(10, 500);
+    dropdown->openMenu();
+    QListView* list = dropdown->menuList();
+    ASSERT_TRUE(list);
+    const int fieldTop = box->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_EQ(list->window()->geometry().bottom() + 1, fieldTop);
+    EXPECT_EQ(list->window()->height(), fieldTop - window.mapToGlobal(QPoint(0, 0)).y());
+    dropdown->closeMenu();
+    settle();
+
+    window.resize(400, 100);
+    dropdown->move(10, 10);
+    dropdown->openMenu();
+    ASSERT_TRUE(dropdown->menuList());
+    EXPECT_GE(dropdown->menuList()->window()->height(), 3 * ui::RowMetrics::menuRow);
+    dropdown->closeMenu();
+    settle();
+}
+
+// The field shows the chosen entry's second line under its text, in the face the menu gives it.
+TEST_F(AppDropdownTest, theFieldShowsTheChosenEntrysSecondLine)
+{
+    QList<ui::AppDropdownItem> items = entries(3);
+    items[1].detail = QStringLiteral("Serial number: BXR-1107");
+    items[1].detailFixedPitch = true;
+    items[2].detail = QStringLiteral("Storage location: Safe");
+    dropdown->setItems(items);
+    const auto* detail = dropdown->findChild<QLabel*>(QStringLiteral("dropdownDetail"));
+    ASSERT_TRUE(detail);
+    const struct {
+        const char* value;
+        const char* shown; // "" for no second line
+        bool fixedPitch;
+    } cases[] = {{"v0", "", false}, {"v1", "Serial number: BXR-1107", true}, {"v2", "Storage location: Safe", false}, {"zz", "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        dropdown->setValue(QString::fromLatin1(c.value));
+        EXPECT_EQ(dropdown->shownDetail(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(detail->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(detail->isVisible(), *c.shown != 0);
+        EXPECT_EQ(detail->styleSheet().contains(QStringLiteral("monospace")), c.fixedPitch);
     }
 }
 
@@ -117,7 +183,7 @@ TEST_F(AppDropdownTest, aMenuOfThirtyThousandEntriesMakesOnlyTheRowsInSight)
     list->scrollTo(list->model()->index(20'000, 0));
     (void)list->grab();
     EXPECT_GT(asked->asked().size(), 0);
-    EXPECT_LE(asked->asked().size(), ui::AppDropdown::menuMaxHeight / 40 + 2);
+    EXPECT_LE(asked->asked().size(), list->viewport()->height() / ui::RowMetrics::menuRow + 2);
     dropdown->pickIndex(29'999);
     ASSERT_EQ(picks.size(), 1);
     EXPECT_EQ(picks.at(0).at(0).toString(), QStringLiteral("v29999"));
@@ -203,7 +269,7 @@ TEST_F(AppDropdownTest, theCompactLookShowsOnlyTheTextAndSizesItsMenuToItsRows)
     compact->openMenu();
     ASSERT_TRUE(compact->menuList());
     EXPECT_LE(compact->menuList()->window()->width(), 360);
-    EXPECT_LT(compact->menuList()->window()->height(), ui::AppDropdown::menuMaxHeight);
+    EXPECT_LT(compact->menuList()->window()->height(), 3 * ui::RowMetrics::menuRow);
     compact->closeMenu();
     settle();
 }

@@ -5,6 +5,7 @@
 #include "app/ui/kit/kind_icon.h"
 #include "app/ui/screens/archive/archive_screen.h"
 #include "app/ui/widgets/tile_delegate.h"
+#include "app/util/value_format.h"
 
 namespace ui {
 
@@ -60,7 +61,7 @@ QVariant ArchiveRowsModel::data(const QModelIndex& index, int role) const
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return row.kind->plural() + QStringLiteral(" (") + QString::number(row.count) + QLatin1Char(')');
+            return row.kind->plural() + QStringLiteral(" (") + formatInt(row.count) + QLatin1Char(')');
         case TileDelegate::headingRole:
             return true;
         default:

@@ -22,6 +22,7 @@
 #include "app/util/run_on_worker.h"
 #include "app/util/stream_copy.h"
 #include "app/util/user_error.h"
+#include "app/util/value_format.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -225,9 +226,8 @@ QString BackupScreen::busyLabel() const
         return {};
     if (progress_ && progress_->total > 0)
         return *busyText_ + QStringLiteral(" (%1/%2 files, %3 / %4 MB)")
-                                .arg(progress_->done)
-                                .arg(progress_->total)
-                                .arg(megabytes(progress_->bytesDone), megabytes(progress_->bytesTotal));
+                                .arg(formatInt(progress_->done), formatInt(progress_->total), megabytes(progress_->bytesDone),
+                                     megabytes(progress_->bytesTotal));
     return *busyText_;
 }
 

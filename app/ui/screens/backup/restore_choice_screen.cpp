@@ -3,31 +3,39 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/services/backup/backup_apply.h"
-#include "app/services/backup/backup_field_diffs.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
+#include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/question_dialog.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
+#include "app/ui/screens/backup/conflict_cards.h"
+#include "app/ui/screens/backup/restore_choice_rows.h"
+#include "app/ui/screens/backup/side_rows_model.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
 #include "app/util/errors.h"
 #include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/taken_result.h"
 #include "app/util/user_error.h"
+#include "app/util/value_format.h"
 
-#include <QButtonGroup>
+#include <QApplication>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -73,29 +81,34 @@ QString kindHeading(MergeDifference kind)
     return {};
 }
 
-QString rowSummary(const services::MergeRow& row)
+constexpr MergeDifference kinds[] = {MergeDifference::details, MergeDifference::deletedHere,
+                                     MergeDifference::deletedInBackup};
+
+// The choices by choice key, as the merge takes them.
+services::MergeChoices choicesByKey(const services::BackupMergePlan& plan,
+                                    const std::vector<std::optional<MergeChoice>>& chosen)
 {
-    QStringList parts;
-    if (services::rowIsDeleted(row))
-        parts.append(QStringLiteral("Deleted"));
-    const auto raw = [&](const char* column) {
-        const std::optional<services::SqlValue> value = row.value(QString::fromLatin1(column));
-        if (value && std::holds_alternative<QString>(*value))
-            return std::get<QString>(*value);
-        return services::mergeText(value);
-    };
-    if (const QString serial = raw("serial_number"); !serial.trimmed().isEmpty())
-        parts.append(QStringLiteral("Serial ") + serial);
-    for (const char* column : {"disposition_reason", "original_name"}) {
-        if (const QString value = raw(column); !value.trimmed().isEmpty())
-            parts.append(value);
+    services::MergeChoices choices;
+    choices.reserve(qsizetype(chosen.size()));
+    for (std::size_t at = 0; at < plan.conflicts.size() && at < chosen.size(); ++at) {
+        if (chosen[at])
+            choices.insert(services::mergeChoiceKey(plan.conflicts[at]), *chosen[at]);
     }
-    return parts.isEmpty() ? QStringLiteral("No extra details") : parts.join(QStringLiteral(" • "));
+    return choices;
+}
+
+QProgressBar* runningBar()
+{
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(6);
+    return bar;
 }
 
 QString pictures(int count)
 {
-    return count == 1 ? QStringLiteral("1 missing picture") : QStringLiteral("%1 missing pictures").arg(count);
+    return formatCount(count, QStringLiteral("missing picture"), QStringLiteral("missing pictures"));
 }
 
 QString repairSentence(const services::PhotoRepairResult& result)
@@ -117,6 +130,10 @@ RestoreChoiceScreen::RestoreChoiceScreen(services::OpenedBackup opened, QWidget*
 {
     setObjectName(QStringLiteral("restore-choice-screen"));
     column_ = reportOptionsPage(this, QStringLiteral("Use this backup"));
+    loading_ = runningBar();
+    column_->addWidget(loading_);
+    column_->addStretch(1);
+
     bottomBar_ = new QFrame;
     bottomBar_->setObjectName(QStringLiteral("restore-actions"));
     auto* centring = new QHBoxLayout(bottomBar_);
@@ -126,6 +143,13 @@ RestoreChoiceScreen::RestoreChoiceScreen(services::OpenedBackup opened, QWidget*
     centring->addWidget(inner);
     auto* bar = new QVBoxLayout(inner);
     bar->setContentsMargins(0, 0, 0, 0);
+    jobText_ = text(QString());
+    jobText_->setObjectName(QStringLiteral("restore-progress-text"));
+    bar->addWidget(jobText_);
+    jobBar_ = runningBar();
+    jobBar_->setObjectName(QStringLiteral("restore-progress"));
+    bar->addWidget(jobBar_);
+    showJob(std::nullopt);
     saveMerge_ = filledButton(QStringLiteral("Save merge"));
     saveMerge_->setObjectName(QStringLiteral("save-merge"));
     saveMerge_->setDefault(true);
@@ -140,22 +164,27 @@ RestoreChoiceScreen::RestoreChoiceScreen(services::OpenedBackup opened, QWidget*
     cancelReplace_->setObjectName(QStringLiteral("replace-cancel"));
     cancelReplace_->hide();
     bar->addWidget(cancelReplace_, 0, Qt::AlignRight);
-    connect(cancelReplace_, &QPushButton::clicked, this, [this] {
-        replaceCancel_.request();
-    });
+    connect(cancelReplace_, &QPushButton::clicked, this, [this] { replaceCancel_.request(); });
     static_cast<QVBoxLayout*>(layout())->addWidget(bottomBar_);
-    column_->addStretch(1);
+    bottomBar_->hide();
     connect(saveMerge_, &QPushButton::clicked, this, [this] { runDetached(merge()); });
     connect(replace_, &QPushButton::clicked, this, [this] { runDetached(replace()); });
-    redraw();
 }
 
 RestoreChoiceScreen::~RestoreChoiceScreen()
 {
+    // The views' rows point into the page's rows, which go on the worker.
+    for (Group& group : groups_) {
+        if (group.model)
+            group.model->replaceRows({});
+    }
+    for (SideRowsModel* model : sideModels_)
+        model->replaceRows({});
     QThreadPool::globalInstance()->start(
-        [opened = std::move(opened_), plan = std::exchange(plan_, std::nullopt)]() mutable {
+        [opened = std::move(opened_), plan = std::move(plan_), rows = std::move(rows_)]() mutable {
             opened = {};
             plan.reset();
+            rows.reset();
             returnFreedMemory();
         });
 }
@@ -179,6 +208,17 @@ void RestoreChoiceScreen::keyPressEvent(QKeyEvent* event)
     Page::keyPressEvent(event);
 }
 
+QCoro::Task<bool> RestoreChoiceScreen::mayLeave()
+{
+    // A merge or replace under way finishes on this page: the backup's files, which the page's
+    // close removes, are still read. Escape stops what can be stopped.
+    if (!busy_)
+        co_return true;
+    if (cancelReplace_->isVisible())
+        cancelReplace_->click();
+    co_return false;
+}
+
 QCoro::Task<> RestoreChoiceScreen::load()
 {
     QPointer<RestoreChoiceScreen> self(this);
@@ -186,117 +226,61 @@ QCoro::Task<> RestoreChoiceScreen::load()
     try {
         if (!app || !app->db())
             throw StateError("The collection is not open.");
+        const data::SharedDatabase database = app->db();
         // The collection's rows are compared with the backup's a slice at a time on the database
         // worker, in one job, so that no write comes between two slices.
         QFuture<services::BackupMergePlan> planning =
-            app->db()->run([backup = std::as_const(opened_.tables)](data::Connection& connection) {
+            database->run([backup = std::as_const(opened_.tables)](data::Connection& connection) {
                 return services::planBackupMergeOn(connection, backup);
             });
         QCoro::Task<services::BackupMergePlan> takingPlan = takenResult(std::move(planning));
-        services::BackupMergePlan plan = co_await std::move(takingPlan);
+        auto plan = std::make_shared<const services::BackupMergePlan>(co_await std::move(takingPlan));
         if (!self)
             co_return;
-        QCoro::Task<int> counting = services::countMissingAttachmentsInBackup(app->db(), self->opened_, app->photosDir());
+        QFuture<RestoreChoiceRows> making =
+            runOnWorker([plan, database] { return RestoreChoiceRows::of(*plan, *database); });
+        QCoro::Task<RestoreChoiceRows> takingRows = takenResult(std::move(making));
+        auto rows = std::make_shared<const RestoreChoiceRows>(co_await std::move(takingRows));
+        if (!self)
+            co_return;
+        QCoro::Task<int> counting = services::countMissingAttachmentsInBackup(database, self->opened_, app->photosDir());
         const int missing = co_await std::move(counting);
         if (!self)
             co_return;
-        plan_ = std::move(plan);
-        missingPictures_ = missing;
+        self->plan_ = std::move(plan);
+        self->rows_ = std::move(rows);
+        self->missingPictures_ = missing;
+        self->chosen_.assign(self->plan_->conflicts.size(), std::nullopt);
     } catch (...) {
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
         if (self)
             self->error_ = sentenceFor(std::current_exception(), QStringLiteral("The backup could not be compared."));
     }
-    if (self)
-        self->redraw();
+    if (!self)
+        co_return;
+    if (self->plan_)
+        self->showPlan();
+    else
+        self->showError();
 }
 
-void RestoreChoiceScreen::choose(const services::BackupConflict& conflict, MergeChoice choice)
+void RestoreChoiceScreen::showError()
 {
-    choices_.insert(services::mergeChoiceKey(conflict), choice);
-    redraw();
+    loading_->hide();
+    QLabel* error = text(error_.value_or(QString()), TextStyle::bodyLarge);
+    error->setObjectName(QStringLiteral("restore-error"));
+    column_->insertWidget(0, error);
 }
 
-void RestoreChoiceScreen::chooseAll(MergeDifference kind, MergeChoice choice)
+void RestoreChoiceScreen::showPlan()
 {
-    if (!plan_)
-        return;
-    for (const services::BackupConflict& conflict : plan_->conflicts) {
-        if (conflict.difference == kind)
-            choices_.insert(services::mergeChoiceKey(conflict), choice);
-    }
-    redraw();
-}
-
-void RestoreChoiceScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    redraw();
-}
-
-void RestoreChoiceScreen::redraw()
-{
-    QWidget* focused = focusWidget();
-    const QString focusName = focused ? focused->objectName() : QString();
-    if (content_) {
-        // The old content may hold the button whose click asked for this redraw.
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
-    }
+    const services::BackupMergePlan& plan = *plan_;
     content_ = new QWidget;
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    if (error_) {
-        QLabel* error = text(*error_, TextStyle::bodyLarge);
-        error->setObjectName(QStringLiteral("restore-error"));
-        column->addWidget(error);
-    } else if (!plan_) {
-        auto* progress = new QProgressBar;
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setMaximumHeight(6);
-        column->addWidget(progress);
-    } else {
-        addPlan(column);
-    }
-    column_->insertWidget(0, content_);
-
-    bottomBar_->setVisible(plan_.has_value());
-    bool allChosen = true;
-    if (plan_) {
-        for (const services::BackupConflict& conflict : plan_->conflicts)
-            allChosen = allChosen && choices_.contains(services::mergeChoiceKey(conflict));
-    }
-    saveMerge_->setEnabled(!busy_ && allChosen);
-    replace_->setEnabled(!busy_);
-    if (!focusName.isEmpty()) {
-        if (auto* again = findChild<QWidget*>(focusName); again && again != focused)
-            again->setFocus();
-    }
-}
-
-void RestoreChoiceScreen::addPlan(QVBoxLayout* column)
-{
-    const services::BackupMergePlan& plan = *plan_;
-    if (missingPictures_ > 0) {
-        QFrame* repair = card();
-        auto* layout = new QVBoxLayout(repair);
-        layout->addWidget(text(missingPictures_ == 1
-                                   ? QStringLiteral("1 missing picture on this device was found in this backup.")
-                                   : QStringLiteral("%1 missing pictures on this device were found in this backup.")
-                                         .arg(missingPictures_),
-                               TextStyle::titleSmall));
-        layout->addWidget(text(QStringLiteral("You can restore just the missing pictures without changing any item "
-                                              "records, or run a full merge below.")));
-        QPushButton* button = outlinedButton(QStringLiteral("Repair missing photos"));
-        button->setObjectName(QStringLiteral("repair-photos"));
-        button->setEnabled(!busy_);
-        connect(button, &QPushButton::clicked, this, [this] { runDetached(repairPhotos()); });
-        layout->addWidget(button, 0, Qt::AlignLeft);
-        column->addWidget(repair);
-    }
+    if (missingPictures_ > 0)
+        addRepairCard(column);
     column->addWidget(text(QStringLiteral("Matching records are not duplicated. Records only on this device stay. Records "
                                           "only in the backup are added. Nothing is deleted or brought back until you "
                                           "save a choice.")));
@@ -304,114 +288,216 @@ void RestoreChoiceScreen::addPlan(QVBoxLayout* column)
                                          "Only in the backup: %2. These are added if you merge.\n"
                                          "Already the same: %3. These are not listed again and are not duplicated.\n"
                                          "Need a choice: %4.")
-                              .arg(plan.onlyHereCount)
-                              .arg(plan.onlyInBackupCount)
-                              .arg(plan.sameCount)
-                              .arg(plan.conflicts.size()));
+                              .arg(formatInt(plan.onlyHereCount), formatInt(plan.onlyInBackupCount),
+                                   formatInt(plan.sameCount), formatInt(qint64(plan.conflicts.size()))));
     counts->setObjectName(QStringLiteral("merge-counts"));
     column->addWidget(counts);
-    const auto hasKind = [&](MergeDifference kind) {
-        return std::any_of(plan.conflicts.begin(), plan.conflicts.end(),
-                           [kind](const services::BackupConflict& c) { return c.difference == kind; });
-    };
-    if (hasKind(MergeDifference::deletedHere))
+    if (!rows_->cards[std::size_t(MergeDifference::deletedHere)].empty())
         column->addWidget(text(QStringLiteral("Some records were deleted on this device and are still in the backup. "
                                               "Deletion did stick. They stay deleted unless you choose the backup for "
                                               "them.")));
-    addSideList(column, QStringLiteral("Only on this device"), plan.onlyHere);
-    addSideList(column, QStringLiteral("Only in the backup"), plan.onlyInBackup);
-    for (const MergeDifference kind :
-         {MergeDifference::details, MergeDifference::deletedHere, MergeDifference::deletedInBackup}) {
-        if (!hasKind(kind))
-            continue;
-        column->addWidget(text(kindHeading(kind), TextStyle::titleMedium));
-        if (kind != MergeDifference::details) {
-            auto* buttons = new QHBoxLayout;
-            QPushButton* keep = textButton(QStringLiteral("Keep this device for all"));
-            keep->setObjectName(QStringLiteral("keep-all-") + kindName(kind));
-            QPushButton* use = textButton(QStringLiteral("Use the backup for all"));
-            use->setObjectName(QStringLiteral("use-all-") + kindName(kind));
-            for (QPushButton* button : {keep, use})
-                button->setEnabled(!busy_);
-            connect(keep, &QPushButton::clicked, this, [this, kind] { chooseAll(kind, MergeChoice::local); });
-            connect(use, &QPushButton::clicked, this, [this, kind] { chooseAll(kind, MergeChoice::incoming); });
-            buttons->addWidget(keep);
-            buttons->addWidget(use);
-            buttons->addStretch(1);
-            column->addLayout(buttons);
-        }
-        for (std::size_t i = 0; i < plan.conflicts.size(); ++i) {
-            if (plan.conflicts[i].difference == kind)
-                addConflictCard(column, plan.conflicts[i], int(i));
+    addSideList(column, QStringLiteral("Only on this device"), QStringLiteral("list-only-here"), rows_->onlyHere);
+    addSideList(column, QStringLiteral("Only in the backup"), QStringLiteral("list-only-in-backup"), rows_->onlyInBackup);
+    for (const MergeDifference kind : kinds)
+        addGroup(column, kind);
+    loading_->hide();
+    column_->insertWidget(0, content_);
+    bottomBar_->show();
+    showChoices();
+
+    // The keyboard starts on the first card, else on "Save merge".
+    QWidget* start = saveMerge_;
+    for (const Group& group : groups_) {
+        if (group.cards) {
+            group.cards->setCurrentIndex(group.model->index(0));
+            start = group.cards;
+            break;
         }
     }
+    setFocusProxy(start);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == this || isAncestorOf(focus))
+        start->setFocus(Qt::OtherFocusReason);
 }
 
-void RestoreChoiceScreen::addSideList(QVBoxLayout* column, const QString& title,
-                                      const std::vector<services::BackupSideRecord>& records)
+void RestoreChoiceScreen::addRepairCard(QVBoxLayout* column)
 {
-    if (records.empty())
+    QFrame* repair = card();
+    auto* layout = new QVBoxLayout(repair);
+    layout->addWidget(text(missingPictures_ == 1
+                               ? QStringLiteral("1 missing picture on this device was found in this backup.")
+                               : QStringLiteral("%1 missing pictures on this device were found in this backup.")
+                                     .arg(formatInt(missingPictures_)),
+                           TextStyle::titleSmall));
+    layout->addWidget(text(QStringLiteral("You can restore just the missing pictures without changing any item "
+                                          "records, or run a full merge below.")));
+    repair_ = outlinedButton(QStringLiteral("Repair missing photos"));
+    repair_->setObjectName(QStringLiteral("repair-photos"));
+    connect(repair_, &QPushButton::clicked, this, [this] { runDetached(repairPhotos()); });
+    layout->addWidget(repair_, 0, Qt::AlignLeft);
+    column->addWidget(repair);
+}
+
+void RestoreChoiceScreen::addSideList(QVBoxLayout* column, const QString& title, const QString& name,
+                                      const std::vector<SideRow>& rows)
+{
+    if (rows.empty())
         return;
-    const bool open = openLists_.contains(title);
     auto* toggle = new QToolButton;
-    toggle->setObjectName(title == QLatin1String("Only on this device") ? QStringLiteral("list-only-here")
-                                                                        : QStringLiteral("list-only-in-backup"));
-    toggle->setText(QStringLiteral("%1 (%2)").arg(title).arg(records.size()));
+    toggle->setObjectName(name);
+    toggle->setText(QStringLiteral("%1 (%2)").arg(title, formatInt(qint64(rows.size()))));
     toggle->setCheckable(true);
-    toggle->setChecked(open);
-    toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    toggle->setArrowType(Qt::RightArrow);
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(toggle, &QToolButton::clicked, this, [this, title](bool nowOpen) {
-        if (nowOpen)
-            openLists_.insert(title);
-        else
-            openLists_.remove(title);
-        redraw();
-    });
     column->addWidget(toggle, 0, Qt::AlignLeft);
-    if (!open)
-        return;
-    for (const services::BackupSideRecord& record : records) {
-        QLabel* line = text(record.label + u'\n' + rowSummary(record.row), TextStyle::bodySmall);
-        line->setContentsMargins(24, 0, 0, 0);
-        column->addWidget(line);
-    }
+    auto* model = new SideRowsModel(this);
+    auto* list = new RowsView;
+    list->setObjectName(name + QStringLiteral("-rows"));
+    auto* delegate = new TileDelegate(list);
+    delegate->setRoomForSubtitle(true);
+    list->setItemDelegate(delegate);
+    // Every row is as high as the others, so the list lays out thousands without measuring them.
+    list->setUniformItemSizes(true);
+    list->setModel(model);
+    list->fitToRows();
+    list->setContentsMargins(RowMetrics::indent, 0, 0, 0);
+    list->hide();
+    column->addWidget(list);
+    sideModels_.push_back(model);
+    connect(toggle, &QToolButton::toggled, this, [toggle, model, list, &rows](bool open) {
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        if (open && model->rowCount() == 0)
+            model->showRows(rows);
+        list->setVisible(open);
+    });
 }
 
-void RestoreChoiceScreen::addConflictCard(QVBoxLayout* column, const services::BackupConflict& conflict, int index)
+void RestoreChoiceScreen::addGroup(QVBoxLayout* column, MergeDifference kind)
 {
-    QFrame* frame = card();
-    frame->setObjectName(QStringLiteral("conflict-%1").arg(index));
-    auto* layout = new QVBoxLayout(frame);
-    layout->addWidget(text(conflict.label, TextStyle::titleSmall));
-    const auto shown = [](const QString& value) { return value.isEmpty() ? QStringLiteral("—") : value; };
-    for (const services::FieldDifference& line : services::backupFieldDiffs(conflict)) {
-        QLabel* diff = text(line.label + QStringLiteral("\nThis device: ") + shown(line.here) +
-                            QStringLiteral("\nBackup: ") + shown(line.inBackup));
-        diff->setObjectName(QStringLiteral("difference"));
-        layout->addWidget(diff);
+    const std::vector<ConflictCard>& cards = rows_->cards[std::size_t(kind)];
+    if (cards.empty())
+        return;
+    Group& group = groups_[std::size_t(kind)];
+    group.box = new QWidget;
+    auto* layout = new QVBoxLayout(group.box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text(kindHeading(kind), TextStyle::titleMedium));
+    if (kind != MergeDifference::details) {
+        auto* buttons = new QHBoxLayout;
+        group.keepAll = textButton(QStringLiteral("Keep this device for all"));
+        group.keepAll->setObjectName(QStringLiteral("keep-all-") + kindName(kind));
+        group.useAll = textButton(QStringLiteral("Use the backup for all"));
+        group.useAll->setObjectName(QStringLiteral("use-all-") + kindName(kind));
+        connect(group.keepAll, &QPushButton::clicked, this, [this, kind] { chooseAll(kind, MergeChoice::local); });
+        connect(group.useAll, &QPushButton::clicked, this, [this, kind] { chooseAll(kind, MergeChoice::incoming); });
+        buttons->addWidget(group.keepAll);
+        buttons->addWidget(group.useAll);
+        buttons->addStretch(1);
+        layout->addLayout(buttons);
     }
-    auto* choices = new QHBoxLayout;
-    auto* keep = new QRadioButton(QStringLiteral("Keep this device"));
-    keep->setObjectName(QStringLiteral("keep-local-%1").arg(index));
-    auto* use = new QRadioButton(QStringLiteral("Use the backup"));
-    use->setObjectName(QStringLiteral("use-backup-%1").arg(index));
-    auto* group = new QButtonGroup(frame);
-    group->addButton(keep);
-    group->addButton(use);
-    const auto chosen = choices_.constFind(services::mergeChoiceKey(conflict));
-    if (chosen != choices_.constEnd())
-        (*chosen == MergeChoice::local ? keep : use)->setChecked(true);
-    for (QRadioButton* radio : {keep, use})
-        radio->setEnabled(!busy_);
-    const services::BackupConflict* target = &conflict;
-    connect(keep, &QRadioButton::clicked, this, [this, target] { choose(*target, MergeChoice::local); });
-    connect(use, &QRadioButton::clicked, this, [this, target] { choose(*target, MergeChoice::incoming); });
-    choices->addWidget(keep);
-    choices->addWidget(use);
-    choices->addStretch(1);
-    layout->addLayout(choices);
-    column->addWidget(frame);
+    group.model = new ConflictCardsModel(this);
+    group.model->showCards(cards);
+    group.cards = new RowsView;
+    group.cards->setObjectName(QStringLiteral("conflicts-") + kindName(kind));
+    group.cards->setItemDelegate(new ConflictCardDelegate(group.model, group.cards));
+    group.cards->setModel(group.model);
+    group.cards->fitToRows();
+    group.cards->setRowWidgets([this, kind](const QModelIndex& index) { return makeChoice(kind, index); });
+    // Enter on a card takes the keyboard to its choice.
+    connect(group.cards, &RowsView::rowChosen, group.cards, [view = group.cards](const QModelIndex& index) {
+        if (auto* choice = qobject_cast<ConflictChoice*>(view->rowWidget(index.row())))
+            choice->takeFocus();
+    });
+    layout->addWidget(group.cards);
+    column->addWidget(group.box);
+}
+
+QWidget* RestoreChoiceScreen::makeChoice(MergeDifference kind, const QModelIndex& index)
+{
+    const ConflictCard* card = groups_[std::size_t(kind)].model->cardAt(index.row());
+    if (!card)
+        return nullptr;
+    auto* choice = new ConflictChoice(card->conflict);
+    choice->showChoice(chosen_[std::size_t(card->conflict)]);
+    choice->setEnabled(!busy_);
+    connect(choice, &ConflictChoice::chosen, this, &RestoreChoiceScreen::choose);
+    return choice;
+}
+
+services::MergeChoices RestoreChoiceScreen::choices() const
+{
+    return plan_ ? choicesByKey(*plan_, chosen_) : services::MergeChoices();
+}
+
+void RestoreChoiceScreen::choose(int conflict, MergeChoice choice)
+{
+    if (busy_ || conflict < 0 || std::size_t(conflict) >= chosen_.size())
+        return;
+    std::optional<MergeChoice>& chosen = chosen_[std::size_t(conflict)];
+    if (!chosen)
+        ++chosenCount_;
+    chosen = choice;
+    showChoices();
+}
+
+void RestoreChoiceScreen::chooseAll(MergeDifference kind, MergeChoice choice)
+{
+    if (!plan_ || busy_)
+        return;
+    for (std::size_t at = 0; at < plan_->conflicts.size(); ++at) {
+        if (plan_->conflicts[at].difference != kind)
+            continue;
+        if (!chosen_[at])
+            ++chosenCount_;
+        chosen_[at] = choice;
+    }
+    showChoices();
+}
+
+void RestoreChoiceScreen::showChoices()
+{
+    for (const Group& group : groups_) {
+        if (!group.cards)
+            continue;
+        for (auto* choice : group.cards->findChildren<ConflictChoice*>()) {
+            choice->showChoice(chosen_[std::size_t(choice->conflict())]);
+            choice->setEnabled(!busy_);
+        }
+        for (QPushButton* button : {group.keepAll, group.useAll}) {
+            if (button)
+                button->setEnabled(!busy_);
+        }
+    }
+    saveMerge_->setEnabled(plan_ && !busy_ && std::size_t(chosenCount_) == chosen_.size());
+    replace_->setEnabled(plan_ && !busy_);
+    if (repair_)
+        repair_->setEnabled(!busy_);
+}
+
+void RestoreChoiceScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    showChoices();
+}
+
+void RestoreChoiceScreen::showJob(const std::optional<QString>& line)
+{
+    jobText_->setVisible(line.has_value());
+    jobBar_->setVisible(line.has_value());
+    jobText_->setText(line.value_or(QString()));
+    jobBar_->setRange(0, 0);
+}
+
+ProgressRelay RestoreChoiceScreen::jobRelay()
+{
+    QPointer<QProgressBar> bar(jobBar_);
+    return [bar](const JobProgress& progress) {
+        const std::optional<double> fraction = progress.fraction();
+        if (!bar || !bar->isVisible() || !fraction)
+            return;
+        bar->setRange(0, 1000);
+        bar->setValue(int(*fraction * 1000));
+    };
 }
 
 void RestoreChoiceScreen::close(bool done)
@@ -435,9 +521,17 @@ QCoro::Task<> RestoreChoiceScreen::merge()
     QPointer<RestoreChoiceScreen> self(this);
     AppState* app = AppState::of(this);
     setBusy(true);
+    showJob(QStringLiteral("Saving the merge…"));
     try {
+        // The choices are keyed for the merge on a worker: one key per conflict.
+        QFuture<services::MergeChoices> keying =
+            runOnWorker([plan = plan_, chosen = chosen_] { return choicesByKey(*plan, chosen); });
+        QCoro::Task<services::MergeChoices> takingChoices = takenResult(std::move(keying));
+        services::MergeChoices choices = co_await std::move(takingChoices);
+        if (!self)
+            co_return;
         QCoro::Task<services::MergeOutcome> merging = services::applyBackupMerge(
-            choices_, app->db(), app->photosDir(), *plan_, opened_.stagingPath);
+            std::move(choices), app->db(), app->photosDir(), self->plan_, self->opened_.stagingPath, self->jobRelay());
         const services::MergeOutcome outcome = co_await std::move(merging);
         app->clearImageCache();
         if (self) {
@@ -447,8 +541,10 @@ QCoro::Task<> RestoreChoiceScreen::merge()
                                         services::unplacedFilesSentence(outcome.unplaced));
         }
     } catch (...) {
-        if (self)
+        if (self) {
+            self->showJob(std::nullopt);
             self->setBusy(false);
+        }
         const QString sentence =
             sentenceFor(std::current_exception(), QStringLiteral("The merge was not saved. Nothing was changed."));
         reportActionFailure(self, std::current_exception(), sentence);
@@ -471,15 +567,19 @@ QCoro::Task<> RestoreChoiceScreen::replace()
         QStringLiteral("Cancel"), QStringLiteral("Replace entire collection"), QuestionTone::destructive);
     if (!co_await std::move(asking) || !self)
         co_return;
-    setBusy(true);
-    replaceCancel_ = CancelToken();
-    cancelReplace_->show();
+    self->setBusy(true);
+    self->replaceCancel_ = CancelToken();
+    self->cancelReplace_->show();
+    self->showJob(QStringLiteral("Saving a safety copy…"));
     const auto copyWritten = [self] {
-        if (self)
-            self->cancelReplace_->hide();
+        if (!self)
+            return;
+        self->cancelReplace_->hide();
+        self->showJob(QStringLiteral("Replacing the collection…"));
     };
     try {
-        QCoro::Task<> replacing = app->replaceEntireCollection(opened_, replaceCancel_, copyWritten);
+        QCoro::Task<> replacing =
+            app->replaceEntireCollection(self->opened_, self->replaceCancel_, copyWritten, self->jobRelay());
         co_await std::move(replacing);
         if (self) {
             self->closeSaying(QStringLiteral("Collection replaced. A safety copy is on this device."));
@@ -487,11 +587,13 @@ QCoro::Task<> RestoreChoiceScreen::replace()
     } catch (const Cancelled&) {
         if (self) {
             self->cancelReplace_->hide();
+            self->showJob(std::nullopt);
             self->setBusy(false);
         }
     } catch (...) {
         if (self) {
             self->cancelReplace_->hide();
+            self->showJob(std::nullopt);
             self->setBusy(false);
         }
         const QString sentence =

@@ -23,6 +23,7 @@
 #include "app/ui/widgets/busy_button.h"
 #include "app/ui/widgets/flow_layout.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/value_format.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -109,7 +110,7 @@ CsvImportScreen::CsvImportScreen(const models::TableItemKind& kind, QString file
     name->setObjectName(QStringLiteral("import-file-name"));
     setTextStyle(name, TextStyle::bodyLarge);
     fileTexts->addWidget(name);
-    fileTexts->addWidget(textLine(QStringLiteral("%1 data rows").arg(rows_.size()), TextStyle::bodyMedium, true));
+    fileTexts->addWidget(textLine(formatInt(qint64(rows_.size())) + QStringLiteral(" data rows"), TextStyle::bodyMedium, true));
     file->addLayout(fileTexts, 1);
     column->addLayout(file);
 
@@ -401,18 +402,18 @@ void CsvImportScreen::refreshChips()
         chipRow_->addWidget(chip);
     };
     const bool unfiltered = !filter_.action && !filter_.inferred;
-    addChip(QStringLiteral("All: %1").arg(plan_.rows.size()), QStringLiteral("import-filter-all"), unfiltered,
+    addChip(QStringLiteral("All: ") + formatInt(qint64(plan_.rows.size())), QStringLiteral("import-filter-all"), unfiltered,
             std::nullopt, [this] { clearFilter(); });
     for (ImportAction action : kImportActionsInChipOrder) {
         const int count = plan_.count(action);
         if (count == 0)
             continue;
-        addChip(importChipLabel(action) + QStringLiteral(": %1").arg(count),
+        addChip(importChipLabel(action) + QStringLiteral(": ") + formatInt(count),
                 QStringLiteral("import-filter-") + importActionName(action), filter_.action == action,
                 importActionLook(action).icon, [this, action] { toggleActionFilter(action); });
     }
     if (plan_.inferredCount() > 0)
-        addChip(QStringLiteral("Type inferred: %1").arg(plan_.inferredCount()), QStringLiteral("import-filter-inferred"),
+        addChip(QStringLiteral("Type inferred: ") + formatInt(plan_.inferredCount()), QStringLiteral("import-filter-inferred"),
                 filter_.inferred, Icon::autoAwesome, [this] { toggleInferredFilter(); });
     chips_->updateGeometry();
 }
@@ -487,16 +488,15 @@ void CsvImportScreen::refreshPreview()
         previewTitle_->setText(QStringLiteral("Preview"));
     else
         previewTitle_->setText(QStringLiteral("Preview - %1 of %2 rows (tap the chip again or All to show every row)")
-                                   .arg(shown)
-                                   .arg(total));
+                                   .arg(formatInt(shown), formatInt(total)));
     moreRows_->setVisible(shown > previewLimit);
-    moreRows_->setText(QStringLiteral("…and %1 more rows").arg(shown - previewLimit));
+    moreRows_->setText(QStringLiteral("…and ") + formatInt(shown - previewLimit) + QStringLiteral(" more rows"));
 }
 
 void CsvImportScreen::refreshButton()
 {
     const int toWrite = plan_.toWrite();
-    importButton_->setLabel(toWrite > 0 ? QStringLiteral("Import %1").arg(toWrite) : QStringLiteral("Nothing to import"));
+    importButton_->setLabel(toWrite > 0 ? QStringLiteral("Import ") + formatInt(toWrite) : QStringLiteral("Nothing to import"));
     importButton_->setBusy(busy_);
     importButton_->setEnabled(!busy_ && !planning_ && toWrite > 0);
 }
@@ -553,7 +553,7 @@ QCoro::Task<> CsvImportScreen::apply()
     self->cancel_.reset();
     self->setBusy(false);
     if (Navigator* navigator = Navigator::of(self))
-        navigator->pop(QStringLiteral("Imported %1 %2.").arg(written).arg(written == 1 ? QStringLiteral("row") : QStringLiteral("rows")));
+        navigator->pop(QStringLiteral("Imported ") + formatCount(written, QStringLiteral("row"), QStringLiteral("rows")) + u'.');
 }
 
 void CsvImportScreen::showEvent(QShowEvent* event)

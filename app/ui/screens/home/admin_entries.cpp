@@ -16,6 +16,7 @@
 #include "app/ui/screens/sale/bill_of_sale_screen.h"
 #include "app/ui/screens/sale/item_sheet_screen.h"
 #include "app/ui/shell/navigator.h"
+#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 #include <QRegularExpression>
@@ -60,7 +61,7 @@ QCoro::Task<QList<PickedItem>> pickItems(QWidget* context, QString title, std::v
         co_return QList<PickedItem>{};
     QFuture<QVariant> picking = navigator->push(new ItemPickerScreen(
         std::move(title), std::move(kinds),
-        [donePrefix](int count) { return donePrefix + QString::number(count) + u')'; }));
+        [donePrefix](int count) { return donePrefix + formatInt(count) + u')'; }));
     const QVariant picked = co_await picking;
     if (!tab || !picked.canConvert<QList<PickedItem>>())
         co_return QList<PickedItem>{};

@@ -1,14 +1,17 @@
 #include "app/ui/screens/home/attention_list.h"
 
+#include "app/models/item_kind.h"
 #include "app/ui/screens/home/attention_rows.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <array>
 #include <limits>
 #include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace ui {
 
@@ -74,12 +77,39 @@ void addNote(std::vector<AttentionRow>& rows, WrappedTexts& texts, const QString
     rows.push_back(AttentionRow{.kind = AttentionRow::Kind::note, .text = text, .wrapped = texts.add(WrapBox::note, text)});
 }
 
-void addEntries(std::vector<AttentionRow>& rows, WrappedTexts& texts,
+// The entries and lots whose titles the list shows for more than one item (an item is counted
+// once, also when listed twice: a firearm due and never cleaned), each title made once.
+QSet<const void*> titlesRepeated(const AttentionGroups& groups, const std::vector<data::Record>& lowLots)
+{
+    std::vector<std::pair<const void*, QString>> titled;
+    QSet<const void*> seen;
+    for (const auto* group : {&groups.due, &groups.soon, &groups.never})
+        for (const services::CleaningEntry* entry : *group)
+            if (!seen.contains(entry)) {
+                seen.insert(entry);
+                titled.emplace_back(entry, entry->title());
+            }
+    for (const data::Record& lot : lowLots)
+        titled.emplace_back(&lot, lowLotTitle(lot));
+    TitleRepeats repeats;
+    for (const auto& [item, title] : titled)
+        repeats.count(title);
+    QSet<const void*> repeated;
+    for (const auto& [item, title] : titled)
+        if (repeats.repeats(title))
+            repeated.insert(item);
+    return repeated;
+}
+
+void addEntries(std::vector<AttentionRow>& rows, WrappedTexts& texts, const QSet<const void*>& toldApart,
                 const std::vector<const services::CleaningEntry*>& entries)
 {
     for (const services::CleaningEntry* entry : entries)
-        rows.push_back(
-            AttentionRow{.kind = AttentionRow::Kind::cleaning, .wrapped = texts.addCleaning(*entry), .entry = entry});
+        rows.push_back(AttentionRow{.kind = AttentionRow::Kind::cleaning,
+                                    .wrapped = texts.addCleaning(*entry),
+                                    .entry = entry,
+                                    .apart = toldApart.contains(entry) && entry->kind ? tellApartLine(*entry->kind, entry->row)
+                                                                                      : TellApartLine{}});
 }
 
 } // namespace
@@ -89,21 +119,22 @@ std::shared_ptr<const AttentionList> layOutAttention(services::AttentionPair pai
     auto list = std::make_shared<AttentionList>();
     list->pair = std::move(pair);
     const AttentionGroups groups = groupAttention(*list->pair.entries);
+    const QSet<const void*> toldApart = titlesRepeated(groups, list->pair.lowLots);
     std::vector<AttentionRow>& rows = list->rows;
     WrappedTexts texts(list->wrapped, today);
     rows.reserve(groups.due.size() + groups.soon.size() + groups.never.size() + list->pair.lowLots.size() + 8);
     addHeader(rows, texts, QStringLiteral("Due for cleaning"), QStringLiteral("Check an item off to record it as cleaned today."));
     if (groups.due.empty())
         addNote(rows, texts, QStringLiteral("Nothing is due. Nice work."));
-    addEntries(rows, texts, groups.due);
+    addEntries(rows, texts, toldApart, groups.due);
     if (!groups.soon.empty()) {
         addHeader(rows, texts, QStringLiteral("Due in the next 3 days"));
-        addEntries(rows, texts, groups.soon);
+        addEntries(rows, texts, toldApart, groups.soon);
     }
     if (!groups.never.empty()) {
         addHeader(rows, texts, QStringLiteral("No cleaning date recorded"),
                   QStringLiteral("These are never reminded about until a date is set."));
-        addEntries(rows, texts, groups.never);
+        addEntries(rows, texts, toldApart, groups.never);
     }
     addHeader(rows, texts, QStringLiteral("Low ammo"));
     if (list->pair.lowLots.empty())
@@ -111,7 +142,9 @@ std::shared_ptr<const AttentionList> layOutAttention(services::AttentionPair pai
     for (const data::Record& lot : list->pair.lowLots)
         rows.push_back(AttentionRow{.kind = AttentionRow::Kind::lowLot,
                                     .wrapped = texts.add(WrapBox::lotSubtitle, lowLotSubtitle(lot)),
-                                    .lot = &lot});
+                                    .lot = &lot,
+                                    .apart = toldApart.contains(&lot) ? tellApartLine(models::ammoKind(), lot)
+                                                                      : TellApartLine{}});
     return list;
 }
 

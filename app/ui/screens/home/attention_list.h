@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/attention_watch.h"
+#include "app/ui/tell_apart.h"
 
 #include <QDateTime>
 #include <QString>
@@ -36,6 +37,9 @@ struct AttentionRow {
     int wrapped = -1;
     const services::CleaningEntry* entry = nullptr;
     const data::Record* lot = nullptr;
+    // Under a cleaning or low-ammo row's title where another row of the list has the same title:
+    // the line that tells its item apart.
+    TellApartLine apart{};
 };
 
 // The rows of one attention pair in the tab's order, below the reminders card: "Due for

@@ -1,6 +1,7 @@
 #include "app/ui/screens/home/attention_list_model.h"
 
 #include "app/ui/screens/home/attention_rows.h"
+#include "app/ui/widgets/cut_lines.h"
 #include "app/util/run_on_worker.h"
 
 namespace ui {
@@ -105,10 +106,17 @@ QVariant AttentionListModel::data(const QModelIndex& index, int role) const
             return lowLotTitle(*row->lot);
         return row->text;
     case subtitleRole:
-    case Qt::AccessibleDescriptionRole:
         if (row->kind == Kind::note || !shown.wrapped)
             return QString();
         return *shown.wrapped;
+    case Qt::AccessibleDescriptionRole:
+        if (row->kind == Kind::note || !shown.wrapped)
+            return QString();
+        return rowDescription({row->apart.text, *shown.wrapped});
+    case tellApartRole:
+        return row->apart.text;
+    case fixedPitchRole:
+        return row->apart.fixedPitch;
     case wrappedHeightRole:
         return shown.height;
     case idRole:

@@ -41,6 +41,8 @@ public:
         idRole,                      // the item's id on a cleaning or low-ammo row
         keyRole,                     // "low-ammo-" and the id on a low-ammo row
         wrappedHeightRole,           // the measured height of the row's wrapped text, 0 for none
+        tellApartRole,               // the line under the title that tells the item apart, or empty
+        fixedPitchRole,              // true: that line in a fixed-width face (a serial number)
     };
 
     explicit AttentionListModel(QObject* parent = nullptr);

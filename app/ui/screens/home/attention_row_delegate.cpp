@@ -4,8 +4,10 @@
 #include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/home/attention_list_model.h"
+#include "app/ui/widgets/cut_lines.h"
 
 #include <QAbstractItemView>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
@@ -50,6 +52,15 @@ QFont titleFont(const QFont& base, Kind kind)
 QFont wrapFont(const QFont& base, WrapBox box)
 {
     return M::font(base, box == WrapBox::headerNote ? M::Text::small : M::Text::body);
+}
+
+// The line that tells an item apart: as its second line is, a serial number in a fixed-width face.
+QFont apartFont(const QFont& base, const QModelIndex& index)
+{
+    QFont font = M::font(base, M::Text::body);
+    if (index.data(AttentionListModel::fixedPitchRole).toBool())
+        font.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+    return font;
 }
 
 // Where the texts of a row start, from the row's left edge.
@@ -133,7 +144,7 @@ WrappedHeights AttentionRowDelegate::measure(const std::vector<WrappedText>& tex
     return measured;
 }
 
-int AttentionRowDelegate::heightOf(Kind kind, int wrappedHeight)
+int AttentionRowDelegate::heightOf(Kind kind, int wrappedHeight, bool toldApart)
 {
     switch (kind) {
     case Kind::header:
@@ -146,14 +157,15 @@ int AttentionRowDelegate::heightOf(Kind kind, int wrappedHeight)
     case Kind::lowLot:
         break;
     }
-    return std::max(rowHeight, 2 * textPadding + titleLine + std::max(secondLine, wrappedHeight));
+    return std::max(rowHeight, 2 * textPadding + titleLine + (toldApart ? secondLine : 0) + std::max(secondLine, wrappedHeight));
 }
 
 QSize AttentionRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     // No width of its own: the list gives every row its whole width.
     return QSize(0, heightOf(Kind(index.data(AttentionListModel::kindRole).toInt()),
-                             index.data(AttentionListModel::wrappedHeightRole).toInt()));
+                             index.data(AttentionListModel::wrappedHeightRole).toInt(),
+                             !index.data(AttentionListModel::tellApartRole).toString().isEmpty()));
 }
 
 void AttentionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -196,11 +208,18 @@ void AttentionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             painter->drawPixmap(QPoint(rect.left() + rect.width() - sidePadding - 8 - iconSize, iconTop),
                                 iconPixmap(Icon::chevronRight, iconSize, scheme.onSurfaceVariant, ratio));
         }
-        // The title over the second line, which has the rest of the row.
+        // The title, the line that tells the item apart when there is one, and the second line,
+        // which has the rest of the row.
         const int top = rect.top() + textPadding;
         drawRowLine(painter, QRect(left, top, width, titleLine), titleFont(option.font, kind), scheme.onSurface, text);
-        drawWrapped(painter, QRect(left, top + titleLine, width, rect.bottom() + 1 - textPadding - top - titleLine),
-                    wrapped, scheme.onSurfaceVariant, subtitle);
+        int below = top + titleLine;
+        if (const QString apart = index.data(AttentionListModel::tellApartRole).toString(); !apart.isEmpty()) {
+            drawRowLine(painter, QRect(left, below, width, secondLine), apartFont(option.font, index),
+                        scheme.onSurfaceVariant, apart);
+            below += secondLine;
+        }
+        drawWrapped(painter, QRect(left, below, width, rect.bottom() + 1 - textPadding - below), wrapped,
+                    scheme.onSurfaceVariant, subtitle);
         break;
     }
     }
@@ -217,14 +236,14 @@ bool AttentionRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
 {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    // A title cut short is shown whole.
+    // A title or a line telling the item apart cut short is shown whole.
     const auto kind = Kind(index.data(AttentionListModel::kindRole).toInt());
-    const QString title = index.data(Qt::DisplayRole).toString();
-    if (kind != Kind::note
-        && QFontMetrics(titleFont(option.font, kind)).horizontalAdvance(title) > textWidth(kind, option.rect.width())) {
-        QToolTip::showText(event->globalPos(), title, view->viewport(), option.rect);
+    const int width = textWidth(kind, option.rect.width());
+    std::vector<PaintedLine> lines{{index.data(Qt::DisplayRole).toString(), titleFont(option.font, kind), width}};
+    if (const QString apart = index.data(AttentionListModel::tellApartRole).toString(); !apart.isEmpty())
+        lines.push_back({apart, apartFont(option.font, index), width});
+    if (kind != Kind::note && showCutLinesWhole(event, view, option.rect, lines))
         return true;
-    }
     QToolTip::hideText();
     event->ignore();
     return true;

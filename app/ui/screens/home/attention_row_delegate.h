@@ -8,7 +8,7 @@
 namespace ui {
 
 // Paints one row of the Notifications tab: a header with its note, a note, a cleaning row (its
-// title and second line; its "Mark cleaned" and "Open" buttons are widgets the screen places on
+// title, the line that tells its item apart where titles repeat, and second line; its "Mark cleaned" and "Open" buttons are widgets the screen places on
 // the rows in view) or a low-ammo row (the warning icon, title, second line and chevron). A
 // title keeps to one line, cut with an ellipsis and shown whole as the row's hover text; the
 // note and the second line wrap to the row's width. A row is as high as its wrapped text needs,
@@ -29,8 +29,9 @@ public:
     // The heights of the texts wrapped in rows as wide as rowWidth, in the fonts the rows take
     // from base. Touches nothing else, so it runs on any thread.
     static WrappedHeights measure(const std::vector<WrappedText>& texts, const QFont& base, int rowWidth);
-    // The height of a row of that kind whose wrapped text is that high (0 for none).
-    static int heightOf(AttentionRow::Kind kind, int wrappedHeight);
+    // The height of a row of that kind whose wrapped text is that high (0 for none), with or
+    // without the line that tells its item apart.
+    static int heightOf(AttentionRow::Kind kind, int wrappedHeight, bool toldApart = false);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

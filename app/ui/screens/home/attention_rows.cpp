@@ -47,7 +47,7 @@ std::vector<Entry> sorted(std::vector<Titled> titled, bool (*order)(const Titled
 
 QString days(qint64 count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+    return formatCount(count, QStringLiteral("day"), QStringLiteral("days"));
 }
 
 qint64 wholeNumber(const data::Record& record, const QString& key)
@@ -87,7 +87,7 @@ QString daysAgo(qint64 count)
         return QStringLiteral("today");
     if (count == 1)
         return QStringLiteral("yesterday");
-    return QString::number(count) + QStringLiteral(" days ago");
+    return formatCount(count, QStringLiteral("day ago"), QStringLiteral("days ago"));
 }
 
 QString cleaningSubtitle(const services::CleaningEntry& entry, const QDateTime& today)
@@ -106,7 +106,7 @@ QString cleaningSubtitle(const services::CleaningEntry& entry, const QDateTime& 
         else
             parts << QStringLiteral("Due in ") + days(-*overdue);
     }
-    parts << QStringLiteral("Every ") + QString::number(entry.intervalDays) + QStringLiteral(" days");
+    parts << QStringLiteral("Every ") + formatInt(entry.intervalDays) + QStringLiteral(" days");
     const QString kind = entry.kind ? entry.kind->singular() : QString();
     return kind + separator + parts.join(separator);
 }

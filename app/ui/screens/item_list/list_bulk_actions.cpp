@@ -14,8 +14,6 @@
 #include <QSet>
 #include <QWidget>
 
-#include <iterator>
-
 namespace ui {
 
 namespace {
@@ -82,6 +80,8 @@ QCoro::Task<> BulkActions::run(Action action)
                 sayInTheBar(*outcome.undo, outcome.failure);
             selection_.clear();
             offerUndo(std::move(*outcome.undo));
+        } else if (outcome.doneWithoutUndo) {
+            selection_.clear();
         }
         busy_ = false;
         emit changed();
@@ -152,7 +152,8 @@ QCoro::Task<> BulkActions::cleanPicked()
     Action action = [app, kind, context, jobs](QStringList ids, std::vector<services::MarkCleanedResult> carried)
         -> QCoro::Task<Outcome> {
         // The items of the window just closed are marked already (a run cut short and tried
-        // again): marking them again would log them twice and lose their date from before.
+        // again): marking them again would log them twice. That window is closed: what it marked
+        // stays, and this one takes back only what it marks itself.
         QSet<QString> marked;
         for (const services::MarkCleanedResult& mark : carried)
             marked.insert(mark.itemId);
@@ -170,11 +171,11 @@ QCoro::Task<> BulkActions::cleanPicked()
         } catch (...) {
             run.failure = std::current_exception();
         }
-        carried.insert(carried.end(), std::make_move_iterator(run.done.begin()),
-                       std::make_move_iterator(run.done.end()));
+        releaseOnWorker(std::move(carried));
         Outcome outcome{std::nullopt, run.failure};
-        if (!carried.empty())
-            outcome.undo = cleanedState(*kind, std::move(carried));
+        if (!run.done.empty())
+            outcome.undo = cleanedState(*kind, std::move(run.done));
+        outcome.doneWithoutUndo = rest.isEmpty();
         co_return outcome;
     };
     return run(std::move(action));

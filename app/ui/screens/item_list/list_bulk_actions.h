@@ -37,10 +37,11 @@ class UnlockedTimer;
 // jobs of the database worker (the list redraws once per job); once they have run a moment they
 // show their progress with Cancel (BulkProgress). A cancel or a failure part-way keeps the items
 // done: their undo window opens for them alone (its message says the failure), and only when none
-// was done does the selection stay as it was. A mark cleaned while the window of an earlier one is
-// open carries that one on: the items it marked are not marked again, and the new window takes
-// back both, each item to its date from before the first. An undo stopped part-way leaves the
-// window open for the items not yet taken back.
+// was done does the selection stay as it was. Each window takes back its own action only: a mark
+// cleaned closes the window before it as every action does, and the items that window had marked
+// (a run cut short and tried again) are not marked again, so each is logged once; its own window
+// counts and takes back only the items it marked. An undo stopped part-way leaves the window open
+// for the items not yet taken back.
 //
 // The undo window's time stands still while the lock screen covers it (UnlockedTimer).
 class BulkActions : public QObject {
@@ -91,9 +92,11 @@ private:
     struct Outcome {
         std::optional<UndoState> undo;
         std::exception_ptr failure;
+        // Done with nothing to take back (every item picked was marked by the window just closed).
+        bool doneWithoutUndo = false;
     };
-    // Runs on the ids picked and the marks cleaned of the undo window it follows (see cleanPicked);
-    // may throw when it did nothing.
+    // Runs on the ids picked and the marks cleaned of the undo window it follows, which is closed
+    // (see cleanPicked); may throw when it did nothing.
     using Action =
         std::function<QCoro::Task<Outcome>(QStringList ids, std::vector<services::MarkCleanedResult> carried)>;
     QCoro::Task<> run(Action action);

@@ -482,7 +482,7 @@ QWidget* ItemDetailScreen::linkedSection(bool archived)
         QStringList parts;
         const std::optional<qint64> quantity = accessory.value(QStringLiteral("quantity")).integer();
         if (quantity && *quantity != 1)
-            parts << QStringLiteral("Qty ") + QString::number(*quantity);
+            parts << QStringLiteral("Qty ") + formatInt(*quantity);
         parts << services::linkStatusText(accessory);
         const bool separate =
             accessory.value(QStringLiteral("linkStatus")).toString() == QStringLiteral("Stored separately");
@@ -526,8 +526,8 @@ QWidget* ItemDetailScreen::cleaningSection()
     for (size_t i = 0; i < history.size() && i < size_t(historyRows); ++i) {
         const QDateTime cleaned = history[i].cleanedAt().toLocal().toQDateTime();
         column->addWidget(denseRow(QStringLiteral("cleaning-") + history[i].id(), Icon::check, formatDate(cleaned),
-                                   QString::number(services::calendarDaysBetween(cleaned, today)) +
-                                       QStringLiteral(" days ago")));
+                                   formatCount(services::calendarDaysBetween(cleaned, today), QStringLiteral("day ago"),
+                                               QStringLiteral("days ago"))));
     }
     return box;
 }

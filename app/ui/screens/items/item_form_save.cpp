@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/diagnostics.h"
+#include "app/services/item_edit.h"
 #include "app/services/lot_identity.h"
 #include "app/services/lot_merge.h"
 #include "app/services/serial_repeats.h"
@@ -93,10 +94,16 @@ QCoro::Task<> ItemFormScreen::save()
     setBusy(true);
     QString id;
     try {
-        const data::SyncRepository repo = kind_.repo(*database);
-        id = co_await repo.save(collect());
+        if (row_) {
+            // An edit never brings back an item deleted since the form opened.
+            QCoro::Task<QString> saving = services::saveEdit(database, kind_, collect());
+            id = co_await std::move(saving);
+        } else {
+            const data::SyncRepository repo = kind_.repo(*database);
+            id = co_await repo.save(collect());
+        }
     } catch (const std::exception&) {
-        reportActionFailure(self, std::current_exception(), saveFailed);
+        reportActionFailure(self, std::current_exception(), sentenceFor(std::current_exception(), saveFailed));
         if (self)
             setBusy(false);
         co_return;

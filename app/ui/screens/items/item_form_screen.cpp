@@ -22,6 +22,7 @@
 #include "app/ui/widgets/suggest_field.h"
 #include "app/util/lenient_int.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/value_format.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -293,9 +294,8 @@ void ItemFormScreen::refresh()
     if (duplicateLot_) {
         const QString unit = models::ammoUnit(*duplicateLot_);
         barLine1_->setText(QStringLiteral("Add %1 %2 to existing lot %3?")
-                               .arg(quantity())
-                               .arg(unit, models::ammoKind().titleOf(*duplicateLot_)));
-        barLine2_->setText(QStringLiteral("That lot has %1 %2 now.").arg(data::quantityOf(*duplicateLot_)).arg(unit));
+                               .arg(formatInt(quantity()), unit, models::ammoKind().titleOf(*duplicateLot_)));
+        barLine2_->setText(QStringLiteral("That lot has %1 %2 now.").arg(formatInt(data::quantityOf(*duplicateLot_)), unit));
     }
 }
 

@@ -120,8 +120,7 @@ void RoundLogSection::refresh()
     logged_->setVisible(n > 0);
     if (n > 0)
         logged_->setText(QStringLiteral("Logged: ") + formatInt(services::roundLogTotal(entries_)) +
-                         QStringLiteral(" rounds in ") + QString::number(n) +
-                         (n == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries")));
+                         QStringLiteral(" rounds in ") + formatCount(n, QStringLiteral("entry"), QStringLiteral("entries")));
     model_->setReadOnly(readOnly_);
     model_->setRows(entries_);
     // The list goes with its last entry; the keyboard on it goes to "Add rounds", not on past

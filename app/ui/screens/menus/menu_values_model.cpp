@@ -26,8 +26,7 @@ QString rowKey(const QString& kindId, const MenuValueRow& row)
 QString menuValueCountLine(const ListedMenuValue& listed)
 {
     return (listed.builtIn ? QStringLiteral("Built in") : QStringLiteral("From your entries")) + QStringLiteral(" • ") +
-           formatInt(listed.itemCount) + QStringLiteral(" item") +
-           (listed.itemCount == 1 ? QString() : QStringLiteral("s"));
+           formatCount(listed.itemCount, QStringLiteral("item"), QStringLiteral("items"));
 }
 
 MenuValuesModel::MenuValuesModel(QString kindId, QObject* parent) : IdRowsModel(parent), kindId_(std::move(kindId)) {}

@@ -7,6 +7,7 @@
 #include "app/ui/kit/question_dialog.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/zoom_view.h"
+#include "app/util/value_format.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -159,7 +160,7 @@ void PhotoViewerScreen::refresh()
         currentId_ = photos.front().id();
     }
     const data::Photo& photo = photos[size_t(index)];
-    bar_->setTitle(QString::number(index + 1) + QStringLiteral(" of ") + QString::number(photos.size()));
+    bar_->setTitle(formatInt(index + 1) + QStringLiteral(" of ") + formatInt(photos.size()));
     cover_->setEnabled(!photo.isCover());
     cover_->setIcon(makeIcon(photo.isCover() ? Icon::star : Icon::starBorder, Qt::white));
     cover_->setToolTip(photo.isCover() ? QStringLiteral("Cover photo") : QStringLiteral("Make cover photo"));

@@ -5,6 +5,7 @@
 #include "app/ui/screens/reports/ledger_entries_model.h"
 #include "app/ui/screens/reports/ledger_entry_delegate.h"
 #include "app/ui/widgets/progress_circle.h"
+#include "app/util/value_format.h"
 
 #include <QLabel>
 #include <QListView>
@@ -52,7 +53,7 @@ void AdLedgerList::showEntries(std::vector<LedgerEntry> entries)
         showLine(emptySentence);
         return;
     }
-    showLine(QString::number(entries.size()) + (entries.size() == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries")));
+    showLine(formatCount(qint64(entries.size()), QStringLiteral("entry"), QStringLiteral("entries")));
     setTextStyle(status_, TextStyle::titleSmall);
     model_->showEntries(std::move(entries));
     // As tall as its entries: the page's scroll area scrolls them with everything above. Measured

@@ -24,7 +24,9 @@
 #include "app/ui/widgets/field_frame.h"
 #include "app/ui/widgets/nfa_card.h"
 #include "app/ui/widgets/reason_chips.h"
+#include "app/util/disk_full.h"
 #include "app/util/errors.h"
+#include "app/util/value_format.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -267,7 +269,7 @@ void BillOfSaleScreen::buildItems(QVBoxLayout* column)
             inside->addWidget(wrappedLabel(lines[i].first + QStringLiteral(": ") + lines[i].second, TextStyle::bodySmall));
         return;
     }
-    addHeader(column, QStringLiteral("Items (") + QString::number(items_.size()) + u')');
+    addHeader(column, QStringLiteral("Items (") + formatInt(items_.size()) + u')');
     for (qsizetype i = 0; i < items_.size(); ++i) {
         const PickedItem& item = items_.at(i);
         QVBoxLayout* inside = iconCard(column, *item.kind, QStringLiteral("sale-item-") + QString::number(i));
@@ -429,7 +431,7 @@ void BillOfSaleScreen::refresh()
             count += qsizetype(list.size());
         listAccessories_->parentWidget()->setVisible(count > 0);
         if (auto* title = listAccessories_->parentWidget()->findChild<QLabel*>())
-            title->setText(QStringLiteral("List linked accessories under each item (") + QString::number(count) + u')');
+            title->setText(QStringLiteral("List linked accessories under each item (") + formatInt(count) + u')');
         for (qsizetype i = 0; i < items_.size(); ++i) {
             const std::optional<QString> id = textId(items_.at(i).record);
             QStringList lines;
@@ -633,8 +635,8 @@ QCoro::Task<> BillOfSaleScreen::generate()
     std::optional<QString> note;
     if (multi()) {
         const std::optional<qint64> total = reports::saleTotalCents(document);
-        note = QStringLiteral("Sold with ") + QString::number(count - 1) + QStringLiteral(" other ") +
-               (count == 2 ? QStringLiteral("item") : QStringLiteral("items")) + QStringLiteral(" on one bill of sale") +
+        note = QStringLiteral("Sold with ") + formatCount(count - 1, QStringLiteral("other item"), QStringLiteral("other items")) +
+               QStringLiteral(" on one bill of sale") +
                (total ? QStringLiteral(" (total ") + formatMoneyCents(*total) + u')' : QString()) + u'.';
     }
 
@@ -683,7 +685,7 @@ QCoro::Task<> BillOfSaleScreen::generate()
             self->savedMessage_ =
                 count == 1 ? QStringLiteral("Saved to the item: disposition recorded, archived as ") + *reason +
                                  QStringLiteral(", and this bill of sale is in its Documents.")
-                           : QStringLiteral("Saved to all ") + QString::number(saved) +
+                           : QStringLiteral("Saved to all ") + formatInt(saved) +
                                  QStringLiteral(" items: disposition recorded, archived as ") + *reason +
                                  QStringLiteral(", and this bill of sale is in each item's Documents.");
             self->savedText_->setText(*self->savedMessage_);
@@ -704,7 +706,7 @@ QCoro::Task<> BillOfSaleScreen::generate()
                                                     fileName, outputWarning, Notices::pdf(QStringLiteral("bill_of_sale")));
             co_await std::move(showing);
         } catch (...) {
-            reportActionFailure(self, std::current_exception(), failureSentence);
+            reportActionFailure(self, std::current_exception(), sentenceForFailedJob(std::current_exception(), failureSentence));
         }
     }
     if (self)

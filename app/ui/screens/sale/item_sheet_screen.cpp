@@ -24,6 +24,7 @@
 #include "app/ui/widgets/progress_circle.h"
 #include "app/util/errors.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/value_format.h"
 
 #include <QCheckBox>
 #include <QCoroFuture>
@@ -60,11 +61,6 @@ QString documentName(const data::ItemDocument& document)
         return label;
     const QString original = document.originalName().value_or(QString());
     return original.isEmpty() ? QStringLiteral("Document") : original;
-}
-
-QString countOf(qsizetype count, const QString& one, const QString& many)
-{
-    return QString::number(count) + u' ' + (count == 1 ? one : many);
 }
 
 // Everything one item's input needs, copied from the screen so that creating never reads it again.
@@ -339,7 +335,7 @@ void ItemSheetScreen::showChoices()
         column_->addWidget(intro);
         column_->addWidget(choicesOf(0));
     } else {
-        auto* intro = new QLabel(QString::number(items_.size()) + QStringLiteral(" items in one PDF, each starting on a new "
+        auto* intro = new QLabel(formatInt(qint64(items_.size())) + QStringLiteral(" items in one PDF, each starting on a new "
                                                                                  "page: ") +
                                  explanation + QStringLiteral(" Tap an item to choose its photos and extra pages."));
         intro->setWordWrap(true);
@@ -379,7 +375,7 @@ void ItemSheetScreen::showChoices()
         linkedCount += item.linkedAccessories.size();
     if (linkedCount > 0) {
         includeLinked_ = addSwitchRow(column_,
-                                      QStringLiteral("Include linked accessories (") + QString::number(linkedCount) + u')',
+                                      QStringLiteral("Include linked accessories (") + formatInt(qint64(linkedCount)) + u')',
                                       QStringLiteral("Listed on their own page; ones stored separately show where they are."),
                                       QStringLiteral("include-linked"));
         includeLinked_->setChecked(true);
@@ -389,7 +385,7 @@ void ItemSheetScreen::showChoices()
                          maskSerialsIcon);
     create_ = addCreateReportButton(this, column_, QStringLiteral("create-item-sheet"));
     create_->setLabel(items_.size() == 1 ? QStringLiteral("Create PDF")
-                                         : QStringLiteral("Create PDF (") + QString::number(items_.size()) +
+                                         : QStringLiteral("Create PDF (") + formatInt(qint64(items_.size())) +
                                                QStringLiteral(" items)"));
     connect(create_, &QPushButton::clicked, this, [this] { runDetached(create()); });
     column_->addStretch(1);
@@ -454,17 +450,17 @@ void ItemSheetScreen::refreshItem(std::size_t index)
     const SheetItem& item = items_[index];
     ChoiceWidgets& widgets = widgets_[index];
     if (widgets.photosHeading)
-        widgets.photosHeading->setText(QStringLiteral("Photos on the sheet (") + QString::number(item.photoPicks.size()) +
-                                       QStringLiteral(" of up to ") + QString::number(photoLimit) + u')');
+        widgets.photosHeading->setText(QStringLiteral("Photos on the sheet (") + formatInt(item.photoPicks.size()) +
+                                       QStringLiteral(" of up to ") + formatInt(photoLimit) + u')');
     for (auto& [id, pick] : widgets.picks)
         static_cast<PhotoPick*>(pick)->setChosen(item.photoPicks.contains(id));
     if (widgets.subtitle) {
         QStringList parts;
         if (item.kind->hasPhotos())
-            parts << countOf(item.photoPicks.size(), QStringLiteral("photo"), QStringLiteral("photos"));
+            parts << formatCount(item.photoPicks.size(), QStringLiteral("photo"), QStringLiteral("photos"));
         if (!item.documents.empty())
-            parts << QString::number(item.pagePicks.size()) + QStringLiteral(" of ") +
-                         QString::number(item.documents.size()) + QStringLiteral(" extra pages");
+            parts << formatInt(item.pagePicks.size()) + QStringLiteral(" of ") +
+                         formatInt(qint64(item.documents.size())) + QStringLiteral(" extra pages");
         widgets.subtitle->setText(parts.join(QStringLiteral(" - ")));
         widgets.subtitle->setVisible(!parts.isEmpty());
     }

@@ -22,6 +22,7 @@
 #include "app/ui/widgets/ask_for_pin.h"
 #include "app/ui/widgets/list_tile.h"
 #include "app/util/file_system_error.h"
+#include "app/util/value_format.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -122,12 +123,12 @@ QString SettingsScreen::dismissedNoticesLine(int count)
 {
     if (count == 0)
         return QStringLiteral("No notices are hidden.");
-    return QString::number(count) + QStringLiteral(" hidden with \"Got it\". Tap to bring them back.");
+    return formatInt(count) + QStringLiteral(" hidden with \"Got it\". Tap to bring them back.");
 }
 
 QString SettingsScreen::intervalLine(int days)
 {
-    return QStringLiteral("Every ") + QString::number(days) +
+    return QStringLiteral("Every ") + formatInt(days) +
            QStringLiteral(" days. Each firearm or suppressor can override this (\"Clean every (days)\").");
 }
 

@@ -18,15 +18,6 @@
 
 namespace ui {
 
-namespace {
-
-QString counted(int count, const char* one, const char* many)
-{
-    return formatInt(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? one : many);
-}
-
-} // namespace
-
 QString TrustsScreen::tileSubtitle(const data::Record& trust, std::optional<int> itemCount)
 {
     QStringList parts;
@@ -34,9 +25,9 @@ QString TrustsScreen::tileSubtitle(const data::Record& trust, std::optional<int>
         parts << QStringLiteral("Dated ") + formatDate(*date);
     const QStringList trustees = services::trusteesOf(trust);
     if (!trustees.isEmpty())
-        parts << counted(int(trustees.size()), "person", "people");
+        parts << formatCount(qint64(trustees.size()), QStringLiteral("person"), QStringLiteral("people"));
     if (itemCount)
-        parts << counted(*itemCount, "item", "items");
+        parts << formatCount(*itemCount, QStringLiteral("item"), QStringLiteral("items"));
     return parts.join(QStringLiteral(" • "));
 }
 

@@ -1,18 +1,33 @@
 #include "app/ui/screens/backup/restore_choice_screen.h"
 
+#include "app/data/repository.h"
 #include "app/data/table_writes.h"
+#include "app/models/item_kind.h"
 #include "app/services/backup/backup_snapshot.h"
+#include "app/ui/screens/backup/conflict_cards.h"
+#include "app/ui/screens/backup/side_rows_model.h"
+#include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/tile_delegate.h"
+#include "app/util/value_format.h"
 #include "support/applied_theme.h"
 #include "support/collection_fixture.h"
 #include "support/full_row.h"
+#include "support/many_firearms.h"
+#include "support/ui_gap_watch.h"
 #include "ui/screens/backup/backup_screen_fixture.h"
 
+#include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTimeZone>
+
+#include <algorithm>
 
 using ui::RestoreChoiceScreen;
 using namespace services;
@@ -52,6 +67,18 @@ protected:
         return screen;
     }
     QString counts() { return navigator.findChild<QLabel*>(QStringLiteral("merge-counts"))->text(); }
+    // The card of the plan's conflict at that place, among the cards of every kind.
+    QModelIndex cardOf(int conflict)
+    {
+        for (auto* view : navigator.findChildren<ui::RowsView*>()) {
+            if (!view->objectName().startsWith(QLatin1String("conflicts-")))
+                continue;
+            auto* model = static_cast<ui::ConflictCardsModel*>(view->model());
+            if (const int row = model->rowOfConflict(conflict); row >= 0)
+                return model->index(row);
+        }
+        return {};
+    }
     QPushButton* button(const QString& name) { return navigator.findChild<QPushButton*>(name); }
     bool closedWithTrue()
     {
@@ -114,13 +141,10 @@ TEST_F(RestoreChoiceScreenTest, saveMergeWaitsForEveryChoiceAndChooseAllCoversOn
             kept.append(conflict.id);
         if (conflict.difference == MergeDifference::deletedHere) {
             EXPECT_TRUE(conflict.label.endsWith(" — deleted on this device, still in the backup"));
-            const auto* card = navigator.findChild<QWidget*>(
-                QStringLiteral("conflict-%1").arg(&conflict - screen->plan()->conflicts.data()));
-            ASSERT_NE(card, nullptr);
-            QStringList lines;
-            for (const QLabel* line : card->findChildren<QLabel*>(QStringLiteral("difference")))
-                lines.append(line->text());
-            EXPECT_EQ(lines, QStringList({"Deleted\nThis device: 1\nBackup: 0"}));
+            const QModelIndex card = cardOf(int(&conflict - screen->plan()->conflicts.data()));
+            ASSERT_TRUE(card.isValid());
+            EXPECT_EQ(card.data(ui::ConflictCardsModel::differencesRole).toStringList(),
+                      QStringList({"Deleted\nThis device: 1\nBackup: 0"}));
         }
     }
     EXPECT_EQ(kept, QStringList({"t-gone-1", "t-gone-2"}));
@@ -179,10 +203,14 @@ TEST_F(RestoreChoiceScreenTest, theListOfBackupOnlyRecordsSummarisesEachRow)
     settings.rows.push_back(setting);
     openWith(backup);
     click(QStringLiteral("list-only-in-backup"));
+    auto* list = awaitShown<QAbstractItemView>(QStringLiteral("list-only-in-backup-rows"));
+    ASSERT_NE(list, nullptr);
     QStringList summaries;
-    for (const QLabel* label : navigator.findChildren<QLabel*>()) {
-        if (label->text().startsWith("Setting: ") || label->text().startsWith("Gun trust: "))
-            summaries.append(label->text().section(u'\n', -1));
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QString title = index.data().toString();
+        if (title.startsWith("Setting: ") || title.startsWith("Gun trust: "))
+            summaries.append(index.data(ui::TileDelegate::subtitleRole).toString());
     }
     summaries.sort();
     EXPECT_EQ(summaries, QStringList({"Deleted", "No extra details"}));
@@ -281,4 +309,240 @@ TEST_F(RestoreChoiceScreenTest, aReplaceRefusedAtTheTableStepSaysWhyAndLeavesThe
     QFile kept(picture);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "taken here");
+}
+
+namespace {
+
+// Firearms saved as the user saves them, then deleted on this device after the backup was taken.
+class RestoreChoiceCardsTest : public RestoreChoiceScreenTest {
+protected:
+    QString addFirearm(const QString& make, const QString& model, const QString& serial)
+    {
+        const data::SyncRepository firearms = models::firearmKind().repo(*state.db());
+        return await(firearms.save(data::Record{{QStringLiteral("make"), make},
+                                                {QStringLiteral("model"), model},
+                                                {QStringLiteral("serialNumber"), serial}}));
+    }
+    // The backup as the collection is now; then every firearm is deleted here.
+    TableMap backupThenDeleteFirearms()
+    {
+        TableMap backup = liveTables();
+        exec(QStringLiteral("UPDATE firearms SET deleted = 1"));
+        return backup;
+    }
+    QModelIndex cardOfId(const RestoreChoiceScreen& screen, const QString& id)
+    {
+        const std::vector<BackupConflict>& conflicts = screen.plan()->conflicts;
+        for (std::size_t at = 0; at < conflicts.size(); ++at) {
+            if (conflicts[at].id == id)
+                return cardOf(int(at));
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(RestoreChoiceCardsTest, cardsWhoseTitlesRepeatCarryTheLineThatTellsThemApart)
+{
+    const QString pump = addFirearm("Mossberg", "500", "MB-1");
+    const QString other = addFirearm("Mossberg", "590", "MB-2");
+    const QString unnamed = addFirearm("Mossberg", "", "MB-3");
+    const QString alone = addFirearm("Benelli", "M4", "BN-1");
+    auto* screen = openWith(backupThenDeleteFirearms());
+    ASSERT_TRUE(screen->plan());
+    const QString deletedHere = QStringLiteral("Firearm: Mossberg — deleted on this device, still in the backup");
+    struct Case {
+        QString id;
+        QString title;
+        QString secondLine;
+    };
+    const Case cases[] = {
+        {pump, deletedHere, "500 • Serial number: MB-1"},
+        {other, deletedHere, "590 • Serial number: MB-2"},
+        {unnamed, deletedHere, "Serial number: MB-3"},
+        {alone, "Firearm: Benelli — deleted on this device, still in the backup", ""},
+    };
+    for (const Case& c : cases) {
+        const QModelIndex card = cardOfId(*screen, c.id);
+        ASSERT_TRUE(card.isValid()) << c.secondLine.toStdString();
+        EXPECT_EQ(card.data(Qt::DisplayRole).toString(), c.title) << "the title stays as the plan makes it";
+        EXPECT_EQ(card.data(ui::ConflictCardsModel::secondLineRole).toString(), c.secondLine);
+    }
+    // Every card keeps room for its lines: those with a second line are taller by it.
+    auto* view = navigator.findChild<ui::RowsView*>(QStringLiteral("conflicts-deleted-here"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->visualRect(cardOfId(*screen, pump)).height(), view->visualRect(cardOfId(*screen, alone)).height());
+}
+
+// A backup holding thousands of firearms deleted here since: the page shows them, takes one
+// choice for all and saves the merge while the window keeps answering. Cards made as widgets,
+// or the choices and the merge's preparing on the window's thread, hold it up for seconds.
+TEST_F(RestoreChoiceCardsTest, thousandsOfChoicesKeepTheWindowAnswering)
+{
+    const int count = inputSizedForThisBuild(4000);
+    saveManyFirearms(state.db(), count);
+    const TableMap backup = backupThenDeleteFirearms();
+    UiGapWatch watch;
+    auto* screen = openWith(backup);
+    ASSERT_TRUE(screen->plan());
+    ASSERT_EQ(screen->plan()->conflicts.size(), std::size_t(count));
+    EXPECT_FALSE(button(QStringLiteral("save-merge"))->isEnabled());
+    click(QStringLiteral("use-all-deleted-here"));
+    EXPECT_TRUE(button(QStringLiteral("save-merge"))->isEnabled());
+    EXPECT_LT(watch.longestOwnMs(), kBlockedEventLoopMs) << "shown and chosen";
+    click(QStringLiteral("save-merge"));
+    EXPECT_TRUE(closedWithTrue());
+    EXPECT_LT(watch.longestOwnMs(), kBlockedEventLoopMs) << "saved";
+    const qint64 deleted = runOn(*state.db(), [](data::Connection& connection) {
+        data::Statement count = connection.prepare(QStringLiteral("SELECT count(*) FROM firearms WHERE deleted = 1"));
+        count.step();
+        return count.int64(0);
+    });
+    EXPECT_EQ(deleted, 0) << "every firearm taken from the backup";
+}
+
+TEST_F(RestoreChoiceCardsTest, aMergeShowsHowFarItHasCome)
+{
+    for (const char* serial : {"A-1", "A-2", "A-3"})
+        addFirearm("Acme", "One", QString::fromLatin1(serial));
+    auto* screen = openWith(backupThenDeleteFirearms());
+    ASSERT_EQ(screen->plan()->conflicts.size(), 3u);
+    click(QStringLiteral("use-all-deleted-here"));
+    auto* bar = navigator.findChild<QProgressBar*>(QStringLiteral("restore-progress"));
+    auto* line = navigator.findChild<QLabel*>(QStringLiteral("restore-progress-text"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    std::vector<int> shown;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&shown, bar](int value) {
+        if (bar->maximum() > 0)
+            shown.push_back(value * 100 / bar->maximum());
+    });
+    click(QStringLiteral("save-merge"));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("Saving the merge…"));
+    EXPECT_TRUE(closedWithTrue());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 100) << "every row counted";
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+}
+
+TEST_F(RestoreChoiceCardsTest, escapeWhileTheSafetyCopyIsWrittenStopsTheReplaceAndKeepsThePage)
+{
+    addFirearm("Acme", "Kept", "K-1");
+    TableMap backup = liveTables();
+    backup["firearms"].rows.clear();
+    auto* screen = openWith(backup);
+    const TableMap before = liveTables();
+    click(QStringLiteral("replace-collection"));
+    click(QStringLiteral("question-confirm"));
+    ASSERT_NE(awaitShown<QPushButton>(QStringLiteral("replace-cancel")), nullptr);
+    EXPECT_EQ(navigator.findChild<QLabel*>(QStringLiteral("restore-progress-text"))->text(),
+              QStringLiteral("Saving a safety copy…"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &navigator, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 30000));
+    EXPECT_FALSE(result.isFinished()) << "the page stays for another choice";
+    EXPECT_FALSE(navigator.findChild<QPushButton*>(QStringLiteral("replace-cancel"))->isVisible());
+    EXPECT_TRUE(button(QStringLiteral("replace-collection"))->isEnabled());
+    EXPECT_EQ(liveTables(), before);
+    EXPECT_FALSE(QFileInfo::exists(QDir(*state.dataDir()).filePath(QStringLiteral("safety/safety-before-replace.oxbackup"))));
+}
+
+TEST_F(RestoreChoiceCardsTest, escapeWhileTheMergeIsSavedLeavesThePageToFinish)
+{
+    addFirearm("Acme", "One", "A-1");
+    openWith(backupThenDeleteFirearms());
+    click(QStringLiteral("use-all-deleted-here"));
+    click(QStringLiteral("save-merge"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &navigator, Qt::Key_Escape);
+    EXPECT_TRUE(closedWithTrue()) << "closed by the merge, not by Escape";
+    EXPECT_EQ(awaitMessage(), QStringLiteral("Merge saved"));
+}
+
+TEST_F(RestoreChoiceCardsTest, theKeyboardStartsOnTheCardsChoosesAndSaves)
+{
+    addFirearm("Acme", "One", "A-1");
+    auto* screen = openWith(backupThenDeleteFirearms());
+    auto* cards = navigator.findChild<ui::RowsView*>(QStringLiteral("conflicts-deleted-here"));
+    ASSERT_NE(cards, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == cards; }, 5000)) << "focus starts on the cards";
+    EXPECT_EQ(cards->currentIndex().row(), 0);
+    // Enter on a card goes to its choice; the arrow picks the other side.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.findChild<QWidget*>(QStringLiteral("keep-local-0")); }, 5000));
+    QTest::keyClick(cards, Qt::Key_Return);
+    QWidget* keep = navigator.findChild<QWidget*>(QStringLiteral("keep-local-0"));
+    ASSERT_EQ(QApplication::focusWidget(), keep);
+    QTest::keyClick(keep, Qt::Key_Space);
+    EXPECT_EQ(screen->choices().value(mergeChoiceKey(screen->plan()->conflicts[0])), MergeChoice::local);
+    // On to "Save merge", and Enter saves.
+    QPushButton* save = button(QStringLiteral("save-merge"));
+    for (int tab = 0; tab < 8 && QApplication::focusWidget() != save; ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), save);
+    QTest::keyClick(save, Qt::Key_Return);
+    EXPECT_TRUE(closedWithTrue());
+}
+
+TEST_F(RestoreChoiceCardsTest, withoutDifferencesTheKeyboardStartsOnSaveMergeAndEscapeBacksOut)
+{
+    addFirearm("Acme", "One", "A-1");
+    openWith(liveTables());
+    QPushButton* save = button(QStringLiteral("save-merge"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == save; }, 5000));
+    QTest::keyClick(save, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result.isFinished(); }, 5000));
+    EXPECT_FALSE(result.result().isValid()) << "left without an action";
+}
+
+// The page's models under the model tester: cards found by their conflict, rows as held.
+TEST(RestoreChoiceModels, showTheRowsTheyAreGivenAndFindACardByItsConflict)
+{
+    std::vector<ui::ConflictCard> cards{
+        {2, "Firearm: Acme", "One", {"Serial number: A-1", true}, {{"Deleted", "1", "0"}}},
+        {5, "Firearm: Acme", "", {}, {{"Notes", "", "kept"}}},
+    };
+    ui::ConflictCardsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.showCards(cards);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.rowOfConflict(5), 1);
+    EXPECT_EQ(model.rowOfConflict(3), -1);
+    const QModelIndex first = model.index(0);
+    EXPECT_EQ(first.data(ui::ConflictCardsModel::nameRole).toString(), "conflict-2");
+    EXPECT_EQ(first.data(ui::ConflictCardsModel::secondLineRole).toString(), "One • Serial number: A-1");
+    EXPECT_EQ(model.index(1).data(ui::ConflictCardsModel::differencesRole).toStringList(),
+              QStringList{"Notes\nThis device: —\nBackup: kept"});
+    EXPECT_EQ(first.data(Qt::AccessibleDescriptionRole).toString(),
+              "One • Serial number: A-1\nDeleted\nThis device: 1\nBackup: 0");
+    model.showCards({});
+    EXPECT_EQ(model.rowCount(), 0);
+
+    const std::vector<ui::SideRow> rows{{"Gun trust: Family", "Deleted"}, {"Setting: theme", "No extra details"}};
+    ui::SideRowsModel sides;
+    QAbstractItemModelTester sideTester(&sides, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    sides.showRows(rows);
+    ASSERT_EQ(sides.rowCount(), 2);
+    EXPECT_EQ(sides.index(1).data().toString(), "Setting: theme");
+    EXPECT_EQ(sides.index(0).data(ui::TileDelegate::subtitleRole).toString(), "Deleted");
+}
+
+// The plan's counts are grouped as every count is.
+TEST_F(RestoreChoiceScreenTest, thePlansCountsAreGrouped)
+{
+    saveManyFirearms(state.db(), 1234);
+    const TableMap backup = liveTables();
+    auto* screen = openWith(backup);
+    ASSERT_TRUE(screen->plan());
+    ASSERT_GE(screen->plan()->sameCount, 1234);
+    EXPECT_TRUE(counts().contains(QStringLiteral("Already the same: ") + formatInt(screen->plan()->sameCount) + u'.'))
+        << counts().toStdString();
+    navigator.pop();
+    QApplication::processEvents();
+
+    exec(QStringLiteral("DELETE FROM firearms"));
+    openWith(backup);
+    EXPECT_TRUE(counts().contains(QStringLiteral("Only in the backup: 1,234."))) << counts().toStdString();
+    const auto* toggle = navigator.findChild<QToolButton*>(QStringLiteral("list-only-in-backup"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), QStringLiteral("Only in the backup (1,234)"));
 }

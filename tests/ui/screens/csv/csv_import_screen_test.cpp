@@ -187,7 +187,7 @@ TEST_F(CsvImportScreenTest, chipsFilterThePreviewAndItShowsAtMost300Rows)
 {
     const CsvRows rows = gunRows(1000, {{10, {"", "", ""}}, {20, {"Total", "", ""}}, {30, {"Colt", "Python", "SN0"}}});
     auto* screen = openImport({"Make", "Model", "Serial Number"}, rows);
-    EXPECT_EQ(chip(screen, "all")->text(), QStringLiteral("All: 1000"));
+    EXPECT_EQ(chip(screen, "all")->text(), QStringLiteral("All: 1,000"));
     EXPECT_TRUE(chip(screen, "all")->isChecked());
     EXPECT_EQ(previewTitle(screen), QStringLiteral("Preview"));
     EXPECT_EQ(previewEntries(screen), 300);
@@ -212,7 +212,7 @@ TEST_F(CsvImportScreenTest, chipsFilterThePreviewAndItShowsAtMost300Rows)
         filter->click();
         EXPECT_TRUE(chip(screen, QString::fromLatin1(f.chip))->isChecked());
         EXPECT_FALSE(chip(screen, "all")->isChecked());
-        EXPECT_EQ(previewTitle(screen), QStringLiteral("Preview - %1 of 1000 rows (tap the chip again or All to show "
+        EXPECT_EQ(previewTitle(screen), QStringLiteral("Preview - %1 of 1,000 rows (tap the chip again or All to show "
                                                        "every row)").arg(f.rows));
         EXPECT_EQ(previewEntries(screen), std::min(f.rows, 300));
         chip(screen, QString::fromLatin1(f.chip))->click();

@@ -115,7 +115,7 @@ TEST(AttentionRowsTest, rowsAlikeShareOneSecondLineAndRowsThatDifferInAnyPartHav
 
 TEST(AttentionRowsTest, daysAgoAndTheLowLotLine)
 {
-    const std::pair<qint64, const char*> ago[] = {{-2, "today"}, {0, "today"}, {1, "yesterday"}, {2, "2 days ago"}};
+    const std::pair<qint64, const char*> ago[] = {{-2, "today"}, {0, "today"}, {1, "yesterday"}, {2, "2 days ago"}, {1500, "1,500 days ago"}};
     for (const auto& [days, text] : ago)
         EXPECT_EQ(ui::daysAgo(days), QString::fromUtf8(text));
     const data::Record lot{{QStringLiteral("caliber"), QStringLiteral("9mm")},

@@ -3,6 +3,7 @@
 #include "app/models/home_layout_store.h"
 #include "app/ui/kit/kind_icon.h"
 #include "app/ui/screens/home/section_tile.h"
+#include "support/many_firearms.h"
 #include "support/on_screen.h"
 #include "ui/screens/home/home_fixture.h"
 
@@ -101,6 +102,15 @@ TEST_F(HomeGridTest, tilesCountTheirItemsLive)
     // Two tiles side by side on the first row, the bow's below.
     EXPECT_EQ(find<QWidget>("home-cell-firearm-1")->y(), find<QWidget>("home-cell-firearm-2")->y());
     EXPECT_GT(find<QWidget>("home-cell-bow-1")->y(), find<QWidget>("home-cell-firearm-1")->y());
+}
+
+// The count a tile shows is read back as a number also when it is grouped in threes.
+TEST_F(HomeGridTest, aTilesCountOfThousandsIsReadBack)
+{
+    saveManyFirearms(state.db(), 1234);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCount(QStringLiteral("firearm")) == QStringLiteral("1,234"); }, 10000))
+        << shownCount(QStringLiteral("firearm")).toStdString();
+    EXPECT_EQ(grid()->countOf(QStringLiteral("firearm")), 1234);
 }
 
 // Counts that arrive while the home screen is hidden (behind a page the user opened, or in edit
@@ -247,6 +257,21 @@ TEST(HomeGridGeometryTest, ammunitionTilesTotalTheirLotsByUnit)
         EXPECT_EQ(figures.ammoLine, c.line) << c.name;
         EXPECT_EQ(figures.count, c.count) << c.name;
     }
+}
+
+// A tile's count and its lots at their alert are grouped as every count is.
+TEST(HomeGridGeometryTest, aTilesCountsAreGrouped)
+{
+    HomeSection ammo;
+    ammo.id = QStringLiteral("ammo");
+    ammo.kindId = QStringLiteral("ammo");
+    const data::RecordList rows(1234, data::Record{{QStringLiteral("caliber"), QStringLiteral("9mm")},
+                                                   {QStringLiteral("quantity"), qint64(2)},
+                                                   {QStringLiteral("lowStockThreshold"), qint64(5)}});
+    ui::SectionTile tile(ammo, QString());
+    tile.setRows(&rows);
+    EXPECT_EQ(tile.countText(), QStringLiteral("1,234"));
+    EXPECT_EQ(ui::tileFigures(ammo, rows).ammoLine, QStringLiteral("2,468 rounds • 1,234 low"));
 }
 
 TEST(HomeGridGeometryTest, aSectionsTypeChoosesItsIcon)

@@ -1,5 +1,6 @@
 // The item list's parts on their own, without the screen: the selection, the bulk actions with
 // their undo window, and the quantity panel.
+#include "app/data/repository.h"
 #include "app/data/statement.h"
 #include "app/models/list_rows.h"
 #include "app/security/pin_service.h"
@@ -313,9 +314,9 @@ void dropFailure(data::AppDatabase& db)
 }
 
 // A clean that fails part-way (a full disk) says so and offers the undo of the items it marked;
-// tried again on the same items, it marks only those not yet marked, and its undo takes every
-// item back to its date from before the first run, with no log entry left.
-TEST_F(ListPartsTest, aCleanThatFailsPartWayOffersItsUndoAndATryAgainMarksEachItemOnce)
+// tried again on the same items, it marks only those not yet marked (each item logged once), and
+// its window counts and takes back only those: the first run's window is closed, its marks stay.
+TEST_F(ListPartsTest, aCleanThatFailsPartWayOffersItsUndoAndATryAgainMarksAndTakesBackOnlyTheRest)
 {
     const qint64 before = 1'600'000'000'000;
     const QStringList ids = firearmsCleanedAt(4, before);
@@ -340,14 +341,107 @@ TEST_F(ListPartsTest, aCleanThatFailsPartWayOffersItsUndoAndATryAgainMarksEachIt
     selection.toggleAll(ids);
     await(actions.cleanPicked());
     ASSERT_NE(actions.undoState(), nullptr);
-    EXPECT_EQ(actions.undoState()->message, QStringLiteral("4 firearms marked cleaned today"));
+    EXPECT_EQ(actions.undoState()->message, QStringLiteral("2 firearms marked cleaned today"));
     EXPECT_EQ(look.marked(), QList<bool>(4, true));
     EXPECT_EQ(look.liveLogs(), 4) << "each item logged once";
 
     await(actions.undoLast());
-    EXPECT_EQ(look.marked(), QList<bool>(4, false));
-    EXPECT_EQ(look.liveLogs(), 0);
+    EXPECT_EQ(look.marked(), (QList<bool>{true, true, false, false}));
+    EXPECT_EQ(look.liveLogs(), 2);
     EXPECT_EQ(actions.undoState(), nullptr);
+
+    // Picked again inside its window, an item marked already is done: that window closes, and
+    // with nothing left to mark no other opens and nothing stays picked.
+    selection.toggle(ids[3]);
+    await(actions.cleanPicked());
+    ASSERT_NE(actions.undoState(), nullptr);
+    selection.toggle(ids[3]);
+    await(actions.cleanPicked());
+    EXPECT_EQ(actions.undoState(), nullptr);
+    EXPECT_TRUE(selection.isEmpty());
+    EXPECT_EQ(look.marked(), (QList<bool>{true, true, false, true}));
+    EXPECT_EQ(look.liveLogs(), 3);
+}
+
+// A second mark cleaned inside the first one's window closes that window and offers the undo of
+// the second alone, with its own count: the undo leaves the first item marked.
+TEST_F(ListPartsTest, aSecondCleanInsideTheFirstsWindowOffersTheUndoOfItsOwnItemsOnly)
+{
+    const qint64 before = 1'600'000'000'000;
+    const QStringList ids = firearmsCleanedAt(3, before);
+    const CleaningLook look(db(), ids, before);
+    ListSelection selection;
+    ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+    selection.toggle(ids[0]);
+    await(actions.cleanPicked());
+    ASSERT_NE(actions.undoState(), nullptr);
+    EXPECT_EQ(actions.undoState()->message, QStringLiteral("1 firearm marked cleaned today"));
+
+    scheduler->advance(ui::BulkActions::undoWindow / 2);
+    selection.toggleAll({ids[1], ids[2]});
+    await(actions.cleanPicked());
+    ASSERT_NE(actions.undoState(), nullptr);
+    EXPECT_EQ(actions.undoState()->message, QStringLiteral("2 firearms marked cleaned today"));
+    EXPECT_EQ(actions.undoState()->cleaned.size(), 2u);
+    EXPECT_EQ(look.marked(), QList<bool>(3, true));
+
+    await(actions.undoLast());
+    EXPECT_EQ(look.marked(), (QList<bool>{true, false, false}));
+    EXPECT_EQ(look.liveLogs(), 1);
+    EXPECT_EQ(actions.undoState(), nullptr);
+}
+
+// The same holds for each bulk action with undo: a second one inside the first one's window takes
+// back only its own item, and the first one's change stays (a delete's files go when its window
+// closes).
+TEST_F(ListPartsTest, eachBulkActionsUndoTakesBackItsOwnItemsOnly)
+{
+    using Act = std::function<QCoro::Task<>(ui::BulkActions&, ListSelection&)>;
+    const auto archived = [](const Record& item) { return item.value("archived").boolean().value_or(false); };
+    const auto deleted = [](const Record& item) { return data::isDeletedRow(item); };
+    const auto typed = [](const Record& item) { return item.value("firearmType") == data::Value("Rifle"); };
+    const struct {
+        const char* name;
+        Act act;
+        std::function<bool(const Record&)> changed;
+    } cases[] = {
+        {"delete",
+         [](ui::BulkActions& actions, ListSelection& selection) {
+             selection.setPending(Pending::remove);
+             return actions.deletePicked();
+         },
+         deleted},
+        {"archive",
+         [](ui::BulkActions& actions, ListSelection& selection) {
+             selection.setPending(Pending::archive);
+             return actions.archivePicked();
+         },
+         archived},
+        {"set type",
+         [](ui::BulkActions& actions, ListSelection& selection) {
+             selection.setPending(Pending::setType);
+             selection.setPendingType(QStringLiteral("Rifle"));
+             return actions.setTypePicked();
+         },
+         typed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "One"}, {"firearmType", "Pistol"}});
+        const QString second = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Two"}, {"firearmType", "Pistol"}});
+        const auto changed = [&](const QString& id) { return c.changed(*await(models::firearmKind().repo(db()).getOne(id))); };
+        ListSelection selection;
+        ui::BulkActions actions(*state, models::firearmKind(), selection, firstPage);
+        selection.toggle(first);
+        await(c.act(actions, selection));
+        selection.toggle(second);
+        await(c.act(actions, selection));
+        ASSERT_NE(actions.undoState(), nullptr);
+        EXPECT_TRUE(actions.undoState()->message.startsWith(QStringLiteral("1 firearm "))) << actions.undoState()->message.toStdString();
+        await(actions.undoLast());
+        EXPECT_TRUE(changed(first));
+        EXPECT_FALSE(changed(second));
+    }
 }
 
 // An undo of a clean stopped part-way (by Cancel, by Escape, by a failure) leaves the window open

@@ -1,5 +1,7 @@
 #include "item_form_fixture.h"
 
+#include "app/data/repository.h"
+#include "app/data/tables/cleaning_logs.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/items/item_detail_screen.h"
@@ -318,6 +320,26 @@ TEST_F(ItemDetailScreenTest, aCleaningLoggedTodayIsZeroDaysAgoByTheApplicationsC
     for (const QLabel* label : row->findChildren<QLabel*>())
         texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("0 days ago"))) << texts.join(u'|').toStdString();
+}
+
+// A cleaning of yesterday is "1 day ago", one of years ago counts its days grouped.
+TEST_F(ItemDetailScreenTest, aCleaningsDaysAgoNameOneDayInTheSingularAndGroupTheirCount)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}});
+    const data::SyncRepository logs(db(), db().cleaningLogs(), data::readerOf<data::CleaningLog>());
+    const QDateTime now = state->clock()();
+    for (const int days : {1, 1500})
+        await(logs.save(Record{{"itemType", firearmKind().id()}, {"itemId", id},
+                               {"cleanedAt", now.addDays(-days).toMSecsSinceEpoch()}}));
+    page(firearmKind(), id);
+    QStringList texts;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        texts.clear();
+        for (const QWidget* row : window->findChildren<QWidget*>(QRegularExpression("^cleaning-[0-9a-f]")))
+            for (const QLabel* label : row->findChildren<QLabel*>())
+                texts << label->text();
+        return texts.contains(QStringLiteral("1 day ago")) && texts.contains(QStringLiteral("1,500 days ago"));
+    }, 5000)) << texts.join(u'|').toStdString();
 }
 
 // A logged cleaning is the record, not a switched-off control: its date and its days ago are drawn

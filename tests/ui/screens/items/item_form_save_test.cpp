@@ -3,7 +3,9 @@
 #include "app/ui/screens/items/item_detail_screen.h"
 
 #include "app/data/ammo_history.h"
+#include "app/data/repository.h"
 #include "app/data/statement.h"
+#include "app/services/item_actions.h"
 #include "app/ui/screens/items/open_new_item_form.h"
 #include "app/ui/widgets/field_frame.h"
 #include "support/diagnostic_log_text.h"
@@ -98,6 +100,34 @@ TEST_F(ItemFormSave, editingKeepsItsOwnSerialWithoutAQuestion)
     ui::ItemFormScreen* form = open(firearmKind(), {}, std::nullopt, row);
     EXPECT_EQ(find<QPushButton>("save-item")->text(), QStringLiteral("✓  Save changes"));
     line("input-roundCount")->setText("250");
+    clickSave(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000));
+    EXPECT_EQ(await(firearmKind().repo(db()).getOne(id))->value("roundCount"), data::Value(250));
+}
+
+// An item deleted from its list while its edit form is open (the delete's undo window still
+// open) is not brought back by saving the form: the save is refused with a sentence, nothing is
+// written and the form keeps what was typed.
+TEST_F(ItemFormSave, anEditSavedOverAnItemDeletedMeanwhileIsRefused)
+{
+    const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "M1911"}});
+    const Record row = *await(firearmKind().repo(db()).getOne(id));
+    ui::ItemFormScreen* form = open(firearmKind(), {}, std::nullopt, row);
+    const services::UndoSnapshot deleted = await(state->actions().softDeleteMany(firearmKind(), {id}));
+    line("input-roundCount")->setText("250");
+    clickSave(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snacks->hasMessage(); }, 10000));
+    EXPECT_EQ(snacks->message(), QStringLiteral("This item has been deleted, so your changes were not saved."));
+    const Record stored = *await(firearmKind().repo(db()).getOne(id));
+    EXPECT_TRUE(data::isDeletedRow(stored));
+    EXPECT_TRUE(stored.value("roundCount").isNull());
+    EXPECT_EQ(navigator->currentPage(), form);
+    EXPECT_TRUE(form->isDirty());
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_EQ(line("input-roundCount")->text(), QStringLiteral("250"));
+
+    // Once the delete is undone, the same form saves.
+    await(state->actions().undoDelete(deleted));
     clickSave(form);
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, 10000));
     EXPECT_EQ(await(firearmKind().repo(db()).getOne(id))->value("roundCount"), data::Value(250));

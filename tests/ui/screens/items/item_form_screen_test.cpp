@@ -330,6 +330,24 @@ TEST_F(ItemFormScreenTest, linkTargetsAreSortedWithinTheirKindAndOldLinksKeepANa
     }
 }
 
+// Where two firearms share a title, the link field shows the chosen one's serial number under its
+// title, as the menu's entry does; a firearm whose title is its own needs none.
+TEST_F(ItemFormScreenTest, theLinkFieldShowsTheChosenItemsSerialWhereTitlesRepeat)
+{
+    const QString first = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "PY-1001"}});
+    put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "PY-2002"}});
+    put(firearmKind(), Record{{"make", "Colt"}, {"model", "Anaconda"}, {"serialNumber", "AN-1"}});
+    open(accessoryKind(), {}, Record{{"linkedItemType", "firearm"}, {"linkedItemId", first}});
+    const auto detailLabel = [this] { return dropdown("linkedItemId")->findChild<QLabel*>(QStringLiteral("dropdownDetail")); };
+    EXPECT_EQ(dropdown("linkedItemId")->shownText(), QStringLiteral("Firearm: Colt Python"));
+    EXPECT_EQ(detailLabel()->text(), QStringLiteral("Serial number: PY-1001"));
+    EXPECT_TRUE(detailLabel()->isVisible());
+
+    pick(dropdown("linkedItemId"), QStringLiteral("Firearm: Colt Anaconda"));
+    EXPECT_EQ(dropdown("linkedItemId")->shownText(), QStringLiteral("Firearm: Colt Anaconda"));
+    EXPECT_FALSE(detailLabel()->isVisible());
+}
+
 // A form over a large collection reads, sorts and lists what it offers (the models and places
 // learned from every item, every firearm an accessory can go with) off the UI thread: the window
 // goes on answering while it loads.

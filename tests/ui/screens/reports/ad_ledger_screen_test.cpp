@@ -10,6 +10,7 @@
 #include "app/ui/screens/reports/ad_ledger_list.h"
 #include "app/ui/screens/reports/ledger_entries_model.h"
 #include "app/ui/screens/reports/ledger_entry_delegate.h"
+#include "app/util/value_format.h"
 #include "support/collection_fixture.h"
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
@@ -133,7 +134,7 @@ TEST_F(AdLedgerScreenTest, aLargeLedgerOpensWithoutHoldingUpTheWindow)
     // window answers meanwhile, not how soon the entries come.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->line().isEmpty(); }, 120'000));
     QTest::qWait(50);
-    EXPECT_EQ(list->line(), QStringLiteral("%1 entries").arg(firearms));
+    EXPECT_EQ(list->line(), formatCount(firearms, QStringLiteral("entry"), QStringLiteral("entries")));
     EXPECT_LT(gaps.longestOwnMs(), kBlockedEventLoopMs);
     navigator.pop();
     QTest::qWait(50);

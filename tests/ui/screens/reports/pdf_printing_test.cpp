@@ -153,8 +153,9 @@ TEST(PdfPrinting, aCancelHeardBetweenPagesStopsThePrintAndLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-// The dialog counts the pages; its Cancel stops the print, and so does closing the dialog with
-// Escape where the keyboard is or with a click beside it.
+// The dialog counts the pages, grouped as every count is ("3 of 1,580 pages"); its Cancel stops
+// the print, and so does closing the dialog with Escape where the keyboard is or with a click
+// beside it.
 TEST(PdfPrinting, theProgressDialogsCancelOrClosingItStopsThePrint)
 {
     const struct {
@@ -174,12 +175,19 @@ TEST(PdfPrinting, theProgressDialogsCancelOrClosingItStopsThePrint)
         TempDir temp;
         const QString file = temp.path(QStringLiteral("printed.pdf"));
         const QString pdf = temp.path(QStringLiteral("report.pdf"));
-        file_contents::put(pdf, samplePdf(6));
+        file_contents::put(pdf, manyPagePdf(1580));
         QCoro::Task<> printing = ui::printOnWorker(&window, pdf, pdfPrinter(file, 300));
         QPushButton* cancel = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (cancel = window.findChild<QPushButton*>("print-progress-cancel")) != nullptr; }, 5000));
-        EXPECT_NE(window.findChild<QLabel*>("print-progress-count"), nullptr);
+        const QLabel* count = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                count = window.findChild<QLabel*>("print-progress-count");
+                return count && count->text().endsWith(QStringLiteral(" of 1,580 pages"));
+            },
+            20000))
+            << (count ? count->text().toStdString() : "no count");
         way.close(cancel);
         EXPECT_THROW(await(std::move(printing)), Cancelled);
         EXPECT_FALSE(QFileInfo::exists(file));
@@ -187,3 +195,4 @@ TEST(PdfPrinting, theProgressDialogsCancelOrClosingItStopsThePrint)
             QTest::qWaitFor([&] { return window.findChild<QPushButton*>("print-progress-cancel") == nullptr; }, 5000));
     }
 }
+
