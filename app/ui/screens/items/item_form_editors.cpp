@@ -131,19 +131,23 @@ ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field
     editor.fieldSpec = &field;
     editor.wrap = new QWidget;
     editor.wrap->setObjectName(QStringLiteral("field-") + field.key);
-    auto* row = new QHBoxLayout(editor.wrap);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    editor.missingBar = new QFrame;
-    editor.missingBar->setObjectName(QStringLiteral("missingBar"));
-    editor.missingBar->setFixedWidth(3);
-    editor.missingBar->hide();
-    row->addWidget(editor.missingBar);
-    editor.column = new QWidget;
+    // Only a field the box scan may mark has the mark's bar beside it and its note below.
+    const bool markable = highlight_.contains(field.key);
+    editor.column = markable ? new QWidget : editor.wrap;
     auto* wrapLayout = new QVBoxLayout(editor.column);
     wrapLayout->setContentsMargins(0, 0, 0, 0);
     wrapLayout->setSpacing(4);
-    row->addWidget(editor.column, 1);
+    if (markable) {
+        auto* row = new QHBoxLayout(editor.wrap);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        editor.missingBar = new QFrame;
+        editor.missingBar->setObjectName(QStringLiteral("missingBar"));
+        editor.missingBar->setFixedWidth(3);
+        editor.missingBar->hide();
+        row->addWidget(editor.missingBar);
+        row->addWidget(editor.column, 1);
+    }
     const QString& key = field.key;
     switch (field.type) {
     case FieldType::text:
@@ -200,11 +204,13 @@ ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field
         break;
     }
     }
-    editor.missingNote = new QLabel(missingNoteText);
-    editor.missingNote->setProperty("role", QStringLiteral("accent"));
-    setTextStyle(editor.missingNote, TextStyle::bodySmall);
-    editor.missingNote->hide();
-    editor.column->layout()->addWidget(editor.missingNote);
+    if (markable) {
+        editor.missingNote = new QLabel(missingNoteText);
+        editor.missingNote->setProperty("role", QStringLiteral("accent"));
+        setTextStyle(editor.missingNote, TextStyle::bodySmall);
+        editor.missingNote->hide();
+        editor.column->layout()->addWidget(editor.missingNote);
+    }
     return editor;
 }
 
