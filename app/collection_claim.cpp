@@ -4,6 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/platform/data_folder.h"
 #include "app/reports/estate/packet_workspace.h"
+#include "app/reports/report_file.h"
 #include "app/ui/kit/theme.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/user_error.h"
@@ -14,6 +15,9 @@
 namespace {
 
 const QString alreadyRunningSentence = QStringLiteral("Quelbrook is already running.");
+// A copy holds the collection, but nothing listens for later starts.
+const QString unreachableSentence = QStringLiteral(
+    "Quelbrook is already running but cannot be reached. Switch to its window, or close it and start Quelbrook again.");
 // How soon a start looks again for a running copy that is starting or ending.
 constexpr unsigned long lookAgainAfterMs = 100;
 
@@ -42,7 +46,7 @@ CollectionClaim claimCollection(const platform::ComeForwardRequest& request, std
                 return claim;
             }
             if (answer == platform::ComeForwardAnswer::silent || deadline.hasExpired()) {
-                tell(alreadyRunningSentence);
+                tell(answer == platform::ComeForwardAnswer::silent ? alreadyRunningSentence : unreachableSentence);
                 claim.handedOver = true;
                 return claim;
             }
@@ -57,8 +61,8 @@ CollectionClaim claimCollection(const platform::ComeForwardRequest& request, std
         recordSwallowedFailure(QStringLiteral("claiming the collection for this copy"));
         return claim;
     }
-    // Work folders of estate packets that a crash left behind hold unencrypted copies; a packet
-    // of a gigabyte takes a moment to delete, so the sweep runs on a worker.
-    (void)runOnWorker([] { return reports::estate::removeLeftoverWorkspaces(); });
+    // Work folders of estate packets and reports that a crash left behind hold unencrypted copies;
+    // a packet of a gigabyte takes a moment to delete, so the sweep runs on a worker.
+    (void)runOnWorker([] { return reports::estate::removeLeftoverWorkspaces() + reports::removeLeftoverReportFolders(); });
     return claim;
 }

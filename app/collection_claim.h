@@ -25,12 +25,14 @@ struct CollectionClaim {
     bool ends() const { return handedOver || refused; }
 };
 
-// Takes the collection (the data folder) for this start, then has the estate packets' work
-// folders that an earlier copy left behind removed on a worker. While another running copy holds
+// Takes the collection (the data folder) for this start, then has the work folders of estate
+// packets and reports that an earlier copy left behind removed on a worker. While another running copy holds
 // it, asks that copy to come to the front with the request; when it does not answer within the
-// patience, tells the user in one sentence that Quelbrook is already running. A copy that ends
+// patience, tells the user in one sentence that Quelbrook is already running, and what to do
+// when it cannot be reached at all. A copy that ends
 // meanwhile lets this start take the collection after all. When something other than a plain
-// file stands where the lock belongs, tells the user so and refuses the start. Needs the
+// file stands where the lock belongs, or the lock file may not be opened, tells the user so and
+// refuses the start. Needs the
 // application object of startApplicationModule.
 CollectionClaim claimCollection(const platform::ComeForwardRequest& request = {},
                                 std::chrono::milliseconds patience = handOverPatience);

@@ -3,8 +3,8 @@
 // in alternating runs; run it from a Release or RelWithDebInfo build. A measurement's name as the
 // argument (item-list, home-grid, ...) runs that one alone; numbers after it are the item counts of
 // the measurements over a collection (item-list, picker, get-all, home-grid, live-count; 1,000, 10,000
-// and 50,000 when none are given; bulk, 15,000 and 30,000; estate-window, backup-window and report-jobs,
-// 30,000; the sweep's two, 3,000 and 30,000 by default, after the screen it sweeps alone when one is
+// and 50,000 when none are given; bulk, 15,000 and 30,000; estate-window, backup-window, report-jobs and
+// report-print, 30,000; the sweep's two, 3,000 and 30,000 by default, after the screen it sweeps alone when one is
 // named: "sweep list" names them), or the file count of backup-small-files (100,000 when none is given)
 // and of backup-cancel (10,000 and 100,000).
 
@@ -350,6 +350,7 @@ int main(int argc, char** argv)
         {"estate-window", [&] { estateWindowBench(program, counts.empty() ? 30'000 : counts.front()); }},
         {"backup-window", [&] { backupWindowBench(program, counts.empty() ? 30'000 : counts.front()); }},
         {"report-jobs", [&] { reportJobsBench(program, counts.empty() ? 30'000 : counts.front()); }},
+        {"report-print", [&] { reportPrintBench(program, counts.empty() ? 30'000 : counts.front()); }},
         {"live-count", [&] { liveCountTimes(itemCounts()); }},
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},
         {"item-list", [&] { itemListBench(program, itemCounts()); }},

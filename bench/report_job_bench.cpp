@@ -8,6 +8,7 @@
 #include "app/ui/screens/reports/ad_ledger_screen.h"
 #include "app/ui/screens/reports/collection_report_screen.h"
 #include "app/ui/screens/reports/pdf_output_screen.h"
+#include "app/ui/screens/reports/pdf_printing.h"
 #include "app/ui/shell/oxvale_app.h"
 #include "bench/child_figures.h"
 #include "bench/process_memory.h"
@@ -20,10 +21,13 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPdfDocument>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -263,12 +267,59 @@ QString measureEstate(Window& window)
     return figuresLine({seconds, ownMs, gapMs, run.idle, peak, after, cancels, pages});
 }
 
+// The child's turn that prints the collection report.
+constexpr std::size_t kPrintTurn = 99;
+
+// Prints the file as the print dialog's answer has it printed, then sets done.
+QCoro::Task<> printAsChosen(reports::PdfFile file, std::shared_ptr<QPrinter> printer, std::shared_ptr<bool> done)
+{
+    try {
+        QCoro::Task<> printing = ui::printChosen(nullptr, std::move(file), std::move(printer), QStringLiteral("Collection Report"));
+        co_await std::move(printing);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "The printing failed: %s\n", error.what());
+    }
+    *done = true;
+}
+
+// The collection report made in the window, then printed to a PDF file as the print dialog's
+// "Print to File (PDF)" has it printed: how long the printing took, how large the file came out
+// and the process's peak memory over what it held before.
+QString measurePrint(Window& window, const QString& folder)
+{
+    const Report report = benchReports().front();
+    QWidget* page = report.open(window);
+    click(page, report.create);
+    waitUntil(QStringLiteral("the preview"), [&] { return shownPreview(window) != nullptr; });
+    ui::PdfOutputScreen* output = shownPreview(window);
+    const int pages = output->document()->pageCount();
+    const QString printed = QDir(folder).filePath(QStringLiteral("printed.pdf"));
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(printed);
+    printer->setFullPage(true);
+    MeasuredRun run;
+    auto done = std::make_shared<bool>(false);
+    QCoro::Task<> printing = printAsChosen(output->file(), printer, done);
+    WaitLimit patience(3600 * 1000);
+    waitUntil(QStringLiteral("the printed file"), [&] { return *done; });
+    const double seconds = double(run.clock.nsecsElapsed()) / 1e9;
+    const double peak = bench::peakMegabytes();
+    return QStringLiteral("%1\t%2\t%3\t%4")
+        .arg(pages)
+        .arg(seconds, 0, 'f', 1)
+        .arg(double(QFileInfo(printed).size()) / 1e6, 0, 'f', 1)
+        .arg(peak - run.idle, 0, 'f', 0);
+}
+
 int runReport(int items, const QString& folder, std::size_t which)
 {
     const std::unique_ptr<UnlockedWindow> shown = unlockedWindow(items, folder);
     Window& window = shown->window;
     runFor(kSettleMs);
-    if (which == benchReports().size()) {
+    if (which == kPrintTurn) {
+        std::printf("@print\t%s\n", qPrintable(measurePrint(window, folder)));
+    } else if (which == benchReports().size()) {
         std::printf("@\t%s\t%s\n", "estate report (the packet's step)", qPrintable(measureEstate(window)));
     } else {
         const Report report = benchReports().at(which);
@@ -312,6 +363,31 @@ int reportJobsChild(int argc, char** argv)
         std::fprintf(stderr, "The report bench stopped: %s\n", error.what());
         return 1;
     }
+}
+
+void reportPrintBench(const char* program, int items)
+{
+    const QLocale english(QLocale::English);
+    std::printf("The collection report at %s items printed to a PDF file (load average %s at the start)\n",
+                qPrintable(english.toString(items)), qPrintable(loadAverage()));
+    std::fflush(stdout);
+    try {
+        QTemporaryDir folder;
+        const QStringList common{QString::number(items), folder.path()};
+        runChild(program, QStringList{QString::fromLatin1(sweepChildArgument), QStringLiteral("make")} + common);
+        const QString output = runChild(program, QStringList{QString::fromLatin1(reportJobsChildArgument)} + common
+                                                     + QStringList{QString::number(kPrintTurn)});
+        for (const QString& line : output.split(u'\n')) {
+            const QStringList words = line.split(u'\t');
+            if (words.size() == 5 && words[0] == QLatin1String("@print"))
+                std::printf("  %s pages: printed in %s s to a file of %s MB; peak memory %s MB over idle (load average %s)\n",
+                            qPrintable(words[1]), qPrintable(words[2]), qPrintable(words[3]), qPrintable(words[4]),
+                            qPrintable(loadAverage()));
+        }
+    } catch (const std::exception& error) {
+        std::printf("  %s\n", error.what());
+    }
+    std::fflush(stdout);
 }
 
 void reportJobsBench(const char* program, int items)

@@ -12,5 +12,8 @@ inline constexpr const char* reportJobsChildArgument = "--report-jobs-child";
 // held a few seconds after the preview was left, and how soon Cancel ended the job when pressed
 // part-way.
 void reportJobsBench(const char* program, int items);
+// The collection report over the same collection printed to a PDF file as "Print to File (PDF)"
+// prints it: its pages, the time, the file's size and the peak memory.
+void reportPrintBench(const char* program, int items);
 // The child's part: one run of the report of that number; prints its line of figures.
 int reportJobsChild(int argc, char** argv);

@@ -5,6 +5,7 @@
 #include "app/main.h"
 #include "app/platform/reminder_launch.h"
 #include "host/app_arguments.h"
+#include "host/end_signals_linux.h"
 #include "host/failure_handlers.h"
 #include "host/host_window_linux.h"
 #include "host/main_window_geometry.h"
@@ -13,6 +14,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QThreadPool>
+
+#include <cstdio>
 
 namespace host {
 
@@ -26,15 +29,27 @@ QStringList asStrings(const std::vector<std::string>& arguments)
     return strings;
 }
 
+// Arguments that the program does not take: said in one line, the exit code of a refusal.
+constexpr int refusedArguments = 2;
+
+int refuse(const QString& line)
+{
+    std::fputs(qPrintable(line + u'\n'), stderr);
+    return refusedArguments;
+}
+
 } // namespace
 
 int runHost(int argc, char** argv)
 {
     // A reminder's time has come: the service manager runs the program to show it, without a
     // window, the collection or the key store.
-    if (const std::optional<platform::DueReminder> due = platform::dueReminderFrom(asStrings(appArgumentsFrom(argc, argv)))) {
+    const QStringList given = asStrings(appArgumentsFrom(argc, argv));
+    if (given.contains(platform::showReminderOption)) {
+        if (const std::optional<QString> refusal = platform::reminderArgumentsRefusal(given))
+            return refuse(*refusal);
         QCoreApplication application(argc, argv);
-        return platform::showDueReminder(*due);
+        return platform::showDueReminder(*platform::dueReminderFrom(given));
     }
     // Read before the toolkit starts, which may take it for its own window.
     const QString activationToken = activationTokenOfThisStart();
@@ -42,13 +57,17 @@ int runHost(int argc, char** argv)
     const auto application = startApplicationModule(argc, argv);
     // Read after the toolkit has taken its own options out of the command line.
     std::vector<std::string> arguments = appArgumentsFrom(argc, argv);
+    const std::optional<QString> refusal = platform::reminderArgumentsRefusal(asStrings(arguments));
     // A start from an opened reminder hands its payload to a running copy.
     const platform::ComeForwardRequest request{platform::openedReminderPayload(asStrings(arguments)).value_or(QString()),
                                                activationToken};
     // Held until the window, and the collection with it, is closed.
-    const CollectionClaim claim = claimCollection(request);
-    int code = 0;
-    if (!claim.ends()) {
+    const CollectionClaim claim = refusal ? CollectionClaim() : claimCollection(request);
+    int code = refusal ? refuse(*refusal) : 0;
+    if (!refusal && !claim.ends()) {
+        // From here a logout, a shutdown or Ctrl+C in the terminal ends the program as closing
+        // the window does; one that comes before the event loop runs is heard once it does.
+        const EndSignals ending;
         HostWindow window;
         if (!window.create(QString::fromUtf8(productName), QPoint(mainWindowOrigin.x, mainWindowOrigin.y),
                            QSize(mainWindowSize.width, mainWindowSize.height), std::move(arguments)))

@@ -1,6 +1,8 @@
 #include "app/collection_claim.h"
 
+#include "app/util/file_lock.h"
 #include "support/data_home.h"
+#include "support/file_permissions_apply.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,18 +24,48 @@ void writeMarker(const QString& path)
     marker.write("building");
 }
 
+// A start of the program on the collection that answers with Enter the message it shows, with the
+// message's title and text (empty when it showed none).
+struct AnsweredStart {
+    CollectionClaim claim;
+    QString title;
+    QString text;
+};
+AnsweredStart startAnsweringMessages(std::chrono::milliseconds patience = handOverPatience)
+{
+    AnsweredStart start;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            start.title = message->windowTitle();
+            start.text = message->text();
+            QTest::keyClick(message, Qt::Key_Return);
+        }
+    });
+    answering.start(10);
+    start.claim = claimCollection({}, patience);
+    answering.stop();
+    return start;
+}
+
 TEST(CollectionClaimTest, aStartOnAFreeCollection_holdsIt_andClearsTheWorkFoldersAnEarlierCopyLeft)
 {
     DataHome home;
-    const QDir parent(home.appFile(QStringLiteral("estate-work")));
-    ASSERT_TRUE(parent.mkpath(QStringLiteral("qb-estate-packet-killed")));
-    writeMarker(parent.filePath(QStringLiteral("qb-estate-packet-killed/marker")));
+    // An estate packet's and a report's, each with the unencrypted pages it was writing.
+    const QStringList killed{QStringLiteral("estate-work/qb-estate-packet-killed"), QStringLiteral("report-work/qb-report-killed")};
+    const QDir folder(home.appFolder());
+    for (const QString& work : killed) {
+        ASSERT_TRUE(folder.mkpath(work));
+        writeMarker(folder.filePath(work + QStringLiteral("/marker")));
+        writeMarker(folder.filePath(work + QStringLiteral("/report.pdf.pages")));
+    }
 
     const CollectionClaim claim = claimCollection();
     EXPECT_FALSE(claim.handedOver);
     ASSERT_NE(claim.hold, nullptr);
     EXPECT_EQ(platform::RunningCopy::claim(home.appFolder()), nullptr) << "the collection is not held";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !parent.exists(QStringLiteral("qb-estate-packet-killed")); }, 10000));
+    for (const QString& work : killed)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !folder.exists(work); }, 10000)) << work.toStdString();
 }
 
 // The running copy is busy and does not answer: the later start says so in one sentence, in a
@@ -50,27 +82,30 @@ TEST(CollectionClaimTest, whileTheRunningCopyDoesNotAnswer_aStartSaysQuelbrookIs
     ASSERT_TRUE(parent.mkpath(QStringLiteral("qb-estate-packet-making")));
     writeMarker(parent.filePath(QStringLiteral("qb-estate-packet-making.marker")));
 
-    QString title;
-    QString text;
-    QTimer answering;
-    QObject::connect(&answering, &QTimer::timeout, [&] {
-        if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            title = message->windowTitle();
-            text = message->text();
-            QTest::keyClick(message, Qt::Key_Return);
-        }
-    });
-    answering.start(10);
-    const CollectionClaim claim = claimCollection({}, std::chrono::milliseconds(300));
-    answering.stop();
-
-    EXPECT_TRUE(claim.handedOver);
-    EXPECT_EQ(claim.hold, nullptr);
-    EXPECT_EQ(text, QStringLiteral("Quelbrook is already running."));
-    EXPECT_EQ(title, QStringLiteral("Quelbrook"));
+    const AnsweredStart start = startAnsweringMessages(std::chrono::milliseconds(300));
+    EXPECT_TRUE(start.claim.handedOver);
+    EXPECT_EQ(start.claim.hold, nullptr);
+    EXPECT_EQ(start.text, QStringLiteral("Quelbrook is already running."));
+    EXPECT_EQ(start.title, QStringLiteral("Quelbrook"));
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(parent.exists(QStringLiteral("qb-estate-packet-making")));
     EXPECT_TRUE(parent.exists(QStringLiteral("qb-estate-packet-making.marker")));
+}
+
+// A copy holds the collection but nothing listens for later starts: the start waited, then said
+// only that Quelbrook was running, which told the user nothing to do. It says what to do.
+TEST(CollectionClaimTest, whileTheRunningCopyCannotBeReached_aStartSaysWhatToDo)
+{
+    DataHome home;
+    ASSERT_TRUE(QDir().mkpath(home.appFolder()));
+    FileLock held(home.appFile(QStringLiteral("running.lock")));
+    ASSERT_EQ(held.take(), FileLock::Outcome::taken);
+
+    const AnsweredStart start = startAnsweringMessages(std::chrono::milliseconds(300));
+    EXPECT_TRUE(start.claim.ends());
+    EXPECT_EQ(start.claim.hold, nullptr);
+    EXPECT_EQ(start.text, QStringLiteral("Quelbrook is already running but cannot be reached. Switch to its window, "
+                                         "or close it and start Quelbrook again."));
 }
 
 // A folder where the lock file belongs: the start said nothing, took no hold and went on, so a
@@ -81,25 +116,40 @@ TEST(CollectionClaimTest, aLockThatIsNotAPlainFile_endsTheStartWithASentenceSayi
     DataHome home;
     ASSERT_TRUE(QDir().mkpath(home.appFile(QStringLiteral("running.lock"))));
 
-    QString text;
-    QTimer answering;
-    QObject::connect(&answering, &QTimer::timeout, [&] {
-        if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            text = message->text();
-            QTest::keyClick(message, Qt::Key_Return);
-        }
-    });
-    answering.start(10);
-    const CollectionClaim claim = claimCollection();
-    answering.stop();
+    const AnsweredStart start = startAnsweringMessages();
+    EXPECT_TRUE(start.claim.refused);
+    EXPECT_TRUE(start.claim.ends());
+    EXPECT_EQ(start.claim.hold, nullptr);
+    EXPECT_EQ(start.text, QStringLiteral("Quelbrook cannot start because %1 is not a plain file. Remove it, then start "
+                                         "Quelbrook again.")
+                              .arg(home.appFile(QStringLiteral("running.lock"))));
+    EXPECT_FALSE(start.text.contains(QStringLiteral("reinstall"), Qt::CaseInsensitive));
+}
 
-    EXPECT_TRUE(claim.refused);
-    EXPECT_TRUE(claim.ends());
-    EXPECT_EQ(claim.hold, nullptr);
-    EXPECT_EQ(text, QStringLiteral("Quelbrook cannot start because %1 is not a plain file. Remove it, then start Quelbrook "
-                                   "again.")
-                        .arg(home.appFile(QStringLiteral("running.lock"))));
-    EXPECT_FALSE(text.contains(QStringLiteral("reinstall"), Qt::CaseInsensitive));
+// A lock file the user may not open (its permissions taken away): the start took no hold and went
+// on, so a second start opened the collection beside the first. The start now says which file
+// stands in the way and ends, and so does every start after it.
+TEST(CollectionClaimTest, aLockFileThatMayNotBeOpened_endsTheStartWithASentenceNamingIt)
+{
+    DataHome home;
+    const QString lock = home.appFile(QStringLiteral("running.lock"));
+    ASSERT_TRUE(QDir().mkpath(home.appFolder()));
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
+    const FilePermissionsApply asAnyUser;
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const AnsweredStart start = startAnsweringMessages();
+        EXPECT_TRUE(start.claim.refused) << attempt;
+        EXPECT_EQ(start.claim.hold, nullptr) << attempt;
+        EXPECT_EQ(start.text, QStringLiteral("Quelbrook cannot start because it may not open %1. Give your user "
+                                             "account permission to read and write that file, then start Quelbrook "
+                                             "again.")
+                                  .arg(lock))
+            << attempt;
+    }
 }
 
 } // namespace

@@ -32,10 +32,23 @@ std::optional<QString> openedReminderPayload(const QStringList& arguments)
     return arguments.back();
 }
 
+std::optional<QString> reminderArgumentsRefusal(const QStringList& arguments)
+{
+    if (arguments.contains(showReminderOption) && !dueReminderFrom(arguments))
+        return QStringLiteral("Quelbrook: %1 takes a reminder's unit name, its payload, its title and its body, and "
+                              "nothing else.")
+            .arg(showReminderOption);
+    if (arguments.contains(openedReminderOption) && openedReminderPayload(arguments).value_or(QString()).isEmpty())
+        return QStringLiteral("Quelbrook: %1 takes the payload of the reminder opened, and nothing else.")
+            .arg(openedReminderOption);
+    return std::nullopt;
+}
+
 std::optional<int> reminderIdOfUnit(const QString& unit)
 {
-    static const QRegularExpression name(QStringLiteral("^") + QRegularExpression::escape(reminderUnitPrefix)
-                                         + QStringLiteral("(\\d{1,9})-[0-9a-f]{16}$"));
+    // Anchored at both ends: "$" alone lets a line break end the name.
+    static const QRegularExpression name(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(reminderUnitPrefix) + QStringLiteral("(\\d{1,9})-[0-9a-f]{16}")));
     const QRegularExpressionMatch match = name.match(unit);
     if (!match.hasMatch())
         return std::nullopt;

@@ -43,6 +43,11 @@ QStringList openedReminderArguments(const QString& payload);
 // those of openedReminderArguments.
 std::optional<QString> openedReminderPayload(const QStringList& arguments);
 
+// The line with which the program turns down arguments that hold a reminder's option otherwise
+// than showReminderArguments or openedReminderArguments make them (an empty payload included);
+// none for arguments that hold neither option or hold one rightly.
+std::optional<QString> reminderArgumentsRefusal(const QStringList& arguments);
+
 // The name of a reminder's units: the prefix, the id, and a hash of what they hold, so that units
 // of different content never share a name. The id of a name made so; none for any other name.
 inline const QString reminderUnitPrefix = QStringLiteral("quelbrook-reminder-");

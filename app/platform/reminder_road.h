@@ -4,6 +4,7 @@
 #include "app/platform/reminder_timers.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QEventLoop>
 #include <QObject>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QDBusServiceWatcher;
 class QSocketNotifier;
 
 namespace platform {
@@ -24,12 +26,16 @@ namespace platform {
 // (XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID), which opens the collection or hands the payload
 // to the running copy. When that is done, or the notification is closed, or the manager stops it
 // (the program took the reminder back), or a day has passed, it removes the reminder's units and
-// ends. A notification service that is not there yet (a missed reminder comes as the user logs
-// in, maybe before the desktop) is waited for a while.
+// ends. A notification service that is not there yet, or that the bus cannot start yet (a missed
+// reminder comes as the user logs in, maybe before the desktop and its display), is waited for a
+// while and asked again. A reminder never shown keeps its units, which the program replaces when
+// it plans its reminders again.
 class DueReminderRoad : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::minutes serverPatience{10};
+    // How soon a notification service that could not be started is asked again.
+    static constexpr std::chrono::seconds askAgainAfter{3};
     static constexpr std::chrono::hours longestShow{24};
 
     DueReminderRoad(DueReminder reminder, QDBusConnection bus, ReminderTimers timers, QString program);
@@ -47,11 +53,14 @@ private slots:
 private:
     void show();
     void waitForServer();
+    // Whether the reminder has been on show.
+    bool shown() const { return serverId_ != 0; }
     // The program's process number, once started.
     std::optional<qint64> startProgram();
     void closeNotification();
     // Ends the road with the exit code, once the program it started (if any) is on its own.
     void end(int code, std::optional<qint64> started = std::nullopt);
+    void finishRoad();
 
     DueReminder reminder_;
     QDBusConnection bus_;
@@ -60,11 +69,20 @@ private:
     QEventLoop loop_;
     QTimer patience_;
     QTimer showing_;
+    QTimer askAgain_;
+    QDBusServiceWatcher* serverWatch_ = nullptr;
+    // A call to show the reminder waits for its answer.
+    bool asking_ = false;
     std::unique_ptr<QSocketNotifier> terminated_;
     // The desktop's id of the notification on show; 0 before it is shown.
     uint serverId_ = 0;
     QString activationToken_;
     bool ending_ = false;
+    // How the road ends: its exit code and the program it started.
+    int code_ = 0;
+    std::optional<qint64> started_;
+    // The request to take the notification away, once made.
+    std::optional<QDBusPendingCall> closing_;
 };
 
 } // namespace platform

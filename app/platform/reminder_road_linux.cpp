@@ -7,6 +7,7 @@
 #include "app/diagnostics.h"
 
 #include <QCoreApplication>
+#include <QCoroDBusPendingCall>
 #include <QCoroTimer>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
@@ -66,23 +67,37 @@ QCoro::Task<> moveOut(QDBusConnection bus, qint64 started)
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
 }
 
-// Moves out the program it started, if any, removes the units of the reminder that has ended,
-// then ends the loop with the code.
+// Waits until the notification is taken away, if it is; moves out the program it started, if any;
+// removes the units of the reminder that was on show; then ends the loop with the code. One never
+// shown keeps its units.
 // Outlives the task: the loop, in which the road waits until this task ends it.
-QCoro::Task<> finish(QDBusConnection bus, ReminderTimers timers, QString unit, std::optional<qint64> started,
-                     QEventLoop* loop, int code)
+QCoro::Task<> finish(QDBusConnection bus, ReminderTimers timers, QString unit, bool shown,
+                     std::optional<QDBusPendingCall> closing, std::optional<qint64> started, QEventLoop* loop, int code)
 {
+    if (closing)
+        co_await *closing;
     if (started) {
         QCoro::Task<> moving = moveOut(bus, *started);
         co_await moving;
     }
-    try {
-        QCoro::Task<> removing = timers.removeEnding(unit);
-        co_await removing;
-    } catch (const std::exception& error) {
-        writeDiagnosticLine(QStringLiteral("the units of a shown reminder stay: ") + QString::fromUtf8(error.what()));
+    if (shown) {
+        try {
+            QCoro::Task<> removing = timers.removeEnding(unit);
+            co_await removing;
+        } catch (const std::exception& error) {
+            writeDiagnosticLine(QStringLiteral("the units of a shown reminder stay: ") + QString::fromUtf8(error.what()));
+        }
     }
     loop->exit(code);
+}
+
+// The answers of a bus on which no notification service runs yet: none holds the name, or the
+// one the bus would start could not be started (as before the desktop's display exists).
+bool serviceNotThereYet(const QDBusError& error)
+{
+    return error.type() == QDBusError::ServiceUnknown
+        || error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+        || error.name().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
 }
 
 } // namespace
@@ -92,8 +107,10 @@ DueReminderRoad::DueReminderRoad(DueReminder reminder, QDBusConnection bus, Remi
 {
     patience_.setSingleShot(true);
     showing_.setSingleShot(true);
+    askAgain_.setSingleShot(true);
+    connect(&askAgain_, &QTimer::timeout, this, &DueReminderRoad::show);
     connect(&patience_, &QTimer::timeout, this, [this] {
-        writeDiagnosticLine(QStringLiteral("no notification service came to show a reminder"));
+        writeDiagnosticLine(QStringLiteral("no notification service came to show a reminder; its units stay"));
         end(1);
     });
     connect(&showing_, &QTimer::timeout, this, [this] {
@@ -138,11 +155,16 @@ int DueReminderRoad::run()
 
 void DueReminderRoad::show()
 {
+    if (asking_ || ending_ || shown())
+        return;
+    asking_ = true;
+    askAgain_.stop();
     const QDBusMessage notify =
         FreedesktopNotifier::notifyCall(kProductName, 0, reminder_.id, reminder_.title, reminder_.body);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(notify, roadCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();
+        asking_ = false;
         const QDBusPendingReply<uint> reply = *watcher;
         if (ending_) {
             // Stopped before the desktop answered: what it shows goes too.
@@ -150,13 +172,17 @@ void DueReminderRoad::show()
                 serverId_ = reply.value();
                 closeNotification();
             }
+            finishRoad();
             return;
         }
         if (!reply.isError()) {
             patience_.stop();
+            if (serverWatch_)
+                serverWatch_->deleteLater();
+            serverWatch_ = nullptr;
             serverId_ = reply.value();
             showing_.start(longestShow);
-        } else if (reply.error().type() == QDBusError::ServiceUnknown) {
+        } else if (serviceNotThereYet(reply.error())) {
             waitForServer();
         } else {
             writeDiagnosticLine(QStringLiteral("a reminder could not be shown: ") + reply.error().message());
@@ -167,16 +193,18 @@ void DueReminderRoad::show()
 
 void DueReminderRoad::waitForServer()
 {
-    auto* watcher = new QDBusServiceWatcher(notificationService, bus_, QDBusServiceWatcher::WatchForRegistration, this);
-    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this, watcher] {
-        watcher->deleteLater();
-        show();
-    });
+    if (!serverWatch_) {
+        serverWatch_ = new QDBusServiceWatcher(notificationService, bus_, QDBusServiceWatcher::WatchForRegistration, this);
+        connect(serverWatch_, &QDBusServiceWatcher::serviceRegistered, this, &DueReminderRoad::show);
+    }
     // It may have come meanwhile.
     if (bus_.interface()->isServiceRegistered(notificationService).value()) {
-        watcher->deleteLater();
         show();
+        return;
     }
+    // One the bus starts on demand is asked again: what kept it from starting (no display yet)
+    // may be gone by then, and nothing else starts it.
+    askAgain_.start(askAgainAfter);
 }
 
 void DueReminderRoad::onActionInvoked(uint serverId, const QString& actionKey)
@@ -227,8 +255,8 @@ void DueReminderRoad::closeNotification()
                                                         FreedesktopNotifier::interface,
                                                         QStringLiteral("CloseNotification"));
     close.setArguments({serverId_});
-    // Sent before the calls that end the road, which wait for their answers.
-    bus_.asyncCall(close, roadCallTimeoutMs);
+    // The road ends once it is answered.
+    closing_ = bus_.asyncCall(close, roadCallTimeoutMs);
 }
 
 void DueReminderRoad::end(int code, std::optional<qint64> started)
@@ -238,7 +266,17 @@ void DueReminderRoad::end(int code, std::optional<qint64> started)
     ending_ = true;
     patience_.stop();
     showing_.stop();
-    runDetached(finish(bus_, timers_, reminder_.unit, started, &loop_, code));
+    askAgain_.stop();
+    code_ = code;
+    started_ = started;
+    // A reminder being shown is taken away once the desktop has answered.
+    if (!asking_)
+        finishRoad();
+}
+
+void DueReminderRoad::finishRoad()
+{
+    runDetached(finish(bus_, timers_, reminder_.unit, shown(), closing_, started_, &loop_, code_));
 }
 
 int showDueReminder(const DueReminder& reminder)

@@ -43,6 +43,9 @@ public:
     // The reminder of the units of the name; none when their files are missing, cannot be read or
     // are not a reminder's units.
     std::optional<NotificationRequest> reminderOf(const QString& name) const;
+    // The names of units in the folder that hold no reminder: one of the pair missing, or a pair
+    // that does not read as a reminder's (empty, or cut short by a kill while it was written).
+    QStringList brokenNames() const;
 
     // For when no service manager runs: deletes the reminders' unit files in the folder, and the
     // links to them that the manager's folder of units keeps, so that none comes when one runs

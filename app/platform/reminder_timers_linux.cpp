@@ -104,9 +104,13 @@ QCoro::Task<> ReminderTimers::removeWith(ReminderTimers timers, QString name, Se
     try {
         QCoro::Task<> forgetting = manager.forgetState(timer);
         co_await forgetting;
-    } catch (const ServiceManagerError&) {
-        // Only a small file of the manager's stays behind.
-        recordSwallowedFailure(QStringLiteral("having the service manager forget a reminder's last run"));
+    } catch (const ServiceManagerError& refusal) {
+        // Only a small file of the manager's stays behind. The manager's answer says all there is
+        // to say: no stack of the program's goes with it.
+        DiagnosticLog::record(DiagnosticLog::typeName(refusal),
+                              QString::fromUtf8(refusal.what())
+                                  + QStringLiteral(" [passed over: having the service manager forget a reminder's last run]"),
+                              QString());
     }
     QCoro::Task<> disabling = manager.disable({timer, serviceName});
     co_await disabling;
@@ -135,6 +139,13 @@ std::optional<NotificationRequest> ReminderTimers::reminderOf(const QString& nam
         // Not recorded: units that cannot be read are no reminder of which anything can be told.
         return std::nullopt;
     }
+}
+
+QStringList ReminderTimers::brokenNames() const
+{
+    QStringList broken = names();
+    broken.removeIf([this](const QString& name) { return reminderOf(name).has_value(); });
+    return broken;
 }
 
 void ReminderTimers::removeWithoutManager(const QString& folder)

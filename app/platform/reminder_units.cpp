@@ -20,9 +20,17 @@ const QString utc = QStringLiteral(" UTC");
 // The manager puts the unit's own name here: the program learns which units to remove.
 const QString ownNameSpecifier = QStringLiteral("%N");
 
+// The path of a program the manager can run (canRunFromUnits) as it reads the program to run,
+// the first word of a command: it expands specifiers there, but no variables.
+QString quotedUnitProgram(const QString& program)
+{
+    return u'"' + QString(program).replace(u'%', QStringLiteral("%%")) + u'"';
+}
+
 QString serviceText(const QString& program, const NotificationRequest& request)
 {
-    QStringList command{quotedUnitArgument(program)};
+    // "@": the program to run, then its own name, which the manager reads as an argument.
+    QStringList command{u'@' + quotedUnitProgram(program), quotedUnitArgument(program)};
     for (const QString& argument : showReminderArguments(ownNameSpecifier, request.payload, request.title, request.body))
         command << (argument == ownNameSpecifier ? u'"' + argument + u'"' : quotedUnitArgument(argument));
     return QStringLiteral("[Unit]\n") + description + QStringLiteral("\n[Service]\n") + execStart + command.join(u' ')
@@ -97,6 +105,15 @@ std::optional<QStringList> unquotedArguments(const QString& line)
 
 } // namespace
 
+bool canRunFromUnits(const QString& program)
+{
+    for (const QChar c : program) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'"' || c == u'\'' || c == u'\\')
+            return false;
+    }
+    return true;
+}
+
 QString quotedUnitArgument(const QString& argument)
 {
     QString quoted(u'"');
@@ -139,6 +156,8 @@ ReminderUnits reminderUnits(const QString& program, const NotificationRequest& r
 {
     if (!QDir::isAbsolutePath(program))
         throw ArgumentError("A reminder's program must be named by its absolute path.");
+    if (!canRunFromUnits(program))
+        throw ArgumentError("The manager runs no program whose path holds a quote, a backslash or a control character.");
     if (request.id < 0 || !request.at.isValid())
         throw ArgumentError("A reminder needs an id and a time.");
     const QByteArray service = serviceText(program, request).toUtf8();
@@ -156,15 +175,18 @@ std::optional<NotificationRequest> reminderOfUnits(const QString& name, const QB
     const std::optional<QString> instant = valueOf(QString::fromUtf8(timer), onCalendar);
     if (!id || !command || !instant || !instant->endsWith(utc))
         return std::nullopt;
-    const std::optional<QStringList> arguments = unquotedArguments(*command);
-    if (!arguments || arguments->size() != 6)
+    // The program to run, read as its name is (which the text made again then checks), its name,
+    // the option, the unit, the payload, the title and the body.
+    const std::optional<QStringList> arguments =
+        command->startsWith(u'@') ? unquotedArguments(command->mid(1)) : std::nullopt;
+    if (!arguments || arguments->size() != 7)
         return std::nullopt;
     QDateTime at = QDateTime::fromString(instant->chopped(utc.size()), instantFormat);
     at.setTimeZone(QTimeZone::utc());
-    const NotificationRequest request{*id, arguments->at(4), arguments->at(5), arguments->at(3), at, {}};
+    const NotificationRequest request{*id, arguments->at(5), arguments->at(6), arguments->at(4), at, {}};
     // Only what these units would be made from again, unchanged, is a reminder of the program's.
     try {
-        const ReminderUnits again = reminderUnits(arguments->front(), request);
+        const ReminderUnits again = reminderUnits(arguments->at(1), request);
         if (again.name != name || again.service != service || again.timer != timer)
             return std::nullopt;
     } catch (const ArgumentError&) {

@@ -25,14 +25,20 @@ struct ReminderUnits {
 };
 
 // The units that run the program at the absolute path to show the request at its instant (to the
-// second). Throws ArgumentError for a path that is not absolute, a negative id or an invalid
-// instant, or a text holding a zero character, which a unit file cannot carry.
+// second). Throws ArgumentError for a path that is not absolute or that the manager cannot run
+// (canRunFromUnits), a negative id or an invalid instant, or a text holding a zero character,
+// which a unit file cannot carry.
 ReminderUnits reminderUnits(const QString& program, const NotificationRequest& request);
 
 // The request that reminderUnits made the texts from, given their name; the channel is not kept
 // and stays empty. None for texts that reminderUnits did not make.
 std::optional<NotificationRequest> reminderOfUnits(const QString& name, const QByteArray& service,
                                                    const QByteArray& timer);
+
+// Whether the manager runs a program at the path. It reads a "%" or a "$" there once written for
+// it, but refuses to run a program whose path holds a quote, an apostrophe, a backslash or a
+// control character, however written.
+bool canRunFromUnits(const QString& program);
 
 // One argument of a service's command line as the manager reads it back unchanged: in double
 // quotes, with its backslashes, quotes and control characters written as escapes, and its "%"

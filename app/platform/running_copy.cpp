@@ -2,11 +2,11 @@
 
 #include "app/platform/native_log.h"
 #include "app/util/file_lock.h"
-#include "app/util/file_system_error.h"
 #include "app/util/user_error.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,8 +21,9 @@ namespace {
 
 const QString lockFileName = QStringLiteral("running.lock");
 // A request is one line of JSON: the payload and the activation token. Anything longer than this
-// is not a request of the program's.
-constexpr qsizetype longestRequest = 4096;
+// is not a request of the program's: each comes from one argument or variable of a start, which
+// the system keeps within 128 KiB, and JSON writes a character in six bytes at most.
+constexpr qsizetype longestRequest = 2 * 6 * 128 * 1024 + 64;
 const QString payloadKey = QStringLiteral("payload");
 const QString tokenKey = QStringLiteral("activationToken");
 // The running copy's whole answer.
@@ -77,27 +78,59 @@ std::unique_ptr<RunningCopy> RunningCopy::claim(const QString& folder)
     case FileLock::Outcome::failed:
         break;
     }
-    throw FileSystemError("The lock file of the collection could not be made.");
+    // Without its lock no start could keep a second copy away from the collection.
+    throw UserError(QStringLiteral("Quelbrook cannot start because it may not open %1. Give your user account "
+                                   "permission to read and write that file, then start Quelbrook again.")
+                        .arg(QDir::toNativeSeparators(lock->path())));
 }
 
 RunningCopy::RunningCopy(std::unique_ptr<FileLock> lock, const QString& socket)
-    : lock_(std::move(lock)), server_(new QLocalServer(this))
+    : lock_(std::move(lock)), socket_(socket), server_(new QLocalServer(this))
 {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left by a copy that was killed; with the lock held, nothing else listens there.
-    if (!socket.isEmpty())
-        QLocalServer::removeServer(socket);
-    if (socket.isEmpty() || !server_->listen(socket)) {
-        writeDiagnosticLine(QStringLiteral("later starts cannot reach this copy: ")
-                            + (socket.isEmpty() ? QStringLiteral("no private folder for its socket") : server_->errorString()));
+    if (socket_.isEmpty()) {
+        writeDiagnosticLine(QStringLiteral("later starts cannot reach this copy: no private folder for its socket"));
         return;
     }
     connect(server_, &QLocalServer::newConnection, this, &RunningCopy::answerLaterStarts);
+    listenAgain_.setSingleShot(true);
+    listenAgain_.setInterval(listenAgainAfter);
+    connect(&listenAgain_, &QTimer::timeout, this, &RunningCopy::listen);
+    // The server gives up the part that watches for connections as it stops.
+    server_->installEventFilter(this);
+    listen();
+}
+
+bool RunningCopy::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == server_ && event->type() == QEvent::ChildRemoved && !server_->isListening()
+        && !listenAgain_.isActive()) {
+        writeDiagnosticLine(QStringLiteral("later starts could not reach this copy: ") + server_->errorString()
+                            + QStringLiteral("; it listens again"));
+        listenAgain_.start();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RunningCopy::listen()
+{
+    // A socket left by a copy that was killed, or by this one's server as it stopped; with the
+    // lock held, nothing else listens there.
+    QLocalServer::removeServer(socket_);
+    if (server_->listen(socket_)) {
+        failing_ = false;
+        return;
+    }
+    if (!failing_)
+        writeDiagnosticLine(QStringLiteral("later starts cannot reach this copy: ") + server_->errorString());
+    failing_ = true;
+    listenAgain_.start();
 }
 
 RunningCopy::~RunningCopy()
 {
     // The socket goes before the lock, so that a copy that takes the lock next finds none.
+    server_->removeEventFilter(this);
     server_->close();
 }
 
@@ -105,6 +138,8 @@ void RunningCopy::answerLaterStarts()
 {
     while (QLocalSocket* asking = server_->nextPendingConnection()) {
         connect(asking, &QLocalSocket::disconnected, asking, &QObject::deleteLater);
+        // Held open without a word, it would keep one of the process's files for good.
+        QTimer::singleShot(silentPatience, asking, &QLocalSocket::abort);
         connect(asking, &QLocalSocket::readyRead, this, [this, asking] { readRequest(asking); });
         readRequest(asking);
     }

@@ -3,7 +3,9 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 class FileLock;
@@ -28,12 +30,20 @@ struct ComeForwardRequest {
 // same folder asks it to come to the front. The folder counts by its real path, links resolved,
 // so the same folder reached another way is the same collection. The socket lives where any
 // folder's name fits and no other user can reach: runningCopySocket gives it.
+//
+// The server listens again whenever it stops, as it does when a connection cannot be taken (the
+// process out of open files): it would otherwise be gone for good, and every later start would
+// wait in vain. A connection that sends no request within silentPatience is dropped.
 class RunningCopy : public QObject {
     Q_OBJECT
 public:
+    static constexpr std::chrono::seconds silentPatience{3};
+    // How soon the server tries again to listen after it could not.
+    static constexpr std::chrono::seconds listenAgainAfter{1};
+
     // The hold on the folder, which must exist; none while another running copy holds it. Throws
-    // UserError when something other than a plain file stands at "running.lock", and
-    // FileSystemError when the lock file cannot be made or locked for another reason.
+    // UserError, its sentence naming the file, when something other than a plain file stands at
+    // "running.lock" or the lock file cannot be made, opened or locked.
     static std::unique_ptr<RunningCopy> claim(const QString& folder);
     ~RunningCopy() override;
     RunningCopy(const RunningCopy&) = delete;
@@ -45,13 +55,21 @@ signals:
     // where there is none); it is answered once the receivers have run.
     void comeForwardAsked(const QString& payload, const QString& activationToken);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     RunningCopy(std::unique_ptr<FileLock> lock, const QString& socket);
+    void listen();
     void answerLaterStarts();
     void readRequest(QLocalSocket* asking);
 
     std::unique_ptr<FileLock> lock_;
+    QString socket_;
     QLocalServer* server_;
+    QTimer listenAgain_;
+    // Whether the server's last try to listen failed, so that a series of them is logged once.
+    bool failing_ = false;
 };
 
 // What the running copy of a folder made of the request to come to the front.

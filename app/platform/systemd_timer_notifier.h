@@ -5,6 +5,7 @@
 #include "app/util/clock.h"
 
 #include <QDBusConnection>
+#include <QFuture>
 #include <QStringList>
 
 namespace platform {
@@ -26,7 +27,10 @@ public:
     SystemdTimerNotifier(QDBusConnection bus, QString folder, QString program, QStringList arguments,
                          Clock clock = systemClock(), QObject* parent = nullptr);
 
-    // Fails when the manager does not answer or the folder cannot be made.
+    // Fails when the manager cannot run the program at its path (canRunFromUnits), with a sentence
+    // naming it, or when the manager does not answer or the folder cannot be made. The first call
+    // has the units that hold no reminder (ReminderTimers::brokenNames: left by a kill while they
+    // were written) taken back; scheduling and cancelling wait for that.
     QCoro::Task<> initialize(NotifierSettings settings) override;
     // The payload of the reminder whose opening started the program, if one did.
     QCoro::Task<std::optional<QString>> launchPayload() override;
@@ -40,8 +44,10 @@ public:
     QCoro::Task<std::vector<NotificationRequest>> pendingRequests() override;
 
 private:
-    static QCoro::Task<> scheduleWith(ReminderTimers timers, QString program, QDateTime now, NotificationRequest request);
-    static QCoro::Task<> cancelWith(ReminderTimers timers, int id);
+    static QFuture<void> sweep(ReminderTimers timers);
+    static QCoro::Task<> scheduleWith(ReminderTimers timers, QFuture<void> swept, QString program, QDateTime now,
+                                      NotificationRequest request);
+    static QCoro::Task<> cancelWith(ReminderTimers timers, QFuture<void> swept, int id);
     // The names of the units of the id, of requests still pending at now, or of all.
     enum class Which { pending, all };
     static QStringList namesOf(const ReminderTimers& timers, int id, QDateTime now, Which which);
@@ -51,6 +57,9 @@ private:
     QString program_;
     QStringList arguments_;
     Clock clock_;
+    // The units that hold no reminder taken back, once the first initialize has begun it.
+    QFuture<void> swept_ = QtFuture::makeReadyFuture();
+    bool sweeping_ = false;
 };
 
 } // namespace platform

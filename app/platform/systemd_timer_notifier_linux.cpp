@@ -2,10 +2,18 @@
 
 #include "app/platform/private_files.h"
 #include "app/platform/reminder_launch.h"
+#include "app/platform/reminder_units.h"
 #include "app/platform/user_service_manager.h"
+#include "app/diagnostics.h"
 #include "app/util/errors.h"
 
+#include <QCoroFuture>
+#include <QDir>
+#include <QPromise>
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <memory>
 
 namespace platform {
 
@@ -18,8 +26,18 @@ SystemdTimerNotifier::SystemdTimerNotifier(QDBusConnection bus, QString folder, 
 
 QCoro::Task<> SystemdTimerNotifier::initialize(NotifierSettings)
 {
+    if (!canRunFromUnits(program_))
+        throw NotifierError(QStringLiteral("Reminders cannot be set while Quelbrook lies at %1: the service manager "
+                                           "runs no program whose path holds a quotation mark, an apostrophe or a "
+                                           "backslash. Move Quelbrook to another folder to have reminders.")
+                                .arg(QDir::toNativeSeparators(program_))
+                                .toStdString());
     if (timers_.folder().isEmpty() || !ensurePrivateFolder(timers_.folder()))
         throw NotifierError("The folder of the reminders could not be made.");
+    if (!sweeping_) {
+        sweeping_ = true;
+        swept_ = sweep(timers_);
+    }
     QCoro::Task<QString> asking = UserServiceManager(bus_).version();
     try {
         co_await asking;
@@ -35,12 +53,12 @@ QCoro::Task<std::optional<QString>> SystemdTimerNotifier::launchPayload()
 
 QCoro::Task<> SystemdTimerNotifier::schedule(NotificationRequest request)
 {
-    return scheduleWith(timers_, program_, clock_(), std::move(request));
+    return scheduleWith(timers_, swept_, program_, clock_(), std::move(request));
 }
 
 QCoro::Task<> SystemdTimerNotifier::cancel(int id)
 {
-    return cancelWith(timers_, id);
+    return cancelWith(timers_, swept_, id);
 }
 
 QCoro::Task<std::vector<NotificationRequest>> SystemdTimerNotifier::pendingRequests()
@@ -57,9 +75,30 @@ QCoro::Task<std::vector<NotificationRequest>> SystemdTimerNotifier::pendingReque
     co_return pending;
 }
 
-QCoro::Task<> SystemdTimerNotifier::scheduleWith(ReminderTimers timers, QString program, QDateTime now,
-                                                 NotificationRequest request)
+QFuture<void> SystemdTimerNotifier::sweep(ReminderTimers timers)
 {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> swept = promise->future();
+    runDetached([](ReminderTimers timers, std::shared_ptr<QPromise<void>> promise) -> QCoro::Task<> {
+        const auto finishing = qScopeGuard([promise] { promise->finish(); });
+        for (const QString& name : timers.brokenNames()) {
+            try {
+                QCoro::Task<> removing = timers.remove(name);
+                co_await removing;
+            } catch (const ServiceManagerError&) {
+                // Its files stay; the next start takes them back.
+                recordSwallowedFailure(QStringLiteral("taking back units that hold no reminder"));
+            }
+        }
+    }(std::move(timers), std::move(promise)));
+    return swept;
+}
+
+QCoro::Task<> SystemdTimerNotifier::scheduleWith(ReminderTimers timers, QFuture<void> swept, QString program,
+                                                 QDateTime now, NotificationRequest request)
+{
+    co_await swept;
     if (!request.at.isValid() || request.at <= now)
         throw ArgumentError("A notification must be scheduled for a time in the future.");
     const ReminderUnits units = reminderUnits(program, request);
@@ -78,8 +117,9 @@ QCoro::Task<> SystemdTimerNotifier::scheduleWith(ReminderTimers timers, QString 
     }
 }
 
-QCoro::Task<> SystemdTimerNotifier::cancelWith(ReminderTimers timers, int id)
+QCoro::Task<> SystemdTimerNotifier::cancelWith(ReminderTimers timers, QFuture<void> swept, int id)
 {
+    co_await swept;
     try {
         for (const QString& name : namesOf(timers, id, QDateTime(), Which::all)) {
             QCoro::Task<> removing = timers.remove(name);

@@ -33,13 +33,15 @@ public:
     // Links the unit files at the paths into the manager's own folder of units, and enables those
     // that say what wants them, replacing links of the same names.
     QCoro::Task<> enable(QStringList paths) const;
-    // Removes every link to the units of the names from the manager's folder of units.
+    // Removes every link to the units of the names from the manager's folder of units; names of
+    // which it has none are no fault.
     QCoro::Task<> disable(QStringList names) const;
+    // Starts the unit and waits until it has started (or failed to).
     QCoro::Task<> start(QString name) const;
-    // Stops the unit; one the manager does not know is no fault.
+    // Stops the unit and waits until it has stopped; one the manager does not know is no fault.
     QCoro::Task<> stop(QString name) const;
     // Forgets what the manager keeps of a stopped unit between its runs (a timer's last run); one
-    // the manager does not know is no fault.
+    // the manager does not know, or that keeps nothing, is no fault.
     QCoro::Task<> forgetState(QString name) const;
     // Moves the process into a scope unit of its own of the name, as a desktop does for a program
     // it starts, so that it no longer belongs to the unit that started it and outlives it.

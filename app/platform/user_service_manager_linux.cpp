@@ -1,10 +1,13 @@
 #include "app/platform/user_service_manager.h"
 
+#include "app/platform/manager_job_watch.h"
+
 #include <QCoroDBusPendingCall>
 #include <QDBusConnectionInterface>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 
@@ -63,14 +66,18 @@ namespace platform {
 namespace {
 
 constexpr int managerCallTimeoutMs = 25'000;
+// How long a call waits for the job it queued to end.
+constexpr std::chrono::milliseconds jobPatience{25'000};
 // The errors of a unit the manager does not know, or whose file is gone.
 const QStringList unknownUnit{QStringLiteral("org.freedesktop.systemd1.NoSuchUnit"),
                               QStringLiteral("org.freedesktop.systemd1.LoadFailed")};
+// The manager's answer to having a unit forget what it keeps when it keeps nothing.
+const QString nothingToClean = QStringLiteral("org.freedesktop.systemd1.NothingToClean");
 
 enum class Unknown { fault, allowed };
 
 QCoro::Task<QDBusMessage> callManager(QDBusConnection bus, QString interface, QString method, QVariantList arguments,
-                                      Unknown unknown)
+                                      Unknown unknown, QStringList alsoAllowed = {})
 {
     QDBusMessage message =
         QDBusMessage::createMethodCall(UserServiceManager::service, UserServiceManager::path, interface, method);
@@ -81,10 +88,28 @@ QCoro::Task<QDBusMessage> callManager(QDBusConnection bus, QString interface, QS
     co_await call;
     const QDBusMessage reply = call.reply();
     if (reply.type() == QDBusMessage::ErrorMessage
-        && !(unknown == Unknown::allowed && unknownUnit.contains(reply.errorName())))
+        && !(unknown == Unknown::allowed && unknownUnit.contains(reply.errorName()))
+        && !alsoAllowed.contains(reply.errorName()))
         throw ServiceManagerError(
             QStringLiteral("The service manager refused %1: %2").arg(method, reply.errorMessage()).toStdString());
     co_return reply;
+}
+
+// Has the manager start or stop the unit, and waits until that job has ended: what the job does
+// (a timer's last run written, a service stopped) is done when this returns.
+QCoro::Task<> runJob(QDBusConnection bus, QString method, QString name, Unknown unknown)
+{
+    ManagerJobWatch watch(bus);
+    QCoro::Task<QDBusMessage> asking =
+        callManager(bus, UserServiceManager::interface, method, {name, QStringLiteral("replace")}, unknown);
+    const QDBusMessage reply = co_await asking;
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        co_return;
+    const QString job = reply.arguments().value(0).value<QDBusObjectPath>().path();
+    QCoro::Task<bool> ending = watch.ended(job, jobPatience);
+    if (!co_await ending)
+        throw ServiceManagerError(
+            QStringLiteral("The service manager did not end the job of %1 %2 in time.").arg(method, name).toStdString());
 }
 
 } // namespace
@@ -114,28 +139,25 @@ QCoro::Task<> UserServiceManager::enable(QStringList paths) const
 QCoro::Task<> UserServiceManager::disable(QStringList names) const
 {
     QCoro::Task<QDBusMessage> asking =
-        callManager(bus_, interface, QStringLiteral("DisableUnitFiles"), {names, false}, Unknown::fault);
+        callManager(bus_, interface, QStringLiteral("DisableUnitFiles"), {names, false}, Unknown::allowed);
     co_await asking;
 }
 
 QCoro::Task<> UserServiceManager::start(QString name) const
 {
-    QCoro::Task<QDBusMessage> asking =
-        callManager(bus_, interface, QStringLiteral("StartUnit"), {name, QStringLiteral("replace")}, Unknown::fault);
-    co_await asking;
+    return runJob(bus_, QStringLiteral("StartUnit"), std::move(name), Unknown::fault);
 }
 
 QCoro::Task<> UserServiceManager::stop(QString name) const
 {
-    QCoro::Task<QDBusMessage> asking =
-        callManager(bus_, interface, QStringLiteral("StopUnit"), {name, QStringLiteral("replace")}, Unknown::allowed);
-    co_await asking;
+    return runJob(bus_, QStringLiteral("StopUnit"), std::move(name), Unknown::allowed);
 }
 
 QCoro::Task<> UserServiceManager::forgetState(QString name) const
 {
-    QCoro::Task<QDBusMessage> asking = callManager(bus_, interface, QStringLiteral("CleanUnit"),
-                                                   {name, QStringList{QStringLiteral("state")}}, Unknown::allowed);
+    QCoro::Task<QDBusMessage> asking =
+        callManager(bus_, interface, QStringLiteral("CleanUnit"), {name, QStringList{QStringLiteral("state")}},
+                    Unknown::allowed, {nothingToClean});
     co_await asking;
 }
 

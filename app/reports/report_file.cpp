@@ -1,11 +1,11 @@
 #include "app/reports/report_file.h"
 
+#include "app/util/file_sink.h"
 #include "app/util/file_system_error.h"
 #include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
-#include <QFile>
 #include <QScopeGuard>
 
 #include <utility>
@@ -22,9 +22,10 @@ QCoro::Task<PdfFile> reportFileOf(QByteArray bytes)
 {
     QFuture<PdfFile> writing = runOnWorker([bytes] {
         PdfFile file = newReportFile();
-        QFile out(file.path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
-            throw FileSystemError("A report's PDF could not be written");
+        FileSink out(file.path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+        out.throwIfFailed<FileSystemError>("A report's PDF could not be written");
         return file;
     });
     co_return co_await writing;

@@ -30,7 +30,8 @@ inline const WorkFolderKind kReportWork{QStringLiteral("report-work"), QStringLi
 // folder cannot be made.
 PdfFile newReportFile();
 
-// The PDF's bytes in a new report file, written on a worker thread.
+// The PDF's bytes in a new report file, written on a worker thread. Throws DiskFullError when
+// the disk is full, FileSystemError when the file cannot be written otherwise.
 QCoro::Task<PdfFile> reportFileOf(QByteArray bytes);
 
 // How a report is made as a long job: its cancel and its progress, reported on whatever thread

@@ -7,11 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,51 @@ TEST_F(HostProgramTest, startLineLandsInTheNewLogFolder_andClosingTheWindowEndsW
     EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
+// Arguments that hold a reminder's option otherwise than the program writes them started the
+// program as if there were none (a unit name with a line break at its end was even taken). They
+// are turned down in one line, before the collection is touched.
+TEST_F(HostProgramTest, malformedReminderArguments_areRefusedInOneLine_beforeTheCollectionIsTouched)
+{
+    const QString unit = QStringLiteral("quelbrook-reminder-900-0123456789abcdef");
+    const QString show = QStringLiteral("Quelbrook: --show-reminder takes a reminder's unit name, its payload, its title "
+                                        "and its body, and nothing else.\n");
+    const QString opened = QStringLiteral("Quelbrook: --opened-reminder takes the payload of the reminder opened, and "
+                                          "nothing else.\n");
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QString line;
+    } cases[] = {
+        {"the option alone", {QStringLiteral("--show-reminder")}, show},
+        {"a line break after the unit",
+         {QStringLiteral("--show-reminder"), unit + u'\n', QStringLiteral("backup"), QStringLiteral("T"), QStringLiteral("B")},
+         show},
+        {"one short", {QStringLiteral("--show-reminder"), unit, QStringLiteral("backup"), QStringLiteral("T")}, show},
+        {"no payload", {QStringLiteral("--opened-reminder")}, opened},
+        {"an empty payload", {QStringLiteral("--opened-reminder"), QString()}, opened},
+        {"one more", {QStringLiteral("--opened-reminder"), QStringLiteral("cleaning"), QStringLiteral("extra")}, opened},
+    };
+    for (const auto& c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(environment());
+        program.start(QStringLiteral(QUELBROOK_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForStarted(10000)) << c.name;
+        const bool ended = program.waitForFinished(15000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        EXPECT_TRUE(ended) << c.name << ": the program started as if nothing were wrong";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(program.exitCode(), 2) << c.name;
+        // After the start line the host writes there.
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_TRUE(said.endsWith(c.line) && said.count(QStringLiteral("Quelbrook: ")) == 1)
+            << c.name << ": " << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(appFile("running.lock"))) << c.name;
+    }
+}
+
 TEST_F(HostProgramTest, abort_endsTheLogWithTheAbortLineAfterTheResize_andKillsBySigabrt)
 {
     ChildProgram program(QStringLiteral(QUELBROOK_PROGRAM), environment());
@@ -138,6 +186,26 @@ TEST_F(HostProgramTest, abort_endsTheLogWithTheAbortLineAfterTheResize_andKillsB
                     .hasMatch())
         << log().constData();
     EXPECT_TRUE(log().contains(" native apply child size 1280 x 720\n")) << log().constData();
+}
+
+// Each signal that asks the program to end (a logout's SIGTERM, SIGHUP, Ctrl+C's SIGINT) ends it as
+// closing its window does, with code 0; each killed it before.
+TEST_F(HostProgramTest, sigtermSighupAndSigint_endTheProgramWithCodeZero)
+{
+    const std::vector<int> endSignals{SIGTERM, SIGHUP, SIGINT};
+    for (std::size_t run = 0; run < endSignals.size(); ++run) {
+        SCOPED_TRACE(endSignals[run]);
+        ChildProgram program(QStringLiteral(QUELBROOK_PROGRAM), environment());
+        ASSERT_TRUE(program.started());
+        // The window is made once its size is applied: the handlers are in place by then.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log().count(" native apply child size ") > qsizetype(run); }, 30000))
+            << log().constData();
+        kill(program.pid(), endSignals[run]);
+        const std::optional<int> status = program.waitForEnd(30000);
+        ASSERT_TRUE(status.has_value()) << "still running after the signal";
+        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
 }
 
 // Copies of the program on one collection, on a display and with a key store of their own, so that

@@ -3,7 +3,9 @@
 #include "support/end_process.h"
 #include "support/notification_server.h"
 #include "support/service_manager_bus_test.h"
+#include "support/temp_dir.h"
 
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -179,6 +181,69 @@ TEST_F(ReminderRoadTest, aNotificationServiceThatComesLater_stillShowsTheReminde
     showNotifications();
     ASSERT_TRUE(shown());
     EXPECT_EQ(server->shown.front().title, QStringLiteral("Quelbrook: cleaning reminder"));
+}
+
+// Where the bus starts a notification daemon on demand, the daemon started before the desktop's
+// display exists fails: the reminder ended at once, deleted its units, and the service that came
+// a few seconds later never showed it. It is asked again and waited for, as one not there yet.
+TEST_F(ReminderRoadTest, aNotificationServiceThatCannotStartYet_isAskedAgain_andOneThatComesLaterShowsTheReminder)
+{
+    TempDir scratch;
+    const QString tries = scratch.path(QStringLiteral("tries"));
+    const QString daemon = scratch.path(QStringLiteral("notification-daemon"));
+    QFile script(daemon);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho 'cannot open display' >&2\necho tried >> '%1'\nexit 1\n").arg(tries).toUtf8());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(privateBus.addActivation(NotificationServer::service, daemon));
+
+    startRoad(QStringLiteral("cleaning"));
+    const auto timesTried = [&] {
+        QFile file(tries);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timesTried() >= 2 || road.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(road.state(), QProcess::Running) << "the reminder gave up on a notification service that could not start";
+    EXPECT_GE(timesTried(), 2) << "the service was not asked again";
+    for (const QString& file : unitFiles())
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+
+    showNotifications();
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(server->shown.size(), 1u);
+    EXPECT_EQ(server->shown.front().title, QStringLiteral("Quelbrook: cleaning reminder"));
+    server->close(server->shown.front().serverId);
+    EXPECT_TRUE(endedWell());
+    expectUnitsRemoved();
+}
+
+// A notification service that refuses to show the reminder: the road ends, and the reminder's
+// units stay for the program to plan it again, rather than nothing being left of it.
+TEST_F(ReminderRoadTest, aReminderThatCouldNotBeShown_keepsItsUnits)
+{
+    showNotifications();
+    server->refusesToShow = true;
+    startRoad(QStringLiteral("backup"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return road.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(road.exitCode(), 1);
+    EXPECT_TRUE(manager->calls.empty()) << manager->log().join(u'\n').toStdString();
+    for (const QString& file : unitFiles())
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
+// The tests' own bus starts only the services the tests add: none of those installed on the
+// machine, whose failure to start would change what a test sees.
+TEST_F(ReminderRoadTest, theTestsBus_startsNoServiceOfTheMachines)
+{
+    const auto activatable = [&] {
+        QStringList names = bus.interface()->activatableServiceNames().value();
+        names.sort();
+        return names.join(u' ').toStdString();
+    };
+    EXPECT_EQ(activatable(), "org.freedesktop.DBus");
+    ASSERT_TRUE(privateBus.addActivation(QStringLiteral("com.oxvale.TestOnly"), QStringLiteral("/bin/false")));
+    EXPECT_EQ(activatable(), "com.oxvale.TestOnly org.freedesktop.DBus");
 }
 
 } // namespace

@@ -24,6 +24,7 @@ TEST(ReminderLaunchTest, theArgumentsOfADueReminder_nameItExactly)
         {"another option", QStringList{QStringLiteral("--opened-reminder")} + made.mid(1)},
         {"a unit of another name", QStringList{made[0], QStringLiteral("sshd")} + made.mid(2)},
         {"the unit's name unexpanded", QStringList{made[0], QStringLiteral("%N")} + made.mid(2)},
+        {"a line break after the unit", QStringList{made[0], unit + u'\n'} + made.mid(2)},
     };
     for (const auto& c : notOne)
         EXPECT_FALSE(platform::dueReminderFrom(c.arguments).has_value()) << c.name;
@@ -44,8 +45,42 @@ TEST(ReminderLaunchTest, theIdOfAUnit_comesFromAReminderUnitsNameOnly)
     EXPECT_EQ(platform::reminderIdOfUnit(QStringLiteral("quelbrook-reminder-1039-ffffffffffffffff")), 1039);
     for (const char* other : {"quelbrook-reminder-900", "quelbrook-reminder-x-0123456789abcdef",
                               "quelbrook-reminder-900-0123456789ABCDEF", "quelbrook-reminder-900-0123456789abcdef.timer",
-                              "quelbrook-reminder--1-0123456789abcdef", "other-reminder-900-0123456789abcdef"})
+                              "quelbrook-reminder--1-0123456789abcdef", "other-reminder-900-0123456789abcdef",
+                              "quelbrook-reminder-900-0123456789abcdef\n", "\nquelbrook-reminder-900-0123456789abcdef"})
         EXPECT_EQ(platform::reminderIdOfUnit(QString::fromLatin1(other)), std::nullopt) << other;
+}
+
+// Arguments that hold a reminder's option otherwise than the program writes them are turned down
+// in a line naming the option; any other arguments, and the program's own, are not.
+TEST(ReminderLaunchTest, argumentsThatHoldAReminderOptionWrongly_areTurnedDown)
+{
+    const QStringList due = platform::showReminderArguments(unit, QStringLiteral("backup"), QStringLiteral("T"),
+                                                            QStringLiteral("B"));
+    for (const QStringList& fine : {QStringList(), QStringList{QStringLiteral("--verbose")}, due,
+                                    platform::openedReminderArguments(QStringLiteral("cleaning")),
+                                    platform::openedReminderArguments(QString(20000, u'x'))})
+        EXPECT_EQ(platform::reminderArgumentsRefusal(fine), std::nullopt) << fine.join(u' ').left(80).toStdString();
+
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* option;
+    } wrong[] = {
+        {"show, alone", {QStringLiteral("--show-reminder")}, "--show-reminder"},
+        {"show, one short", due.mid(0, 4), "--show-reminder"},
+        {"show, one more", due + QStringList{QStringLiteral("x")}, "--show-reminder"},
+        {"show, after another argument", QStringList{QStringLiteral("x")} + due, "--show-reminder"},
+        {"show, a unit that names no reminder", QStringList{due[0], QStringLiteral("sshd")} + due.mid(2), "--show-reminder"},
+        {"opened, alone", {QStringLiteral("--opened-reminder")}, "--opened-reminder"},
+        {"opened, an empty payload", {QStringLiteral("--opened-reminder"), QString()}, "--opened-reminder"},
+        {"opened, one more", {QStringLiteral("--opened-reminder"), QStringLiteral("a"), QStringLiteral("b")}, "--opened-reminder"},
+    };
+    for (const auto& c : wrong) {
+        const std::optional<QString> refusal = platform::reminderArgumentsRefusal(c.arguments);
+        ASSERT_TRUE(refusal.has_value()) << c.name;
+        EXPECT_TRUE(refusal->startsWith(QStringLiteral("Quelbrook: ") + QString::fromLatin1(c.option))) << c.name;
+        EXPECT_FALSE(refusal->contains(u'\n')) << c.name;
+    }
 }
 
 } // namespace

@@ -8,9 +8,12 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QCoreApplication>
 #include <QDBusVariant>
+#include <QProcess>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -27,11 +30,9 @@ class RealServiceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (PrivateServiceManager::program().isEmpty())
-            GTEST_SKIP() << "needs systemd";
         manager = std::make_unique<PrivateServiceManager>(offscreen());
         if (!manager->ready())
-            GTEST_SKIP() << "systemd cannot run a user's service manager here (the system was not booted with it)";
+            GTEST_SKIP() << "no service manager of the test's own: " << manager->whyNotReady().toStdString();
         connect();
     }
     void TearDown() override
@@ -95,23 +96,27 @@ protected:
         get.setArguments({interface, property});
         return bus.call(get).arguments().value(0).value<QDBusVariant>().variant();
     }
-    // The arguments the manager will run the service with, as it read them from its unit.
-    QStringList commandOf(const QString& service) const
+    // The program the manager will run for the service, and the arguments it will run it with
+    // (the first naming the program), as it read them from its unit.
+    struct Command {
+        QString program;
+        QStringList arguments;
+    };
+    Command commandOf(const QString& service) const
     {
         const QVariant value = unitProperty(service, QStringLiteral("org.freedesktop.systemd1.Service"),
                                             QStringLiteral("ExecStart"));
         const QDBusArgument argument = value.value<QDBusArgument>();
-        QStringList command;
+        Command command;
         argument.beginArray();
         while (!argument.atEnd()) {
-            QString path;
             bool ignoreFailure = false;
             qulonglong times[4] = {};
             uint pid = 0;
             int code = 0;
             int status = 0;
             argument.beginStructure();
-            argument >> path >> command >> ignoreFailure >> times[0] >> times[1] >> times[2] >> times[3] >> pid >> code
+            argument >> command.program >> command.arguments >> ignoreFailure >> times[0] >> times[1] >> times[2] >> times[3] >> pid >> code
                 >> status;
             argument.endStructure();
         }
@@ -125,6 +130,53 @@ protected:
     std::shared_ptr<platform::SystemdTimerNotifier> notifier;
     std::unique_ptr<NotificationServer> server;
 };
+
+// The process's control groups, a line for each hierarchy.
+std::string controlGroupsOf(qint64 process)
+{
+    QFile file(QStringLiteral("/proc/%1/cgroup").arg(process));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// A user's manager moves every process of the control group it starts in into a scope of its
+// own: started in the test's, it took the test and the terminal's shell with it. It runs in a
+// group of its own below the test's, and the test's processes stay where they were.
+TEST(PrivateServiceManagerTest, runsInAControlGroupOfItsOwn_andMovesNoProcessOfTheTests)
+{
+    QProcess sibling;
+    sibling.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(sibling.waitForStarted(10000));
+    const std::string own = controlGroupsOf(QCoreApplication::applicationPid());
+    ASSERT_EQ(controlGroupsOf(sibling.processId()), own);
+
+    PrivateServiceManager manager;
+    if (!manager.ready())
+        GTEST_SKIP() << "no service manager of the test's own: " << manager.whyNotReady().toStdString();
+    EXPECT_EQ(controlGroupsOf(QCoreApplication::applicationPid()), own);
+    EXPECT_EQ(controlGroupsOf(sibling.processId()), own);
+    const std::string managers = controlGroupsOf(manager.processId());
+    // Below the test's group in the hierarchies that track processes: "0::/path" and, where both
+    // are kept, "N:name=systemd:/path".
+    for (const QString& line : QString::fromStdString(own).split(u'\n')) {
+        if (!line.startsWith(QLatin1String("0::")) && !line.contains(QLatin1String(":name=systemd:")))
+            continue;
+        const QString group = line.section(u':', 2);
+        const QString below = line.section(u':', 0, 1) + u':' + (group == QLatin1String("/") ? QString() : group)
+            + QStringLiteral("/quelbrook-test-manager-");
+        EXPECT_NE(managers.find(below.toStdString()), std::string::npos) << managers;
+    }
+    sibling.kill();
+    sibling.waitForFinished(5000);
+}
+
+// The manager's bus starts none of the services installed on the machine: a notification daemon
+// there would show the reminders in the test's place, or fail to start.
+TEST_F(RealServiceManagerTest, theManagersBus_startsNoServiceOfTheMachines)
+{
+    QStringList names = bus.interface()->activatableServiceNames().value();
+    names.sort();
+    EXPECT_EQ(names.join(u' ').toStdString(), "org.freedesktop.DBus");
+}
 
 // Whatever a reminder's text holds, the manager runs the program with it as it stands, one
 // argument each, and with the units' own name; cancelling leaves nothing of them with the manager.
@@ -144,7 +196,7 @@ TEST_F(RealServiceManagerTest, theManagerRunsTheProgramWithTheReminderAsWritten_
     // reminder that comes at its time below shows what the program is given).
     QString title = request.title;
     title.replace(u'$', QStringLiteral("$$"));
-    EXPECT_EQ(commandOf(units.serviceFile()).join(u'|').toStdString(),
+    EXPECT_EQ(commandOf(units.serviceFile()).arguments.join(u'|').toStdString(),
               (QStringList{QStringLiteral(QUELBROOK_PROGRAM), QStringLiteral("--show-reminder"), units.name,
                            request.payload, title, request.body})
                   .join(u'|')
@@ -169,6 +221,61 @@ TEST_F(RealServiceManagerTest, theManagerRunsTheProgramWithTheReminderAsWritten_
     EXPECT_FALSE(QFileInfo::exists(stampOf(units.timerFile()))) << "the manager forgot the timer's last run";
     EXPECT_NE(unitProperty(units.timerFile(), QStringLiteral("org.freedesktop.systemd1.Unit"), QStringLiteral("LoadState")),
               QVariant(QStringLiteral("loaded")));
+}
+
+// A program under a folder whose name holds what the manager reads its own way (a "$", a "%",
+// blanks): the manager was given "$$" for "$" in the program's path, which it does not read
+// there, so it looked for a program that is not there, and the reminder never came.
+TEST_F(RealServiceManagerTest, aProgramUnderAFolderOfAnyName_isWhatTheManagerRuns_andItsReminderComes)
+{
+    showNotifications();
+    const QString folder = manager->path("home") + QStringLiteral("/Apps $HOME ${USER} $$ 100% %h ;`id`");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/quelbrook");
+    ASSERT_TRUE(QFile::link(QStringLiteral(QUELBROOK_PROGRAM), program));
+    platform::SystemdTimerNotifier odd(bus, this->folder(), program, QStringList(), systemClock());
+    await(odd.initialize({}));
+
+    const QDateTime soon = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3, Qt::UTC);
+    const NotificationRequest request{1000, QStringLiteral("Quelbrook: cleaning reminder"),
+                                      QStringLiteral("1 item is due for cleaning."), QStringLiteral("cleaning"), soon, {}};
+    await(odd.schedule(request));
+    const Command command = commandOf(platform::reminderUnits(program, request).serviceFile());
+    EXPECT_EQ(command.program.toStdString(), program.toStdString());
+    // Its own name is an argument, whose "$$" becomes "$" as the manager runs it.
+    EXPECT_EQ(command.arguments.value(0).toStdString(), QString(program).replace(u'$', QStringLiteral("$$")).toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->shown.empty(); }, 30000)) << "the reminder never came";
+    EXPECT_EQ(server->shown.front().title, request.title);
+    server->close(server->shown.front().serverId);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(this->folder()).entryList(QDir::Files).isEmpty(); }, 10000));
+}
+
+// What a kill left while units were written (an empty timer, a service without its timer) is
+// taken back at the next start; the manager answers each step of it.
+TEST_F(RealServiceManagerTest, unitsLeftByAKill_areTakenBackAtTheNextStart)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3600, Qt::UTC);
+    const NotificationRequest kept{900, QStringLiteral("Quelbrook: time to back up"), QStringLiteral("Back up."),
+                                   QStringLiteral("backup"), at, {}};
+    await(notifier->schedule(kept));
+    const platform::ReminderUnits empty = platform::reminderUnits(
+        QStringLiteral(QUELBROOK_PROGRAM), NotificationRequest{1000, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("cleaning"), at, {}});
+    const platform::ReminderUnits alone = platform::reminderUnits(
+        QStringLiteral(QUELBROOK_PROGRAM), NotificationRequest{1001, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("cleaning"), at, {}});
+    for (const auto& [file, text] : {std::pair{empty.serviceFile(), empty.service}, std::pair{empty.timerFile(), QByteArray()},
+                                     std::pair{alone.serviceFile(), alone.service}}) {
+        QFile unit(QDir(folder()).filePath(file));
+        ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
+        unit.write(text);
+    }
+
+    connect();
+    await(notifier->cancel(1234));
+    const platform::ReminderUnits keptUnits = platform::reminderUnits(QStringLiteral(QUELBROOK_PROGRAM), kept);
+    QStringList expected{keptUnits.serviceFile(), keptUnits.timerFile()};
+    expected.sort();
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files, QDir::Name).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    EXPECT_EQ(await(notifier->pendingRequests()).size(), 1u);
 }
 
 // At its time the manager runs the program, which shows the reminder with the program closed;

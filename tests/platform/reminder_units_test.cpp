@@ -40,7 +40,8 @@ TEST(ReminderUnitsTest, theUnits_holdTheReminderTheProgramAndTheInstantInUtc_and
                                         "Description=Quelbrook reminder\n"
                                         "\n"
                                         "[Service]\n"
-                                        "ExecStart=\"/opt/quelbrook/bin/quelbrook\" \"--show-reminder\" \"%N\" \"cleaning\" "
+                                        "ExecStart=@\"/opt/quelbrook/bin/quelbrook\" \"/opt/quelbrook/bin/quelbrook\" "
+                                        "\"--show-reminder\" \"%N\" \"cleaning\" "
                                         "\"Quelbrook: cleaning reminder\" \"3 items are due for cleaning.\"\n"));
     EXPECT_EQ(units.timer, QByteArray("[Unit]\n"
                                       "Description=Quelbrook reminder\n"
@@ -112,6 +113,54 @@ TEST(ReminderUnitsTest, textsThatTheManagerWouldReadOtherwise_areQuotedToStandAs
         EXPECT_EQ(back->payload, request.payload) << c.name;
         EXPECT_EQ(back->id, 1000) << c.name;
         EXPECT_EQ(back->channel, platform::NotificationChannel{}) << c.name << ": the channel is not kept";
+    }
+}
+
+// The manager reads the program to run, the first word of the command, otherwise than the
+// arguments: specifiers are expanded there but no variables, so a "$" written there as "$$" named
+// a program that is not there, and the reminder never came. The program's own name, which the
+// manager reads as an argument, is written as one.
+TEST(ReminderUnitsTest, theProgramsPath_isWrittenAsTheManagerReadsAProgramToRun)
+{
+    const struct {
+        const char* name;
+        QString folder;
+        QString written; // the program to run, then its name
+    } cases[] = {
+        {"plain", QStringLiteral("/opt/quelbrook"), QStringLiteral("@\"/opt/quelbrook/q\" \"/opt/quelbrook/q\"")},
+        {"blanks", QStringLiteral("/home/jo/My Apps"), QStringLiteral("@\"/home/jo/My Apps/q\" \"/home/jo/My Apps/q\"")},
+        {"variables", QStringLiteral("/home/jo/$HOME ${USER} $$"),
+         QStringLiteral("@\"/home/jo/$HOME ${USER} $$/q\" \"/home/jo/$$HOME $${USER} $$$$/q\"")},
+        {"specifiers", QStringLiteral("/home/jo/100% %h"),
+         QStringLiteral("@\"/home/jo/100%% %%h/q\" \"/home/jo/100%% %%h/q\"")},
+        {"shell words", QStringLiteral("/home/jo/;`id` & (x) [y] #z"),
+         QStringLiteral("@\"/home/jo/;`id` & (x) [y] #z/q\" \"/home/jo/;`id` & (x) [y] #z/q\"")},
+    };
+    for (const auto& c : cases) {
+        const QString path = c.folder + QStringLiteral("/q");
+        EXPECT_TRUE(platform::canRunFromUnits(path)) << c.name;
+        const NotificationRequest request = cleaningAt(QDateTime(QDate(2030, 1, 1), QTime(9, 0), Qt::UTC));
+        const platform::ReminderUnits units = reminderUnits(path, request);
+        const QString service = QString::fromUtf8(units.service);
+        EXPECT_TRUE(service.contains(QStringLiteral("\nExecStart=") + c.written + QStringLiteral(" \"--show-reminder\" ")))
+            << c.name << ": " << service.toStdString();
+        const std::optional<NotificationRequest> back = reminderOfUnits(units.name, units.service, units.timer);
+        ASSERT_TRUE(back.has_value()) << c.name;
+        EXPECT_EQ(back->title, request.title) << c.name;
+    }
+}
+
+// The manager refuses to run a program whose path holds a quotation mark, an apostrophe, a
+// backslash or a control character, however the path is written: no units are made for it.
+TEST(ReminderUnitsTest, aProgramsPathTheManagerCannotRun_isRefused)
+{
+    const NotificationRequest request = cleaningAt(QDateTime(QDate(2030, 1, 1), QTime(9, 0), Qt::UTC));
+    for (const QString& folder : {QStringLiteral("/home/jo/\"Apps\""), QStringLiteral("/home/jo/Jo's apps"),
+                                  QStringLiteral("/home/jo/back\\slash"), QStringLiteral("/home/jo/line\nbreak"),
+                                  QStringLiteral("/home/jo/tab\there"), QStringLiteral("/home/jo/del\x7f")}) {
+        const QString path = folder + QStringLiteral("/quelbrook");
+        EXPECT_FALSE(platform::canRunFromUnits(path)) << path.toStdString();
+        EXPECT_THROW(reminderUnits(path, request), ArgumentError) << path.toStdString();
     }
 }
 

@@ -14,11 +14,18 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <pwd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -164,6 +171,103 @@ TEST(RunningCopyTest, theLockFileOfACopyThatWasKilled_isTakenOver)
         ASSERT_NE(next, nullptr) << left.constData();
         EXPECT_EQ(askFromAnotherThread(folder.dir.path()), ComeForwardAnswer::cameForward);
     }
+}
+
+// A payload of 4,070 characters or more made a request longer than the holder read, which it
+// dropped: the later start waited, then said Quelbrook was already running. Payloads of many
+// kilobytes are handed over whole.
+TEST(RunningCopyTest, aLongPayload_isHandedOverWhole)
+{
+    TempDir folder;
+    const std::unique_ptr<RunningCopy> holder = RunningCopy::claim(folder.dir.path());
+    ASSERT_NE(holder, nullptr);
+    QSignalSpy asked(holder.get(), &RunningCopy::comeForwardAsked);
+    for (const QString& payload : {QString(4070, u'p'), QString(60000, u'p'),
+                                   QString(20000, u'\x01') + QString(20000, u'\u00e9') + QStringLiteral("\"\\\n")}) {
+        asked.clear();
+        EXPECT_EQ(askFromAnotherThread(folder.dir.path(), {payload, QStringLiteral("token")}), ComeForwardAnswer::cameForward)
+            << payload.size();
+        ASSERT_EQ(asked.count(), 1) << payload.size();
+        EXPECT_EQ(asked.front().front().toString(), payload);
+    }
+}
+
+// A connection to the holder's socket made as a later start makes it, that says nothing; -1 when
+// none could be made.
+int silentConnection(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(platform::runningCopySocket(folder));
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof(address.sun_path)))
+        return -1;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int handle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (handle >= 0 && ::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+// Whether a later start reaches the holder before the time is up, asking again while it is not.
+bool reachedWithin(const QString& folder, int milliseconds)
+{
+    return QTest::qWaitFor([&] { return askFromAnotherThread(folder) == ComeForwardAnswer::cameForward; }, milliseconds);
+}
+
+// Connections the holder could not take (the process out of open files) closed its server and
+// deleted its socket for good: every later start then said Quelbrook was already running, and an
+// opened reminder never reached the window. The server listens again.
+TEST(RunningCopyTest, afterAConnectionItCouldNotTake_theHolderListensAgain_andLaterStartsReachIt)
+{
+    TempDir folder;
+    const std::unique_ptr<RunningCopy> holder = RunningCopy::claim(folder.dir.path());
+    ASSERT_NE(holder, nullptr);
+    // Waiting to be taken while this thread runs no events.
+    std::vector<int> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(silentConnection(folder.dir.path()));
+        ASSERT_GE(waiting.back(), 0);
+    }
+    rlimit limit = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit lowered = limit;
+    lowered.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 4096);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> taken;
+    for (int handle = ::dup(0); handle >= 0; handle = ::dup(0))
+        taken.push_back(handle);
+    // The holder finds the connections but can take none.
+    QTest::qWait(200);
+    for (const int handle : taken)
+        ::close(handle);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    for (const int handle : waiting)
+        ::close(handle);
+
+    EXPECT_TRUE(reachedWithin(folder.dir.path(), 10000)) << "the holder no longer listens";
+    EXPECT_TRUE(reachedWithin(folder.dir.path(), 10000));
+}
+
+// A connection held open without a word is let go of after a while, so that a thousand of them do
+// not use up the holder's open files.
+TEST(RunningCopyTest, aConnectionThatSaysNothing_isDroppedAfterAWhile)
+{
+    TempDir folder;
+    const std::unique_ptr<RunningCopy> holder = RunningCopy::claim(folder.dir.path());
+    ASSERT_NE(holder, nullptr);
+    const int silent = silentConnection(folder.dir.path());
+    ASSERT_GE(silent, 0);
+    const auto closedByTheHolder = [&] {
+        char byte = 0;
+        return ::recv(silent, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    QTest::qWait(500);
+    EXPECT_FALSE(closedByTheHolder());
+    EXPECT_TRUE(QTest::qWaitFor(closedByTheHolder, 10000));
+    ::close(silent);
+    EXPECT_TRUE(reachedWithin(folder.dir.path(), 10000));
 }
 
 // A start from an opened reminder hands the running copy the payload and the desktop's activation

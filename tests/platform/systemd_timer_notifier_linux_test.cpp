@@ -4,6 +4,8 @@
 #include "app/platform/user_service_manager.h"
 #include "app/services/reminders.h"
 #include "app/util/errors.h"
+#include "support/data_home.h"
+#include "support/diagnostic_log_text.h"
 #include "support/manual_scheduler.h"
 #include "support/scoped_env.h"
 #include "support/service_manager_bus_test.h"
@@ -153,6 +155,49 @@ TEST_F(SystemdTimerNotifierTest, cancel_takesBackEveryReminderOfTheId_andNoOther
     EXPECT_TRUE(manager->calls.empty()) << "an id with nothing pending is no fault";
 }
 
+// Taking a reminder back had the manager forget the timer's last run while the timer's stop still
+// ran: the manager refused (18 times in 63), and the timer's stamp stayed in its folder. Each step
+// now waits for the job before it to end.
+TEST_F(SystemdTimerNotifierTest, takingAReminderBack_asksTheNextStepOnlyOnceTheStopsHaveEnded)
+{
+    const NotificationRequest made = request(1000, 60min);
+    manager->jobTime = 200ms;
+    schedule(made);
+    EXPECT_EQ(manager->calls.back().method, QStringLiteral("StartUnit"));
+    manager->calls.clear();
+
+    await(notifier->cancel(1000));
+    EXPECT_EQ(manager->log(), takenBack(unitsOf(made)));
+    for (const ServiceManagerStandIn::Call& call : manager->calls)
+        EXPECT_EQ(call.jobsRunning, 0) << call.method.toStdString() << " while a job ran";
+    EXPECT_TRUE(files().isEmpty());
+}
+
+// The manager's refusal to forget a timer's last run left a stack of the program's in the log,
+// thirteen lines each time. A timer that keeps nothing is no fault, and a busy one is noted in
+// one line; the reminder is taken back either way.
+TEST_F(SystemdTimerNotifierTest, aRefusalToForgetTheLastRun_stillTakesTheReminderBack_andLogsNoStack)
+{
+    const DataHome home;
+    for (const QString& refusal : {QStringLiteral("org.freedesktop.systemd1.NothingToClean"),
+                                  QStringLiteral("org.freedesktop.systemd1.UnitBusy")}) {
+        manager->refused.clear();
+        const NotificationRequest made = request(1000, 60min);
+        schedule(made);
+        manager->calls.clear();
+        manager->refused = QStringList{QStringLiteral("CleanUnit")};
+        manager->refusal = refusal;
+        await(notifier->cancel(1000));
+        EXPECT_EQ(manager->log(), takenBack(unitsOf(made))) << refusal.toStdString();
+        EXPECT_TRUE(files().isEmpty()) << refusal.toStdString();
+    }
+    QStringList entries = diagnosticLogText().split(QStringLiteral("---\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(entries.size(), 1) << entries.join(u'|').toStdString();
+    QStringList lines = entries.front().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << "a stack went with the manager's answer: " << entries.front().toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("CleanUnit"))) << lines[1].toStdString();
+}
+
 // Scheduling an id again replaces its pending reminder; one on show stays, and an unchanged one
 // is left as it is.
 TEST_F(SystemdTimerNotifierTest, schedulingAgain_replacesThePendingOneOfThatId_only)
@@ -190,6 +235,29 @@ TEST_F(SystemdTimerNotifierTest, aTimeThatIsPastOrInvalid_isRefused_andTheManage
     EXPECT_THROW(await(notifier->schedule(invalid)), ArgumentError);
     EXPECT_TRUE(manager->calls.empty());
     EXPECT_EQ(pendingIds(), std::vector<int>{1000});
+}
+
+// A program whose path the manager will not run: every reminder was written, and none ever came,
+// without a word. The reminders cannot be turned on, and the reason names the path once.
+TEST_F(SystemdTimerNotifierTest, aProgramThatTheManagerCannotRun_refusesTheReminders_namingItsPath)
+{
+    const QString odd = QStringLiteral("/home/jo/Jo's apps/quelbrook");
+    const std::shared_ptr<SystemdTimerNotifier> refusing =
+        std::make_shared<SystemdTimerNotifier>(bus, folder(), odd, QStringList(), scheduler->clock());
+    manager->calls.clear();
+    try {
+        await(refusing->initialize({}));
+        ADD_FAILURE() << "the reminders were not refused";
+    } catch (const platform::NotifierError& refusal) {
+        EXPECT_EQ(QString::fromUtf8(refusal.what()),
+                  QStringLiteral("Reminders cannot be set while Quelbrook lies at %1: the service manager runs no "
+                                 "program whose path holds a quotation mark, an apostrophe or a backslash. Move "
+                                 "Quelbrook to another folder to have reminders.")
+                      .arg(odd));
+    }
+    EXPECT_THROW(await(refusing->schedule(request(1000, 60min))), ArgumentError);
+    EXPECT_TRUE(manager->calls.empty());
+    EXPECT_TRUE(files().isEmpty());
 }
 
 // A timer the manager will not start leaves nothing behind that could come later.
@@ -240,6 +308,44 @@ TEST_F(SystemdTimerNotifierTest, theRemindersService_schedulesAndCancelsThroughT
     await(reminders.cancelAll());
     EXPECT_EQ(pendingIds(), std::vector<int>{900});
     EXPECT_EQ(files().size(), 2);
+}
+
+// A kill while a reminder's units were written left an empty or cut file, or one of the pair
+// alone, which no later start removed. The next start takes back what holds no reminder, through
+// the manager, and leaves the reminders whole.
+TEST_F(SystemdTimerNotifierTest, aStart_takesBackUnitsThatHoldNoReminder_andKeepsTheReminders)
+{
+    const NotificationRequest kept = request(900, 60min, "backup");
+    schedule(kept);
+    const auto write = [&](const QString& file, const QByteArray& text) {
+        QFile unit(QDir(folder()).filePath(file));
+        ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
+        unit.write(text);
+    };
+    const platform::ReminderUnits cut = unitsOf(request(1000, 60min));
+    write(cut.serviceFile(), cut.service.left(cut.service.size() / 2));
+    write(cut.timerFile(), cut.timer);
+    const platform::ReminderUnits empty = unitsOf(request(1001, 60min));
+    write(empty.serviceFile(), empty.service);
+    write(empty.timerFile(), QByteArray());
+    const platform::ReminderUnits timerAlone = unitsOf(request(1002, 60min));
+    write(timerAlone.timerFile(), timerAlone.timer);
+    const platform::ReminderUnits serviceAlone = unitsOf(request(1003, 60min));
+    write(serviceAlone.serviceFile(), serviceAlone.service);
+    manager->calls.clear();
+
+    notifier = makeNotifier({});
+    await(notifier->initialize({}));
+    await(notifier->cancel(1234));
+    EXPECT_EQ(files(), filesOf(unitsOf(kept)));
+    QStringList expected;
+    for (const platform::ReminderUnits& broken : {cut, empty, timerAlone, serviceAlone})
+        expected += takenBack(broken);
+    QStringList log = manager->log();
+    std::sort(expected.begin(), expected.end());
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(pendingIds(), std::vector<int>{900});
 }
 
 TEST_F(SystemdTimerNotifierTest, withoutAManager_theUnitsAndTheirLinksAreRemoved_andNothingElse)

@@ -59,6 +59,8 @@ public:
         const QList<QVariant> arguments = message.arguments();
         if (message.member() == QLatin1String("GetCapabilities")) {
             connection.send(message.createReply(QStringList{QStringLiteral("body"), QStringLiteral("actions")}));
+        } else if (message.member() == QLatin1String("Notify") && refusesToShow) {
+            connection.send(message.createErrorReply(QDBusError::Failed, QStringLiteral("refused by the test")));
         } else if (message.member() == QLatin1String("Notify") && arguments.size() == 8) {
             const uint serverId = ++lastId_;
             shown.push_back(Notification{serverId, arguments[0].toString(), arguments[1].toUInt(), arguments[3].toString(),
@@ -108,6 +110,8 @@ public:
 
     std::vector<Notification> shown;
     std::vector<uint> closed;
+    // Notify is answered with an error.
+    bool refusesToShow = false;
 
 private:
     QDBusConnection bus_;

@@ -6,13 +6,16 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 
+#include <chrono>
 #include <vector>
 
 // A small stand-in for the user's service manager (systemd's org.freedesktop.systemd1) on a
 // test's own bus: it answers for its version and records every call it is made of the unit
 // files and units, answering each as the manager would, or refusing the methods a test names.
+// The job a start or a stop queues ends after jobTime, announced as the manager does.
 class ServiceManagerStandIn : public QDBusVirtualObject {
 public:
     static inline const QString service = QStringLiteral("org.freedesktop.systemd1");
@@ -22,6 +25,8 @@ public:
     struct Call {
         QString method;
         QList<QVariant> arguments;
+        // The jobs queued before and not yet ended when the call came.
+        int jobsRunning = 0;
     };
 
     explicit ServiceManagerStandIn(const QString& address)
@@ -51,15 +56,25 @@ public:
         }
         if (message.interface() != interface)
             return false;
-        calls.push_back(Call{message.member(), message.arguments()});
-        if (refused.contains(message.member()))
-            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
-                                                     QStringLiteral("refused by the test")));
-        else if (message.member().endsWith(QLatin1String("Unit")))
-            connection.send(message.createReply(
-                QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/freedesktop/systemd1/job/%1").arg(calls.size())))));
-        else
+        calls.push_back(Call{message.member(), message.arguments(), jobsRunning_});
+        if (refused.contains(message.member())) {
+            connection.send(message.createErrorReply(refusal, QStringLiteral("refused by the test")));
+        } else if (message.member().endsWith(QLatin1String("Unit"))) {
+            const QString job = QStringLiteral("/org/freedesktop/systemd1/job/%1").arg(calls.size());
+            connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(job))));
+            if (message.member() == QLatin1String("StartUnit") || message.member() == QLatin1String("StopUnit")) {
+                ++jobsRunning_;
+                QTimer::singleShot(jobTime, this, [this, job, unit = message.arguments().value(0).toString()] {
+                    --jobsRunning_;
+                    QDBusMessage removed = QDBusMessage::createSignal(path, interface, QStringLiteral("JobRemoved"));
+                    removed.setArguments({uint(job.section(u'/', -1).toUInt()), QVariant::fromValue(QDBusObjectPath(job)),
+                                          unit, QStringLiteral("done")});
+                    bus_.send(removed);
+                });
+            }
+        } else {
             connection.send(message.createReply());
+        }
         return true;
     }
 
@@ -88,11 +103,15 @@ public:
     }
 
     std::vector<Call> calls;
-    // Methods answered with an error.
+    // Methods answered with an error, and the error's name.
     QStringList refused;
+    QString refusal = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
+    // How long a start's or a stop's job runs.
+    std::chrono::milliseconds jobTime{0};
 
 private:
     QString connectionName_;
     QDBusConnection bus_;
     bool registered_ = false;
+    int jobsRunning_ = 0;
 };

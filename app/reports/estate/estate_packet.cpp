@@ -8,6 +8,7 @@
 #include "app/reports/estate/pdf_check.h"
 #include "app/reports/estate/pdf_page_renderer.h"
 #include "app/reports/estate/picture_preparation.h"
+#include "app/util/file_sink.h"
 #include "app/util/file_system_error.h"
 #include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QThreadPool>
 
@@ -60,9 +60,10 @@ bool isEmptyFile(const QString& path)
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileSystemError("A file of the estate packet could not be written to its work folder");
+    FileSink file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    file.throwIfFailed<FileSystemError>("A file of the estate packet could not be written to its work folder");
 }
 
 QString originalFile(const QString& zipPath)
@@ -95,6 +96,8 @@ PlacedFile placePdf(const models::EstateSourceFile& source, const QString& title
     try {
         render = renderPdfPages(source.path, outputFolder, prefix, cancel);
     } catch (const FileSystemError&) {
+        throw;
+    } catch (const DiskFullError&) {
         throw;
     } catch (const std::exception&) {
         recordSwallowedFailure(QStringLiteral("placing a PDF's pages in the estate packet"));

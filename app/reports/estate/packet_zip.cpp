@@ -1,5 +1,7 @@
 #include "app/reports/estate/packet_zip.h"
 
+#include "app/util/disk_full.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,6 +12,11 @@
 
 namespace reports::estate {
 
+int systemErrorOf(const zip_error_t* error)
+{
+    return error && zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+}
+
 namespace {
 
 constexpr zip_uint32_t unixFileMode = S_IFREG | 0644;
@@ -17,8 +24,10 @@ constexpr zip_uint32_t unixFileMode = S_IFREG | 0644;
 [[noreturn]] void fail(zip_t* archive, const char* what)
 {
     const std::string detail = archive ? zip_strerror(archive) : "";
+    const int systemError = archive ? systemErrorOf(zip_get_error(archive)) : 0;
     if (archive)
         zip_discard(archive);
+    throwIfDiskFull(systemError);
     throw ZipWriteError(std::string(what) + (detail.empty() ? "" : ": " + detail));
 }
 

@@ -1,6 +1,7 @@
 #include "app/reports/estate/pdf_page_renderer.h"
 
 #include "app/reports/estate/pdf_check.h"
+#include "app/util/file_sink.h"
 #include "app/util/file_system_error.h"
 
 #include <QDir>
@@ -46,8 +47,10 @@ EstatePdfRender renderPdfPages(const QString& path, const QString& outputFolder,
         if (image.isNull())
             return failed(unreadable);
         const QString file = QDir(outputFolder).filePath(filePrefix + u'-' + QString::number(page + 1) + QStringLiteral(".png"));
-        if (!image.save(file, "PNG"))
-            throw FileSystemError("A rendered PDF page could not be written to the work folder");
+        FileSink written(file);
+        if (written.open(QIODevice::WriteOnly) && !image.save(&written, "PNG") && !written.failed())
+            throw FileSystemError("A rendered PDF page could not be encoded");
+        written.throwIfFailed<FileSystemError>("A rendered PDF page could not be written to the work folder");
         render.pages << file;
     }
     if (render.pages.isEmpty())

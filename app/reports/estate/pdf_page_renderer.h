@@ -24,7 +24,7 @@ inline constexpr int kPdfRenderDpi = 144;
 // filePrefix + "-" + page number + ".png" in outputFolder, at most maxPages pages; on the calling
 // thread, which should be a worker. Throws Cancelled when the cancel is heard between pages. A
 // file that cannot be read gives a message; a page that cannot be written to the folder throws
-// FileSystemError.
+// DiskFullError when the disk is full, FileSystemError otherwise.
 EstatePdfRender renderPdfPages(const QString& path, const QString& outputFolder, const QString& filePrefix,
                                const CancelToken& cancel = {}, int maxPages = kMaxPdfPages);
 

@@ -3,6 +3,7 @@
 #include "app/reports/layout/pdf_outline.h"
 #include "app/reports/layout/pdf_write_error.h"
 #include "app/reports/layout/table.h"
+#include "app/util/file_sink.h"
 #include "app/util/run_on_worker.h"
 
 #include <QBuffer>
@@ -370,12 +371,25 @@ PdfPages writePdfFile(const Document& document, const PdfFonts& fonts, const QSt
     FilesRemoved unfinished({pagesPath, path});
     PdfPages pages;
     {
-        QFile file(pagesPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw PdfWriteError("The PDF file could not be made");
-        pages = writePages(document, fonts, file, job);
-        if (!file.flush() || file.error() != QFileDevice::NoError)
-            throw PdfWriteError("The PDF file could not be written");
+        FileSink file(pagesPath);
+        if (!file.open(QIODevice::WriteOnly))
+            file.throwIfFailed<PdfWriteError>("The PDF file could not be made");
+        // A write that failed ends the job at the next page: the pages after it would be lost too.
+        PdfWriteJob writing = job;
+        writing.painting = [&file, painting = job.painting](const JobProgress& progress) {
+            if (file.failed())
+                file.throwIfFailed<PdfWriteError>("The PDF file could not be written");
+            if (painting)
+                painting(progress);
+        };
+        try {
+            pages = writePages(document, fonts, file, writing);
+        } catch (const PdfWriteError&) {
+            // The writer could not finish because the file could not be written: that is why.
+            file.throwIfFailed<PdfWriteError>("The PDF file could not be written");
+            throw;
+        }
+        file.throwIfFailed<PdfWriteError>("The PDF file could not be written");
     }
     job.cancel.throwIfRequested();
     if (pages.outline.empty()) {

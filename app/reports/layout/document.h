@@ -107,8 +107,9 @@ struct PdfWriteJob {
 // measures and paginates it, keeping no more than the page being made, so that every header and
 // footer knows the page count; then lays it out again and paints each page as it is made. The
 // level-1 headings become entries of the document's outline. Runs on any one thread. Throws what
-// a block or the writer throws, PdfWriteError when the file cannot be written, and Cancelled
-// when the cancel is heard; nothing is left at path then.
+// a block or the writer throws, DiskFullError when the disk is full, PdfWriteError when the file
+// cannot be written otherwise, and Cancelled when the cancel is heard; nothing is left at path
+// then.
 PdfPages writePdfFile(const Document& document, const PdfFonts& fonts, const QString& path, const PdfWriteJob& job = {});
 
 // The same into memory, for a document of a few pages.

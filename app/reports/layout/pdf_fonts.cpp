@@ -38,8 +38,12 @@ PdfFonts::PdfFonts(QString regularFamily, QString boldFamily)
 
 QCoro::Task<std::shared_ptr<const PdfFonts>> PdfFonts::load()
 {
-    if (cachedFonts())
-        co_return cachedFonts();
+    // What is returned is a copy: QCoro's promise moves from any lvalue given to co_return, which
+    // emptied the cache, so every report registered the faces again and the font database held a
+    // copy of each for every report made; a document whose text met two copies embedded both.
+    std::shared_ptr<const PdfFonts> cached = cachedFonts();
+    if (cached)
+        co_return cached;
     // Registering the faces parses them and has the font database look again: a tenth of a
     // second, on a worker, so that the first report of a session does not hold up the window.
     QFuture<std::shared_ptr<const PdfFonts>> loading =
@@ -48,7 +52,8 @@ QCoro::Task<std::shared_ptr<const PdfFonts>> PdfFonts::load()
     // Two reports started together may both have loaded them; the first one kept serves both.
     if (!cachedFonts())
         cachedFonts() = std::move(fonts);
-    co_return cachedFonts();
+    cached = cachedFonts();
+    co_return cached;
 }
 
 std::shared_ptr<const PdfFonts> PdfFonts::fromBytes(const QByteArray& regular, const QByteArray& bold)

@@ -1,6 +1,8 @@
 #include "app/reports/layout/pdf_outline.h"
 
+#include "app/reports/layout/pdf_write_error.h"
 #include "app/reports/layout/qpdf_outline.h"
+#include "app/util/file_sink.h"
 
 #include <QFile>
 
@@ -30,8 +32,23 @@ QByteArray addOutline(const QByteArray& pdf, const std::vector<OutlineEntry>& en
 void addOutlineToFile(const QString& from, const QString& to, const std::vector<OutlineEntry>& entries,
                       const CancelToken& cancel)
 {
-    qpdf::addOutlineToFile(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
-                           plainEntries(entries), [&cancel] { cancel.throwIfRequested(); });
+    FileSink file(to);
+    if (!file.open(QIODevice::WriteOnly))
+        file.throwIfFailed<PdfWriteError>("The PDF file could not be made");
+    // Stops the writing once the file failed; no std::exception, so it passes qpdf's handlers.
+    struct WriteFailed {};
+    try {
+        qpdf::addOutlineWriting(
+            QFile::encodeName(from).toStdString(),
+            [&file](const unsigned char* data, std::size_t size) {
+                if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
+                    throw WriteFailed{};
+            },
+            plainEntries(entries), [&cancel] { cancel.throwIfRequested(); });
+    } catch (const WriteFailed&) {
+        // Not recorded: the file's own failure is thrown below.
+    }
+    file.throwIfFailed<PdfWriteError>("The PDF file could not be written");
 }
 
 } // namespace reports::layout

@@ -15,8 +15,8 @@ namespace reports::layout {
 QByteArray addOutline(const QByteArray& pdf, const std::vector<OutlineEntry>& entries);
 
 // The PDF file at from copied to a new file at to with the outline, read and written a piece at
-// a time. Throws PdfWriteError for a file that is no PDF or cannot be written, and Cancelled when
-// the cancel is heard while writing.
+// a time. Throws DiskFullError when the disk is full, PdfWriteError for a file that is no PDF or
+// cannot be written otherwise, and Cancelled when the cancel is heard while writing.
 void addOutlineToFile(const QString& from, const QString& to, const std::vector<OutlineEntry>& entries,
                       const CancelToken& cancel);
 

@@ -5,6 +5,7 @@
 // Only the std::shared_ptr forms of the qpdf interface are used.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Function.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -69,14 +70,16 @@ std::string addOutline(const std::string& pdf, const std::vector<Entry>& entries
     }
 }
 
-void addOutlineToFile(const std::string& from, const std::string& to, const std::vector<Entry>& entries,
-                      const std::function<void()>& checkpoint)
+void addOutlineWriting(const std::string& from, const std::function<void(const unsigned char*, std::size_t)>& write,
+                       const std::vector<Entry>& entries, const std::function<void()>& checkpoint)
 {
     try {
         QPDF document;
         document.processFile(from.c_str());
         outlineInto(document, entries);
-        QPDFWriter writer(document, to.c_str());
+        Pl_Function output("outlined PDF", nullptr, write);
+        QPDFWriter writer(document);
+        writer.setOutputPipeline(&output);
         if (checkpoint)
             writer.registerProgressReporter(
                 std::make_shared<QPDFWriter::FunctionProgressReporter>([&checkpoint](int) { checkpoint(); }));

@@ -3,11 +3,14 @@
 #include "app/reports/estate/estate_report.h"
 #include "app/reports/estate/packet_names.h"
 #include "app/reports/estate/packet_workspace.h"
+#include "app/reports/estate/packet_zip.h"
 #include "app/reports/estate/pdf_page_renderer.h"
+#include "app/util/disk_full.h"
 
 #include "packet_zip_reader.h"
 #include "support/data_home.h"
 #include "support/ended_lock_file.h"
+#include "support/full_disk_file.h"
 #include "support/estate_items.h"
 #include "support/pdf_read_back.h"
 #include "support/picture_bytes.h"
@@ -23,6 +26,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <zip.h>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +271,38 @@ TEST_F(EstatePacketBuild, cancellingStopsTheBuildAtTheNextStageAndLeavesNoPacket
         EXPECT_EQ(rendered, duringReport);
         EXPECT_FALSE(QFile::exists(workspace->filePath("packet.zip")));
     }
+}
+
+// A packet built where the disk is full stops with the full disk as its reason, whichever of its
+// files found no room: a PDF's page drawn, the manifest, the report's pages. The ZIP's own
+// failures keep the reason libzip was given.
+TEST_F(EstatePacketBuild, aFullDiskStopsTheBuildAsSuch)
+{
+    models::EstateItems items{item(models::firearmKind(), Record{{"id", "f1"}, {"make", "Colt"}, {"heirName", "Anna Smith"}},
+                                   {stored("d1", "Document", "Stamp", "stamp.pdf", ".pdf", samplePdf(1))})};
+    for (const char* full : {"prepared/pdf-1-1.png", "manifest.txt", "report.pdf.pages"}) {
+        SCOPED_TRACE(full);
+        const QString earlier = workspace->path();
+        workspace.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(earlier); }, 10000));
+        workspace.emplace();
+        const QString fullPath = workspace->filePath(QString::fromLatin1(full));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(fullPath).path()));
+        ASSERT_TRUE(makeFullDiskFile(fullPath));
+        const auto fonts = await(reports::layout::PdfFonts::load());
+        EXPECT_THROW(await(buildEstatePacket(PacketRequest{"2026-03-05", built, models::EstateInfo{"Jo Executor"}, items},
+                                             estateReportWriter(fonts, EstateReportInput{built, false, {}, {}, {}}),
+                                             workspace->path())),
+                     DiskFullError);
+        EXPECT_FALSE(QFile::exists(workspace->filePath("packet.zip")));
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_error_set(&error, ZIP_ER_WRITE, ENOSPC);
+    EXPECT_EQ(systemErrorOf(&error), ENOSPC);
+    zip_error_set(&error, ZIP_ER_NOENT, 0);
+    EXPECT_EQ(systemErrorOf(&error), 0);
+    zip_error_fini(&error);
 }
 
 // The progress goes step by step, each step on its own relay: the stored files placed, then the

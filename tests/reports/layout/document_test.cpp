@@ -1,10 +1,13 @@
 #include "app/reports/layout/boxes.h"
 #include "app/reports/layout/document.h"
+#include "app/reports/layout/pdf_write_error.h"
 #include "app/reports/layout/picture.h"
 #include "app/reports/layout/row.h"
 #include "app/reports/layout/table.h"
 #include "app/reports/layout/text.h"
+#include "app/util/disk_full.h"
 
+#include "support/full_disk_file.h"
 #include "support/pdf_read_back.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
@@ -603,5 +606,49 @@ TEST_F(LayoutDocument, aCancelEndsTheWritingWithCancelledAndLeavesNoFile)
         if (when == When::measuring) {
             EXPECT_EQ(asked, 10);
         }
+    }
+}
+
+// A report written where the disk is full stops with the full disk as its reason, whether the
+// pages or the outlined file found no room, and leaves nothing behind; a file that cannot be
+// made for another reason is no full disk.
+TEST_F(LayoutDocument, aFullDiskStopsTheWritingAsSuch_andLeavesNothing)
+{
+    const TempDir folder;
+    const struct {
+        const char* name;
+        const char* full; // the file that lies on the full disk
+        bool outlined;
+        bool diskFull;
+    } cases[] = {
+        {"the pages", "report.pdf.pages", false, true},
+        {"the pages of an outlined document", "report.pdf.pages", true, true},
+        {"the outlined file", "report.pdf", true, true},
+        {"a folder that is not there", nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString place = folder.path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(place));
+        if (c.full) {
+            ASSERT_TRUE(makeFullDiskFile(QDir(place).filePath(QString::fromLatin1(c.full))));
+        }
+        const QString path = c.full ? QDir(place).filePath(QStringLiteral("report.pdf")) : folder.path(QStringLiteral("missing/report.pdf"));
+        BlockList blocks{numberedTable(400)};
+        if (c.outlined)
+            blocks.insert(blocks.begin(), heading(QStringLiteral("Outlined"), TextStyle{12, true}));
+        Document document{QStringLiteral("Full"), QStringLiteral("Tests"), {landscape(std::move(blocks))}};
+        bool diskFull = false;
+        bool otherFailure = false;
+        try {
+            writePdfFile(document, *fonts, path);
+        } catch (const DiskFullError&) {
+            diskFull = true;
+        } catch (const PdfWriteError&) {
+            otherFailure = true;
+        }
+        EXPECT_EQ(diskFull, c.diskFull);
+        EXPECT_EQ(otherFailure, !c.diskFull);
+        EXPECT_EQ(QDir(place).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
     }
 }

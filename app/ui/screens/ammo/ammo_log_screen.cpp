@@ -10,6 +10,7 @@
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/ui/widgets/app_dropdown.h"
 #include "app/ui/widgets/busy_button.h"
+#include "app/util/disk_full.h"
 #include "app/util/errors.h"
 
 #include <QButtonGroup>
@@ -117,7 +118,7 @@ QCoro::Task<> AmmoLogScreen::generate()
     } catch (const std::exception& error) {
         DiagnosticLog::record(error, DiagnosticLog::currentStack());
         if (self)
-            showSnack(self, failureSentence);
+            showSnack(self, sentenceForFailedJob(std::current_exception(), failureSentence));
     }
     if (self) {
         self->busy_ = false;

@@ -22,6 +22,7 @@
 #include "app/ui/widgets/busy_button.h"
 #include "app/ui/widgets/confirm_dialog.h"
 #include "app/ui/widgets/job_progress_dialog.h"
+#include "app/util/disk_full.h"
 #include "app/util/errors.h"
 #include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
@@ -411,7 +412,7 @@ QCoro::Task<> EstateScreen::report()
     } catch (const Cancelled&) {
         // Cancelled by the user: nothing is saved and nothing is said.
     } catch (...) {
-        reportActionFailure(self, std::current_exception(), notCreatedSentence);
+        reportActionFailure(self, std::current_exception(), sentenceForFailedJob(std::current_exception(), notCreatedSentence));
     }
     progress.reset();
     // A packet that was not handed to its page goes with its work folder here.

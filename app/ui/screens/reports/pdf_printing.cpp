@@ -4,6 +4,7 @@
 #include "app/platform/window_modal_dialog.h"
 #include "app/ui/widgets/job_progress_dialog.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/stream_copy.h"
 #include "app/util/value_format.h"
 
 #include <QCoroFuture>
@@ -117,12 +118,36 @@ QCoro::Task<> printPdf(QWidget* parent, reports::PdfFile file, QString jobName)
     usePageSize(*printer, first);
     auto* dialog = new QPrintDialog(printer.get(), window);
     dialog->setWindowTitle(QStringLiteral("Print"));
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
     QCoro::Task<int> asking = platform::showWindowModal(dialog);
     const int result = co_await std::move(asking);
     // An answer that came while the program was locked counts as cancelled: nothing is printed.
     if (result != QDialog::Accepted || platform::dialogs_while_locked::answerRefused())
         co_return;
     QWidget* context = page ? page.data() : window.data();
+    QCoro::Task<> printing = printChosen(context, std::move(file), std::move(printer), std::move(jobName));
+    co_await std::move(printing);
+}
+
+QCoro::Task<> printChosen(QWidget* context, reports::PdfFile file, std::shared_ptr<QPrinter> printer, QString jobName,
+                          PdfJobSubmitter submit)
+{
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        const QString target = printer->outputFileName();
+        if (target.isEmpty())
+            throw PrintError("No file was chosen to print to");
+        // A file chosen to replace stays whole until the copy is.
+        QFuture<void> copying = runOnWorker([file, target] { copyFileReplacing(file.path, target); });
+        co_await copying;
+        co_return;
+    }
+    if (platform::printSystemTakesPdf()) {
+        // The print system reads the whole file before it answers; the file is kept until then.
+        QFuture<void> handing = runOnWorker([file, job = platform::pdfPrintJobFor(*printer, file.path, jobName),
+                                             submit = std::move(submit)] { submit(job); });
+        co_await handing;
+        co_return;
+    }
     QCoro::Task<> printing = printOnWorker(context, file.path, std::move(printer));
     co_await std::move(printing);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/platform/pdf_print_job.h"
 #include "app/reports/report_file.h"
 #include "app/util/cancel_token.h"
 #include "app/util/progress_relay.h"
@@ -7,6 +8,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -22,19 +24,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Shows the system print dialog for the PDF file and prints it under the job name. The print
-// system cannot take the PDF as it is, so each page is drawn by the PDF renderer at the printer's
-// resolution (at most kPrintPixelsPerInch) and at the size the document chose, whatever paper is
-// selected. The file is read, and its pages drawn, on a worker thread, the drawing behind a
-// dialog that counts the pages and offers Cancel; the file is kept until the print is done.
+// Shows the system print dialog for the PDF file and prints it under the job name as the dialog
+// chose (see printChosen); the file is kept until the print is done. Every page is printed: the
+// dialog offers no range of its own (a printer's print system may take the pages typed in).
 // Completes when the dialog is done, printed or cancelled; throws Cancelled when the print was
-// stopped, PrintError when the PDF cannot be read or the printer refuses.
+// stopped, PrintError when the PDF cannot be read or a printer refuses, platform::PrintSystemError
+// when the print system does, FileSystemError when the file printed to cannot be written.
 QCoro::Task<> printPdf(QWidget* parent, reports::PdfFile file, QString jobName);
 
-// The part of printPdf after the print dialog: draws the PDF at path on the printer on a worker
-// thread, behind a dialog over context (when given) that counts the pages and offers Cancel,
-// which requests the cancel token. The printer is the worker's until the task ends. Throws as
-// printPdf does.
+// How a PDF is handed to a print system that takes PDF (platform::submitPdfPrintJob; tests give
+// their own).
+using PdfJobSubmitter = std::function<void(const platform::PdfPrintJob&)>;
+
+// The part of printPdf after the print dialog, by what it chose. Printed to a file, the file is
+// the PDF itself, copied there on a worker thread: its text stays text. On a printer whose print
+// system takes PDF (CUPS), the PDF is handed to it as a job with the dialog's settings on a worker
+// thread, and the print system makes the pages. On any other printer each page is drawn by the
+// PDF renderer (printOnWorker).
+QCoro::Task<> printChosen(QWidget* context, reports::PdfFile file, std::shared_ptr<QPrinter> printer, QString jobName,
+                          PdfJobSubmitter submit = platform::submitPdfPrintJob);
+
+// Prints on a printer that cannot take the PDF as it is: draws the PDF at path on the printer on a
+// worker thread, each page at the printer's resolution (at most kPrintPixelsPerInch) and at the
+// size the document chose, whatever paper is selected, behind a dialog over context (when given)
+// that counts the pages and offers Cancel, which requests the cancel token. The printer is the
+// worker's until the task ends. Throws as printPdf does.
 QCoro::Task<> printOnWorker(QWidget* context, QString path, std::shared_ptr<QPrinter> printer,
                             CancelToken cancel = {});
 

@@ -15,6 +15,7 @@
 #include "app/ui/widgets/app_bar.h"
 #include "app/ui/widgets/busy_button.h"
 #include "app/util/cancel_token.h"
+#include "app/util/disk_full.h"
 #include "app/util/errors.h"
 #include "app/util/value_format.h"
 
@@ -181,7 +182,7 @@ QCoro::Task<> createReport(QPointer<Page> page, QCoro::Task<std::optional<Finish
     } catch (const Cancelled&) {
         // Stopped by the user, or the page was left while the report was made: nothing to show.
     } catch (...) {
-        reportActionFailure(page, std::current_exception(), failureSentence);
+        reportActionFailure(page, std::current_exception(), sentenceForFailedJob(std::current_exception(), failureSentence));
     }
 }
 

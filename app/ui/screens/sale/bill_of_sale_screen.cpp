@@ -24,6 +24,7 @@
 #include "app/ui/widgets/field_frame.h"
 #include "app/ui/widgets/nfa_card.h"
 #include "app/ui/widgets/reason_chips.h"
+#include "app/util/disk_full.h"
 #include "app/util/errors.h"
 #include "app/util/value_format.h"
 
@@ -705,7 +706,7 @@ QCoro::Task<> BillOfSaleScreen::generate()
                                                     fileName, outputWarning, Notices::pdf(QStringLiteral("bill_of_sale")));
             co_await std::move(showing);
         } catch (...) {
-            reportActionFailure(self, std::current_exception(), failureSentence);
+            reportActionFailure(self, std::current_exception(), sentenceForFailedJob(std::current_exception(), failureSentence));
         }
     }
     if (self)

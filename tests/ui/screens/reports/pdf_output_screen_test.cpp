@@ -273,14 +273,15 @@ bool doneWithin(const QCoro::Task<>& task, int ms)
 
 } // namespace
 
-TEST_F(PdfOutputScreenTest, printingToAFileWritesEveryPageOrNothingWhenCancelled)
+// Printed to a file, the file is the report's own PDF, its text text: drawing every page as a
+// picture made a 1,580-page report a file of 1.4 GB.
+TEST_F(PdfOutputScreenTest, printingToAFileWritesThePdfItselfOrNothingWhenCancelled)
 {
     const struct {
         const char* name;
         QDialogButtonBox::StandardButton pressed;
         int printedPages;
     } cases[] = {{"printed", QDialogButtonBox::Ok, 2}, {"cancelled", QDialogButtonBox::Cancel, 0}};
-    // Small pages: each is drawn as a picture at the printer's resolution.
     const QByteArray pages = samplePdf(2, QSizeF(144, 144));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,9 +302,12 @@ TEST_F(PdfOutputScreenTest, printingToAFileWritesEveryPageOrNothingWhenCancelled
         EXPECT_FALSE(snacks.hasMessage()) << snacks.message().toStdString();
         EXPECT_EQ(QFileInfo::exists(file), c.printedPages > 0);
         if (c.printedPages > 0) {
+            EXPECT_EQ(file_contents::of(file), pages);
             const PdfReadBack printed(file_contents::of(file));
             EXPECT_EQ(printed.pageCount(), c.printedPages);
-            EXPECT_EQ(printed.imageCount(), c.printedPages);
+            EXPECT_EQ(printed.imageCount(), 0);
+            for (int page = 1; page <= c.printedPages; ++page)
+                EXPECT_EQ(printed.text(page).trimmed(), QStringLiteral("Sample page %1").arg(page));
             for (const QSizeF& size : printed.pageSizes())
                 EXPECT_EQ(size.toSize(), QSize(144, 144));
         }

@@ -1,0 +1,22 @@
+#include "app/util/disk_full.h"
+
+#include <cerrno>
+
+void throwIfDiskFull(int systemError)
+{
+    if (systemError == ENOSPC)
+        throw DiskFullError();
+}
+
+QString sentenceForFailedJob(std::exception_ptr error, const QString& otherwise)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const DiskFullError& full) {
+        return full.sentence();
+    } catch (...) {
+        // Not recorded: the caller records the failure with the sentence it shows.
+    }
+    return otherwise;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/util/user_error.h"
+
+#include <QString>
+
+// What the user reads when a write found no space left on the disk.
+inline const QString kDiskFullSentence = QStringLiteral("The disk is full. Free some space on it and try again.");
+
+// A write failed because the disk is full (the system said ENOSPC). A job that meets it stops
+// as on any failure, and its screen says so in these words rather than its own sentence.
+class DiskFullError : public UserError {
+public:
+    DiskFullError() : UserError(kDiskFullSentence) {}
+};
+
+// Throws DiskFullError when the system's reason for a failed write, an errno value, is a full disk.
+void throwIfDiskFull(int systemError);
+
+// The sentence for a job that failed: the full disk's when that was why, otherwise the one given.
+QString sentenceForFailedJob(std::exception_ptr error, const QString& otherwise);
