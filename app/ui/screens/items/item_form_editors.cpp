@@ -125,15 +125,17 @@ void ItemFormScreen::Editor::setText(const QString& text)
         suggest->setText(text);
 }
 
-ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field)
+ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field, QWidget* parent)
 {
     Editor editor;
     editor.fieldSpec = &field;
-    editor.wrap = new QWidget;
+    // Made inside its parent before its parts: a widget given a parent is styled again with all
+    // it holds, so the parts are put in place one by one rather than with the whole editor.
+    editor.wrap = new QWidget(parent);
     editor.wrap->setObjectName(QStringLiteral("field-") + field.key);
     // Only a field the box scan may mark has the mark's bar beside it and its note below.
     const bool markable = highlight_.contains(field.key);
-    editor.column = markable ? new QWidget : editor.wrap;
+    editor.column = markable ? new QWidget(editor.wrap) : editor.wrap;
     auto* wrapLayout = new QVBoxLayout(editor.column);
     wrapLayout->setContentsMargins(0, 0, 0, 0);
     wrapLayout->setSpacing(4);
@@ -231,7 +233,7 @@ void ItemFormScreen::addTextBox(Editor& editor, const models::FieldSpec& field)
             connect(editor.suggest, &SuggestField::picked, this, &ItemFormScreen::fillHeirDetails);
         return;
     }
-    editor.frame = new FieldFrame(markedLabel(field, field.label));
+    editor.frame = new FieldFrame(markedLabel(field, field.label), editor.column);
     editor.column->layout()->addWidget(editor.frame);
     if (field.type == FieldType::multiline) {
         editor.multi = field.masked ? new CapitalsEdit : new QPlainTextEdit;

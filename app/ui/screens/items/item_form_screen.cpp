@@ -46,7 +46,7 @@ using models::FieldType;
 
 constexpr int formColumnWidth = 720;
 // How long one turn of making the cards' editors lasts at most, give or take an editor.
-constexpr qint64 editorsTurnMs = 8;
+constexpr qint64 editorsTurnMs = 5;
 
 // The subtitle of each section's card.
 QString sectionSubtitle(FieldSection section)
@@ -206,13 +206,13 @@ void ItemFormScreen::buildEditors(QVBoxLayout* mainColumn)
     for (const models::FieldSpec* field : kind_.fields()) {
         if (field->section != FieldSection::main || !field->inForm)
             continue;
-        editors_.push_back(makeEditor(*field));
+        editors_.push_back(makeEditor(*field, mainColumn->parentWidget()));
         mainColumn->addWidget(editors_.back().wrap);
     }
     for (FieldSection section : models::allFieldSections) {
         if (section == FieldSection::main)
             continue;
-        auto* card = new SectionCard(models::sectionTitle(section), sectionSubtitle(section));
+        auto* card = new SectionCard(models::sectionTitle(section), sectionSubtitle(section), mainColumn->parentWidget());
         card->setObjectName(QStringLiteral("section-%1-%2").arg(sectionName(section)).arg(sectionGeneration_));
         bool hasData = false;
         if (row_) {
@@ -234,8 +234,9 @@ void ItemFormScreen::buildEditors(QVBoxLayout* mainColumn)
 
 void ItemFormScreen::buildCardEditor(const models::FieldSpec& field)
 {
-    editors_.push_back(makeEditor(field));
-    cards_.value(field.section)->body()->addWidget(editors_.back().wrap);
+    QVBoxLayout* body = cards_.value(field.section)->body();
+    editors_.push_back(makeEditor(field, body->parentWidget()));
+    body->addWidget(editors_.back().wrap);
 }
 
 void ItemFormScreen::buildSection(FieldSection section)

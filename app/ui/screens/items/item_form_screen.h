@@ -74,7 +74,8 @@ private:
     // Makes the next editors not made yet for a short while, then comes back for the others.
     void buildSomeEditors();
     void buildEverySection();
-    Editor makeEditor(const models::FieldSpec& field);
+    // Makes the field's editor inside parent, to be put in its layout.
+    Editor makeEditor(const models::FieldSpec& field, QWidget* parent);
     void addTextBox(Editor& editor, const models::FieldSpec& field);
     void addDropdown(Editor& editor, const models::FieldSpec& field);
     void addChoiceOrOther(Editor& editor, const models::FieldSpec& field);
