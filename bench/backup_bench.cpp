@@ -47,7 +47,7 @@ void syncFileSystemOf(const QString& folder)
     ::close(handle);
 }
 constexpr qint64 fileBytes = 10 * 1000 * 1000;
-constexpr int runs = 5;
+constexpr int throughputRuns = 5;
 constexpr int smallFileRuns = 3;
 
 void rawCopy(const QString& from, const QString& to)
@@ -116,7 +116,7 @@ void backupThroughput(int fileCount)
     // The backup writer puts its file on the disk before naming it; the bare write is also timed
     // with the same flush, in the same run.
     std::vector<double> bareFlushedRuns;
-    const auto rates = bench::alternating(runs, {[&] {
+    const auto rates = bench::alternating(throughputRuns, {[&] {
         QDir().mkpath(copies);
         const double copied = rate([&] {
             for (const auto& [name, path] : snapshot.files)

@@ -17,6 +17,7 @@
 #include "bench/backup_bench.h"
 #include "bench/home_grid_bench.h"
 #include "bench/item_list_bench.h"
+#include "bench/list_sections_bench.h"
 #include "bench/picker_bench.h"
 #include "bench/report_job_bench.h"
 #include "bench/responsiveness_attention.h"
@@ -308,6 +309,8 @@ int main(int argc, char** argv)
         return homeGridChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == itemListChildArgument)
         return itemListChild(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == listSectionsChildArgument)
+        return listSectionsChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == pickerChildArgument)
         return pickerChild(argc, argv);
     if (argc > 1 && std::string_view(argv[1]) == responsivenessChildArgument)
@@ -354,6 +357,7 @@ int main(int argc, char** argv)
         {"live-count", [&] { liveCountTimes(itemCounts()); }},
         {"home-grid", [&] { homeGridBench(program, itemCounts()); }},
         {"item-list", [&] { itemListBench(program, itemCounts()); }},
+        {"list-sections", [&] { listSectionsBench(program, itemCounts()); }},
         {"picker", [&] { pickerBench(program, itemCounts()); }},
         {"get-all", [&] { getAllBench(program, itemCounts()); }},
         {"responsiveness", [program, argc, argv] { responsivenessBench(program, argc > 2 ? argv[2] : nullptr); }},

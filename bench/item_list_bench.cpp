@@ -11,6 +11,8 @@
 #include "app/models/home_layout.h"
 #include "app/models/item_kind.h"
 #include "app/models/list_rows.h"
+#include "app/services/cleaning_service.h"
+#include "app/services/cleaning_watch.h"
 #include "app/services/trust_store.h"
 #include "app/ui/screens/item_list/item_list_model.h"
 #include "app/ui/screens/item_list/item_list_screen.h"
@@ -26,6 +28,7 @@
 #include "bench/repeated.h"
 #include "bench/sweep_driver.h"
 #include "bench/task_result.h"
+#include "bench/worker_time.h"
 #include "tests/support/ui_gap_watch.h"
 
 #include <QApplication>
@@ -403,21 +406,41 @@ int itemListChild(int argc, char** argv)
     };
     const bench::Spread scrolling = bench::repeated(3, scroll);
 
-    // One saved item until the open list shows it, beside the bare read of the list's rows.
+    // One saved item until the open list shows it, beside the bare read of the list's rows; and
+    // the database worker's own time of each save: the save itself and the reads and patches after
+    // it, until the list shows the item, the cleaning watch (which the reminders follow) has its
+    // entries and the worker has freed what both let go of.
+    const std::shared_ptr<services::CleaningWatch> cleaning = state.cleaning().watchAll(state.defaultCleaningDays());
+    int cleaningLists = 0;
+    QObject::connect(cleaning.get(), &services::CleaningWatch::updated, [&cleaningLists] { ++cleaningLists; });
+    bench::runEventsUntil([&] { return cleaningLists > 0; });
+    const bench::WorkerTime workerTime(*state.db());
+    bench::settleWorker(*state.db());
+    std::vector<double> workerRuns;
     int saves = 0;
     const auto saveShown = [&]() -> double {
         const QString make = QStringLiteral("Aaa %1").arg(++saves);
         const data::SyncRepository repo = models::firearmKind().repo(*state.db());
+        const int listsBefore = cleaningLists;
+        const double workerBefore = workerTime.milliseconds();
         QElapsedTimer timer;
         timer.start();
         const QString id = wait(repo.save(data::Record{{"make", make}, {"model", "Saved"}}));
         bench::runEventsUntil([&] { return screen->model()->indexOfId(id) >= 0; });
         screen->listView()->viewport()->repaint();
-        return millis(timer);
+        const double shown = millis(timer);
+        bench::runEventsUntil([&] { return cleaningLists > listsBefore; });
+        bench::settleWorker(*state.db());
+        workerRuns.push_back(workerTime.milliseconds() - workerBefore);
+        return shown;
     };
     const std::vector<bench::Spread> saving =
         bench::alternating(kRuns, {saveShown, [&] { return bareRead(*state.db(), listKeys); }});
     close();
+    // The live item count, which the reminders follow, counts every active row at each write.
+    const data::SyncRepository counted = models::firearmKind().repo(*state.db());
+    const double countScan =
+        bench::workerMillisecondsOf(*state.db(), [counted](data::Connection& c) { (void)counted.activeCountOn(c); }, kRuns);
 
     const auto text = [](const bench::Spread& s) { return bench::describe(s).toUtf8(); };
     std::printf("Item list over %d firearms, 5 trusts, a cover on one in ten\n", items);
@@ -430,6 +453,11 @@ int itemListChild(int argc, char** argv)
     std::printf("  one saved item until the list shows it %s; the database's read of the list's columns %s (goal <= 300 ms "
                 "at 50,000)\n",
                 text(saving[0]).constData(), text(saving[1]).constData());
+    const bench::Spread worker = bench::spreadOf(workerRuns);
+    std::printf("  the database worker's own time of one save (the save, the reads and patches after it until the "
+                "list and the cleaning watch have it, what they let go of freed) %s; of it the live item count's "
+                "scan of every row %.1f ms, the rest %.1f ms\n",
+                text(worker).constData(), countScan, worker.median - countScan);
     std::printf("  one scroll jump with its paint (a hundred from top to bottom) %s, %d row widgets made\n",
                 text(scrolling).constData(), widgetsMade);
     std::printf("  memory: %.0f MB before the list, %.0f MB with it open, %.0f MB after it closed, %.0f MB after "

@@ -1,6 +1,7 @@
 #include "app/data/database_worker.h"
 
 #include "app/data/database_error.h"
+#include "app/data/kept_on_worker.h"
 
 #include <sqlite3.h>
 
@@ -149,7 +150,8 @@ private:
 };
 
 DatabaseWorker::DatabaseWorker(QString path, QObject* parent)
-    : QObject(parent), path_(std::move(path)), queue_(std::make_unique<Queue>(path_))
+    : QObject(parent), path_(std::move(path)), kept_(std::make_unique<KeptOnWorker>()),
+      queue_(std::make_unique<Queue>(path_))
 {
 }
 

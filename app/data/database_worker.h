@@ -16,6 +16,8 @@
 
 namespace data {
 
+class KeptOnWorker;
+
 // The one thread that owns the SQLite connection. Jobs run in the order they were given; the file
 // is opened (and its open steps run) when the first job arrives. After a job that wrote, what it
 // wrote (the tables, and in each the rows) is announced on the thread that owns this object,
@@ -103,6 +105,9 @@ public:
     // restored file).
     void markTablesUpdated(const QSet<QString>& tables);
 
+    // What readings keep here between their reads; let go of once the thread has stopped.
+    KeptOnWorker& kept() const { return *kept_; }
+
 signals:
     void tablesUpdated(const data::TableMarks& marks);
 
@@ -115,6 +120,8 @@ private:
     void announceWrites(Connection& connection);
 
     const QString path_;
+    // Before the queue, so that it goes after the thread that uses it.
+    const std::unique_ptr<KeptOnWorker> kept_;
     const std::unique_ptr<Queue> queue_;
 };
 

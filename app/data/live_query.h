@@ -25,6 +25,8 @@ public:
     LiveQueryBase(DatabaseWorker& worker, QSet<QString> tables, QObject* parent);
 
     const QSet<QString>& tables() const { return tables_; }
+    // A run has been asked of the worker and has not answered yet.
+    bool running() const { return running_; }
     // Runs the query now (again), every row of its tables counting as changed; a run already
     // under way is followed by one more.
     void refresh();
@@ -62,12 +64,15 @@ private:
 //
 // A query that reads again only what changed takes the marks of its tables written since its
 // last run started (MarkedQuery): every row of them on the first run and after a failure, then
-// the rows each write marked. It keeps what it needs between runs itself, on the worker.
+// the rows each write marked. It keeps what it needs between runs itself, on the worker. A query
+// that needs something of the moment a run is asked for (the clock's time) is made for each run,
+// here, by a QueryOfRun.
 template <class T>
 class LiveQuery : public LiveQueryBase {
 public:
     using Query = std::function<T(Connection&)>;
     using MarkedQuery = std::function<T(Connection&, const TableMarks&)>;
+    using QueryOfRun = std::function<MarkedQuery()>;
 
     LiveQuery(DatabaseWorker& worker, QSet<QString> tables, Query query, QObject* parent = nullptr)
         : LiveQuery(worker, std::move(tables),
@@ -78,6 +83,10 @@ public:
     {
     }
     LiveQuery(DatabaseWorker& worker, QSet<QString> tables, MarkedQuery query, QObject* parent = nullptr)
+        : LiveQuery(worker, std::move(tables), QueryOfRun([query = std::move(query)] { return query; }), parent)
+    {
+    }
+    LiveQuery(DatabaseWorker& worker, QSet<QString> tables, QueryOfRun query, QObject* parent = nullptr)
         : LiveQueryBase(worker, std::move(tables), parent), query_(std::move(query))
     {
         connect(&watcher_, &QFutureWatcherBase::finished, this, [this] { deliver(); });
@@ -99,7 +108,7 @@ protected:
     {
         if (!worker_)
             return;
-        watcher_.setFuture(worker_->run([query = query_, marks = takeMarks()](Connection& connection) {
+        watcher_.setFuture(worker_->run([query = query_(), marks = takeMarks()](Connection& connection) {
             return query(connection, marks);
         }));
     }
@@ -108,8 +117,13 @@ private:
     void deliver()
     {
         QFuture<T> future = watcher_.future();
+        // The watcher may announce a future's end twice (when it was given the future already
+        // ended): its result is taken once, and a future not yet ended is waited for here never.
+        if (!future.isValid() || !future.isFinished())
+            return;
         try {
-            std::optional<T> replaced = std::exchange(value_, future.result());
+            // Taken out of the future, not copied: the result may be a whole collection's rows.
+            std::optional<T> replaced = std::exchange(value_, future.takeResult());
             release(std::move(replaced));
             runFinished();
             emit updated();
@@ -130,7 +144,7 @@ private:
             worker_->release(std::move(held));
     }
 
-    MarkedQuery query_;
+    QueryOfRun query_;
     QFutureWatcher<T> watcher_;
     std::optional<T> value_;
 };

@@ -1,5 +1,6 @@
 #include "app/models/list_rows.h"
 
+#include "app/data/kept_on_worker.h"
 #include "app/data/statement.h"
 #include "app/data/table_writes.h"
 #include "app/models/field_definition.h"
@@ -64,17 +65,18 @@ void appendLowerCase(QByteArray& out, const QString& text)
     appendLowerCase(out, bytes.constData(), bytes.size());
 }
 
-// Reads the rows of one kind's list, keeping the rows of its last read. A read after a write reads
-// only the rows the write marked, each by its rowid: a row still active is made again, one no
-// longer there or no longer active leaves; every other row is the same shared row as before. A
-// read of every row (the first, after a write too large to mark row by row, or when most rows
-// were marked) keeps the rows whose update time and list values are as they were. Used on the
-// database worker only, one read at a time.
-class ListRowsReader {
+// What a list reads of its kind's rows: the list values, the update time as stored and the rowid,
+// then the catalogue fields its search text is made of. A row whose update time and list values
+// are as they were is the row read before.
+class ListRowsTraits {
 public:
-    ListRowsReader(const TableItemKind& kind, const data::TableDeclaration& table)
+    using Row = ListRowPtr;
+    using Order = ListRowPtr;
+
+    ListRowsTraits(const TableItemKind& kind, const data::TableDeclaration& table)
         : kind_(&kind), table_(table.sqlName()), values_(table, listRowKeys(kind)), fields_(table, fieldKeys(kind)),
-          sql_(listSelect(table, values_, fields_)), byRowidSql_(sql_ + QStringLiteral(" AND rowid = ?"))
+          sql_(listSelect(table, values_, fields_)), byRowidSql_(sql_ + QStringLiteral(" AND rowid = ?")),
+          idColumn_(values_.placeOf(idKey)), order_(listOrder(kind))
     {
         for (const FieldSpec* field : kind.fields()) {
             fieldPlaces_.push_back(fields_.placeOf(field->key));
@@ -83,15 +85,27 @@ public:
         }
     }
 
-    ListRowsRead read(data::Connection& connection, const data::TableMarks& marks)
+    QString table() const { return table_; }
+    QString everyRowSql() const { return sql_; }
+    QString oneRowSql() const { return byRowidSql_; }
+    QString keyAt(const data::Statement& statement) const { return statement.text(idColumn_); }
+    qint64 rowidAt(const data::Statement& statement) const { return statement.int64(rowidColumn()); }
+    const ListRowPtr& orderOf(const ListRowPtr& row) const { return row; }
+    bool before(const ListRowPtr& a, const ListRowPtr& b) const { return order_(a, b); }
+
+    ListRowPtr make(const data::Statement& statement) const
     {
-        const bool everyRow = !readOnce_ || marks.isWhole(table_) ||
-                              marks.rowCount(table_) > qsizetype(ordered_.size() / 8 + 16);
-        ListRowsRead read = everyRow ? readAll(connection) : readMarked(connection, marks.rows(table_));
-        read.first = !readOnce_;
-        readOnce_ = true;
-        read.rows = ordered_;
-        return read;
+        ListRow made = makeListRow(*kind_, values_.record(statement), searchText(statement, firstField()));
+        made.stamp = statement.text(stampColumn());
+        made.rowid = statement.int64(rowidColumn());
+        return std::make_shared<const ListRow>(std::move(made));
+    }
+
+    std::optional<ListRowPtr> unchanged(const ListRowPtr& kept, const data::Statement& statement) const
+    {
+        if (kept->stamp == statement.text(stampColumn()) && kept->record == values_.record(statement))
+            return kept;
+        return std::nullopt;
     }
 
 private:
@@ -99,120 +113,6 @@ private:
     int stampColumn() const { return values_.size(); }
     int rowidColumn() const { return values_.size() + 1; }
     int firstField() const { return values_.size() + 2; }
-
-    ListRowPtr makeRow(const data::Statement& statement, data::Record record) const
-    {
-        ListRow made = makeListRow(*kind_, std::move(record), searchText(statement, firstField()));
-        made.stamp = statement.text(stampColumn());
-        made.rowid = statement.int64(rowidColumn());
-        return std::make_shared<const ListRow>(std::move(made));
-    }
-
-    // Whether the row of the last read is the row read now: the same update time and list values.
-    static bool asItWas(const ListRowPtr& row, const QString& stamp, const data::Record& record)
-    {
-        return row && row->stamp == stamp && row->record == record;
-    }
-
-    // Every row with all its fields, keeping the unchanged rows of the last read.
-    ListRowsRead readAll(data::Connection& connection)
-    {
-        data::Statement statement = connection.prepare(sql_);
-        ListRows rows;
-        rows.reserve(ordered_.size());
-        ListRows made;
-        QHash<QString, ListRowPtr> byId;
-        byId.reserve(qsizetype(ordered_.size()));
-        while (statement.step()) {
-            data::Record record = values_.record(statement);
-            const QString id = record.value(idKey).toString();
-            ListRowPtr row = byId_.value(id);
-            if (!asItWas(row, statement.text(stampColumn()), record) || row->rowid != statement.int64(rowidColumn())) {
-                row = makeRow(statement, std::move(record));
-                made.push_back(row);
-            }
-            byId.insert(id, row);
-            rows.push_back(std::move(row));
-        }
-        ListRowsRead read;
-        for (const ListRowPtr& row : ordered_)
-            if (byId.value(row->id) != row)
-                read.gone.push_back(row);
-        sortListRows(*kind_, made);
-        // Few rows new: the rows kept keep their order, and the new ones are merged in.
-        if (ordered_.empty() || made.size() > rows.size() / 8 + 16) {
-            sortListRows(*kind_, rows);
-            ordered_ = std::move(rows);
-        } else {
-            ordered_ = merged(read.gone, made);
-        }
-        byId_ = std::move(byId);
-        rowidOf_.clear();
-        rowidOf_.reserve(byId_.size());
-        for (const ListRowPtr& row : ordered_)
-            rowidOf_.insert(row->rowid, row->id);
-        read.came = std::move(made);
-        return read;
-    }
-
-    // The rows at the rowids marked: made again when still active, else gone from the list.
-    ListRowsRead readMarked(data::Connection& connection, const std::vector<qint64>& rowids)
-    {
-        ListRows made;
-        {
-            data::Statement statement = connection.prepare(byRowidSql_);
-            for (const qint64 rowid : rowids) {
-                statement.reset();
-                statement.bind(1, rowid);
-                if (statement.step())
-                    made.push_back(makeRow(statement, values_.record(statement)));
-            }
-        }
-        // What was at each rowid marked leaves, and so does an older row of an id that comes again.
-        ListRowsRead read;
-        const auto leave = [this, &read](const QString& id) {
-            const ListRowPtr row = byId_.take(id);
-            if (!row)
-                return;
-            if (rowidOf_.value(row->rowid) == id)
-                rowidOf_.remove(row->rowid);
-            read.gone.push_back(row);
-        };
-        for (const qint64 rowid : rowids)
-            if (const auto found = rowidOf_.constFind(rowid); found != rowidOf_.cend())
-                leave(QString(*found));
-        for (const ListRowPtr& row : made) {
-            leave(row->id);
-            byId_.insert(row->id, row);
-            rowidOf_.insert(row->rowid, row->id);
-        }
-        sortListRows(*kind_, made);
-        ordered_ = merged(read.gone, made);
-        read.came = std::move(made);
-        return read;
-    }
-
-    // The rows of the last read but those gone, with the new rows (in the list's order) merged in.
-    ListRows merged(const ListRows& gone, const ListRows& made) const
-    {
-        QSet<const ListRow*> leaving;
-        leaving.reserve(qsizetype(gone.size()));
-        for (const ListRowPtr& row : gone)
-            leaving.insert(row.get());
-        ListRows rows;
-        rows.reserve(ordered_.size() + made.size());
-        const auto order = listOrder(*kind_);
-        auto next = made.begin();
-        for (const ListRowPtr& row : ordered_) {
-            if (!leaving.isEmpty() && leaving.contains(row.get()))
-                continue;
-            while (next != made.end() && order(*next, row))
-                rows.push_back(*next++);
-            rows.push_back(row);
-        }
-        rows.insert(rows.end(), next, made.end());
-        return rows;
-    }
 
     // The row's search text, read from the field columns from first on: stored text is taken
     // as its bytes and stored whole numbers and flags as they read; any other value (a date, a
@@ -261,27 +161,26 @@ private:
     std::vector<data::ColumnKind> kinds_;
     QString sql_;
     QString byRowidSql_;
-    bool readOnce_ = false;
-    // The rows of the last read in the list's order, by id, and the id at each rowid.
-    ListRows ordered_;
-    QHash<QString, ListRowPtr> byId_;
-    QHash<qint64, QString> rowidOf_;
+    int idColumn_;
+    std::function<bool(const ListRowPtr&, const ListRowPtr&)> order_;
 };
+
+using ListRowsReader = data::PatchedReader<ListRowsTraits>;
 
 // The rows of one kind kept for as long as the database worker lives, whichever list asks for
 // them: a list opened again, or one of another section of the same kind, reads again only the rows
 // written since the read before, not the whole table. It gathers the marks of every write to the
 // kind's table on the thread that announces them (the worker, before the write's future
 // completes), so a read that runs after a write always sees the write's marks.
-class KeptListRows : public QObject {
+class KeptListRows {
 public:
     KeptListRows(data::DatabaseWorker& worker, const TableItemKind& kind, const data::TableDeclaration& table)
-        : QObject(&worker), reader_(kind, table), table_(QSet<QString>{table.sqlName()}),
+        : reader_(ListRowsTraits(kind, table)), table_(QSet<QString>{table.sqlName()}),
           pending_(data::TableMarks::whole(table_))
     {
-        setObjectName(nameFor(kind));
-        connect(
-            &worker, &data::DatabaseWorker::tablesUpdated, this,
+        // The worker owns this and outlives its connections.
+        QObject::connect(
+            &worker, &data::DatabaseWorker::tablesUpdated, &worker,
             [this](const data::TableMarks& marks) {
                 if (!marks.touches(table_))
                     return;
@@ -291,7 +190,6 @@ public:
             Qt::DirectConnection);
     }
 
-    static QString nameFor(const TableItemKind& kind) { return QStringLiteral("kept-list-rows-") + kind.id(); }
     bool readOnce() const { return readOnce_; }
 
     // On the worker only, one call at a time. A read that fails leaves its marks for the next.
@@ -303,10 +201,12 @@ public:
             marks = std::exchange(pending_, {});
         }
         try {
-            ListRowsRead read = reader_.read(connection, marks);
+            ListRowsRead read{reader_.read(connection, marks)};
             readOnce_ = true;
             read.after = generation_;
-            read.generation = ++generation_;
+            if (!read.patched || !read.gone.empty() || !read.came.empty())
+                ++generation_;
+            read.generation = generation_;
             return read;
         } catch (...) {
             std::lock_guard lock(mutex_);
@@ -387,7 +287,7 @@ std::function<bool(const ListRowPtr&, const ListRowPtr&)> listOrder(const ItemKi
     };
 }
 
-void sortListRows(const ItemKind& kind, ListRows& rows)
+void sortListRows(const ItemKind& kind, std::vector<ListRowPtr>& rows)
 {
     std::stable_sort(rows.begin(), rows.end(), listOrder(kind));
 }
@@ -397,7 +297,7 @@ ListRows listRowsOn(data::Connection& connection, const TableItemKind& kind, con
     const data::SelectedColumns values(table, listRowKeys(kind));
     const data::SelectedColumns none(table, {});
     data::Statement statement = connection.prepare(listSelect(table, values, none));
-    ListRows rows;
+    std::vector<ListRowPtr> rows;
     while (statement.step()) {
         ListRow row = makeListRow(kind, values.record(statement), QByteArray());
         row.stamp = statement.text(values.size());
@@ -405,7 +305,7 @@ ListRows listRowsOn(data::Connection& connection, const TableItemKind& kind, con
         rows.push_back(std::make_shared<const ListRow>(std::move(row)));
     }
     sortListRows(kind, rows);
-    return rows;
+    return ListRows(std::move(rows));
 }
 
 QFuture<ListRows> readListRows(data::AppDatabase& database, const TableItemKind& kind)
@@ -417,8 +317,10 @@ QFuture<ListRows> readListRows(data::AppDatabase& database, const TableItemKind&
 
 ListRowsReading listRowsReading(data::AppDatabase& database, const TableItemKind& kind)
 {
-    auto reader = std::make_shared<ListRowsReader>(kind, kind.table(database));
-    return [reader](data::Connection& connection, const data::TableMarks& marks) { return reader->read(connection, marks); };
+    auto reader = std::make_shared<ListRowsReader>(ListRowsTraits(kind, kind.table(database)));
+    return [reader](data::Connection& connection, const data::TableMarks& marks) {
+        return ListRowsRead{reader->read(connection, marks)};
+    };
 }
 
 namespace {
@@ -426,10 +328,10 @@ namespace {
 KeptListRows* keptListRows(data::AppDatabase& database, const TableItemKind& kind)
 {
     data::DatabaseWorker& worker = database.worker();
-    auto* kept = worker.findChild<KeptListRows*>(KeptListRows::nameFor(kind), Qt::FindDirectChildrenOnly);
-    if (!kept)
-        kept = new KeptListRows(worker, kind, kind.table(database));
-    return kept;
+    const data::TableDeclaration* table = &kind.table(database);
+    return worker.kept()
+        .find<KeptListRows>(&kind, [&worker, &kind, table] { return std::make_shared<KeptListRows>(worker, kind, *table); })
+        .get();
 }
 
 } // namespace

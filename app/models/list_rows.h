@@ -2,8 +2,10 @@
 
 #include "app/data/app_database.h"
 #include "app/data/live_query.h"
+#include "app/data/patched_reader.h"
 #include "app/data/record.h"
 #include "app/models/item_kind.h"
+#include "app/util/chunked_list.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -42,7 +44,8 @@ struct ListRow {
     qint64 rowid = 0;
 };
 using ListRowPtr = std::shared_ptr<const ListRow>;
-using ListRows = std::vector<ListRowPtr>;
+// The rows of a list in its order, in chunks that the reads patched from one another share.
+using ListRows = ChunkedList<ListRowPtr>;
 
 // The keys a list keeps of each item of the kind, each a column of its table.
 QStringList listRowKeys(const TableItemKind& kind);
@@ -55,26 +58,19 @@ ListRow makeListRow(const ItemKind& kind, data::Record record, std::optional<QBy
 // title, then the id; no two rows compare equal.
 std::function<bool(const ListRowPtr&, const ListRowPtr&)> listOrder(const ItemKind& kind);
 // Puts the rows in the list's order.
-void sortListRows(const ItemKind& kind, ListRows& rows);
+void sortListRows(const ItemKind& kind, std::vector<ListRowPtr>& rows);
 
 // The kind's active rows without their search texts, in the list's order, read once on the
 // database worker: what a list draws first, quickly, while the search texts are read.
 ListRows listRowsOn(data::Connection& connection, const TableItemKind& kind, const data::TableDeclaration& table);
 QFuture<ListRows> readListRows(data::AppDatabase& database, const TableItemKind& kind);
 
-// One read of a kind's rows by a reading that keeps its last read (listRowsReading): the rows,
-// and what changed since the read before.
-struct ListRowsRead {
-    // Every active row with its search text, in the list's order.
-    ListRows rows;
-    // No read came before: every row is new.
-    bool first = true;
-    // The rows of the read before that are not among rows (gone from the list, or changed), and
-    // the rows that were not among those of the read before (new, or changed), in the list's order.
-    ListRows gone;
-    ListRows came;
-    // A reading kept for every list of a kind (keptListRowsReading) counts its reads: gone and
-    // came are the changes since the read of that number.
+// One read of a kind's rows by a reading that keeps its last read (listRowsReading): every active
+// row with its search text in the list's order, and what changed since the read before.
+struct ListRowsRead : data::PatchedRead<ListRowPtr> {
+    // A reading kept for every list of a kind (keptListRowsReading) numbers the rows it reads:
+    // a read that changed nothing keeps the number of the read before (after); gone and came are
+    // the changes since the rows of that number.
     quint64 after = 0;
     quint64 generation = 0;
 };

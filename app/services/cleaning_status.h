@@ -2,6 +2,7 @@
 
 #include "app/data/record.h"
 #include "app/models/item_kind.h"
+#include "app/util/chunked_list.h"
 
 #include <QDateTime>
 #include <QString>
@@ -28,6 +29,11 @@ struct CleaningEntry {
     // Local midnight of the due day.
     std::optional<QDateTime> dueDate{};
     CleaningStatus status = CleaningStatus::disabled;
+    // Where the item's row stands among its kind's as the cleaning watch reads them: its update
+    // time as a Julian day (none when it is not a time) and its rowid, by which a write's marks
+    // find it.
+    std::optional<double> updatedDay{};
+    qint64 rowid = 0;
 
     QString id() const;
     QString title() const;
@@ -35,6 +41,9 @@ struct CleaningEntry {
     // none without a due date.
     std::optional<qint64> daysOverdue(const QDateTime& day) const;
 };
+
+// Cleaning entries in their order, in chunks shared by the lists patched from one another.
+using CleaningEntryList = ChunkedList<CleaningEntry>;
 
 // The value in local time at midnight of its calendar date.
 QDateTime dateOnly(const QDateTime& dateTime);

@@ -15,57 +15,43 @@ QSet<QString> cleanableTables(data::AppDatabase& database)
     return tables;
 }
 
-CleaningEntriesReader::Kinds cleanableKinds(data::AppDatabase& database)
+// Each run reads at the clock's time of the moment it is asked for, with the reader that keeps
+// the entries between runs.
+data::LiveQuery<CleaningEntries>::QueryOfRun readingAtEachRun(data::AppDatabase& database, int defaultIntervalDays,
+                                                              Clock clock)
 {
     CleaningEntriesReader::Kinds kinds;
     for (const models::TableItemKind* kind : CleaningService::cleanableKinds())
         kinds.emplace_back(kind, &kind->table(database));
-    return kinds;
+    auto reader = std::make_shared<CleaningEntriesReader>(kinds, defaultIntervalDays);
+    return [reader, clock = std::move(clock)] {
+        return data::LiveQuery<CleaningEntries>::MarkedQuery(
+            [reader, now = clock()](data::Connection& connection, const data::TableMarks& marks) {
+                return reader->read(connection, marks, now);
+            });
+    };
 }
 
 } // namespace
 
 CleaningWatch::CleaningWatch(data::AppDatabase& database, int defaultIntervalDays, Clock clock, QObject* parent)
-    : data::LiveQueryBase(database.worker(), cleanableTables(database), parent),
-      defaultIntervalDays_(defaultIntervalDays), clock_(std::move(clock)),
-      reader_(std::make_shared<CleaningEntriesReader>(cleanableKinds(database), defaultIntervalDays))
+    : data::LiveQuery<CleaningEntries>(database.worker(), cleanableTables(database),
+                                       readingAtEachRun(database, defaultIntervalDays, std::move(clock)), parent),
+      defaultIntervalDays_(defaultIntervalDays)
 {
-    connect(&watcher_, &QFutureWatcherBase::finished, this, &CleaningWatch::deliver);
-    refresh();
 }
 
-CleaningWatch::~CleaningWatch() = default;
+const CleaningEntries& CleaningWatch::value() const
+{
+    static const CleaningEntries none;
+    const std::optional<CleaningEntries>& latest = data::LiveQuery<CleaningEntries>::value();
+    return latest ? *latest : none;
+}
 
 void CleaningWatch::welcome()
 {
-    if (!reading_)
+    if (!running())
         refresh();
 }
 
-void CleaningWatch::startRun()
-{
-    if (!worker_)
-        return;
-    reading_ = true;
-    watcher_.setFuture(worker_->run([reader = reader_, marks = takeMarks(), now = clock_()](data::Connection& connection) {
-        return reader->read(connection, marks, now);
-    }));
-}
-
-void CleaningWatch::deliver()
-{
-    reading_ = false;
-    try {
-        entries_ = watcher_.future().result();
-        runFinished();
-        emit updated();
-    } catch (const std::exception& error) {
-        // Not recorded: the cause goes to the listeners, whose pages record it with their read failure.
-        runFailed();
-        emit failed(QString::fromUtf8(error.what()));
-    }
-}
-
 } // namespace services
-
-#include "moc_cleaning_watch.cpp"

@@ -16,7 +16,7 @@ const QTime kCleaningReminderTime(9, 0);
 
 } // namespace
 
-std::vector<ReminderPlan> planReminders(const std::vector<CleaningEntry>& entries, const QDateTime& now)
+std::vector<ReminderPlan> planReminders(const CleaningEntryList& entries, const QDateTime& now)
 {
     const QDateTime localNow = now.toLocalTime();
     const QDate today = localNow.date();

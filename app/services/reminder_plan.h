@@ -21,6 +21,6 @@ struct ReminderPlan {
 // (or the first reminder day when that is earlier: today while it is not yet 09:00, else
 // tomorrow) and every 7 days after, up to 60 days from today; the distinct days, earliest first,
 // at most 40.
-std::vector<ReminderPlan> planReminders(const std::vector<CleaningEntry>& entries, const QDateTime& now);
+std::vector<ReminderPlan> planReminders(const CleaningEntryList& entries, const QDateTime& now);
 
 } // namespace services

@@ -381,6 +381,36 @@ TEST_F(DatabaseWorkerTest, liveQuery_freesItsResultsAndItsQueryOnTheWorker)
     EXPECT_EQ(keptFreedOn->load(), workerId);
 }
 
+// A result that counts the copies made of it.
+struct CountedCopies {
+    std::shared_ptr<std::atomic<int>> copies = std::make_shared<std::atomic<int>>(0);
+    CountedCopies() = default;
+    CountedCopies(const CountedCopies& other) : copies(other.copies) { ++*copies; }
+    CountedCopies(CountedCopies&&) noexcept = default;
+    CountedCopies& operator=(const CountedCopies& other)
+    {
+        copies = other.copies;
+        ++*copies;
+        return *this;
+    }
+    CountedCopies& operator=(CountedCopies&&) noexcept = default;
+};
+
+TEST_F(DatabaseWorkerTest, liveQuery_handsItsResultOnWithoutACopy)
+{
+    auto copies = std::make_shared<std::shared_ptr<std::atomic<int>>>();
+    LiveQuery<CountedCopies> query(worker, {QStringLiteral("guns")}, [copies](Connection&) {
+        CountedCopies made;
+        *copies = made.copies;
+        return made;
+    });
+    QSignalSpy updated(&query, &LiveQueryBase::updated);
+    ASSERT_TRUE(updated.wait(5000));
+    ASSERT_TRUE(query.value().has_value());
+    EXPECT_EQ(query.value()->copies, *copies);
+    EXPECT_EQ(query.value()->copies->load(), 0);
+}
+
 TEST_F(DatabaseWorkerTest, afterClose_jobsFailWithASentence)
 {
     worker.close();

@@ -106,11 +106,11 @@ ui::ListRowRefs refsTo(const models::ListRows& rows)
 // The whole records made into list rows and put in the list's order.
 models::ListRows wholeListRows(const models::ItemKind& kind, const RecordList& records)
 {
-    models::ListRows rows;
+    std::vector<models::ListRowPtr> rows;
     for (const Record& record : records)
         rows.push_back(std::make_shared<const models::ListRow>(models::makeListRow(kind, record)));
     models::sortListRows(kind, rows);
-    return rows;
+    return models::ListRows(std::move(rows));
 }
 
 QString described(const ui::ListRow& row)

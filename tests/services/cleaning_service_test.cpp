@@ -35,7 +35,7 @@ protected:
 
     // Waits until the watch has delivered a list that satisfies the predicate.
     template <class P>
-    const std::vector<CleaningEntry>& nextList(CleaningWatch& watch, P predicate)
+    const services::CleaningEntryList& nextList(CleaningWatch& watch, P predicate)
     {
         while (!watch.value() || !predicate(*watch.value()))
             awaitSignal(qCoro(&watch, &CleaningWatch::updated));
@@ -89,7 +89,7 @@ struct Reports {
     }
 };
 
-QStringList titlesOf(const std::vector<CleaningEntry>& entries)
+QStringList titlesOf(const services::CleaningEntryList& entries)
 {
     QStringList titles;
     for (const CleaningEntry& entry : entries)
@@ -181,20 +181,20 @@ TEST_F(CleaningServiceTest, watchAll_evaluatesActiveItemsOfBothKinds)
     save(models::bowKind(), Record{{"make", "Hoyt"}, {"model", "X"}});
 
     const std::shared_ptr<CleaningWatch> watch = service().watchAll(30);
-    const std::vector<CleaningEntry>& first = nextList(*watch, [](const auto&) { return true; });
+    const services::CleaningEntryList& first = nextList(*watch, [](const auto&) { return true; });
     EXPECT_EQ(titlesOf(first), (QStringList{"Acme One", "Quiet Can"}));
     EXPECT_EQ(first[0].status, CleaningStatus::neverCleaned);
     EXPECT_EQ(first[1].status, CleaningStatus::due);
     EXPECT_EQ(first[1].daysSince, 40);
 
     const QString added = save(models::firearmKind(), Record{{"make", "Brand"}, {"model", "New"}});
-    const std::vector<CleaningEntry>& second = nextList(*watch, [](const auto& entries) { return entries.size() == 3; });
+    const services::CleaningEntryList& second = nextList(*watch, [](const auto& entries) { return entries.size() == 3; });
     EXPECT_EQ(titlesOf(second), (QStringList{"Brand New", "Acme One", "Quiet Can"}));
     await(service().markCleaned(models::firearmKind(), added));
-    auto entryOf = [&added](const std::vector<CleaningEntry>& entries) {
+    auto entryOf = [&added](const services::CleaningEntryList& entries) {
         return *std::find_if(entries.begin(), entries.end(), [&](const CleaningEntry& entry) { return entry.id() == added; });
     };
-    const std::vector<CleaningEntry>& third =
+    const services::CleaningEntryList& third =
         nextList(*watch, [&](const auto& entries) { return entryOf(entries).status == CleaningStatus::ok; });
     EXPECT_EQ(entryOf(third).daysSince, 0);
     EXPECT_EQ(third.size(), 3u);
@@ -210,7 +210,7 @@ TEST_F(CleaningServiceTest, watchAll_sharesOneWatchPerIntervalWhileItIsHeld)
     CleaningService cleaning(fixture.db, [&now] { return now; });
     const qint64 cleanedAt = QDateTime(kServiceDay.addDays(-28), QTime(12, 0)).toMSecsSinceEpoch();
     save(models::firearmKind(), Record{{"make", "Acme"}, {"model", "One"}, {"lastCleanedDate", cleanedAt}});
-    const auto statusOfFirst = [](const std::vector<CleaningEntry>& entries) { return entries.front().status; };
+    const auto statusOfFirst = [](const services::CleaningEntryList& entries) { return entries.front().status; };
 
     std::shared_ptr<CleaningWatch> first = cleaning.watchAll(30);
     int lists = 0;
@@ -227,7 +227,7 @@ TEST_F(CleaningServiceTest, watchAll_sharesOneWatchPerIntervalWhileItIsHeld)
     now = now.addDays(3);
     std::shared_ptr<CleaningWatch> third = cleaning.watchAll(30);
     EXPECT_EQ(third.get(), first.get());
-    const auto overdue = [](const std::vector<CleaningEntry>& entries) {
+    const auto overdue = [](const services::CleaningEntryList& entries) {
         return std::any_of(entries.begin(), entries.end(),
                            [](const CleaningEntry& entry) { return entry.status == CleaningStatus::due; });
     };
@@ -267,11 +267,10 @@ TEST_F(CleaningServiceTest, watchAll_keepsOnlyWhatAnEntryReadsAndAgreesWithTheWh
         save(*item.kind, item.record);
 
     const std::shared_ptr<CleaningWatch> watch = service().watchAll(30);
-    const std::vector<CleaningEntry>& entries = nextList(*watch, [](const auto& list) { return list.size() == 6; });
+    const services::CleaningEntryList& entries = nextList(*watch, [](const auto& list) { return list.size() == 6; });
     // With what tells apart items of one title, which the Notifications tab shows.
     const QSet<QString> read{"id",           "make",           "model",        "cleaningIntervalDays", "lastCleanedDate",
-                             "lastUsedDate", "serialNumber",   "lotNumber",    "purchaseDate",         "storageLocation"};
-    const QDateTime now(kServiceDay, QTime(7, 45));
+                             "lastUsedDate", "serialNumber",   "lotNumber",    "purchaseDate",         "storageLocation"};    const QDateTime now(kServiceDay, QTime(7, 45));
     for (const models::TableItemKind* kind : CleaningService::cleanableKinds()) {
         for (const Record& whole : await(repo(*kind).getActive())) {
             const CleaningEntry expected = services::evaluateCleaning(*kind, whole, 30, now);

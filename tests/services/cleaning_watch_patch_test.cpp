@@ -44,7 +44,7 @@ QString described(const CleaningEntry& entry)
         .join(u'|');
 }
 
-QStringList described(const std::vector<CleaningEntry>& entries)
+QStringList described(const services::CleaningEntryList& entries)
 {
     QStringList lines;
     for (const CleaningEntry& entry : entries)
@@ -59,7 +59,7 @@ protected:
     QString save(const models::TableItemKind& kind, Record record) { return await(repo(kind).save(std::move(record))); }
 
     // The entries of a read of everything, by a reader of its own, at the time now.
-    std::vector<CleaningEntry> wholeRead()
+    services::CleaningEntryList wholeRead()
     {
         services::CleaningEntriesReader::Kinds kinds;
         QSet<QString> tables;

@@ -98,7 +98,8 @@ TEST(ReminderPlan, manyDays_keepsTheFortyEarliest)
     std::vector<CleaningEntry> entries;
     for (int day = 59; day >= 0; --day)
         entries.push_back(dueIn(day));
-    const std::vector<ReminderPlan> plans = planReminders(entries, QDateTime(kPlanDay, QTime(8, 0)));
+    const std::vector<ReminderPlan> plans =
+        planReminders(services::CleaningEntryList(std::move(entries)), QDateTime(kPlanDay, QTime(8, 0)));
     std::vector<int> expected;
     for (int day = 0; day < 40; ++day)
         expected.push_back(day);

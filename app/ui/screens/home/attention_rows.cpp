@@ -57,7 +57,7 @@ qint64 wholeNumber(const data::Record& record, const QString& key)
 
 } // namespace
 
-AttentionGroups groupAttention(const std::vector<services::CleaningEntry>& entries)
+AttentionGroups groupAttention(const services::CleaningEntryList& entries)
 {
     std::vector<Titled> due;
     std::vector<Titled> soon;

@@ -19,7 +19,7 @@ struct AttentionGroups {
 };
 
 // Each entry's title is made once: thousands of entries are grouped on a worker.
-AttentionGroups groupAttention(const std::vector<services::CleaningEntry>& entries);
+AttentionGroups groupAttention(const services::CleaningEntryList& entries);
 
 // "today" below 1, "yesterday" at 1, else the number and " days ago".
 QString daysAgo(qint64 days);

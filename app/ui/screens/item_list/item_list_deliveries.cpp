@@ -123,11 +123,11 @@ void ItemListScreen::followPatch(const SectionRows& drawn)
     RowPlaces stayed;
     stayed.reserve(visible_.size() + rows.cameAt.size());
     for (const int place : visible_)
-        if (const int now = rows.placeOfOld[size_t(place)]; now >= 0)
+        if (const int now = rows.placeOfOld(place); now >= 0)
             stayed.push_back(now);
     RowPlaces cameInTab;
     for (const int place : rows.cameAt)
-        if (group < 0 || rows.groupOf[size_t(place)] == group)
+        if (group < 0 || rows.groupAt(size_t(place)) == group)
             cameInTab.push_back(place);
     const RowPlaces came = visiblePlaces(rows, cameInTab, *visibleFilter_);
     visible_.clear();
@@ -146,9 +146,9 @@ void ItemListScreen::unpickGone(const SectionRows* patchedFrom)
     const auto present = [&rows](const QString& id) { return rows.rowOf(id) != nullptr; };
     if (patchedFrom) {
         QSet<QString> gone;
-        for (size_t place = 0; place < rows.placeOfOld.size(); ++place) {
-            const QString& id = patchedFrom->rows[place]->id;
-            if (rows.placeOfOld[place] < 0 && selection_->contains(id) && !present(id))
+        for (const int place : rows.goneAt) {
+            const QString& id = patchedFrom->held[size_t(place)]->id;
+            if (selection_->contains(id) && !present(id))
                 gone.insert(id);
         }
         if (!gone.isEmpty())
@@ -157,7 +157,7 @@ void ItemListScreen::unpickGone(const SectionRows* patchedFrom)
     }
     // Made anew: when as many rows as ids picked are picked, none has gone.
     qsizetype picked = 0;
-    for (const ListRow* row : rows.rows)
+    for (const models::ListRowPtr& row : rows.held)
         picked += selection_->contains(row->id) ? 1 : 0;
     if (picked < selection_->ids().size())
         selection_->keepOnly(present);
@@ -188,21 +188,20 @@ void ItemListScreen::onCovers()
     model_->setCovers(std::move(files));
 }
 
-const ListTabs& ItemListScreen::tabs() const
+const SectionTabs& ItemListScreen::tabs() const
 {
-    static const ListTabs none;
+    static const SectionTabs none;
     return sectionRows_ ? sectionRows_->tabs : none;
 }
 
-const ListRowRefs& ItemListScreen::sectionRefs() const
+std::size_t ItemListScreen::sectionSize() const
 {
-    static const ListRowRefs none;
-    return sectionRows_ ? sectionRows_->rows : none;
+    return sectionRows_ ? sectionRows_->held.size() : 0;
 }
 
 void ItemListScreen::updateTabs()
 {
-    const ListTabs& tabs = this->tabs();
+    const SectionTabs& tabs = this->tabs();
     QStringList shown;
     for (int i = 0; i < tabBar_->count(); ++i)
         shown << tabBar_->tabData(i).toString();
@@ -223,7 +222,7 @@ void ItemListScreen::updateTabs()
             tabBar_->setCurrentIndex(current);
     }
     for (int i = 0; i < tabs.labels.size(); ++i)
-        tabBar_->setTabText(i, tabs.tabText(i, int(sectionRefs().size())));
+        tabBar_->setTabText(i, tabs.tabText(i, int(sectionSize())));
     settingTabs_ = false;
     tabBar_->setVisible(!tabs.labels.isEmpty());
     if (tabs.labels.isEmpty())
@@ -243,9 +242,9 @@ void ItemListScreen::refreshVisible()
         refreshCountControls();
         return;
     }
-    const ListTabs& tabs = this->tabs();
+    const SectionTabs& tabs = this->tabs();
     int group = currentTab_ == allTab ? -1 : int(tabs.labels.indexOf(currentTab_)) - 1;
-    if (group >= int(tabs.rows.size()))
+    if (group >= int(tabs.counts.size()))
         group = -1;
     const bool sameRows = visibleFilter_ && visibleGroup_ == group;
     // Two filters that each narrow the other let the same rows pass.
@@ -271,7 +270,7 @@ void ItemListScreen::refreshVisible()
         visible_ = std::move(earlier->rows);
         narrowedFrom_.erase(earlier, narrowedFrom_.end());
     } else if (group >= 0) {
-        visible_ = visiblePlaces(*sectionRows_, tabs.rows[size_t(group)], filter_);
+        visible_ = visiblePlaces(*sectionRows_, sectionRows_->placesOf(group), filter_);
     } else {
         visible_ = visiblePlaces(*sectionRows_, filter_);
     }
@@ -284,7 +283,7 @@ void ItemListScreen::refreshVisible()
     model_->setRows(rowsAt(*sectionRows_, visible_));
     model_->setSelection(selection_->members());
     list_->verticalScrollBar()->setValue(scroll);
-    if (sectionRows_->rows.empty())
+    if (sectionRows_->held.empty())
         body_->setCurrentWidget(emptyPanel_);
     else if (visible_.empty())
         body_->setCurrentWidget(noMatches_);

@@ -109,7 +109,7 @@ bool ItemListScreen::hasLocations() const
 const QStringList& ItemListScreen::locations() const
 {
     if (!locations_)
-        locations_ = storageLocations(sectionRefs());
+        locations_ = storageLocations(sectionRows_ ? sectionRows_->held : models::ListRows());
     return *locations_;
 }
 

@@ -5,11 +5,14 @@
 #include "app/models/record_helpers.h"
 #include "app/util/value_format.h"
 
-#include <QObject>
+#include "app/data/kept_on_worker.h"
+#include "app/data/patched_reader.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
 #include <string>
 
@@ -122,11 +125,14 @@ bool narrows(const ListFilter& next, const ListFilter& previous)
     });
 }
 
-QStringList storageLocations(const ListRowRefs& rows)
+namespace {
+
+template <class Rows>
+QStringList locationsOf(const Rows& rows)
 {
     QHash<QString, QString> byKey;
     QStringList keys;
-    for (const ListRow* row : rows) {
+    for (const auto& row : rows) {
         if (row->location.isEmpty() || byKey.contains(row->location))
             continue;
         byKey.insert(row->location, row->record.value(locationKey).toString().trimmed());
@@ -139,12 +145,33 @@ QStringList storageLocations(const ListRowRefs& rows)
     return locations;
 }
 
-QString ListTabs::tabText(int index, int allCount) const
+QString tabTextOf(const QStringList& labels, int index, int count)
 {
     if (index == 0)
-        return allLabel + QStringLiteral(" (") + formatInt(allCount) + QLatin1Char(')');
-    return models::shortGroupLabel(labels.at(index)) + QStringLiteral(" (") +
-           formatInt(qint64(rows.at(index - 1).size())) + QLatin1Char(')');
+        return allLabel + QStringLiteral(" (") + formatInt(count) + QLatin1Char(')');
+    return models::shortGroupLabel(labels.at(index)) + QStringLiteral(" (") + formatInt(count) + QLatin1Char(')');
+}
+
+} // namespace
+
+QStringList storageLocations(const ListRowRefs& rows)
+{
+    return locationsOf(rows);
+}
+
+QStringList storageLocations(const models::ListRows& rows)
+{
+    return locationsOf(rows);
+}
+
+QString ListTabs::tabText(int index, int allCount) const
+{
+    return tabTextOf(labels, index, index == 0 ? allCount : int(rows.at(std::size_t(index - 1)).size()));
+}
+
+QString SectionTabs::tabText(int index, int allCount) const
+{
+    return tabTextOf(labels, index, index == 0 ? allCount : counts.at(std::size_t(index - 1)));
 }
 
 namespace {
@@ -191,42 +218,81 @@ int setOfRecord(const data::Record& record, const GroupSets& known, std::shared_
     return index;
 }
 
-// The tabs of rows whose group sets are setOf: the sets present, in the order the rows first show
-// them, are grouped by groupItems, and each group takes the rows of its sets, ascending.
-ListTabs tabsOfSets(const models::ItemKind& kind, const GroupSets& sets, const std::vector<int>& setOf,
-                    std::vector<int>& groupOf)
+// The tabs of rows holding the sets present (in the order the rows first show them, which gives a
+// group its label when sets of different spellings meet in it), setCounts rows of each set: the
+// sets are grouped by groupItems, and each group counts the rows of its sets. groupOfSet gets the
+// group of each set present, -1 for the others.
+SectionTabs tabsOfSets(const models::ItemKind& kind, const GroupSets& sets, const std::vector<int>& present,
+                       const std::vector<int>& setCounts, std::vector<int>& groupOfSet)
 {
-    ListTabs tabs;
-    groupOf.assign(setOf.size(), -1);
-    if (setOf.empty())
+    SectionTabs tabs;
+    groupOfSet.assign(sets.records.size(), -1);
+    if (present.empty())
         return tabs;
-    std::vector<char> met(sets.records.size(), 0);
-    data::RecordList present;
-    for (const int set : setOf)
-        if (!std::exchange(met[size_t(set)], 1))
-            present.push_back(sets.records[size_t(set)]);
-    const std::vector<models::ItemGroup> groups = models::groupItems(kind, present);
+    data::RecordList records;
+    records.reserve(present.size());
+    for (const int set : present)
+        records.push_back(sets.records[size_t(set)]);
+    const std::vector<models::ItemGroup> groups = models::groupItems(kind, records);
     if (groups.empty())
         return tabs;
-    std::vector<int> groupOfSet(sets.records.size(), -1);
     tabs.labels << allLabel;
     for (const models::ItemGroup& group : groups) {
-        for (const data::Record& set : group.rows)
-            groupOfSet[size_t(set.value(placeKey).integer().value_or(0))] = int(tabs.rows.size());
+        int count = 0;
+        for (const data::Record& member : group.rows) {
+            const auto set = size_t(member.value(placeKey).integer().value_or(0));
+            groupOfSet[set] = int(tabs.counts.size());
+            count += setCounts[set];
+        }
         tabs.labels << group.label;
-        tabs.rows.emplace_back();
-    }
-    for (size_t i = 0; i < setOf.size(); ++i) {
-        const int group = groupOfSet[size_t(setOf[i])];
-        groupOf[i] = group;
-        tabs.rows[size_t(group)].push_back(int(i));
+        tabs.counts.push_back(count);
     }
     return tabs;
+}
+
+// The sets with rows in the order the rows first show them.
+std::vector<int> setsInOrderMet(const ChunkedList<int>& setOf, std::size_t setCount)
+{
+    std::vector<int> present;
+    std::vector<char> met(setCount, 0);
+    for (const int set : setOf) {
+        if (!std::exchange(met[size_t(set)], 1)) {
+            present.push_back(set);
+            if (present.size() == setCount)
+                break;
+        }
+    }
+    return present;
+}
+
+// The tabs of the section's rows, and the group of each set, from its sets and how many rows each
+// holds. Where sets of different spellings meet in one group, the order the rows show them in is
+// looked for, which gives the group its label.
+void setTabs(const models::ItemKind& kind, SectionRows& rows)
+{
+    if (!rows.sets) {
+        rows.tabs = {};
+        rows.groupOfSet.clear();
+        return;
+    }
+    std::vector<int> present;
+    for (std::size_t set = 0; set < rows.setCounts.size(); ++set)
+        if (rows.setCounts[set] > 0)
+            present.push_back(int(set));
+    rows.tabs = tabsOfSets(kind, *rows.sets, present, rows.setCounts, rows.groupOfSet);
+    if (!rows.tabs.counts.empty() && rows.tabs.counts.size() < present.size())
+        rows.tabs = tabsOfSets(kind, *rows.sets, setsInOrderMet(rows.setOf, present.size()), rows.setCounts,
+                               rows.groupOfSet);
 }
 
 bool byIdOrder(const ListRow* a, const ListRow* b)
 {
     return a->id < b->id;
+}
+
+bool idBefore(const ListRow* row, const QString& id)
+{
+    return row->id < id;
 }
 
 } // namespace
@@ -241,165 +307,302 @@ ListTabs listTabs(const models::ItemKind& kind, const ListRowRefs& rows)
     QString values;
     for (const ListRow* row : rows)
         setOf.push_back(setOfRecord(row->record, *sets, &sets, values));
-    std::vector<int> groupOf;
-    return tabsOfSets(kind, *sets, setOf, groupOf);
+    std::vector<int> setCounts(sets->records.size(), 0);
+    for (const int set : setOf)
+        ++setCounts[size_t(set)];
+    std::vector<int> groupOfSet;
+    const SectionTabs counted =
+        tabsOfSets(kind, *sets, setsInOrderMet(ChunkedList<int>(setOf), sets->records.size()), setCounts, groupOfSet);
+    ListTabs tabs{counted.labels, std::vector<std::vector<int>>(counted.counts.size())};
+    for (std::size_t place = 0; place < setOf.size(); ++place)
+        if (const int group = groupOfSet[size_t(setOf[place])]; group >= 0)
+            tabs.rows[size_t(group)].push_back(int(place));
+    return tabs;
 }
 
 const ListRow* SectionRows::rowOf(const QString& id) const
 {
-    const auto found = std::lower_bound(byId.begin(), byId.end(), id,
-                                        [](const ListRow* row, const QString& key) { return row->id < key; });
-    return found != byId.end() && (*found)->id == id ? *found : nullptr;
+    const std::size_t place = byId.lowerBound(id, idBefore);
+    return place < byId.size() && byId[place]->id == id ? byId[place] : nullptr;
+}
+
+int SectionRows::groupAt(std::size_t place) const
+{
+    return sets ? groupOfSet[size_t(setOf[place])] : -1;
+}
+
+std::vector<int> SectionRows::placesOf(int group) const
+{
+    std::vector<int> places;
+    int place = 0;
+    for (const int set : setOf) {
+        if (groupOfSet[size_t(set)] == group)
+            places.push_back(place);
+        ++place;
+    }
+    return places;
+}
+
+int SectionRows::placeOfOld(int place) const
+{
+    const auto gone = std::lower_bound(goneAt.begin(), goneAt.end(), place);
+    if (gone != goneAt.end() && *gone == place)
+        return -1;
+    // Its place among the rows that stayed, then after each row that came before it: the j-th row
+    // that came stands after cameAt[j] - j rows that stayed.
+    const int stayed = place - int(gone - goneAt.begin());
+    int low = 0;
+    int high = int(cameAt.size());
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (cameAt[size_t(middle)] - middle <= stayed)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return stayed + low;
 }
 
 namespace {
 
 // The section's rows made anew from the kind's rows.
 std::shared_ptr<SectionRows> madeFrom(const models::TableItemKind& kind, const models::HomeSection& section,
-                                      models::ListRows rows)
+                                      const models::ListRows& rows)
 {
     auto made = std::make_shared<SectionRows>();
-    // The rows come in the list's order; the section keeps its own.
-    made->held.reserve(rows.size());
-    for (models::ListRowPtr& row : rows)
-        if (section.matches(row->record))
-            made->held.push_back(std::move(row));
-    made->rows.reserve(made->held.size());
-    std::size_t bytes = 0;
-    for (const models::ListRowPtr& row : made->held) {
-        made->rows.push_back(row.get());
-        made->anyTrustOwned = made->anyTrustOwned || row->trustOwned;
-        made->anyLocation = made->anyLocation || !row->location.isEmpty();
-        bytes += std::size_t(row->searchText.size());
-    }
-    made->byId = made->rows;
-    std::sort(made->byId.begin(), made->byId.end(), byIdOrder);
-    made->texts.reserve(made->rows.size(), bytes);
-    for (const ListRow* row : made->rows)
-        made->texts.append(row->searchText);
     std::shared_ptr<GroupSets> sets = groupSetsOf(kind);
-    if (sets) {
-        made->setOf.reserve(made->rows.size());
-        QString values;
-        for (const ListRow* row : made->rows)
-            made->setOf.push_back(setOfRecord(row->record, *sets, &sets, values));
-        made->tabs = tabsOfSets(kind, *sets, made->setOf, made->groupOf);
-    } else {
-        made->groupOf.assign(made->rows.size(), -1);
+    models::ListRows::Builder held;
+    SearchTexts::Builder texts;
+    ChunkedList<int>::Builder setOf;
+    std::vector<const ListRow*> byId;
+    std::string text;
+    QString values;
+    // The rows come in the list's order; the section keeps its own.
+    for (const models::ListRowPtr& row : rows) {
+        if (!section.matches(row->record))
+            continue;
+        made->trustOwnedCount += row->trustOwned ? 1 : 0;
+        made->locatedCount += row->location.isEmpty() ? 0 : 1;
+        SearchTexts::compactInto(text, row->searchText);
+        texts.add(std::string_view(text));
+        if (sets) {
+            const int set = setOfRecord(row->record, *sets, &sets, values);
+            if (size_t(set) >= made->setCounts.size())
+                made->setCounts.resize(size_t(set) + 1, 0);
+            ++made->setCounts[size_t(set)];
+            setOf.add(set);
+        }
+        byId.push_back(row.get());
+        held.add(row);
     }
+    std::sort(byId.begin(), byId.end(), byIdOrder);
+    made->held = held.take();
+    made->texts = texts.take();
+    made->setOf = setOf.take();
+    made->byId = ChunkedList<const ListRow*>(std::move(byId));
     made->sets = std::move(sets);
+    if (made->sets)
+        made->setCounts.resize(made->sets->records.size(), 0);
+    made->anyTrustOwned = made->trustOwnedCount > 0;
+    made->anyLocation = made->locatedCount > 0;
+    setTabs(kind, *made);
     return made;
 }
 
 } // namespace
 
-SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section, models::ListRows rows)
+SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section,
+                           const models::ListRows& rows)
 {
-    return madeFrom(kind, section, std::move(rows));
+    return madeFrom(kind, section, rows);
 }
 
 SectionRowsPtr sectionRows(const models::TableItemKind& kind, const models::HomeSection& section,
                            const models::ListRowsRead& read, const SectionRowsPtr& before)
 {
-    if (!before || read.first || read.gone.size() + read.came.size() > before->rows.size() / 8 + 16)
+    if (!before || read.first || !read.patched ||
+        read.gone.size() + read.came.size() > data::patchLimit(before->held.size()))
         return madeFrom(kind, section, read.rows);
-    QSet<const ListRow*> gone;
-    gone.reserve(qsizetype(read.gone.size()));
-    for (const models::ListRowPtr& row : read.gone)
-        gone.insert(row.get());
-    models::ListRows came;
-    for (const models::ListRowPtr& row : read.came)
-        if (section.matches(row->record))
-            came.push_back(row);
-
+    const auto order = models::listOrder(kind);
     auto made = std::make_shared<SectionRows>();
     made->patchedFrom = before.get();
-    const std::size_t count = before->rows.size() + came.size();
-    made->held.reserve(count);
-    made->rows.reserve(count);
-    made->placeOfOld.assign(before->rows.size(), -1);
-    if (before->sets)
-        made->setOf.reserve(count);
-    made->texts.reserve(count, before->texts.bytes() + 256 * came.size());
+    made->setCounts = before->setCounts;
+    made->trustOwnedCount = before->trustOwnedCount;
+    made->locatedCount = before->locatedCount;
+
+    // The rows that leave, where they stood, here and among the rows by id.
+    std::vector<std::size_t> goneById;
+    for (const models::ListRowPtr& row : read.gone) {
+        if (!section.matches(row->record))
+            continue;
+        const std::size_t place = before->held.lowerBound(row, order);
+        if (place == before->held.size() || before->held[place] != row)
+            continue;
+        made->goneAt.push_back(int(place));
+        goneById.push_back(before->byId.lowerBound(row->id, idBefore));
+        made->trustOwnedCount -= row->trustOwned ? 1 : 0;
+        made->locatedCount -= row->location.isEmpty() ? 0 : 1;
+        if (before->sets)
+            --made->setCounts[size_t(before->setOf[place])];
+    }
+    std::sort(made->goneAt.begin(), made->goneAt.end());
+    std::sort(goneById.begin(), goneById.end());
+
+    // The rows that come, in the list's order, where they go among the rows before.
+    std::vector<models::ListRows::Insert> heldIn;
+    std::vector<SearchTexts::Insert> textsIn;
+    std::vector<ChunkedList<int>::Insert> setsIn;
+    std::vector<const ListRow*> cameById;
     std::shared_ptr<const GroupSets> sets = before->sets;
     std::shared_ptr<GroupSets> adding;
     QString values;
-    const auto add = [&](const models::ListRowPtr& row) {
-        made->held.push_back(row);
-        made->rows.push_back(row.get());
-        made->anyTrustOwned = made->anyTrustOwned || row->trustOwned;
-        made->anyLocation = made->anyLocation || !row->location.isEmpty();
-    };
-    const auto addCame = [&](const models::ListRowPtr& row) {
-        made->cameAt.push_back(int(made->rows.size()));
-        made->texts.append(row->searchText);
+    for (const models::ListRowPtr& row : read.came) {
+        if (!section.matches(row->record))
+            continue;
+        const std::size_t place = before->held.lowerBound(row, order);
+        const auto goneBefore = std::lower_bound(made->goneAt.begin(), made->goneAt.end(), int(place));
+        made->cameAt.push_back(int(place) - int(goneBefore - made->goneAt.begin()) + int(heldIn.size()));
+        made->trustOwnedCount += row->trustOwned ? 1 : 0;
+        made->locatedCount += row->location.isEmpty() ? 0 : 1;
         if (sets) {
-            made->setOf.push_back(setOfRecord(row->record, *sets, &adding, values));
+            const int set = setOfRecord(row->record, *sets, &adding, values);
             if (adding)
                 sets = adding;
+            if (size_t(set) >= made->setCounts.size())
+                made->setCounts.resize(size_t(set) + 1, 0);
+            ++made->setCounts[size_t(set)];
+            setsIn.push_back({place, set});
         }
-        add(row);
-    };
-    // The rows that stay, in their order, with the rows that came merged in.
-    const auto order = models::listOrder(kind);
-    auto next = came.begin();
-    for (std::size_t place = 0; place < before->held.size(); ++place) {
-        const models::ListRowPtr& row = before->held[place];
-        if (!gone.isEmpty() && gone.contains(row.get()))
-            continue;
-        while (next != came.end() && order(*next, row))
-            addCame(*next++);
-        made->placeOfOld[place] = int(made->rows.size());
-        made->texts.appendKept(before->texts.at(place));
-        if (sets)
-            made->setOf.push_back(before->setOf[place]);
-        add(row);
-    }
-    while (next != came.end())
-        addCame(*next++);
-
-    made->byId.reserve(made->rows.size());
-    ListRowRefs cameById;
-    for (const models::ListRowPtr& row : came)
+        textsIn.push_back({place, SearchTexts::compacted(row->searchText)});
+        heldIn.push_back({place, row});
         cameById.push_back(row.get());
-    std::sort(cameById.begin(), cameById.end(), byIdOrder);
-    auto nextById = cameById.begin();
-    for (const ListRow* row : before->byId) {
-        if (!gone.isEmpty() && gone.contains(row))
-            continue;
-        while (nextById != cameById.end() && byIdOrder(*nextById, row))
-            made->byId.push_back(*nextById++);
-        made->byId.push_back(row);
     }
-    made->byId.insert(made->byId.end(), nextById, cameById.end());
+    std::sort(cameById.begin(), cameById.end(), byIdOrder);
+    std::vector<ChunkedList<const ListRow*>::Insert> byIdIn;
+    for (const ListRow* row : cameById)
+        byIdIn.push_back({before->byId.lowerBound(row->id, idBefore), row});
 
+    const std::vector<std::size_t> goneAt(made->goneAt.begin(), made->goneAt.end());
+    made->held = before->held.patched(goneAt, std::move(heldIn));
+    made->texts = before->texts.patched(goneAt, std::move(textsIn));
+    made->byId = before->byId.patched(goneById, std::move(byIdIn));
     if (sets)
-        made->tabs = tabsOfSets(kind, *sets, made->setOf, made->groupOf);
-    else
-        made->groupOf.assign(made->rows.size(), -1);
+        made->setOf = before->setOf.patched(goneAt, std::move(setsIn));
     made->sets = std::move(sets);
+    made->anyTrustOwned = made->trustOwnedCount > 0;
+    made->anyLocation = made->locatedCount > 0;
+    setTabs(kind, *made);
     return made;
 }
 
 namespace {
 
-// The rows last made for one section, kept on the database worker beside the kind's rows, with
-// the read of those they are as of. Read and written on the worker only, one read at a time.
-class KeptSectionRows : public QObject {
-public:
-    KeptSectionRows(data::DatabaseWorker& worker, const QString& name) : QObject(&worker) { setObjectName(name); }
+// What tells a section's rows apart among its kind's: its filters.
+using SectionKey = std::pair<std::optional<QString>, std::optional<QString>>;
 
-    SectionRowsPtr rows;
-    quint64 generation = 0;
-};
-
-// What tells a section's rows apart: its kind and its filters.
-QString keptSectionName(const models::TableItemKind& kind, const models::HomeSection& section)
+SectionKey keyOf(const models::HomeSection& section)
 {
-    const auto part = [](const std::optional<QString>& value) { return value ? QLatin1Char('=') + *value : QString(); };
-    return QStringLiteral("kept-section-rows-") + kind.id() + QChar(0) + part(section.type) + QChar(0) +
-           part(section.caliber);
+    return {section.type, section.caliber};
 }
+
+// The rows last made for the sections of one kind, kept on the database worker beside the kind's
+// rows, each with the number of the kind's read they are as of: those of every section a list has
+// open, and of the kClosedSectionsKept closed last; the rows of a section closed before those are
+// freed on the worker. The rows are read and written on the worker, one read at a time; lists
+// open and close on any thread.
+class KeptSections : public std::enable_shared_from_this<KeptSections> {
+public:
+    explicit KeptSections(data::DatabaseWorker& worker) : worker_(&worker) {}
+
+    // Keeps the section's rows for as long as what this gives lives (a list of it is open).
+    std::shared_ptr<void> open(const SectionKey& key)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++entryOf(key).lists;
+        }
+        std::weak_ptr<KeptSections> kept = weak_from_this();
+        return std::shared_ptr<void>(nullptr, [kept, key](void*) {
+            if (const std::shared_ptr<KeptSections> sections = kept.lock())
+                sections->close(key);
+        });
+    }
+
+    // The section's rows after the kind's read, made or patched from those kept, and kept.
+    SectionRowsPtr rowsAfter(const models::TableItemKind& kind, const models::HomeSection& section,
+                             const models::ListRowsRead& read)
+    {
+        const SectionKey key = keyOf(section);
+        SectionRowsPtr rows;
+        quint64 generation = 0;
+        {
+            std::lock_guard lock(mutex_);
+            const Entry& entry = entryOf(key);
+            rows = entry.rows;
+            generation = entry.generation;
+        }
+        if (!rows || read.first || generation != read.generation) {
+            const bool current = rows && !read.first && generation == read.after;
+            rows = sectionRows(kind, section, read, current ? rows : nullptr);
+        }
+        std::lock_guard lock(mutex_);
+        Entry& entry = entryOf(key);
+        entry.rows = rows;
+        entry.generation = read.generation;
+        return rows;
+    }
+
+private:
+    struct Entry {
+        SectionKey key;
+        SectionRowsPtr rows;
+        quint64 generation = 0;
+        int lists = 0;      // the lists of the section open
+        quint64 closed = 0; // when the last of them closed
+    };
+
+    Entry& entryOf(const SectionKey& key)
+    {
+        const auto found = std::find_if(entries_.begin(), entries_.end(), [&key](const Entry& e) { return e.key == key; });
+        if (found != entries_.end())
+            return *found;
+        entries_.push_back(Entry{key, nullptr, 0, 0, 0});
+        return entries_.back();
+    }
+
+    void close(const SectionKey& key)
+    {
+        std::vector<SectionRowsPtr> freed;
+        {
+            std::lock_guard lock(mutex_);
+            Entry& entry = entryOf(key);
+            if (--entry.lists == 0)
+                entry.closed = ++closings_;
+            for (;;) {
+                auto oldest = entries_.end();
+                int closedKept = 0;
+                for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+                    if (it->lists > 0)
+                        continue;
+                    ++closedKept;
+                    if (oldest == entries_.end() || it->closed < oldest->closed)
+                        oldest = it;
+                }
+                if (closedKept <= kClosedSectionsKept)
+                    break;
+                freed.push_back(std::move(oldest->rows));
+                entries_.erase(oldest);
+            }
+        }
+        for (SectionRowsPtr& rows : freed)
+            worker_->release(std::move(rows));
+    }
+
+    data::DatabaseWorker* worker_;
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+    quint64 closings_ = 0;
+};
 
 } // namespace
 
@@ -407,26 +610,19 @@ SectionRowsReading sectionRowsReading(data::AppDatabase& database, const models:
                                       models::HomeSection section)
 {
     data::DatabaseWorker& worker = database.worker();
-    const QString name = keptSectionName(kind, section);
-    auto* kept = worker.findChild<KeptSectionRows*>(name, Qt::FindDirectChildrenOnly);
-    if (!kept)
-        kept = new KeptSectionRows(worker, name);
+    const std::shared_ptr<KeptSections> sections =
+        worker.kept().find<KeptSections>(&kind, [&worker] { return std::make_shared<KeptSections>(worker); });
+    std::shared_ptr<void> open = sections->open(keyOf(section));
     // The worker outlives every job it runs, and so the rows it keeps.
     return [kind = &kind, section = std::move(section), read = models::keptListRowsReading(database, kind),
-            kept](data::Connection& connection, const data::TableMarks& marks) {
-        const models::ListRowsRead rows = read(connection, marks);
-        const bool current = kept->rows && !rows.first && rows.after == kept->generation;
-        kept->generation = rows.generation;
-        if (current && rows.gone.empty() && rows.came.empty())
-            return kept->rows;
-        kept->rows = sectionRows(*kind, section, rows, current ? kept->rows : nullptr);
-        return kept->rows;
+            kept = sections.get(), open = std::move(open)](data::Connection& connection, const data::TableMarks& marks) {
+        return kept->rowsAfter(*kind, section, read(connection, marks));
     };
 }
 
 RowPlaces visiblePlaces(const SectionRows& section, const ListFilter& filter)
 {
-    RowPlaces all(section.rows.size());
+    RowPlaces all(section.held.size());
     std::iota(all.begin(), all.end(), 0);
     return visiblePlaces(section, all, filter);
 }
@@ -439,8 +635,10 @@ RowPlaces visiblePlaces(const SectionRows& section, const RowPlaces& places, con
         return places;
     RowPlaces visible;
     visible.reserve(places.size());
+    models::ListRows::Cursor rows(section.held);
+    SearchTexts::Cursor texts(section.texts);
     for (const int place : places)
-        if (passes(*section.rows[std::size_t(place)], section.texts.at(std::size_t(place)), ready))
+        if (passes(*rows.at(std::size_t(place)), texts.at(std::size_t(place)), ready))
             visible.push_back(place);
     return visible;
 }
@@ -449,8 +647,9 @@ ListRowRefs rowsAt(const SectionRows& section, const RowPlaces& places)
 {
     ListRowRefs rows;
     rows.reserve(places.size());
+    models::ListRows::Cursor held(section.held);
     for (const int place : places)
-        rows.push_back(section.rows[std::size_t(place)]);
+        rows.push_back(held.at(std::size_t(place)).get());
     return rows;
 }
 

@@ -343,7 +343,8 @@ void ItemListScreen::refreshChrome()
 bool ItemListScreen::allShownPicked() const
 {
     if (!allShownPicked_) {
-        const auto picked = [this](int place) { return selection_->contains(sectionRows_->rows[size_t(place)]->id); };
+        models::ListRows::Cursor rows(sectionRows_->held);
+        const auto picked = [this, &rows](int place) { return selection_->contains(rows.at(size_t(place))->id); };
         allShownPicked_ = !visible_.empty() && std::all_of(visible_.begin(), visible_.end(), picked);
         allShownPickedAt_ = selection_->ids().size();
     }
@@ -354,8 +355,9 @@ QStringList ItemListScreen::visibleIds() const
 {
     QStringList ids;
     ids.reserve(qsizetype(visible_.size()));
+    models::ListRows::Cursor rows(sectionRows_->held);
     for (const int place : visible_)
-        ids << sectionRows_->rows[size_t(place)]->id;
+        ids << rows.at(size_t(place))->id;
     return ids;
 }
 

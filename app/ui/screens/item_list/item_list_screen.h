@@ -138,8 +138,9 @@ private:
     // rows a patch let go, else at each row once.
     void unpickGone(const SectionRows* patchedFrom);
     // The tabs of the rows at hand; none before they come.
-    const ListTabs& tabs() const;
-    const ListRowRefs& sectionRefs() const;
+    const SectionTabs& tabs() const;
+    // The number of the section's rows at hand.
+    std::size_t sectionSize() const;
     void updateTabs();
     void refreshVisible();
     void refreshChrome();

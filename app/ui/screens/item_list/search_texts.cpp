@@ -65,35 +65,30 @@ void forEachStretch(QByteArrayView text, Write write)
 
 SearchTexts::SearchTexts(const std::vector<QByteArrayView>& texts)
 {
-    std::size_t bytes = 0;
-    for (const QByteArrayView text : texts)
-        forEachStretch(text, [&bytes](QByteArrayView stretch) { bytes += std::size_t(stretch.size()) + 1; });
-    reserve(texts.size(), bytes);
-    for (const QByteArrayView text : texts)
-        append(text);
+    Builder builder;
+    std::string text;
+    for (const QByteArrayView given : texts) {
+        compactInto(text, given);
+        builder.add(std::string_view(text));
+    }
+    *this = builder.take();
 }
 
-void SearchTexts::reserve(std::size_t count, std::size_t bytes)
+std::string SearchTexts::compacted(QByteArrayView text)
 {
-    bytes_.reserve(bytes);
-    starts_.reserve(count + 1);
+    std::string made;
+    compactInto(made, text);
+    return made;
 }
 
-void SearchTexts::append(QByteArrayView text)
+void SearchTexts::compactInto(std::string& out, QByteArrayView text)
 {
-    const std::size_t start = bytes_.size();
-    forEachStretch(text, [this, start](QByteArrayView stretch) {
-        if (bytes_.size() > start)
-            bytes_ += ' ';
-        bytes_.append(stretch.data(), std::size_t(stretch.size()));
+    out.clear();
+    forEachStretch(text, [&out](QByteArrayView stretch) {
+        if (!out.empty())
+            out += ' ';
+        out.append(stretch.data(), std::size_t(stretch.size()));
     });
-    starts_.push_back(bytes_.size());
-}
-
-void SearchTexts::appendKept(std::string_view kept)
-{
-    bytes_.append(kept);
-    starts_.push_back(bytes_.size());
 }
 
 } // namespace ui

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/util/chunked_list.h"
+
 #include <QByteArrayView>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,32 +17,45 @@ namespace ui {
 // Whether word occurs in text, byte for byte; an empty word occurs everywhere.
 bool containsBytes(std::string_view text, std::string_view word);
 
-// The search texts of a list's rows, one after another in one block in the rows' order, each
-// found by its row's place. A word holds no blank, so each text is kept with its runs of blanks
-// made one and none at either end: the word is found in it exactly where it is found in the text
-// as given, and the many empty fields of a row take no room.
-class SearchTexts {
+// Search texts side by side in one block, each found by its place: a chunk of SearchTexts.
+class SearchTextBlock {
 public:
-    SearchTexts() = default;
-    explicit SearchTexts(const std::vector<QByteArrayView>& texts);
-
-    // Room for that many texts of that many bytes in all.
-    void reserve(std::size_t count, std::size_t bytes);
-    // Adds the text of the next place, its runs of blanks made one.
-    void append(QByteArrayView text);
-    // Adds a text taken from another SearchTexts (at()), as it stands.
-    void appendKept(std::string_view kept);
     std::size_t size() const { return starts_.size() - 1; }
-    std::size_t bytes() const { return bytes_.size(); }
-
-    std::string_view at(std::size_t place) const
+    bool empty() const { return starts_.size() == 1; }
+    void reserve(std::size_t count) { starts_.reserve(count + 1); }
+    // Adds the next text as it stands.
+    void push_back(std::string_view text)
+    {
+        bytes_.append(text);
+        starts_.push_back(std::uint32_t(bytes_.size()));
+    }
+    std::string_view operator[](std::size_t place) const
     {
         return std::string_view(bytes_).substr(starts_[place], starts_[place + 1] - starts_[place]);
     }
 
 private:
     std::string bytes_;
-    std::vector<std::size_t> starts_{0}; // where each text starts, then the end of the last
+    std::vector<std::uint32_t> starts_{0}; // where each text starts, then the end of the last
+};
+
+// The search texts of a list's rows in the rows' order, each found by its row's place, side by
+// side in blocks that lists patched from one another share. A word holds no blank, so each text is
+// kept with its runs of blanks made one and none at either end (compacted): the word is found in
+// it exactly where it is found in the text as given, and the many empty fields of a row take no
+// room.
+class SearchTexts : public ChunkedList<std::string, SearchTextBlock> {
+public:
+    SearchTexts() = default;
+    SearchTexts(ChunkedList list) : ChunkedList(std::move(list)) {}
+    explicit SearchTexts(const std::vector<QByteArrayView>& texts);
+
+    std::string_view at(std::size_t place) const { return (*this)[place]; }
+
+    // The text as kept.
+    static std::string compacted(QByteArrayView text);
+    // The same, into out, which is emptied first.
+    static void compactInto(std::string& out, QByteArrayView text);
 };
 
 } // namespace ui

@@ -31,7 +31,7 @@ std::shared_ptr<const ui::AttentionList> laidOut(const QStringList& due)
     std::vector<CleaningEntry> entries;
     for (const QString& id : due)
         entries.push_back(dueEntry(id));
-    services::AttentionPair pair{std::make_shared<const std::vector<CleaningEntry>>(std::move(entries)), {}};
+    services::AttentionPair pair{std::make_shared<const services::CleaningEntryList>(std::move(entries)), {}};
     return ui::layOutAttention(std::move(pair), evaluationDay);
 }
 

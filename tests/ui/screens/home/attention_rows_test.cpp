@@ -72,7 +72,8 @@ TEST(AttentionRowsTest, entriesFallIntoTheirGroupsInDueOrder)
     used.row = data::Record{{QStringLiteral("id"), QStringLiteral("used")}, {QStringLiteral("make"), QStringLiteral("used")},
                             {QStringLiteral("lastUsedDate"), qint64(today.addDays(-2).toMSecsSinceEpoch())}};
     entries.push_back(used);
-    const ui::AttentionGroups groups = ui::groupAttention(entries);
+    const services::CleaningEntryList list(std::move(entries));
+    const ui::AttentionGroups groups = ui::groupAttention(list);
     auto ids = [](const std::vector<const CleaningEntry*>& list) {
         QStringList out;
         for (const CleaningEntry* e : list)
@@ -94,7 +95,7 @@ TEST(AttentionRowsTest, rowsAlikeShareOneSecondLineAndRowsThatDifferInAnyPartHav
     suppressor.kind = &models::suppressorKind();
     CleaningEntry laterTheSameDay = due(30, 40, -10);
     laterTheSameDay.lastCleaned = laterTheSameDay.lastCleaned->addSecs(3600);
-    auto entries = std::make_shared<std::vector<CleaningEntry>>(std::vector<CleaningEntry>{
+    auto entries = std::make_shared<services::CleaningEntryList>(services::CleaningEntryList{
         due(30, 40, -10), due(30, 40, -10), due(31, 40, -10), due(30, 41, -10), due(30, 40, -11), suppressor,
         laterTheSameDay});
     const std::shared_ptr<const ui::AttentionList> list = ui::layOutAttention(services::AttentionPair{entries, {}}, today);

@@ -35,12 +35,12 @@ ui::ListRowRefs refsTo(const std::vector<ListRow>& rows)
 // The section of all the records, made as the list makes it, with the rows in the given order.
 ui::SectionRowsPtr sectionOf(const models::TableItemKind& kind, const data::RecordList& records)
 {
-    models::ListRows rows;
+    std::vector<models::ListRowPtr> rows;
     for (const Record& record : records)
         rows.push_back(std::make_shared<const ListRow>(models::makeListRow(kind, record)));
     models::HomeSection all;
     all.kindId = kind.id();
-    return ui::sectionRows(kind, all, std::move(rows));
+    return ui::sectionRows(kind, all, models::ListRows(std::move(rows)));
 }
 
 QStringList idsAt(const ui::SectionRows& section, const ui::RowPlaces& places)
@@ -156,7 +156,7 @@ TEST(ItemListRows, theSearchKeepsWhatSearchingTheTextsThemselvesKeeps)
 TEST(ItemListRows, rowsSortByTitleAndLotsCartridgesFirst)
 {
     const auto order = [](const models::ItemKind& kind, const data::RecordList& records) {
-        models::ListRows rows;
+        std::vector<models::ListRowPtr> rows;
         for (const Record& record : records)
             rows.push_back(std::make_shared<const ListRow>(models::makeListRow(kind, record)));
         models::sortListRows(kind, rows);
@@ -225,7 +225,7 @@ TEST(ItemListRows, aNarrowedSearchKeepsWhatTheWholeSearchKeeps)
         const ui::RowPlaces whole = ui::visiblePlaces(*section, c.longer);
         EXPECT_EQ(idsAt(*section, ui::visiblePlaces(*section, kept, c.longer, &c.shorter)), idsAt(*section, whole)) << c.name;
         QStringList oneByOne;
-        for (const ListRow* row : section->rows)
+        for (const models::ListRowPtr& row : section->held)
             if (ui::matchesFilter(*row, c.longer))
                 oneByOne << row->id;
         EXPECT_EQ(idsAt(*section, whole), oneByOne) << c.name;

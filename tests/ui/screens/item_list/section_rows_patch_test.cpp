@@ -33,19 +33,22 @@ QString described(const ui::ListRow& row)
 // Everything the list shows, sorts, searches, counts and filters by is the same.
 void expectSame(const SectionRows& live, const SectionRows& whole)
 {
-    ASSERT_EQ(live.rows.size(), whole.rows.size());
-    ASSERT_EQ(live.held.size(), live.rows.size());
-    for (size_t i = 0; i < whole.rows.size(); ++i) {
-        ASSERT_EQ(described(*live.rows[i]).toStdString(), described(*whole.rows[i]).toStdString()) << i;
-        EXPECT_EQ(live.held[i].get(), live.rows[i]);
-        EXPECT_TRUE(live.rows[i]->record == whole.rows[i]->record) << i;
+    ASSERT_EQ(live.held.size(), whole.held.size());
+    ASSERT_EQ(live.texts.size(), live.held.size());
+    for (size_t i = 0; i < whole.held.size(); ++i) {
+        ASSERT_EQ(described(*live.held[i]).toStdString(), described(*whole.held[i]).toStdString()) << i;
+        EXPECT_TRUE(live.held[i]->record == whole.held[i]->record) << i;
         EXPECT_EQ(live.texts.at(i), whole.texts.at(i)) << i;
-        EXPECT_EQ(live.rowOf(whole.rows[i]->id), live.rows[i]);
+        EXPECT_EQ(live.rowOf(whole.held[i]->id), live.held[i].get());
+        EXPECT_EQ(live.groupAt(i), whole.groupAt(i)) << i;
     }
     EXPECT_EQ(live.rowOf(QStringLiteral("no such id")), nullptr);
     EXPECT_EQ(live.tabs.labels, whole.tabs.labels);
-    EXPECT_EQ(live.tabs.rows, whole.tabs.rows);
-    EXPECT_EQ(live.groupOf, whole.groupOf);
+    EXPECT_EQ(live.tabs.counts, whole.tabs.counts);
+    for (int group = 0; group < int(whole.tabs.counts.size()); ++group) {
+        EXPECT_EQ(live.placesOf(group), whole.placesOf(group)) << group;
+        EXPECT_EQ(int(live.placesOf(group).size()), live.tabs.counts[size_t(group)]) << group;
+    }
     EXPECT_EQ(live.anyTrustOwned, whole.anyTrustOwned);
     EXPECT_EQ(live.anyLocation, whole.anyLocation);
 }
@@ -132,7 +135,7 @@ TEST_F(SectionRowsPatchTest, theLiveRowsAfterEveryKindOfWriteAreTheRowsOfAWholeR
                         std::exchange(*slipIn, {})(connection);
                     return read(connection, marks);
                 }));
-        waitUntil(live, [](const ui::SectionRowsPtr& rows) { return !rows->rows.empty(); });
+        waitUntil(live, [](const ui::SectionRowsPtr& rows) { return !rows->held.empty(); });
 
         const auto save = [&](Record record) { return await(repo.save(std::move(record))); };
         QString typedIn;
@@ -223,10 +226,10 @@ TEST_F(SectionRowsPatchTest, theLiveRowsAfterEveryKindOfWriteAreTheRowsOfAWholeR
             step.write();
             const ui::SectionRowsPtr whole = wholeRead(kind, section);
             const auto sameIds = [&whole](const ui::SectionRowsPtr& rows) {
-                if (rows->rows.size() != whole->rows.size())
+                if (rows->held.size() != whole->held.size())
                     return false;
-                for (size_t i = 0; i < rows->rows.size(); ++i)
-                    if (described(*rows->rows[i]) != described(*whole->rows[i]))
+                for (size_t i = 0; i < rows->held.size(); ++i)
+                    if (described(*rows->held[i]) != described(*whole->held[i]))
                         return false;
                 return true;
             };
@@ -240,9 +243,9 @@ TEST_F(SectionRowsPatchTest, theLiveRowsAfterEveryKindOfWriteAreTheRowsOfAWholeR
             // The rows no write touched are the very rows of the delivery before.
             if (step.patched) {
                 int kept = 0;
-                for (const ui::ListRow* row : before->rows)
-                    kept += now->rowOf(row->id) == row;
-                EXPECT_GT(kept, int(before->rows.size()) - 12);
+                for (const models::ListRowPtr& row : before->held)
+                    kept += now->rowOf(row->id) == row.get();
+                EXPECT_GT(kept, int(before->held.size()) - 12);
             }
         }
     }
@@ -313,7 +316,7 @@ TEST_F(SectionRowsPatchTest, aListOpenedAgainTakesTheSectionsRowsKeptOnTheWorker
     };
 
     const ui::SectionRowsPtr first = open(firearms);
-    ASSERT_EQ(first->rows.size(), 300u);
+    ASSERT_EQ(first->held.size(), 300u);
     EXPECT_EQ(open(firearms), first);
 
     await(repo.save(Record{{"id", ids[5]}, {"notes", "Changed while no list was open"}}));
@@ -331,6 +334,63 @@ TEST_F(SectionRowsPatchTest, aListOpenedAgainTakesTheSectionsRowsKeptOnTheWorker
     EXPECT_EQ(remade->patchedFrom, nullptr);
     expectSame(*remade, *wholeRead(kind, firearms));
     expectSame(*open(rifles), *wholeRead(kind, rifles));
+}
+
+// The rows made for a section are kept while a list of it is open, and for the
+// kClosedSectionsKept sections closed last: a list of one of those opened again takes the very
+// rows when nothing was written since. The rows of the sections closed before those are freed.
+TEST_F(SectionRowsPatchTest, theRowsOfTheOpenSectionsAndOfTheLastClosedAreKeptAndNoOthers)
+{
+    const models::TableItemKind& kind = models::firearmKind();
+    fill(kind, 200, QStringLiteral("Kept"));
+    const QSet<QString> tables{kind.table(fixture.db).sqlName()};
+    models::HomeSection all;
+    all.id = QStringLiteral("all");
+    all.kindId = kind.id();
+    std::vector<models::HomeSection> closing;
+    for (const QString& type : types + QStringList{QStringLiteral("Other")}) {
+        models::HomeSection section = all;
+        section.id = type;
+        section.type = type;
+        closing.push_back(section);
+    }
+    ASSERT_GT(int(closing.size()), ui::kClosedSectionsKept + 1);
+    const auto readWith = [&](const ui::SectionRowsReading& reading) {
+        return runOn(fixture.db, [reading, tables](data::Connection& connection) {
+            return reading(connection, data::TableMarks::whole(tables));
+        });
+    };
+    // A list opened, read and closed.
+    const auto openOnce = [&](const models::HomeSection& section) {
+        return readWith(ui::sectionRowsReading(fixture.db, kind, section));
+    };
+    // Lets the worker free what it was given.
+    const auto settle = [&] {
+        for (int job = 0; job < 2; ++job)
+            runOn(fixture.db, [](data::Connection&) { return 0; });
+    };
+
+    // The list of every firearm stays open while lists of one type open and close in turn.
+    const ui::SectionRowsReading allOpen = ui::sectionRowsReading(fixture.db, kind, all);
+    const ui::SectionRowsPtr allRows = readWith(allOpen);
+    std::vector<std::weak_ptr<const SectionRows>> made;
+    for (const models::HomeSection& section : closing)
+        made.push_back(openOnce(section));
+    settle();
+
+    EXPECT_EQ(readWith(allOpen), allRows);
+    const std::size_t firstKept = closing.size() - std::size_t(ui::kClosedSectionsKept);
+    for (std::size_t i = 0; i < closing.size(); ++i) {
+        SCOPED_TRACE(closing[i].id.toStdString());
+        EXPECT_EQ(made[i].expired(), i < firstKept);
+    }
+    for (std::size_t i = firstKept; i < closing.size(); ++i) {
+        const ui::SectionRowsPtr kept = made[i].lock();
+        EXPECT_EQ(openOnce(closing[i]), kept) << closing[i].id.toStdString();
+    }
+    // A section closed long ago is made anew, and whole.
+    const ui::SectionRowsPtr again = openOnce(closing.front());
+    expectSame(*again, *wholeRead(kind, closing.front()));
 }
 
 } // namespace
