@@ -4,7 +4,10 @@
 
 #include "app/app_state.h"
 #include "app/app_view.h"
+#include "app/data/active_row_count.h"
 #include "app/data/photo_repository.h"
+#include "app/data/statement.h"
+#include "app/data/table_marks.h"
 #include "app/data/table_writes.h"
 #include "app/data/tables/photos.h"
 #include "app/data/transaction.h"
@@ -437,8 +440,25 @@ int itemListChild(int argc, char** argv)
     const std::vector<bench::Spread> saving =
         bench::alternating(kRuns, {saveShown, [&] { return bareRead(*state.db(), listKeys); }});
     close();
-    // The live item count, which the reminders follow, counts every active row at each write.
+    // The live item count, which the reminders follow: after a save it looks again at the one row
+    // the save marked (its first run, which reads every row, is not counted); beside it a count of
+    // every active row, which it made at each write before.
     const data::SyncRepository counted = models::firearmKind().repo(*state.db());
+    const QString countedTable = models::firearmKind().table(*state.db()).sqlName();
+    const qint64 lastRow = waitFor(state.db()->run([countedTable](data::Connection& c) {
+        data::Statement last = c.prepare(QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(countedTable));
+        last.step();
+        return last.int64(0);
+    }));
+    auto liveCount = std::make_shared<data::ActiveRowCount>(counted.activeRowCount());
+    const double countPatch = bench::workerMillisecondsOf(
+        *state.db(),
+        [liveCount, countedTable, lastRow](data::Connection& c) {
+            data::TableMarks marks;
+            marks.markRow(countedTable, lastRow);
+            (void)liveCount->count(c, marks);
+        },
+        kRuns);
     const double countScan =
         bench::workerMillisecondsOf(*state.db(), [counted](data::Connection& c) { (void)counted.activeCountOn(c); }, kRuns);
 
@@ -456,8 +476,8 @@ int itemListChild(int argc, char** argv)
     const bench::Spread worker = bench::spreadOf(workerRuns);
     std::printf("  the database worker's own time of one save (the save, the reads and patches after it until the "
                 "list and the cleaning watch have it, what they let go of freed) %s; of it the live item count's "
-                "scan of every row %.1f ms, the rest %.1f ms\n",
-                text(worker).constData(), countScan, worker.median - countScan);
+                "look at the row the save marked %.2f ms (a count of every row %.1f ms), the rest %.1f ms\n",
+                text(worker).constData(), countPatch, countScan, worker.median - countPatch);
     std::printf("  one scroll jump with its paint (a hundred from top to bottom) %s, %d row widgets made\n",
                 text(scrolling).constData(), widgetsMade);
     std::printf("  memory: %.0f MB before the list, %.0f MB with it open, %.0f MB after it closed, %.0f MB after "
