@@ -9,6 +9,13 @@ namespace ui {
 
 QFont RowMetrics::font(const QFont& base, Text text)
 {
+    // A compact row keeps to the view's font, the lines under its title a little smaller.
+    if (text == Text::compactTitle || text == Text::compactLine) {
+        QFont font = base;
+        if (text == Text::compactLine)
+            font.setPointSizeF(base.pointSizeF() * 0.9);
+        return font;
+    }
     struct Style {
         int pixels;
         QFont::Weight weight;
@@ -28,6 +35,8 @@ QFont RowMetrics::font(const QFont& base, Text text)
         case Text::small:
             return {12, QFont::Normal};
         case Text::badge:
+        case Text::compactTitle:
+        case Text::compactLine:
             break;
         }
         return {11, QFont::Bold};

@@ -18,6 +18,8 @@ struct RowMetrics {
     static constexpr int gap = 16;
     // Above and below the texts of a row whose height follows its lines.
     static constexpr int verticalPadding = 10;
+    // The same in a compact row (an entry of the A&D ledger), whose texts keep to the view's font.
+    static constexpr int compactPadding = 5;
     // Between two lines of text in a row.
     static constexpr int lineGap = 2;
 
@@ -56,6 +58,8 @@ struct RowMetrics {
         bodyBold,    // 14 px, bold: headings of the picker, the low-stock mark
         small,       // 12 px: details under a short title, notes under a heading
         badge,       // 11 px, bold: a badge beside a title
+        compactTitle, // the view's own font: a compact row's title
+        compactLine,  // nine tenths of the view's font: the lines under a compact row's title
     };
     // The font of that style, made from the view's font.
     static QFont font(const QFont& base, Text text);

@@ -1,343 +1,38 @@
 #include "app/ui/widgets/app_dropdown.h"
 
 #include "app/ui/kit/elided_label.h"
-#include "app/ui/kit/id_rows_model.h"
 #include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
-#include "app/ui/widgets/cut_lines.h"
+#include "app/ui/widgets/dropdown_menu.h"
+#include "app/ui/widgets/dropdown_row_delegate.h"
+#include "app/ui/widgets/dropdown_rows.h"
 #include "app/ui/widgets/field_frame.h"
-#include "app/util/run_on_worker.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QFutureWatcher>
 #include <QScreen>
-#include <QStyledItemDelegate>
+#include <QStyle>
 #include <QVBoxLayout>
 
-#include <climits>
-#include <functional>
-#include <memory>
-#include <numeric>
-#include <utility>
+#include <algorithm>
 
 namespace ui {
 
 namespace {
 
 using M = RowMetrics;
-constexpr int tickWidth = M::smallIconSize;
 constexpr int compactMenuMaxWidth = 360;
 constexpr int compactLazyWidth = 280;
-// Space between a row's tick and its text, and after the text.
-constexpr int rowTextGap = 8;
-constexpr int rowEndGap = 16;
 // The field's border is a pixel thicker on each side while it has the keyboard.
 constexpr int focusedBorderGrowth = 2;
 // However little room the window leaves, a menu shows a few rows.
 constexpr int leastMenuHeight = 3 * M::menuRow;
-
-QIcon makeTickIcon(bool ticked)
-{
-    QPixmap pixmap(tickWidth, tickWidth);
-    pixmap.fill(Qt::transparent);
-    if (ticked) {
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(currentTheme().scheme.primary, 2));
-        painter.drawPolyline(QPolygon({QPoint(4, 10), QPoint(8, 14), QPoint(16, 6)}));
-    }
-    return QIcon(pixmap);
-}
-
-// The menu's rows: the places of the entries shown (all of them, or those that match what the
-// find box holds), of which the view asks only the rows in sight. Entries are matched on a
-// worker, against their texts case-folded there once, so that a keystroke in a menu of thousands
-// costs the window only the rows that changed; the menu goes on showing the last answer until
-// the next comes, and an answer that a newer keystroke overtook is dropped.
-class DropdownRows : public IdRowsModel<int> {
-public:
-    static constexpr int detailRole = Qt::UserRole + 1;
-    static constexpr int fixedPitchRole = Qt::UserRole + 2;
-
-    DropdownRows(const QList<AppDropdownItem>& items, const QVariant& value, QObject* parent)
-        : IdRowsModel(parent), items_(items), value_(value), ticked_(makeTickIcon(true)), blank_(makeTickIcon(false))
-    {
-        std::vector<int> all(size_t(items_.size()));
-        std::iota(all.begin(), all.end(), 0);
-        setRows(std::move(all));
-    }
-    // The view, whose marked row an answer keeps on its entry while it matches (else the first
-    // match is marked), and what else follows an answer that changed the rows.
-    QListView* view = nullptr;
-    std::function<void()> onFound;
-    bool isFinding() const { return finding_; }
-
-    // Shows the entries whose text or second line contains the text, ignoring case; all of them
-    // for a blank text.
-    void find(const QString& text)
-    {
-        const quint64 asked = ++asked_;
-        finding_ = true;
-        auto* watcher = new QFutureWatcher<Found>(this);
-        QObject::connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, asked] {
-            watcher->deleteLater();
-            if (asked != asked_)
-                return;
-            finding_ = false;
-            Found found = watcher->result();
-            folded_ = std::move(found.folded);
-            show(std::move(found.places));
-        });
-        watcher->setFuture(runOnWorker([items = items_, folded = folded_, wanted = text.trimmed().toCaseFolded()] {
-            Found found{folded ? folded : foldedTexts(items), {}};
-            const std::vector<QString>& texts = *found.folded;
-            found.places.reserve(texts.size());
-            for (size_t i = 0; i < texts.size(); ++i)
-                if (texts[i].contains(wanted))
-                    found.places.push_back(int(i));
-            return found;
-        }));
-    }
-    // The entry's place among the items, or -1.
-    int placeAt(int row) const { return row >= 0 && row < rowCount() ? shownRow(row) : -1; }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= rowCount())
-            return {};
-        const AppDropdownItem& item = items_[shownRow(index.row())];
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            return item.label;
-        case Qt::AccessibleDescriptionRole:
-        case detailRole:
-            return item.detail;
-        case fixedPitchRole:
-            return item.detailFixedPitch;
-        case Qt::DecorationRole:
-            return item.value == value_ ? ticked_ : blank_;
-        default:
-            return {};
-        }
-    }
-
-protected:
-    QString idOf(const int& place) const override { return QString::number(place); }
-
-private:
-    // Past this many runs of rows going or coming, the rows are laid out anew.
-    static constexpr int maxAnnouncedRuns = 256;
-
-    using Folded = std::shared_ptr<const std::vector<QString>>;
-    struct Found {
-        Folded folded;
-        std::vector<int> places;
-    };
-    // Each entry's text and second line, case-folded, for matching.
-    static Folded foldedTexts(const QList<AppDropdownItem>& items)
-    {
-        auto texts = std::make_shared<std::vector<QString>>();
-        texts->reserve(size_t(items.size()));
-        for (const AppDropdownItem& item : items)
-            texts->push_back((item.label + u'\n' + item.detail).toCaseFolded());
-        return texts;
-    }
-
-    void show(std::vector<int> places)
-    {
-        if (places == rows())
-            return;
-        const int marked = view ? placeAt(view->currentIndex().row()) : -1;
-        // Each run of rows that go or come is announced on its own, which the view pays for: a
-        // letter that keeps every other entry of thousands is shown as a new list instead.
-        if (changedRuns(places) > maxAnnouncedRuns)
-            replaceRows(std::move(places));
-        else
-            setRows(std::move(places));
-        if (view) {
-            const int kept = marked >= 0 ? indexOfId(QString::number(marked)) : -1;
-            if (rowCount() > 0)
-                view->setCurrentIndex(index(std::max(kept, 0)));
-            if (kept < 0)
-                view->scrollToTop();
-        }
-        if (onFound)
-            onFound();
-    }
-    // How many runs of rows go or come between the rows shown and those places: both are in the
-    // entries' order.
-    int changedRuns(const std::vector<int>& places) const
-    {
-        const std::vector<int>& before = rows();
-        int runs = 0;
-        bool inRun = false;
-        size_t was = 0;
-        size_t will = 0;
-        while (was < before.size() || will < places.size()) {
-            const int a = was < before.size() ? before[was] : INT_MAX;
-            const int b = will < places.size() ? places[will] : INT_MAX;
-            const bool changes = a != b;
-            if (changes && !inRun)
-                ++runs;
-            inRun = changes;
-            if (a <= b)
-                ++was;
-            if (b <= a)
-                ++will;
-        }
-        return runs;
-    }
-
-    QList<AppDropdownItem> items_;
-    QVariant value_;
-    QIcon ticked_;
-    QIcon blank_;
-    Folded folded_;
-    quint64 asked_ = 0;
-    bool finding_ = false;
-};
-
-// Paints a menu row as the style does, its text on the row's first line; where entries carry a
-// second line, every row is as high as two lines and the entry's second line, muted, fills the
-// rest. A line cut short shows whole under the pointer.
-class MenuRowDelegate : public QStyledItemDelegate {
-public:
-    MenuRowDelegate(bool twoLines, QObject* parent) : QStyledItemDelegate(parent), twoLines_(twoLines) {}
-
-    static int rowHeight(bool twoLines) { return M::menuRow + (twoLines ? M::secondLine : 0); }
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        // No width of its own: the list gives every row its whole width.
-        return {0, rowHeight(twoLines_)};
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (!twoLines_) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        // The row's ground over its whole height, then the entry on the first line.
-        QStyleOptionViewItem ground = option;
-        initStyleOption(&ground, index);
-        ground.text.clear();
-        ground.icon = QIcon();
-        ground.features.setFlag(QStyleOptionViewItem::HasDecoration, false);
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &ground, painter, widget);
-        QStyleOptionViewItem first = option;
-        first.rect.setHeight(M::menuRow);
-        QStyledItemDelegate::paint(painter, first, index);
-
-        const QString detail = index.data(DropdownRows::detailRole).toString();
-        if (detail.isEmpty())
-            return;
-        const ColorScheme& scheme = currentTheme().scheme;
-        const QFont font = detailFont(option.font, index);
-        const auto [left, width] = textSpan(option.rect);
-        painter->save();
-        painter->setFont(font);
-        painter->setPen(option.state & QStyle::State_Selected ? scheme.onSecondaryContainer : scheme.onSurfaceVariant);
-        painter->drawText(QRect(left, option.rect.top() + M::menuRow - M::lineGap * 3, width, M::secondLine),
-                          Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(detail, Qt::ElideRight, width));
-        painter->restore();
-    }
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override
-    {
-        if (event->type() != QEvent::ToolTip)
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        const int width = textSpan(option.rect).second;
-        const std::vector<PaintedLine> lines{{index.data(Qt::DisplayRole).toString(), option.font, width},
-                                             {index.data(DropdownRows::detailRole).toString(),
-                                              detailFont(option.font, index), width}};
-        return showCutLinesWhole(event, view, option.rect, lines) || QStyledItemDelegate::helpEvent(event, view, option, index);
-    }
-
-private:
-    // Where the texts of a row start, after the tick, and how wide they may be.
-    static std::pair<int, int> textSpan(const QRect& row)
-    {
-        const int left = row.left() + M::lineGap + tickWidth + rowTextGap;
-        return {left, std::max(0, row.right() + 1 - rowEndGap - left)};
-    }
-    static QFont detailFont(const QFont& base, const QModelIndex& index)
-    {
-        QFont font = M::font(base, M::Text::small);
-        if (index.data(DropdownRows::fixedPitchRole).toBool())
-            font.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
-        return font;
-    }
-
-    bool twoLines_;
-};
-
-// The menu window: a pop-up that closes on a click outside, which goes no further. Its find box,
-// when it has one, keeps the keyboard and hands the list the keys that move in it.
-class DropdownMenu : public QFrame {
-public:
-    explicit DropdownMenu(QWidget* owner) : QFrame(owner, Qt::Popup)
-    {
-        setObjectName(QStringLiteral("dropdownMenu"));
-        setAttribute(Qt::WA_NoMouseReplay);
-        setAttribute(Qt::WA_DeleteOnClose);
-        setFrameShape(QFrame::StyledPanel);
-    }
-
-    std::function<void()> onHidden;
-    // Picks the list's current row.
-    std::function<void()> onEnter;
-    QListView* list = nullptr;
-    QLineEdit* find = nullptr;
-
-protected:
-    void hideEvent(QHideEvent* event) override
-    {
-        QFrame::hideEvent(event);
-        if (onHidden)
-            std::exchange(onHidden, nullptr)();
-    }
-    // Alt+Left, the other back key, closes the menu before its list can take it as an arrow.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return QFrame::eventFilter(watched, event);
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier) {
-            close();
-            return true;
-        }
-        if (watched == find && list) {
-            switch (key->key()) {
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-                QCoreApplication::sendEvent(list, event);
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                if (onEnter)
-                    onEnter();
-                return true;
-            default:
-                break;
-            }
-        }
-        return QFrame::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -529,7 +224,7 @@ void AppDropdown::openMenu()
     list->installEventFilter(menu);
     list->setObjectName(QStringLiteral("dropdownList"));
     list->setFrameShape(QFrame::NoFrame);
-    list->setIconSize(QSize(tickWidth, tickWidth));
+    list->setIconSize(QSize(DropdownRows::tickWidth, DropdownRows::tickWidth));
     list->setUniformItemSizes(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -539,8 +234,8 @@ void AppDropdown::openMenu()
     list->setModel(rows);
     const bool twoLines =
         std::any_of(items_.begin(), items_.end(), [](const AppDropdownItem& item) { return !item.detail.isEmpty(); });
-    list->setItemDelegate(new MenuRowDelegate(twoLines, list));
-    const int rowHeight = MenuRowDelegate::rowHeight(twoLines);
+    list->setItemDelegate(new DropdownRowDelegate(twoLines, list));
+    const int rowHeight = DropdownRowDelegate::rowHeight(twoLines);
     // Rows are measured in the list's own font, once the style sheet has given it: a row's width
     // is what its tick and its text need, so that a short menu can be sized to show every label
     // whole. A long one scrolls at a fixed size and needs no measuring.
@@ -554,7 +249,7 @@ void AppDropdown::openMenu()
         if (current < 0 && item.value == value_)
             current = int(i);
         if (!lazy)
-            rowsWidth = std::max(rowsWidth, tickWidth + rowTextGap + metrics.horizontalAdvance(item.label) + rowEndGap);
+            rowsWidth = std::max(rowsWidth, DropdownRowDelegate::rowWidth(metrics.horizontalAdvance(item.label)));
     }
     auto* layout = new QVBoxLayout(menu);
     constexpr int menuPadding = 4;

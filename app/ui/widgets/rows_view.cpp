@@ -27,7 +27,7 @@ RowsView::RowsView(QWidget* parent) : QListView(parent)
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.flags() & Qt::ItemIsEnabled)
+        if (chosen(index))
             emit rowChosen(index);
     });
 }
@@ -50,6 +50,34 @@ void RowsView::setRowWidgets(RowWidgetMaker make)
 QWidget* RowsView::rowWidget(int row) const
 {
     return model() ? indexWidget(model()->index(row, 0, rootIndex())) : nullptr;
+}
+
+QWidget* RowsView::rowWidgetShown(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != model())
+        return nullptr;
+    scrollTo(index);
+    placeRowWidgets();
+    return indexWidget(index);
+}
+
+QModelIndex RowsView::focusedRow() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& [row, widget] : withWidgets_)
+        if (row.isValid() && widget && (widget == focus || widget->isAncestorOf(focus)))
+            return row;
+    return {};
+}
+
+void RowsView::setChosenRows(RowTest chosen)
+{
+    chosen_ = std::move(chosen);
+}
+
+bool RowsView::chosen(const QModelIndex& index) const
+{
+    return index.isValid() && (index.flags() & Qt::ItemIsEnabled) && (!chosen_ || chosen_(index));
 }
 
 void RowsView::setModel(QAbstractItemModel* model)
@@ -113,7 +141,7 @@ void RowsView::keyPressEvent(QKeyEvent* event)
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && event->modifiers() == Qt::NoModifier) {
         const QModelIndex current = currentIndex();
-        if (current.isValid() && (current.flags() & Qt::ItemIsEnabled)) {
+        if (chosen(current)) {
             emit rowChosen(current);
             event->accept();
             return;
@@ -133,14 +161,16 @@ void RowsView::mouseMoveEvent(QMouseEvent* event)
 {
     QListView::mouseMoveEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
-    viewport()->setCursor(index.isValid() && (index.flags() & Qt::ItemIsEnabled) ? Qt::PointingHandCursor
-                                                                                : Qt::ArrowCursor);
+    viewport()->setCursor(chosen(index) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 bool RowsView::focusNextPrevChild(bool next)
 {
     if (rowWidgetFocused()) {
-        // From a row's widget: on past the view, or back to it.
+        // From a row's widget: to its next button or the one before, else on past the view, or
+        // back to it.
+        if (focusWithinRow(next))
+            return true;
         if (next)
             return focusPastView();
         setFocus(Qt::BacktabFocusReason);
@@ -168,18 +198,59 @@ bool RowsView::focusPastView()
     return false;
 }
 
-QWidget* RowsView::focusTargetOn(const QModelIndex& index) const
+namespace {
+
+// The parts of a row's widget that Tab comes to, in order: the widget itself or its buttons. A
+// disabled button (a row's Review with nothing to review) takes no focus: Tab goes past it.
+std::vector<QWidget*> focusParts(QWidget* holder)
+{
+    if (holder->focusPolicy() & Qt::TabFocus)
+        return holder->isEnabled() ? std::vector<QWidget*>{holder} : std::vector<QWidget*>{};
+    std::vector<QWidget*> parts;
+    for (QWidget* child : holder->findChildren<QWidget*>())
+        if (child->isVisibleTo(holder) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus))
+            parts.push_back(child);
+    return parts;
+}
+
+} // namespace
+
+QWidget* RowsView::focusTargetOn(const QModelIndex& index, bool last) const
 {
     QWidget* holder = index.isValid() ? indexWidget(index) : nullptr;
     if (!holder)
         return nullptr;
-    // A disabled button (a row's Review with nothing to review) takes no focus: Tab goes past it.
-    if (holder->focusPolicy() & Qt::TabFocus)
-        return holder->isEnabled() ? holder : nullptr;
-    for (QWidget* child : holder->findChildren<QWidget*>())
-        if (child->isVisibleTo(holder) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus))
-            return child;
+    const std::vector<QWidget*> parts = focusParts(holder);
+    if (parts.empty())
+        return nullptr;
+    return last ? parts.back() : parts.front();
+}
+
+QWidget* RowsView::focusedRowWidget() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& [row, widget] : withWidgets_)
+        if (widget && (widget == focus || widget->isAncestorOf(focus)))
+            return widget;
     return nullptr;
+}
+
+bool RowsView::focusWithinRow(bool next)
+{
+    QWidget* holder = focusedRowWidget();
+    if (!holder)
+        return false;
+    const std::vector<QWidget*> parts = focusParts(holder);
+    const auto at = std::find_if(parts.begin(), parts.end(), [](QWidget* part) {
+        return part == QApplication::focusWidget() || part->isAncestorOf(QApplication::focusWidget());
+    });
+    if (at == parts.end())
+        return false;
+    if (next ? at + 1 == parts.end() : at == parts.begin())
+        return false;
+    // Not as Shift+Tab: the filter below takes a Backtab arrival for one from past the view.
+    (next ? *(at + 1) : *(at - 1))->setFocus(next ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    return true;
 }
 
 void RowsView::updateGeometries()
@@ -319,6 +390,9 @@ void RowsView::dropRowWidgets(int first, int last)
             return false;
         if (!gone)
             setIndexWidget(row, nullptr); // the view lets it go later
+        // The focus on a widget scrolled out of sight stays in the view, not on past it.
+        if (widget && (widget == QApplication::focusWidget() || widget->isAncestorOf(QApplication::focusWidget())))
+            setFocus(Qt::OtherFocusReason);
         if (widget) {
             // Taken out of the view at once, so that it is found no more.
             widget->hide();
@@ -348,10 +422,10 @@ bool RowsView::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason) {
         // Shift+Tab from past the view comes into a row's widget by the focus chain: it goes to
-        // the current row's widget instead, or to the view.
-        QWidget* target = focusTargetOn(currentIndex());
-        if (widget != target) {
-            if (target)
+        // the current row's widget instead (its last button), or to the view.
+        QWidget* holder = indexWidget(currentIndex());
+        if (!holder || (widget != holder && !holder->isAncestorOf(widget))) {
+            if (QWidget* target = focusTargetOn(currentIndex(), true))
                 target->setFocus(Qt::BacktabFocusReason);
             else
                 setFocus(Qt::BacktabFocusReason);

@@ -630,8 +630,9 @@ TEST_F(LayoutDocument, aFullDiskStopsTheWritingAsSuch_andLeavesNothing)
         SCOPED_TRACE(c.name);
         const QString place = folder.path(QString::fromLatin1(c.name));
         ASSERT_TRUE(QDir().mkpath(place));
-        if (c.full)
+        if (c.full) {
             ASSERT_TRUE(makeFullDiskFile(QDir(place).filePath(QString::fromLatin1(c.full))));
+        }
         const QString path = c.full ? QDir(place).filePath(QStringLiteral("report.pdf")) : folder.path(QStringLiteral("missing/report.pdf"));
         BlockList blocks{numberedTable(400)};
         if (c.outlined)

@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -69,7 +68,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
       progress_(new ProgressCircle(32, 3)),
       content_(new QWidget),
       card_(makeRemindersCard()),
-      list_(new QListView),
+      list_(new RowsView),
       model_(new AttentionListModel(this))
 {
     setObjectName(QStringLiteral("notifications-screen"));
@@ -91,21 +90,20 @@ NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
     list_->setModel(model_);
     list_->setItemDelegate(new AttentionRowDelegate(list_));
     // Rows are as high as their wrapped texts; the heights are measured beforehand, so laying out
-    // thousands of rows only reads them.
+    // thousands of rows only reads them. They are laid out again at a new width, below, and not
+    // at a new height.
     list_->setUniformItemSizes(false);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setMouseTracking(true);
-    list_->viewport()->setAutoFillBackground(false);
+    list_->setResizeMode(QListView::Fixed);
     list_->viewport()->installEventFilter(this);
+    list_->setRowWidgets([this](const QModelIndex& index) { return makeRowButtons(index); });
+    // Only a low-ammo row is chosen: the others are read, and a cleaning row has its buttons.
+    list_->setChosenRows([](const QModelIndex& index) {
+        return index.data(AttentionListModel::kindRole).toInt() == int(AttentionRow::Kind::lowLot);
+    });
+    connect(list_, &RowsView::rowChosen, this, &NotificationsScreen::openLot);
     column->addWidget(list_, 1);
     pages_->addWidget(content_);
 
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotificationsScreen::placeRowWidgets);
-    list_->installEventFilter(this);
-    connect(list_, &QListView::clicked, this, &NotificationsScreen::openLot);
     connect(&layingOut_, &QFutureWatcherBase::finished, this, [this] {
         // A lay-out given up for a newer pair, or for none, ends without a result.
         if (layingOut_.future().resultCount() > 0)
@@ -175,8 +173,7 @@ void NotificationsScreen::layOut()
 void NotificationsScreen::showList(AttentionShown shown)
 {
     const int scroll = list_->verticalScrollBar()->value();
-    const QString focused = parkFocus();
-    dropRowWidgets();
+    const QPersistentModelIndex focused = list_->focusedRow();
     const bool any = shown.list != nullptr;
     measuring_.setFuture(QFuture<WrappedHeights>());
     model_->show(std::move(shown));
@@ -184,8 +181,7 @@ void NotificationsScreen::showList(AttentionShown shown)
     if (any) {
         list_->doItemsLayout();
         list_->verticalScrollBar()->setValue(scroll);
-        placeRowWidgets();
-        focusRowButton(focused);
+        keepFocusedRowInSight(focused);
         followWidth();
     }
 }
@@ -214,11 +210,16 @@ void NotificationsScreen::showHeights(WrappedHeights heights)
         followWidth();
         return;
     }
-    const QString focused = parkFocus();
+    const QPersistentModelIndex focused = list_->focusedRow();
     model_->setHeights(std::move(heights));
     list_->doItemsLayout();
-    placeRowWidgets();
-    focusRowButton(focused);
+    keepFocusedRowInSight(focused);
+}
+
+void NotificationsScreen::keepFocusedRowInSight(const QPersistentModelIndex& row)
+{
+    if (row.isValid() && !list_->visualRect(row).intersects(list_->viewport()->rect()))
+        list_->scrollTo(row);
 }
 
 void NotificationsScreen::showPage()
@@ -267,119 +268,14 @@ bool NotificationsScreen::eventFilter(QObject* watched, QEvent* event)
             if (resize->size().width() != resize->oldSize().width())
                 list_->doItemsLayout();
         }
-        placeRowWidgets();
         followWidth();
-    }
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-            return openLot(list_->currentIndex());
     }
     return QWidget::eventFilter(watched, event);
 }
 
-bool NotificationsScreen::openLot(const QModelIndex& index)
+void NotificationsScreen::openLot(const QModelIndex& index)
 {
-    if (index.data(AttentionListModel::kindRole).toInt() != int(AttentionRow::Kind::lowLot))
-        return false;
     openItem(models::ammoKind(), index.data(AttentionListModel::idRole).toString());
-    return true;
-}
-
-void NotificationsScreen::placeRowWidgets()
-{
-    const int rows = model_->rowCount();
-    if (!list_->isVisible() || rows == 0) {
-        dropRowWidgets();
-        return;
-    }
-    const QRect area = list_->viewport()->rect();
-    const QModelIndex top = list_->indexAt(area.topLeft());
-    const QModelIndex bottom = list_->indexAt(QPoint(area.left(), area.bottom()));
-    const int first = top.isValid() ? top.row() : 0;
-    const int last = bottom.isValid() ? bottom.row() : rows - 1;
-    bool made = false;
-    for (auto it = rowWidgets_.begin(); it != rowWidgets_.end();) {
-        if (it->first < first || it->first > last) {
-            dropRowWidget(it->first, it->second);
-            it = rowWidgets_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (int row = first; row <= last; ++row) {
-        const AttentionRow* shown = model_->rowAt(row);
-        if (shown->kind != AttentionRow::Kind::cleaning || rowWidgets_.contains(row))
-            continue;
-        const QModelIndex index = model_->index(row);
-        QWidget* buttons = makeRowButtons(shown->entry->kind, shown->entry->id(), index);
-        list_->setIndexWidget(index, buttons);
-        rowWidgets_.emplace(row, buttons);
-        ++rowWidgetsMade_;
-        made = true;
-    }
-    if (made)
-        chainRowButtons();
-}
-
-void NotificationsScreen::chainRowButtons()
-{
-    // Tab goes from the list through the buttons row by row.
-    QWidget* previous = list_;
-    for (const auto& [row, holder] : rowWidgets_)
-        for (QAbstractButton* button : holder->findChildren<QAbstractButton*>()) {
-            QWidget::setTabOrder(previous, button);
-            previous = button;
-        }
-}
-
-void NotificationsScreen::dropRowWidgets()
-{
-    for (const auto& [row, widget] : rowWidgets_)
-        dropRowWidget(row, widget);
-    rowWidgets_.clear();
-}
-
-void NotificationsScreen::dropRowWidget(int row, QWidget* widget)
-{
-    // A button scrolled away with the focus leaves it to the list, not to the next thing in the window.
-    if (widget->isAncestorOf(QApplication::focusWidget()))
-        list_->setFocus(Qt::OtherFocusReason);
-    // The view lets the widget go later; taken out of the screen now, a button of a row gone is
-    // found no more.
-    list_->setIndexWidget(model_->index(row), nullptr);
-    widget->hide();
-    widget->setParent(nullptr);
-}
-
-QString NotificationsScreen::parkFocus()
-{
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused || !list_->viewport()->isAncestorOf(focused))
-        return {};
-    list_->setFocus(Qt::OtherFocusReason);
-    return focused->objectName();
-}
-
-void NotificationsScreen::focusRowButton(const QString& name)
-{
-    if (name.isEmpty())
-        return;
-    auto* button = list_->viewport()->findChild<QAbstractButton*>(name);
-    if (!button) {
-        // Its row is out of view: brought into view when it is still listed.
-        const QString id = name.mid(name.startsWith(markPrefix) ? markPrefix.size() : openPrefix.size());
-        for (int at = nextCleaningRow(-1, QString()); at >= 0; at = nextCleaningRow(at, QString())) {
-            if (model_->rowAt(at)->entry->id() == id) {
-                list_->scrollTo(model_->index(at));
-                placeRowWidgets();
-                button = list_->viewport()->findChild<QAbstractButton*>(name);
-                break;
-            }
-        }
-    }
-    if (button)
-        button->setFocus(Qt::OtherFocusReason);
 }
 
 int NotificationsScreen::nextCleaningRow(int row, const QString& id) const
@@ -395,34 +291,32 @@ int NotificationsScreen::nextCleaningRow(int row, const QString& id) const
 void NotificationsScreen::pressMarkCleaned(const models::TableItemKind* kind, const QString& id)
 {
     QWidget* focused = QApplication::focusWidget();
-    if (focused && focused->objectName() == markPrefix + id) {
+    const QModelIndex row = list_->focusedRow();
+    if (focused && focused->objectName() == markPrefix + id && row.isValid()) {
         // The next item's button takes the focus, so that several are marked one after another;
         // with none below, the list keeps it.
-        int row = -1;
-        for (const auto& [at, holder] : rowWidgets_)
-            if (holder->isAncestorOf(focused))
-                row = at;
-        const int next = row < 0 ? -1 : nextCleaningRow(row, id);
+        const int next = nextCleaningRow(row.row(), id);
         list_->setFocus(Qt::OtherFocusReason);
-        if (next >= 0)
-            focusRowButton(markPrefix + model_->rowAt(next)->entry->id());
+        QWidget* buttons = next >= 0 ? list_->rowWidgetShown(model_->index(next)) : nullptr;
+        if (auto* mark = buttons ? buttons->findChild<QAbstractButton*>(markPrefix + model_->rowAt(next)->entry->id()) : nullptr)
+            mark->setFocus(Qt::OtherFocusReason);
     }
     runDetached(markCleaned(kind, id));
 }
 
-QWidget* NotificationsScreen::makeRowButtons(const models::TableItemKind* kind, const QString& id,
-                                             const QModelIndex& index)
+QWidget* NotificationsScreen::makeRowButtons(const QModelIndex& index)
 {
-    const QString title = index.data(Qt::DisplayRole).toString();
-    const QString subtitle = index.data(AttentionListModel::subtitleRole).toString();
+    const AttentionRow* row = model_->rowAt(index.row());
+    if (!row || row->kind != AttentionRow::Kind::cleaning)
+        return nullptr;
+    const models::TableItemKind* kind = row->entry->kind;
+    const QString id = row->entry->id();
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, AttentionRowDelegate::sidePadding, 0);
     line->addStretch(1);
     auto* mark = filledButton(QStringLiteral("Mark cleaned"));
     mark->setObjectName(markPrefix + id);
-    mark->setAccessibleName(QStringLiteral("Mark cleaned: ") + title);
-    mark->setAccessibleDescription(subtitle);
     mark->setEnabled(!marking_.contains(id));
     connect(mark, &QPushButton::clicked, this, [this, kind, id] { pressMarkCleaned(kind, id); });
     line->addWidget(mark, 0, Qt::AlignVCenter);
@@ -430,8 +324,6 @@ QWidget* NotificationsScreen::makeRowButtons(const models::TableItemKind* kind, 
     open->setObjectName(openPrefix + id);
     open->setIcon(makeIcon(Icon::chevronRight, &ColorScheme::onSurfaceVariant));
     open->setToolTip(QStringLiteral("Open"));
-    open->setAccessibleName(QStringLiteral("Open: ") + title);
-    open->setAccessibleDescription(subtitle);
     open->setAutoRaise(true);
     open->setEnabled(kind != nullptr);
     connect(open, &QToolButton::clicked, this, [this, kind, id] {
@@ -439,6 +331,22 @@ QWidget* NotificationsScreen::makeRowButtons(const models::TableItemKind* kind, 
             openItem(*kind, id);
     });
     line->addWidget(open, 0, Qt::AlignVCenter);
+    // The buttons say which item they act on, and again when the row is drawn anew (its item
+    // renamed, its days counted on) while they stay on it.
+    const auto describe = [mark, open, row = QPersistentModelIndex(index)] {
+        const QString title = row.data(Qt::DisplayRole).toString();
+        const QString subtitle = row.data(AttentionListModel::subtitleRole).toString();
+        mark->setAccessibleName(QStringLiteral("Mark cleaned: ") + title);
+        mark->setAccessibleDescription(subtitle);
+        open->setAccessibleName(QStringLiteral("Open: ") + title);
+        open->setAccessibleDescription(subtitle);
+    };
+    describe();
+    connect(model_, &QAbstractItemModel::dataChanged, holder,
+            [describe, row = QPersistentModelIndex(index)](const QModelIndex& top, const QModelIndex& bottom) {
+                if (row.isValid() && row.row() >= top.row() && row.row() <= bottom.row())
+                    describe();
+            });
     return holder;
 }
 

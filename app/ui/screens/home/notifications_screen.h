@@ -1,17 +1,16 @@
 #pragma once
 
 #include "app/ui/screens/home/attention_list_model.h"
+#include "app/ui/widgets/rows_view.h"
 
 #include <QCoroTask>
 #include <QFutureWatcher>
 #include <QSet>
 #include <QWidget>
 
-#include <map>
 #include <memory>
 
 class AppState;
-class QListView;
 class QModelIndex;
 class QStackedLayout;
 
@@ -29,10 +28,10 @@ namespace ui {
 // alert. Follows the live attention pair, made again when the default cleaning interval changes.
 // Each pair is counted on a worker for the badge and, apart, grouped and laid out on a worker,
 // its wrapped texts measured there at the list's width (again at every new width), and handed to
-// the list's model. The list paints its rows and makes the buttons of the cleaning rows in view
-// only, placed again at every change of size. "Mark cleaned" pressed hands the focus to the next
-// row's button, or to the list when none is left, and the focus stays on its button while new
-// rows come.
+// the list's model. The list (a RowsView) paints its rows and has the buttons of the cleaning rows
+// in sight only; a low-ammo row opens its lot. "Mark cleaned" pressed hands the focus to the next
+// row's button, or to the list when none is left, and the focus stays on its button, kept in
+// sight, while new rows come.
 class NotificationsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -47,10 +46,8 @@ public:
     bool hasPair() const;
     QCoro::Task<> markCleaned(const models::TableItemKind* kind, QString id);
 
-    QListView* listView() const { return list_; }
+    RowsView* listView() const { return list_; }
     AttentionListModel* model() const { return model_; }
-    // The cleaning rows' button widgets made since the screen was built.
-    int rowWidgetsMade() const { return rowWidgetsMade_; }
 
 signals:
     // The number of items that need attention, at every new pair, counted on a worker ahead of
@@ -70,20 +67,13 @@ private:
     void followWidth();
     void showHeights(WrappedHeights heights);
     QWidget* makeRemindersCard();
-    // A low-ammo row opens its lot, clicked or with Enter or Space; false for any other row.
-    bool openLot(const QModelIndex& index);
-    // Buttons on the cleaning rows in view, none on the others, in the focus order of the rows.
-    void placeRowWidgets();
-    void dropRowWidgets();
-    // While the row is still the model's.
-    void dropRowWidget(int row, QWidget* widget);
-    QWidget* makeRowButtons(const models::TableItemKind* kind, const QString& id, const QModelIndex& index);
-    void chainRowButtons();
-    // The focus leaves the row buttons for the list, so that it stays in the tab while they go;
-    // gives the name of the button it was on, if any.
-    QString parkFocus();
-    // Gives the focus back to the named button, scrolled into view, or leaves it on the list.
-    void focusRowButton(const QString& name);
+    // A low-ammo row opens its lot, clicked or with Enter or Space.
+    void openLot(const QModelIndex& index);
+    // The buttons of a cleaning row; none for the other rows.
+    QWidget* makeRowButtons(const QModelIndex& index);
+    // The row of the button with the focus, which rows coming or growing above it may push out of
+    // sight, is brought back into sight.
+    void keepFocusedRowInSight(const QPersistentModelIndex& row);
     // The row of the item's cleaning entry below row; -1 when there is none.
     int nextCleaningRow(int row, const QString& id) const;
     void pressMarkCleaned(const models::TableItemKind* kind, const QString& id);
@@ -97,7 +87,7 @@ private:
     QWidget* progress_;
     QWidget* content_;
     QWidget* card_;
-    QListView* list_;
+    RowsView* list_;
     AttentionListModel* model_;
     std::unique_ptr<services::AttentionWatch> watch_;
     QFutureWatcher<int> counting_;
@@ -105,9 +95,6 @@ private:
     QFutureWatcher<WrappedHeights> measuring_;
     bool readFailed_ = false; // the watch's last read failed and no pair came since
     QSet<QString> marking_;
-    // The button widgets by row, on the rows in view.
-    std::map<int, QWidget*> rowWidgets_;
-    int rowWidgetsMade_ = 0;
 };
 
 } // namespace ui

@@ -1,20 +1,14 @@
 #include "app/ui/screens/reports/ledger_entry_delegate.h"
 
+#include "app/ui/kit/row_metrics.h"
+
 #include <QPainter>
 
 namespace ui {
 
 namespace {
 
-constexpr int verticalPadding = 5;
-constexpr int titleGap = 2;
-
-QFont subtitleFont(const QFont& base)
-{
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * 0.9);
-    return font;
-}
+using M = RowMetrics;
 
 QStringList subtitleLines(const QModelIndex& index)
 {
@@ -26,22 +20,20 @@ QStringList subtitleLines(const QModelIndex& index)
 void LedgerEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
-    const QFont small = subtitleFont(option.font);
-    const QFontMetrics titleMetrics(option.font);
-    const QFontMetrics smallMetrics(small);
+    const QFont title = M::font(option.font, M::Text::compactTitle);
+    const QFont line = M::font(option.font, M::Text::compactLine);
+    const QFontMetrics titleMetrics(title);
+    const QFontMetrics lineMetrics(line);
+    const int left = option.rect.left();
     const int width = option.rect.width();
-    int y = option.rect.top() + verticalPadding;
-    painter->setFont(option.font);
-    painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(QRect(option.rect.left(), y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
-    y += titleMetrics.lineSpacing() + titleGap;
-    painter->setFont(small);
-    painter->setPen(option.palette.color(QPalette::PlaceholderText));
-    for (const QString& line : subtitleLines(index)) {
-        painter->drawText(QRect(option.rect.left(), y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(line, Qt::ElideRight, width));
-        y += smallMetrics.lineSpacing();
+    int y = option.rect.top() + M::compactPadding;
+    drawRowLine(painter, QRect(left, y, width, titleMetrics.height()), title, option.palette.color(QPalette::Text),
+                index.data(Qt::DisplayRole).toString());
+    y += titleMetrics.lineSpacing() + M::lineGap;
+    for (const QString& text : subtitleLines(index)) {
+        drawRowLine(painter, QRect(left, y, width, lineMetrics.height()), line,
+                    option.palette.color(QPalette::PlaceholderText), text);
+        y += lineMetrics.lineSpacing();
     }
     painter->restore();
 }
@@ -55,10 +47,10 @@ int LedgerEntryDelegate::heightFor(const QFont& font, int subtitleLines) const
 {
     if (titleSpacing_ < 0 || font != measuredFont_) {
         measuredFont_ = font;
-        titleSpacing_ = QFontMetrics(font).lineSpacing();
-        subtitleSpacing_ = QFontMetrics(subtitleFont(font)).lineSpacing();
+        titleSpacing_ = QFontMetrics(M::font(font, M::Text::compactTitle)).lineSpacing();
+        subtitleSpacing_ = QFontMetrics(M::font(font, M::Text::compactLine)).lineSpacing();
     }
-    return 2 * verticalPadding + titleSpacing_ + titleGap + subtitleLines * subtitleSpacing_;
+    return 2 * M::compactPadding + titleSpacing_ + M::lineGap + subtitleLines * subtitleSpacing_;
 }
 
 } // namespace ui

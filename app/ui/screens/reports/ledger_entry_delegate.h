@@ -5,9 +5,10 @@
 
 namespace ui {
 
-// Paints one ledger entry of the list: its title (the display text) over its subtitle lines
-// (subtitleRole) in a smaller face in the muted colour, each line elided to the width (the whole
-// entry is its tooltip). An entry is as tall as its number of lines (subtitleLinesRole) needs.
+// Paints one ledger entry of the list, a compact row: its title (the display text) over its
+// subtitle lines (subtitleRole) in a smaller face in the muted colour, each line elided to the
+// width (the whole entry is its tooltip). An entry is as tall as its number of lines
+// (subtitleLinesRole) needs. Its measures and fonts are RowMetrics'.
 class LedgerEntryDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

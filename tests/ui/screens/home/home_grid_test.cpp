@@ -3,6 +3,7 @@
 #include "app/models/home_layout_store.h"
 #include "app/ui/kit/kind_icon.h"
 #include "app/ui/screens/home/section_tile.h"
+#include "support/many_firearms.h"
 #include "support/on_screen.h"
 #include "ui/screens/home/home_fixture.h"
 
@@ -101,6 +102,15 @@ TEST_F(HomeGridTest, tilesCountTheirItemsLive)
     // Two tiles side by side on the first row, the bow's below.
     EXPECT_EQ(find<QWidget>("home-cell-firearm-1")->y(), find<QWidget>("home-cell-firearm-2")->y());
     EXPECT_GT(find<QWidget>("home-cell-bow-1")->y(), find<QWidget>("home-cell-firearm-1")->y());
+}
+
+// The count a tile shows is read back as a number also when it is grouped in threes.
+TEST_F(HomeGridTest, aTilesCountOfThousandsIsReadBack)
+{
+    saveManyFirearms(state.db(), 1234);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCount(QStringLiteral("firearm")) == QStringLiteral("1,234"); }, 10000))
+        << shownCount(QStringLiteral("firearm")).toStdString();
+    EXPECT_EQ(grid()->countOf(QStringLiteral("firearm")), 1234);
 }
 
 // Counts that arrive while the home screen is hidden (behind a page the user opened, or in edit

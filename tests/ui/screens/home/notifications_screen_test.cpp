@@ -14,6 +14,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolTip>
@@ -61,6 +63,19 @@ public:
         return shown ? mark : nullptr;
     }
     bool shows(const QString& text) const { return texts().contains(text); }
+    // Whether the item's page opened over the tab; it is closed again.
+    bool openedTheItemsPage()
+    {
+        const bool opened = QTest::qWaitFor([&] { return navigator->depth() == 2; }, 5000) &&
+                            QString::fromLatin1(navigator->currentPage()->metaObject()->className()) == u"ui::ItemDetailScreen";
+        navigator->popToFirst();
+        QTest::qWait(200);
+        return opened;
+    }
+    static std::string focusedName()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string();
+    }
     QString badge() const { return find<ui::HomeDestinations>(QStringLiteral("home-destinations"))->badgeText(); }
     bool awaitBadge(const QString& text)
     {
@@ -318,8 +333,9 @@ TEST_F(NotificationsScreenTest, rowsThatShareATitleAreToldApartByTheirSerials)
             EXPECT_EQ(list->visualRect(index).height(),
                       ui::AttentionRowDelegate::heightOf(kind, index.data(ui::AttentionListModel::wrappedHeightRole).toInt(),
                                                          *c.line != 0));
-            if (*c.line)
+            if (*c.line) {
                 EXPECT_TRUE(index.data(Qt::AccessibleDescriptionRole).toString().startsWith(QString::fromLatin1(c.line) + u'\n'));
+            }
         }
         EXPECT_EQ(found, c.id == twice ? 2 : 1);
     }
@@ -485,6 +501,115 @@ TEST_F(NotificationsScreenTest, markCleanedFromTheKeyboardHandsTheFocusToTheNext
     ASSERT_TRUE(awaitBadge(QString()));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), screen()->listView());
+}
+
+// The buttons stay on a row drawn anew and say which item they act on by its new name.
+TEST_F(NotificationsScreenTest, aRowsButtonsTakeTheNameOfTheirItemRenamed)
+{
+    const QString id = firearm(QStringLiteral("Python"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    showTab();
+    QPointer<QPushButton> mark = awaitMarkButton(id);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->accessibleName(), QStringLiteral("Mark cleaned: Colt Python"));
+    save(models::firearmKind(), data::Record{{QStringLiteral("id"), id}, {QStringLiteral("model"), QStringLiteral("Anaconda")}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Colt Anaconda")); }, 10000));
+    QApplication::processEvents();
+    auto* open = screen()->findChild<QAbstractButton*>(QStringLiteral("open-") + id);
+    mark = screen()->findChild<QPushButton*>(QStringLiteral("mark-cleaned-") + id);
+    ASSERT_NE(mark, nullptr);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(mark->accessibleName().toStdString(), "Mark cleaned: Colt Anaconda");
+    EXPECT_EQ(open->accessibleName().toStdString(), "Open: Colt Anaconda");
+    EXPECT_EQ(mark->accessibleDescription(), screen()->model()->index(1).data(ui::AttentionListModel::subtitleRole).toString());
+}
+
+// From the list, Tab goes through the current cleaning row's buttons, "Mark cleaned" then "Open",
+// and Enter on "Open" opens the item's page.
+TEST_F(NotificationsScreenTest, theKeyboardReachesBothButtonsOfARow)
+{
+    const QString id = firearm(QStringLiteral("Python"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    showTab();
+    ASSERT_NE(awaitMarkButton(id), nullptr);
+    QListView* list = screen()->listView();
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(screen()->model()->index(1));
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "mark-cleaned-" + id.toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "open-" + id.toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedName(), "mark-cleaned-" + id.toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(openedTheItemsPage());
+}
+
+// A low-ammo row opens its lot, clicked or with Enter, and shows the pointing hand; the other rows
+// are read, and neither open nor show it.
+TEST_F(NotificationsScreenTest, onlyALowAmmoRowOpensFromTheList)
+{
+    firearm(QStringLiteral("Python"), 40, 30);
+    const QString lotId = lot(QStringLiteral("9mm"), 10, 20);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("2")));
+    showTab();
+    QListView* list = screen()->listView();
+    const QAbstractItemModel* rows = list->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() > 0 && rows->index(rows->rowCount() - 1, 0).data(ui::AttentionListModel::idRole) == lotId; }, 10000));
+    using Kind = ui::AttentionRow::Kind;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row, 0);
+        const bool opens = Kind(index.data(ui::AttentionListModel::kindRole).toInt()) == Kind::lowLot;
+        SCOPED_TRACE(index.data().toString().toStdString());
+        list->scrollTo(index);
+        QApplication::processEvents();
+        const QPoint at = list->visualRect(index).topLeft() + QPoint(40, 12);
+        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        EXPECT_EQ(list->viewport()->cursor().shape(), opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        for (const bool click : {true, false}) {
+            if (click) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            } else {
+                list->setFocus(Qt::TabFocusReason);
+                list->setCurrentIndex(index);
+                QTest::keyClick(list, Qt::Key_Return);
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(navigator->depth(), opens ? 2 : 1) << (click ? "clicked" : "Enter");
+            navigator->popToFirst();
+            QTest::qWait(100);
+        }
+    }
+}
+
+// The row of the button with the focus stays in sight while rows come above it and push it down.
+TEST_F(NotificationsScreenTest, theFocusedButtonsRowStaysInSightWhenRowsComeAboveIt)
+{
+    ASSERT_TRUE(awaitRows(neverCleaned(40)));
+    showTab();
+    QListView* list = screen()->listView();
+    // The last row fully in sight.
+    const QRect sight = list->viewport()->rect();
+    int last = 0;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (sight.contains(list->visualRect(list->model()->index(row, 0))))
+            last = row;
+    const QString id = list->model()->index(last, 0).data(ui::AttentionListModel::idRole).toString();
+    QPushButton* mark = awaitMarkButton(id);
+    ASSERT_NE(mark, nullptr);
+    mark->setFocus(Qt::TabFocusReason);
+    for (int added = 0; added < 6; ++added)
+        firearm(QStringLiteral("Overdue %1").arg(added), 40 + added, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("6")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Colt Overdue 5")); }, 10000));
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("mark-cleaned-") + id);
+    const int row = screen()->model()->indexOfId(QStringLiteral("No cleaning date recorded/cleaning:") + id);
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(list->visualRect(list->model()->index(row, 0)).intersects(sight));
 }
 
 } // namespace
