@@ -69,8 +69,11 @@ TEST(WriteFailureReasons, theLogKeepsTheSystemsReasonAndTheUserReadsTheSameSente
     writeFile(source, samplePdf(1));
     const QString aFile = folder.path(QStringLiteral("a-file"));
     writeFile(aFile, "not a folder");
+    // Each case on a full disk has a file of its own: a failed write may remove the one it was given.
     const QString full = folder.path(QStringLiteral("full"));
     ASSERT_TRUE(makeFullDiskFile(full));
+    const QString fullCopy = folder.path(QStringLiteral("full-copy"));
+    ASSERT_TRUE(makeFullDiskFile(fullCopy));
     ASSERT_TRUE(makeFullDiskFile(folder.path(QStringLiteral("pages-full.pdf.pages"))));
     const QString aFolder = folder.path(QStringLiteral("a-folder"));
     ASSERT_TRUE(QDir().mkpath(aFolder + QStringLiteral("/inside")));
@@ -99,7 +102,7 @@ TEST(WriteFailureReasons, theLogKeepsTheSystemsReasonAndTheUserReadsTheSameSente
         {"a file copied into a folder that is not there",
          [&] { copyFileReplacing(source, missing + QStringLiteral("/copy.pdf")); },
          QStringLiteral("The copy could not be created ("), own},
-        {"a file copied onto a full disk", [&] { copyFileInPlace(source, full, CopyFlush::now); },
+        {"a file copied onto a full disk", [&] { copyFileInPlace(source, fullCopy, CopyFlush::now); },
          QStringLiteral("The copy could not be flushed to the disk (%1)").arg(noSpace), own},
         {"a packet's ZIP in a folder that is not there",
          [&] { estate::writeZip(missing + QStringLiteral("/packet.zip"), {estate::ZipEntry{"a.txt", {}, "a"}}, {}); },
