@@ -21,6 +21,7 @@
 #include "app/ui/shell/navigator.h"
 #include "app/ui/shell/oxvale_app.h"
 #include "app/ui/widgets/rows_view.h"
+#include "app/ui/widgets/suggest_field.h"
 #include "bench/sweep_driver.h"
 #include "bench/sweep_files.h"
 #include "bench/task_result.h"
@@ -580,16 +581,17 @@ void typeIntoSuggestions(Window& window, const QString& tag)
 {
     QWidget* form = waitTop(window, QStringLiteral("item-form"));
     int typed = 0;
-    for (QWidget* field : form->findChildren<QWidget*>()) {
-        if (!field->isVisible() || !field->objectName().startsWith(QStringLiteral("suggest-")) ||
-            field->objectName() == QLatin1String("suggest-clear"))
+    for (auto* field : form->findChildren<ui::SuggestField*>()) {
+        if (!field->isVisible())
             continue;
-        auto* edit = field->findChild<QLineEdit*>();
-        if (!edit || !edit->isEnabled())
+        QLineEdit* edit = field->lineEdit();
+        if (!edit->isEnabled())
             continue;
         edit->selectAll();
         typeInto(edit, QStringLiteral("Sa ") + tag);
-        press(Qt::Key_Escape, edit);
+        // Escape closes a list still open; with none open it would leave the form.
+        if (field->isOpen())
+            press(Qt::Key_Escape, edit);
         ++typed;
     }
     if (typed == 0)
