@@ -15,6 +15,7 @@
 #include "app/ui/screens/reports/ad_ledger_list.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/util/errors.h"
+#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 
 #include <QBoxLayout>
@@ -159,9 +160,9 @@ AdLedgerScreen::AdLedgerScreen(AppState& state, QWidget* parent) : Page(parent),
 
 AdLedgerScreen::~AdLedgerScreen()
 {
-    // Thousands of entries are let go on the database worker that made them.
-    if (const data::SharedDatabase database = state_.db())
-        database->worker().release(list_->takeEntries());
+    // Thousands of entries are let go off the UI thread, and what they held (over a hundred
+    // megabytes for a large collection) is given back to the system.
+    releaseAndReturnMemory(list_->takeEntries());
 }
 
 void AdLedgerScreen::showEvent(QShowEvent* event)
