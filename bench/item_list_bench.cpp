@@ -149,9 +149,9 @@ double bareRead(data::AppDatabase& database, const QStringList& keys)
 // ---- The first opening after an unlock ---------------------------------------------------------
 
 constexpr int kUnlockRuns = 5;
-// How long after the unlock the list is first opened: a person who unlocks and goes straight to
-// the list.
-constexpr int kTapAfterUnlockMs = 2'000;
+// How long after the unlock the list is first opened: at once, as a person who unlocks and goes
+// straight to the list; half a second after; and once the screens the unlock made have settled.
+constexpr int kTapsAfterUnlockMs[] = {0, 500, 2'000};
 // The openings after the first in the same run; the last stands for a program long unlocked.
 constexpr int kLaterOpenings = 4;
 constexpr int kMemoryRuns = 3;
@@ -196,11 +196,11 @@ std::unique_ptr<AppView> unlockedProgram(QMainWindow& window, const QString& fol
 }
 
 // One run, as a person meets it: the program started over the collection behind its lock, the PIN
-// typed, the firearms' tile tapped kTapAfterUnlockMs after the unlock, until the list's rows are
+// typed, the firearms' tile tapped tapAfterMs after the unlock, until the list's rows are
 // painted; then closed and opened again, a second apart, the last of those openings standing for
 // a program long unlocked. Prints the first opening, the UI thread's longest own gap through it
 // and the later opening, in milliseconds.
-int openAfterUnlock(int items, const QString& folder)
+int openAfterUnlock(int items, const QString& folder, int tapAfterMs)
 {
     using namespace bench::sweep;
     QMainWindow window;
@@ -208,7 +208,8 @@ int openAfterUnlock(int items, const QString& folder)
     if (!view)
         return 1;
     ui::OxvaleApp* root = view->root();
-    runFor(kTapAfterUnlockMs);
+    if (tapAfterMs > 0)
+        runFor(tapAfterMs);
 
     const auto openList = [&](double* ownGapMs) {
         QWidget* tile = waitShown(root, QStringLiteral("home-cell-firearm"));
@@ -307,7 +308,9 @@ int itemListChild(int argc, char** argv)
         QApplication application(argc, argv);
         if (mode == "make")
             return makeUnlockCollection(items, folder);
-        return mode == "memory" ? memoryWithScreensOpen(items, folder) : openAfterUnlock(items, folder);
+        if (mode == "memory")
+            return memoryWithScreensOpen(items, folder);
+        return openAfterUnlock(items, folder, argc > 5 ? std::atoi(argv[5]) : 0);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -374,19 +377,31 @@ int itemListChild(int argc, char** argv)
         return painted;
     }, [&] { return bareRead(*state.db(), listKeys); }, [&] { return bareRead(*state.db(), {}); }});
 
-    // One keystroke: the filter and the model update of a changed query, then a paint.
+    // A query typed key by key from an empty field, as a person types it: each key is the filter
+    // and the model update of the query so far, then a paint. The field is emptied between rounds.
     open();
     QLineEdit* search = screen->searchField();
-    int key = 0;
-    const auto keystroke = [&]() -> double {
-        const QString query = (key++ % 2 == 0) ? QStringLiteral("make 1") : QStringLiteral("make 1 trust");
-        QElapsedTimer timer;
-        timer.start();
-        search->setText(query);
-        screen->listView()->viewport()->repaint();
-        return millis(timer);
-    };
-    const bench::Spread typing = bench::repeated(kRuns * 3, keystroke);
+    const QString typed = QStringLiteral("pistol make 12 model 3");
+    std::vector<std::vector<double>> keyRuns(std::size_t(typed.size()));
+    std::vector<double> everyKey;
+    for (int round = 0; round < kRuns; ++round) {
+        search->clear();
+        QCoreApplication::processEvents();
+        for (qsizetype key = 0; key < typed.size(); ++key) {
+            QElapsedTimer timer;
+            timer.start();
+            search->setText(typed.left(key + 1));
+            screen->listView()->viewport()->repaint();
+            keyRuns[std::size_t(key)].push_back(millis(timer));
+            everyKey.push_back(keyRuns[std::size_t(key)].back());
+        }
+    }
+    const bench::Spread typing = bench::spreadOf(everyKey);
+    std::size_t worstKey = 0;
+    for (std::size_t key = 0; key < keyRuns.size(); ++key)
+        if (bench::spreadOf(keyRuns[key]).median > bench::spreadOf(keyRuns[worstKey]).median)
+            worstKey = key;
+    const bench::Spread worst = bench::spreadOf(keyRuns[worstKey]);
     search->clear();
     QCoreApplication::processEvents();
 
@@ -468,8 +483,10 @@ int itemListChild(int argc, char** argv)
                 text(first[0]).constData(), text(first[1]).constData());
     std::printf("  whole search ready %s; the database's read of every column %s (goal <= 2 s at 50,000)\n",
                 text(bench::spreadOf(searchReadyRuns)).constData(), text(first[2]).constData());
-    std::printf("  one search keystroke (filter, model update, paint) %s; a frame is 16.7 ms (goal <= 16 ms)\n",
-                text(typing).constData());
+    std::printf("  one search key of \"%s\" typed from an empty field (filter, model update, paint) %s; the worst "
+                "key, \"%s\", %s; a frame is 16.7 ms (goal <= 16 ms)\n",
+                typed.toUtf8().constData(), text(typing).constData(),
+                typed.left(qsizetype(worstKey) + 1).toUtf8().constData(), text(worst).constData());
     std::printf("  one saved item until the list shows it %s; the database's read of the list's columns %s (goal <= 300 ms "
                 "at 50,000)\n",
                 text(saving[0]).constData(), text(saving[1]).constData());
@@ -499,15 +516,27 @@ void itemListBench(const char* program, const std::vector<int>& itemCounts)
             QTemporaryDir folder;
             const QStringList common{QString::fromLatin1(itemListChildArgument), QString::number(items)};
             bench::childOutput(program, common + QStringList{QStringLiteral("make"), folder.path()}, 1'800'000);
-            std::vector<double> firsts;
-            std::vector<double> gaps;
-            std::vector<double> laters;
-            for (int run = 0; run < kUnlockRuns; ++run) {
-                const QStringList figures = bench::childFigures(
-                    program, common + QStringList{QStringLiteral("open"), folder.path()}, 3, 600'000);
-                firsts.push_back(figures[0].toDouble());
-                gaps.push_back(figures[1].toDouble());
-                laters.push_back(figures[2].toDouble());
+            const auto text = [](const std::vector<double>& runs) { return bench::describe(bench::spreadOf(runs)).toUtf8(); };
+            std::printf("Item list over %d firearms, started behind the lock in a program of its own each run\n", items);
+            for (const int tapAfterMs : kTapsAfterUnlockMs) {
+                std::vector<double> firsts;
+                std::vector<double> gaps;
+                std::vector<double> laters;
+                for (int run = 0; run < kUnlockRuns; ++run) {
+                    const QStringList figures = bench::childFigures(
+                        program,
+                        common + QStringList{QStringLiteral("open"), folder.path(), QString::number(tapAfterMs)}, 3,
+                        600'000);
+                    firsts.push_back(figures[0].toDouble());
+                    gaps.push_back(figures[1].toDouble());
+                    laters.push_back(figures[2].toDouble());
+                }
+                std::printf("  first opening after an unlock, tapped %d ms after it, until its rows are painted %s, the "
+                            "UI thread's longest own gap through it %s; the %d. opening in the same run %s (goal <= 300 "
+                            "ms at 50,000)\n",
+                            tapAfterMs, text(firsts).constData(), text(gaps).constData(), kLaterOpenings + 1,
+                            text(laters).constData());
+                std::fflush(stdout);
             }
             std::vector<double> peaks;
             std::vector<double> held;
@@ -517,13 +546,6 @@ void itemListBench(const char* program, const std::vector<int>& itemCounts)
                 peaks.push_back(figures[0].toDouble());
                 held.push_back(figures[1].toDouble());
             }
-            const auto text = [](const std::vector<double>& runs) { return bench::describe(bench::spreadOf(runs)).toUtf8(); };
-            std::printf("Item list over %d firearms, started behind the lock in a program of its own each run\n", items);
-            std::printf("  first opening after an unlock (tapped %d ms after it, until its rows are painted) %s, the UI "
-                        "thread's longest own gap through it %s; the %d. opening in the same run %s (goal <= 300 ms at "
-                        "50,000)\n",
-                        kTapAfterUnlockMs, text(firsts).constData(), text(gaps).constData(), kLaterOpenings + 1,
-                        text(laters).constData());
             const auto megabytes = [](const std::vector<double>& runs) {
                 return bench::describe(bench::spreadOf(runs), "MB", 0).toUtf8();
             };

@@ -28,6 +28,31 @@ namespace {
 // The most narrowing steps of a query kept for going back: a query typed that long is rare.
 constexpr std::size_t kNarrowedStepsKept = 32;
 
+// The runs of rows that go or come between two ascending lists of places, counted up to past limit.
+int changedRuns(const RowPlaces& from, const RowPlaces& to, int limit)
+{
+    int runs = 0;
+    bool inRun = false;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while ((i < from.size() || j < to.size()) && runs <= limit) {
+        if (i < from.size() && j < to.size() && from[i] == to[j]) {
+            inRun = false;
+            ++i;
+            ++j;
+            continue;
+        }
+        if (!inRun)
+            ++runs;
+        inRun = true;
+        if (j == to.size() || (i < from.size() && from[i] < to[j]))
+            ++i;
+        else
+            ++j;
+    }
+    return runs;
+}
+
 } // namespace
 
 void releaseRows(const AppState& state, SectionRowsPtr rows)
@@ -255,6 +280,8 @@ void ItemListScreen::refreshVisible()
         return std::find_if(narrowedFrom_.begin(), narrowedFrom_.end(),
                             [&](const NarrowedFrom& step) { return passesAlike(step.filter); });
     };
+    // The rows shown until now, while their places are places in the same rows.
+    const RowPlaces shownBefore = sameRows ? visible_ : RowPlaces();
     if (sameRows && narrows(filter_, *visibleFilter_)) {
         // A character typed: only the rows shown can still pass, and only the words they were
         // not searched for are left to look for.
@@ -280,7 +307,17 @@ void ItemListScreen::refreshVisible()
     visibleGroup_ = group;
     allShownPicked_.reset();
     const int scroll = list_->verticalScrollBar()->value();
-    model_->setRows(rowsAt(*sectionRows_, visible_));
+    if (sameRows && changedRuns(shownBefore, visible_, IdRowsModelBase::maxAnnouncedMoves) >
+                        IdRowsModelBase::maxAnnouncedMoves) {
+        // A word typed over thousands of rows takes rows away in as many runs, each of which the
+        // view would lay out: the rows are shown anew, and the current row put back.
+        const QString current = list_->currentIndex().data(ItemListModel::idRole).toString();
+        model_->replaceRows(rowsAt(*sectionRows_, visible_));
+        if (const int row = current.isEmpty() ? -1 : model_->indexOfId(current); row >= 0)
+            list_->setCurrentIndex(model_->index(row));
+    } else {
+        model_->setRows(rowsAt(*sectionRows_, visible_));
+    }
     model_->setSelection(selection_->members());
     list_->verticalScrollBar()->setValue(scroll);
     if (sectionRows_->held.empty())

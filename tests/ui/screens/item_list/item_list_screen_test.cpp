@@ -849,6 +849,44 @@ TEST_F(ItemListScreenTest, deletingCharactersGoesBackToTheRowsOfTheShorterQueryA
     EXPECT_EQ(rowIds(screen), (QStringList{c, b, d}));
 }
 
+// A word that leaves every other row of hundreds takes rows away in as many runs: the list shows
+// its rows anew in one reset instead of laying itself out after each run, the current row stays on
+// its item, and a key that changes a few runs is still announced run by run.
+TEST_F(ItemListScreenTest, aWordThatTakesRowsAwayInManyRunsShowsTheRowsAnewAndKeepsTheCurrentRow)
+{
+    QStringList ids;
+    QStringList alphas;
+    for (int i = 0; i < 300; ++i) {
+        const bool alpha = i % 2 == 0;
+        ids << put(models::firearmKind(), Record{{"make", "Make"}, {"model", QStringLiteral("%1").arg(i, 3, 10, QChar('0'))},
+                                                 {"notes", alpha ? "Alpha" : "Bravo"}});
+        if (alpha)
+            alphas << ids.back();
+    }
+    ItemListScreen* screen = openList(models::firearmKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 300 && screen->isLoaded(); }, 10000));
+    QListView* list = screen->listView();
+    list->setCurrentIndex(rowOf(screen, alphas[100]));
+    int resets = 0;
+    int removals = 0;
+    QObject listening;
+    QObject::connect(screen->model(), &QAbstractItemModel::modelReset, &listening, [&] { ++resets; });
+    QObject::connect(screen->model(), &QAbstractItemModel::rowsRemoved, &listening, [&] { ++removals; });
+
+    QTest::keyClicks(screen->searchField(), QStringLiteral("alpha"));
+    EXPECT_EQ(screen->model()->rowCount(), 150);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(removals, 0);
+    EXPECT_EQ(list->currentIndex().data(ui::ItemListModel::idRole).toString(), alphas[100]);
+
+    // "alpha 0" and "alpha 00" take rows away in a few long runs.
+    QTest::keyClicks(screen->searchField(), QStringLiteral(" 00"));
+    EXPECT_GT(screen->model()->rowCount(), 0);
+    EXPECT_LT(screen->model()->rowCount(), 150);
+    EXPECT_EQ(resets, 1);
+    EXPECT_GT(removals, 0);
+}
+
 // A delivery that changes rows the user is not looking at, or the looks of the current row,
 // leaves the view where it was: the same scroll position, the same first row shown and the same
 // current row.
