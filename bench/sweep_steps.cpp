@@ -1,5 +1,6 @@
 #include "bench/sweep_steps.h"
 
+#include "app/app_view.h"
 #include "app/models/item_kind.h"
 #include "app/ui/shell/oxvale_app.h"
 #include "bench/sweep_driver.h"
@@ -109,10 +110,12 @@ std::vector<Step> sweepSteps()
                      }, 3'000});
     steps.back().limitMs = kLongJobLimitMs;
     // One in ten firearms deleted since the backup: as many choices, under one heading. Using the
-    // backup for all of them brings the collection back as it was.
+    // backup for all of them brings the collection back as it was. The backup opened is made
+    // first, of the collection as the earlier steps left it, so that their edits are no choices.
     steps.push_back({"backup", "merge: one in ten firearms deleted here, choices shown",
                      [](Window& w) { openBackupChoices(w, kBackupPassword); }, 3'000});
     steps.back().prepare = [](Window& w) {
+        saveBackup(w.view->state(), w.folder);
         if (deleteOneFirearmIn(w, 10) == 0)
             throw SweepStepFailed("no firearm to delete");
         runFor(2'000);
@@ -121,8 +124,8 @@ std::vector<Step> sweepSteps()
     steps.push_back({"backup", "merge: Use the backup for all", useBackupForAllDeleted});
     steps.push_back({"backup", "merge: Save merge, until saved", saveMergeUntilSaved, 3'000});
     steps.back().limitMs = kLongJobLimitMs;
-    // The collection put back as the backup holds it, which the sweep's later steps find as they
-    // found it at the start.
+    // The collection put back as the backup holds it, which the sweep's later steps find as the
+    // earlier ones left it.
     steps.push_back({"backup", "replace the collection, until replaced", replaceCollectionUntilReplaced, 3'000});
     steps.back().prepare = [](Window& w) { openBackupChoices(w, kBackupPassword); };
     steps.back().limitMs = kLongJobLimitMs;
