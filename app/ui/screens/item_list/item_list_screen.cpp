@@ -69,7 +69,7 @@ bool isTrustKind(const models::TableItemKind& kind)
 void releaseRows(const AppState& state, SectionRowsPtr rows)
 {
     if (const data::SharedDatabase database = state.db())
-        database->worker().release(std::move(rows));
+        data::freeWhereMade(std::move(rows), data::MadeOn::worker(database->worker()), data::HeldSize::ordinary);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/ui/screens/reports/ad_ledger_screen.h"
+#include "app/data/free_where_made.h"
 #include "app/ui/shell/enter_presses.h"
 
 #include "app/app_state.h"
@@ -161,7 +162,7 @@ AdLedgerScreen::~AdLedgerScreen()
 {
     // Thousands of entries are let go on the database worker that made them.
     if (const data::SharedDatabase database = state_.db())
-        database->worker().release(list_->takeEntries());
+        data::freeWhereMade(list_->takeEntries(), data::MadeOn::worker(database->worker()), data::HeldSize::ordinary);
 }
 
 void AdLedgerScreen::showEvent(QShowEvent* event)
@@ -214,7 +215,7 @@ QCoro::Task<> AdLedgerScreen::load()
         if (self)
             self->list_->showEntries(std::move(entries));
         else if (const data::SharedDatabase database = state ? state->db() : data::SharedDatabase())
-            database->worker().release(std::move(entries));
+            data::freeWhereMade(std::move(entries), data::MadeOn::worker(database->worker()), data::HeldSize::ordinary);
     } catch (...) {
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
         if (self)
