@@ -30,10 +30,10 @@ struct FreedAt {
     QThread* qThread = nullptr;
 };
 
-struct Held {
-    explicit Held(std::shared_ptr<FreedAt> at) : at(std::move(at)) {}
-    Held(Held&&) = default;
-    ~Held()
+struct Noted {
+    explicit Noted(std::shared_ptr<FreedAt> at) : at(std::move(at)) {}
+    Noted(Noted&&) = default;
+    ~Noted()
     {
         if (!at)
             return;
@@ -44,7 +44,7 @@ struct Held {
     std::shared_ptr<FreedAt> at;
 };
 
-bool freedWithin(const FreedAt& at)
+bool freedSoon(const FreedAt& at)
 {
     return QTest::qWaitFor([&at] { return at.freed.load(); }, 5000);
 }
@@ -120,10 +120,10 @@ TEST_F(FreeWhereMadeTest, freesOnTheThreadThatMadeIt)
     for (const Place& place : places()) {
         SCOPED_TRACE(place.name);
         auto at = std::make_shared<FreedAt>();
-        std::unique_ptr<Held> held;
-        const std::thread::id madeOn = place.make([&held, at] { held = std::make_unique<Held>(at); });
+        std::unique_ptr<Noted> held;
+        const std::thread::id madeOn = place.make([&held, at] { held = std::make_unique<Noted>(at); });
         freeWhereMade(std::move(held), place.madeOn(), HeldSize::ordinary);
-        ASSERT_TRUE(freedWithin(*at));
+        ASSERT_TRUE(freedSoon(*at));
         EXPECT_NE(at->thread, std::this_thread::get_id());
         if (std::string(place.name) == "the pool")
             EXPECT_TRUE(QThreadPool::globalInstance()->contains(at->qThread));
@@ -145,8 +145,8 @@ TEST_F(FreeWhereMadeTest, onAWorkerClosedOrGone_freesOnThePool)
         SCOPED_TRACE(name);
         end();
         auto at = std::make_shared<FreedAt>();
-        freeWhereMade(Held(at), onWorker, HeldSize::large);
-        ASSERT_TRUE(freedWithin(*at));
+        freeWhereMade(Noted(at), onWorker, HeldSize::large);
+        ASSERT_TRUE(freedSoon(*at));
         EXPECT_TRUE(QThreadPool::globalInstance()->contains(at->qThread));
     }
 }
@@ -165,11 +165,11 @@ TEST_F(FreeWhereMadeTest, whatAFreedValueGivesAsTheWorkerCloses_isFreed)
         Giving(Giving&&) = default;
         MadeOn onWorker;
         std::shared_ptr<FreedAt> inner;
-        Held outer;
+        Noted outer;
         ~Giving()
         {
             if (inner)
-                freeWhereMade(Held(inner), onWorker, HeldSize::ordinary);
+                freeWhereMade(Noted(inner), onWorker, HeldSize::ordinary);
         }
     };
     std::atomic<bool> running = false;
@@ -188,7 +188,7 @@ TEST_F(FreeWhereMadeTest, whatAFreedValueGivesAsTheWorkerCloses_isFreed)
     db.worker->close();
     letGo.join();
     EXPECT_TRUE(outer->freed.load());
-    EXPECT_TRUE(freedWithin(*inner));
+    EXPECT_TRUE(freedSoon(*inner));
 }
 
 // A large value's memory goes back to the system once it is freed, wherever it was made; an
@@ -206,8 +206,8 @@ TEST_F(FreeWhereMadeTest, large_givesTheFreedMemoryBack)
             const qint64 before = residentBytes();
             auto at = std::make_shared<FreedAt>();
             // The blocks go first, then what notes the freeing.
-            freeWhereMade(std::pair(Held(at), std::move(blocks.freed)), place.madeOn(), size);
-            ASSERT_TRUE(freedWithin(*at));
+            freeWhereMade(std::pair(Noted(at), std::move(blocks.freed)), place.madeOn(), size);
+            ASSERT_TRUE(freedSoon(*at));
             const auto givenBack = [before] { return before - residentBytes() > freedBytes / 2; };
             if (size == HeldSize::large) {
                 EXPECT_TRUE(QTest::qWaitFor(givenBack, 5000));
