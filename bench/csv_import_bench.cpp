@@ -30,8 +30,8 @@ namespace {
 using namespace services::csv;
 using bench::finished;
 
-constexpr int kRuns = 9;
-constexpr int kMemoryRuns = 3;
+constexpr int kImportRuns = 9;
+constexpr int kImportMemoryRuns = 3;
 
 double millisecondsSince(const QElapsedTimer& timer)
 {
@@ -263,7 +263,7 @@ void compareWithShell(const char* child, const QString& sqlite3, const QString& 
         return run.writeMs;
     };
     const std::vector<bench::Spread> times = bench::alternating(
-        kRuns, {[&] { return ours(smallPath, nullptr); },
+        kImportRuns, {[&] { return ours(smallPath, nullptr); },
                 [&] { return shellImport(sqlite3, smallPath, shellDatabase, columns); },
                 [&] { return ours(largePath, &largeRuns); },
                 [&] { return shellImport(sqlite3, largePath, shellDatabase, columns); },
@@ -345,7 +345,7 @@ void peakMemory(const char* child, const QTemporaryDir& folder)
             runs[i].push_back(runChild(child, files[i].path, files[i].mode));
             return runs[i].back().peakMegabytes;
         });
-    const std::vector<bench::Spread> peaks = bench::alternating(kMemoryRuns, measures);
+    const std::vector<bench::Spread> peaks = bench::alternating(kImportMemoryRuns, measures);
     for (size_t i = 0; i < files.size(); ++i) {
         std::vector<double> seconds;
         for (const ChildRun& run : runs[i])
@@ -409,7 +409,7 @@ void readingResponsiveness(const QTemporaryDir& folder)
         loop.exec();
         return gap.milliseconds();
     });
-    const std::vector<bench::Spread> gaps = bench::alternating(kRuns, measures);
+    const std::vector<bench::Spread> gaps = bench::alternating(kImportRuns, measures);
     std::printf("Longest gap of a 5 ms timer on the UI thread (goal <= 50 ms)\n");
     for (size_t i = 0; i < files.size(); ++i)
         std::printf("  reading and decoding %s: %s\n", files[i].what, qPrintable(bench::describe(gaps[i], "ms", 1)));

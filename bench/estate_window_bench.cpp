@@ -31,6 +31,8 @@ using namespace bench::sweep;
 constexpr int kSettleMs = 3'000;
 // The shares of a whole packet's time at which the cancelled runs press Cancel.
 constexpr double kCancelShares[] = {0.25, 0.5, 0.75};
+// After how many cancelled packets one is made again.
+constexpr qsizetype kCancelledBeforeAgain = 2;
 const QString kProgress = QStringLiteral("estate-progress");
 
 // The steps the progress line names, in the order it named them: the line's words before a
@@ -110,12 +112,24 @@ QString measure(Window& window, bool cancels)
     const double peak = bench::peakMegabytes();
     const double after = bench::residentMegabytes();
 
+    // A packet made again once two were cancelled: what its runs left behind adds up here.
+    double afterAgain = -1;
+    const auto makeAgain = [&] {
+        startPacket(window, page);
+        waitUntil(QStringLiteral("the packet's page"), [&] { return packetShown(window); });
+        window.back();
+        waitUntil(QStringLiteral("the estate page free again"), [&] { return !page->isBusy(); });
+        runFor(kSettleMs);
+        afterAgain = bench::residentMegabytes();
+    };
     QStringList answers;
     for (const double share : kCancelShares) {
         if (!cancels) {
             answers << QStringLiteral("-1");
             continue;
         }
+        if (answers.size() == kCancelledBeforeAgain)
+            makeAgain();
         startPacket(window, page);
         runFor(int(seconds * 1000 * share));
         QWidget* cancel = findShown(window.root, kProgress + QStringLiteral("-cancel"));
@@ -132,14 +146,17 @@ QString measure(Window& window, bool cancels)
         waitUntil(QStringLiteral("the cancelled packet"), [&] { return !page->isBusy(); });
         answers << QString::number(double(answer.nsecsElapsed()) / 1e6, 'f', 0);
     }
-    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8")
+    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10")
         .arg(seconds, 0, 'f', 2)
         .arg(ownMs, 0, 'f', 1)
         .arg(gapMs, 0, 'f', 1)
         .arg(idle, 0, 'f', 0)
         .arg(peak - idle, 0, 'f', 0)
         .arg(after - idle, 0, 'f', 0)
-        .arg(answers.join(u'\t'), named);
+        .arg(answers.join(u'\t'))
+        .arg(afterAgain < 0 ? -1 : afterAgain - idle, 0, 'f', 0)
+        .arg(bench::lifetimePeakMegabytes() - idle, 0, 'f', 0)
+        .arg(named);
 }
 
 int runPackets(int items, const QString& folder, bool cancels)
@@ -178,7 +195,7 @@ void estateWindowBench(const char* program, int items)
                 "the start)\n",
                 qPrintable(english.toString(items)), qPrintable(bench::loadAverage()));
     std::fflush(stdout);
-    constexpr int columns = 9;
+    constexpr int columns = 11;
     const int runs = bench::benchRuns();
     bench::ChildRuns made;
     try {
@@ -197,11 +214,14 @@ void estateWindowBench(const char* program, int items)
     std::printf("  Medians of %d runs, each in a fresh process (goals: UI gap <= 50 ms, peak <= 300 MB over idle, after "
                 "<= 50 MB over idle, Cancel <= 500 ms). Load average %s at the end.\n",
                 runs, qPrintable(bench::loadAverage()));
-    std::printf("  took %s; UI thread's longest own gap %s (with waits %s); idle %.0f MB; peak over idle %s; after, over "
-                "idle %s\n",
+    std::printf("  took %s; UI thread's longest own gap %s (with waits %s); peak over idle %s\n",
                 qPrintable(bench::describe(median(0), "s", 1)), qPrintable(bench::describe(median(1), "ms", 0)),
-                qPrintable(bench::describe(median(2), "ms", 0)), median(3).median,
-                qPrintable(bench::describe(median(4), "MB", 0)), qPrintable(bench::describe(median(5), "MB", 0)));
+                qPrintable(bench::describe(median(2), "ms", 0)), qPrintable(bench::describe(median(4), "MB", 0)));
+    // The memory before and after side by side: idle, then what was still held once the page was left.
+    std::printf("  memory idle before %.0f MB; after leaving, over idle: the packet made %s, made once two were "
+                "cancelled %s (-1: not measured); the whole run's peak over idle %s\n",
+                median(3).median, qPrintable(bench::describe(median(5), "MB", 0)),
+                qPrintable(bench::describe(median(9), "MB", 0)), qPrintable(bench::describe(median(10), "MB", 0)));
     for (int i = 0; i < 3; ++i)
         std::printf("  Cancel at %.0f%% of the time answered %s (-1: the packet was done first)\n", kCancelShares[i] * 100,
                     qPrintable(bench::describe(median(6 + i), "ms", 0)));

@@ -1,4 +1,5 @@
 #include "bench/child_figures.h"
+#include "bench/event_wait.h"
 #include "bench/home_grid_bench.h"
 
 #include "app/data/app_database.h"
@@ -33,19 +34,6 @@ namespace {
 const QStringList types{"Pistol", "Rifle", "Shotgun", "Revolver"};
 const QStringList calibers{"9mm", ".223 Rem", "12 ga", ".357 Mag", ".22 LR"};
 
-// Runs the event loop until done() holds; false after a minute.
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > 60'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 template <class F>
 void runOn(data::AppDatabase& db, F work)
 {
@@ -57,7 +45,7 @@ void runOn(data::AppDatabase& db, F work)
         watcher->deleteLater();
     });
     watcher->setFuture(future);
-    runUntil([&] { return finished; });
+    bench::runEventsUntil([&] { return finished; }, 60'000);
 }
 
 data::Record firearm(int i)
@@ -161,7 +149,7 @@ int homeGridChild(int argc, char** argv)
         co_await data::SettingsRepository(*d).write(models::kHomeLayoutKey, text);
         *done = true;
     }(database, layout.encode(), &saved);
-    runUntil([&] { return saved; });
+    bench::runEventsUntil([&] { return saved; }, 60'000);
 
     bool failed = false;
     int saves = 0;
@@ -183,7 +171,7 @@ int homeGridChild(int argc, char** argv)
             ui::HomeGrid grid(shared);
             grid.resize(1000, 2000);
             grid.show();
-            failed |= !runUntil([&] { return allCounted(grid); });
+            failed |= !bench::runEventsUntil([&] { return allCounted(grid); }, 60'000);
             (void)grid.grab();
         });
     };
@@ -202,14 +190,14 @@ int homeGridChild(int argc, char** argv)
         ui::HomeGrid grid(shared);
         grid.resize(1000, 2000);
         grid.show();
-        failed |= !runUntil([&] { return allCounted(grid); });
+        failed |= !bench::runEventsUntil([&] { return allCounted(grid); }, 60'000);
         int queries = 0;
         for (auto* query : grid.findChildren<data::LiveQueryBase*>())
             QObject::connect(query, &data::LiveQueryBase::updated, [&queries] { ++queries; });
         const qint64 before = countSum(grid);
         const double taken = bench::millisecondsOf([&] {
             saveFirearm(db, ++saves);
-            failed |= !runUntil([&] { return countSum(grid) > before; });
+            failed |= !bench::runEventsUntil([&] { return countSum(grid) > before; }, 60'000);
             (void)grid.grab();
         });
         queriesPerWrite = queries;

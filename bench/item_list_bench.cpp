@@ -1,9 +1,13 @@
 #include "bench/bench_collection.h"
 #include "bench/item_list_bench.h"
+#include "bench/event_wait.h"
 
 #include "app/app_state.h"
 #include "app/app_view.h"
+#include "app/data/active_row_count.h"
 #include "app/data/photo_repository.h"
+#include "app/data/statement.h"
+#include "app/data/table_marks.h"
 #include "app/data/table_writes.h"
 #include "app/data/tables/photos.h"
 #include "app/data/transaction.h"
@@ -55,19 +59,7 @@ namespace {
 
 constexpr int kRuns = 7;
 constexpr int kOpenings = 20;
-const QStringList types{"Pistol", "Rifle", "Shotgun", "Revolver"};
-
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > 600'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+const QStringList firearmTypes{"Pistol", "Rifle", "Shotgun", "Revolver"};
 
 template <class T>
 T wait(QCoro::Task<T> task)
@@ -75,14 +67,14 @@ T wait(QCoro::Task<T> task)
     std::optional<T> result;
     auto done = [](QCoro::Task<T> running, std::optional<T>* out) -> QCoro::Task<> { *out = co_await std::move(running); }(
         std::move(task), &result);
-    runUntil([&] { return result.has_value(); });
+    bench::runEventsUntil([&] { return result.has_value(); });
     return *result;
 }
 
 template <class T>
 T waitFor(QFuture<T> future)
 {
-    runUntil([&] { return future.isFinished(); });
+    bench::runEventsUntil([&] { return future.isFinished(); });
     return future.result();
 }
 
@@ -100,7 +92,7 @@ void fill(AppState& state, int items, const QStringList& trusts, const QString& 
         for (int i = 0; i < items; ++i) {
             data::Record row{{"make", QStringLiteral("Make %1").arg(i % 40)},
                              {"model", QStringLiteral("Model %1").arg(i)},
-                             {"firearmType", types[i % types.size()]},
+                             {"firearmType", firearmTypes[i % firearmTypes.size()]},
                              {"serialNumber", QStringLiteral("SN%1").arg(i * 7919)},
                              {"purchasePriceCents", qint64(10000 + i)},
                              {"notes", QStringLiteral("Bought at the spring show, cleaned after each outing.")},
@@ -121,7 +113,7 @@ void fill(AppState& state, int items, const QStringList& trusts, const QString& 
         }
         transaction.commit();
     });
-    runUntil([&] { return writing.isFinished(); });
+    bench::runEventsUntil([&] { return writing.isFinished(); });
 }
 
 double millis(const QElapsedTimer& timer)
@@ -344,10 +336,10 @@ int itemListChild(int argc, char** argv)
         timer.start();
         screen = new ui::ItemListScreen(state, models::firearmKind(), section);
         navigator->push(screen);
-        runUntil([&] { return screen->model()->rowCount() == items; });
+        bench::runEventsUntil([&] { return screen->model()->rowCount() == items; });
         (void)screen->grab();
         const double painted = millis(timer);
-        runUntil([&] { return screen->isLoaded(); });
+        bench::runEventsUntil([&] { return screen->isLoaded(); });
         searchReady = millis(timer);
         return painted;
     };
@@ -424,7 +416,7 @@ int itemListChild(int argc, char** argv)
     const std::shared_ptr<services::CleaningWatch> cleaning = state.cleaning().watchAll(state.defaultCleaningDays());
     int cleaningLists = 0;
     QObject::connect(cleaning.get(), &services::CleaningWatch::updated, [&cleaningLists] { ++cleaningLists; });
-    runUntil([&] { return cleaningLists > 0; });
+    bench::runEventsUntil([&] { return cleaningLists > 0; });
     const bench::WorkerTime workerTime(*state.db());
     bench::settleWorker(*state.db());
     std::vector<double> workerRuns;
@@ -437,10 +429,10 @@ int itemListChild(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const QString id = wait(repo.save(data::Record{{"make", make}, {"model", "Saved"}}));
-        runUntil([&] { return screen->model()->indexOfId(id) >= 0; });
+        bench::runEventsUntil([&] { return screen->model()->indexOfId(id) >= 0; });
         screen->listView()->viewport()->repaint();
         const double shown = millis(timer);
-        runUntil([&] { return cleaningLists > listsBefore; });
+        bench::runEventsUntil([&] { return cleaningLists > listsBefore; });
         bench::settleWorker(*state.db());
         workerRuns.push_back(workerTime.milliseconds() - workerBefore);
         return shown;
@@ -448,8 +440,25 @@ int itemListChild(int argc, char** argv)
     const std::vector<bench::Spread> saving =
         bench::alternating(kRuns, {saveShown, [&] { return bareRead(*state.db(), listKeys); }});
     close();
-    // The live item count, which the reminders follow, counts every active row at each write.
+    // The live item count, which the reminders follow: after a save it looks again at the one row
+    // the save marked (its first run, which reads every row, is not counted); beside it a count of
+    // every active row, which it made at each write before.
     const data::SyncRepository counted = models::firearmKind().repo(*state.db());
+    const QString countedTable = models::firearmKind().table(*state.db()).sqlName();
+    const qint64 lastRow = waitFor(state.db()->run([countedTable](data::Connection& c) {
+        data::Statement last = c.prepare(QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(countedTable));
+        last.step();
+        return last.int64(0);
+    }));
+    auto liveCount = std::make_shared<data::ActiveRowCount>(counted.activeRowCount());
+    const double countPatch = bench::workerMillisecondsOf(
+        *state.db(),
+        [liveCount, countedTable, lastRow](data::Connection& c) {
+            data::TableMarks marks;
+            marks.markRow(countedTable, lastRow);
+            (void)liveCount->count(c, marks);
+        },
+        kRuns);
     const double countScan =
         bench::workerMillisecondsOf(*state.db(), [counted](data::Connection& c) { (void)counted.activeCountOn(c); }, kRuns);
 
@@ -467,8 +476,8 @@ int itemListChild(int argc, char** argv)
     const bench::Spread worker = bench::spreadOf(workerRuns);
     std::printf("  the database worker's own time of one save (the save, the reads and patches after it until the "
                 "list and the cleaning watch have it, what they let go of freed) %s; of it the live item count's "
-                "scan of every row %.1f ms, the rest %.1f ms\n",
-                text(worker).constData(), countScan, worker.median - countScan);
+                "look at the row the save marked %.2f ms (a count of every row %.1f ms), the rest %.1f ms\n",
+                text(worker).constData(), countPatch, countScan, worker.median - countPatch);
     std::printf("  one scroll jump with its paint (a hundred from top to bottom) %s, %d row widgets made\n",
                 text(scrolling).constData(), widgetsMade);
     std::printf("  memory: %.0f MB before the list, %.0f MB with it open, %.0f MB after it closed, %.0f MB after "

@@ -19,15 +19,19 @@
 #include "bench/kept_collection.h"
 #include "tests/support/ui_gap_watch.h"
 
+#include <QAbstractItemView>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QPdfDocument>
+#include <QPdfView>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -43,6 +47,8 @@ using namespace bench::sweep;
 
 // How long after the preview shows the UI thread is still watched: its pages are drawn then.
 constexpr int kPreviewWatchMs = 2'000;
+// The stops of the preview's scroll bar on the way to its end, as a person scrolls through it.
+constexpr int kScrollStops = 24;
 // How long the program is left alone before and after a report for its memory to settle.
 constexpr int kSettleMs = 3'000;
 // The name of the progress dialog of the report jobs, whose Cancel the cancelled runs press.
@@ -84,6 +90,34 @@ ui::PdfOutputScreen* shownPreview(const Window& window)
     return output;
 }
 
+// Whether the preview shows a drawn page where it is scrolled to: a dark pixel of its text in
+// the part of the view in sight (a page not drawn yet is blank).
+bool previewDrawn(QPdfView* view)
+{
+    const QImage shown = view->viewport()->grab().toImage();
+    for (int y = 0; y < shown.height(); y += 2) {
+        for (int x = 0; x < shown.width(); x += 2) {
+            if (qGray(shown.pixel(x, y)) < 80)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Scrolls the preview from its start to its end in stops, as a person scrolls through it,
+// waiting at each until its pages there are drawn.
+void scrollToEnd(ui::PdfOutputScreen* output)
+{
+    auto* view = output->findChild<QPdfView*>(QStringLiteral("pdf-preview"));
+    if (!view)
+        throw SweepStepFailed("the preview has no view");
+    QScrollBar* bar = view->verticalScrollBar();
+    for (int stop = 1; stop <= kScrollStops; ++stop) {
+        bar->setValue(int(qint64(bar->maximum()) * stop / kScrollStops));
+        waitUntil(QStringLiteral("the preview drawn where it is scrolled to"), [&] { return previewDrawn(view); });
+    }
+}
+
 // What one run of a report measured, and its line for the parent.
 // The moments at which the cancelled runs press Cancel: early in laying out (the pages being
 // counted), early in writing the pages, and at a third of the time the whole report took.
@@ -110,6 +144,8 @@ QString figuresLine(const RunFigures& run)
     QStringList cancels;
     for (const double ms : run.cancelMs)
         cancels << QString::number(ms, 'f', 0);
+    while (cancels.size() < kCancelColumns)
+        cancels << QStringLiteral("-1");
     return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8")
         .arg(run.seconds, 0, 'f', 2)
         .arg(run.ownMs, 0, 'f', 1)
@@ -183,6 +219,7 @@ QString measure(Window& window, const Report& report)
     const double ownMs = run.watch->longestOwnMs();
     const double gapMs = run.watch->longestMs();
     run.watch.reset();
+    scrollToEnd(shownPreview(window));
     window.back();
     waitUntil(QStringLiteral("the report page free again"), [&] { return !report.busy(page); });
     runFor(kSettleMs);
@@ -194,6 +231,27 @@ QString measure(Window& window, const Report& report)
     for (const CancelMoment moment : kCancelMoments)
         cancels.push_back(cancelledAt(window, report, page, moment, seconds));
     return figuresLine({seconds, ownMs, gapMs, run.idle, peak, after, cancels, pages});
+}
+
+// The A&D ledger's page opened until its entries show, then left: what its entries held, and
+// what was still held once it was gone.
+QString measureLedgerEntries(Window& window)
+{
+    MeasuredRun run;
+    QWidget* page = window.openAdminEntry(QStringLiteral("admin-a-and-d-ledger"), QStringLiteral("ad-ledger-screen"));
+    waitRowsShown(QStringLiteral("the ledger's entries"), page, QStringLiteral("ad-ledger-entries"));
+    const double seconds = double(run.clock.nsecsElapsed()) / 1e9;
+    const auto* entries = page->findChild<QAbstractItemView*>(QStringLiteral("ad-ledger-entries"));
+    const int count = entries && entries->model() ? entries->model()->rowCount() : 0;
+    runFor(kSettleMs);
+    const double ownMs = run.watch->longestOwnMs();
+    const double gapMs = run.watch->longestMs();
+    run.watch.reset();
+    window.back();
+    runFor(kSettleMs);
+    const double peak = bench::peakMegabytes();
+    const double after = bench::residentMegabytes();
+    return figuresLine({seconds, ownMs, gapMs, run.idle, peak, after, {}, count});
 }
 
 // The estate report alone (the packet's step that lays out every item), as the packet makes it:
@@ -320,10 +378,13 @@ int runReport(int items, const QString& folder, std::size_t which)
     if (which == kPrintTurn) {
         std::printf("@print\t%s\n", qPrintable(measurePrint(window, folder)));
     } else if (which == benchReports().size()) {
-        std::printf("@\t%s\t%s\n", "estate report (the packet's step)", qPrintable(measureEstate(window)));
+        std::printf("@\t%s\tpages\t%s\n", "estate report (the packet's step)", qPrintable(measureEstate(window)));
+    } else if (which == benchReports().size() + 1) {
+        std::printf("@\t%s\tentries\t%s\n", "A&D ledger's page", qPrintable(measureLedgerEntries(window)));
     } else {
         const Report report = benchReports().at(which);
-        std::printf("@\t%s\t%s\n", qPrintable(report.name), qPrintable(measure(window, report)));
+        std::printf("@\t%s\tpages\t%s\n", qPrintable(report.name + QStringLiteral(" (preview scrolled to its end)")),
+                    qPrintable(measure(window, report)));
     }
     std::fflush(stdout);
     return 0;
@@ -337,12 +398,6 @@ QString runChild(const char* program, const QStringList& arguments)
     if (!child.waitForFinished(3600 * 1000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         throw std::runtime_error("a child of the report bench failed");
     return QString::fromUtf8(child.readAllStandardOutput());
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QStringLiteral("unknown");
 }
 
 } // namespace
@@ -369,7 +424,7 @@ void reportPrintBench(const char* program, int items)
 {
     const QLocale english(QLocale::English);
     std::printf("The collection report at %s items printed to a PDF file (load average %s at the start)\n",
-                qPrintable(english.toString(items)), qPrintable(loadAverage()));
+                qPrintable(english.toString(items)), qPrintable(bench::loadAverage()));
     std::fflush(stdout);
     try {
         QTemporaryDir folder;
@@ -382,7 +437,7 @@ void reportPrintBench(const char* program, int items)
             if (words.size() == 5 && words[0] == QLatin1String("@print"))
                 std::printf("  %s pages: printed in %s s to a file of %s MB; peak memory %s MB over idle (load average %s)\n",
                             qPrintable(words[1]), qPrintable(words[2]), qPrintable(words[3]), qPrintable(words[4]),
-                            qPrintable(loadAverage()));
+                            qPrintable(bench::loadAverage()));
         }
     } catch (const std::exception& error) {
         std::printf("  %s\n", error.what());
@@ -394,10 +449,12 @@ void reportJobsBench(const char* program, int items)
 {
     const QLocale english(QLocale::English);
     std::printf("Long reports in the window at %s items, made until the preview shows (load average %s at the start)\n",
-                qPrintable(english.toString(items)), qPrintable(loadAverage()));
+                qPrintable(english.toString(items)), qPrintable(bench::loadAverage()));
     std::fflush(stdout);
     // Per report, the figures of each run, by column.
     std::map<QString, std::vector<std::vector<double>>> figures;
+    // Per report, what its count counts (pages, entries).
+    std::map<QString, QString> nouns;
     const int runs = bench::benchRuns();
     QStringList order;
     try {
@@ -405,22 +462,24 @@ void reportJobsBench(const char* program, int items)
         const QStringList common{QString::number(items), folder.path()};
         runChild(program, QStringList{QString::fromLatin1(sweepChildArgument), QStringLiteral("make")} + common);
         // The reports take turns, each run in a process of its own.
-        // The last of each turn is the estate report, made as the packet makes it.
-        const int turn = int(benchReports().size()) + 1;
+        // Last in each turn come the estate report, made as the packet makes it, and the A&D
+        // ledger's page with its entries.
+        const int turn = int(benchReports().size()) + 2;
         for (int run = 0; run < runs * turn; ++run) {
             const QString which = QString::number(run % turn);
             const QString output =
                 runChild(program, QStringList{QString::fromLatin1(reportJobsChildArgument)} + common + QStringList{which});
             for (const QString& line : output.split(u'\n')) {
                 const QStringList words = line.split(u'\t');
-                if (words.size() < 2 + kColumns || words[0] != QLatin1String("@"))
+                if (words.size() < 3 + kColumns || words[0] != QLatin1String("@"))
                     continue;
                 if (!order.contains(words[1]))
                     order << words[1];
+                nouns[words[1]] = words[2];
                 std::vector<std::vector<double>>& columns = figures[words[1]];
                 columns.resize(kColumns);
                 for (int i = 0; i < kColumns; ++i)
-                    columns[size_t(i)].push_back(words[i + 2].toDouble());
+                    columns[size_t(i)].push_back(words[i + 3].toDouble());
             }
         }
     } catch (const std::exception& error) {
@@ -429,22 +488,25 @@ void reportJobsBench(const char* program, int items)
     }
     std::printf("  Medians of %d runs, each in a fresh process (goals: UI gap <= 50 ms, peak <= 300 MB over idle, "
                 "after <= 50 MB over idle, Cancel <= 500 ms). Load average %s at the end.\n",
-                runs, qPrintable(loadAverage()));
+                runs, qPrintable(bench::loadAverage()));
     for (const QString& name : order) {
         const std::vector<std::vector<double>>& columns = figures[name];
         const auto median = [&](int i) { return bench::spreadOf(columns[size_t(i)]); };
+        const bool cancelled = nouns[name] == QLatin1String("pages");
         QStringList cancels;
-        for (int i = 0; i < kCancelColumns; ++i) {
+        for (int i = 0; cancelled && i < kCancelColumns; ++i) {
             const bench::Spread cancel = median(7 + i);
             cancels << QString::fromLatin1(kCancelMomentNames[i]) + u' '
                            + (cancel.median < 0 ? QStringLiteral("never (done first)") : bench::describe(cancel, "ms", 0));
         }
-        std::printf("  %s, %.0f pages: took %s; UI thread's longest own gap %s (with waits %s); idle %.0f MB; "
-                    "peak over idle %s; after, over idle %s; Cancel answered %s\n",
-                    qPrintable(name), median(6).median, qPrintable(bench::describe(median(0), "s", 1)),
-                    qPrintable(bench::describe(median(1), "ms", 0)), qPrintable(bench::describe(median(2), "ms", 0)),
-                    median(3).median, qPrintable(bench::describe(median(4), "MB", 0)),
-                    qPrintable(bench::describe(median(5), "MB", 0)), qPrintable(cancels.join(QStringLiteral(", "))));
+        // The memory before and after side by side: idle, then what was still held once left.
+        std::printf("  %s, %.0f %s: took %s; UI thread's longest own gap %s (with waits %s); peak over idle %s; "
+                    "memory idle before %.0f MB, after leaving over idle %s%s%s\n",
+                    qPrintable(name), median(6).median, qPrintable(nouns[name]),
+                    qPrintable(bench::describe(median(0), "s", 1)), qPrintable(bench::describe(median(1), "ms", 0)),
+                    qPrintable(bench::describe(median(2), "ms", 0)), qPrintable(bench::describe(median(4), "MB", 0)),
+                    median(3).median, qPrintable(bench::describe(median(5), "MB", 0)),
+                    cancelled ? "; Cancel answered " : "", qPrintable(cancels.join(QStringLiteral(", "))));
     }
     std::fflush(stdout);
 }

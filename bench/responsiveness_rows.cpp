@@ -36,7 +36,7 @@ namespace {
 using bench::finished;
 
 // A collection of its own in a fresh data folder, unlocked.
-struct Collection : bench::BenchCollection {
+struct ListCollection : bench::BenchCollection {
     // Firearms written in one transaction, archived or not; their ids in the order written.
     QStringList firearms(int count, bool archived)
     {
@@ -122,7 +122,7 @@ protected:
 void archiveResponsiveness(int runs)
 {
     constexpr int archived = 1'000;
-    Collection collection;
+    ListCollection collection;
     if (!collection.state().db()) {
         std::printf("  archive: the collection did not open\n");
         return;
@@ -210,7 +210,7 @@ void moveResponsiveness(int runs)
         std::fflush(stdout);
     }
 
-    Collection collection;
+    ListCollection collection;
     if (!collection.state().db()) {
         std::printf("  move: the collection did not open\n");
         return;

@@ -63,7 +63,7 @@ const QStringList kFirst{"Ar", "Be", "Co", "Da", "El", "Fa", "Gu", "Ha", "Iv", "
                          "No", "Os", "Pe", "Qu", "Ri", "Sa", "Ta", "Ul", "Ve", "Wi", "Xa", "Yo", "Ze"};
 const QStringList kSecond{"rden", "lton", "mark", "ford", "ster", "ville", "wick", "berg", "son", "tech"};
 const QStringList kModelEnds{"", " Carbine", " Compact", " Tactical", " Target", " SBR", " Hunter"};
-const QStringList kTypes{"Pistol", "Revolver", "Rifle", "Shotgun"};
+const QStringList kFirearmTypes{"Pistol", "Revolver", "Rifle", "Shotgun"};
 const QStringList kHeirs{"Ann Lee", "Bo Day", "Cara Moss", "Dan Ortiz", "Eve Park", "Finn Shaw", "Gail Ross",
                          "Hugo Lane", "Iris Vale", "Jon Kerr", "Kim Frost", "Leo Grant"};
 const QStringList kRelations{"Son", "Daughter", "Niece", "Nephew", "Brother", "Sister", "Friend", "Grandson"};
@@ -104,7 +104,7 @@ void fillSuggestions(data::AppDatabase& database, int items)
                                        .arg(kModelEnds[model % kModelEnds.size()])},
                          {"serialNumber", QStringLiteral("SN%1").arg(i * 7919)},
                          {"caliber", calibre},
-                         {"firearmType", kTypes[i % kTypes.size()]},
+                         {"firearmType", kFirearmTypes[i % kFirearmTypes.size()]},
                          {"purchasePlace", word(skewed(i, 2000)) + QStringLiteral(" Gun Shop ") + QString::number(skewed(i, 2000) / 260)},
                          {"sourceFflName", word(skewed(i, 300)) + QStringLiteral(" Arms")},
                          {"importer", word(skewed(i + 7, 150)) + QStringLiteral(" Imports")},

@@ -11,6 +11,7 @@
 #include "app/app_view.h"
 #include "app/main.h"
 #include "app/ui/shell/oxvale_app.h"
+#include "bench/child_figures.h"
 #include "bench/kept_collection.h"
 #include "bench/sweep_collection.h"
 #include "bench/sweep_driver.h"
@@ -39,7 +40,7 @@ constexpr double kGoalRatio = 12;
 // The timer's tick: a gap below it is no cost, so a ratio is taken over at least this.
 constexpr double kFloorMs = 5;
 
-int makeCollection(int items, const QString& folder)
+int makeSweepCollection(int items, const QString& folder)
 {
     AppState state(bench::keptKeyOptions(folder));
     if (!bench::openKeptCollection(state)) {
@@ -182,16 +183,8 @@ Lines parse(const QString& output, QStringList& order)
     return lines;
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
-}
-
 // Runs the child to its end, its error output passed on as it comes; its standard output.
-QString runChild(const char* program, const QStringList& arguments)
+QString runSweepChild(const char* program, const QStringList& arguments)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -220,7 +213,7 @@ int sweepChild(int argc, char** argv)
     qputenv("XDG_DATA_HOME", folder.toUtf8());
     const auto application = startApplicationModule(argc, argv);
     try {
-        return mode == "make" ? makeCollection(items, folder) : runSweep(items, folder, only);
+        return mode == "make" ? makeSweepCollection(items, folder) : runSweep(items, folder, only);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "The sweep stopped: %s\n", error.what());
         return 1;
@@ -245,7 +238,7 @@ void sweepBench(const char* program, const QString& only, std::vector<int> count
     const int large = counts.back();
     const QLocale english(QLocale::English);
     std::printf("Sweep of every screen and action over a collection (load average %s at the start)\n",
-                qPrintable(loadAverage()));
+                qPrintable(bench::loadAverage()));
     std::fflush(stdout);
     QStringList order;
     std::vector<Lines> runs;
@@ -253,11 +246,11 @@ void sweepBench(const char* program, const QString& only, std::vector<int> count
         for (const int items : {small, large}) {
             QTemporaryDir folder;
             const QStringList common{QString::number(items), folder.path()};
-            runChild(program, QStringList{QString::fromLatin1(sweepChildArgument), "make"} + common);
+            runSweepChild(program, QStringList{QString::fromLatin1(sweepChildArgument), "make"} + common);
             QStringList arguments = QStringList{QString::fromLatin1(sweepChildArgument), "run"} + common;
             if (!only.isEmpty())
                 arguments << only;
-            runs.push_back(parse(runChild(program, arguments), order));
+            runs.push_back(parse(runSweepChild(program, arguments), order));
         }
     } catch (const std::exception& error) {
         std::printf("  %s\n", error.what());
@@ -268,7 +261,7 @@ void sweepBench(const char* program, const QString& only, std::vector<int> count
                 "in the quiet seconds after the action. Goals: <= %.0f ms at %s, <= %.0fx, late <= %.0f ms. "
                 "(Load average %s at the end.)\n",
                 qPrintable(english.toString(small)), qPrintable(english.toString(large)), kFloorMs, kGoalMs,
-                qPrintable(english.toString(large)), kGoalRatio, kGoalMs, qPrintable(loadAverage()));
+                qPrintable(english.toString(large)), kGoalRatio, kGoalMs, qPrintable(bench::loadAverage()));
     std::printf("  %-62s %9s %9s %9s %7s %9s %7s  %s\n", "screen: action", qPrintable(english.toString(small)),
                 qPrintable(english.toString(large)), "idle", "ratio", "late", "took", "over goal");
     for (const QString& key : order) {

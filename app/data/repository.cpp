@@ -201,21 +201,37 @@ std::unique_ptr<LiveQuery<RecordList>> SyncRepository::watchArchived(QObject* pa
         [self = *this](Connection& connection) { return withArchived(self.watchQuery(connection), true); }, parent);
 }
 
+QString SyncRepository::activeCondition() const
+{
+    QString condition = QStringLiteral("\"deleted\" = 0");
+    if (table_->columnByKey(QStringLiteral("archived")))
+        condition += QStringLiteral(" AND coalesce(\"archived\", 0) = 0");
+    return condition;
+}
+
 int SyncRepository::activeCountOn(Connection& connection) const
 {
-    QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE \"deleted\" = 0").arg(quoteIdentifier(table_->sqlName()));
-    if (table_->columnByKey(QStringLiteral("archived")))
-        sql += QStringLiteral(" AND coalesce(\"archived\", 0) = 0");
-    Statement count = connection.prepare(sql);
+    Statement count = connection.prepare(
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(quoteIdentifier(table_->sqlName()), activeCondition()));
     count.step();
     return int(count.int64(0));
 }
 
+ActiveRowCount SyncRepository::activeRowCount() const
+{
+    return ActiveRowCount(table_->sqlName(), activeCondition());
+}
+
 std::unique_ptr<LiveQuery<int>> SyncRepository::watchActiveCount(QObject* parent) const
 {
+    // Kept by the query, used and freed on the worker.
+    auto counted = std::make_shared<ActiveRowCount>(activeRowCount());
     return std::make_unique<LiveQuery<int>>(
         database_->worker(), QSet<QString>{table_->sqlName()},
-        [self = *this](Connection& connection) { return self.activeCountOn(connection); }, parent);
+        LiveQuery<int>::MarkedQuery([counted](Connection& connection, const TableMarks& marks) {
+            return counted->count(connection, marks);
+        }),
+        parent);
 }
 
 std::unique_ptr<LiveQuery<std::optional<Record>>> SyncRepository::watchOne(QString id, QObject* parent) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/active_row_count.h"
 #include "app/data/app_database.h"
 #include "app/data/live_query.h"
 #include "app/data/record.h"
@@ -92,10 +93,12 @@ public:
     // Live lists of the rows not deleted, newest update first: those not archived, or archived.
     std::unique_ptr<LiveQuery<RecordList>> watchAll(QObject* parent = nullptr) const;
     std::unique_ptr<LiveQuery<RecordList>> watchArchived(QObject* parent = nullptr) const;
-    // The number of rows neither deleted nor archived, counted by the database; live, it is
-    // counted again after every write to the table.
+    // The number of rows neither deleted nor archived, counted by the database; live, the rows
+    // counted are kept on the worker and only those a write marked are looked at again.
     int activeCountOn(Connection& connection) const;
     std::unique_ptr<LiveQuery<int>> watchActiveCount(QObject* parent = nullptr) const;
+    // The count of the rows neither deleted nor archived that the live count keeps.
+    ActiveRowCount activeRowCount() const;
     // The live row with that id while it is not deleted; none otherwise.
     std::unique_ptr<LiveQuery<std::optional<Record>>> watchOne(QString id, QObject* parent = nullptr) const;
 
@@ -122,6 +125,8 @@ public:
 
 private:
     RecordList watchQuery(Connection& connection) const;
+    // The SQL condition of a row neither deleted nor archived.
+    QString activeCondition() const;
     // The places of the columns every save stamps or brings into shape, found once per repository.
     struct StampedColumns {
         explicit StampedColumns(const TableDeclaration& table);

@@ -1,5 +1,7 @@
 #include "app/platform/private_files.h"
 
+#include "app/util/system_reason.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +16,7 @@ constexpr auto filePermissions = QFile::ReadOwner | QFile::WriteOwner;
 
 } // namespace
 
-bool ensurePrivateFolder(const QString& path)
+bool ensurePrivateFolder(const QString& path, QString* reason)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (QFileInfo(absolute).isDir())
@@ -30,8 +32,14 @@ bool ensurePrivateFolder(const QString& path)
         at = parent;
     }
     for (const QString& folder : missing) {
-        if (!QDir().mkdir(folder, folderPermissions) && !QFileInfo(folder).isDir())
+        if (QDir().mkdir(folder, folderPermissions))
+            continue;
+        const QString why = lastSystemReason();
+        if (!QFileInfo(folder).isDir()) {
+            if (reason)
+                *reason = why;
             return false;
+        }
     }
     return QFileInfo(absolute).isDir();
 }

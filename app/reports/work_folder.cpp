@@ -4,6 +4,7 @@
 #include "app/platform/private_files.h"
 #include "app/util/file_system_error.h"
 #include "app/util/file_lock.h"
+#include "app/util/system_reason.h"
 #include "app/util/run_on_worker.h"
 
 #include <QDir>
@@ -25,8 +26,12 @@ QString markerBeside(const QString& folder)
 QString privateParent(const WorkFolderKind& kind)
 {
     const QString parent = workFolderParent(kind);
-    if (parent.isEmpty() || !platform::ensurePrivateFolder(parent))
-        throw FileSystemError("The folder for a job's work could not be made");
+    const char* const failed = "The folder for a job's work could not be made";
+    if (parent.isEmpty())
+        throw FileSystemError(withReason(failed, QStringLiteral("no data folder")));
+    QString reason;
+    if (!platform::ensurePrivateFolder(parent, &reason))
+        throw FileSystemError(withReason(failed, reason));
     return parent;
 }
 
@@ -37,14 +42,16 @@ QString makeMarkedFolder(const WorkFolderKind& kind)
     // Removed again by its object if the folder is not made; once moved in, there is nothing here.
     QTemporaryFile beside(QDir(parent).filePath(kind.prefix + QStringLiteral("XXXXXX.") + kWorkFolderMarker));
     if (!beside.open() || beside.write("building") != 8 || !beside.flush())
-        throw FileSystemError("A job's work folder could not be marked");
+        throw FileSystemError(withReason("A job's work folder could not be marked", beside.errorString()));
     beside.close();
     const QString folder = beside.fileName().chopped(kWorkFolderMarker.size() + 1);
     if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw FileSystemError("A job's work folder could not be made");
-    if (!QFile::rename(beside.fileName(), QDir(folder).filePath(kWorkFolderMarker))) {
+        throw FileSystemError(withReason("A job's work folder could not be made", lastSystemReason()));
+    QFile marker(beside.fileName());
+    if (!marker.rename(QDir(folder).filePath(kWorkFolderMarker))) {
+        const QString reason = marker.errorString();
         QDir().rmdir(folder);
-        throw FileSystemError("A job's work folder could not be marked");
+        throw FileSystemError(withReason("A job's work folder could not be marked", reason));
     }
     return folder;
 }
@@ -85,10 +92,11 @@ QString workFolderParent(const WorkFolderKind& kind)
 WorkFolder::WorkFolder(const WorkFolderKind& kind) : path_(makeMarkedFolder(kind))
 {
     inUse_ = std::make_unique<FileLock>(filePath(kWorkFolderLock));
-    if (inUse_->take() != FileLock::Outcome::taken) {
+    if (const FileLock::Outcome outcome = inUse_->take(); outcome != FileLock::Outcome::taken) {
+        const QString reason = outcome == FileLock::Outcome::failed ? lastSystemReason() : QString();
         inUse_.reset();
         removeWorkFolder(path_);
-        throw FileSystemError("A job's work folder could not be locked");
+        throw FileSystemError(withReason("A job's work folder could not be locked", reason));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/util/atomic_file.h"
 
 #include "app/util/file_system_error.h"
+#include "app/util/system_reason.h"
 
 #include <QDir>
 
@@ -40,5 +41,5 @@ void replaceByRename(const QString& from, const QString& to)
     std::error_code error;
     std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
     if (error)
-        throw FileSystemError("The file could not be moved into place.");
+        throw FileSystemError(withReason("The file could not be moved into place", QString::fromStdString(error.message())));
 }

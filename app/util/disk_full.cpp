@@ -2,10 +2,10 @@
 
 #include <cerrno>
 
-void throwIfDiskFull(int systemError)
+void throwIfDiskFull(int systemError, const std::string& cause)
 {
     if (systemError == ENOSPC)
-        throw DiskFullError();
+        throw DiskFullError(cause);
 }
 
 QString sentenceForFailedJob(std::exception_ptr error, const QString& otherwise)

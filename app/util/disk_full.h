@@ -4,18 +4,24 @@
 
 #include <QString>
 
+#include <exception>
+#include <string>
+
 // What the user reads when a write found no space left on the disk.
 inline const QString kDiskFullSentence = QStringLiteral("The disk is full. Free some space on it and try again.");
 
 // A write failed because the disk is full (the system said ENOSPC). A job that meets it stops
-// as on any failure, and its screen says so in these words rather than its own sentence.
+// as on any failure, and its screen says so in these words rather than its own sentence; the
+// cause, when given, says what could not be written, for the diagnostic log.
 class DiskFullError : public UserError {
 public:
     DiskFullError() : UserError(kDiskFullSentence) {}
+    explicit DiskFullError(const std::string& cause) : UserError(kDiskFullSentence, cause) {}
 };
 
-// Throws DiskFullError when the system's reason for a failed write, an errno value, is a full disk.
-void throwIfDiskFull(int systemError);
+// Throws DiskFullError when the system's reason for a failed write, an errno value, is a full
+// disk; its cause is what failed (the failure's words and the system's reason).
+void throwIfDiskFull(int systemError, const std::string& cause);
 
 // The sentence for a job that failed: the full disk's when that was why, otherwise the one given.
 QString sentenceForFailedJob(std::exception_ptr error, const QString& otherwise);

@@ -16,7 +16,8 @@ public:
         taken,
         heldElsewhere, // another holder, in this process or another, has it
         notAFile,      // something other than a plain file stands at the path (a link, a folder, a pipe)
-        failed,        // the file cannot be made or opened
+        failed,        // the file cannot be made, opened or locked: the system's reason is then the
+                       // thread's last (lastSystemReason)
     };
 
     explicit FileLock(QString path) : path_(std::move(path)) {}

@@ -1,7 +1,8 @@
 #include "app/util/file_sink.h"
 
+#include "app/util/system_reason.h"
+
 #include <cerrno>
-#include <system_error>
 
 // One of each per platform; each sets errno when it fails.
 int openFileForWriting(const QString& path);
@@ -71,7 +72,7 @@ bool FileSink::flush()
 void FileSink::fail(int systemError)
 {
     systemError_ = systemError;
-    setErrorString(QString::fromStdString(std::generic_category().message(systemError)));
+    setErrorString(systemReasonOf(systemError));
 }
 
 qint64 FileSink::readData(char*, qint64)

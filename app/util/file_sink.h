@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/util/disk_full.h"
+#include "app/util/system_reason.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+
+#include <string>
 
 // A new file that a long job writes (a report's pages, a packet's files), written through the
 // system's own calls so that a failed write keeps the system's reason: a full disk is told apart
@@ -31,14 +34,17 @@ public:
     // Whether making or writing the file failed so far.
     bool failed() const { return systemError_ != 0; }
     // Writes what is gathered, then throws DiskFullError when the file failed for want of
-    // space, or an Error saying what when it failed otherwise.
+    // space, or an Error when it failed otherwise; either's text says what and the system's
+    // reason.
     template <class Error>
     void throwIfFailed(const char* what)
     {
         flush();
-        throwIfDiskFull(systemError_);
-        if (failed())
-            throw Error(what);
+        if (!failed())
+            return;
+        const std::string cause = withReason(what, errorString());
+        throwIfDiskFull(systemError_, cause);
+        throw Error(cause);
     }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "app/util/file_system_error.h"
 #include "app/util/flush_to_disk.h"
+#include "app/util/system_reason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,11 +14,10 @@ namespace {
 
 constexpr qint64 chunkBytes = 1 << 20;
 
-// The failure, with the system's reason, in words that can end a sentence: "The copy could not be
-// created (Permission denied)."
+// The failure, with the system's reason: "The copy could not be created (Permission denied)".
 [[noreturn]] void fail(const char* what, const QFileDevice& file)
 {
-    throw FileSystemError(QStringLiteral("%1 (%2).").arg(QLatin1String(what), file.errorString()).toStdString());
+    throw FileSystemError(withReason(what, file.errorString()));
 }
 
 void copyChunks(QFile& in, QFileDevice& out)

@@ -2,6 +2,8 @@
 
 UserError::UserError(const QString& sentence) : std::runtime_error(sentence.toStdString()), sentence_(sentence) {}
 
+UserError::UserError(const QString& sentence, const std::string& cause) : std::runtime_error(cause), sentence_(sentence) {}
+
 QString sentenceFor(std::exception_ptr error, const QString& otherwise)
 {
     try {

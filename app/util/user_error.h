@@ -4,12 +4,16 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 // A failure the user reads: its sentence is shown unchanged. Every error meant for the user
 // derives from this one type, so a screen needs one catch clause for all of them.
 class UserError : public std::runtime_error {
 public:
     explicit UserError(const QString& sentence);
+    // The same sentence, the error's own text (what(), which the diagnostic log keeps) saying
+    // more: the failure and the system's reason for it, which the user is not shown.
+    UserError(const QString& sentence, const std::string& cause);
     const QString& sentence() const { return sentence_; }
 
 private:

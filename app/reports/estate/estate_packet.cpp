@@ -12,6 +12,7 @@
 #include "app/util/file_sink.h"
 #include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/system_reason.h"
 #include "app/util/taken_result.h"
 #include "app/util/value_format.h"
 
@@ -267,7 +268,7 @@ QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportWriter 
 {
     const QDir work(workFolder);
     if (!work.mkpath(preparedFolder))
-        throw FileSystemError("The work folder of the estate packet could not be used");
+        throw FileSystemError(withReason("The work folder of the estate packet could not be used", lastSystemReason()));
     const QDir prepared(work.filePath(preparedFolder));
     const QString reportName = packetReportName(request.dateStamp);
     const QString reportPath = work.filePath(QStringLiteral("report.pdf"));

@@ -1,6 +1,7 @@
 #include "app/reports/estate/packet_zip.h"
 
 #include "app/util/disk_full.h"
+#include "app/util/system_reason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,14 +22,24 @@ namespace {
 
 constexpr zip_uint32_t unixFileMode = S_IFREG | 0644;
 
+// Throws the failure with libzip's reason, which names the system's when there was one.
+[[noreturn]] void fail(zip_error_t* error, const char* what)
+{
+    const bool given = zip_error_code_zip(error) != ZIP_ER_OK;
+    const std::string cause = withReason(what, given ? QString::fromUtf8(zip_error_strerror(error)) : QString());
+    const int systemError = systemErrorOf(error);
+    zip_error_fini(error);
+    throwIfDiskFull(systemError, cause);
+    throw ZipWriteError(cause);
+}
+
 [[noreturn]] void fail(zip_t* archive, const char* what)
 {
-    const std::string detail = archive ? zip_strerror(archive) : "";
-    const int systemError = archive ? systemErrorOf(zip_get_error(archive)) : 0;
-    if (archive)
-        zip_discard(archive);
-    throwIfDiskFull(systemError);
-    throw ZipWriteError(std::string(what) + (detail.empty() ? "" : ": " + detail));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), zip_error_code_system(zip_get_error(archive)));
+    zip_discard(archive);
+    fail(&error, what);
 }
 
 // Turns libzip's share of the archive written (each entry an equal share, whatever its size)
@@ -97,10 +108,13 @@ void writeZip(const QString& target, const std::vector<ZipEntry>& entries, const
 {
     QFile::remove(target);
     ProgressWatch watch(entries, progress, cancel);
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_EXCL, &error);
-    if (!archive)
-        throw ZipWriteError("The packet file could not be created");
+    int opening = 0;
+    zip_t* archive = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_EXCL, &opening);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, opening);
+        fail(&error, "The packet file could not be created");
+    }
     const time_t mtime = time_t(modified.toSecsSinceEpoch());
     for (const ZipEntry& entry : entries) {
         zip_source_t* source = nullptr;

@@ -5,6 +5,7 @@
 #include "app/reports/layout/table.h"
 #include "app/util/file_sink.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/system_reason.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -394,8 +395,9 @@ PdfPages writePdfFile(const Document& document, const PdfFonts& fonts, const QSt
     job.cancel.throwIfRequested();
     if (pages.outline.empty()) {
         QFile::remove(path);
-        if (!QFile::rename(pagesPath, path))
-            throw PdfWriteError("The PDF file could not be written");
+        QFile written(pagesPath);
+        if (!written.rename(path))
+            throw PdfWriteError(withReason("The PDF file could not be put in place", written.errorString()));
     } else {
         addOutlineToFile(pagesPath, path, pages.outline, job.cancel);
     }

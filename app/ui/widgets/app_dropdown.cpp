@@ -363,12 +363,20 @@ void AppDropdown::refreshField()
     const AppDropdownItem* item = shownItem();
     const QString detail = item ? item->detail : QString();
     detail_->setText(detail);
-    detail_->setStyleSheet(item && item->detailFixedPitch ? QStringLiteral("font-family: monospace;") : QString());
+    // A style sheet set, even an empty one over none, styles the label and its children again.
+    const QString detailSheet = item && item->detailFixedPitch ? QStringLiteral("font-family: monospace;") : QString();
+    if (detail_->styleSheet() != detailSheet)
+        detail_->setStyleSheet(detailSheet);
     detail_->setVisible(!detail.isEmpty());
     arrow_->setText(open_ ? QStringLiteral("▴") : QStringLiteral("▾"));
-    box_->setProperty("open", open_);
     box_->setAccessibleDescription(open_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
-    box_->style()->polish(box_);
+    // The box's look follows its open state: it is styled again when that changes, once it has
+    // been styled at all.
+    if (box_->property("open") != QVariant(open_)) {
+        box_->setProperty("open", open_);
+        if (box_->testAttribute(Qt::WA_WState_Polished))
+            box_->style()->polish(box_);
+    }
 }
 
 bool AppDropdown::eventFilter(QObject* watched, QEvent* event)

@@ -8,7 +8,7 @@
 namespace ui {
 
 FieldFrame::FieldFrame(const QString& label, QWidget* parent)
-    : QWidget(parent), layout_(new QVBoxLayout(this)), label_(new QLabel(label, this)), error_(new QLabel(this))
+    : QWidget(parent), layout_(new QVBoxLayout(this)), label_(new QLabel(label, this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(4);
@@ -16,13 +16,7 @@ FieldFrame::FieldFrame(const QString& label, QWidget* parent)
     label_->setObjectName(QStringLiteral("fieldLabel"));
     setTextStyle(label_, TextStyle::bodySmall);
     label_->setWordWrap(true);
-    error_->setProperty("role", QStringLiteral("error"));
-    error_->setObjectName(QStringLiteral("fieldError"));
-    setTextStyle(error_, TextStyle::bodySmall);
-    error_->setWordWrap(true);
-    error_->hide();
     layout_->addWidget(label_);
-    layout_->addWidget(error_);
 }
 
 void FieldFrame::setInput(QWidget* input)
@@ -42,13 +36,24 @@ void FieldFrame::setLabel(const QString& label)
 
 std::optional<QString> FieldFrame::errorText() const
 {
-    if (error_->isHidden())
+    if (!error_ || error_->isHidden())
         return std::nullopt;
     return error_->text();
 }
 
 void FieldFrame::setErrorText(const std::optional<QString>& error)
 {
+    // Most inputs never show an error: its label is made with the first.
+    if (!error_ && !error)
+        return;
+    if (!error_) {
+        error_ = new QLabel(this);
+        error_->setProperty("role", QStringLiteral("error"));
+        error_->setObjectName(QStringLiteral("fieldError"));
+        setTextStyle(error_, TextStyle::bodySmall);
+        error_->setWordWrap(true);
+        layout_->addWidget(error_);
+    }
     error_->setText(error.value_or(QString()));
     error_->setVisible(error.has_value());
 }

@@ -26,7 +26,8 @@ public:
 private:
     QVBoxLayout* layout_;
     QLabel* label_;
-    QLabel* error_;
+    // Made with the first error shown.
+    QLabel* error_ = nullptr;
 };
 
 } // namespace ui

@@ -15,8 +15,8 @@ namespace ui {
 struct ItemFormScreen::Editor {
     const models::FieldSpec* fieldSpec = nullptr;
     QWidget* wrap = nullptr;        // the editor with its missing mark
-    QWidget* column = nullptr;      // the editor and its note, beside the mark's bar
-    QFrame* missingBar = nullptr;
+    QWidget* column = nullptr;      // the editor and its note, beside the mark's bar (the wrap itself without a mark)
+    QFrame* missingBar = nullptr;   // the mark, only for a field the box scan may mark
     QLabel* missingNote = nullptr;
     FieldFrame* frame = nullptr;    // a plain text box's label and message
     QLineEdit* line = nullptr;

@@ -125,25 +125,31 @@ void ItemFormScreen::Editor::setText(const QString& text)
         suggest->setText(text);
 }
 
-ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field)
+ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field, QWidget* parent)
 {
     Editor editor;
     editor.fieldSpec = &field;
-    editor.wrap = new QWidget;
+    // Made inside its parent before its parts: a widget given a parent is styled again with all
+    // it holds, so the parts are put in place one by one rather than with the whole editor.
+    editor.wrap = new QWidget(parent);
     editor.wrap->setObjectName(QStringLiteral("field-") + field.key);
-    auto* row = new QHBoxLayout(editor.wrap);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    editor.missingBar = new QFrame;
-    editor.missingBar->setObjectName(QStringLiteral("missingBar"));
-    editor.missingBar->setFixedWidth(3);
-    editor.missingBar->hide();
-    row->addWidget(editor.missingBar);
-    editor.column = new QWidget;
+    // Only a field the box scan may mark has the mark's bar beside it and its note below.
+    const bool markable = highlight_.contains(field.key);
+    editor.column = markable ? new QWidget(editor.wrap) : editor.wrap;
     auto* wrapLayout = new QVBoxLayout(editor.column);
     wrapLayout->setContentsMargins(0, 0, 0, 0);
     wrapLayout->setSpacing(4);
-    row->addWidget(editor.column, 1);
+    if (markable) {
+        auto* row = new QHBoxLayout(editor.wrap);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        editor.missingBar = new QFrame;
+        editor.missingBar->setObjectName(QStringLiteral("missingBar"));
+        editor.missingBar->setFixedWidth(3);
+        editor.missingBar->hide();
+        row->addWidget(editor.missingBar);
+        row->addWidget(editor.column, 1);
+    }
     const QString& key = field.key;
     switch (field.type) {
     case FieldType::text:
@@ -200,11 +206,13 @@ ItemFormScreen::Editor ItemFormScreen::makeEditor(const models::FieldSpec& field
         break;
     }
     }
-    editor.missingNote = new QLabel(missingNoteText);
-    editor.missingNote->setProperty("role", QStringLiteral("accent"));
-    setTextStyle(editor.missingNote, TextStyle::bodySmall);
-    editor.missingNote->hide();
-    editor.column->layout()->addWidget(editor.missingNote);
+    if (markable) {
+        editor.missingNote = new QLabel(missingNoteText);
+        editor.missingNote->setProperty("role", QStringLiteral("accent"));
+        setTextStyle(editor.missingNote, TextStyle::bodySmall);
+        editor.missingNote->hide();
+        editor.column->layout()->addWidget(editor.missingNote);
+    }
     return editor;
 }
 
@@ -225,7 +233,7 @@ void ItemFormScreen::addTextBox(Editor& editor, const models::FieldSpec& field)
             connect(editor.suggest, &SuggestField::picked, this, &ItemFormScreen::fillHeirDetails);
         return;
     }
-    editor.frame = new FieldFrame(markedLabel(field, field.label));
+    editor.frame = new FieldFrame(markedLabel(field, field.label), editor.column);
     editor.column->layout()->addWidget(editor.frame);
     if (field.type == FieldType::multiline) {
         editor.multi = field.masked ? new CapitalsEdit : new QPlainTextEdit;

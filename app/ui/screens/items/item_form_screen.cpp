@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -45,6 +46,8 @@ using models::FieldSection;
 using models::FieldType;
 
 constexpr int formColumnWidth = 720;
+// How long one turn of making the cards' editors lasts at most, give or take an editor.
+constexpr qint64 editorsTurnMs = 5;
 
 // The subtitle of each section's card.
 QString sectionSubtitle(FieldSection section)
@@ -73,6 +76,15 @@ QString sectionSubtitle(FieldSection section)
 QString sectionName(FieldSection section)
 {
     return models::toString(section).section(u'.', 1);
+}
+
+// Shows or hides the widget. One that is not hidden shows with its parent: showing it outright
+// would style it now, inside a card that is closed or a form not shown yet, and again once the
+// form is put in the window.
+void showIf(QWidget* widget, bool shown)
+{
+    if (!shown || widget->isHidden())
+        widget->setVisible(shown);
 }
 
 } // namespace
@@ -147,11 +159,9 @@ ItemFormScreen::ItemFormScreen(AppState& state, const models::TableItemKind& kin
     }
 
     refresh();
-    // The loads start and the cards are filled once the form has been drawn.
     QTimer::singleShot(0, this, [this] {
         runDetached(loadSuggestions());
         runDetached(loadLinks());
-        buildNextSection();
     });
 }
 
@@ -159,6 +169,15 @@ ItemFormScreen::~ItemFormScreen()
 {
     // The suggestions of a large collection are many small pieces: they go on a worker.
     data::freeWhereMade(std::move(loaded_), data::MadeOn::pool(), data::HeldSize::ordinary);
+}
+
+bool ItemFormScreen::event(QEvent* event)
+{
+    // The cards get their editors once the first frame is out, a turn after it: the frame does
+    // not wait for them.
+    if (event->type() == QEvent::Paint && !std::exchange(paintedOnce_, true))
+        QTimer::singleShot(0, this, [this] { buildSomeEditors(); });
+    return Page::event(event);
 }
 
 void ItemFormScreen::showEvent(QShowEvent* event)
@@ -184,17 +203,17 @@ void ItemFormScreen::showEvent(QShowEvent* event)
 void ItemFormScreen::buildEditors(QVBoxLayout* mainColumn)
 {
     // The main fields are made now; the cards below them get their editors after the first
-    // frame, one card at a time, or at once when one is opened before that.
+    // frame, a few at a time, or at once when one is opened before that.
     for (const models::FieldSpec* field : kind_.fields()) {
         if (field->section != FieldSection::main || !field->inForm)
             continue;
-        editors_.push_back(makeEditor(*field));
+        editors_.push_back(makeEditor(*field, mainColumn->parentWidget()));
         mainColumn->addWidget(editors_.back().wrap);
     }
     for (FieldSection section : models::allFieldSections) {
         if (section == FieldSection::main)
             continue;
-        auto* card = new SectionCard(models::sectionTitle(section), sectionSubtitle(section));
+        auto* card = new SectionCard(models::sectionTitle(section), sectionSubtitle(section), mainColumn->parentWidget());
         card->setObjectName(QStringLiteral("section-%1-%2").arg(sectionName(section)).arg(sectionGeneration_));
         bool hasData = false;
         if (row_) {
@@ -206,38 +225,56 @@ void ItemFormScreen::buildEditors(QVBoxLayout* mainColumn)
         card->setExpanded(hasData);
         cards_.insert(section, card);
         mainColumn->addWidget(card);
-        unbuiltSections_.append(section);
+        for (const models::FieldSpec* field : kind_.fields()) {
+            if (field->section == section && field->inForm)
+                unbuiltFields_.append(field);
+        }
         connect(card, &SectionCard::opening, this, [this, section] { buildSection(section); });
     }
 }
 
-void ItemFormScreen::buildSection(FieldSection section)
+void ItemFormScreen::buildCardEditor(const models::FieldSpec& field)
 {
-    if (!unbuiltSections_.removeOne(section))
-        return;
-    QVBoxLayout* target = cards_.value(section)->body();
-    for (const models::FieldSpec* field : kind_.fields()) {
-        if (field->section != section || !field->inForm)
-            continue;
-        editors_.push_back(makeEditor(*field));
-        target->addWidget(editors_.back().wrap);
-    }
-    refresh();
+    QVBoxLayout* body = cards_.value(field.section)->body();
+    editors_.push_back(makeEditor(field, body->parentWidget()));
+    body->addWidget(editors_.back().wrap);
 }
 
-void ItemFormScreen::buildNextSection()
+void ItemFormScreen::buildSection(FieldSection section)
 {
-    if (unbuiltSections_.isEmpty())
+    const qsizetype before = unbuiltFields_.size();
+    unbuiltFields_.removeIf([&](const models::FieldSpec* field) {
+        if (field->section != section)
+            return false;
+        buildCardEditor(*field);
+        return true;
+    });
+    if (unbuiltFields_.size() != before)
+        refresh();
+}
+
+void ItemFormScreen::buildSomeEditors()
+{
+    if (unbuiltFields_.isEmpty())
         return;
-    buildSection(unbuiltSections_.front());
-    if (!unbuiltSections_.isEmpty())
-        QTimer::singleShot(0, this, [this] { buildNextSection(); });
+    // A turn makes editors for a few milliseconds, so the window goes on answering meanwhile.
+    QElapsedTimer spent;
+    spent.start();
+    do
+        buildCardEditor(*unbuiltFields_.takeFirst());
+    while (!unbuiltFields_.isEmpty() && spent.elapsed() < editorsTurnMs);
+    refresh();
+    if (!unbuiltFields_.isEmpty())
+        QTimer::singleShot(0, this, [this] { buildSomeEditors(); });
 }
 
 void ItemFormScreen::buildEverySection()
 {
-    while (!unbuiltSections_.isEmpty())
-        buildSection(unbuiltSections_.front());
+    if (unbuiltFields_.isEmpty())
+        return;
+    while (!unbuiltFields_.isEmpty())
+        buildCardEditor(*unbuiltFields_.takeFirst());
+    refresh();
 }
 
 void ItemFormScreen::refresh()
@@ -253,7 +290,7 @@ void ItemFormScreen::refresh()
     for (Editor& editor : editors_) {
         const models::FieldSpec& field = *editor.fieldSpec;
         const bool shown = isShown(field, raw, crLicense);
-        editor.wrap->setVisible(shown);
+        showIf(editor.wrap, shown);
         const QString label = field.labeledFor(raw).label;
         if (editor.frame)
             editor.frame->setLabel(markedLabel(field, label));
@@ -275,23 +312,25 @@ void ItemFormScreen::refresh()
             const bool other = values_.choices.value(field.key) == kOtherChoice;
             editor.otherFrame->setLabel(QStringLiteral("Other ") + label.toLower() +
                                         (field.required ? QStringLiteral(" *") : QString()));
-            editor.otherFrame->setVisible(other);
+            showIf(editor.otherFrame, other);
         }
         const bool missing = highlight_.contains(field.key) && isEmptyNow(field, values_);
-        editor.wrap->setObjectName(missing ? QStringLiteral("scan-missing-") + field.key : QStringLiteral("field-") + field.key);
-        editor.missingBar->setVisible(missing);
-        editor.missingNote->setVisible(missing);
+        if (editor.missingBar) {
+            editor.wrap->setObjectName(missing ? QStringLiteral("scan-missing-") + field.key : QStringLiteral("field-") + field.key);
+            showIf(editor.missingBar, missing);
+            showIf(editor.missingNote, missing);
+        }
     }
     for (auto it = cards_.begin(); it != cards_.end(); ++it)
-        it.value()->setVisible(sectionShown.value(it.key(), false));
+        showIf(it.value(), sectionShown.value(it.key(), false));
 
     QStringList missingLabels;
     for (const QString& key : missingKeys())
         missingLabels << models::findField(kind_.fields(), key)->label;
-    bannerCard_->setVisible(!highlight_.isEmpty() && !missingLabels.isEmpty());
+    showIf(bannerCard_, !highlight_.isEmpty() && !missingLabels.isEmpty());
     bannerText_->setText(QStringLiteral("Please check: ") + missingLabels.join(QStringLiteral(", ")) + u'.');
 
-    bar_->setVisible(duplicateLot_.has_value());
+    showIf(bar_, duplicateLot_.has_value());
     if (duplicateLot_) {
         const QString unit = models::ammoUnit(*duplicateLot_);
         barLine1_->setText(QStringLiteral("Add %1 %2 to existing lot %3?")

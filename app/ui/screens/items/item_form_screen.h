@@ -57,21 +57,25 @@ public:
     QStringList missingKeys() const { return missingNow(kind_.fields(), highlight_, values_); }
     // Done once the loads that follow the first frame have been applied and every section's
     // editors made.
-    bool isLoaded() const { return suggestionsLoaded_ && linksLoaded_ && unbuiltSections_.isEmpty(); }
+    bool isLoaded() const { return suggestionsLoaded_ && linksLoaded_ && unbuiltFields_.isEmpty(); }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     struct Editor;
 
     void buildEditors(QVBoxLayout* mainColumn);
+    // Makes the editor of a card's field, after the card's editors made before it.
+    void buildCardEditor(const models::FieldSpec& field);
     // Makes the editors of a section not made yet.
     void buildSection(models::FieldSection section);
-    // Makes the editors of the next section not made yet, then comes back for the one after.
-    void buildNextSection();
+    // Makes the next editors not made yet for a short while, then comes back for the others.
+    void buildSomeEditors();
     void buildEverySection();
-    Editor makeEditor(const models::FieldSpec& field);
+    // Makes the field's editor inside parent, to be put in its layout.
+    Editor makeEditor(const models::FieldSpec& field, QWidget* parent);
     void addTextBox(Editor& editor, const models::FieldSpec& field);
     void addDropdown(Editor& editor, const models::FieldSpec& field);
     void addChoiceOrOther(Editor& editor, const models::FieldSpec& field);
@@ -111,8 +115,8 @@ private:
     ItemFormValues values_;
     std::vector<Editor> editors_;
     QHash<models::FieldSection, SectionCard*> cards_;
-    // The sections whose editors are still to be made, in the order they show.
-    QList<models::FieldSection> unbuiltSections_;
+    // The cards' fields whose editors are still to be made, in the order they show.
+    QList<const models::FieldSpec*> unbuiltFields_;
     QLabel* banner_ = nullptr;
     QLabel* bannerText_ = nullptr;
     QFrame* bannerCard_ = nullptr;
@@ -141,6 +145,7 @@ private:
     bool expandAll_ = false;
     int sectionGeneration_ = 0;
     bool focusedOnce_ = false;
+    bool paintedOnce_ = false;
 };
 
 } // namespace ui

@@ -1,8 +1,8 @@
 #include "app/ui/screens/reports/ad_ledger_screen.h"
-#include "app/data/free_where_made.h"
 #include "app/ui/shell/enter_presses.h"
 
 #include "app/app_state.h"
+#include "app/data/free_where_made.h"
 #include "app/diagnostics.h"
 #include "app/reports/ad_ledger_csv.h"
 #include "app/reports/ad_ledger_report.h"
@@ -160,9 +160,12 @@ AdLedgerScreen::AdLedgerScreen(AppState& state, QWidget* parent) : Page(parent),
 
 AdLedgerScreen::~AdLedgerScreen()
 {
-    // Thousands of entries are let go on the database worker that made them.
-    if (const data::SharedDatabase database = state_.db())
-        data::freeWhereMade(list_->takeEntries(), data::MadeOn::worker(database->worker()), data::HeldSize::ordinary);
+    // Thousands of entries go back to the database worker that made them (to the pool once it is
+    // gone), and what they held (over a hundred megabytes for a large collection) is given back to
+    // the system.
+    const data::SharedDatabase database = state_.db();
+    data::freeWhereMade(list_->takeEntries(), database ? data::MadeOn::worker(database->worker()) : data::MadeOn::pool(),
+                        data::HeldSize::large);
 }
 
 void AdLedgerScreen::showEvent(QShowEvent* event)

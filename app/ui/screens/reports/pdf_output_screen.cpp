@@ -12,6 +12,7 @@
 #include "app/ui/shell/back_request.h"
 #include "app/ui/widgets/app_bar.h"
 #include "app/util/cancel_token.h"
+#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/stream_copy.h"
 
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QThread>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,8 +88,13 @@ PdfOutputScreen::PdfOutputScreen(AppState& state, QString title, QString fileNam
 
 PdfOutputScreen::~PdfOutputScreen()
 {
-    // The view lets go of the document before the document goes.
+    // The view, with the pages it drew, lets go of the document before the document goes, with
+    // what it read of every page; then what they held (for thousands of pages, tens of megabytes
+    // spread over the threads that drew them) is given back to the system.
     view_->setDocument(nullptr);
+    delete view_;
+    delete document_;
+    QThreadPool::globalInstance()->start(&returnFreedMemory);
 }
 
 QString PdfOutputScreen::noticeId() const

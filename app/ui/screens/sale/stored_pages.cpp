@@ -3,12 +3,15 @@
 #include "app/reports/estate/pdf_check.h"
 #include "app/reports/thumbnail.h"
 #include "app/util/file_system_error.h"
+#include "app/util/read_file.h"
 #include "app/util/run_on_worker.h"
+#include "app/util/system_reason.h"
 
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMetaEnum>
 #include <QPdfDocument>
 
 namespace ui {
@@ -19,7 +22,7 @@ void writePicture(const QImage& image, const QString& target)
 {
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.flush())
-        throw FileSystemError("A picture of a sheet could not be written");
+        throw FileSystemError(withReason("A picture of a sheet could not be written", file.errorString()));
 }
 
 std::vector<QString> drawPages(const QString& path, const QString& prefix, const CancelToken& cancel, int maxPages)
@@ -27,8 +30,9 @@ std::vector<QString> drawPages(const QString& path, const QString& prefix, const
     if (reports::estate::inspectPdfFile(path) != reports::estate::PdfFileKind::readable)
         throw FileSystemError("A stored PDF is not a readable PDF");
     QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None)
-        throw FileSystemError("A stored PDF could not be opened");
+    if (const QPdfDocument::Error error = document.load(path); error != QPdfDocument::Error::None)
+        throw FileSystemError(withReason("A stored PDF could not be opened",
+                                         QString::fromLatin1(QMetaEnum::fromType<QPdfDocument::Error>().valueToKey(int(error)))));
     std::vector<QString> pages;
     const int count = std::min(document.pageCount(), maxPages);
     for (int page = 0; page < count; ++page) {
@@ -50,13 +54,7 @@ std::optional<QByteArray> readIfPresent(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError("A stored file could not be read");
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError)
-        throw FileSystemError("A stored file could not be read");
-    return bytes;
+    return readWholeFile(path);
 }
 
 } // namespace
