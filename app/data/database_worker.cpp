@@ -2,6 +2,9 @@
 
 #include "app/data/database_error.h"
 #include "app/data/kept_on_worker.h"
+#include "app/util/freed_memory.h"
+
+#include <QThreadPool>
 
 #include <sqlite3.h>
 
@@ -40,12 +43,12 @@ public:
     }
 
     // False once stopping: the caller keeps what it holds.
-    bool pushRelease(std::shared_ptr<void>& held)
+    bool pushRelease(std::shared_ptr<void>& held, HeldSize size)
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
             return false;
-        releases_.push_back({std::move(held), jobsTaken_});
+        releases_.push_back({std::move(held), size, jobsTaken_});
         wake_.notify_one();
         return true;
     }
@@ -68,17 +71,20 @@ private:
     };
     struct Release {
         std::shared_ptr<void> held;
+        HeldSize size;
         quint64 jobsTakenBefore; // jobsTaken_ when it came
     };
 
     // Jobs first: what was given to be freed goes, one thing at a time, when no job waits or once
     // a job taken after it came has run, so that it waits behind no more than one job however
-    // many come.
+    // many come. The memory a large thing leaves is given back on the pool, not in the way of the
+    // next job.
     void loop()
     {
         for (;;) {
             Job job;
             std::shared_ptr<void> released;
+            HeldSize releasedSize = HeldSize::ordinary;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !releases_.empty(); });
@@ -86,6 +92,7 @@ private:
                     !releases_.empty() && (jobs_.empty() || releases_.front().jobsTakenBefore < jobsTaken_);
                 if (releaseNow) {
                     released = std::move(releases_.front().held);
+                    releasedSize = releases_.front().size;
                     releases_.pop_front();
                 } else if (!jobs_.empty()) {
                     job = std::move(jobs_.front());
@@ -100,6 +107,8 @@ private:
             }
             if (released) {
                 released.reset();
+                if (releasedSize == HeldSize::large)
+                    QThreadPool::globalInstance()->start(&returnFreedMemory);
                 continue;
             }
             try {
@@ -151,13 +160,15 @@ private:
 
 DatabaseWorker::DatabaseWorker(QString path, QObject* parent)
     : QObject(parent), path_(std::move(path)), kept_(std::make_unique<KeptOnWorker>()),
-      queue_(std::make_unique<Queue>(path_))
+      queue_(std::make_unique<Queue>(path_)), freeing_(std::make_shared<DatabaseWorkerFreeing>(*this))
 {
 }
 
 DatabaseWorker::~DatabaseWorker()
 {
+    // Stopped first: what the thread frees as it stops may give more, which goes to the pool.
     close();
+    freeing_->shut();
 }
 
 void DatabaseWorker::addOpenStep(OpenStep step)
@@ -172,9 +183,16 @@ void DatabaseWorker::post(Place place, std::function<void(Connection&)> body,
         fail(std::make_exception_ptr(DatabaseError(SQLITE_MISUSE, "The database is closed.")));
 }
 
-void DatabaseWorker::releaseHeld(std::shared_ptr<void> held)
+bool DatabaseWorkerFreeing::give(std::shared_ptr<void>& held, HeldSize size)
 {
-    queue_->pushRelease(held);
+    std::lock_guard lock(mutex_);
+    return worker_ && worker_->queue_->pushRelease(held, size);
+}
+
+void DatabaseWorkerFreeing::shut()
+{
+    std::lock_guard lock(mutex_);
+    worker_ = nullptr;
 }
 
 void DatabaseWorker::close()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/connection.h"
+#include "app/data/free_where_made.h"
 #include "app/data/table_marks.h"
 
 #include <QFuture>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 namespace data {
@@ -22,7 +24,8 @@ class KeptOnWorker;
 // is opened (and its open steps run) when the first job arrives. After a job that wrote, what it
 // wrote (the tables, and in each the rows) is announced on the thread that owns this object,
 // before its future completes; a transaction's writes once it ends.
-// What its jobs made is given back to it to be freed (release) between its jobs.
+// What its jobs made is given back to it to be freed between its jobs (freeWhereMade with
+// MadeOn::worker).
 class DatabaseWorker : public QObject {
     Q_OBJECT
 public:
@@ -86,19 +89,8 @@ private:
     }
 
 public:
-    // Lets go of what is held on the worker, between its jobs: what a job made (thousands of rows,
-    // each its own allocations) is freed on the thread that made it, where freeing waits on no
-    // other thread's allocations. It is freed when no job waits, or else after one more job, so
-    // that it holds up at most the job after that and never piles up under a stream of jobs.
-    // Things given are freed in the order given; once the worker is closed, here and now.
-    template <class T>
-    void release(T held)
-    {
-        releaseHeld(std::make_shared<T>(std::move(held)));
-    }
-
     // Finishes the queued jobs, frees what it was given, closes the connection and stops the
-    // thread. Later jobs fail.
+    // thread. Later jobs fail; what is given to it to free afterwards goes to the pool.
     void close();
 
     // Announces a change to every row of tables that SQLite did not report (for example a
@@ -112,17 +104,40 @@ signals:
     void tablesUpdated(const data::TableMarks& marks);
 
 private:
+    friend class MadeOn;
+    friend class DatabaseWorkerFreeing;
+
     // The thread with its queue of jobs, the open steps and the connection it owns.
     class Queue;
 
     void post(Place place, std::function<void(Connection&)> body, std::function<void(std::exception_ptr)> fail);
-    void releaseHeld(std::shared_ptr<void> held);
     void announceWrites(Connection& connection);
 
     const QString path_;
     // Before the queue, so that it goes after the thread that uses it.
     const std::unique_ptr<KeptOnWorker> kept_;
     const std::unique_ptr<Queue> queue_;
+    // Handed to whatever frees later, wherever that is (MadeOn::worker); shut as the worker goes.
+    const std::shared_ptr<DatabaseWorkerFreeing> freeing_;
+};
+
+// The way to a worker's queue of things to free. It outlives the worker: once the worker is
+// closed or gone it takes nothing.
+class DatabaseWorkerFreeing {
+public:
+    explicit DatabaseWorkerFreeing(DatabaseWorker& worker) : worker_(&worker) {}
+
+    // Queues held to be freed on the worker between its jobs, the memory given back after it when
+    // it is large. False when the worker takes nothing any more: the caller keeps held.
+    bool give(std::shared_ptr<void>& held, HeldSize size);
+
+private:
+    friend class DatabaseWorker;
+
+    void shut();
+
+    std::mutex mutex_;
+    DatabaseWorker* worker_;
 };
 
 } // namespace data

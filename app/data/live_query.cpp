@@ -3,7 +3,8 @@
 namespace data {
 
 LiveQueryBase::LiveQueryBase(DatabaseWorker& worker, QSet<QString> tables, QObject* parent)
-    : QObject(parent), worker_(&worker), tables_(std::move(tables)), marks_(TableMarks::whole(tables_))
+    : QObject(parent), worker_(&worker), madeOn_(MadeOn::worker(worker)), tables_(std::move(tables)),
+      marks_(TableMarks::whole(tables_))
 {
     connect(&worker, &DatabaseWorker::tablesUpdated, this, &LiveQueryBase::onTablesUpdated);
 }

@@ -46,6 +46,9 @@ protected:
     TableMarks takeMarks() { return std::exchange(marks_, {}); }
 
     QPointer<DatabaseWorker> worker_;
+    // Where its results and its query are freed: the worker that made them, or the pool once the
+    // worker is closed or gone.
+    const MadeOn madeOn_;
 
 private:
     void onTablesUpdated(const TableMarks& marks);
@@ -97,7 +100,7 @@ public:
         QFuture<T> last = watcher_.future();
         watcher_.disconnect(this);
         watcher_.setFuture(QFuture<T>());
-        release(std::tuple(std::move(value_), std::move(last), std::move(query_)));
+        freeWhereMade(std::tuple(std::move(value_), std::move(last), std::move(query_)), madeOn_, HeldSize::ordinary);
     }
 
     // The latest result; none until the first run has answered.
@@ -124,7 +127,7 @@ private:
         try {
             // Taken out of the future, not copied: the result may be a whole collection's rows.
             std::optional<T> replaced = std::exchange(value_, future.takeResult());
-            release(std::move(replaced));
+            freeWhereMade(std::move(replaced), madeOn_, HeldSize::ordinary);
             runFinished();
             emit updated();
         } catch (const std::exception& error) {
@@ -134,14 +137,6 @@ private:
             runFailed();
             emit failed(QStringLiteral("The query failed."));
         }
-    }
-
-    // Frees what is held on the worker, or here once the worker is gone.
-    template <class Held>
-    void release(Held held)
-    {
-        if (worker_)
-            worker_->release(std::move(held));
     }
 
     QueryOfRun query_;

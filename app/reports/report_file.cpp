@@ -1,8 +1,8 @@
 #include "app/reports/report_file.h"
 
+#include "app/data/free_where_made.h"
 #include "app/util/file_sink.h"
 #include "app/util/file_system_error.h"
-#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 
 #include <QCoroFuture>
@@ -42,8 +42,10 @@ QCoro::Task<PdfFile> writeReportFile(std::function<std::shared_ptr<const layout:
         // given back there: freeing thousands of records takes most of a second, which neither
         // the finished report nor a cancel waits for.
         std::shared_ptr<const layout::Document> document;
-        const auto release =
-            qScopeGuard([&] { releaseAndReturnMemory(std::pair(std::exchange(make, nullptr), std::move(document))); });
+        const auto release = qScopeGuard([&] {
+            data::freeWhereMade(std::pair(std::exchange(make, nullptr), std::move(document)), data::MadeOn::pool(),
+                                data::HeldSize::large);
+        });
         document = make();
         layout::writePdfFile(*document, *fonts, file.path, job.writing());
         return file;

@@ -1,10 +1,10 @@
 #include "app/services/cleaning_entries_reader.h"
 
 #include "app/data/connection.h"
+#include "app/data/free_where_made.h"
 #include "app/data/statement.h"
 #include "app/models/tell_apart_fields.h"
 
-#include <QThreadPool>
 #include <QTimeZone>
 
 namespace services {
@@ -33,15 +33,6 @@ QString entrySelect(const data::TableDeclaration& table, const data::SelectedCol
     return QStringLiteral("SELECT %1, julianday(\"updated_at\"), rowid FROM %2 "
                           "WHERE \"deleted\" = 0 AND coalesce(\"archived\", 0) = 0")
         .arg(columns.sqlList(), data::quoteIdentifier(table.sqlName()));
-}
-
-// Thousands of entries, each with its record: whoever lets go of them last, on whichever thread,
-// they are freed on a worker, so that the window never waits for it.
-CleaningEntries entriesFreedOnWorker(CleaningEntryList entries)
-{
-    return {new CleaningEntryList(std::move(entries)), [](const CleaningEntryList* held) {
-                QThreadPool::globalInstance()->start([held] { delete held; });
-            }};
 }
 
 } // namespace
@@ -81,7 +72,8 @@ bool CleaningEntryTraits::before(const Order& a, const Order& b)
     return a.rowid > b.rowid;
 }
 
-CleaningEntriesReader::CleaningEntriesReader(const Kinds& kinds, int defaultIntervalDays)
+CleaningEntriesReader::CleaningEntriesReader(const Kinds& kinds, int defaultIntervalDays, data::MadeOn madeOn)
+    : madeOn_(std::move(madeOn))
 {
     for (const auto& [kind, table] : kinds)
         kinds_.emplace_back(CleaningEntryTraits(*kind, *table, defaultIntervalDays));
@@ -100,7 +92,11 @@ CleaningEntries CleaningEntriesReader::read(data::Connection& connection, const 
     }
     day_ = day;
     timeZone_ = timeZone;
-    return entriesFreedOnWorker(std::move(entries));
+    // Thousands of entries, each with its record: whoever lets go of them last, on whichever
+    // thread, they are freed where they were made, so that the window never waits for it.
+    return {new CleaningEntryList(std::move(entries)), [madeOn = madeOn_](const CleaningEntryList* held) {
+                data::freeWhereMade(std::unique_ptr<const CleaningEntryList>(held), madeOn, data::HeldSize::ordinary);
+            }};
 }
 
 } // namespace services

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/free_where_made.h"
 #include "app/data/patched_reader.h"
 #include "app/data/table_marks.h"
 #include "app/data/table_writes.h"
@@ -22,7 +23,8 @@ class Statement;
 namespace services {
 
 // Cleaning entries as one watch delivers them: never changed afterwards, so shared as they are;
-// freed on a worker once the last holder lets them go, wherever that is.
+// freed where they were made (the database worker) once the last holder lets them go, wherever
+// that is.
 using CleaningEntries = std::shared_ptr<const CleaningEntryList>;
 
 // What the cleaning watch reads of one kind's items: only what an entry needs, of the active
@@ -69,11 +71,13 @@ class CleaningEntriesReader {
 public:
     using Kinds = std::vector<std::pair<const models::TableItemKind*, const data::TableDeclaration*>>;
 
-    CleaningEntriesReader(const Kinds& kinds, int defaultIntervalDays);
+    // The entries it reads are freed where madeOn says: on the worker that reads them.
+    CleaningEntriesReader(const Kinds& kinds, int defaultIntervalDays, data::MadeOn madeOn);
 
     CleaningEntries read(data::Connection& connection, const data::TableMarks& marks, const QDateTime& now);
 
 private:
+    data::MadeOn madeOn_;
     std::vector<data::PatchedReader<CleaningEntryTraits>> kinds_;
     // The day and time zone the entries kept were evaluated in.
     QDate day_;

@@ -23,7 +23,8 @@ data::LiveQuery<CleaningEntries>::QueryOfRun readingAtEachRun(data::AppDatabase&
     CleaningEntriesReader::Kinds kinds;
     for (const models::TableItemKind* kind : CleaningService::cleanableKinds())
         kinds.emplace_back(kind, &kind->table(database));
-    auto reader = std::make_shared<CleaningEntriesReader>(kinds, defaultIntervalDays);
+    auto reader =
+        std::make_shared<CleaningEntriesReader>(kinds, defaultIntervalDays, data::MadeOn::worker(database.worker()));
     return [reader, clock = std::move(clock)] {
         return data::LiveQuery<CleaningEntries>::MarkedQuery(
             [reader, now = clock()](data::Connection& connection, const data::TableMarks& marks) {

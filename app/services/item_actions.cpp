@@ -1,5 +1,6 @@
 #include "app/services/item_actions.h"
 
+#include "app/data/free_where_made.h"
 #include "app/data/record_keys.h"
 #include "app/data/repository.h"
 #include "app/data/table_writes.h"
@@ -254,7 +255,7 @@ QCoro::Task<> ItemActions::undoDelete(UndoSnapshot snapshot)
                     repo.restoreDeletedOn(connection, id);
             });
         });
-    releaseOnWorker(std::move(snapshot.rows));
+    data::freeWhereMade(std::move(snapshot.rows), data::MadeOn::pool(), data::HeldSize::ordinary);
     co_await future;
 }
 
@@ -271,7 +272,7 @@ QCoro::Task<> ItemActions::finalizeDeleteWith(ItemActions self, UndoSnapshot sna
          withPhotos = self.photos_ != nullptr, withDocuments = self.documents_ != nullptr](data::Connection& connection) {
             return leftoversOn(connection, repo, itemType, ids, withPhotos, withDocuments);
         });
-    releaseOnWorker(std::move(snapshot.rows));
+    data::freeWhereMade(std::move(snapshot.rows), data::MadeOn::pool(), data::HeldSize::ordinary);
     const Leftovers leftovers = co_await reading;
     for (const data::Photo& photo : leftovers.photos) {
         QCoro::Task<> removing = self.photos_->remove(photo);

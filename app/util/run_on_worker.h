@@ -37,13 +37,3 @@ auto runOnWorker(F f) -> QFuture<std::invoke_result_t<F&>>
 {
     return runOnWorker(QThreadPool::globalInstance(), std::move(f));
 }
-
-// Lets go of what is held on a thread of the global pool: for large structures (thousands of rows,
-// each its own allocations) made on the pool, whose freeing would otherwise hold up the thread that
-// drops them. What the database worker made goes back to it instead (DatabaseWorker::release):
-// freed on the pool while the worker makes the next rows, both wait on the allocator's lock.
-template <class T>
-void releaseOnWorker(T held)
-{
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { T released = std::move(held); });
-}

@@ -287,7 +287,7 @@ bool freedWithin(const FreedOn& freed, int milliseconds = 5000)
 
 // What a job made is freed on the worker that made it, not on the thread that lets go of it:
 // between its jobs, after the first job waiting when it came, however many jobs wait after it.
-TEST_F(DatabaseWorkerTest, release_freesOnTheWorker_behindOneWaitingJobAtMost)
+TEST_F(DatabaseWorkerTest, freeing_onTheWorker_behindOneWaitingJobAtMost)
 {
     const std::thread::id workerId = workerThread(worker);
     std::mutex gate;
@@ -299,7 +299,7 @@ TEST_F(DatabaseWorkerTest, release_freesOnTheWorker_behindOneWaitingJobAtMost)
     });
     ASSERT_TRUE(QTest::qWaitFor([&running] { return running.load(); }, 5000));
     const FreedOn freed = notFreed();
-    worker.release(std::make_unique<Held>(freed));
+    freeWhereMade(std::make_unique<Held>(freed), MadeOn::worker(worker), HeldSize::ordinary);
     std::vector<bool> freedBeforeJob;
     std::mutex noted;
     QList<QFuture<void>> later;
@@ -316,13 +316,6 @@ TEST_F(DatabaseWorkerTest, release_freesOnTheWorker_behindOneWaitingJobAtMost)
     EXPECT_EQ(freed->load(), workerId);
 }
 
-TEST_F(DatabaseWorkerTest, release_whenClosed_freesAtOnceOnTheCaller)
-{
-    worker.close();
-    const FreedOn freed = notFreed();
-    worker.release(std::make_unique<Held>(freed));
-    EXPECT_EQ(freed->load(), std::this_thread::get_id());
-}
 
 // What is still waiting to be freed when the worker closes (given while a job ran, with another
 // queued behind it) is freed on the worker before it stops: nothing is left held.
@@ -338,7 +331,7 @@ TEST_F(DatabaseWorkerTest, close_freesWhatItWasGiven)
     });
     ASSERT_TRUE(QTest::qWaitFor([&running] { return running.load(); }, 5000));
     const FreedOn freed = notFreed();
-    worker.release(std::make_unique<Held>(freed));
+    freeWhereMade(std::make_unique<Held>(freed), MadeOn::worker(worker), HeldSize::ordinary);
     QFuture<void> queued = worker.run([](Connection&) {});
     std::thread letGo([&goOn] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

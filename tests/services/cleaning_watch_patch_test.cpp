@@ -67,7 +67,7 @@ protected:
             kinds.emplace_back(kind, &kind->table(fixture.db));
             tables.insert(kind->table(fixture.db).sqlName());
         }
-        auto reader = std::make_shared<services::CleaningEntriesReader>(kinds, 30);
+        auto reader = std::make_shared<services::CleaningEntriesReader>(kinds, 30, data::MadeOn::worker(fixture.db.worker()));
         return *runOn(fixture.db, [reader, tables, at = now](data::Connection& connection) {
             return reader->read(connection, data::TableMarks::whole(tables), at);
         });

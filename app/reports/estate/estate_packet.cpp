@@ -1,5 +1,6 @@
 #include "app/reports/estate/estate_packet.h"
 
+#include "app/data/free_where_made.h"
 #include "app/diagnostics.h"
 #include "app/reports/estate/estate_lines.h"
 #include "app/reports/estate/packet_manifest.h"
@@ -10,7 +11,6 @@
 #include "app/reports/estate/picture_preparation.h"
 #include "app/util/file_sink.h"
 #include "app/util/file_system_error.h"
-#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/system_reason.h"
 #include "app/util/taken_result.h"
@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QScopeGuard>
-#include <QThreadPool>
 
 #include <numeric>
 #include <utility>
@@ -275,8 +274,11 @@ QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportWriter 
     const QString reportPath = work.filePath(QStringLiteral("report.pdf"));
     const QString manifestPath = work.filePath(QStringLiteral("manifest.txt"));
     const QString packetPath = work.filePath(QStringLiteral("packet.zip"));
-    // Whatever way the build ends, the memory its steps freed goes back to the system.
-    const auto giveBack = qScopeGuard([] { QThreadPool::globalInstance()->start(&returnFreedMemory); });
+    // Whatever way the build ends, what it still holds is freed on the pool, and the memory its
+    // steps freed goes back to the system.
+    PlacedFiles placed;
+    const auto release = qScopeGuard(
+        [&placed] { data::freeWhereMade(std::exchange(placed, {}), data::MadeOn::pool(), data::HeldSize::large); });
 
     QFuture<PlacedFiles> placing = runOnWorker([items = std::move(request.items), prepared, manifestPath, reportName,
                                                 executor = request.info.executorName, generatedAt = request.generatedAt,
@@ -288,7 +290,7 @@ QCoro::Task<EstatePacket> buildEstatePacket(PacketRequest request, ReportWriter 
         return placed;
     });
     QCoro::Task<PlacedFiles> takingPlaced = takenResult(std::move(placing));
-    PlacedFiles placed = co_await std::move(takingPlaced);
+    placed = co_await std::move(takingPlaced);
 
     cancel.throwIfRequested();
     // The report's step begins, whether or not its writer counts pages.

@@ -1,6 +1,7 @@
 #include "app/reports/estate/estate_report.h"
 
 #include "app/app_version.h"
+#include "app/data/free_where_made.h"
 #include "app/reports/estate/estate_lines.h"
 #include "app/reports/estate/estate_texts.h"
 #include "app/reports/estate/picture_page_body.h"
@@ -8,7 +9,6 @@
 #include "app/reports/pdf_colors.h"
 #include "app/reports/pdf_text.h"
 #include "app/services/trust_store.h"
-#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/value_format.h"
 
@@ -413,8 +413,10 @@ QCoro::Task<PdfPages> writeEstateReport(std::shared_ptr<const PdfFonts> fonts, E
         // back there: freeing thousands of items takes most of a second, which neither the
         // finished report nor a cancel waits for.
         std::shared_ptr<const Document> document;
-        const auto release =
-            qScopeGuard([&] { releaseAndReturnMemory(std::pair(std::exchange(input, {}), std::move(document))); });
+        const auto release = qScopeGuard([&] {
+            data::freeWhereMade(std::pair(std::exchange(input, {}), std::move(document)), data::MadeOn::pool(),
+                                data::HeldSize::large);
+        });
         document = estateDocument(std::move(input));
         return writePdfFile(*document, *fonts, path, job);
     });

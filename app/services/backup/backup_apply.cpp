@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/data/attachment_files.h"
+#include "app/data/free_where_made.h"
 #include "app/data/transaction.h"
 #include "app/data/database_error.h"
 #include "app/data/row_errors.h"
@@ -219,7 +220,8 @@ QCoro::Task<> applyBackup(data::SharedDatabase database, OpenedBackup opened, QS
     // copies them (the stored names are made safe as each row is written). When they are the last
     // holder of the rows, they are let go of on a worker, however the replace ends.
     std::shared_ptr<const TableMap> tables = std::make_shared<const TableMap>(std::move(opened.tables));
-    const auto release = qScopeGuard([&tables] { releaseOnWorker(std::move(tables)); });
+    const auto release = qScopeGuard(
+        [&tables] { data::freeWhereMade(std::move(tables), data::MadeOn::pool(), data::HeldSize::ordinary); });
     const QString stagingPath = opened.stagingPath;
     QFuture<QStringList> settling = settleBeforeInstall(*database, photosDir);
     const QStringList waiting = co_await settling;

@@ -1,6 +1,7 @@
 #include "app/ui/screens/backup/restore_choice_screen.h"
 
 #include "app/app_state.h"
+#include "app/data/free_where_made.h"
 #include "app/diagnostics.h"
 #include "app/services/backup/backup_apply.h"
 #include "app/ui/action_failure.h"
@@ -17,7 +18,6 @@
 #include "app/ui/widgets/rows_view.h"
 #include "app/ui/widgets/tile_delegate.h"
 #include "app/util/errors.h"
-#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/taken_result.h"
 #include "app/util/user_error.h"
@@ -31,7 +31,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -180,13 +179,8 @@ RestoreChoiceScreen::~RestoreChoiceScreen()
     }
     for (SideRowsModel* model : sideModels_)
         model->replaceRows({});
-    QThreadPool::globalInstance()->start(
-        [opened = std::move(opened_), plan = std::move(plan_), rows = std::move(rows_)]() mutable {
-            opened = {};
-            plan.reset();
-            rows.reset();
-            returnFreedMemory();
-        });
+    data::freeWhereMade(std::tuple(std::move(opened_), std::move(plan_), std::move(rows_)), data::MadeOn::pool(),
+                        data::HeldSize::large);
 }
 
 void RestoreChoiceScreen::showEvent(QShowEvent* event)

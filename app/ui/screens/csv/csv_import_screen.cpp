@@ -1,6 +1,7 @@
 #include "app/ui/screens/csv/csv_import_screen.h"
 
 #include "app/app_state.h"
+#include "app/data/free_where_made.h"
 #include "app/diagnostics.h"
 #include "app/services/csv/csv_export.h"
 #include "app/services/csv/import_applying.h"
@@ -189,9 +190,9 @@ CsvImportScreen::~CsvImportScreen()
 {
     auto held = std::tuple(std::move(plan_), std::move(existing_), std::move(existingById_), std::move(rows_));
     if (AppState* state = AppState::of(this); state && state->db())
-        state->db()->worker().release(std::move(held));
+        data::freeWhereMade(std::move(held), data::MadeOn::worker(state->db()->worker()), data::HeldSize::ordinary);
     else
-        releaseOnWorker(std::move(held));
+        data::freeWhereMade(std::move(held), data::MadeOn::pool(), data::HeldSize::ordinary);
 }
 
 void CsvImportScreen::buildColumns(QVBoxLayout* column)

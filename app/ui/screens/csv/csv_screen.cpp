@@ -1,6 +1,7 @@
 #include "app/ui/screens/csv/csv_screen.h"
 
 #include "app/app_state.h"
+#include "app/data/free_where_made.h"
 #include "app/diagnostics.h"
 #include "app/file_dialogs/file_picker.h"
 #include "app/models/item_kind.h"
@@ -197,7 +198,7 @@ QCoro::Task<> CsvScreen::exportRecords(const models::TableItemKind* kind)
     QCoro::Task<data::RecordList> reading = csvRecords(state, kind, false);
     data::RecordList records = co_await std::move(reading);
     if (!self) {
-        releaseOnWorker(std::move(records));
+        data::freeWhereMade(std::move(records), data::MadeOn::pool(), data::HeldSize::ordinary);
         co_return;
     }
     if (records.empty()) {

@@ -1,6 +1,7 @@
 #include "app/ui/screens/estate/estate_screen.h"
 
 #include "app/app_state.h"
+#include "app/data/free_where_made.h"
 #include "app/data/settings_repository.h"
 #include "app/diagnostics.h"
 #include "app/services/estate_gathering.h"
@@ -24,7 +25,6 @@
 #include "app/ui/widgets/job_progress_dialog.h"
 #include "app/util/disk_full.h"
 #include "app/util/errors.h"
-#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/taken_result.h"
 #include "app/util/value_format.h"
@@ -41,7 +41,6 @@
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -327,6 +326,7 @@ QCoro::Task<> EstateScreen::report()
     self->setBusy(true);
     std::shared_ptr<reports::estate::PacketWorkspace> workspace;
     std::shared_ptr<models::GatheredEstate> gathered;
+    data::MadeOn gatheredOn = data::MadeOn::pool();
     std::optional<JobProgressDialog> progress;
     try {
         AppState* state = AppState::of(self);
@@ -345,6 +345,7 @@ QCoro::Task<> EstateScreen::report()
             if (ModalPanel* panel = pick ? ModalPanel::of(pick) : nullptr)
                 panel->close();
         });
+        gatheredOn = data::MadeOn::worker(state->db()->worker());
         QCoro::Task<models::GatheredEstate> gathering =
             services::gatherEstate(state->db(), *state->photos(), *state->documents());
         models::GatheredEstate estate = co_await std::move(gathering);
@@ -417,12 +418,9 @@ QCoro::Task<> EstateScreen::report()
     progress.reset();
     // A packet that was not handed to its page goes with its work folder here.
     workspace.reset();
-    // Tens of thousands of gathered items are freed off the UI thread, and what the job freed is
-    // given back to the system.
-    QThreadPool::globalInstance()->start([held = std::move(gathered)]() mutable {
-        held.reset();
-        returnFreedMemory();
-    });
+    // Tens of thousands of gathered items go back to the database worker that read them, and what
+    // the job freed is given back to the system.
+    data::freeWhereMade(std::move(gathered), gatheredOn, data::HeldSize::large);
     if (self)
         self->setBusy(false);
 }

@@ -1,5 +1,6 @@
 #include "app/ui/screens/home/attention_list_model.h"
 
+#include "app/data/free_where_made.h"
 #include "app/ui/screens/home/attention_rows.h"
 #include "app/ui/widgets/cut_lines.h"
 #include "app/util/run_on_worker.h"
@@ -56,7 +57,7 @@ AttentionListModel::AttentionListModel(QObject* parent) : IdRowsModel(parent) {}
 AttentionListModel::~AttentionListModel()
 {
     if (list_)
-        releaseOnWorker(std::move(list_));
+        data::freeWhereMade(std::move(list_), data::MadeOn::pool(), data::HeldSize::ordinary);
 }
 
 bool AttentionListModel::sameContent(const AttentionShownRow& shown, const AttentionShownRow& incoming) const
@@ -73,7 +74,7 @@ void AttentionListModel::show(AttentionShown shown)
     setRows(std::move(shown.rows));
     // Thousands of entries, each with its own record: their freeing would hold up the window.
     if (old)
-        releaseOnWorker(std::move(old));
+        data::freeWhereMade(std::move(old), data::MadeOn::pool(), data::HeldSize::ordinary);
 }
 
 void AttentionListModel::setHeights(WrappedHeights heights)

@@ -2,6 +2,7 @@
 // delivery followed into the rows shown (through a patch, the rows that stayed and came only), the
 // selection and the tabs; the trusts and the cover photos.
 #include "app/app_state.h"
+#include "app/data/free_where_made.h"
 #include "app/diagnostics.h"
 #include "app/models/list_rows.h"
 #include "app/services/cleaning_status.h"
@@ -58,7 +59,7 @@ int changedRuns(const RowPlaces& from, const RowPlaces& to, int limit)
 void releaseRows(const AppState& state, SectionRowsPtr rows)
 {
     if (const data::SharedDatabase database = state.db())
-        database->worker().release(std::move(rows));
+        data::freeWhereMade(std::move(rows), data::MadeOn::worker(database->worker()), data::HeldSize::ordinary);
 }
 
 void ItemListScreen::onRows()

@@ -595,7 +595,7 @@ private:
             }
         }
         for (SectionRowsPtr& rows : freed)
-            worker_->release(std::move(rows));
+            data::freeWhereMade(std::move(rows), data::MadeOn::worker(*worker_), data::HeldSize::ordinary);
     }
 
     data::DatabaseWorker* worker_;

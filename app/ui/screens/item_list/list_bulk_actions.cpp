@@ -1,6 +1,7 @@
 #include "app/ui/screens/item_list/list_bulk_actions.h"
 
 #include "app/app_state.h"
+#include "app/data/free_where_made.h"
 #include "app/diagnostics.h"
 #include "app/models/record_helpers.h"
 #include "app/ui/action_failure.h"
@@ -49,7 +50,7 @@ BulkActions::~BulkActions()
     if (undo_ && undo_->deleted)
         runDetached(state_.actions().finalizeDelete(std::move(*undo_->deleted)));
     if (undo_)
-        releaseOnWorker(std::move(undo_));
+        data::freeWhereMade(std::move(undo_), data::MadeOn::pool(), data::HeldSize::ordinary);
 }
 
 QCoro::Task<> BulkActions::run(Action action)
@@ -171,7 +172,7 @@ QCoro::Task<> BulkActions::cleanPicked()
         } catch (...) {
             run.failure = std::current_exception();
         }
-        releaseOnWorker(std::move(carried));
+        data::freeWhereMade(std::move(carried), data::MadeOn::pool(), data::HeldSize::ordinary);
         Outcome outcome{std::nullopt, run.failure};
         if (!run.done.empty())
             outcome.undo = cleanedState(*kind, std::move(run.done));
@@ -186,7 +187,7 @@ void BulkActions::offerUndo(UndoState state)
     undoTimer_.reset();
     // The snapshot of thousands of rows that a window may hold is freed off the UI thread.
     if (undo_)
-        releaseOnWorker(std::move(undo_));
+        data::freeWhereMade(std::move(undo_), data::MadeOn::pool(), data::HeldSize::ordinary);
     undo_ = std::make_shared<UndoState>(std::move(state));
     emit changed();
     QPointer<BulkActions> self(this);
@@ -215,7 +216,7 @@ QCoro::Task<> BulkActions::closeUndo()
     // Marks cleaned need nothing: they stay. The thousands a window may hold are freed off the UI
     // thread.
     std::vector<services::MarkCleanedResult> marks = co_await std::move(closing);
-    releaseOnWorker(std::move(marks));
+    data::freeWhereMade(std::move(marks), data::MadeOn::pool(), data::HeldSize::ordinary);
 }
 
 QCoro::Task<std::vector<services::MarkCleanedResult>> BulkActions::closeUndoTakingMarks()
@@ -228,7 +229,7 @@ QCoro::Task<std::vector<services::MarkCleanedResult>> BulkActions::closeUndoTaki
     emit changed();
     std::optional<services::UndoSnapshot> deleted = std::move(taken->deleted);
     std::vector<services::MarkCleanedResult> marks = std::move(taken->cleaned);
-    releaseOnWorker(std::move(taken));
+    data::freeWhereMade(std::move(taken), data::MadeOn::pool(), data::HeldSize::ordinary);
     if (deleted) {
         services::ItemActions actions = state_.actions();
         QCoro::Task<> finishing = actions.finalizeDelete(std::move(*deleted));

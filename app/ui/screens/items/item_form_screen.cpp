@@ -1,6 +1,7 @@
 #include "app/ui/screens/items/item_form_screen.h"
 
 #include "app/app_state.h"
+#include "app/data/free_where_made.h"
 #include "app/diagnostics.h"
 #include "app/models/record_helpers.h"
 #include "app/services/suggestions.h"
@@ -167,7 +168,7 @@ ItemFormScreen::ItemFormScreen(AppState& state, const models::TableItemKind& kin
 ItemFormScreen::~ItemFormScreen()
 {
     // The suggestions of a large collection are many small pieces: they go on a worker.
-    releaseOnWorker(std::move(loaded_));
+    data::freeWhereMade(std::move(loaded_), data::MadeOn::pool(), data::HeldSize::ordinary);
 }
 
 bool ItemFormScreen::event(QEvent* event)

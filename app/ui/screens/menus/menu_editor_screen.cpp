@@ -140,7 +140,8 @@ MenuEditorScreen::~MenuEditorScreen()
     if (const data::SharedDatabase database = state_.db())
         for (KindSection& section : sections_)
             if (section.read)
-                database->worker().release(std::move(section.read));
+                data::freeWhereMade(std::move(section.read), data::MadeOn::worker(database->worker()),
+                                    data::HeldSize::ordinary);
 }
 
 QCoro::Task<> MenuEditorScreen::load()
@@ -181,12 +182,12 @@ QCoro::Task<> MenuEditorScreen::loadRows()
         // The future's copy goes first, so that the rows are freed where they were made.
         reading = {};
         if (!self) {
-            database->worker().release(std::move(read));
+            data::freeWhereMade(std::move(read), data::MadeOn::worker(database->worker()), data::HeldSize::ordinary);
             co_return;
         }
         std::swap(sections_[i].read, read);
         if (read)
-            database->worker().release(std::move(read));
+            data::freeWhereMade(std::move(read), data::MadeOn::worker(database->worker()), data::HeldSize::ordinary);
         redraw(sections_[i]);
     }
 }

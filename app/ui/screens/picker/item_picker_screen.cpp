@@ -1,6 +1,7 @@
 #include "app/ui/screens/picker/item_picker_screen.h"
 
 #include "app/app_state.h"
+#include "app/data/free_where_made.h"
 #include "app/data/statement.h"
 #include "app/data/table_writes.h"
 #include "app/diagnostics.h"
@@ -198,7 +199,7 @@ QCoro::Task<> ItemPickerScreen::load()
             });
         std::shared_ptr<std::vector<PickerKindRead>> read = co_await reading;
         if (!self) {
-            releaseOnWorker(std::move(*read));
+            data::freeWhereMade(std::move(*read), data::MadeOn::pool(), data::HeldSize::ordinary);
             co_return;
         }
         QFuture<std::shared_ptr<std::vector<PickerKindTexts>>> ordering = runOnWorker([read] {
@@ -217,7 +218,7 @@ QCoro::Task<> ItemPickerScreen::load()
         co_return;
     }
     if (!self) {
-        releaseOnWorker(std::move(*loaded));
+        data::freeWhereMade(std::move(*loaded), data::MadeOn::pool(), data::HeldSize::ordinary);
         co_return;
     }
     loaded_ = true;

@@ -1,5 +1,6 @@
 #include "app/ui/screens/picker/picker_rows_model.h"
 
+#include "app/data/free_where_made.h"
 #include "app/models/item_kind.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/kind_icon.h"
@@ -53,7 +54,7 @@ PickerRowsModel::PickerRowsModel(QObject* parent) : IdRowsModel(parent) {}
 
 PickerRowsModel::~PickerRowsModel()
 {
-    releaseOnWorker(std::move(texts_));
+    data::freeWhereMade(std::move(texts_), data::MadeOn::pool(), data::HeldSize::ordinary);
 }
 
 void PickerRowsModel::setTexts(std::vector<PickerKindTexts> texts)
@@ -65,7 +66,7 @@ void PickerRowsModel::setTexts(std::vector<PickerKindTexts> texts)
     for (const PickerKindTexts& kind : texts_)
         icons_.push_back(makeIcon(kindIcon(kind.kindId), &ColorScheme::onSurfaceVariant));
     setRows(matching());
-    releaseOnWorker(std::move(texts));
+    data::freeWhereMade(std::move(texts), data::MadeOn::pool(), data::HeldSize::ordinary);
 }
 
 void PickerRowsModel::setQuery(const QString& query)

@@ -2,6 +2,7 @@
 #include "app/ui/shell/enter_presses.h"
 
 #include "app/app_state.h"
+#include "app/data/free_where_made.h"
 #include "app/diagnostics.h"
 #include "app/reports/ad_ledger_csv.h"
 #include "app/reports/ad_ledger_report.h"
@@ -15,7 +16,6 @@
 #include "app/ui/screens/reports/ad_ledger_list.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
 #include "app/util/errors.h"
-#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 
 #include <QBoxLayout>
@@ -160,9 +160,12 @@ AdLedgerScreen::AdLedgerScreen(AppState& state, QWidget* parent) : Page(parent),
 
 AdLedgerScreen::~AdLedgerScreen()
 {
-    // Thousands of entries are let go off the UI thread, and what they held (over a hundred
-    // megabytes for a large collection) is given back to the system.
-    releaseAndReturnMemory(list_->takeEntries());
+    // Thousands of entries go back to the database worker that made them (to the pool once it is
+    // gone), and what they held (over a hundred megabytes for a large collection) is given back to
+    // the system.
+    const data::SharedDatabase database = state_.db();
+    data::freeWhereMade(list_->takeEntries(), database ? data::MadeOn::worker(database->worker()) : data::MadeOn::pool(),
+                        data::HeldSize::large);
 }
 
 void AdLedgerScreen::showEvent(QShowEvent* event)
@@ -215,7 +218,7 @@ QCoro::Task<> AdLedgerScreen::load()
         if (self)
             self->list_->showEntries(std::move(entries));
         else if (const data::SharedDatabase database = state ? state->db() : data::SharedDatabase())
-            database->worker().release(std::move(entries));
+            data::freeWhereMade(std::move(entries), data::MadeOn::worker(database->worker()), data::HeldSize::ordinary);
     } catch (...) {
         DiagnosticLog::record(std::current_exception(), DiagnosticLog::currentStack());
         if (self)
