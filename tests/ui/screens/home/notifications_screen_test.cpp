@@ -481,8 +481,11 @@ TEST_F(NotificationsScreenTest, markCleanedFromTheKeyboardHandsTheFocusToTheNext
     const QString c = firearm(QStringLiteral("C"), 40, 30);
     ASSERT_TRUE(awaitBadge(QStringLiteral("3")));
     showTab();
+    // Every row's buttons are placed before the first press: the rows may come in one by one.
     auto* mark = awaitMarkButton(a);
     ASSERT_NE(mark, nullptr);
+    ASSERT_NE(awaitMarkButton(b), nullptr);
+    ASSERT_NE(awaitMarkButton(c), nullptr);
     mark->setFocus(Qt::TabFocusReason);
     const auto focusedName = [] {
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string();
