@@ -15,6 +15,7 @@
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/pick_media.h"
+#include "app/ui/screens/items/detail_body_entries.h"
 #include "app/ui/screens/items/item_form_screen.h"
 #include "app/ui/screens/items/open_new_item_form.h"
 #include "app/ui/screens/items/round_log_section.h"
@@ -189,10 +190,15 @@ void ItemDetailScreen::followSoon()
 void ItemDetailScreen::follow()
 {
     const Shown now = shownNow();
-    if (now.loaded != shown_.loaded || now.readFailed != shown_.readFailed || now.record != shown_.record ||
+    if (now.loaded != shown_.loaded || now.readFailed != shown_.readFailed ||
+        now.record.has_value() != shown_.record.has_value() ||
         now.lostNoticeDismissed != shown_.lostNoticeDismissed || now.darkTheme != shown_.darkTheme) {
         rebuild();
         return;
+    }
+    if (now.record != shown_.record) {
+        shown_.record = now.record;
+        showRecord();
     }
     if (now.photos != shown_.photos) {
         shown_.photos = now.photos;
@@ -222,6 +228,7 @@ void ItemDetailScreen::replaceSection(QPointer<QWidget>& section, QWidget* fresh
     QString focusedName;
     if (QWidget* focused = QApplication::focusWidget(); focused && old->isAncestorOf(focused))
         focusedName = focused->objectName();
+    takeDetailBodyPlace(fresh, old);
     delete old->parentWidget()->layout()->replaceWidget(old, fresh);
     // The old section may hold the button whose click led here: it goes once that event is done.
     old->hide();
@@ -270,14 +277,20 @@ void ItemDetailScreen::rebuild()
 
     // The banner, the merge card, the round log and the documents card keep what the user chose
     // across redraws: they wait on the page, hidden, until the new body takes them.
+    std::vector<QPointer<QWidget>> waiting;
     for (QWidget* kept : {static_cast<QWidget*>(banner_), static_cast<QWidget*>(mergeCard_),
                           static_cast<QWidget*>(documents_), static_cast<QWidget*>(roundLog_)}) {
         if (kept) {
             kept->hide();
             kept->setParent(this);
+            waiting.emplace_back(kept);
         }
     }
+    bodyColumn_ = nullptr;
     QWidget* body = record ? buildBody(*record) : missingBody();
+    for (const QPointer<QWidget>& kept : waiting)
+        if (kept && kept->parentWidget() && kept->parentWidget() != this)
+            kept->show();
     // The old body may hold the button whose click led here: it goes once that event is done.
     while (QLayoutItem* item = bodySlot_->takeAt(0)) {
         if (QWidget* old = item->widget()) {
@@ -294,6 +307,17 @@ void ItemDetailScreen::rebuild()
     if (!focusedName.isEmpty())
         if (auto* again = body->findChild<QWidget*>(focusedName))
             again->setFocus();
+}
+
+void ItemDetailScreen::showRecord()
+{
+    ++bodyBuilds_;
+    const data::Record& record = *shown_.record;
+    appBar_->setTitle(kind_.titleOf(record));
+    refreshMenu(shown_.record);
+    if (adjustPanel_)
+        adjustPanel_->setLot(record);
+    layOutDetailBody(bodyColumn_, bodyEntries(record));
 }
 
 QWidget* ItemDetailScreen::missingBody() const

@@ -35,6 +35,7 @@ class DocumentsSection;
 class MergeLotCard;
 class RoundLogSection;
 class TapAwayListener;
+struct DetailBodyEntry;
 struct DetailFieldRow;
 
 // The page of one item of any kind. It follows the record live and is the place of every
@@ -54,7 +55,8 @@ public:
     // The record as shown: the delivered one with its trust's name; none while missing.
     std::optional<data::Record> displayed() const;
     bool isBusy() const { return busy_; }
-    // How many times the body has been built: a write the page does not show builds none.
+    // How many times the body has been built or brought up to date: a write the page does not
+    // show does neither.
     int bodyBuilds() const { return bodyBuilds_; }
     // Whether the page shows the first delivery of the record.
     bool isLoaded() const;
@@ -100,12 +102,15 @@ private:
     void followSoon();
     void follow();
     void rebuild();
+    // Brings the body up to date in place with a new delivery of the record it shows.
+    void showRecord();
     // Puts a freshly built section where the old one was in the body.
     void replaceSection(QPointer<QWidget>& section, QWidget* fresh);
     void refreshPhotoStrip();
     void refreshCleaningSection();
     void refreshMenu(const std::optional<data::Record>& record);
     QWidget* buildBody(const data::Record& record);
+    std::vector<DetailBodyEntry> bodyEntries(const data::Record& record);
     QWidget* missingBody() const;
 
     // The entries of the body, each its own piece.
@@ -116,13 +121,14 @@ private:
     QWidget* photoStrip();
     QWidget* trustBadge(const data::Record& record);
     QWidget* countRow(const data::Record& record);
+    void showCount(QWidget* row, const data::Record& record);
     QWidget* favouriteSwitch(const data::Record& record);
     QWidget* lowStockCard();
-    void addFieldRows(QVBoxLayout* column, const data::Record& record);
+    void addFieldRows(std::vector<DetailBodyEntry>& entries, const data::Record& record);
+    DetailBodyEntry linkEntry(const DetailFieldRow& row, const data::Record& record);
     QWidget* linkRow(const DetailFieldRow& row, const data::Record& record);
     QWidget* linkedSection(bool archived);
     QWidget* cleaningSection();
-    QWidget* footer(const data::Record& record);
     void lookUpLinkTitle(const data::Record& record);
 
     // The lot's adjust panel follows adjustMode_ once the event under way is done, so a tap away
@@ -164,6 +170,8 @@ private:
     QScrollArea* scroll_ = nullptr;
     // Holds the body of the last redraw inside the scroll area.
     QVBoxLayout* bodySlot_ = nullptr;
+    // The column of the body's entries while it shows the record; none on the missing body.
+    QVBoxLayout* bodyColumn_ = nullptr;
     QVBoxLayout* pageLayout_ = nullptr;
     TapAwayListener* tapAway_ = nullptr;
     QPointer<AmmoAdjustPanel> adjustPanel_;

@@ -14,6 +14,7 @@
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/notices.h"
+#include "app/ui/screens/items/detail_body_entries.h"
 #include "app/ui/screens/items/detail_field_rows.h"
 #include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/items/round_log_section.h"
@@ -142,67 +143,158 @@ bool underNfa(const models::ItemKind& kind, const data::Record& record)
     }
 }
 
+// A field's row: its label over its value.
+QWidget* fieldRow(const DetailFieldRow& row)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("field-row-") + row.key);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    QLabel* label = wrapped(row.label, TextStyle::labelLarge);
+    label->setObjectName(QStringLiteral("field-label-") + row.key);
+    label->setProperty("role", QStringLiteral("muted"));
+    QLabel* value = wrapped(row.value, TextStyle::bodyLarge);
+    value->setObjectName(QStringLiteral("field-value-") + row.key);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Through a style sheet of its own: under the application's sheet, whose text styles
+    // set the label's font, a font set in code loses its family when the label is polished.
+    if (row.monospace)
+        value->setStyleSheet(QStringLiteral("font-family: monospace;"));
+    layout->addWidget(label);
+    layout->addWidget(value);
+    return box;
+}
+
+// Shows the field's label and value, as they are now, in a row fieldRow made.
+void showFieldRow(QWidget* box, const DetailFieldRow& row)
+{
+    auto* label = box->findChild<QLabel*>(QStringLiteral("field-label-") + row.key, Qt::FindDirectChildrenOnly);
+    auto* value = box->findChild<QLabel*>(QStringLiteral("field-value-") + row.key, Qt::FindDirectChildrenOnly);
+    if (label->text() != row.label)
+        label->setText(row.label);
+    if (value->text() != row.value)
+        value->setText(row.value);
+    const QString font = row.monospace ? QStringLiteral("font-family: monospace;") : QString();
+    if (value->styleSheet() != font)
+        value->setStyleSheet(font);
+}
+
+QString footerLine(const data::Record& record)
+{
+    const std::optional<QDateTime> added = dateFromJson(record.value(QStringLiteral("createdAt")));
+    const std::optional<QDateTime> updated = dateFromJson(record.value(QStringLiteral("updatedAt")));
+    return QStringLiteral("Added ") + (added ? formatDate(*added) : QString()) + QStringLiteral(" • Updated ") +
+           (updated ? formatDate(*updated) : QString());
+}
+
+// The line of when the item was added and last changed, under a rule.
+QWidget* footer(const QString& line)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 8, 0, 0);
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    QLabel* text = wrapped(line, TextStyle::bodySmall);
+    text->setObjectName(QStringLiteral("added-updated"));
+    text->setProperty("role", QStringLiteral("muted"));
+    column->addWidget(text);
+    return box;
+}
+
 } // namespace
 
 QWidget* ItemDetailScreen::buildBody(const data::Record& record)
 {
-    const bool archived = data::isArchivedRow(record);
-    const bool isAmmo = kind_.id() == models::ammoKind().id();
     auto* body = new QWidget;
     QVBoxLayout* column = unscrolledCentredColumn(body, detailColumnWidth, false);
     column->setSpacing(12);
     column->setContentsMargins(16, 16, 16, 32);
+    layOutDetailBody(column, bodyEntries(record));
+    column->addStretch(1);
+    bodyColumn_ = column;
+    return body;
+}
+
+std::vector<DetailBodyEntry> ItemDetailScreen::bodyEntries(const data::Record& record)
+{
+    const bool archived = data::isArchivedRow(record);
+    const bool isAmmo = kind_.id() == models::ammoKind().id();
+    // The entries are laid out before this returns, so they take the record by reference.
+    std::vector<DetailBodyEntry> entries;
     if (confirmingDelete_)
-        column->addWidget(deleteCard(record));
+        entries.push_back({QStringLiteral("delete"), [this, &record] { return deleteCard(record); },
+                           kind_.titleOf(record) + (busy_ ? QStringLiteral("\nbusy") : QString())});
     if (showMergeCard_ && isAmmo && !archived) {
-        column->addWidget(mergeCard(record));
-        mergeCard_->show();
+        entries.push_back({QStringLiteral("merge"), [this, &record] { return mergeCard(record); }, {},
+                           [this, &record](QWidget*) { mergeCard(record); }});
     } else if (mergeCard_) {
         discard(mergeCard_);
         mergeCard_.clear();
     }
     if (archived && models::isLostOrStolen(record) && !state_.isNoticeDismissed(QStringLiteral("lost_") + id_))
-        column->addWidget(lostBanner(record));
+        entries.push_back({QStringLiteral("lost"), [this, &record] { return lostBanner(record); }, {}});
     if (archived) {
-        column->addWidget(archiveBanner(record));
-        banner_->show();
-    }
-    else if (banner_) {
+        entries.push_back({QStringLiteral("archive"), [this, &record] { return archiveBanner(record); }, {},
+                           [this, &record](QWidget*) { archiveBanner(record); }});
+    } else if (banner_) {
         discard(banner_);
         banner_.clear();
     }
     if (kind_.hasPhotos())
-        column->addWidget(photoStrip_ = photoStrip());
+        entries.push_back({QStringLiteral("photos"), [this]() -> QWidget* { return photoStrip_ = photoStrip(); }, {}});
     if (models::isTrustOwned(record))
-        column->addWidget(trustBadge(record), 0, Qt::AlignLeft);
+        entries.push_back({QStringLiteral("trust"), [this, &record] { return trustBadge(record); },
+                           record.value(QStringLiteral("trustName")).toString() + u'\n' +
+                               record.value(QStringLiteral("trustId")).toString(),
+                           {}, Qt::AlignLeft});
     if (underNfa(kind_, record))
-        column->addWidget(new NfaNoticeCard(state_, NfaNoticeCard::itemMessage(), NfaNoticeCard::itemNoticeId(), body));
+        entries.push_back({QStringLiteral("nfa"),
+                           [this]() -> QWidget* {
+                               return new NfaNoticeCard(state_, NfaNoticeCard::itemMessage(), NfaNoticeCard::itemNoticeId());
+                           },
+                           {}});
     if (isAmmo)
-        column->addWidget(countRow(record));
+        entries.push_back({QStringLiteral("count"), [this, &record] { return countRow(record); }, {},
+                           [this, &record](QWidget* row) { showCount(row, record); }});
     if (isAmmo && !archived)
-        column->addWidget(favouriteSwitch(record));
+        entries.push_back({QStringLiteral("favourite"), [this, &record] { return favouriteSwitch(record); },
+                           models::isFavoriteLot(record) ? QStringLiteral("favourite") : QString()});
     if (isAmmo && models::isLowStock(record))
-        column->addWidget(lowStockCard());
-    addFieldRows(column, record);
+        entries.push_back({QStringLiteral("low-stock"), [this] { return lowStockCard(); }, {}});
+    addFieldRows(entries, record);
     if (linked_)
-        column->addWidget(linkedSection_ = linkedSection(archived));
+        entries.push_back({QStringLiteral("linked"),
+                           [this, archived]() -> QWidget* { return linkedSection_ = linkedSection(archived); },
+                           archived ? QStringLiteral("archived") : QString()});
     if (kind_.tracksCleaning() && !archived)
-        column->addWidget(cleaningSection_ = cleaningSection());
+        entries.push_back({QStringLiteral("cleaning"), [this]() -> QWidget* { return cleaningSection_ = cleaningSection(); }, {}});
+    else
+        cleaningSection_.clear();
     if (services::kindHasRoundLog(kind_)) {
-        if (roundLog_)
-            roundLog_->setItem(record, archived);
-        else
-            roundLog_ = new RoundLogSection(state_, kind_, record, archived);
-        column->addWidget(roundLog_);
-        roundLog_->show();
+        const auto roundLog = [this, &record, archived](QWidget*) { roundLog_->setItem(record, archived); };
+        entries.push_back({QStringLiteral("round-log"),
+                           [this, &record, archived, roundLog]() -> QWidget* {
+                               if (roundLog_)
+                                   roundLog(roundLog_);
+                               else
+                                   roundLog_ = new RoundLogSection(state_, kind_, record, archived);
+                               return roundLog_;
+                           },
+                           {}, roundLog});
     }
-    if (!documents_)
-        documents_ = new DocumentsSection(state_, kind_.id(), id_);
-    column->addWidget(documents_);
-    documents_->show();
-    column->addWidget(footer(record));
-    column->addStretch(1);
-    return body;
+    entries.push_back({QStringLiteral("documents"),
+                       [this]() -> QWidget* {
+                           if (!documents_)
+                               documents_ = new DocumentsSection(state_, kind_.id(), id_);
+                           return documents_;
+                       },
+                       {}});
+    const QString added = footerLine(record);
+    entries.push_back({QStringLiteral("footer"), [added] { return footer(added); }, added});
+    return entries;
 }
 
 QWidget* ItemDetailScreen::deleteCard(const data::Record& record)
@@ -353,7 +445,9 @@ QWidget* ItemDetailScreen::countRow(const data::Record& record)
     row->setObjectName(QStringLiteral("ammo-count-row"));
     auto* layout = new QHBoxLayout(row);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(wrapped(capitalized(models::ammoUnit(record)) + QStringLiteral(" on hand"), TextStyle::titleMedium));
+    QLabel* title = wrapped(capitalized(models::ammoUnit(record)) + QStringLiteral(" on hand"), TextStyle::titleMedium);
+    title->setObjectName(QStringLiteral("ammo-count-title"));
+    texts->addWidget(title);
     texts->addWidget(wrapped(QStringLiteral("Tap - or + to subtract or add, or the number to set it"), TextStyle::bodySmall));
     layout->addLayout(texts, 1);
     auto* control = new AmmoCountControl(record, true, false);
@@ -361,6 +455,15 @@ QWidget* ItemDetailScreen::countRow(const data::Record& record)
     connect(control, &AmmoCountControl::tapped, this, [this](AmmoAdjustMode mode) { setAdjustMode(mode); });
     layout->addWidget(control);
     return row;
+}
+
+void ItemDetailScreen::showCount(QWidget* row, const data::Record& record)
+{
+    row->findChild<QLabel*>(QStringLiteral("ammo-count-title"))
+        ->setText(capitalized(models::ammoUnit(record)) + QStringLiteral(" on hand"));
+    auto* control = row->findChild<AmmoCountControl*>();
+    control->setLot(record);
+    control->setActiveMode(adjustMode_);
 }
 
 QWidget* ItemDetailScreen::favouriteSwitch(const data::Record& record)
@@ -392,35 +495,35 @@ QWidget* ItemDetailScreen::lowStockCard()
     return card;
 }
 
-void ItemDetailScreen::addFieldRows(QVBoxLayout* column, const data::Record& record)
+void ItemDetailScreen::addFieldRows(std::vector<DetailBodyEntry>& entries, const data::Record& record)
 {
     for (const DetailFieldSection& section : detailFieldRows(kind_, record)) {
-        if (section.section != models::FieldSection::main)
-            column->addWidget(sectionHeading(models::sectionTitle(section.section)));
+        if (section.section != models::FieldSection::main) {
+            const QString title = models::sectionTitle(section.section);
+            entries.push_back({QStringLiteral("heading-") + QString::number(int(section.section)),
+                               [title] { return sectionHeading(title); }, title});
+        }
         for (const DetailFieldRow& row : section.rows) {
             if (row.isLink) {
-                column->addWidget(linkRow(row, record));
+                entries.push_back(linkEntry(row, record));
                 continue;
             }
-            auto* box = new QWidget;
-            box->setObjectName(QStringLiteral("field-row-") + row.key);
-            auto* layout = new QVBoxLayout(box);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(2);
-            QLabel* label = wrapped(row.label, TextStyle::labelLarge);
-            label->setProperty("role", QStringLiteral("muted"));
-            QLabel* value = wrapped(row.value, TextStyle::bodyLarge);
-            value->setObjectName(QStringLiteral("field-value-") + row.key);
-            value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-            // Through a style sheet of its own: under the application's sheet, whose text styles
-            // set the label's font, a font set in code loses its family when the label is polished.
-            if (row.monospace)
-                value->setStyleSheet(QStringLiteral("font-family: monospace;"));
-            layout->addWidget(label);
-            layout->addWidget(value);
-            column->addWidget(box);
+            entries.push_back({QStringLiteral("field-") + row.key, [row] { return fieldRow(row); }, {},
+                               [row](QWidget* box) { showFieldRow(box, row); }});
         }
     }
+}
+
+DetailBodyEntry ItemDetailScreen::linkEntry(const DetailFieldRow& row, const data::Record& record)
+{
+    lookUpLinkTitle(record);
+    const QString kindId = record.value(QStringLiteral("linkedItemType")).toString();
+    const QString itemId = record.value(QStringLiteral("linkedItemId")).toString();
+    QStringList look{row.label, kindId, itemId, linkTitle_.value_or(QString()), services::linkStatusText(record)};
+    if (!linkTitle_)
+        look << QStringLiteral("missing");
+    return {QStringLiteral("field-") + row.key, [this, row, &record] { return linkRow(row, record); },
+            look.join(u'\n')};
 }
 
 QWidget* ItemDetailScreen::linkRow(const DetailFieldRow& row, const data::Record& record)
@@ -529,25 +632,6 @@ QWidget* ItemDetailScreen::cleaningSection()
                                    formatCount(services::calendarDaysBetween(cleaned, today), QStringLiteral("day ago"),
                                                QStringLiteral("days ago"))));
     }
-    return box;
-}
-
-QWidget* ItemDetailScreen::footer(const data::Record& record)
-{
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 8, 0, 0);
-    auto* rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    column->addWidget(rule);
-    const std::optional<QDateTime> added = dateFromJson(record.value(QStringLiteral("createdAt")));
-    const std::optional<QDateTime> updated = dateFromJson(record.value(QStringLiteral("updatedAt")));
-    QLabel* line = wrapped(QStringLiteral("Added ") + (added ? formatDate(*added) : QString()) +
-                               QStringLiteral(" • Updated ") + (updated ? formatDate(*updated) : QString()),
-                           TextStyle::bodySmall);
-    line->setObjectName(QStringLiteral("added-updated"));
-    line->setProperty("role", QStringLiteral("muted"));
-    column->addWidget(line);
     return box;
 }
 

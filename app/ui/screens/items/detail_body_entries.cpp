@@ -1,0 +1,82 @@
+#include "app/ui/screens/items/detail_body_entries.h"
+
+#include "app/ui/kit/discard.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QSet>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
+
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+constexpr const char* keyProperty = "detailBodyEntry";
+constexpr const char* lookProperty = "detailBodyLook";
+
+} // namespace
+
+void layOutDetailBody(QVBoxLayout* column, const std::vector<DetailBodyEntry>& entries)
+{
+    QHash<QString, QWidget*> there;
+    for (int i = 0; i < column->count(); ++i) {
+        QWidget* widget = column->itemAt(i)->widget();
+        const QVariant key = widget ? widget->property(keyProperty) : QVariant();
+        if (!key.isValid())
+            break;
+        there.insert(key.toString(), widget);
+    }
+
+    std::vector<QWidget*> placed;
+    placed.reserve(entries.size());
+    QSet<QWidget*> staying;
+    for (const DetailBodyEntry& entry : entries) {
+        QWidget* widget = there.value(entry.key);
+        if (widget && entry.update)
+            entry.update(widget);
+        else if (!widget || widget->property(lookProperty).toString() != entry.look)
+            widget = entry.make();
+        widget->setProperty(keyProperty, entry.key);
+        widget->setProperty(lookProperty, entry.look);
+        placed.push_back(widget);
+        staying.insert(widget);
+    }
+
+    // A widget that goes may hold the button whose click led here: it goes once that event is done.
+    QString focusedName;
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* widget : std::as_const(there)) {
+        if (staying.contains(widget))
+            continue;
+        if (focused && widget->isAncestorOf(focused))
+            focusedName = focused->objectName();
+        discard(widget);
+    }
+    for (size_t i = 0; i < placed.size(); ++i) {
+        QWidget* widget = placed[i];
+        const QLayoutItem* item = column->itemAt(int(i));
+        if (item && item->widget() == widget)
+            continue;
+        column->removeWidget(widget);
+        column->insertWidget(int(i), widget, 0, entries[i].alignment);
+        // Shown at once, unless it hid itself.
+        if (widget->isHidden() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            widget->show();
+    }
+    if (focusedName.isEmpty())
+        return;
+    if (auto* again = column->parentWidget()->findChild<QWidget*>(focusedName))
+        again->setFocus();
+}
+
+void takeDetailBodyPlace(QWidget* fresh, const QWidget* old)
+{
+    fresh->setProperty(keyProperty, old->property(keyProperty));
+    fresh->setProperty(lookProperty, old->property(lookProperty));
+}
+
+} // namespace ui

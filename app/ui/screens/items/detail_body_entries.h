@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+#include <functional>
+#include <vector>
+
+class QVBoxLayout;
+class QWidget;
+
+namespace ui {
+
+// One entry of the item page's body, top to bottom: a card, a section, a field's row.
+struct DetailBodyEntry {
+    // Tells the entry apart from the others of the body.
+    QString key;
+    std::function<QWidget*()> make;
+    // What the entry shows: one already in the body that shows the same is kept as it is, one
+    // that shows something else is made again.
+    QString look;
+    // Brings one already in the body up to date in place; an entry that has one is never made again.
+    std::function<void(QWidget*)> update = {};
+    Qt::Alignment alignment = {};
+};
+
+// Lays the entries into the column in their order. The widgets of the entries already there stay
+// (the same objects, shown as they were), those of entries gone or made again are discarded, and
+// the keyboard stays on the control of the same name when the one it was on goes. A column
+// holds nothing but its entries and, below them, what was added after the first lay-out.
+void layOutDetailBody(QVBoxLayout* column, const std::vector<DetailBodyEntry>& entries);
+
+// Gives the widget that takes an entry's place the entry it stands for.
+void takeDetailBodyPlace(QWidget* fresh, const QWidget* old);
+
+} // namespace ui
