@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -111,6 +112,7 @@ public:
     {
         incoming_ = std::move(rows);
         showIncoming(int(incoming_.size()));
+        incoming_ = std::vector<Row>();
     }
     // Shows the rows as a new list, announced as a reset: for a change whose rows go and come in
     // so many runs that announcing them one by one costs the view more than laying out anew. The
@@ -119,6 +121,15 @@ public:
     {
         incoming_ = std::move(rows);
         showIncomingAnew(int(incoming_.size()));
+        incoming_ = std::vector<Row>();
+    }
+    // Shows no rows, announced as a reset, and hands over the rows shown until then: thousands of
+    // rows made on a worker are let go of there (see data::freeWhereMade), not on the UI thread.
+    std::vector<Row> takeRows()
+    {
+        incoming_ = std::vector<Row>();
+        showIncomingAnew(0);
+        return std::exchange(incoming_, {});
     }
     // Changes every row shown in place with change(Row&), which keeps its id; announced as one
     // change of the roles given (all when none) over the rows. Not while setRows announces.
@@ -169,11 +180,8 @@ private:
     }
     bool sameSlots(int shown, int incoming) const final { return sameContent(atSlot(shown), atSlot(incoming)); }
     void slotLeaving(int slot) final { rowLeaving(atSlot(slot)); }
-    void adoptIncoming() final
-    {
-        shown_ = std::move(incoming_);
-        incoming_ = std::vector<Row>();
-    }
+    // The rows shown until then stay in incoming_ for the caller to let go of.
+    void adoptIncoming() final { shown_.swap(incoming_); }
 
     std::vector<Row> shown_;
     std::vector<Row> incoming_;

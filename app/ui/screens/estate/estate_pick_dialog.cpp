@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -100,6 +101,16 @@ void EstatePickModel::showRows(EstatePickRows rows)
     picked_ = std::move(rows.picked);
     details_ = rows.details;
     setRows(std::move(rows.rows));
+}
+
+EstatePickRows EstatePickModel::takeShown()
+{
+    EstatePickRows taken;
+    taken.counts = std::exchange(counts_, {});
+    taken.picked = std::exchange(picked_, {});
+    taken.details = std::exchange(details_, false);
+    taken.rows = takeRows();
+    return taken;
 }
 
 QString EstatePickModel::idOf(const EstatePickRows::Row& row) const

@@ -69,6 +69,9 @@ public:
 
     // Shows these rows instead of those shown: rows of the same item keep their place and check.
     void showRows(EstatePickRows rows);
+    // Shows no rows and hands over those shown with their checks, to be let go of where they were
+    // made.
+    EstatePickRows takeShown();
     bool details() const { return details_; }
 
     QVariant data(const QModelIndex& index, int role) const override;

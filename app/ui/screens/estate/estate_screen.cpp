@@ -356,13 +356,22 @@ QCoro::Task<> EstateScreen::report()
         if (!self || !pick)
             throw Cancelled();
         pick->showRows(std::move(rows));
-        const QVariant answer = co_await answering;
+        // Taken out of the future rather than copied, which would keep the keys picked while the
+        // packet is made.
+        QCoro::Task<QVariant> takingAnswer = takenResult(std::move(answering));
+        QVariant answer = co_await std::move(takingAnswer);
+        // The dialog's rows go once it answers, on the pool that made them, rather than with the
+        // dialog whenever it is deleted: the packet never holds them.
+        if (pick)
+            data::freeWhereMade(pick->model()->takeShown(), data::MadeOn::pool(), data::HeldSize::large);
         if (!answer.isValid() || !self)
             throw Cancelled();
-        const QSet<QString> picked = answer.value<QSet<QString>>();
-        // The items not picked are let go of on the worker, the picked ones move on to the packet.
+        // The items not picked are let go of on the worker, the picked ones move on to the packet,
+        // and the keys picked go with the job.
         QFuture<PickedEstate> choosing = runOnWorker(
-            [whole = std::exchange(gathered, {}), picked]() mutable { return pickedEstate(std::move(*whole), picked); });
+            [whole = std::exchange(gathered, {}), picked = std::exchange(answer, {}).value<QSet<QString>>()]() mutable {
+                return pickedEstate(std::move(*whole), picked);
+            });
         QCoro::Task<PickedEstate> takingChosen = takenResult(std::move(choosing));
         PickedEstate chosen = co_await std::move(takingChosen);
         if (!self)

@@ -386,6 +386,35 @@ TEST_F(EstateScreenTest, continuingWithNothingCheckedMakesAPacketWithoutItemsTha
     waitIdle(screen);
 }
 
+// Once the dialog answers, Cancel or Continue, its rows and checks are let go of, however long
+// the dialog itself lingers before it is deleted: the packet does not hold them while it is made.
+TEST_F(EstateScreenTest, thePickDialogLetsGoOfItsRowsOnceItAnswers)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
+    EstateScreen* screen = openLoaded();
+    for (const bool continuing : {false, true}) {
+        ui::EstatePickList* pick = openPickWithItems(screen);
+        ASSERT_NE(pick, nullptr);
+        ui::EstatePickModel* model = pick->model();
+        ASSERT_EQ(model->rowCount(), 2);
+        // Counted while the model lives, whenever the dialog is deleted.
+        const auto emptied = std::make_shared<int>(0);
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, [model, emptied] {
+            if (model->rowCount() == 0 && model->picked().isEmpty()) {
+                ++*emptied;
+            }
+        });
+        press(continuing ? QStringLiteral("estate-pick-continue") : QStringLiteral("estate-pick-cancel"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *emptied == 1; }, 20000)) << (continuing ? "continued" : "cancelled");
+        if (continuing) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return qobject_cast<EstatePacketScreen*>(navigator.currentPage()) != nullptr; }, 20000));
+            navigator.pop();
+        }
+        waitIdle(screen);
+    }
+}
+
 TEST_F(EstateScreenTest, cancellingDuringTheBuildLeavesNoWorkFolderAndShowsNothing)
 {
     const QString id = save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
