@@ -23,22 +23,6 @@ using models::firearmKind;
 
 class ItemDetailEdit : public ItemFormFixture {
 protected:
-    ui::ItemDetailScreen* page(const QString& id)
-    {
-        auto* screen = new ui::ItemDetailScreen(*state, firearmKind(), id);
-        navigator->push(screen);
-        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 10000));
-        settle();
-        return screen;
-    }
-    // Lets the reads a write started deliver, the page take them and lay itself out.
-    void settle()
-    {
-        for (int round = 0; round < 5; ++round) {
-            await(db().run([](data::Connection&) {}));
-            QTest::qWait(10);
-        }
-    }
     // The widgets of the page's body, top to bottom, whose names start so.
     static std::vector<QWidget*> shownInOrder(QWidget* screen, const QString& prefix)
     {
@@ -96,7 +80,7 @@ TEST_F(ItemDetailEdit, anEditSavedInTheFormChangesThePageInPlace)
 {
     const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "SN-1"},
                                                   {"notes", "Bought at a show"}});
-    ui::ItemDetailScreen* screen = page(gun);
+    ui::ItemDetailScreen* screen = settledPage(gun);
     const QPointer<QWidget> makeRow = find("field-row-make");
     const QPointer<QWidget> modelRow = find("field-row-model");
     const QPointer<QLabel> model = find<QLabel>("field-value-model");
@@ -119,7 +103,7 @@ TEST_F(ItemDetailEdit, anEditSavedInTheFormChangesThePageInPlace)
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage() == screen; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return screen->displayed() && screen->displayed()->value("model").toString() == "Anaconda"; }, 5000));
-    settle();
+    letPagesFollow();
 
     EXPECT_EQ(find("field-row-make"), makeRow.data());
     EXPECT_EQ(find("field-row-model"), modelRow.data());
@@ -137,7 +121,7 @@ TEST_F(ItemDetailEdit, aSavedItemIsShownInPlaceAsAPageOpenedOnIt)
 {
     const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "SN-1"},
                                                   {"notes", "Bought at a show"}});
-    ui::ItemDetailScreen* screen = page(gun);
+    ui::ItemDetailScreen* screen = settledPage(gun);
     struct Case {
         const char* what;
         Record change;
@@ -163,7 +147,7 @@ TEST_F(ItemDetailEdit, aSavedItemIsShownInPlaceAsAPageOpenedOnIt)
         change.set("id", gun);
         put(firearmKind(), change);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->bodyBuilds() > builds; }, 5000)) << c.what;
-        settle();
+        letPagesFollow();
 
         for (const auto& [name, row] : rows) {
             QWidget* now = find(name);
@@ -174,10 +158,10 @@ TEST_F(ItemDetailEdit, aSavedItemIsShownInPlaceAsAPageOpenedOnIt)
         EXPECT_EQ(sections(screen), kept) << c.what;
         EXPECT_EQ(shownRowKeys(screen), rowKeysOf(*screen->displayed())) << c.what;
         const QStringList texts = shownTexts(screen);
-        auto* fresh = page(gun);
+        auto* fresh = settledPage(gun);
         EXPECT_EQ(texts, shownTexts(fresh)) << c.what;
         navigator->pop();
-        settle();
+        letPagesFollow();
     }
 }
 

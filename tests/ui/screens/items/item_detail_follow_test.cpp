@@ -36,22 +36,6 @@ protected:
     {
         return put(accessoryKind(), Record{{"name", name}, {"linkedItemType", firearmKind().id()}, {"linkedItemId", itemId}});
     }
-    ui::ItemDetailScreen* page(const QString& id)
-    {
-        auto* screen = new ui::ItemDetailScreen(*state, firearmKind(), id);
-        navigator->push(screen);
-        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 10000));
-        settle();
-        return screen;
-    }
-    // Lets the reads a write started deliver and the page take them.
-    void settle()
-    {
-        for (int round = 0; round < 5; ++round) {
-            await(db().run([](data::Connection&) {}));
-            QTest::qWait(10);
-        }
-    }
     // Runs the write and waits until every query of the page that reads a table it touched has
     // delivered after it, and the page has taken the deliveries.
     void writeAndWaitForDeliveries(ui::ItemDetailScreen* screen, const QSet<QString>& tables,
@@ -69,7 +53,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return std::all_of(delivered.begin(), delivered.end(), [](const auto& entry) { return entry.second > 0; }); },
             5000));
-        settle();
+        letPagesFollow();
     }
     QString picture(const QString& name)
     {
@@ -84,7 +68,7 @@ TEST_F(ItemDetailFollow, aWriteThePageDoesNotShowBuildsNothing)
 {
     const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "SN-1"}});
     const QString other = put(firearmKind(), Record{{"make", "Ruger"}, {"model", "GP100"}});
-    auto* screen = page(gun);
+    auto* screen = settledPage(gun);
     const QPointer<QLabel> serial = screen->findChild<QLabel*>("field-value-serialNumber");
     ASSERT_TRUE(serial);
     const int builds = screen->bodyBuilds();
@@ -111,7 +95,7 @@ TEST_F(ItemDetailFollow, aWriteThePageDoesNotShowBuildsNothing)
 TEST_F(ItemDetailFollow, theDeliveriesOfOneWriteBuildTheBodyOnce)
 {
     const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
-    auto* screen = page(gun);
+    auto* screen = settledPage(gun);
     const int builds = screen->bodyBuilds();
     // One job renames the firearm and links an accessory to it; the page's two reads of it
     // deliver before the page has a turn of its own.
@@ -134,14 +118,14 @@ TEST_F(ItemDetailFollow, theDeliveriesOfOneWriteBuildTheBodyOnce)
                    screen->findChild<QWidget*>("linked-" + accessory) != nullptr;
         },
         5000));
-    settle();
+    letPagesFollow();
     EXPECT_EQ(screen->bodyBuilds(), builds + 1);
 }
 
 TEST_F(ItemDetailFollow, aChangeToOneOfItsListsBuildsThatSectionOnly)
 {
     const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "SN-1"}});
-    auto* screen = page(gun);
+    auto* screen = settledPage(gun);
     const QPointer<QLabel> serial = screen->findChild<QLabel*>("field-value-serialNumber");
     ASSERT_TRUE(serial);
     const int builds = screen->bodyBuilds();
@@ -152,7 +136,7 @@ TEST_F(ItemDetailFollow, aChangeToOneOfItsListsBuildsThatSectionOnly)
     const data::PhotoList photos = await(state->photos()->getFor(firearmKind().id(), gun));
     ASSERT_EQ(photos.size(), 1u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChild<QWidget*>("photo-" + photos.front().id()) != nullptr; }, 5000));
-    settle();
+    letPagesFollow();
 
     EXPECT_EQ(screen->bodyBuilds(), builds);
     EXPECT_TRUE(serial && serial->isVisible()) << "the field rows stay as they were built";

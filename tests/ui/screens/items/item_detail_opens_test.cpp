@@ -20,14 +20,6 @@ using models::suppressorKind;
 
 class ItemDetailOpensTest : public ItemFormFixture {
 protected:
-    ui::ItemDetailScreen* page(const models::TableItemKind& kind, const QString& id)
-    {
-        auto* screen = new ui::ItemDetailScreen(*state, kind, id);
-        navigator->push(screen);
-        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 10000));
-        QCoreApplication::processEvents();
-        return screen;
-    }
     template <class T>
     T* pageOnTop() const
     {
@@ -39,7 +31,7 @@ protected:
 
 TEST_F(ItemDetailOpensTest, lawsAndResourcesOnTheNfaCardOpensTheLawsScreen)
 {
-    ui::ItemDetailScreen* item = page(suppressorKind(), put(suppressorKind(), Record{{"make", "SilencerCo"}, {"model", "Omega"}}));
+    ui::ItemDetailScreen* item = openPage(suppressorKind(), put(suppressorKind(), Record{{"make", "SilencerCo"}, {"model", "Omega"}}));
     auto* card = item->findChild<ui::NfaNoticeCard*>("nfa-card-" + ui::NfaNoticeCard::itemNoticeId());
     ASSERT_TRUE(card && card->isVisible());
     auto* laws = card->findChild<QPushButton*>("nfa-laws");
@@ -70,7 +62,7 @@ TEST_F(ItemDetailOpensTest, theTrustBadgeOpensItsTrustsPageOnlyWhenTheTrustIsKno
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"registeredTo", "Trust"}, {"trustId", c.trustId}});
-        ui::ItemDetailScreen* item = page(firearmKind(), gun);
+        ui::ItemDetailScreen* item = openPage(firearmKind(), gun);
         ui::TrustBadge* badge = nullptr;
         // The trusts' names arrive after the record; the page built again with them is laid out
         // on a later turn of the event loop.

@@ -49,14 +49,6 @@ protected:
         return ItemFormFixture::put(kind, record);
     }
     ui::ItemFormScreen* formOnTop() const { return qobject_cast<ui::ItemFormScreen*>(navigator->currentPage()); }
-    ui::ItemDetailScreen* page(const models::TableItemKind& kind, const QString& id)
-    {
-        auto* screen = new ui::ItemDetailScreen(*state, kind, id);
-        navigator->push(screen);
-        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 10000));
-        QCoreApplication::processEvents();
-        return screen;
-    }
     QString shownText(const QString& name) const
     {
         auto* label = find<QLabel>(name);
@@ -92,7 +84,7 @@ protected:
 TEST_F(ItemDetailScreenTest, opensByIdShowsItsFieldsAndFollowsEdits)
 {
     const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "SN-1234"}});
-    auto* screen = page(firearmKind(), id);
+    auto* screen = openPage(firearmKind(), id);
     EXPECT_EQ(find<ui::AppBar>()->title(), QStringLiteral("Colt Python"));
     EXPECT_EQ(shownText("field-value-serialNumber"), QStringLiteral("SN-1234"));
     EXPECT_EQ(find<QLabel>("field-value-serialNumber")->font().family(), QStringLiteral("monospace"));
@@ -108,7 +100,7 @@ TEST_F(ItemDetailScreenTest, opensByIdShowsItsFieldsAndFollowsEdits)
                 QApplication::setPalette(palette);
             }
         } theme;
-        auto* serial = page(firearmKind(), id)->findChild<QLabel*>("field-value-serialNumber");
+        auto* serial = openPage(firearmKind(), id)->findChild<QLabel*>("field-value-serialNumber");
         ASSERT_TRUE(serial);
         serial->ensurePolished();
         EXPECT_EQ(serial->font().family(), QStringLiteral("monospace"));
@@ -126,7 +118,7 @@ TEST_F(ItemDetailScreenTest, aNarrowWindowCutsTheTitleAndGivesWrappedRowsTheirWh
     const AppliedTheme theme(ui::Brightness::dark);
     const QString title = QStringLiteral("Springfield Armory Professional Operator Custom Edition");
     const QString id = put(firearmKind(), Record{{"make", "Springfield Armory"}, {"model", "Professional Operator Custom Edition"}});
-    auto* screen = page(firearmKind(), id);
+    auto* screen = openPage(firearmKind(), id);
     window->resize(420, 720);
     navigator->resize(420, 720);
     QCoreApplication::processEvents();
@@ -149,7 +141,7 @@ TEST_F(ItemDetailScreenTest, aNarrowWindowCutsTheTitleAndGivesWrappedRowsTheirWh
 TEST_F(ItemDetailScreenTest, aSaveInTheEditFormIsFollowedByThePage)
 {
     const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
-    page(firearmKind(), id);
+    openPage(firearmKind(), id);
     find<QPushButton>("edit-item")->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return formOnTop() != nullptr; }, 5000));
     auto* form = formOnTop();
@@ -185,12 +177,12 @@ TEST_F(ItemDetailScreenTest, aNewItemSavedThroughTheFormOpensItsPage)
 TEST_F(ItemDetailScreenTest, aMissingOrDeletedIdShowsThatTheItemIsGone)
 {
     const QString id = put(firearmKind(), Record{{"make", "Colt"}});
-    auto* screen = page(firearmKind(), "no-such-id");
+    auto* screen = openPage(firearmKind(), "no-such-id");
     EXPECT_EQ(shownText("item-missing"), QStringLiteral("This item no longer exists."));
     EXPECT_FALSE(screen->actionsMenu()->isVisible());
     navigator->pop();
 
-    auto* other = page(firearmKind(), id);
+    auto* other = openPage(firearmKind(), id);
     await(firearmKind().repo(db()).softDelete(id));
     EXPECT_TRUE(QTest::qWaitFor([this] { return shownText("item-missing") == "This item no longer exists."; }, 5000));
     EXPECT_FALSE(other->displayed());
@@ -199,7 +191,7 @@ TEST_F(ItemDetailScreenTest, aMissingOrDeletedIdShowsThatTheItemIsGone)
 TEST_F(ItemDetailScreenTest, deleteAsksThenRemovesTheRecordAndClosesThePage)
 {
     const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
-    auto* screen = page(firearmKind(), id);
+    auto* screen = openPage(firearmKind(), id);
     entry(screen, "item-delete")->trigger();
     QCoreApplication::processEvents();
     ASSERT_TRUE(find<QWidget>("confirm-delete-item"));
@@ -212,7 +204,7 @@ TEST_F(ItemDetailScreenTest, deleteAsksThenRemovesTheRecordAndClosesThePage)
 TEST_F(ItemDetailScreenTest, aFailedDeleteSaysSoAndLeavesDeleteUsable)
 {
     const QString id = put(firearmKind(), Record{{"make", "Colt"}});
-    auto* screen = page(firearmKind(), id);
+    auto* screen = openPage(firearmKind(), id);
     await(db().run([](data::Connection& connection) {
         connection.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON firearms BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }));
@@ -228,7 +220,7 @@ TEST_F(ItemDetailScreenTest, aFailedDeleteSaysSoAndLeavesDeleteUsable)
 TEST_F(ItemDetailScreenTest, archiveWithDetailsJoinsTheNotesAndBothUndosRestore)
 {
     const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"dispositionNotes", "Old note"}});
-    auto* screen = page(firearmKind(), id);
+    auto* screen = openPage(firearmKind(), id);
     archiveWith(screen, "Sold", "To Joe");
     ASSERT_TRUE(QTest::qWaitFor([&] { return find<ui::ArchiveBanner>("archive-banner") != nullptr; }, 5000));
     Record stored = one(firearmKind(), id);
@@ -258,7 +250,7 @@ TEST_F(ItemDetailScreenTest, archiveWithDetailsJoinsTheNotesAndBothUndosRestore)
 TEST_F(ItemDetailScreenTest, theBannerSavesAReasonAndRestores)
 {
     const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"archived", true}, {"dispositionReason", "Sold"}});
-    auto* screen = page(firearmKind(), id);
+    auto* screen = openPage(firearmKind(), id);
     ASSERT_TRUE(find<ui::ArchiveBanner>("archive-banner"));
     EXPECT_FALSE(find<QPushButton>("save-reason")->isVisible());
     find<QToolButton>("reason-Traded")->click();
@@ -277,12 +269,12 @@ TEST_F(ItemDetailScreenTest, theLostOrStolenBannerIsDismissedPerRecord)
 {
     const QString stolen = put(firearmKind(), Record{{"make", "A"}, {"archived", true}, {"dispositionReason", " Stolen "}});
     const QString lost = put(firearmKind(), Record{{"make", "B"}, {"archived", true}, {"dispositionReason", "lost"}});
-    page(firearmKind(), stolen);
+    openPage(firearmKind(), stolen);
     ASSERT_TRUE(find<QWidget>("lost-banner"));
     find<QPushButton>("dismiss-lost")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return find<QWidget>("lost-banner") == nullptr; }, 5000));
     navigator->pop();
-    page(firearmKind(), lost);
+    openPage(firearmKind(), lost);
     EXPECT_TRUE(find<QWidget>("lost-banner"));
 }
 
@@ -290,7 +282,7 @@ TEST_F(ItemDetailScreenTest, markCleanedTwiceKeepsOnlyTheSecondUndo)
 {
     const qint64 before = 1'600'000'000'000;
     const QString id = put(firearmKind(), Record{{"make", "Colt"}, {"lastCleanedDate", before}});
-    auto* screen = page(firearmKind(), id);
+    auto* screen = openPage(firearmKind(), id);
     find<QPushButton>("mark-cleaned")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->offersCleanedUndo() && find<QPushButton>("mark-cleaned")->isEnabled(); }, 5000));
     const data::Value first = one(firearmKind(), id).value("lastCleanedDate");
@@ -308,7 +300,7 @@ TEST_F(ItemDetailScreenTest, markCleanedTwiceKeepsOnlyTheSecondUndo)
 TEST_F(ItemDetailScreenTest, aCleaningLoggedTodayIsZeroDaysAgoByTheApplicationsClock)
 {
     const QString id = put(firearmKind(), Record{{"make", "Colt"}});
-    page(firearmKind(), id);
+    openPage(firearmKind(), id);
     find<QPushButton>("mark-cleaned")->click();
     QWidget* row = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -331,7 +323,7 @@ TEST_F(ItemDetailScreenTest, aCleaningsDaysAgoNameOneDayInTheSingularAndGroupThe
     for (const int days : {1, 1500})
         await(logs.save(Record{{"itemType", firearmKind().id()}, {"itemId", id},
                                {"cleanedAt", now.addDays(-days).toMSecsSinceEpoch()}}));
-    page(firearmKind(), id);
+    openPage(firearmKind(), id);
     QStringList texts;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         texts.clear();
@@ -351,7 +343,7 @@ TEST_F(ItemDetailScreenTest, theCleaningHistoryReadsAsTextInBothThemes)
     for (const ui::Brightness brightness : {ui::Brightness::dark, ui::Brightness::light}) {
         SCOPED_TRACE(brightness == ui::Brightness::dark ? "dark" : "light");
         const AppliedTheme theme(brightness);
-        page(firearmKind(), id);
+        openPage(firearmKind(), id);
         QWidget* row = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
             const QList<QWidget*> rows = navigator->currentPage()->findChildren<QWidget*>(QRegularExpression("^cleaning-[0-9a-f]"));
@@ -393,7 +385,7 @@ TEST_F(ItemDetailScreenTest, menuEntriesFollowTheKindAndTheRecord)
     };
     for (const Case& c : cases) {
         const QString id = put(*c.kind, Record{{"archived", c.archived}});
-        auto* screen = page(*c.kind, id);
+        auto* screen = openPage(*c.kind, id);
         EXPECT_EQ(entryIds(screen), c.entries) << c.kind->id().toStdString() << " archived " << c.archived;
         auto* destructive = entry(screen, "item-delete");
         EXPECT_TRUE(destructive->property("destructive").toBool());
@@ -414,7 +406,7 @@ TEST_F(ItemDetailScreenTest, ammoShowsCountFavouriteAndLowStockByState)
         {Record{{"caliber", "9mm"}, {"quantity", 5}, {"lowStockThreshold", 20}, {"archived", true}}, false, true},
     };
     for (const Case& c : cases) {
-        page(ammoKind(), put(ammoKind(), c.lot));
+        openPage(ammoKind(), put(ammoKind(), c.lot));
         EXPECT_TRUE(find<QWidget>("ammo-count-row"));
         EXPECT_EQ(find<QWidget>("favorite-toggle") != nullptr, c.favouriteShown);
         EXPECT_EQ(find<QWidget>("low-stock") != nullptr, c.lowShown);
@@ -438,7 +430,7 @@ TEST_F(ItemDetailScreenTest, theNfaCardShowsOnItemsUnderTheActOnly)
         {ammoKind(), Record{{"caliber", "9mm"}, {"quantity", 10}}, false},
     };
     for (const Case& c : cases) {
-        page(c.kind, put(c.kind, c.record));
+        openPage(c.kind, put(c.kind, c.record));
         auto* card = find<QWidget>("nfa-card-" + ui::NfaNoticeCard::itemNoticeId());
         EXPECT_EQ(card != nullptr && card->isVisible(), c.cardShown) << c.kind.id().toStdString();
         navigator->pop();
@@ -454,8 +446,8 @@ TEST_F(ItemDetailScreenTest, gotItOnTheNfaCardHidesItOnEveryItemPage)
     const auto card = [](QWidget* screen) {
         return screen->findChild<QWidget*>("nfa-card-" + ui::NfaNoticeCard::itemNoticeId());
     };
-    ui::ItemDetailScreen* below = page(models::suppressorKind(), first);
-    ui::ItemDetailScreen* above = page(models::suppressorKind(), second);
+    ui::ItemDetailScreen* below = openPage(models::suppressorKind(), first);
+    ui::ItemDetailScreen* above = openPage(models::suppressorKind(), second);
     ASSERT_NE(card(above), nullptr);
     ASSERT_TRUE(card(above)->isVisible());
     ASSERT_FALSE(card(below)->isHidden());
@@ -464,14 +456,14 @@ TEST_F(ItemDetailScreenTest, gotItOnTheNfaCardHidesItOnEveryItemPage)
     EXPECT_TRUE(card(below)->isHidden());
     navigator->pop();
     EXPECT_FALSE(card(below)->isVisible());
-    ui::ItemDetailScreen* later = page(models::suppressorKind(), second);
+    ui::ItemDetailScreen* later = openPage(models::suppressorKind(), second);
     EXPECT_TRUE(card(later) == nullptr || !card(later)->isVisible());
 }
 
 TEST_F(ItemDetailScreenTest, theFavouriteSwitchSavesTheLot)
 {
     const QString id = put(ammoKind(), Record{{"caliber", "9mm"}, {"quantity", 10}});
-    page(ammoKind(), id);
+    openPage(ammoKind(), id);
     find<QCheckBox>("favorite-toggle")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return one(ammoKind(), id).value("favorite") == data::Value(true); }, 5000));
 }
@@ -484,7 +476,7 @@ TEST_F(ItemDetailScreenTest, linkedAccessoriesAreListedAndTheLinkRowOpensTheirIt
                                                     {"quantity", 0}});
     const QString with = put(accessoryKind(), Record{{"make", "bipod"}, {"linkedItemType", "firearm"}, {"linkedItemId", gun}});
     put(accessoryKind(), Record{{"make", "Gone"}, {"linkedItemType", "firearm"}, {"linkedItemId", gun}, {"archived", true}});
-    page(firearmKind(), gun);
+    openPage(firearmKind(), gun);
     ASSERT_TRUE(QTest::qWaitFor([&] { return find<QWidget>("linked-" + with) && find<QWidget>("linked-" + apart); }, 5000));
     EXPECT_LT(find<QWidget>("linked-" + with)->y(), find<QWidget>("linked-" + apart)->y());
     EXPECT_EQ(window->findChildren<QWidget*>(QRegularExpression("^linked-[0-9a-f]")).size(), 2);
@@ -501,7 +493,7 @@ TEST_F(ItemDetailScreenTest, linkedAccessoriesAreListedAndTheLinkRowOpensTheirIt
 TEST_F(ItemDetailScreenTest, aLinkToAnUnknownKindReadsAsGoneAndDoesNotOpen)
 {
     const QString id = put(accessoryKind(), Record{{"make", "Sling"}, {"linkedItemType", "crossbow"}, {"linkedItemId", "x"}});
-    page(accessoryKind(), id);
+    openPage(accessoryKind(), id);
     QTest::qWait(50);
     auto* row = find<QWidget>("link-crossbow:x");
     ASSERT_TRUE(row);
@@ -525,7 +517,7 @@ TEST_F(ItemDetailScreenTest, fieldsWithMarkupShowAsTheyStand)
                                                  {"model", "<img src=\"x\">"},
                                                  {"serialNumber", "<i>SN</i>"},
                                                  {"notes", "<a href=\"https://example.com\">see</a>"}});
-    auto* screen = page(firearmKind(), id);
+    auto* screen = openPage(firearmKind(), id);
     int shown = 0;
     for (const QString& fragment : {QStringLiteral("<b>Colt</b>"), QStringLiteral("<img src=\"x\">"),
                                     QStringLiteral("<i>SN</i>"), QStringLiteral("<a href=")}) {

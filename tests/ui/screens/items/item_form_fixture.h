@@ -4,6 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/models/item_kind.h"
 #include "app/ui/kit/snack.h"
+#include "app/ui/screens/items/item_detail_screen.h"
 #include "app/ui/screens/items/item_form_screen.h"
 #include "app/ui/shell/navigator.h"
 #include "app/ui/widgets/app_dropdown.h"
@@ -69,6 +70,30 @@ protected:
     }
     data::RecordList all(const models::TableItemKind& kind) { return await(kind.repo(db()).getAll()); }
 
+    // Pushes the item's page and waits until it shows the item.
+    ui::ItemDetailScreen* openPage(const models::TableItemKind& kind, const QString& id)
+    {
+        auto* screen = new ui::ItemDetailScreen(*state, kind, id);
+        navigator->push(screen);
+        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 10000));
+        QCoreApplication::processEvents();
+        return screen;
+    }
+    // A firearm's page, shown and done with the reads its showing started.
+    ui::ItemDetailScreen* settledPage(const QString& firearmId)
+    {
+        ui::ItemDetailScreen* screen = openPage(models::firearmKind(), firearmId);
+        letPagesFollow();
+        return screen;
+    }
+    // Lets the reads a write started deliver, and the pages take them and lay themselves out.
+    void letPagesFollow()
+    {
+        for (int round = 0; round < 5; ++round) {
+            await(db().run([](data::Connection&) {}));
+            QTest::qWait(10);
+        }
+    }
     // Pushes a form and waits until its loads have been applied.
     ui::ItemFormScreen* open(const models::TableItemKind& kind, QSet<QString> highlight = {},
                              std::optional<data::Record> prefill = std::nullopt,
