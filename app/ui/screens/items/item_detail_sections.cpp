@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ui {
 
 namespace {
@@ -65,8 +67,8 @@ QLabel* wrapped(const QString& text, TextStyle style = TextStyle::bodyMedium)
     return label;
 }
 
-// A section heading: a rule, then the title in the primary colour.
-QWidget* sectionHeading(const QString& title, QWidget* trailing = nullptr)
+// A box that starts with a rule, and the column under it.
+std::pair<QWidget*, QVBoxLayout*> underARule()
 {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -74,6 +76,13 @@ QWidget* sectionHeading(const QString& title, QWidget* trailing = nullptr)
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
+    return {box, column};
+}
+
+// A section heading: a rule, then the title in the primary colour.
+QWidget* sectionHeading(const QString& title, QWidget* trailing = nullptr)
+{
+    const auto [box, column] = underARule();
     auto* row = new QHBoxLayout;
     QLabel* label = wrapped(title, TextStyle::titleMedium);
     label->setProperty("role", QStringLiteral("accent"));
@@ -191,12 +200,7 @@ QString footerLine(const data::Record& record)
 // The line of when the item was added and last changed, under a rule.
 QWidget* footer(const QString& line)
 {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 8, 0, 0);
-    auto* rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    column->addWidget(rule);
+    const auto [box, column] = underARule();
     QLabel* text = wrapped(line, TextStyle::bodySmall);
     text->setObjectName(QStringLiteral("added-updated"));
     text->setProperty("role", QStringLiteral("muted"));
