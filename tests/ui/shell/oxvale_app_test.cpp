@@ -680,7 +680,9 @@ TEST_F(LockOverDialogs, DISABLED_onAnXDisplay_theLockScreenHasTheKeyboardAndTheD
         if (c.trigger == Trigger::minimized) {
             window->showMinimized();
             ASSERT_TRUE(waitForScreen(Screen::locked));
-            // The user brings the window back.
+            // Once the window manager has minimised it (asked back before, the window manager's
+            // minimise came after the restore), the user brings the window back.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !xWindowMapped(display, quint32(window->winId())); }, 5000));
             window->showNormal();
             window->activateWindow();
         } else {
