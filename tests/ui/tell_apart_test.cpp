@@ -6,14 +6,15 @@
 #include "app/ui/widgets/tile_delegate.h"
 #include "support/collection_fixture.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace {
 
 using data::Record;
 
-// Noon on 6 January 2025 in UTC: the same day in every zone the tests run in.
-constexpr qint64 acquiredMs = 1736164800000;
+// 6 January 2025 as the program stores a day: its local noon, the same day in any zone.
+const qint64 acquiredMs = QDateTime(QDate(2025, 1, 6), QTime(12, 0)).toMSecsSinceEpoch();
 
 struct Item {
     const char* id;
