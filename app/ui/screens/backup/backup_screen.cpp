@@ -348,7 +348,8 @@ QCoro::Task<> BackupScreen::offerBackup(QString file)
     if (!self)
         co_return;
     const bool share = answer.toInt() == int(OfferAnswer::share);
-    setBusy(share ? QStringLiteral("Opening the share sheet…") : QStringLiteral("Saving backup to folder…"));
+    // This desktop has no share sheet: sharing saves through the save dialog too, and says so.
+    setBusy(QStringLiteral("Saving backup to folder…"));
     try {
         if (share)
             app->holdLockUntilResume();

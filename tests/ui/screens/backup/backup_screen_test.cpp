@@ -119,13 +119,15 @@ TEST_F(BackupScreenTest, aSavedBackupIsCopiedWhereChosenAndMarkedOnlyThen)
 
 TEST_F(BackupScreenTest, savingTheBackupOntoItselfKeepsIt)
 {
-    open();
+    auto* screen = open();
     createUpToTheSheet();
     const QStringList files = outgoing();
     ASSERT_EQ(files.size(), 1);
     click(QStringLiteral("backup-share"));
     QFileDialog* dialog = awaitFileDialog();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(screen->busyText().value_or(QString()), QStringLiteral("Saving backup to folder…"))
+        << "sharing saves through the save dialog here";
     answerReplaceQuestionWith(dialog, QMessageBox::Yes);
     choose(dialog, outgoingDir(), files.first());
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.lastBackup().has_value(); }, 10000));
