@@ -136,7 +136,7 @@ std::shared_ptr<const Document> adLedgerDocument(bool curioRelic, const QDateTim
     else
         body.push_back(ledgerTable(std::move(rows), curioRelic));
     body.push_back(space(6));
-    body.push_back(text(formatCount(qint64(count), QStringLiteral("entry"), QStringLiteral("entries"))
+    body.push_back(text(QString::number(count) + (count == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"))
                             + QStringLiteral(". Details as recorded by the owner."),
                         TextStyle{8, false, pdf_colors::darkGrey}));
 

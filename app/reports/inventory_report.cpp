@@ -17,7 +17,6 @@
 #include "app/services/masking.h"
 #include "app/util/read_file.h"
 #include "app/util/run_on_worker.h"
-#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 #include <QHash>
@@ -74,7 +73,7 @@ BlockPtr textTable(const std::vector<TextColumn>& columns, const std::vector<QSt
 
 BlockPtr subheading(const QString& name, std::size_t count)
 {
-    return heading(name + QStringLiteral(" (") + formatInt(qint64(count)) + u')', subheadingStyle, {6, 3, false});
+    return heading(name + QStringLiteral(" (") + QString::number(count) + u')', subheadingStyle, {6, 3, false});
 }
 
 // One record as its table prints it: the text of each column's cell (null for an empty cell) and
@@ -315,7 +314,7 @@ private:
     void addSection(BlockList& blocks, const SectionContent& section) const
     {
         blocks.push_back(space(14));
-        blocks.push_back(heading(section.kind->plural() + QStringLiteral(" (") + formatInt(qint64(section.count)) + u')',
+        blocks.push_back(heading(section.kind->plural() + QStringLiteral(" (") + QString::number(section.count) + u')',
                                  sectionHeadingStyle));
         if (section.count == 0) {
             blocks.push_back(text(QStringLiteral("None recorded."), noteStyle));

@@ -1,7 +1,5 @@
 #include "app/services/backup_reminder.h"
 
-#include "app/util/value_format.h"
-
 #include <algorithm>
 
 namespace services {
@@ -37,8 +35,8 @@ BackupStatus backupStatus(int reminderDays, int itemCount, const std::optional<Q
     const qint64 days = wholeDaysBetween(*lastBackup, now);
     if (days < reminderDays)
         return {};
-    return {true, QStringLiteral("Your last backup was ") + formatCount(days, QStringLiteral("day"), QStringLiteral("days"))
-                      + QStringLiteral(" ago. Saving a fresh copy only takes a minute.")};
+    return {true, QStringLiteral("Your last backup was ") + QString::number(days)
+                      + QStringLiteral(" days ago. Saving a fresh copy only takes a minute.")};
 }
 
 std::optional<QDateTime> nextBackupNotification(int reminderDays, int itemCount,

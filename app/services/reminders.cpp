@@ -1,7 +1,6 @@
 #include "app/services/reminders.h"
 
 #include "app/diagnostics.h"
-#include "app/util/value_format.h"
 
 namespace services {
 
@@ -19,7 +18,7 @@ QString ReminderNotifications::cleaningBody(int dueCount)
 {
     if (dueCount == 1)
         return QStringLiteral("1 item is due for cleaning.");
-    return formatInt(dueCount) + QStringLiteral(" items are due for cleaning.");
+    return QString::number(dueCount) + QStringLiteral(" items are due for cleaning.");
 }
 
 ReminderNotifications::ReminderNotifications(std::function<void()> onCleaningTap,

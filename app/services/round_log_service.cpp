@@ -9,7 +9,6 @@
 #include "app/services/ammo_match.h"
 #include "app/services/round_log_helpers.h"
 #include "app/util/errors.h"
-#include "app/util/value_format.h"
 
 #include <QCoroFuture>
 
@@ -98,7 +97,7 @@ public:
     {
         const qint64 quantity = data::quantityOf(lot);
         if (quantity + delta < 0)
-            throw RoundLogException(QStringLiteral("Only ") + formatInt(quantity)
+            throw RoundLogException(QStringLiteral("Only ") + QString::number(quantity)
                                     + QStringLiteral(" rounds are left in ") + models::ammoKind().titleOf(lot)
                                     + QLatin1Char('.'));
         lots_.saveOn(connection_, Record{{keys::id, lot.value(keys::id)}, {keys::quantity, quantity + delta}},
@@ -424,7 +423,7 @@ QCoro::Task<RoundLogAddResult> RoundLogService::addNewAmmo(bool addToStock, Reco
         throw RoundLogException(kEnterBrand);
     if (!onHand || *onHand < rounds)
         throw RoundLogException(QStringLiteral("Rounds on hand must be at least the rounds fired (")
-                                + formatInt(rounds) + QStringLiteral(")."));
+                                + QString::number(rounds) + QStringLiteral(")."));
     checkCanAdd(kind, rounds);
 
     const models::TableItemKind* kindPointer = &kind;

@@ -14,7 +14,7 @@ QString sentenceForFailedJob(std::exception_ptr error, const QString& otherwise)
         if (error)
             std::rethrow_exception(error);
     } catch (const DiskFullError& full) {
-        return full.sentence();
+        return otherwise + u' ' + full.sentence();
     } catch (...) {
         // Not recorded: the caller records the failure with the sentence it shows.
     }

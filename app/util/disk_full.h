@@ -7,12 +7,12 @@
 #include <exception>
 #include <string>
 
-// What the user reads when a write found no space left on the disk.
-inline const QString kDiskFullSentence = QStringLiteral("The disk is full. Free some space on it and try again.");
+// Why a job failed when a write found no space left on the disk: said after the job's own sentence.
+inline const QString kDiskFullSentence = QStringLiteral("The disk is full: free some space on it first.");
 
 // A write failed because the disk is full (the system said ENOSPC). A job that meets it stops
-// as on any failure, and its screen says so in these words rather than its own sentence; the
-// cause, when given, says what could not be written, for the diagnostic log.
+// as on any failure, and its screen says its own sentence with these words after it; the cause,
+// when given, says what could not be written, for the diagnostic log.
 class DiskFullError : public UserError {
 public:
     DiskFullError() : UserError(kDiskFullSentence) {}
@@ -23,5 +23,5 @@ public:
 // disk; its cause is what failed (the failure's words and the system's reason).
 void throwIfDiskFull(int systemError, const std::string& cause);
 
-// The sentence for a job that failed: the full disk's when that was why, otherwise the one given.
+// The sentence for a job that failed: the one given, followed by the full disk's when that was why.
 QString sentenceForFailedJob(std::exception_ptr error, const QString& otherwise);

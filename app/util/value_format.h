@@ -9,8 +9,9 @@
 // The date in local time as "Jan 6, 2025".
 QString formatDate(const QDateTime& when);
 
-// A whole number grouped in threes with commas: "12,345", "-1,000". Every count shown goes
-// through here.
+// A whole number grouped in threes with commas: "12,345", "-1,000". Counts shown go through
+// here, but for the texts that write theirs in plain digits (QString::number): the notifications
+// badge, a home tile's count, "N days ago" and the like.
 QString formatInt(qint64 number);
 // A count and the word for what is counted, the singular for exactly one: "1 day",
 // "27,500 entries".

@@ -59,11 +59,12 @@ TEST_F(AdLedgerReport, anEmptyLedgerSaysNoFirearmsAndCountsZeroEntries)
     EXPECT_FALSE(text.contains(QStringLiteral("Manufacturer/Importer")));
 }
 
+// Its count at the end is a plain integer.
 TEST_F(AdLedgerReport, aLongLedgerRepeatsItsHeaderAndFooterOnEveryPage)
 {
     std::vector<LedgerRow> rows;
-    for (int i = 0; i < 150; ++i)
-        rows.push_back(row(QStringLiteral("Make%1").arg(i, 3, 10, QChar(u'0'))));
+    for (int i = 0; i < 1234; ++i)
+        rows.push_back(row(QStringLiteral("Make%1").arg(i, 4, 10, QChar(u'0'))));
     const PdfReadBack back = build(std::move(rows));
     ASSERT_GE(back.pageCount(), 2);
     for (int page = 1; page <= back.pageCount(); ++page) {
@@ -73,7 +74,7 @@ TEST_F(AdLedgerReport, aLongLedgerRepeatsItsHeaderAndFooterOnEveryPage)
         EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(back.pageCount())));
         EXPECT_TRUE(text.contains(QStringLiteral("ATF-approved alternate format")));
     }
-    EXPECT_TRUE(back.text(back.pageCount()).contains(QStringLiteral("150 entries.")));
+    EXPECT_TRUE(back.text(back.pageCount()).contains(QStringLiteral("1234 entries.")));
 }
 
 TEST(AdLedgerFileName, namesTheDateAndExtension)

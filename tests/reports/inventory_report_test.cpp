@@ -205,21 +205,25 @@ TEST_F(InventoryReport, theHistoryListsEachLotsChangesWithItsTotals)
     EXPECT_TRUE(empty.contains(QStringLiteral("Summary")));
 }
 
+// The headings, their outline entries and the accessory groups' subheadings count in plain digits.
 TEST_F(InventoryReport, eachSectionHeadingIsAnOutlineEntryOnItsPage)
 {
     ReportSections sections = collection();
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < 1232; ++i)
         sections[0].rows.push_back(firearm(QStringLiteral("x%1").arg(i), QStringLiteral("Make%1").arg(i), "S", 100, std::nullopt));
+    for (int i = 0; i < 1233; ++i)
+        sections[3].rows.push_back(accessory(QStringLiteral("y%1").arg(i), QStringLiteral("Scope %1").arg(i), "Optic"));
     const PdfReadBack back(build(sections));
     const auto outline = back.outline();
-    const QString titles[] = {QStringLiteral("Firearms (82)"), QStringLiteral("Suppressors (0)"), QStringLiteral("Archery (1)"),
-                              QStringLiteral("Accessories (4)")};
+    const QString titles[] = {QStringLiteral("Firearms (1234)"), QStringLiteral("Suppressors (0)"), QStringLiteral("Archery (1)"),
+                              QStringLiteral("Accessories (1237)")};
     ASSERT_EQ(outline.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(outline[i].first, titles[i]);
         EXPECT_TRUE(back.text(outline[i].second).contains(titles[i])) << i;
     }
     EXPECT_GT(outline[1].second, outline[0].second);
+    EXPECT_TRUE(back.text(outline[3].second).contains(QStringLiteral("Optic (1234)")));
 }
 
 TEST_F(InventoryReport, coverFilesFillThePhotoColumnOfKindsWithPhotosAndOneThatIsNoPictureLeavesItsCellEmpty)

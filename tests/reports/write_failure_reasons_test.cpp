@@ -1,6 +1,6 @@
 // Where a report, a packet or a copy fails to write a file, the error carries the reason the
 // system (or libzip, or Qt) gave for it, which the diagnostic log keeps, while the sentence the
-// user reads stays the screen's own (or the full disk's).
+// user reads stays the screen's own (with the full disk's after it when that was why).
 
 #include "app/diagnostics.h"
 #include "app/reports/estate/estate_packet.h"
@@ -29,6 +29,8 @@ namespace {
 using namespace reports;
 
 const QString own = QStringLiteral("The report could not be created. Please try again.");
+const QString ownOnAFullDisk =
+    QStringLiteral("The report could not be created. Please try again. The disk is full: free some space on it first.");
 
 std::shared_ptr<const layout::PdfFonts> loadedFonts()
 {
@@ -89,11 +91,11 @@ TEST(WriteFailureReasons, theLogKeepsTheSystemsReasonAndTheUserReadsTheSameSente
         QString sentence;
     } cases[] = {
         {"a report's pages on a full disk", [&] { writeReport(folder.path(QStringLiteral("pages-full.pdf")), false); },
-         QStringLiteral("The PDF file could not be written (%1)").arg(noSpace), kDiskFullSentence},
+         QStringLiteral("The PDF file could not be written (%1)").arg(noSpace), ownOnAFullDisk},
         {"a report's pages in a folder that is not there", [&] { writeReport(missing + QStringLiteral("/r.pdf"), false); },
          QStringLiteral("The PDF file could not be made (%1)").arg(noSuchFile), own},
         {"a report's outlined file on a full disk", [&] { writeReport(full, true); },
-         QStringLiteral("The PDF file could not be written (%1)").arg(noSpace), kDiskFullSentence},
+         QStringLiteral("The PDF file could not be written (%1)").arg(noSpace), ownOnAFullDisk},
         {"a report put in place where a folder stands", [&] { writeReport(aFolder, false); },
          QStringLiteral("The PDF file could not be put in place ("), own},
         {"a job's work folder under a file",

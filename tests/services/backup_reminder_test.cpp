@@ -33,10 +33,11 @@ TEST(BackupReminder, status_isDueWhenNeverOrLongAgoSaved)
         {"saved 31 days ago", 30, 3, kReminderNow.addDays(-31),
          {true, "Your last backup was 31 days ago. Saving a fresh copy only takes a minute."}},
         {"a minute short of 30 days", 30, 3, kReminderNow.addDays(-30).addSecs(60), {}},
+        // The days in plain digits, and the same words for one day as for any other number.
         {"saved a day ago, reminded daily", 1, 3, kReminderNow.addDays(-1),
-         {true, "Your last backup was 1 day ago. Saving a fresh copy only takes a minute."}},
-        {"saved years ago", 30, 3, kReminderNow.addDays(-1200),
-         {true, "Your last backup was 1,200 days ago. Saving a fresh copy only takes a minute."}},
+         {true, "Your last backup was 1 days ago. Saving a fresh copy only takes a minute."}},
+        {"saved years ago", 30, 3, kReminderNow.addSecs(-1234LL * 24 * 60 * 60),
+         {true, "Your last backup was 1234 days ago. Saving a fresh copy only takes a minute."}},
         {"reminders off", 0, 3, std::nullopt, {}},
         {"no items", 30, 0, std::nullopt, {}},
     };

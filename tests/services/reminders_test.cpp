@@ -18,6 +18,7 @@ TEST(ReminderTexts, cleaningBody_countsItems)
     EXPECT_EQ(ReminderNotifications::cleaningBody(1), QStringLiteral("1 item is due for cleaning."));
     EXPECT_EQ(ReminderNotifications::cleaningBody(2), QStringLiteral("2 items are due for cleaning."));
     EXPECT_EQ(ReminderNotifications::cleaningBody(12), QStringLiteral("12 items are due for cleaning."));
+    EXPECT_EQ(ReminderNotifications::cleaningBody(1234), QStringLiteral("1234 items are due for cleaning."));
 }
 
 namespace {

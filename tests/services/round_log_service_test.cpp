@@ -304,6 +304,7 @@ TEST_F(RoundLogServiceTest, failures_carryTheirSentencesAndWriteNothing)
     const QString bow = await(repo(models::bowKind()).save(Record{{"make", "Hoyt"}, {"model", "X"}}));
     const QString goneLot = lot(10);
     await(repo(models::ammoKind()).softDelete(goneLot));
+    const QString thousands = lot(1234);
     const QString deletedEntry = addLabelled(gun, QStringLiteral("Range"), 5);
     const RoundLog stale = entry(deletedEntry);
     remove(deletedEntry, std::nullopt);
@@ -321,6 +322,9 @@ TEST_F(RoundLogServiceTest, failures_carryTheirSentencesAndWriteNothing)
         {"missing item", [&] { add(QStringLiteral("nowhere"), QString(), 5); }, "This item no longer exists."},
         {"deleted lot", [&] { add(gun, goneLot, 5); }, "That ammo lot no longer exists."},
         {"missing lot", [&] { add(gun, QStringLiteral("nowhere"), 5); }, "That ammo lot no longer exists."},
+        // The counts in these two sentences are in plain digits.
+        {"more than a lot of thousands holds", [&] { add(gun, thousands, 1235); },
+         "Only 1234 rounds are left in 9mm \u2013 Federal."},
         {"edit to no rounds", [&] { await(service().edit(stale, models::firearmKind(), QString(), 0, std::nullopt, std::nullopt)); },
          "Enter how many rounds (1 or more)."},
         {"edit of a deleted entry",
@@ -338,6 +342,9 @@ TEST_F(RoundLogServiceTest, failures_carryTheirSentencesAndWriteNothing)
         {"stocked with too few on hand",
          [&] { await(service().addNewAmmo(true, typed, gun, models::firearmKind(), QString(), 20, on(kDay), 19)); },
          "Rounds on hand must be at least the rounds fired (20)."},
+        {"stocked with too few on hand, by thousands",
+         [&] { await(service().addNewAmmo(true, typed, gun, models::firearmKind(), QString(), 1234, on(kDay), 1233)); },
+         "Rounds on hand must be at least the rounds fired (1234)."},
         {"stocked for a deleted item",
          [&] { await(service().addNewAmmo(true, typed, deletedGun, models::firearmKind(), QString(), 20, on(kDay), 50)); },
          "This item no longer exists."},
@@ -346,7 +353,8 @@ TEST_F(RoundLogServiceTest, failures_carryTheirSentencesAndWriteNothing)
         EXPECT_EQ(sentenceOf(c.run), c.sentence) << c.name;
     EXPECT_TRUE(entries(gun).empty());
     EXPECT_EQ(roundCount(gun), 0);
-    EXPECT_EQ(await(repo(models::ammoKind()).getActive()).size(), 0u);
+    EXPECT_EQ(quantity(thousands), 1234);
+    EXPECT_EQ(await(repo(models::ammoKind()).getActive()).size(), 1u) << "no lot but the one of thousands";
 }
 
 TEST_F(RoundLogServiceTest, missingStockChoice_isAnArgumentError)

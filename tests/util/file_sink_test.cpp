@@ -66,10 +66,11 @@ TEST(FileSink, aFullDiskIsToldApartFromAnyOtherFailure)
     }
 }
 
-TEST(FileSink, aJobThatFoundTheDiskFullSaysSo_anyOtherFailureKeepsItsOwnSentence)
+TEST(FileSink, aJobThatFoundTheDiskFullSaysSoAfterItsOwnSentence_anyOtherFailureKeepsItsOwnSentence)
 {
     const QString own = QStringLiteral("The report could not be created.");
-    EXPECT_EQ(sentenceForFailedJob(std::make_exception_ptr(DiskFullError()), own), kDiskFullSentence);
+    EXPECT_EQ(sentenceForFailedJob(std::make_exception_ptr(DiskFullError()), own),
+              QStringLiteral("The report could not be created. The disk is full: free some space on it first."));
     EXPECT_EQ(sentenceForFailedJob(std::make_exception_ptr(UserError(QStringLiteral("Another sentence."))), own), own);
     EXPECT_EQ(sentenceForFailedJob(std::make_exception_ptr(FileSystemError("no room")), own), own);
     EXPECT_EQ(sentenceForFailedJob(nullptr, own), own);

@@ -128,7 +128,7 @@ BlockPtr trustBlock(const data::Record& trust, const std::vector<HeirGroup>& gro
     return pairs({{QStringLiteral("Trust"), name.isEmpty() ? QStringLiteral("Unnamed trust") : name},
                   {QStringLiteral("Date of trust"), trustDate(trust.value(QStringLiteral("trustDate")))},
                   {QStringLiteral("Trustees / responsible persons"), services::trusteesOf(trust).join(QStringLiteral(", "))},
-                  {QStringLiteral("Items registered to it"), formatInt(count)}});
+                  {QStringLiteral("Items registered to it"), QString::number(count)}});
 }
 
 // The rows of a group's table, made from its items a slice at a time.

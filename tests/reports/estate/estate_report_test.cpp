@@ -127,6 +127,19 @@ TEST_F(EstateReport, groupsTrustsSheetsAndPicturePagesWithWholeDocumentPageTotal
     EXPECT_EQ(pdf.imageCount(), 2);
 }
 
+// A trust's count of the items registered to it is in plain digits.
+TEST_F(EstateReport, aTrustCountsItsItemsInPlainDigits)
+{
+    EstateReportInput input;
+    for (int i = 0; i < 1234; ++i)
+        input.items.push_back(estateItem(models::firearmKind(),
+                                         Record{{"id", QStringLiteral("f%1").arg(i)}, {"make", "Colt"}, {"registeredTo", "Trust"},
+                                                {"trustId", "t1"}, {"trustName", "Family Trust"}}));
+    input.trusts = {Record{{"id", "t1"}, {"name", "Family Trust"}}};
+    const QString summary = collapseBlanks(build(std::move(input)).text(1));
+    EXPECT_TRUE(summary.contains("Items registered to it 1234")) << summary.toStdString();
+}
+
 // Written to its file, the report is the same document, its pages painted reported one by one
 // of all; a cancel heard between pages leaves no file.
 TEST_F(EstateReport, writtenToAFileItCountsItsPagesAndACancelLeavesNoFile)

@@ -87,7 +87,7 @@ QString daysAgo(qint64 count)
         return QStringLiteral("today");
     if (count == 1)
         return QStringLiteral("yesterday");
-    return formatCount(count, QStringLiteral("day ago"), QStringLiteral("days ago"));
+    return QString::number(count) + QStringLiteral(" days ago");
 }
 
 QString cleaningSubtitle(const services::CleaningEntry& entry, const QDateTime& today)
@@ -106,7 +106,7 @@ QString cleaningSubtitle(const services::CleaningEntry& entry, const QDateTime& 
         else
             parts << QStringLiteral("Due in ") + days(-*overdue);
     }
-    parts << QStringLiteral("Every ") + formatInt(entry.intervalDays) + QStringLiteral(" days");
+    parts << QStringLiteral("Every ") + QString::number(entry.intervalDays) + QStringLiteral(" days");
     const QString kind = entry.kind ? entry.kind->singular() : QString();
     return kind + separator + parts.join(separator);
 }

@@ -21,7 +21,7 @@ struct AttentionGroups {
 // Each entry's title is made once: thousands of entries are grouped on a worker.
 AttentionGroups groupAttention(const services::CleaningEntryList& entries);
 
-// "today" below 1, "yesterday" at 1, else the number and " days ago".
+// "today" below 1, "yesterday" at 1, else the number in plain digits and " days ago".
 QString daysAgo(qint64 days);
 // The kind, the last cleaning, how far the due date is from today and the interval, joined by " • ".
 QString cleaningSubtitle(const services::CleaningEntry& entry, const QDateTime& today);

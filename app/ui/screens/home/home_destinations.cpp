@@ -2,7 +2,6 @@
 
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/home/home_tabs.h"
-#include "app/util/value_format.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -96,7 +95,7 @@ int HomeDestinations::selected() const
 
 void HomeDestinations::setBadge(int count)
 {
-    badge_->setText(count > 0 ? formatInt(count) : QString());
+    badge_->setText(count > 0 ? QString::number(count) : QString());
     badge_->setVisible(count > 0);
     placeBadge();
 }

@@ -23,7 +23,7 @@ public:
     bool isRail() const { return rail_; }
     void setSelected(int index);
     int selected() const;
-    // The count on the Notifications destination; none shown at 0.
+    // The count on the Notifications destination, in plain digits ("1234"); none shown at 0.
     void setBadge(int count);
     QString badgeText() const;
 

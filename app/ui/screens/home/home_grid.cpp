@@ -220,9 +220,8 @@ std::optional<int> HomeGrid::countOf(const QString& sectionId) const
     const SectionTile* tile = tiles_.value(sectionId);
     if (!tile)
         return std::nullopt;
-    // Shown grouped in threes, as every count is.
     bool ok = false;
-    const int count = QString(tile->countText()).remove(u',').toInt(&ok);
+    const int count = tile->countText().toInt(&ok);
     return ok ? std::optional<int>(count) : std::nullopt;
 }
 

@@ -52,7 +52,7 @@ TileFigures tileFigures(const models::HomeSection& section, const data::RecordLi
         parts.append(formatInt(totals[size_t(i)]) + u' ' + units[i]);
     figures.ammoLine = parts.isEmpty() ? QStringLiteral("0 rounds") : parts.join(QStringLiteral(" • "));
     if (figures.lowLots > 0)
-        figures.ammoLine += QStringLiteral(" • ") + formatInt(figures.lowLots) + QStringLiteral(" low");
+        figures.ammoLine += QStringLiteral(" • ") + QString::number(figures.lowLots) + QStringLiteral(" low");
     return figures;
 }
 
@@ -170,7 +170,7 @@ void SectionTile::setRows(const data::RecordList* rows)
         ammoText_.clear();
     } else {
         const TileFigures figures = tileFigures(section_, *rows);
-        count_->setText(formatInt(figures.count));
+        count_->setText(QString::number(figures.count));
         ammoText_ = figures.ammoLine;
         // A role of the theme's style sheet, so the colour follows a change of theme.
         ammo_->setProperty("role", figures.lowLots > 0 ? "error" : "muted");

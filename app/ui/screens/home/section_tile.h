@@ -17,7 +17,8 @@ class TileAvatar;
 struct TileFigures {
     int count = 0;
     // Ammunition tiles only: the totals per unit in the order the lots come ("1,020 rounds •
-    // 12 arrows", "0 rounds" without a lot), with " • N low" when lots are at their alert.
+    // 12 arrows", "0 rounds" without a lot), with " • N low" (N in plain digits) when lots are at
+    // their alert.
     QString ammoLine;
     int lowLots = 0;
 };

@@ -91,9 +91,9 @@ FinishedReport withSerialWarning(reports::PdfFile file, QString title, QString f
                                  const SerialWarnings& warnings);
 
 // Awaits the report being made and shows it on the page's output screen, completing when the user has
-// left it. A failure in making or showing it shows the failure sentence on the page (the full disk's
-// when that was why); no report (the maker has said why), a cancel or a page gone meanwhile shows
-// nothing.
+// left it. A failure in making or showing it shows the failure sentence on the page (with the full
+// disk's after it when that was why); no report (the maker has said why), a cancel or a page gone
+// meanwhile shows nothing.
 QCoro::Task<> createReport(QPointer<Page> page, QCoro::Task<std::optional<FinishedReport>> making,
                            QString failureSentence);
 

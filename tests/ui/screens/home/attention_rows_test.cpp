@@ -46,6 +46,9 @@ TEST(AttentionRowsTest, theSubtitleNamesTheLastCleaningTheDueDayAndTheInterval)
         {"due tomorrow", entry("a", CleaningStatus::dueSoon, 1, 2, 1), "Last cleaned %1 (yesterday) • Due in 1 day • Every 2 days"},
         {"due in five", entry("a", CleaningStatus::ok, 5, 5, 0), "Last cleaned %1 (today) • Due in 5 days • Every 5 days"},
         {"never cleaned", entry("a", CleaningStatus::neverCleaned, std::nullopt, 0), "No cleaning date recorded • Every 0 days"},
+        // The days ago and the interval in plain digits; the days overdue grouped as counts are.
+        {"thousands of days", entry("a", CleaningStatus::due, -1234, 1234, 2468),
+         "Last cleaned %1 (2468 days ago) • Overdue by 1,234 days • Every 1234 days"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +118,7 @@ TEST(AttentionRowsTest, rowsAlikeShareOneSecondLineAndRowsThatDifferInAnyPartHav
 
 TEST(AttentionRowsTest, daysAgoAndTheLowLotLine)
 {
-    const std::pair<qint64, const char*> ago[] = {{-2, "today"}, {0, "today"}, {1, "yesterday"}, {2, "2 days ago"}, {1500, "1,500 days ago"}};
+    const std::pair<qint64, const char*> ago[] = {{-2, "today"}, {0, "today"}, {1, "yesterday"}, {2, "2 days ago"}, {1234, "1234 days ago"}};
     for (const auto& [days, text] : ago)
         EXPECT_EQ(ui::daysAgo(days), QString::fromUtf8(text));
     const data::Record lot{{QStringLiteral("caliber"), QStringLiteral("9mm")},

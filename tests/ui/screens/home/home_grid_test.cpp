@@ -104,11 +104,11 @@ TEST_F(HomeGridTest, tilesCountTheirItemsLive)
     EXPECT_GT(find<QWidget>("home-cell-bow-1")->y(), find<QWidget>("home-cell-firearm-1")->y());
 }
 
-// The count a tile shows is read back as a number also when it is grouped in threes.
+// A tile shows a count of thousands in plain digits, and it is read back as a number.
 TEST_F(HomeGridTest, aTilesCountOfThousandsIsReadBack)
 {
     saveManyFirearms(state.db(), 1234);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCount(QStringLiteral("firearm")) == QStringLiteral("1,234"); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCount(QStringLiteral("firearm")) == QStringLiteral("1234"); }, 10000))
         << shownCount(QStringLiteral("firearm")).toStdString();
     EXPECT_EQ(grid()->countOf(QStringLiteral("firearm")), 1234);
 }
@@ -259,8 +259,8 @@ TEST(HomeGridGeometryTest, ammunitionTilesTotalTheirLotsByUnit)
     }
 }
 
-// A tile's count and its lots at their alert are grouped as every count is.
-TEST(HomeGridGeometryTest, aTilesCountsAreGrouped)
+// A tile's count and its lots at their alert are in plain digits; the totals on hand are grouped.
+TEST(HomeGridGeometryTest, aTilesCountsAreInPlainDigits)
 {
     HomeSection ammo;
     ammo.id = QStringLiteral("ammo");
@@ -270,8 +270,8 @@ TEST(HomeGridGeometryTest, aTilesCountsAreGrouped)
                                                    {QStringLiteral("lowStockThreshold"), qint64(5)}});
     ui::SectionTile tile(ammo, QString());
     tile.setRows(&rows);
-    EXPECT_EQ(tile.countText(), QStringLiteral("1,234"));
-    EXPECT_EQ(ui::tileFigures(ammo, rows).ammoLine, QStringLiteral("2,468 rounds • 1,234 low"));
+    EXPECT_EQ(tile.countText(), QStringLiteral("1234"));
+    EXPECT_EQ(ui::tileFigures(ammo, rows).ammoLine, QStringLiteral("2,468 rounds • 1234 low"));
 }
 
 TEST(HomeGridGeometryTest, aSectionsTypeChoosesItsIcon)

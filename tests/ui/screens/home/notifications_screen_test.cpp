@@ -129,6 +129,21 @@ public:
             record.set(QStringLiteral("lowStockThreshold"), *alert);
         return save(models::ammoKind(), record);
     }
+    // That many lots of 0 rounds at an alert of 0, written in one transaction.
+    void emptyLots(int count)
+    {
+        const data::SharedDatabase database = state.db();
+        await(database->run([database, count](data::Connection& connection) {
+            data::Transaction transaction(connection);
+            const data::SyncRepository lots = models::ammoKind().repo(*database);
+            for (int i = 0; i < count; ++i)
+                lots.saveOn(connection, data::Record{{QStringLiteral("caliber"), QStringLiteral("9mm")},
+                                                     {QStringLiteral("brand"), QStringLiteral("Acme")},
+                                                     {QStringLiteral("quantity"), qint64(0)},
+                                                     {QStringLiteral("lowStockThreshold"), qint64(0)}});
+            transaction.commit();
+        }));
+    }
 };
 
 TEST_F(NotificationsScreenTest, anEmptyCollectionShowsTheEmptyRowsAndNoBadge)
@@ -163,6 +178,8 @@ TEST_F(NotificationsScreenTest, theBadgeCountsDueItemsAndLowLots)
         {"a lot above its alert does not count", [](auto& t) { t.lot(QStringLiteral("12ga"), 50, 10); }, "4"},
         // A case that does not count passes at once; the next one that counts shows it was right.
         {"one more low lot", [](auto& t) { t.lot(QStringLiteral("20ga"), 1, 1); }, "5"},
+        // The count in plain digits, without a thousands separator.
+        {"1,229 more low lots", [](auto& t) { t.emptyLots(1229); }, "1234"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -314,13 +314,14 @@ TEST_F(ItemDetailScreenTest, aCleaningLoggedTodayIsZeroDaysAgoByTheApplicationsC
     EXPECT_TRUE(texts.contains(QStringLiteral("0 days ago"))) << texts.join(u'|').toStdString();
 }
 
-// A cleaning of yesterday is "1 day ago", one of years ago counts its days grouped.
-TEST_F(ItemDetailScreenTest, aCleaningsDaysAgoNameOneDayInTheSingularAndGroupTheirCount)
+// A cleaning of yesterday is "1 days ago", the words the same for every number; one of years ago
+// counts its days grouped.
+TEST_F(ItemDetailScreenTest, aCleaningsDaysAgoKeepTheirPluralAtOneAndGroupTheirCount)
 {
     const QString id = put(firearmKind(), Record{{"make", "Colt"}});
     const data::SyncRepository logs(db(), db().cleaningLogs(), data::readerOf<data::CleaningLog>());
     const QDateTime now = state->clock()();
-    for (const int days : {1, 1500})
+    for (const int days : {1, 1234})
         await(logs.save(Record{{"itemType", firearmKind().id()}, {"itemId", id},
                                {"cleanedAt", now.addDays(-days).toMSecsSinceEpoch()}}));
     openPage(firearmKind(), id);
@@ -330,7 +331,7 @@ TEST_F(ItemDetailScreenTest, aCleaningsDaysAgoNameOneDayInTheSingularAndGroupThe
         for (const QWidget* row : window->findChildren<QWidget*>(QRegularExpression("^cleaning-[0-9a-f]")))
             for (const QLabel* label : row->findChildren<QLabel*>())
                 texts << label->text();
-        return texts.contains(QStringLiteral("1 day ago")) && texts.contains(QStringLiteral("1,500 days ago"));
+        return texts.contains(QStringLiteral("1 days ago")) && texts.contains(QStringLiteral("1,234 days ago"));
     }, 5000)) << texts.join(u'|').toStdString();
 }
 

@@ -2,9 +2,12 @@
 
 #include "app/diagnostics.h"
 #include "app/reports/layout/text.h"
-#include "app/util/disk_full.h"
+#include "app/ui/screens/estate/estate_screen.h"
+#include "app/ui/screens/reports/ad_ledger_screen.h"
 #include "app/ui/screens/reports/archive_report_screen.h"
+#include "app/ui/screens/reports/collection_report_screen.h"
 #include "app/ui/screens/reports/nfa_report_screen.h"
+#include "app/ui/screens/sale/bill_of_sale_screen.h"
 #include "app/ui/screens/sale/item_sheet_screen.h"
 #include "support/full_disk_file.h"
 #include "support/temp_dir.h"
@@ -74,27 +77,46 @@ QCoro::Task<std::optional<ui::FinishedReport>> reportWrittenInto(reports::PdfFil
 
 } // namespace
 
-// A report whose file found the disk full says so in place of the page's sentence; any other
-// failure to write it says the page's own.
+// A file that found the disk full says so after the page's own sentence, which stays whole; any
+// other failure to write it says the page's own alone. Every page that makes a file, with its own
+// sentence.
 TEST_F(ReportScreenPartsTest, aReportThatFoundTheDiskFullSaysSo)
 {
     const TempDir folder;
-    ASSERT_TRUE(makeFullDiskFile(folder.path(QStringLiteral("full.pdf.pages"))));
-    const QString own = QStringLiteral("The report could not be created. Please try again.");
+    const QString missing = folder.path(QStringLiteral("missing/report.pdf"));
     const struct {
         const char* name;
-        QString path;
-        QString sentence;
+        QString own;
+        QString onAFullDisk;
     } cases[] = {
-        {"on a full disk", folder.path(QStringLiteral("full.pdf")), kDiskFullSentence},
-        {"in a folder that is not there", folder.path(QStringLiteral("missing/report.pdf")), own},
+        {"archive, NFA and ammunition log", ui::reportFailureSentence,
+         "The report could not be created. Please try again. The disk is full: free some space on it first."},
+        {"collection", ui::CollectionReportScreen::failureSentence,
+         "The report could not be created. Please try again, or turn off cover photos. The disk is full: free some space "
+         "on it first."},
+        {"A&D ledger", ui::AdLedgerScreen::pdfFailureSentence,
+         "The ledger could not be created. Please try again. The disk is full: free some space on it first."},
+        {"item sheets", ui::ItemSheetScreen::failureSentence,
+         "The item sheet could not be created. Try again, or leave out the attached documents. The disk is full: free "
+         "some space on it first."},
+        {"bill of sale", ui::BillOfSaleScreen::failureSentence,
+         "The PDF could not be created. Please try again. The disk is full: free some space on it first."},
+        {"estate packet", ui::EstateScreen::notCreatedSentence,
+         "The packet was not created. Nothing in your collection was changed. The disk is full: free some space on it "
+         "first."},
     };
+    int made = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::Page* page = open<ui::NfaReportScreen>();
-        await(ui::createReport(QPointer<ui::Page>(page), reportWrittenInto(reports::PdfFile{c.path, nullptr}), own));
-        EXPECT_EQ(snacks.message(), c.sentence);
-        EXPECT_EQ(navigator.currentPage(), page) << "no output screen";
-        navigator.pop();
+        // A file of its own on a full disk: a failed write may remove the one it was given.
+        const QString full = folder.path(QStringLiteral("full-%1.pdf").arg(++made));
+        ASSERT_TRUE(makeFullDiskFile(full + QStringLiteral(".pages")));
+        for (const auto& [path, sentence] : {std::pair{full, c.onAFullDisk}, std::pair{missing, c.own}}) {
+            ui::Page* page = open<ui::NfaReportScreen>();
+            await(ui::createReport(QPointer<ui::Page>(page), reportWrittenInto(reports::PdfFile{path, nullptr}), c.own));
+            EXPECT_EQ(snacks.message(), sentence);
+            EXPECT_EQ(navigator.currentPage(), page) << "no output screen";
+            navigator.pop();
+        }
     }
 }
