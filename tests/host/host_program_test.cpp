@@ -163,7 +163,7 @@ TEST_F(HostProgramTest, malformedReminderArguments_areRefusedInOneLine_beforeThe
         const QString said = QString::fromLocal8Bit(program.readAllStandardError());
         EXPECT_TRUE(said.endsWith(c.line) && said.count(QStringLiteral("Quelbrook: ")) == 1)
             << c.name << ": " << said.toStdString();
-        EXPECT_EQ(said, c.line) << c.name;
+        EXPECT_EQ(said.toStdString(), c.line.toStdString()) << c.name;
         EXPECT_FALSE(QFileInfo::exists(appFile("running.lock"))) << c.name;
         EXPECT_TRUE(QDir(dataHome.path()).isEmpty()) << c.name << ": the data folder or its log was made";
     }

@@ -22,14 +22,14 @@
 namespace {
 
 // The text of the error the call ends in; empty when it ends well.
-QString failureOf(const std::function<void()>& call)
+std::string failureOf(const std::function<void()>& call)
 {
     try {
         call();
     } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
+        return error.what();
     }
-    return QString();
+    return {};
 }
 
 TEST(FolderFailureReasonsTest, aFolderThatCannotBeMade_orAFileThatCannotBeDeleted_failsWithTheSystemsReason)
@@ -55,35 +55,35 @@ TEST(FolderFailureReasonsTest, aFolderThatCannotBeMade_orAFileThatCannotBeDelete
     const struct {
         const char* name;
         std::function<void()> call;
-        QString failure;
+        const char* failure;
     } cases[] = {
         {"the data folder",
          [&] {
              const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(file));
              platform::ensureDataFolder();
          },
-         QStringLiteral("The application data folder could not be created (Not a directory)")},
+         "The application data folder could not be created (Not a directory)"},
         {"the reminders' folder, as a reminder is added",
          [&] {
              const platform::ReminderTimers timers(noBus, under);
              await(timers.add(platform::reminderUnits(QStringLiteral("/opt/quelbrook/bin/quelbrook"), request)));
          },
-         QStringLiteral("The folder of the reminders could not be made (Not a directory)")},
+         "The folder of the reminders could not be made (Not a directory)"},
         {"the reminders' folder, as the reminders start",
          [&] {
              platform::SystemdTimerNotifier notifier(noBus, under, QStringLiteral("/opt/quelbrook/bin/quelbrook"), {});
              await(notifier.initialize({}));
          },
-         QStringLiteral("The folder of the reminders could not be made (Not a directory)")},
+         "The folder of the reminders could not be made (Not a directory)"},
         {"the attachment folder, as a restore's files are staged",
          [&] { services::stageFileInstall(under, {}, false); },
-         QStringLiteral("The attachment folder could not be created (Not a directory)")},
+         "The attachment folder could not be created (Not a directory)"},
         {"an old export",
          [&] {
              const FilePermissionsApply asAnyUser;
              services::deleteOldFilesIn(exports, std::nullopt);
          },
-         QStringLiteral("An old export file could not be deleted (Permission denied)")},
+         "An old export file could not be deleted (Permission denied)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(failureOf(c.call), c.failure) << c.name;

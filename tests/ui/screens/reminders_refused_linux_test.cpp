@@ -66,7 +66,7 @@ TEST_F(RemindersRefusedTest, eachPlaceThatTurnsRemindersOn_saysWhyNamingTheProgr
             5000))
             << c.name;
         control->click();
-        EXPECT_EQ(awaitSnack(), sentence) << c.name;
+        EXPECT_EQ(awaitSnack().toStdString(), sentence.toStdString()) << c.name;
         snacks.clear();
         EXPECT_FALSE(state->cleaningRemindersEnabled()) << c.name;
         EXPECT_FALSE(state->backupNotify()) << c.name;
