@@ -34,7 +34,7 @@ void onEndSignal(int number)
 
 } // namespace
 
-EndSignals::EndSignals()
+EndSignals::EndSignals(std::function<void()> end)
 {
     int ends[2];
     if (writeEnd >= 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0)
@@ -48,12 +48,11 @@ EndSignals::EndSignals()
     for (std::size_t i = 0; i < endSignals.size(); ++i)
         sigaction(endSignals[i], &action, &earlier[i]);
     notifier_ = std::make_unique<QSocketNotifier>(readEnd, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [] {
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [end = std::move(end)] {
         char bytes[16];
         while (read(readEnd, bytes, sizeof bytes) > 0) {
         }
-        // Asks every window to close, then leaves the event loop, as the last window closed does.
-        QCoreApplication::quit();
+        end();
     });
 }
 

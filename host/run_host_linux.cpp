@@ -4,6 +4,7 @@
 #include "app/diagnostics.h"
 #include "app/main.h"
 #include "app/platform/reminder_launch.h"
+#include "app/platform/reminder_road.h"
 #include "host/app_arguments.h"
 #include "host/end_signals_linux.h"
 #include "host/failure_handlers.h"
@@ -31,6 +32,8 @@ QStringList asStrings(const std::vector<std::string>& arguments)
 
 // Arguments that the program does not take: said in one line, the exit code of a refusal.
 constexpr int refusedArguments = 2;
+// The collection's lock stands in the way: the user has been told why, and the start ends.
+constexpr int refusedStart = 1;
 
 int refuse(const QString& line)
 {
@@ -42,20 +45,25 @@ int refuse(const QString& line)
 
 int runHost(int argc, char** argv)
 {
+    // Arguments that hold a reminder's option wrongly are turned down before anything is touched.
+    const QStringList given = asStrings(appArgumentsFrom(argc, argv));
+    if (const std::optional<QString> refusal = platform::reminderArgumentsRefusal(given))
+        return refuse(*refusal);
     // A reminder's time has come: the service manager runs the program to show it, without a
     // window, the collection or the key store.
-    const QStringList given = asStrings(appArgumentsFrom(argc, argv));
     if (given.contains(platform::showReminderOption)) {
-        if (const std::optional<QString> refusal = platform::reminderArgumentsRefusal(given))
-            return refuse(*refusal);
         QCoreApplication application(argc, argv);
-        return platform::showDueReminder(*platform::dueReminderFrom(given));
+        const std::unique_ptr<platform::DueReminderRoad> road = platform::dueReminderRoad(*platform::dueReminderFrom(given));
+        // The manager stops the reminder's service with SIGTERM: its notification goes with it.
+        const EndSignals ending([&road] { road->stop(); });
+        return road->run();
     }
     // Read before the toolkit starts, which may take it for its own window.
     const QString activationToken = activationTokenOfThisStart();
     installFailureHandlers();
     const auto application = startApplicationModule(argc, argv);
-    // Read after the toolkit has taken its own options out of the command line.
+    // Read again after the toolkit has taken its own options out of the command line: what is
+    // left must still hold a reminder's option rightly.
     std::vector<std::string> arguments = appArgumentsFrom(argc, argv);
     const std::optional<QString> refusal = platform::reminderArgumentsRefusal(asStrings(arguments));
     // A start from an opened reminder hands its payload to a running copy.
@@ -63,7 +71,11 @@ int runHost(int argc, char** argv)
                                                activationToken};
     // Held until the window, and the collection with it, is closed.
     const CollectionClaim claim = refusal ? CollectionClaim() : claimCollection(request);
-    int code = refusal ? refuse(*refusal) : 0;
+    int code = 0;
+    if (refusal)
+        code = refuse(*refusal);
+    else if (claim.refused)
+        code = refusedStart;
     if (!refusal && !claim.ends()) {
         // From here a logout, a shutdown or Ctrl+C in the terminal ends the program as closing
         // the window does; one that comes before the event loop runs is heard once it does.

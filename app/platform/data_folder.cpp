@@ -2,6 +2,7 @@
 
 #include "app/platform/private_files.h"
 #include "app/util/file_system_error.h"
+#include "app/util/system_reason.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -20,9 +21,13 @@ QString dataFolder()
 
 QString ensureDataFolder()
 {
+    const char* const failed = "The application data folder could not be created";
     const QString folder = dataFolder();
-    if (folder.isEmpty() || !ensurePrivateFolder(folder))
-        throw FileSystemError("The application data folder could not be created.");
+    if (folder.isEmpty())
+        throw FileSystemError(withReason(failed, QStringLiteral("the system names no place for the user's data")));
+    QString reason;
+    if (!ensurePrivateFolder(folder, &reason))
+        throw FileSystemError(withReason(failed, reason));
     return folder;
 }
 

@@ -46,6 +46,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The host takes no notifications of the program for a reason that asking again does not change
+// and that the user can mend: what() is the sentence that tells the user what to do.
+class NotifierRefusal : public NotifierError {
+public:
+    using NotifierError::NotifierError;
+};
+
 // The host's service of scheduled local notifications. Every operation may fail (the service is
 // absent, the request cannot be scheduled); callers decide what a failure means.
 class LocalNotifier : public QObject {

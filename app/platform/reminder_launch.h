@@ -32,12 +32,6 @@ QStringList showReminderArguments(const QString& unit, const QString& payload, c
 // showReminderArguments, with a unit that names a reminder.
 std::optional<DueReminder> dueReminderFrom(const QStringList& arguments);
 
-// Shows the due reminder as the service manager has the program do at its time (DueReminderRoad),
-// over the session bus, with the reminders' folder of the program's data folder, starting this
-// same program when the reminder is opened. Needs the application object; returns the exit code.
-// Linux only.
-int showDueReminder(const DueReminder& reminder);
-
 QStringList openedReminderArguments(const QString& payload);
 // The payload of the reminder whose opening started the program; none when the arguments are not
 // those of openedReminderArguments.

@@ -15,7 +15,6 @@
 #include <optional>
 
 class QDBusServiceWatcher;
-class QSocketNotifier;
 
 namespace platform {
 
@@ -25,8 +24,8 @@ namespace platform {
 // program with openedReminderArguments and the activation token the desktop gave for that click
 // (XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID), which opens the collection or hands the payload
 // to the running copy. When that is done, or the notification is closed, or the manager stops it
-// (the program took the reminder back), or a day has passed, it removes the reminder's units and
-// ends. A notification service that is not there yet, or that the bus cannot start yet (a missed
+// (stop: the program took the reminder back), or a day has passed, it removes the reminder's units
+// and ends. A notification service that is not there yet, or that the bus cannot start yet (a missed
 // reminder comes as the user logs in, maybe before the desktop and its display), is waited for a
 // while and asked again. A reminder never shown keeps its units, which the program replaces when
 // it plans its reminders again.
@@ -44,6 +43,9 @@ public:
     // Shows the reminder and runs the event loop until the road has ended. The exit code: 0 when
     // the reminder was shown, 1 when it could not be.
     int run();
+    // What the manager asks when it stops the reminder's service (SIGTERM): the notification on
+    // show is taken away, then the road ends. From the event loop that run runs.
+    void stop();
 
 private slots:
     void onActionInvoked(uint serverId, const QString& actionKey);
@@ -73,7 +75,6 @@ private:
     QDBusServiceWatcher* serverWatch_ = nullptr;
     // A call to show the reminder waits for its answer.
     bool asking_ = false;
-    std::unique_ptr<QSocketNotifier> terminated_;
     // The desktop's id of the notification on show; 0 before it is shown.
     uint serverId_ = 0;
     QString activationToken_;
@@ -84,5 +85,10 @@ private:
     // The request to take the notification away, once made.
     std::optional<QDBusPendingCall> closing_;
 };
+
+// The road of the due reminder, as the service manager has the program show it at its time: over
+// the session bus, with the reminders' folder of the program's data folder, starting this same
+// program when the reminder is opened. Needs the application object.
+std::unique_ptr<DueReminderRoad> dueReminderRoad(const DueReminder& reminder);
 
 } // namespace platform

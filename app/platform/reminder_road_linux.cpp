@@ -15,12 +15,6 @@
 #include <QDBusServiceWatcher>
 #include <QFile>
 #include <QProcess>
-#include <QSocketNotifier>
-
-#include <csignal>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -31,15 +25,6 @@ const QString notificationService = FreedesktopNotifier::service;
 // The variables that hand a program the desktop's activation token: Wayland's and X11's.
 const QStringList activationVariables{QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("DESKTOP_STARTUP_ID")};
 constexpr int moveOutPatienceMs = 5000;
-
-// SIGTERM, with which the manager stops the road, reaches the event loop through a pipe.
-int terminationPipe[2] = {-1, -1};
-
-void noteTermination(int)
-{
-    const char byte = 1;
-    (void)!::write(terminationPipe[1], &byte, 1);
-}
 
 QByteArray controlGroupOf(const QString& process)
 {
@@ -127,19 +112,6 @@ int DueReminderRoad::run()
         writeDiagnosticLine(QStringLiteral("a reminder cannot be shown: there is no session bus"));
         return 1;
     }
-    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        terminated_ = std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);
-        connect(terminated_.get(), &QSocketNotifier::activated, this, [this] {
-            char byte = 0;
-            while (::read(terminationPipe[0], &byte, 1) > 0) {
-            }
-            closeNotification();
-            end(0);
-        });
-        struct sigaction action = {};
-        action.sa_handler = noteTermination;
-        ::sigaction(SIGTERM, &action, nullptr);
-    }
     const QString path = FreedesktopNotifier::path;
     const QString interface = FreedesktopNotifier::interface;
     bus_.connect(notificationService, path, interface, QStringLiteral("ActionInvoked"), this,
@@ -151,6 +123,12 @@ int DueReminderRoad::run()
     patience_.start(serverPatience);
     QTimer::singleShot(0, this, &DueReminderRoad::show);
     return loop_.exec();
+}
+
+void DueReminderRoad::stop()
+{
+    closeNotification();
+    end(0);
 }
 
 void DueReminderRoad::show()
@@ -279,11 +257,11 @@ void DueReminderRoad::finishRoad()
     runDetached(finish(bus_, timers_, reminder_.unit, shown(), closing_, started_, &loop_, code_));
 }
 
-int showDueReminder(const DueReminder& reminder)
+std::unique_ptr<DueReminderRoad> dueReminderRoad(const DueReminder& reminder)
 {
-    DueReminderRoad road(reminder, QDBusConnection::sessionBus(), ReminderTimers(QDBusConnection::sessionBus(), reminderFolder()),
-                         QCoreApplication::applicationFilePath());
-    return road.run();
+    return std::make_unique<DueReminderRoad>(reminder, QDBusConnection::sessionBus(),
+                                             ReminderTimers(QDBusConnection::sessionBus(), reminderFolder()),
+                                             QCoreApplication::applicationFilePath());
 }
 
 } // namespace platform

@@ -27,6 +27,9 @@ public:
     ReminderTimers(QDBusConnection bus, QString folder) : bus_(std::move(bus)), folder_(std::move(folder)) {}
 
     const QString& folder() const { return folder_; }
+    // Makes the folder, open to the user alone, where it is missing. Throws FileSystemError, with
+    // the system's reason, when it cannot be made.
+    void makeFolder() const;
 
     // Writes the units into the folder, links and enables them and starts the timer. A failure
     // takes back what was made, then throws ServiceManagerError or FileSystemError.
@@ -40,11 +43,13 @@ public:
     QCoro::Task<> removeEnding(QString name) const;
     // The names of the reminders' units in the folder.
     QStringList names() const;
-    // The reminder of the units of the name; none when their files are missing, cannot be read or
-    // are not a reminder's units.
+    // The reminder of the units of the name; none when their files are missing, are not plain
+    // files (only those are opened: a pipe's open would wait for good), cannot be read or are not a
+    // reminder's units.
     std::optional<NotificationRequest> reminderOf(const QString& name) const;
     // The names of units in the folder that hold no reminder: one of the pair missing, or a pair
-    // that does not read as a reminder's (empty, or cut short by a kill while it was written).
+    // that does not read as a reminder's (empty, cut short by a kill while it was written, or
+    // something other than a plain file under a unit's name).
     QStringList brokenNames() const;
 
     // For when no service manager runs: deletes the reminders' unit files in the folder, and the

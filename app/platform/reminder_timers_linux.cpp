@@ -6,14 +6,20 @@
 #include "app/platform/reminder_launch.h"
 #include "app/platform/user_service_manager.h"
 #include "app/util/file_system_error.h"
-#include "app/util/read_file.h"
+#include "app/util/system_reason.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <exception>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -38,12 +44,50 @@ void writeUnitFile(const QString& path, const QByteArray& text)
     }
 }
 
+// The content of the plain file at the path; none for anything else standing there (a link, a
+// pipe whose open would wait for a writer for good, a device) or a file that cannot be read.
+std::optional<QByteArray> readPlainFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat standing = {};
+    if (::lstat(name.constData(), &standing) != 0 || !S_ISREG(standing.st_mode))
+        return std::nullopt;
+    // Not blocking, and not through a link, in case something else took the file's place since.
+    const int handle = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (handle < 0)
+        return std::nullopt;
+    const auto closing = qScopeGuard([handle] { ::close(handle); });
+    if (::fstat(handle, &standing) != 0 || !S_ISREG(standing.st_mode))
+        return std::nullopt;
+    QByteArray text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t read = ::read(handle, chunk, sizeof chunk);
+        if (read == 0)
+            return text;
+        if (read < 0 && errno != EINTR)
+            return std::nullopt;
+        if (read > 0)
+            text.append(chunk, read);
+    }
+}
+
 } // namespace
 
 QString reminderFolder()
 {
     const QString data = dataFolder();
     return data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("reminders"));
+}
+
+void ReminderTimers::makeFolder() const
+{
+    const char* const failed = "The folder of the reminders could not be made";
+    if (folder_.isEmpty())
+        throw FileSystemError(withReason(failed, QStringLiteral("there is no data folder")));
+    QString reason;
+    if (!ensurePrivateFolder(folder_, &reason))
+        throw FileSystemError(withReason(failed, reason));
 }
 
 QCoro::Task<> ReminderTimers::add(ReminderUnits units) const
@@ -63,8 +107,7 @@ QCoro::Task<> ReminderTimers::removeEnding(QString name) const
 
 QCoro::Task<> ReminderTimers::addWith(ReminderTimers timers, ReminderUnits units)
 {
-    if (timers.folder_.isEmpty() || !ensurePrivateFolder(timers.folder_))
-        throw FileSystemError("The folder of the reminders could not be made.");
+    timers.makeFolder();
     const QString service = timers.filePath(units.serviceFile());
     const QString timer = timers.filePath(units.timerFile());
     writeUnitFile(service, units.service);
@@ -133,12 +176,12 @@ QStringList ReminderTimers::names() const
 
 std::optional<NotificationRequest> ReminderTimers::reminderOf(const QString& name) const
 {
-    try {
-        return reminderOfUnits(name, readWholeFile(filePath(name + serviceSuffix)), readWholeFile(filePath(name + timerSuffix)));
-    } catch (const FileSystemError&) {
-        // Not recorded: units that cannot be read are no reminder of which anything can be told.
+    // Units that cannot be read are no reminder of which anything can be told.
+    const std::optional<QByteArray> service = readPlainFile(filePath(name + serviceSuffix));
+    const std::optional<QByteArray> timer = service ? readPlainFile(filePath(name + timerSuffix)) : std::nullopt;
+    if (!timer)
         return std::nullopt;
-    }
+    return reminderOfUnits(name, *service, *timer);
 }
 
 QStringList ReminderTimers::brokenNames() const

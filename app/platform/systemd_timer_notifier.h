@@ -27,10 +27,11 @@ public:
     SystemdTimerNotifier(QDBusConnection bus, QString folder, QString program, QStringList arguments,
                          Clock clock = systemClock(), QObject* parent = nullptr);
 
-    // Fails when the manager cannot run the program at its path (canRunFromUnits), with a sentence
-    // naming it, or when the manager does not answer or the folder cannot be made. The first call
-    // has the units that hold no reminder (ReminderTimers::brokenNames: left by a kill while they
-    // were written) taken back; scheduling and cancelling wait for that.
+    // Fails with NotifierRefusal when the manager cannot run the program at its path
+    // (canRunFromUnits), with a sentence naming it; with NotifierError when the manager does not
+    // answer or the folder cannot be made. The first call has the units that hold no reminder
+    // (ReminderTimers::brokenNames: left by a kill while they were written) taken back;
+    // scheduling and cancelling wait for that.
     QCoro::Task<> initialize(NotifierSettings settings) override;
     // The payload of the reminder whose opening started the program, if one did.
     QCoro::Task<std::optional<QString>> launchPayload() override;

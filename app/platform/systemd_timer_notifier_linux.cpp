@@ -1,11 +1,11 @@
 #include "app/platform/systemd_timer_notifier.h"
 
-#include "app/platform/private_files.h"
 #include "app/platform/reminder_launch.h"
 #include "app/platform/reminder_units.h"
 #include "app/platform/user_service_manager.h"
 #include "app/diagnostics.h"
 #include "app/util/errors.h"
+#include "app/util/file_system_error.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -27,13 +27,16 @@ SystemdTimerNotifier::SystemdTimerNotifier(QDBusConnection bus, QString folder, 
 QCoro::Task<> SystemdTimerNotifier::initialize(NotifierSettings)
 {
     if (!canRunFromUnits(program_))
-        throw NotifierError(QStringLiteral("Reminders cannot be set while Quelbrook lies at %1: the service manager "
+        throw NotifierRefusal(QStringLiteral("Reminders cannot be set while Quelbrook lies at %1: the service manager "
                                            "runs no program whose path holds a quotation mark, an apostrophe or a "
                                            "backslash. Move Quelbrook to another folder to have reminders.")
                                 .arg(QDir::toNativeSeparators(program_))
                                 .toStdString());
-    if (timers_.folder().isEmpty() || !ensurePrivateFolder(timers_.folder()))
-        throw NotifierError("The folder of the reminders could not be made.");
+    try {
+        timers_.makeFolder();
+    } catch (const FileSystemError& error) {
+        throw NotifierError(error.what());
+    }
     if (!sweeping_) {
         sweeping_ = true;
         swept_ = sweep(timers_);

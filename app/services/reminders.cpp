@@ -42,10 +42,20 @@ QCoro::Task<> ReminderNotifications::init()
         QCoro::Task<> initializing = notifier_->initialize(notifierSettings);
         co_await initializing;
         ready_ = true;
+        refusal_.reset();
         QCoro::Task<std::optional<QString>> asking = notifier_->launchPayload();
         const std::optional<QString> launchedWith = co_await asking;
         if (launchedWith == cleaningPayload && onCleaningTap_)
             onCleaningTap_();
+    } catch (const platform::NotifierRefusal& refusal) {
+        ready_ = false;
+        // Asked again at every plan, the host gives the same answer: it goes to the log once, and
+        // its sentence says all there is to say, without a stack.
+        const QString sentence = QString::fromUtf8(refusal.what());
+        if (refusal_ != sentence)
+            DiagnosticLog::record(DiagnosticLog::typeName(refusal),
+                                  sentence + QStringLiteral(" [passed over: starting the notification service]"), QString());
+        refusal_ = sentence;
     } catch (...) {
         recordSwallowedFailure(QStringLiteral("starting the notification service"));
         ready_ = false;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace services {
@@ -47,6 +48,9 @@ public:
 
     // The notification service has been initialised.
     bool ready() const { return ready_; }
+    // The sentence with which the host last refused to start the notification service, when it
+    // gave one the user can act on (NotifierRefusal); none once the service has started.
+    const std::optional<QString>& refusal() const { return refusal_; }
 
     // Initialises the service once; when the application was launched from a cleaning reminder,
     // runs the cleaning tap.
@@ -69,6 +73,7 @@ private:
     std::function<void()> onCleaningTap_;
     std::shared_ptr<platform::LocalNotifier> notifier_;
     bool ready_ = false;
+    std::optional<QString> refusal_;
 };
 
 } // namespace services

@@ -123,7 +123,9 @@ TEST_F(HostProgramTest, startLineLandsInTheNewLogFolder_andClosingTheWindowEndsW
 
 // Arguments that hold a reminder's option otherwise than the program writes them started the
 // program as if there were none (a unit name with a line break at its end was even taken). They
-// are turned down in one line, before the collection is touched.
+// are turned down in one line, before the collection is touched. A wrong opened reminder's also
+// wrote the start line, to the terminal and into a log it made first: every refusal is its one
+// line and touches nothing.
 TEST_F(HostProgramTest, malformedReminderArguments_areRefusedInOneLine_beforeTheCollectionIsTouched)
 {
     const QString unit = QStringLiteral("quelbrook-reminder-900-0123456789abcdef");
@@ -158,12 +160,34 @@ TEST_F(HostProgramTest, malformedReminderArguments_areRefusedInOneLine_beforeThe
         EXPECT_TRUE(ended) << c.name << ": the program started as if nothing were wrong";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
         EXPECT_EQ(program.exitCode(), 2) << c.name;
-        // After the start line the host writes there.
         const QString said = QString::fromLocal8Bit(program.readAllStandardError());
         EXPECT_TRUE(said.endsWith(c.line) && said.count(QStringLiteral("Quelbrook: ")) == 1)
             << c.name << ": " << said.toStdString();
+        EXPECT_EQ(said.toStdString(), c.line.toStdString()) << c.name;
         EXPECT_FALSE(QFileInfo::exists(appFile("running.lock"))) << c.name;
+        EXPECT_TRUE(QDir(dataHome.path()).isEmpty()) << c.name << ": the data folder or its log was made";
     }
+}
+
+// A lock the start may not use: the start told the user why and ended, with code 0, as if all
+// had gone well. It ends with code 1 once its message is closed.
+TEST_F(HostProgramTest, aStartRefusedByTheCollectionsLock_endsWithCodeOne_afterItsMessage)
+{
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb could not be started";
+    ASSERT_TRUE(QDir().mkpath(appFile("running.lock")));
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+    ChildProgram program(QStringLiteral(QUELBROOK_PROGRAM), env);
+    ASSERT_TRUE(program.started());
+
+    const auto [shown, status] = closeProgram(display, program);
+    EXPECT_TRUE(shown) << "the message saying why was never shown";
+    ASSERT_TRUE(status.has_value()) << "still running after its message was closed";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_FALSE(QFileInfo::exists(appFile("collection.db")));
 }
 
 TEST_F(HostProgramTest, abort_endsTheLogWithTheAbortLineAfterTheResize_andKillsBySigabrt)

@@ -171,6 +171,31 @@ TEST_F(ReminderRoadTest, whenTheManagerStopsIt_theReminderTakesItsNotificationAw
     expectUnitsRemoved();
 }
 
+// The session's end (SIGHUP), or Ctrl+C where the road was started by hand (SIGINT), killed the road
+// and left its notification on show with nothing behind it. The road hears every signal that asks
+// the program to end, as the program's window does, and ends as the manager's stop has it end.
+TEST_F(ReminderRoadTest, theSessionsEndOrCtrlC_endTheReminderAsTheManagersStopDoes)
+{
+    showNotifications();
+    for (const int signal : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        for (const QString& file : unitFiles()) {
+            QFile unitFile(file);
+            ASSERT_TRUE(unitFile.open(QIODevice::WriteOnly));
+        }
+        manager->calls.clear();
+        const std::size_t shownBefore = server->shown.size();
+        const std::size_t closedBefore = server->closed.size();
+        startRoad(QStringLiteral("backup"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->shown.size() > shownBefore; }, 30000));
+        ::kill(pid_t(road.processId()), signal);
+        EXPECT_TRUE(endedWell());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->closed.size() > closedBefore; }, 10000));
+        EXPECT_EQ(server->closed.back(), server->shown.back().serverId);
+        expectUnitsRemoved();
+    }
+}
+
 // A reminder missed while the user was logged out comes as the manager starts at the next login,
 // maybe before the desktop's notification service: it waits for the service.
 TEST_F(ReminderRoadTest, aNotificationServiceThatComesLater_stillShowsTheReminder)

@@ -17,6 +17,13 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 using platform::NotificationRequest;
 using platform::SystemdTimerNotifier;
@@ -260,6 +267,38 @@ TEST_F(SystemdTimerNotifierTest, aProgramThatTheManagerCannotRun_refusesTheRemin
     EXPECT_TRUE(files().isEmpty());
 }
 
+// The same refusal, through the reminders' service: every plan asked again and put it in the log
+// with a stack of thirteen lines, and the switch that turns reminders on said only that they
+// could not be. The sentence naming the path is the service's to tell, and the log has it once,
+// in one line.
+TEST_F(SystemdTimerNotifierTest, aRefusalNamingThePath_reachesTheLogOnce_withoutAStack_andIsToldWhereRemindersAreTurnedOn)
+{
+    const DataHome home;
+    const QString odd = QStringLiteral("/home/jo/C:\\apps/quelbrook");
+    services::ReminderNotifications reminders(
+        [] {}, std::make_shared<SystemdTimerNotifier>(bus, folder(), odd, QStringList(), scheduler->clock()));
+    EXPECT_FALSE(await(reminders.requestPermission()));
+    const std::optional<QString> refusal = reminders.refusal();
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(refusal->startsWith(QStringLiteral("Reminders cannot be set while Quelbrook lies at %1:").arg(odd)))
+        << refusal->toStdString();
+    // The plans after it, each a try again.
+    const QDateTime at = scheduler->now.addDays(1).toLocalTime();
+    for (int plan = 0; plan < 3; ++plan) {
+        await(reminders.schedule({services::ReminderPlan{at, 1}}));
+        await(reminders.scheduleBackupReminder(at, QStringLiteral("You have not saved a backup of your collection yet.")));
+    }
+    EXPECT_FALSE(await(reminders.requestPermission()));
+    EXPECT_EQ(reminders.refusal(), refusal);
+    EXPECT_TRUE(files().isEmpty());
+
+    const QStringList entries = diagnosticLogText().split(QStringLiteral("---\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(entries.size(), 1) << entries.join(u'|').toStdString();
+    const QStringList lines = entries.front().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << "a stack went with the refusal: " << entries.front().toStdString();
+    EXPECT_TRUE(lines[1].contains(*refusal)) << lines[1].toStdString();
+}
+
 // A timer the manager will not start leaves nothing behind that could come later.
 TEST_F(SystemdTimerNotifierTest, aTimerTheManagerRefuses_leavesNoUnitsBehind)
 {
@@ -346,6 +385,70 @@ TEST_F(SystemdTimerNotifierTest, aStart_takesBackUnitsThatHoldNoReminder_andKeep
     std::sort(log.begin(), log.end());
     EXPECT_EQ(log.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     EXPECT_EQ(pendingIds(), std::vector<int>{900});
+}
+
+// A pipe under a unit's name in the reminders' folder, or a link to one or to a device: a start
+// read it on the UI thread to learn whether it held a reminder, and the open of a pipe waits for a
+// writer for good, so the window never came (and an end signal could no longer end the program).
+// Only plain files are opened there; anything else under a unit's name holds no reminder and is
+// taken back, leaving what a link names alone.
+TEST_F(SystemdTimerNotifierTest, aPipeOrALinkUnderAUnitsName_isNeverOpened_andIsTakenBack)
+{
+    const NotificationRequest kept = request(900, 60min, "backup");
+    schedule(kept);
+    const QDir units(folder());
+    const auto write = [&](const QString& file, const QByteArray& text) {
+        QFile unit(units.filePath(file));
+        ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
+        unit.write(text);
+    };
+    const QString pipeElsewhere = top.path(QStringLiteral("elsewhere.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeElsewhere).constData(), 0600), 0);
+    const platform::ReminderUnits piped = unitsOf(request(1000, 60min));
+    const QString pipe = units.filePath(piped.serviceFile());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    write(piped.timerFile(), piped.timer);
+    const platform::ReminderUnits linkedToAPipe = unitsOf(request(1001, 60min));
+    write(linkedToAPipe.serviceFile(), linkedToAPipe.service);
+    ASSERT_TRUE(QFile::link(pipeElsewhere, units.filePath(linkedToAPipe.timerFile())));
+    const platform::ReminderUnits linkedToADevice = unitsOf(request(1002, 60min));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), units.filePath(linkedToADevice.serviceFile())));
+    write(linkedToADevice.timerFile(), linkedToADevice.timer);
+    manager->calls.clear();
+
+    // A writer meets whatever opens a pipe to read, so that an open that waits goes on.
+    std::atomic<bool> done = false;
+    std::atomic<bool> opened = false;
+    std::thread writer([&] {
+        while (!done) {
+            for (const QString& path : {pipe, pipeElsewhere}) {
+                const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (handle >= 0) {
+                    opened = true;
+                    ::close(handle);
+                }
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    notifier = makeNotifier({});
+    await(notifier->initialize({}));
+    await(notifier->cancel(1234));
+    const std::vector<int> pending = pendingIds();
+    done = true;
+    writer.join();
+
+    EXPECT_FALSE(opened) << "a pipe was opened to be read";
+    EXPECT_EQ(units.entryList(QDir::Files | QDir::System, QDir::Name), filesOf(unitsOf(kept)));
+    QStringList expected;
+    for (const platform::ReminderUnits& broken : {piped, linkedToAPipe, linkedToADevice})
+        expected += takenBack(broken);
+    QStringList log = manager->log();
+    std::sort(expected.begin(), expected.end());
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(pending, std::vector<int>{900});
+    EXPECT_TRUE(QFileInfo::exists(pipeElsewhere));
 }
 
 TEST_F(SystemdTimerNotifierTest, withoutAManager_theUnitsAndTheirLinksAreRemoved_andNothingElse)

@@ -4,7 +4,6 @@
 #include "app/data/attachment_files.h"
 #include "app/data/transaction.h"
 #include "app/diagnostics.h"
-#include "app/platform/private_files.h"
 #include "app/services/backup/backup_apply.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/backup_format.h"
@@ -13,7 +12,6 @@
 #include "app/services/backup/opened_backup.h"
 #include "app/services/backup/read_back.h"
 #include "app/services/backup/referenced_files.h"
-#include "app/util/file_system_error.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/taken_result.h"
 
@@ -186,8 +184,7 @@ QCoro::Task<MergeOutcome> applyBackupMerge(MergeChoices choices, data::SharedDat
     QFuture<MergeWork> preparing = runOnWorker([choices = std::move(choices), plan, photosDir] {
         validateBackupMerge(*plan, choices);
         MergeWork work{writeList(*plan, choices), {}};
-        if (!platform::ensurePrivateFolder(photosDir))
-            throw FileSystemError("The attachment folder could not be created.");
+        ensureAttachmentFolder(photosDir);
         work.files = filesOfWrites(work.writes);
         return work;
     });

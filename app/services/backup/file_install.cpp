@@ -13,6 +13,7 @@
 #include "app/util/file_system_error.h"
 #include "app/util/flush_to_disk.h"
 #include "app/util/stream_copy.h"
+#include "app/util/system_reason.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,14 @@ void forgetMarker(data::Connection& connection)
     data::inTransaction(connection, [&] { connection.exec(QStringLiteral("DROP TABLE IF EXISTS file_install")); });
 }
 
+// Puts the files of the folder named, and its own entries, on the disk; throws FileSystemError
+// with the system's reason when that fails.
+void flushInstalled(const QString& photosDir, const QStringList& names, const char* failed)
+{
+    if (!flushFilesToDisk(photosDir, names))
+        throw FileSystemError(withReason(failed, lastSystemReason()));
+}
+
 // Removes every file of the folder that the install does not bring, except the incoming copies
 // of its own files that still wait.
 void removeFilesNotInstalled(const FileInstall& install)
@@ -136,11 +145,17 @@ bool lockCollection(data::Connection& connection)
 
 } // namespace
 
+void ensureAttachmentFolder(const QString& photosDir)
+{
+    QString reason;
+    if (!platform::ensurePrivateFolder(photosDir, &reason))
+        throw FileSystemError(withReason("The attachment folder could not be created", reason));
+}
+
 FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sources, bool replacesFolder,
                              const QStringList& earlierWaiting, const std::function<void()>& fileStaged)
 {
-    if (!platform::ensurePrivateFolder(photosDir))
-        throw FileSystemError("The attachment folder could not be created.");
+    ensureAttachmentFolder(photosDir);
     FileInstall install{photosDir, {}, replacesFolder, earlierWaiting};
     const QSet<QString> waiting(earlierWaiting.cbegin(), earlierWaiting.cend());
     QSet<QString> seen;
@@ -170,8 +185,7 @@ FileInstall stageFileInstall(const QString& photosDir, const InstallSources& sou
                     install.names.append(name);
             }
         }
-        if (!flushFilesToDisk(photosDir, staged))
-            throw FileSystemError("The staged files could not be put on the disk.");
+        flushInstalled(photosDir, staged, "The staged files could not be put on the disk");
     } catch (...) {
         discardFileInstall(install);
         throw;
@@ -205,8 +219,7 @@ std::vector<UnplacedFile> finishFileInstall(data::Connection& connection, const 
     std::vector<UnplacedFile> unplaced;
     try {
         // A folder removed meanwhile took the waiting copies with it: nothing is left to place.
-        if (!platform::ensurePrivateFolder(install.photosDir))
-            throw FileSystemError("The attachment folder could not be created.");
+        ensureAttachmentFolder(install.photosDir);
         for (const QString& name : install.names) {
             const QString target = placeOf(install, name);
             const QString incoming = incomingFileFor(target);
@@ -223,8 +236,7 @@ std::vector<UnplacedFile> finishFileInstall(data::Connection& connection, const 
             removeFilesNotInstalled(install);
         // The placed files' content went to the disk when they were staged (or copied, when no
         // rename worked); what is left is the folder's names.
-        if (!flushFilesToDisk(install.photosDir, {}))
-            throw FileSystemError("The placed files could not be put on the disk.");
+        flushInstalled(install.photosDir, {}, "The placed files could not be put on the disk");
         if (unplaced.empty())
             forgetMarker(connection);
     } catch (const std::exception&) {

@@ -52,6 +52,10 @@ namespace services {
 // The marker is the table file_install, which exists only while an install is committed and
 // not yet finished; it is not one of the collection's tables and no backup holds it.
 
+// Makes the photos folder, privately, where it is missing. Throws FileSystemError, with the
+// system's reason, when it cannot be made.
+void ensureAttachmentFolder(const QString& photosDir);
+
 // One install: the bare names of the files it brings into the photos folder.
 struct FileInstall {
     QString photosDir;

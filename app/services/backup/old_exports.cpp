@@ -2,6 +2,7 @@
 
 #include "app/services/backup/backup_format.h"
 #include "app/util/file_system_error.h"
+#include "app/util/system_reason.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +24,9 @@ void deleteFilesIn(const QString& folder, const std::function<bool(const QFileIn
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System)) {
         if (!entry.isFile() || entry.isSymLink() || !picked(entry))
             continue;
-        if (!QFile::remove(entry.filePath()))
-            throw FileSystemError("An old export file could not be deleted.");
+        QFile file(entry.filePath());
+        if (!file.remove())
+            throw FileSystemError(withReason("An old export file could not be deleted", file.errorString()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/ui/widgets/rows_view.h"
 
 #include "app/ui/kit/current_row_keeper.h"
+#include "app/ui/kit/discard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -393,12 +394,9 @@ void RowsView::dropRowWidgets(int first, int last)
         // The focus on a widget scrolled out of sight stays in the view, not on past it.
         if (widget && (widget == QApplication::focusWidget() || widget->isAncestorOf(QApplication::focusWidget())))
             setFocus(Qt::OtherFocusReason);
-        if (widget) {
-            // Taken out of the view at once, so that it is found no more.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
+        // Taken out of the view at once, so that it is found no more.
+        if (widget)
+            discard(widget);
         return true;
     });
 }

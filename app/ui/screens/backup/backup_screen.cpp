@@ -7,6 +7,7 @@
 #include "app/services/backup/backup_transfer.h"
 #include "app/services/backup/opened_backup.h"
 #include "app/services/backup/staging_folder.h"
+#include "app/services/reminders.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
@@ -160,7 +161,8 @@ BackupScreen::BackupScreen(QWidget* parent) : Page(parent), app_(nullptr)
             if (!self)
                 co_return;
             if (!allowed)
-                showSnack(self, QStringLiteral("Notifications could not be turned on for this computer."));
+                showSnack(self, self->app_->reminders().refusal().value_or(
+                                    QStringLiteral("Notifications could not be turned on for this computer.")));
             self->refresh();
         }(this, on));
     });

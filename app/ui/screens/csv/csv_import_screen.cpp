@@ -10,6 +10,7 @@
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/centred_column.h"
 #include "app/ui/kit/chip.h"
+#include "app/ui/kit/discard.h"
 #include "app/ui/kit/elided_label.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
@@ -382,14 +383,7 @@ void CsvImportScreen::refreshColumns()
 void CsvImportScreen::refreshChips()
 {
     // A chip's own tap rebuilds the row: the old chips leave now and are deleted once the tap is over.
-    while (QLayoutItem* item = chipRow_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
+    discardContents(chipRow_);
     const auto addChip = [this](const QString& text, const QString& name, bool selected, std::optional<Icon> icon,
                                 auto onTap) {
         auto* chip = new Chip(text, chips_);

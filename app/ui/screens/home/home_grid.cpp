@@ -8,6 +8,7 @@
 #include "app/models/tile_rows.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/kit/buttons.h"
+#include "app/ui/kit/discard.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/home/grid_spots.h"
 #include "app/ui/screens/home/section_tile.h"
@@ -329,9 +330,7 @@ void HomeGrid::syncEditor()
             if (section.id == *selectedId_)
                 open = &section;
     if (editor_ && (!open || editor_->section().id != open->id)) {
-        editor_->hide();
-        editor_->setParent(nullptr);
-        editor_->deleteLater();
+        discard(editor_);
         editor_ = nullptr;
     }
     if (!open || !state_)
@@ -407,11 +406,8 @@ void HomeGrid::placeAll()
             shownSlots.insert(cell, slot);
         }
     }
-    for (PlusSlot* gone : std::as_const(slots_)) {
-        gone->hide();
-        gone->setParent(nullptr);
-        gone->deleteLater();
-    }
+    for (PlusSlot* gone : std::as_const(slots_))
+        discard(gone);
     slots_ = shownSlots;
     if (dragId_)
         if (SectionTile* dragged = tiles_.value(*dragId_))

@@ -5,6 +5,7 @@
 #include "app/models/item_kind.h"
 #include "app/services/attention_watch.h"
 #include "app/services/cleaning_service.h"
+#include "app/services/reminders.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/icons.h"
@@ -250,7 +251,7 @@ QWidget* NotificationsScreen::makeRemindersCard()
         runDetached([](QPointer<NotificationsScreen> self, AppState* state) -> QCoro::Task<> {
             const bool on = co_await state->setRemindersEnabled(true);
             if (!on && self)
-                showSnack(self, turnOnFailedSentence);
+                showSnack(self, state->reminders().refusal().value_or(turnOnFailedSentence));
         }(this, &state_));
     });
     row->addWidget(turnOn, 0, Qt::AlignVCenter);

@@ -9,6 +9,7 @@
 #include "app/ui/action_failure.h"
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/chip.h"
+#include "app/ui/kit/discard.h"
 #include "app/ui/kit/icons.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
@@ -176,14 +177,7 @@ void TileEditor::rebuildChoices()
     // Keep focus on the same choice when the choices are made again.
     QWidget* focused = QApplication::focusWidget();
     const QString focusedName = focused && choices_->isAncestorOf(focused) ? focused->objectName() : QString();
-    while (QLayoutItem* item = choicesColumn_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    discardContents(choicesColumn_);
 
     auto chipRow = [](QWidget*& row) {
         row = new QWidget;

@@ -6,13 +6,13 @@
 #include "app/util/value_format.h"
 
 #include "app/data/kept_on_worker.h"
+#include "app/data/kept_while_open.h"
 #include "app/data/patched_reader.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
-#include <mutex>
 #include <numeric>
 #include <string>
 
@@ -506,103 +506,23 @@ SectionKey keyOf(const models::HomeSection& section)
 }
 
 // The rows last made for the sections of one kind, kept on the database worker beside the kind's
-// rows, each with the number of the kind's read they are as of: those of every section a list has
-// open, and of the kClosedSectionsKept closed last; the rows of a section closed before those are
-// freed on the worker. The rows are read and written on the worker, one read at a time; lists
-// open and close on any thread.
-class KeptSections : public std::enable_shared_from_this<KeptSections> {
-public:
-    explicit KeptSections(data::DatabaseWorker& worker) : worker_(&worker) {}
+// rows: those of every section a list has open, and of the kClosedSectionsKept closed last.
+using KeptSections = data::KeptWhileOpen<SectionKey, SectionRowsPtr>;
 
-    // Keeps the section's rows for as long as what this gives lives (a list of it is open).
-    std::shared_ptr<void> open(const SectionKey& key)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            ++entryOf(key).lists;
-        }
-        std::weak_ptr<KeptSections> kept = weak_from_this();
-        return std::shared_ptr<void>(nullptr, [kept, key](void*) {
-            if (const std::shared_ptr<KeptSections> sections = kept.lock())
-                sections->close(key);
-        });
+// The section's rows after the kind's read, made or patched from those kept, and kept. On the
+// worker, one read at a time.
+SectionRowsPtr rowsAfter(KeptSections& sections, const models::TableItemKind& kind, const models::HomeSection& section,
+                         const models::ListRowsRead& read)
+{
+    const SectionKey key = keyOf(section);
+    auto [rows, generation] = sections.kept(key);
+    if (!rows || read.first || generation != read.generation) {
+        const bool current = rows && !read.first && generation == read.after;
+        rows = sectionRows(kind, section, read, current ? rows : nullptr);
     }
-
-    // The section's rows after the kind's read, made or patched from those kept, and kept.
-    SectionRowsPtr rowsAfter(const models::TableItemKind& kind, const models::HomeSection& section,
-                             const models::ListRowsRead& read)
-    {
-        const SectionKey key = keyOf(section);
-        SectionRowsPtr rows;
-        quint64 generation = 0;
-        {
-            std::lock_guard lock(mutex_);
-            const Entry& entry = entryOf(key);
-            rows = entry.rows;
-            generation = entry.generation;
-        }
-        if (!rows || read.first || generation != read.generation) {
-            const bool current = rows && !read.first && generation == read.after;
-            rows = sectionRows(kind, section, read, current ? rows : nullptr);
-        }
-        std::lock_guard lock(mutex_);
-        Entry& entry = entryOf(key);
-        entry.rows = rows;
-        entry.generation = read.generation;
-        return rows;
-    }
-
-private:
-    struct Entry {
-        SectionKey key;
-        SectionRowsPtr rows;
-        quint64 generation = 0;
-        int lists = 0;      // the lists of the section open
-        quint64 closed = 0; // when the last of them closed
-    };
-
-    Entry& entryOf(const SectionKey& key)
-    {
-        const auto found = std::find_if(entries_.begin(), entries_.end(), [&key](const Entry& e) { return e.key == key; });
-        if (found != entries_.end())
-            return *found;
-        entries_.push_back(Entry{key, nullptr, 0, 0, 0});
-        return entries_.back();
-    }
-
-    void close(const SectionKey& key)
-    {
-        std::vector<SectionRowsPtr> freed;
-        {
-            std::lock_guard lock(mutex_);
-            Entry& entry = entryOf(key);
-            if (--entry.lists == 0)
-                entry.closed = ++closings_;
-            for (;;) {
-                auto oldest = entries_.end();
-                int closedKept = 0;
-                for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-                    if (it->lists > 0)
-                        continue;
-                    ++closedKept;
-                    if (oldest == entries_.end() || it->closed < oldest->closed)
-                        oldest = it;
-                }
-                if (closedKept <= kClosedSectionsKept)
-                    break;
-                freed.push_back(std::move(oldest->rows));
-                entries_.erase(oldest);
-            }
-        }
-        for (SectionRowsPtr& rows : freed)
-            data::freeWhereMade(std::move(rows), data::MadeOn::worker(*worker_), data::HeldSize::ordinary);
-    }
-
-    data::DatabaseWorker* worker_;
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
-    quint64 closings_ = 0;
-};
+    sections.keep(key, rows, read.generation);
+    return rows;
+}
 
 } // namespace
 
@@ -610,13 +530,13 @@ SectionRowsReading sectionRowsReading(data::AppDatabase& database, const models:
                                       models::HomeSection section)
 {
     data::DatabaseWorker& worker = database.worker();
-    const std::shared_ptr<KeptSections> sections =
-        worker.kept().find<KeptSections>(&kind, [&worker] { return std::make_shared<KeptSections>(worker); });
+    const std::shared_ptr<KeptSections> sections = worker.kept().find<KeptSections>(
+        &kind, [&worker] { return std::make_shared<KeptSections>(worker, kClosedSectionsKept); });
     std::shared_ptr<void> open = sections->open(keyOf(section));
     // The worker outlives every job it runs, and so the rows it keeps.
     return [kind = &kind, section = std::move(section), read = models::keptListRowsReading(database, kind),
             kept = sections.get(), open = std::move(open)](data::Connection& connection, const data::TableMarks& marks) {
-        return kept->rowsAfter(*kind, section, read(connection, marks));
+        return rowsAfter(*kept, *kind, section, read(connection, marks));
     };
 }
 

@@ -8,6 +8,7 @@
 #include "app/services/lot_merge.h"
 #include "app/services/trust_store.h"
 #include "app/ui/action_failure.h"
+#include "app/ui/kit/discard.h"
 #include "app/ui/widgets/ammo/ammo_adjust_panel.h"
 #include "app/ui/widgets/tap_away_listener.h"
 #include "app/ui/format.h"
@@ -231,9 +232,7 @@ void ItemDetailScreen::replaceSection(QPointer<QWidget>& section, QWidget* fresh
     takeDetailBodyPlace(fresh, old);
     delete old->parentWidget()->layout()->replaceWidget(old, fresh);
     // The old section may hold the button whose click led here: it goes once that event is done.
-    old->hide();
-    old->setParent(nullptr);
-    old->deleteLater();
+    discard(old);
     fresh->show();
     if (!focusedName.isEmpty())
         if (auto* again = fresh->findChild<QWidget*>(focusedName))
@@ -292,14 +291,7 @@ void ItemDetailScreen::rebuild()
         if (kept && kept->parentWidget() && kept->parentWidget() != this)
             kept->show();
     // The old body may hold the button whose click led here: it goes once that event is done.
-    while (QLayoutItem* item = bodySlot_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
+    discardContents(bodySlot_);
     bodySlot_->addWidget(body);
     // Shown now, not on a later turn: a body still hidden when the layout runs would take no
     // room, and the scroll position would be cut to the top.

@@ -5,6 +5,7 @@
 #include "app/diagnostics.h"
 #include "app/platform/host_capabilities.h"
 #include "app/platform/native_log.h"
+#include "app/services/reminders.h"
 #include "app/ui/action_failure.h"
 #include "app/ui/kit/chip.h"
 #include "app/ui/kit/snack.h"
@@ -283,8 +284,9 @@ QCoro::Task<> SettingsScreen::setReminders(bool on)
     if (!self)
         co_return;
     self->refresh();
+    // The host's own reason, where it gave one, tells the user what to do.
     if (!permitted)
-        showSnackOn(messenger, remindersRefused());
+        showSnackOn(messenger, self->state_.reminders().refusal().value_or(remindersRefused()));
 }
 
 QCoro::Task<> SettingsScreen::editInterval()
