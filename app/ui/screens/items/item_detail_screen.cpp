@@ -12,6 +12,7 @@
 #include "app/ui/widgets/tap_away_listener.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
+#include "app/ui/kit/discard.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/pick_media.h"
@@ -224,20 +225,12 @@ void ItemDetailScreen::replaceSection(QPointer<QWidget>& section, QWidget* fresh
         section.clear();
         return;
     }
-    // The keyboard stays on the control of the same name in the new section.
-    QString focusedName;
-    if (QWidget* focused = QApplication::focusWidget(); focused && old->isAncestorOf(focused))
-        focusedName = focused->objectName();
     takeDetailBodyPlace(fresh, old);
     delete old->parentWidget()->layout()->replaceWidget(old, fresh);
-    // The old section may hold the button whose click led here: it goes once that event is done.
-    old->hide();
-    old->setParent(nullptr);
-    old->deleteLater();
     fresh->show();
-    if (!focusedName.isEmpty())
-        if (auto* again = fresh->findChild<QWidget*>(focusedName))
-            again->setFocus();
+    keepKeyboardOnItsControl({old}, {fresh});
+    // The old section may hold the button whose click led here: it goes once that event is done.
+    discard(old);
 }
 
 void ItemDetailScreen::refreshPhotoStrip()

@@ -416,7 +416,6 @@ QWidget* ItemDetailScreen::photoStrip()
     add->setIcon(makeIcon(Icon::addAPhoto, currentTheme().scheme.primary));
     add->setIconSize(QSize(32, 32));
     add->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    add->setEnabled(!addingPhotos_);
     connect(add, &QToolButton::clicked, this, [this] { runDetached(addPhotos()); });
     row->addWidget(add);
     if (addingPhotos_) {
