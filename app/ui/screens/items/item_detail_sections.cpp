@@ -273,8 +273,10 @@ std::vector<DetailBodyEntry> ItemDetailScreen::bodyEntries(const data::Record& r
         entries.push_back({QStringLiteral("linked"),
                            [this, archived]() -> QWidget* { return linkedSection_ = linkedSection(archived); },
                            archived ? QStringLiteral("archived") : QString()});
+    // The history counts the days to today, so the section is made again on another day.
     if (kind_.tracksCleaning() && !archived)
-        entries.push_back({QStringLiteral("cleaning"), [this]() -> QWidget* { return cleaningSection_ = cleaningSection(); }, {}});
+        entries.push_back({QStringLiteral("cleaning"), [this]() -> QWidget* { return cleaningSection_ = cleaningSection(); },
+                           state_.clock()().toLocalTime().date().toString(Qt::ISODate)});
     else
         cleaningSection_.clear();
     if (services::kindHasRoundLog(kind_)) {
