@@ -252,6 +252,10 @@ void ItemListScreen::buildBody(QVBoxLayout* column)
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     body_->addWidget(list_);
+    // The add button and the count controls follow what they stand on, the body and the rows in
+    // view, as each is laid out: also when the body moves or grows after the page's own resize
+    // (the quantity panel gone, a window resized under another page laid out as the list shows).
+    body_->installEventFilter(this);
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ItemListScreen::refreshCountControls);
     // A cover decoded on a worker is drawn when it is ready.
     connect(&media::Thumbnails::shared(), &media::Thumbnails::ready, list_->viewport(),
@@ -386,21 +390,14 @@ QCoro::Task<> ItemListScreen::offerMergeUndo(services::BoxMerge merge)
     return bulk_->offerMergeUndo(std::move(merge));
 }
 
-void ItemListScreen::resizeEvent(QResizeEvent* event)
-{
-    Page::resizeEvent(event);
-    placeAddButton();
-    refreshCountControls();
-}
-
 void ItemListScreen::placeAddButton()
 {
     if (!add_)
         return;
     add_->adjustSize();
     const QSize size(std::max(add_->sizeHint().width() + 24, 140), 48);
-    const int bottom = body_->geometry().bottom();
-    add_->setGeometry(width() - size.width() - 24, bottom - size.height() - 16, size.width(), size.height());
+    const QRect body = body_->geometry();
+    add_->setGeometry(body.right() + 1 - size.width() - 24, body.bottom() - size.height() - 16, size.width(), size.height());
     add_->raise();
 }
 
@@ -450,8 +447,13 @@ bool ItemListScreen::eventFilter(QObject* watched, QEvent* event)
     if (!list_)
         return Page::eventFilter(watched, event);
     if (watched == list_->viewport()) {
+        if (event->type() == QEvent::Resize)
+            refreshCountControls();
         if (presses_->take(list_->viewport(), event))
             return true;
+    } else if (watched == body_) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            placeAddButton();
     } else if (watched == list_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex index = list_->currentIndex();

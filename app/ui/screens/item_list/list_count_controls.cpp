@@ -46,7 +46,9 @@ void ListCountControls::refresh(bool shown)
             control->setActiveMode(panel_.shownModeFor(row->id));
             const QSize size = control->sizeHint();
             const int width = std::min(size.width(), ItemRowDelegate::trailingCountWidth);
-            control->setGeometry(rect.right() - 12 - width, rect.center().y() - size.height() / 2, width, size.height());
+            // At the right of the viewport, where each row ends: the rows' own rectangles take a
+            // new width only once the list has laid them out again.
+            control->setGeometry(area.right() - 12 - width, rect.center().y() - size.height() / 2, width, size.height());
             control->show();
         }
     }

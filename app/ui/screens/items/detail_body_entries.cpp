@@ -2,13 +2,13 @@
 
 #include "app/ui/kit/discard.h"
 
-#include <QApplication>
 #include <QHash>
 #include <QSet>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace ui {
@@ -46,16 +46,10 @@ void layOutDetailBody(QVBoxLayout* column, const std::vector<DetailBodyEntry>& e
         staying.insert(widget);
     }
 
-    // A widget that goes may hold the button whose click led here: it goes once that event is done.
-    QString focusedName;
-    QWidget* focused = QApplication::focusWidget();
-    for (QWidget* widget : std::as_const(there)) {
-        if (staying.contains(widget))
-            continue;
-        if (focused && widget->isAncestorOf(focused))
-            focusedName = focused->objectName();
-        discard(widget);
-    }
+    std::vector<QWidget*> going;
+    for (QWidget* widget : std::as_const(there))
+        if (!staying.contains(widget))
+            going.push_back(widget);
     for (size_t i = 0; i < placed.size(); ++i) {
         QWidget* widget = placed[i];
         const QLayoutItem* item = column->itemAt(int(i));
@@ -67,16 +61,33 @@ void layOutDetailBody(QVBoxLayout* column, const std::vector<DetailBodyEntry>& e
         if (widget->isHidden() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
             widget->show();
     }
-    if (focusedName.isEmpty())
-        return;
-    if (auto* again = column->parentWidget()->findChild<QWidget*>(focusedName))
-        again->setFocus();
+    keepKeyboardOnItsControl(going, placed);
+    // A widget that goes may hold the button whose click led here: it goes once that event is done.
+    for (QWidget* widget : going)
+        discard(widget);
 }
 
 void takeDetailBodyPlace(QWidget* fresh, const QWidget* old)
 {
     fresh->setProperty(keyProperty, old->property(keyProperty));
     fresh->setProperty(lookProperty, old->property(lookProperty));
+}
+
+void keepKeyboardOnItsControl(const std::vector<QWidget*>& going, const std::vector<QWidget*>& coming)
+{
+    QWidget* focused = going.empty() ? nullptr : going.front()->window()->focusWidget();
+    const auto holds = [focused](const QWidget* widget) { return widget->isAncestorOf(focused); };
+    if (!focused || focused->objectName().isEmpty() || std::none_of(going.begin(), going.end(), holds))
+        return;
+    for (QWidget* widget : coming) {
+        QWidget* again = widget->objectName() == focused->objectName()
+                             ? widget
+                             : widget->findChild<QWidget*>(focused->objectName());
+        if (again) {
+            again->setFocus();
+            return;
+        }
+    }
 }
 
 } // namespace ui

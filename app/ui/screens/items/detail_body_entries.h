@@ -33,4 +33,10 @@ void layOutDetailBody(QVBoxLayout* column, const std::vector<DetailBodyEntry>& e
 // Gives the widget that takes an entry's place the entry it stands for.
 void takeDetailBodyPlace(QWidget* fresh, const QWidget* old);
 
+// When the window's keyboard is on a control inside one of the widgets going (also while a
+// dialog of the window has the keyboard for now), puts it on the control of the same name inside
+// the widgets coming, if one takes it. Called before the widgets going hide: from a control that
+// hides, the keyboard would go on to the next one down the page and scroll the page to it.
+void keepKeyboardOnItsControl(const std::vector<QWidget*>& going, const std::vector<QWidget*>& coming);
+
 } // namespace ui

@@ -8,11 +8,11 @@
 #include "app/services/lot_merge.h"
 #include "app/services/trust_store.h"
 #include "app/ui/action_failure.h"
-#include "app/ui/kit/discard.h"
 #include "app/ui/widgets/ammo/ammo_adjust_panel.h"
 #include "app/ui/widgets/tap_away_listener.h"
 #include "app/ui/format.h"
 #include "app/ui/kit/buttons.h"
+#include "app/ui/kit/discard.h"
 #include "app/ui/kit/snack.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/pick_media.h"
@@ -225,18 +225,12 @@ void ItemDetailScreen::replaceSection(QPointer<QWidget>& section, QWidget* fresh
         section.clear();
         return;
     }
-    // The keyboard stays on the control of the same name in the new section.
-    QString focusedName;
-    if (QWidget* focused = QApplication::focusWidget(); focused && old->isAncestorOf(focused))
-        focusedName = focused->objectName();
     takeDetailBodyPlace(fresh, old);
     delete old->parentWidget()->layout()->replaceWidget(old, fresh);
+    fresh->show();
+    keepKeyboardOnItsControl({old}, {fresh});
     // The old section may hold the button whose click led here: it goes once that event is done.
     discard(old);
-    fresh->show();
-    if (!focusedName.isEmpty())
-        if (auto* again = fresh->findChild<QWidget*>(focusedName))
-            again->setFocus();
 }
 
 void ItemDetailScreen::refreshPhotoStrip()

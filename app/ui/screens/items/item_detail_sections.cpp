@@ -273,8 +273,10 @@ std::vector<DetailBodyEntry> ItemDetailScreen::bodyEntries(const data::Record& r
         entries.push_back({QStringLiteral("linked"),
                            [this, archived]() -> QWidget* { return linkedSection_ = linkedSection(archived); },
                            archived ? QStringLiteral("archived") : QString()});
+    // The history counts the days to today, so the section is made again on another day.
     if (kind_.tracksCleaning() && !archived)
-        entries.push_back({QStringLiteral("cleaning"), [this]() -> QWidget* { return cleaningSection_ = cleaningSection(); }, {}});
+        entries.push_back({QStringLiteral("cleaning"), [this]() -> QWidget* { return cleaningSection_ = cleaningSection(); },
+                           state_.clock()().toLocalTime().date().toString(Qt::ISODate)});
     else
         cleaningSection_.clear();
     if (services::kindHasRoundLog(kind_)) {
@@ -416,7 +418,6 @@ QWidget* ItemDetailScreen::photoStrip()
     add->setIcon(makeIcon(Icon::addAPhoto, currentTheme().scheme.primary));
     add->setIconSize(QSize(32, 32));
     add->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    add->setEnabled(!addingPhotos_);
     connect(add, &QToolButton::clicked, this, [this] { runDetached(addPhotos()); });
     row->addWidget(add);
     if (addingPhotos_) {

@@ -622,6 +622,61 @@ TEST_F(ItemListScreenTest, rowsAndTheirCountControlsFollowTheWindowWhenItNarrows
     }
 }
 
+// The add button stands at the lower right of the list and each row's count control at the right
+// of its row: back on the list after the window was resized, whichever way, under a lot's page,
+// and once the quantity panel under the list has closed and given its room back to the list.
+TEST_F(ItemListScreenTest, theAddButtonAndTheCountControlsFollowTheListAsItIsLaidOut)
+{
+    QStringList lots;
+    for (int i = 0; i < 3; ++i)
+        lots << put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", QStringLiteral("Brand %1").arg(i)},
+                                               {"quantity", qint64(10 + i)}});
+    ItemListScreen* screen = openList(models::ammoKind());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(screen).size() == 3; }, 5000));
+    QListView* list = screen->listView();
+    const auto expectLaidOutOnTheList = [&] {
+        const QRect shownList(list->mapTo(screen, QPoint()), list->size());
+        QPushButton* add = shown(screen, QStringLiteral("item-list-add"));
+        ASSERT_NE(add, nullptr);
+        // 16 pixels of the list under the button and 24 at its right.
+        EXPECT_EQ(shownList.bottom() - add->geometry().bottom(), 17);
+        EXPECT_EQ(screen->width() - 1 - add->geometry().right(), 24);
+        for (const QString& lot : lots) {
+            auto* control = screen->findChild<ui::AmmoCountControl*>(QStringLiteral("count-") + lot);
+            ASSERT_NE(control, nullptr);
+            const QRect row = list->visualRect(rowOf(screen, lot));
+            EXPECT_EQ(row.right(), list->viewport()->width() - 1);
+            EXPECT_EQ(control->geometry().right(), row.right() - 13) << lot.toStdString();
+            EXPECT_LE(std::abs(control->geometry().center().y() - row.center().y()), 1) << lot.toStdString();
+        }
+    };
+
+    for (const QSize& size : {QSize(420, 600), QSize(1280, 720)}) {
+        SCOPED_TRACE(size.width());
+        click(screen, lots.front());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::ItemDetailScreen*>(navigator->currentPage()); }, 5000));
+        auto* page = static_cast<ui::ItemDetailScreen*>(navigator->currentPage());
+        ASSERT_TRUE(QTest::qWaitFor([page] { return page->isLoaded(); }, 5000));
+        window->resize(size);
+        navigator->resize(size);
+        QCoreApplication::processEvents();
+        navigator->pop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->currentPage() == screen; }, 5000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(screen->size(), size);
+        expectLaidOutOnTheList();
+    }
+
+    screen->findChild<ui::AmmoCountControl*>(QStringLiteral("count-") + lots.front())->plusButton()->click();
+    auto* panel = screen->findChild<ui::AmmoAdjustPanel*>(QStringLiteral("adjust-") + lots.front());
+    ASSERT_NE(panel, nullptr);
+    QCoreApplication::processEvents();
+    QTest::keyClick(panel->amountField(), Qt::Key_Escape);
+    ASSERT_FALSE(screen->adjustTargetId());
+    QCoreApplication::processEvents();
+    expectLaidOutOnTheList();
+}
+
 TEST_F(ItemListScreenTest, aRowsCountControlOpensTheQuantityPanelWhichSavesAndCloses)
 {
     const QString nine = put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"quantity", qint64(10)},
@@ -1102,4 +1157,3 @@ TEST_F(ItemListScreenTest, aFirearmUsedSinceItsLastCleaningCarriesTheDirtyBadgeI
 }
 
 } // namespace
-

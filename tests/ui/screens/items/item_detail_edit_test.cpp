@@ -1,7 +1,8 @@
 // How the item page follows a saved edit of its item: in place. The rows of the fields that stay
 // are the same widgets showing the new values, a field emptied loses its row and one filled gets
 // its row where it belongs, the photo strip, round log and documents stay as they are, and the
-// page reads as one opened afresh on the saved item.
+// page reads as one opened afresh on the saved item, a firearm or an ammunition lot, also when the
+// edit comes on a later day than the page opened.
 #include "item_form_fixture.h"
 
 #include "app/ui/screens/items/detail_field_rows.h"
@@ -9,9 +10,12 @@
 #include "app/ui/screens/items/round_log_section.h"
 #include "app/ui/widgets/documents_section.h"
 
+#include <QAbstractButton>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <map>
@@ -35,22 +39,35 @@ protected:
         });
         return out;
     }
-    // The texts the page shows, top to bottom and left to right.
-    static QStringList shownTexts(QWidget* screen)
+    // What the page shows, top to bottom and left to right: the texts and pictures of its labels,
+    // and the texts and states of its buttons.
+    static std::string shownLook(QWidget* screen)
     {
-        std::vector<QLabel*> labels;
-        for (QLabel* label : screen->findChildren<QLabel*>())
-            if (label->isVisible() && !label->text().isEmpty())
-                labels.push_back(label);
-        std::sort(labels.begin(), labels.end(), [screen](QLabel* a, QLabel* b) {
+        std::vector<QWidget*> shown;
+        for (QWidget* widget : screen->findChildren<QWidget*>())
+            if (widget->isVisible() && (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)))
+                shown.push_back(widget);
+        std::sort(shown.begin(), shown.end(), [screen](QWidget* a, QWidget* b) {
             const QPoint at = a->mapTo(screen, QPoint());
             const QPoint bt = b->mapTo(screen, QPoint());
             return std::pair(at.y(), at.x()) < std::pair(bt.y(), bt.x());
         });
         QStringList out;
-        for (const QLabel* label : labels)
-            out << label->text();
-        return out;
+        for (QWidget* widget : shown) {
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                const QImage picture = label->pixmap().toImage();
+                if (!label->text().isEmpty())
+                    out << label->text();
+                else if (!picture.isNull())
+                    out << QStringLiteral("picture %1").arg(qHashBits(picture.constBits(), size_t(picture.sizeInBytes())));
+                continue;
+            }
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            out << QStringLiteral("button %1%2%3")
+                       .arg(button->text(), button->isCheckable() ? (button->isChecked() ? " on" : " off") : "",
+                            button->isEnabled() ? "" : " off-limits");
+        }
+        return out.join(u'\n').toStdString();
     }
     // The field rows' keys the page shows, in order.
     static QStringList shownRowKeys(QWidget* screen)
@@ -60,10 +77,10 @@ protected:
             keys << row->objectName().mid(QStringLiteral("field-row-").size());
         return keys;
     }
-    static QStringList rowKeysOf(const Record& record)
+    static QStringList rowKeysOf(const models::TableItemKind& kind, const Record& record)
     {
         QStringList keys;
-        for (const ui::DetailFieldSection& section : ui::detailFieldRows(firearmKind(), record))
+        for (const ui::DetailFieldSection& section : ui::detailFieldRows(kind, record))
             for (const ui::DetailFieldRow& row : section.rows)
                 keys << row.key;
         return keys;
@@ -73,6 +90,50 @@ protected:
     {
         return {screen->findChild<QWidget*>("photo-strip"), screen->findChild<ui::RoundLogSection*>(),
                 screen->findChild<ui::DocumentsSection*>()};
+    }
+
+    // A change saved elsewhere while the item's page is open, some days after the one before.
+    struct Edit {
+        const char* what;
+        Record change;
+        int daysLater = 0;
+    };
+    // Saves each change in turn while the item's page is open, and checks after each that the
+    // page followed it in place (the rows of the fields that stay and the sections that keep
+    // what the user chose are the same widgets) and shows what a page opened afresh shows.
+    void expectEditsFollowedInPlace(const models::TableItemKind& kind, const QString& id, const std::vector<Edit>& edits)
+    {
+        ui::ItemDetailScreen* screen = openPage(kind, id);
+        letPagesFollow();
+        for (const Edit& edit : edits) {
+            std::map<QString, QPointer<QWidget>> rows;
+            for (QWidget* row : shownInOrder(screen, "field-row-"))
+                rows[row->objectName()] = row;
+            const std::vector<QPointer<QWidget>> kept = sections(screen);
+
+            scheduler->now = scheduler->now.addDays(edit.daysLater);
+            const int builds = screen->bodyBuilds();
+            Record change = edit.change;
+            change.set("id", id);
+            put(kind, change);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return screen->bodyBuilds() > builds; }, 5000)) << edit.what;
+            letPagesFollow();
+
+            for (const auto& [name, row] : rows) {
+                QWidget* now = find(name);
+                if (now) {
+                    EXPECT_EQ(now, row.data()) << edit.what << ": " << name.toStdString() << " made again";
+                }
+            }
+            EXPECT_EQ(sections(screen), kept) << edit.what;
+            EXPECT_EQ(shownRowKeys(screen), rowKeysOf(kind, *screen->displayed())) << edit.what;
+            const std::string look = shownLook(screen);
+            openPage(kind, id);
+            letPagesFollow();
+            EXPECT_EQ(look, shownLook(navigator->currentPage())) << edit.what;
+            navigator->pop();
+            letPagesFollow();
+        }
     }
 };
 
@@ -112,7 +173,7 @@ TEST_F(ItemDetailEdit, anEditSavedInTheFormChangesThePageInPlace)
     EXPECT_EQ(find("field-row-notes"), nullptr);
     ASSERT_NE(find<QLabel>("field-value-roundCount"), nullptr);
     EXPECT_EQ(find<QLabel>("field-value-roundCount")->text(), QStringLiteral("250"));
-    EXPECT_EQ(shownRowKeys(screen), rowKeysOf(*screen->displayed()));
+    EXPECT_EQ(shownRowKeys(screen), rowKeysOf(firearmKind(), *screen->displayed()));
     EXPECT_EQ(sections(screen), kept);
     EXPECT_EQ(QApplication::focusWidget(), model.data());
 }
@@ -121,48 +182,73 @@ TEST_F(ItemDetailEdit, aSavedItemIsShownInPlaceAsAPageOpenedOnIt)
 {
     const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "SN-1"},
                                                   {"notes", "Bought at a show"}});
+    await(state->cleaning().markCleaned(firearmKind(), gun));
+    expectEditsFollowedInPlace(
+        firearmKind(), gun,
+        {
+            {"a value changed", Record{{"model", "Anaconda"}}},
+            {"a serial changed", Record{{"serialNumber", "SN-2"}}},
+            {"a field filled", Record{{"caliber", ".357 Magnum"}}},
+            {"a field emptied", Record{{"notes", data::Value()}}},
+            {"the first field of a section filled", Record{{"purchasePriceCents", 50000}}},
+            {"a field above it filled", Record{{"purchasePlace", "Pat"}}},
+            {"the fields of the section emptied", Record{{"purchasePriceCents", data::Value()}, {"purchasePlace", data::Value()}}},
+            {"a field filled and one emptied", Record{{"notes", "Back from the smith"}, {"caliber", data::Value()}}},
+            // The cleaning history counts the days from the day the page shows the edit.
+            {"a value changed the next day", Record{{"model", "King Cobra"}}, 1},
+            {"a value changed two days on", Record{{"model", "Trooper"}}, 2},
+        });
+}
+
+// On a new day the cleaning section is made again: the keyboard stays on "Cleaned today" and the
+// page where it was, not on the next control down the page, scrolled into sight.
+TEST_F(ItemDetailEdit, theKeyboardAndThePageStayWhereTheyWereWhenTheCleaningSectionIsMadeAgain)
+{
+    const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
+    await(state->cleaning().markCleaned(firearmKind(), gun));
+    window->resize(1280, 400);
+    navigator->resize(1280, 400);
     ui::ItemDetailScreen* screen = settledPage(gun);
-    struct Case {
-        const char* what;
-        Record change;
-    };
-    const Case cases[] = {
-        {"a value changed", Record{{"model", "Anaconda"}}},
-        {"a serial changed", Record{{"serialNumber", "SN-2"}}},
-        {"a field filled", Record{{"caliber", ".357 Magnum"}}},
-        {"a field emptied", Record{{"notes", data::Value()}}},
-        {"the first field of a section filled", Record{{"purchasePriceCents", 50000}}},
-        {"a field above it filled", Record{{"purchasePlace", "Pat"}}},
-        {"the fields of the section emptied", Record{{"purchasePriceCents", data::Value()}, {"purchasePlace", data::Value()}}},
-        {"a field filled and one emptied", Record{{"notes", "Back from the smith"}, {"caliber", data::Value()}}},
-    };
-    for (const Case& c : cases) {
-        std::map<QString, QPointer<QWidget>> rows;
-        for (QWidget* row : shownInOrder(screen, "field-row-"))
-            rows[row->objectName()] = row;
-        const std::vector<QPointer<QWidget>> kept = sections(screen);
+    auto* scroll = screen->findChild<QScrollArea*>();
+    const QPointer<QWidget> mark = find("mark-cleaned");
+    ASSERT_TRUE(mark);
+    scroll->ensureWidgetVisible(mark, 0, 0);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    // The next control down the page, "Add rounds", is out of sight below.
+    ASSERT_GT(find("add-rounds")->mapTo(scroll->viewport(), QPoint()).y(), scroll->viewport()->height());
+    mark->setFocus(Qt::TabFocusReason);
 
-        const int builds = screen->bodyBuilds();
-        Record change = c.change;
-        change.set("id", gun);
-        put(firearmKind(), change);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->bodyBuilds() > builds; }, 5000)) << c.what;
-        letPagesFollow();
+    scheduler->now = scheduler->now.addDays(1);
+    const int builds = screen->bodyBuilds();
+    put(firearmKind(), Record{{"id", gun}, {"model", "Anaconda"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->bodyBuilds() > builds; }, 5000));
+    letPagesFollow();
 
-        for (const auto& [name, row] : rows) {
-            QWidget* now = find(name);
-            if (now) {
-                EXPECT_EQ(now, row.data()) << c.what << ": " << name.toStdString() << " made again";
-            }
-        }
-        EXPECT_EQ(sections(screen), kept) << c.what;
-        EXPECT_EQ(shownRowKeys(screen), rowKeysOf(*screen->displayed())) << c.what;
-        const QStringList texts = shownTexts(screen);
-        auto* fresh = settledPage(gun);
-        EXPECT_EQ(texts, shownTexts(fresh)) << c.what;
-        navigator->pop();
-        letPagesFollow();
-    }
+    ASSERT_FALSE(mark) << "the section is made again for the new day";
+    EXPECT_EQ(QApplication::focusWidget(), find("mark-cleaned"));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+}
+
+TEST_F(ItemDetailEdit, aSavedLotIsShownInPlaceAsAPageOpenedOnIt)
+{
+    const QString lot = put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"grain", 115},
+                                                       {"quantity", 50}, {"lowStockThreshold", 20}});
+    expectEditsFollowedInPlace(
+        models::ammoKind(), lot,
+        {
+            {"the count changed", Record{{"quantity", 120}}},
+            {"marked as a favourite", Record{{"favorite", true}}},
+            {"a field filled", Record{{"lotNumber", "L-7"}}},
+            {"the count at its low-stock mark", Record{{"quantity", 20}}},
+            // The unit and the labels that name it, or the weight, follow the lot's type.
+            {"the lot's type changed", Record{{"lotType", "Arrows"}, {"model", "Axis"}}},
+            {"no longer a favourite", Record{{"favorite", false}}},
+            {"a field emptied", Record{{"lotNumber", data::Value()}}},
+            {"back to cartridges", Record{{"lotType", data::Value()}, {"quantity", 500}}},
+            {"archived", Record{{"archived", true}}},
+            {"restored", Record{{"archived", false}}},
+        });
 }
 
 } // namespace
