@@ -7,6 +7,7 @@
 #include "app/ui/screens/home/home_destinations.h"
 #include "support/collection_fixture.h"
 #include "support/many_firearms.h"
+#include "support/painted_lines.h"
 #include "support/ui_gap_watch.h"
 #include "ui/screens/home/home_fixture.h"
 
@@ -92,6 +93,16 @@ public:
         if (usedDaysAgo)
             record.set(QStringLiteral("lastUsedDate"), qint64(noon.addDays(-*usedDaysAgo).toMSecsSinceEpoch()));
         return save(models::firearmKind(), record);
+    }
+    // A Colt Python, a title that repeats, with its serial number, cleaned the given days ago
+    // every 30 days.
+    QString python(const QString& serial, int cleanedDaysAgo)
+    {
+        const QDateTime noon(scheduler->now.date(), QTime(12, 0));
+        return save(models::firearmKind(),
+                    data::Record{{QStringLiteral("make"), QStringLiteral("Colt")}, {QStringLiteral("model"), QStringLiteral("Python")},
+                                 {QStringLiteral("serialNumber"), serial}, {QStringLiteral("cleaningIntervalDays"), qint64(30)},
+                                 {QStringLiteral("lastCleanedDate"), qint64(noon.addDays(-cleanedDaysAgo).toMSecsSinceEpoch())}});
     }
     // Firearms without a cleaning date, written in one transaction; then one more saved as the
     // program saves, which the live lists hear. Gives the number of rows the tab then lists.
@@ -285,13 +296,6 @@ TEST_F(NotificationsScreenTest, theFirstShowOfThousandsOfRowsTakesTheirHeightsAt
 // carries none, also when its item is listed twice (due and never cleaned).
 TEST_F(NotificationsScreenTest, rowsThatShareATitleAreToldApartByTheirSerials)
 {
-    const QDateTime noon(scheduler->now.date(), QTime(12, 0));
-    const auto python = [&](const QString& serial, int cleanedDaysAgo) {
-        return save(models::firearmKind(),
-                    data::Record{{QStringLiteral("make"), QStringLiteral("Colt")}, {QStringLiteral("model"), QStringLiteral("Python")},
-                                 {QStringLiteral("serialNumber"), serial}, {QStringLiteral("cleaningIntervalDays"), qint64(30)},
-                                 {QStringLiteral("lastCleanedDate"), qint64(noon.addDays(-cleanedDaysAgo).toMSecsSinceEpoch())}});
-    };
     const auto lotNumbered = [&](const QString& number) {
         return save(models::ammoKind(),
                     data::Record{{QStringLiteral("caliber"), QStringLiteral("9mm")}, {QStringLiteral("brand"), QStringLiteral("Acme")},
@@ -338,6 +342,39 @@ TEST_F(NotificationsScreenTest, rowsThatShareATitleAreToldApartByTheirSerials)
             }
         }
         EXPECT_EQ(found, c.id == twice ? 2 : 1);
+    }
+}
+
+// The line that tells look-alike rows apart keeps their serial numbers whole, in a wide window
+// and in one 420 px wide, where what is cut short is the field's name before them.
+TEST_F(NotificationsScreenTest, theLineThatTellsLookAlikeRowsApartKeepsTheSerialWholeAtANarrowWindow)
+{
+    const QStringList serials{QStringLiteral("KU00417731"), QStringLiteral("KU00417982")};
+    const QStringList ids{python(serials[0], 40), python(serials[1], 45)};
+    ASSERT_TRUE(awaitBadge(QStringLiteral("2")));
+    showTab();
+    QListView* list = screen()->listView();
+    for (const int width : {1280, 420}) {
+        SCOPED_TRACE(width);
+        navigator->resize(width, 720);
+        for (int i = 0; i < ids.size(); ++i) {
+            const QString id = QStringLiteral("Due for cleaning/cleaning:") + ids[i];
+            // The line painted under the title, once the rows are laid out for the width.
+            QString line;
+            const bool shown = QTest::qWaitFor(
+                [&] {
+                    const QModelIndex row = screen()->model()->index(screen()->model()->indexOfId(id));
+                    list->scrollTo(row);
+                    const QStringList painted = paintedLines(list->viewport(), list->visualRect(row));
+                    const auto found = std::find_if(painted.begin(), painted.end(),
+                                                    [](const QString& text) { return text.startsWith(QStringLiteral("Seri")); });
+                    line = found == painted.end() ? QString() : *found;
+                    return width == 1280 ? line == QStringLiteral("Serial number: ") + serials[i]
+                                         : line.endsWith(QStringLiteral("\u2026: ") + serials[i]);
+                },
+                5000);
+            EXPECT_TRUE(shown) << line.toStdString();
+        }
     }
 }
 
