@@ -586,6 +586,51 @@ TEST_F(NotificationsScreenTest, theKeyboardReachesBothButtonsOfARow)
     EXPECT_TRUE(openedTheItemsPage());
 }
 
+// On a freshly opened tab, Tab from the page comes to the list on its "Due for cleaning" header,
+// and from there to the first due row's buttons, with no click on a row; Shift+Tab goes back to
+// the list, on that row.
+TEST_F(NotificationsScreenTest, onAFreshTabTabGoesFromTheHeaderToTheFirstRowsButtons)
+{
+    const QString first = firearm(QStringLiteral("Python"), 45, 30);
+    firearm(QStringLiteral("Anaconda"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("2")));
+    showTab();
+    ASSERT_NE(awaitMarkButton(first), nullptr);
+    QListView* list = screen()->listView();
+    home->setFocus();
+    for (int press = 0; press < 8 && QApplication::focusWidget() != list; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Due for cleaning"));
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "mark-cleaned-" + first.toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "open-" + first.toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentIndex().data(ui::AttentionListModel::idRole).toString().toStdString(), first.toStdString());
+}
+
+// Tab goes round the tab through controls that show they hold the keyboard: the page itself,
+// which holds it when the program starts, is no stop on the way.
+TEST_F(NotificationsScreenTest, tabGoesRoundTheTabWithoutAStopThatShowsNothing)
+{
+    const QString id = firearm(QStringLiteral("Python"), 45, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    showTab();
+    ASSERT_NE(awaitMarkButton(id), nullptr);
+    home->setFocus();
+    QStringList stops;
+    for (int press = 0; press < 16; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QString::fromStdString(focusedName());
+    }
+    EXPECT_FALSE(stops.contains(home->objectName())) << stops.join(u' ').toStdString();
+    for (const QString& control : {QStringLiteral("notifications-list"), QStringLiteral("mark-cleaned-") + id, QStringLiteral("open-") + id})
+        EXPECT_TRUE(stops.contains(control)) << control.toStdString();
+}
+
 // A low-ammo row opens its lot, clicked or with Enter, and shows the pointing hand; the other rows
 // are read, and neither open nor show it.
 TEST_F(NotificationsScreenTest, onlyALowAmmoRowOpensFromTheList)
