@@ -122,7 +122,7 @@ TEST_F(AppDropdownTest, menusOpenUnderTheFieldAtMost340HighAndLongOnesScrollInAL
 
 // A menu opens under its field wherever the field is in the window, and over it only where it
 // would leave the screen under it; with room for it neither under nor over the field, it takes
-// the side with more room.
+// the side with more room, and shows a few rows however little that is.
 TEST_F(AppDropdownTest, aMenuOpensOverItsFieldOnlyWhereItWouldLeaveTheScreen)
 {
     const QWidget* box = dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"));
@@ -161,6 +161,17 @@ TEST_F(AppDropdownTest, aMenuOpensOverItsFieldOnlyWhereItWouldLeaveTheScreen)
         dropdown->closeMenu();
         settle();
     }
+
+    // With no room under nor over a field as high as the screen, the menu still shows a few rows.
+    window.resize(400, screen.height());
+    dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"))->setMinimumHeight(screen.height() - 60);
+    dropdown->setGeometry(10, 0, 300, screen.height());
+    QCoreApplication::processEvents();
+    dropdown->openMenu();
+    ASSERT_TRUE(dropdown->menuList());
+    EXPECT_EQ(dropdown->menuList()->window()->height(), 3 * ui::RowMetrics::menuRow);
+    dropdown->closeMenu();
+    settle();
 }
 
 // The field shows the chosen entry's text on one line, cut with an ellipsis, and nothing under
