@@ -13,10 +13,10 @@ namespace ui {
 // row (the warning icon, title, second line and chevron). A title keeps to one line, cut with an
 // ellipsis, and the line that tells an item apart to one line that keeps its value whole
 // (fitTellApartLine); either cut short is shown whole as the row's hover text. The note and the
-// second line wrap to the row's width. A row is as high as its wrapped text needs,
-// from heights measured once per distinct text and width (measure, on a worker), which the model
-// gives; so the list lays out thousands of rows without measuring any. Its measures are
-// RowMetrics', but for the headers' own spacing.
+// second line wrap to the row's width. A row is as high as its wrapped text needs, from heights
+// measured once per distinct text and width (measure, on a worker), which the model gives; so
+// the list lays out thousands of rows without measuring any. Its measures are RowMetrics', but
+// for the headers' own spacing.
 class AttentionRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -30,9 +30,9 @@ namespace ui {
 // its wrapped texts measured there at the list's width (again at every new width), and handed to
 // the list's model. The list (a RowsView) paints its rows and has the buttons of the cleaning rows
 // in sight only; a low-ammo row opens its lot. Tab from the list goes to the buttons of the
-// current row, or of the first cleaning row below it. "Mark cleaned" pressed hands the focus to the next
-// row's button, or to the list when none is left, and the focus stays on its button, kept in
-// sight, while new rows come.
+// current row, or of the first cleaning row below it. "Mark cleaned" pressed hands the focus to
+// the next row's button, or to the list when none is left, and the focus stays on its button,
+// kept in sight, while new rows come.
 class NotificationsScreen : public QWidget {
     Q_OBJECT
 public:
