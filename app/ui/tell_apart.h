@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+class QFontMetrics;
+
 namespace models {
 class ItemKind;
 }
@@ -21,6 +23,12 @@ struct TellApartLine {
     bool operator==(const TellApartLine&) const = default;
 };
 TellApartLine tellApartLine(const models::ItemKind& kind, const data::Record& record);
+
+// The line as it is painted in a width: whole where it fits; else its value whole after the
+// field's name cut short, or the value alone where no letter of the name fits beside it; else
+// the value cut in its middle, its start and its end kept. What tells two items apart is the
+// value, and look-alike serial numbers often differ only at their end.
+QString fitTellApartLine(const QString& line, const QFontMetrics& metrics, int width);
 
 // The titles of one list, counted as the list is made, so that only rows whose title occurs more
 // than once (ignoring case) carry the line that tells them apart.

@@ -7,6 +7,8 @@
 #include "support/collection_fixture.h"
 
 #include <QDateTime>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +145,44 @@ TEST(TellApartTest, theLinkMenuShowsASecondLineExactlyWhereTitlesRepeat)
             EXPECT_EQ(entry->detail, QString::fromUtf8(item.line)) << item.id;
             EXPECT_EQ(entry->detailFixedPitch, item.fixedPitch) << item.id;
         }
+    }
+}
+
+// A line too long for its room keeps its value whole: the field's name is cut short first (with
+// no space before its ellipsis), then left out, and only a value too long by itself is cut, in
+// its middle. What is given is painted whole in the room.
+TEST(TellApartTest, aLineCutShortKeepsItsValueWhole)
+{
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const auto wide = [&](const char* text) { return metrics.horizontalAdvance(QString::fromUtf8(text)); };
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        const char* line;
+        int width;
+        const char* starts;
+        const char* ends;
+        bool cut;
+    } cases[] = {
+        {"Serial number: KU00417731", wide("Serial number: KU00417731") + 1, "Serial number: KU00417731", "", false},
+        {"Serial number: KU00417731", wide("Serial number: KU00417731") - 1, "Serial numb", "\u2026: KU00417731", true},
+        {"Serial number: KU00417731", wide("Serial \u2026: KU00417731") - 1, "Serial\u2026: KU00417731", "Serial\u2026: KU00417731", true},
+        {"Serial number: KU00417731", wide("Ser: KU00417731"), "S", "\u2026: KU00417731", true},
+        {"Serial number: KU00417731", wide("KU00417731") + 1, "KU00417731", "", false},
+        {"Serial number: KU00417731", wide("KU00417731") - 8, "KU0", "731", true},
+        {"Storage location: Safe: top shelf", wide("Stora: Safe: top shelf"), "Sto", "\u2026: Safe: top shelf", true},
+        {"KU00417731", wide("KU00417731") - 8, "KU0", "731", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " in " + std::to_string(c.width));
+        const QString shown = ui::fitTellApartLine(QString::fromUtf8(c.line), metrics, c.width);
+        if (c.cut) {
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.starts))) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.ends))) << shown.toStdString();
+            EXPECT_EQ(shown.count(ellipsis), 1) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown.toStdString(), std::string(c.starts));
+        }
+        EXPECT_EQ(metrics.elidedText(shown, Qt::ElideRight, c.width), shown) << "painted whole";
     }
 }
 

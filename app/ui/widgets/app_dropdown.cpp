@@ -2,7 +2,6 @@
 
 #include "app/ui/kit/elided_label.h"
 #include "app/ui/kit/row_metrics.h"
-#include "app/ui/kit/theme.h"
 #include "app/ui/widgets/app_dropdown_tracker.h"
 #include "app/ui/widgets/dropdown_menu.h"
 #include "app/ui/widgets/dropdown_row_delegate.h"
@@ -37,8 +36,7 @@ constexpr int leastMenuHeight = 3 * M::menuRow;
 } // namespace
 
 AppDropdown::AppDropdown(const QString& label, bool compact, QWidget* parent)
-    : QWidget(parent), compact_(compact), box_(new QFrame), text_(new ElidedLabel(QString())),
-      detail_(new ElidedLabel(QString())), arrow_(new QLabel)
+    : QWidget(parent), compact_(compact), box_(new QFrame), text_(new ElidedLabel(QString())), arrow_(new QLabel)
 {
     box_->setObjectName(QStringLiteral("dropdownBox"));
     box_->setFocusPolicy(Qt::StrongFocus);
@@ -49,18 +47,7 @@ AppDropdown::AppDropdown(const QString& label, bool compact, QWidget* parent)
     row->setContentsMargins(compact ? 8 : 14, compact ? 4 : 12, compact ? 4 : 10, compact ? 4 : 12);
     text_->setTextFormat(Qt::PlainText);
     text_->setMinimumWidth(24);
-    detail_->setObjectName(QStringLiteral("dropdownDetail"));
-    detail_->setTextFormat(Qt::PlainText);
-    detail_->setMinimumWidth(24);
-    detail_->setProperty("role", QStringLiteral("muted"));
-    setTextStyle(detail_, TextStyle::bodySmall);
-    detail_->hide();
-    auto* texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(0);
-    texts->addWidget(text_);
-    texts->addWidget(detail_);
-    row->addLayout(texts, 1);
+    row->addWidget(text_, 1);
     row->addWidget(arrow_);
     setFocusProxy(box_);
     auto* layout = new QVBoxLayout(this);
@@ -147,40 +134,33 @@ std::optional<QString> AppDropdown::errorText() const
     return frame_ ? frame_->errorText() : std::nullopt;
 }
 
-const AppDropdownItem* AppDropdown::shownItem() const
+QString AppDropdown::shownText() const
 {
     for (const AppDropdownItem& item : items_) {
         if (item.value == value_)
-            return &item;
+            return item.label;
     }
-    return nullptr;
-}
-
-QString AppDropdown::shownText() const
-{
-    const AppDropdownItem* item = shownItem();
-    return item ? item->label : hint_.value_or(QStringLiteral("—"));
-}
-
-QString AppDropdown::shownDetail() const
-{
-    const AppDropdownItem* item = shownItem();
-    return item ? item->detail : QString();
+    return hint_.value_or(QStringLiteral("—"));
 }
 
 AppDropdown::MenuRoom AppDropdown::menuRoom(int wanted) const
 {
-    // The window's room, and no more than the screen shows of it.
-    QRect room(window()->mapToGlobal(QPoint(0, 0)), window()->size());
-    if (const QScreen* screen = box_->screen())
-        room = room.intersected(screen->availableGeometry());
+    const QScreen* screen = box_->screen();
+    if (!screen)
+        return {wanted, false};
+    const QRect room = screen->availableGeometry();
     const int top = box_->mapToGlobal(QPoint(0, 0)).y();
     const int below = room.bottom() + 1 - (top + box_->height());
     const int above = top - room.top();
-    // Under the field when it fits there or there is no more room over it.
-    if (wanted <= below || below >= above)
-        return {std::min(wanted, std::max(below, leastMenuHeight)), false};
-    return {std::min(wanted, std::max(above, leastMenuHeight)), true};
+    // Under the field; over it only where the menu would leave the screen under it and fits
+    // over it. Where it fits neither way, it takes the side with more room.
+    if (wanted <= below)
+        return {wanted, false};
+    if (wanted <= above)
+        return {wanted, true};
+    if (below >= above)
+        return {std::max(below, leastMenuHeight), false};
+    return {std::max(above, leastMenuHeight), true};
 }
 
 QListView* AppDropdown::menuList() const
@@ -282,11 +262,13 @@ void AppDropdown::openMenu()
     layout->addWidget(list, 1);
     if (noMatch)
         layout->addWidget(noMatch, 1);
-    // The menu's frame, padding and find box come on top of its rows; as high as they all need,
-    // as far as the room beside the field allows. When they all fit, the list needs no scroll bar.
+    // The menu's frame, padding and find box come on top of its rows. A short menu is as high as
+    // they all need, up to the bound, and needs no scroll bar when they fit; a long one scrolls at
+    // the bound.
     const int chrome = 2 * menu->frameWidth() + 2 * menuPadding + (findRow ? findRow->sizeHint().height() : 0);
     const int rowsHeight = int(items_.size()) * rowHeight;
-    const MenuRoom room = menuRoom(rowsHeight + chrome);
+    const int wanted = lazy ? menuMaxHeight : std::min(menuMaxHeight, rowsHeight + chrome);
+    const MenuRoom room = menuRoom(wanted);
     const int height = room.height;
     if (rowsHeight + chrome <= height)
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -360,14 +342,6 @@ void AppDropdown::note(bool open)
 void AppDropdown::refreshField()
 {
     text_->setText(shownText());
-    const AppDropdownItem* item = shownItem();
-    const QString detail = item ? item->detail : QString();
-    detail_->setText(detail);
-    // A style sheet set, even an empty one over none, styles the label and its children again.
-    const QString detailSheet = item && item->detailFixedPitch ? QStringLiteral("font-family: monospace;") : QString();
-    if (detail_->styleSheet() != detailSheet)
-        detail_->setStyleSheet(detailSheet);
-    detail_->setVisible(!detail.isEmpty());
     arrow_->setText(open_ ? QStringLiteral("▴") : QStringLiteral("▾"));
     box_->setAccessibleDescription(open_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
     // The box's look follows its open state: it is styled again when that changes, once it has

@@ -28,20 +28,22 @@ struct AppDropdownItem {
 
 // The application's drop-down selector: the current value's text with an arrow, and a menu of
 // the entries under it. The owner keeps the value: a pick is only reported (picked), and the
-// shown value changes when the owner sets it; an entry with a second line shows it under its text
-// in the field as well. The menu is as high as its entries need, as far as the window's room
-// under the field allows (over it, when there is more room there). Space, Enter, Alt+Down and F4 open the menu; in
-// the menu the arrows move, Enter picks, and Escape or Alt+Left close it, leaving the keyboard in
-// the field. The menu is a view over the entries that makes only the rows in sight, so a list of
-// thousands opens at once. A long menu opens with a find box that has the keyboard: what is
-// typed there keeps the entries whose text or second line contains it, ignoring case, while the
-// arrows, Enter and Escape act on the list as before.
+// shown value changes when the owner sets it. The field shows the entry's text on one line, cut
+// with an ellipsis. The menu opens under the field, as high as its entries need up to
+// menuMaxHeight, and over the field only where it would leave the screen under it. Space, Enter,
+// Alt+Down and F4 open the menu; in the menu the arrows move, Enter picks, and Escape or Alt+Left
+// close it, leaving the keyboard in the field. The menu is a view over the entries that makes
+// only the rows in sight, so a list of thousands opens at once. A long menu opens with a find
+// box that has the keyboard: what is typed there keeps the entries whose text or second line
+// contains it, ignoring case, while the arrows, Enter and Escape act on the list as before.
 class AppDropdown : public QWidget {
     Q_OBJECT
 public:
     // The menu builds up to this many entries as plain rows; more scroll in a list built lazily,
     // under a find box.
     static constexpr int plainRowLimit = 60;
+    // The menu is never higher; a long one, which scrolls, is this high, its find box included.
+    static constexpr int menuMaxHeight = 340;
 
     explicit AppDropdown(const QString& label = {}, bool compact = false, QWidget* parent = nullptr);
     ~AppDropdown() override;
@@ -62,8 +64,6 @@ public:
 
     // The text shown: the label of the first entry with the value, else the hint, else "—".
     QString shownText() const;
-    // The second line shown under it: that entry's, empty for none.
-    QString shownDetail() const;
     bool isOpen() const { return open_; }
     // The open menu's list; none while closed.
     QListView* menuList() const;
@@ -90,7 +90,6 @@ private:
         bool above = false;
     };
     MenuRoom menuRoom(int wanted) const;
-    const AppDropdownItem* shownItem() const;
     void note(bool open);
     void refreshField();
 
@@ -100,7 +99,6 @@ private:
     FieldFrame* frame_ = nullptr;
     QFrame* box_;
     QLabel* text_;
-    QLabel* detail_;
     QLabel* arrow_;
     QList<AppDropdownItem> items_;
     QVariant value_;

@@ -82,16 +82,19 @@ TEST_F(AppDropdownTest, aPickIsReportedAndTheTickFollowsTheOwnersValue)
     dropdown->closeMenu();
 }
 
-// A menu is as high as its entries need, as far as the window's room under the field allows; the
-// list has all of that height but for the find box of a long menu.
-TEST_F(AppDropdownTest, longMenusScrollInALazyListAsHighAsTheRoomUnderTheField)
+// A menu opens under its field, as high as its entries need up to 340; a long one scrolls in a
+// lazily built list at that height. The list has all of it but for the find box of a long menu.
+TEST_F(AppDropdownTest, menusOpenUnderTheFieldAtMost340HighAndLongOnesScrollInALazyList)
 {
     const QWidget* box = dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"));
-    const int roomUnder = window.height() - box->mapTo(&window, QPoint(0, box->height())).y();
+    const int fieldBottom = box->mapToGlobal(QPoint(0, box->height())).y();
+    ASSERT_GT(box->screen()->availableGeometry().bottom() + 1 - fieldBottom, ui::AppDropdown::menuMaxHeight)
+        << "room for the highest menu under the field";
+    ASSERT_EQ(ui::AppDropdown::menuMaxHeight, 340);
     struct Case {
         int count;
         bool lazy;
-        bool filled; // the room under the field, else the rows' own height
+        bool filled; // 340 high and scrolling, else as high as the rows
     } cases[] = {{3, false, false}, {60, false, true}, {61, true, true}, {30'000, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -102,11 +105,11 @@ TEST_F(AppDropdownTest, longMenusScrollInALazyListAsHighAsTheRoomUnderTheField)
         QCoreApplication::processEvents();
         EXPECT_EQ(list->property("lazy").toBool(), c.lazy);
         EXPECT_EQ(list->window()->width(), box->width());
-        EXPECT_EQ(list->window()->geometry().top(), box->mapToGlobal(QPoint(0, box->height())).y()) << "under the field";
+        EXPECT_EQ(list->window()->geometry().top(), fieldBottom) << "under the field";
         if (c.filled)
-            EXPECT_EQ(list->window()->height(), roomUnder);
+            EXPECT_EQ(list->window()->height(), 340);
         else
-            EXPECT_LT(list->window()->height(), roomUnder);
+            EXPECT_LT(list->window()->height(), 4 * ui::RowMetrics::menuRow);
         // Every row's room is the list's: what is left of the menu is its frame, padding and find box.
         const QLineEdit* find = dropdown->findBox();
         const int rest = list->window()->height() - list->height() - (find ? find->height() : 0);
@@ -117,53 +120,85 @@ TEST_F(AppDropdownTest, longMenusScrollInALazyListAsHighAsTheRoomUnderTheField)
     }
 }
 
-// A field low in the window opens its menu over itself, where the room is; with room neither
-// under nor over it, the menu still shows a few rows.
-TEST_F(AppDropdownTest, aFieldLowInTheWindowOpensItsMenuOverItself)
+// A menu opens under its field wherever the field is in the window, and over it only where it
+// would leave the screen under it; with room for it neither under nor over the field, it takes
+// the side with more room, and shows a few rows however little that is.
+TEST_F(AppDropdownTest, aMenuOpensOverItsFieldOnlyWhereItWouldLeaveTheScreen)
 {
     const QWidget* box = dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"));
+    const QRect screen = box->screen()->availableGeometry();
+    ASSERT_GE(screen.height(), 600);
     dropdown->setItems(entries(40));
-    dropdown->move(10, 500);
-    dropdown->openMenu();
-    QListView* list = dropdown->menuList();
-    ASSERT_TRUE(list);
-    const int fieldTop = box->mapToGlobal(QPoint(0, 0)).y();
-    EXPECT_EQ(list->window()->geometry().bottom() + 1, fieldTop);
-    EXPECT_EQ(list->window()->height(), fieldTop - window.mapToGlobal(QPoint(0, 0)).y());
-    dropdown->closeMenu();
-    settle();
+    const struct {
+        const char* name;
+        QSize window;
+        int fieldTop; // in the window
+        bool over;
+    } cases[] = {
+        {"low in a short window, high on the screen", {400, 200}, 100, false},
+        {"low on the screen", {400, screen.height()}, screen.height() - 100, true},
+        {"in the middle of the screen", {400, screen.height()}, screen.height() / 2 - 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.resize(c.window);
+        window.move(screen.topLeft());
+        dropdown->move(10, c.fieldTop);
+        QCoreApplication::processEvents();
+        dropdown->openMenu();
+        const QListView* list = dropdown->menuList();
+        ASSERT_TRUE(list);
+        const QRect menu = list->window()->geometry();
+        const int fieldTop = box->mapToGlobal(QPoint(0, 0)).y();
+        const int fieldBottom = fieldTop + box->height();
+        const int room = c.over ? fieldTop - screen.top() : screen.bottom() + 1 - fieldBottom;
+        EXPECT_EQ(menu.height(), std::min(ui::AppDropdown::menuMaxHeight, room));
+        if (c.over)
+            EXPECT_EQ(menu.bottom() + 1, fieldTop);
+        else
+            EXPECT_EQ(menu.top(), fieldBottom);
+        EXPECT_TRUE(screen.contains(menu));
+        dropdown->closeMenu();
+        settle();
+    }
 
-    window.resize(400, 100);
-    dropdown->move(10, 10);
+    // With no room under nor over a field as high as the screen, the menu still shows a few rows.
+    window.resize(400, screen.height());
+    dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"))->setMinimumHeight(screen.height() - 60);
+    dropdown->setGeometry(10, 0, 300, screen.height());
+    QCoreApplication::processEvents();
     dropdown->openMenu();
     ASSERT_TRUE(dropdown->menuList());
-    EXPECT_GE(dropdown->menuList()->window()->height(), 3 * ui::RowMetrics::menuRow);
+    EXPECT_EQ(dropdown->menuList()->window()->height(), 3 * ui::RowMetrics::menuRow);
     dropdown->closeMenu();
     settle();
 }
 
-// The field shows the chosen entry's second line under its text, in the face the menu gives it.
-TEST_F(AppDropdownTest, theFieldShowsTheChosenEntrysSecondLine)
+// The field shows the chosen entry's text on one line, cut with an ellipsis, and nothing under
+// it: the line that tells look-alike entries apart is the menu's.
+TEST_F(AppDropdownTest, theFieldShowsTheChosenEntrysTextOnOneLine)
 {
     QList<ui::AppDropdownItem> items = entries(3);
+    items[1].label = QStringLiteral("Firearm: Colt Python 357 Magnum with a six-inch barrel and adjustable sights");
     items[1].detail = QStringLiteral("Serial number: BXR-1107");
     items[1].detailFixedPitch = true;
     items[2].detail = QStringLiteral("Storage location: Safe");
     dropdown->setItems(items);
-    const auto* detail = dropdown->findChild<QLabel*>(QStringLiteral("dropdownDetail"));
-    ASSERT_TRUE(detail);
-    const struct {
-        const char* value;
-        const char* shown; // "" for no second line
-        bool fixedPitch;
-    } cases[] = {{"v0", "", false}, {"v1", "Serial number: BXR-1107", true}, {"v2", "Storage location: Safe", false}, {"zz", "", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        dropdown->setValue(QString::fromLatin1(c.value));
-        EXPECT_EQ(dropdown->shownDetail(), QString::fromLatin1(c.shown));
-        EXPECT_EQ(detail->text(), QString::fromLatin1(c.shown));
-        EXPECT_EQ(detail->isVisible(), *c.shown != 0);
-        EXPECT_EQ(detail->styleSheet().contains(QStringLiteral("monospace")), c.fixedPitch);
+    dropdown->resize(220, dropdown->height());
+    const QWidget* box = dropdown->findChild<QFrame*>(QStringLiteral("dropdownBox"));
+    dropdown->setValue(QStringLiteral("v0"));
+    QCoreApplication::processEvents();
+    const int oneLine = box->sizeHint().height();
+    for (const char* value : {"v1", "v2"}) {
+        SCOPED_TRACE(value);
+        dropdown->setValue(QString::fromLatin1(value));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->sizeHint().height(), oneLine);
+        QStringList shown;
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                shown << label->text();
+        EXPECT_EQ(shown.join(u'|').toStdString(), (dropdown->shownText() + QStringLiteral("|▾")).toStdString());
     }
 }
 

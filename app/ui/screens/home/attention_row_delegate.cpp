@@ -4,6 +4,7 @@
 #include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/theme.h"
 #include "app/ui/screens/home/attention_list_model.h"
+#include "app/ui/tell_apart.h"
 #include "app/ui/widgets/cut_lines.h"
 
 #include <QAbstractItemView>
@@ -208,14 +209,15 @@ void AttentionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             painter->drawPixmap(QPoint(rect.left() + rect.width() - sidePadding - 8 - iconSize, iconTop),
                                 iconPixmap(Icon::chevronRight, iconSize, scheme.onSurfaceVariant, ratio));
         }
-        // The title, the line that tells the item apart when there is one, and the second line,
-        // which has the rest of the row.
+        // The title, the line that tells the item apart when there is one (its value kept whole
+        // where the row is narrow), and the second line, which has the rest of the row.
         const int top = rect.top() + textPadding;
         drawRowLine(painter, QRect(left, top, width, titleLine), titleFont(option.font, kind), scheme.onSurface, text);
         int below = top + titleLine;
         if (const QString apart = index.data(AttentionListModel::tellApartRole).toString(); !apart.isEmpty()) {
-            drawRowLine(painter, QRect(left, below, width, secondLine), apartFont(option.font, index),
-                        scheme.onSurfaceVariant, apart);
+            const QFont font = apartFont(option.font, index);
+            drawRowLine(painter, QRect(left, below, width, secondLine), font, scheme.onSurfaceVariant,
+                        fitTellApartLine(apart, QFontMetrics(font), width));
             below += secondLine;
         }
         drawWrapped(painter, QRect(left, below, width, rect.bottom() + 1 - textPadding - below), wrapped,

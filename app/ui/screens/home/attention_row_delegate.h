@@ -8,13 +8,15 @@
 namespace ui {
 
 // Paints one row of the Notifications tab: a header with its note, a note, a cleaning row (its
-// title, the line that tells its item apart where titles repeat, and second line; its "Mark cleaned" and "Open" buttons are widgets the screen places on
-// the rows in view) or a low-ammo row (the warning icon, title, second line and chevron). A
-// title keeps to one line, cut with an ellipsis and shown whole as the row's hover text; the
-// note and the second line wrap to the row's width. A row is as high as its wrapped text needs,
-// from heights measured once per distinct text and width (measure, on a worker), which the model
-// gives; so the list lays out thousands of rows without measuring any. Its measures are
-// RowMetrics', but for the headers' own spacing.
+// title, the line that tells its item apart where titles repeat, and second line; its "Mark
+// cleaned" and "Open" buttons are widgets the screen places on the rows in view) or a low-ammo
+// row (the warning icon, title, second line and chevron). A title keeps to one line, cut with an
+// ellipsis, and the line that tells an item apart to one line that keeps its value whole
+// (fitTellApartLine); either cut short is shown whole as the row's hover text. The note and the
+// second line wrap to the row's width. A row is as high as its wrapped text needs, from heights
+// measured once per distinct text and width (measure, on a worker), which the model gives; so
+// the list lays out thousands of rows without measuring any. Its measures are RowMetrics', but
+// for the headers' own spacing.
 class AttentionRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

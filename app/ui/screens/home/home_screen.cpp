@@ -45,7 +45,9 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
       add_(filledButton(QStringLiteral("Add"), body_))
 {
     setObjectName(QStringLiteral("homeScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the keyboard when it is first shown, and after a click on nothing that takes
+    // it, so that Enter adds; Tab passes it by, as it shows nothing of holding it.
+    setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

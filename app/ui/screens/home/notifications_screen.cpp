@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -96,6 +97,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QWidget* parent)
     list_->setUniformItemSizes(false);
     list_->setResizeMode(QListView::Fixed);
     list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
     list_->setRowWidgets([this](const QModelIndex& index) { return makeRowButtons(index); });
     // Only a low-ammo row is chosen: the others are read, and a cleaning row has its buttons.
     list_->setChosenRows([](const QModelIndex& index) {
@@ -260,6 +262,11 @@ QWidget* NotificationsScreen::makeRemindersCard()
 
 bool NotificationsScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier)
+            makeNextButtonsCurrent();
+    }
     if (watched == list_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         // The list keeps its rows as wide as when they were laid out: laid out again at once, with
         // the heights at hand, so that the buttons follow the new width, and again when the heights
@@ -287,6 +294,19 @@ int NotificationsScreen::nextCleaningRow(int row, const QString& id) const
             return at;
     }
     return -1;
+}
+
+void NotificationsScreen::makeNextButtonsCurrent()
+{
+    const QModelIndex current = list_->currentIndex();
+    if (current.isValid() && model_->rowAt(current.row())->kind == AttentionRow::Kind::cleaning)
+        return;
+    const int next = nextCleaningRow(current.isValid() ? current.row() : -1, {});
+    if (next < 0)
+        return;
+    const QModelIndex row = model_->index(next);
+    list_->setCurrentIndex(row);
+    list_->rowWidgetShown(row);
 }
 
 void NotificationsScreen::pressMarkCleaned(const models::TableItemKind* kind, const QString& id)

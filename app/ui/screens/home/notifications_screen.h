@@ -29,9 +29,10 @@ namespace ui {
 // Each pair is counted on a worker for the badge and, apart, grouped and laid out on a worker,
 // its wrapped texts measured there at the list's width (again at every new width), and handed to
 // the list's model. The list (a RowsView) paints its rows and has the buttons of the cleaning rows
-// in sight only; a low-ammo row opens its lot. "Mark cleaned" pressed hands the focus to the next
-// row's button, or to the list when none is left, and the focus stays on its button, kept in
-// sight, while new rows come.
+// in sight only; a low-ammo row opens its lot. Tab from the list goes to the buttons of the
+// current row, or of the first cleaning row below it. "Mark cleaned" pressed hands the focus to
+// the next row's button, or to the list when none is left, and the focus stays on its button,
+// kept in sight, while new rows come.
 class NotificationsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -76,6 +77,10 @@ private:
     void keepFocusedRowInSight(const QPersistentModelIndex& row);
     // The row of the item's cleaning entry below row; -1 when there is none.
     int nextCleaningRow(int row, const QString& id) const;
+    // Before Tab leaves the list from a row without buttons (a header, a note, a low-ammo row):
+    // the next cleaning row becomes the current row, in sight, for the list hands Tab to the
+    // current row's buttons.
+    void makeNextButtonsCurrent();
     void pressMarkCleaned(const models::TableItemKind* kind, const QString& id);
     // Pushes the item's detail page.
     void openItem(const models::TableItemKind& kind, const QString& id);

@@ -7,6 +7,7 @@
 #include "app/ui/screens/home/home_destinations.h"
 #include "support/collection_fixture.h"
 #include "support/many_firearms.h"
+#include "support/painted_lines.h"
 #include "support/ui_gap_watch.h"
 #include "ui/screens/home/home_fixture.h"
 
@@ -92,6 +93,16 @@ public:
         if (usedDaysAgo)
             record.set(QStringLiteral("lastUsedDate"), qint64(noon.addDays(-*usedDaysAgo).toMSecsSinceEpoch()));
         return save(models::firearmKind(), record);
+    }
+    // A Colt Python, a title that repeats, with its serial number, cleaned the given days ago
+    // every 30 days.
+    QString python(const QString& serial, int cleanedDaysAgo)
+    {
+        const QDateTime noon(scheduler->now.date(), QTime(12, 0));
+        return save(models::firearmKind(),
+                    data::Record{{QStringLiteral("make"), QStringLiteral("Colt")}, {QStringLiteral("model"), QStringLiteral("Python")},
+                                 {QStringLiteral("serialNumber"), serial}, {QStringLiteral("cleaningIntervalDays"), qint64(30)},
+                                 {QStringLiteral("lastCleanedDate"), qint64(noon.addDays(-cleanedDaysAgo).toMSecsSinceEpoch())}});
     }
     // Firearms without a cleaning date, written in one transaction; then one more saved as the
     // program saves, which the live lists hear. Gives the number of rows the tab then lists.
@@ -302,13 +313,6 @@ TEST_F(NotificationsScreenTest, theFirstShowOfThousandsOfRowsTakesTheirHeightsAt
 // carries none, also when its item is listed twice (due and never cleaned).
 TEST_F(NotificationsScreenTest, rowsThatShareATitleAreToldApartByTheirSerials)
 {
-    const QDateTime noon(scheduler->now.date(), QTime(12, 0));
-    const auto python = [&](const QString& serial, int cleanedDaysAgo) {
-        return save(models::firearmKind(),
-                    data::Record{{QStringLiteral("make"), QStringLiteral("Colt")}, {QStringLiteral("model"), QStringLiteral("Python")},
-                                 {QStringLiteral("serialNumber"), serial}, {QStringLiteral("cleaningIntervalDays"), qint64(30)},
-                                 {QStringLiteral("lastCleanedDate"), qint64(noon.addDays(-cleanedDaysAgo).toMSecsSinceEpoch())}});
-    };
     const auto lotNumbered = [&](const QString& number) {
         return save(models::ammoKind(),
                     data::Record{{QStringLiteral("caliber"), QStringLiteral("9mm")}, {QStringLiteral("brand"), QStringLiteral("Acme")},
@@ -355,6 +359,39 @@ TEST_F(NotificationsScreenTest, rowsThatShareATitleAreToldApartByTheirSerials)
             }
         }
         EXPECT_EQ(found, c.id == twice ? 2 : 1);
+    }
+}
+
+// The line that tells look-alike rows apart keeps their serial numbers whole, in a wide window
+// and in one 420 px wide, where what is cut short is the field's name before them.
+TEST_F(NotificationsScreenTest, theLineThatTellsLookAlikeRowsApartKeepsTheSerialWholeAtANarrowWindow)
+{
+    const QStringList serials{QStringLiteral("KU00417731"), QStringLiteral("KU00417982")};
+    const QStringList ids{python(serials[0], 40), python(serials[1], 45)};
+    ASSERT_TRUE(awaitBadge(QStringLiteral("2")));
+    showTab();
+    QListView* list = screen()->listView();
+    for (const int width : {1280, 420}) {
+        SCOPED_TRACE(width);
+        navigator->resize(width, 720);
+        for (int i = 0; i < ids.size(); ++i) {
+            const QString id = QStringLiteral("Due for cleaning/cleaning:") + ids[i];
+            // The line painted under the title, once the rows are laid out for the width.
+            QString line;
+            const bool shown = QTest::qWaitFor(
+                [&] {
+                    const QModelIndex row = screen()->model()->index(screen()->model()->indexOfId(id));
+                    list->scrollTo(row);
+                    const QStringList painted = paintedLines(list->viewport(), list->visualRect(row));
+                    const auto found = std::find_if(painted.begin(), painted.end(),
+                                                    [](const QString& text) { return text.startsWith(QStringLiteral("Seri")); });
+                    line = found == painted.end() ? QString() : *found;
+                    return width == 1280 ? line == QStringLiteral("Serial number: ") + serials[i]
+                                         : line.endsWith(QStringLiteral("\u2026: ") + serials[i]);
+                },
+                5000);
+            EXPECT_TRUE(shown) << line.toStdString();
+        }
     }
 }
 
@@ -564,6 +601,51 @@ TEST_F(NotificationsScreenTest, theKeyboardReachesBothButtonsOfARow)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(openedTheItemsPage());
+}
+
+// On a freshly opened tab, Tab from the page comes to the list on its "Due for cleaning" header,
+// and from there to the first due row's buttons, with no click on a row; Shift+Tab goes back to
+// the list, on that row.
+TEST_F(NotificationsScreenTest, onAFreshTabTabGoesFromTheHeaderToTheFirstRowsButtons)
+{
+    const QString first = firearm(QStringLiteral("Python"), 45, 30);
+    firearm(QStringLiteral("Anaconda"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("2")));
+    showTab();
+    ASSERT_NE(awaitMarkButton(first), nullptr);
+    QListView* list = screen()->listView();
+    home->setFocus();
+    for (int press = 0; press < 8 && QApplication::focusWidget() != list; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Due for cleaning"));
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "mark-cleaned-" + first.toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "open-" + first.toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentIndex().data(ui::AttentionListModel::idRole).toString().toStdString(), first.toStdString());
+}
+
+// Tab goes round the tab through controls that show they hold the keyboard: the page itself,
+// which holds it when the program starts, is no stop on the way.
+TEST_F(NotificationsScreenTest, tabGoesRoundTheTabWithoutAStopThatShowsNothing)
+{
+    const QString id = firearm(QStringLiteral("Python"), 45, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("1")));
+    showTab();
+    ASSERT_NE(awaitMarkButton(id), nullptr);
+    home->setFocus();
+    QStringList stops;
+    for (int press = 0; press < 16; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QString::fromStdString(focusedName());
+    }
+    EXPECT_FALSE(stops.contains(home->objectName())) << stops.join(u' ').toStdString();
+    for (const QString& control : {QStringLiteral("notifications-list"), QStringLiteral("mark-cleaned-") + id, QStringLiteral("open-") + id})
+        EXPECT_TRUE(stops.contains(control)) << control.toStdString();
 }
 
 // A low-ammo row opens its lot, clicked or with Enter, and shows the pointing hand; the other rows

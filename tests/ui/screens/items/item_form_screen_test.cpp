@@ -330,22 +330,29 @@ TEST_F(ItemFormScreenTest, linkTargetsAreSortedWithinTheirKindAndOldLinksKeepANa
     }
 }
 
-// Where two firearms share a title, the link field shows the chosen one's serial number under its
-// title, as the menu's entry does; a firearm whose title is its own needs none.
-TEST_F(ItemFormScreenTest, theLinkFieldShowsTheChosenItemsSerialWhereTitlesRepeat)
+// Where two firearms share a title, the link field shows the chosen one's title on one line, and
+// its menu opens on the chosen entry, which shows the serial number under its title; a firearm
+// whose title is its own has none.
+TEST_F(ItemFormScreenTest, theLinkMenuOpensOnTheChosenItemToldApartByItsSerialWhereTitlesRepeat)
 {
     const QString first = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "PY-1001"}});
     put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}, {"serialNumber", "PY-2002"}});
     put(firearmKind(), Record{{"make", "Colt"}, {"model", "Anaconda"}, {"serialNumber", "AN-1"}});
     open(accessoryKind(), {}, Record{{"linkedItemType", "firearm"}, {"linkedItemId", first}});
-    const auto detailLabel = [this] { return dropdown("linkedItemId")->findChild<QLabel*>(QStringLiteral("dropdownDetail")); };
-    EXPECT_EQ(dropdown("linkedItemId")->shownText(), QStringLiteral("Firearm: Colt Python"));
-    EXPECT_EQ(detailLabel()->text(), QStringLiteral("Serial number: PY-1001"));
-    EXPECT_TRUE(detailLabel()->isVisible());
+    ui::AppDropdown* link = dropdown("linkedItemId");
+    const auto chosenEntrysSecondLine = [link] {
+        link->openMenu();
+        const QString line = link->menuList()->currentIndex().data(Qt::AccessibleDescriptionRole).toString();
+        link->closeMenu();
+        QCoreApplication::processEvents();
+        return line;
+    };
+    EXPECT_EQ(link->shownText(), QStringLiteral("Firearm: Colt Python"));
+    EXPECT_EQ(chosenEntrysSecondLine(), QStringLiteral("Serial number: PY-1001"));
 
-    pick(dropdown("linkedItemId"), QStringLiteral("Firearm: Colt Anaconda"));
-    EXPECT_EQ(dropdown("linkedItemId")->shownText(), QStringLiteral("Firearm: Colt Anaconda"));
-    EXPECT_FALSE(detailLabel()->isVisible());
+    pick(link, QStringLiteral("Firearm: Colt Anaconda"));
+    EXPECT_EQ(link->shownText(), QStringLiteral("Firearm: Colt Anaconda"));
+    EXPECT_EQ(chosenEntrysSecondLine(), QString());
 }
 
 // A form over a large collection reads, sorts and lists what it offers (the models and places
