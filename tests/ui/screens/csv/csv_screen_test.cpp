@@ -203,6 +203,40 @@ TEST_F(CsvScreenTest, whileAnExportIsMadeTheBarShowsAndTheEntriesDoNothing)
     EXPECT_TRUE(control(screen, QStringLiteral("csv-import"))->isEnabled());
 }
 
+// "Saved " names the file written: under the name typed in the save dialog, with the extension
+// the dialog adds when none was typed, for an export and a template alike; nothing is written
+// under the name suggested.
+TEST_F(CsvScreenTest, theSavedMessageNamesTheFileWrittenNotTheOneSuggested)
+{
+    save(models::bowKind(), {{"make", "Hoyt"}, {"model", "Carbon"}});
+    const struct {
+        const char* button;
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"export-bow", "mybows.csv", "mybows.csv"},
+        {"export-bow", "my bows", "my bows.csv"},
+        {"csv-template", "blank firearms.csv", "blank firearms.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        snacks.clear();
+        auto* screen = openScreen();
+        control(screen, QString::fromLatin1(c.button))->click();
+        ui::ModalPanel* sheet = awaitPanel();
+        ASSERT_NE(sheet, nullptr);
+        control<QAbstractButton>(sheet->content(), QStringLiteral("deliver-save"))->click();
+        QFileDialog* dialog = awaitDialog();
+        ASSERT_NE(dialog, nullptr);
+        const QString suggested = dialog_driver::typedName(dialog);
+        dialog_driver::choose(dialog, folder.dir.path(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(awaitSnack(), QStringLiteral("Saved ") + QString::fromLatin1(c.written));
+        EXPECT_TRUE(QFile::exists(folder.path(QString::fromLatin1(c.written))));
+        EXPECT_FALSE(QFile::exists(folder.path(suggested))) << suggested.toStdString();
+        navigator.pop();
+    }
+}
+
 TEST_F(CsvScreenTest, aKindWithOnlyDeletedRecordsHasNothingToExport)
 {
     const QString bow = save(models::bowKind(), {{"make", "Hoyt"}, {"model", "Carbon"}});
