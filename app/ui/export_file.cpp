@@ -5,13 +5,15 @@
 
 namespace ui {
 
-QCoro::Task<bool> saveOrShareFile(AppState& app, QString fileName, QByteArray bytes, bool share)
+QCoro::Task<std::optional<QString>> saveOrShareFile(AppState& app, QString fileName, QByteArray bytes, bool share)
 {
     Q_UNUSED(share)
     QCoro::Task<std::optional<QUrl>> saving = app.withoutAutoLock<std::optional<QUrl>>(
         [fileName, bytes] { return file_dialogs::FilePicker::saveFile(bytes, fileName); });
     const std::optional<QUrl> saved = co_await std::move(saving);
-    co_return saved.has_value();
+    if (!saved)
+        co_return std::nullopt;
+    co_return saved->toLocalFile();
 }
 
 } // namespace ui

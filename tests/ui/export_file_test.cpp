@@ -36,32 +36,46 @@ protected:
 
 } // namespace
 
-TEST_F(SaveOrShareFileTest, savingThroughTheDialog_holdsTheIdleLockOffAndAnswersTrue)
+// The dialog suggests the name; the answer is the file written, under the name the user gave it.
+TEST_F(SaveOrShareFileTest, savingThroughTheDialog_holdsTheIdleLockOffAndGivesTheFileWritten)
 {
-    for (const bool share : {false, true}) {
-        SCOPED_TRACE(share);
-        const QString name = share ? QStringLiteral("ledger-2025-01-05.csv") : QStringLiteral("inventory-2025-01-05.csv");
-        QCoro::Task<bool> saving = ui::saveOrShareFile(app, name, "id,name\n1,Rifle\n", share);
+    const struct {
+        bool share;
+        const char* suggested;
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {false, "inventory-2025-01-05.csv", "inventory-2025-01-05.csv", "inventory-2025-01-05.csv"},
+        {true, "ledger-2025-01-05.csv", "ledger-2025-01-05.csv", "ledger-2025-01-05.csv"},
+        {false, "Quelbrook-bow-2025-01-05.csv", "mybows.csv", "mybows.csv"},
+        {false, "Quelbrook-bow-2025-01-05.csv", "my bows", "my bows.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString suggested = QString::fromUtf8(c.suggested);
+        QCoro::Task<std::optional<QString>> saving = ui::saveOrShareFile(app, suggested, "id,name\n1,Rifle\n", c.share);
         QFileDialog* dialog = shownDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save File"));
-        EXPECT_EQ(typedName(dialog), name);
+        EXPECT_EQ(typedName(dialog), suggested);
         EXPECT_EQ(app.autoLockHolds(), 1);
-        choose(dialog, temp.dir.path(), name);
-        EXPECT_TRUE(await(std::move(saving)));
+        choose(dialog, temp.dir.path(), QString::fromUtf8(c.typed));
+        const QString written = temp.path(QString::fromUtf8(c.written));
+        EXPECT_EQ(await(std::move(saving)), std::optional(written));
         EXPECT_EQ(app.autoLockHolds(), 0);
-        EXPECT_EQ(file_contents::of(temp.path(name)), QByteArray("id,name\n1,Rifle\n"));
+        EXPECT_EQ(file_contents::of(written), QByteArray("id,name\n1,Rifle\n"));
     }
 }
 
-TEST_F(SaveOrShareFileTest, aCancelledDialog_answersFalseAndWritesNothing)
+TEST_F(SaveOrShareFileTest, aCancelledDialog_givesNoneAndWritesNothing)
 {
-    QCoro::Task<bool> saving = ui::saveOrShareFile(app, QStringLiteral("inventory.csv"), "bytes", false);
+    QCoro::Task<std::optional<QString>> saving =
+        ui::saveOrShareFile(app, QStringLiteral("inventory.csv"), "bytes", false);
     QFileDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->setDirectory(temp.dir.path());
     press(dialog, QDialogButtonBox::Cancel);
-    EXPECT_FALSE(await(std::move(saving)));
+    EXPECT_EQ(await(std::move(saving)), std::nullopt);
     EXPECT_EQ(app.autoLockHolds(), 0);
     EXPECT_TRUE(file_contents::entriesOf(temp.dir.path()).isEmpty());
 }
@@ -72,7 +86,8 @@ TEST_F(SaveOrShareFileTest, aFailedWrite_raisesReleasesTheHoldAndKeepsTheOldFile
     const QString target = temp.path(QStringLiteral("inventory.csv"));
     file_contents::put(target, "last month's inventory");
 
-    QCoro::Task<bool> saving = ui::saveOrShareFile(app, QStringLiteral("inventory.csv"), "this month's inventory", false);
+    QCoro::Task<std::optional<QString>> saving =
+        ui::saveOrShareFile(app, QStringLiteral("inventory.csv"), "this month's inventory", false);
     QFileDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     answerReplaceQuestionWith(dialog, QMessageBox::Yes);

@@ -30,6 +30,10 @@ ModalPanel::ModalPanel(QWidget* host, QWidget* content, Kind kind)
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->addWidget(content);
     panel_ = panel;
+    // A hold is the scrim alone, so the pages stay dimmed between two dialogs as under each; it
+    // lets the dialog over it dim them (changeEvent).
+    if (kind == Kind::hold)
+        panel->hide();
     promise_->start();
     host->installEventFilter(this);
     focusBefore_ = QApplication::focusWidget();
@@ -125,6 +129,8 @@ void ModalPanel::place()
     if (!host_)
         return;
     setGeometry(host_->rect());
+    if (kind_ == Kind::hold)
+        return;
     const QSize hint = panel_->sizeHint();
     if (kind_ == Kind::dialog) {
         const int panelWidth = std::min({dialogMaxWidth, std::max(hint.width(), 280), width() - 2 * margin});
@@ -153,8 +159,22 @@ bool ModalPanel::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void ModalPanel::changeEvent(QEvent* event)
+{
+    // A hold is disabled while a dialog is open over it: then only the dialog's scrim is drawn.
+    if (kind_ == Kind::hold && event->type() == QEvent::EnabledChange) {
+        setAttribute(Qt::WA_StyledBackground, isEnabled());
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
 void ModalPanel::keyPressEvent(QKeyEvent* event)
 {
+    if (kind_ == Kind::hold) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         close();
         event->accept();
@@ -165,23 +185,41 @@ void ModalPanel::keyPressEvent(QKeyEvent* event)
 
 void ModalPanel::mousePressEvent(QMouseEvent* event)
 {
-    if (!panel_->geometry().contains(event->position().toPoint()))
+    if (kind_ != Kind::hold && !panel_->geometry().contains(event->position().toPoint()))
         close();
     event->accept();
 }
 
-QFuture<QVariant> showModal(QWidget* context, QWidget* content, ModalPanel::Kind kind)
+ModalPanel* ModalPanel::open(QWidget* context, QWidget* content, Kind kind)
 {
     QWidget* host = Navigator::of(context);
     if (!host)
         host = context->window();
     auto* modal = new ModalPanel(host, content, kind);
-    QFuture<QVariant> future = modal->promise_->future();
     modal->place();
     modal->show();
     modal->raise();
     modal->takeKeyboard();
-    return future;
+    return modal;
+}
+
+QFuture<QVariant> showModal(QWidget* context, QWidget* content, ModalPanel::Kind kind)
+{
+    return ModalPanel::open(context, content, kind)->promise_->future();
+}
+
+PagesHold::PagesHold(QWidget* context) : panel_(ModalPanel::open(context, new QWidget, ModalPanel::Kind::hold)) {}
+
+PagesHold::~PagesHold()
+{
+    release();
+}
+
+void PagesHold::release()
+{
+    if (panel_)
+        panel_->close();
+    panel_.clear();
 }
 
 } // namespace ui

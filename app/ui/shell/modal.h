@@ -17,7 +17,9 @@ namespace ui {
 class ModalPanel : public QWidget {
     Q_OBJECT
 public:
-    enum class Kind { dialog, bottomSheet };
+    // A hold (PagesHold's) is the scrim without a panel: it takes every key and click and
+    // closes only when its holder lets it go.
+    enum class Kind { dialog, bottomSheet, hold };
 
     // The panel that holds the widget, if any.
     static ModalPanel* of(const QWidget* widget);
@@ -42,12 +44,15 @@ protected:
     // The panel follows its content's size as well as the host's.
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     friend QFuture<QVariant> showModal(QWidget*, QWidget*, Kind);
+    friend class PagesHold;
     ModalPanel(QWidget* host, QWidget* content, Kind kind);
+    static ModalPanel* open(QWidget* context, QWidget* content, Kind kind);
     void place();
 
     QPointer<QWidget> host_;
@@ -70,5 +75,23 @@ inline QFuture<QVariant> showBottomSheet(QWidget* context, QWidget* content)
 {
     return showModal(context, content, ModalPanel::Kind::bottomSheet);
 }
+
+// Keeps the pages below the modal panels taking no input, and the keyboard off them, from its
+// making until it goes (or release()): for an action that asks one dialog after another with
+// work between them, so that nothing typed or clicked between two dialogs reaches the page
+// behind. The dialogs of the action open and close over it as over the pages, and are closed
+// before it goes; then the keyboard is back where it was when it was made.
+class PagesHold {
+public:
+    explicit PagesHold(QWidget* context);
+    ~PagesHold();
+    PagesHold(const PagesHold&) = delete;
+    PagesHold& operator=(const PagesHold&) = delete;
+
+    void release();
+
+private:
+    QPointer<ModalPanel> panel_;
+};
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "app/ui/shell/navigator.h"
 #include "app/ui/widgets/ask_for_pin.h"
 #include "app/ui/widgets/pin_field.h"
+#include "support/applied_theme.h"
 #include "support/wait_for.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -69,6 +71,75 @@ TEST_F(ModalTest, aDialogRightAfterAnotherWasAnswered_blocksThePagesAndHasTheKey
     EXPECT_FALSE(navigator.pagesArea()->isEnabled());
     ui::ModalPanel::of(field)->close();
     EXPECT_TRUE(navigator.pagesArea()->isEnabled());
+}
+
+// While a hold lasts, the pages take no key and no click, between its dialogs as while one is
+// open: what is typed reaches no field, Escape does not leave the page, Tab does not move into it
+// and a click reaches no button. A dialog opens over the hold and gives the keyboard back to it.
+// Once the hold goes, the pages take input again and the keyboard is where it was.
+TEST_F(ModalTest, aHold_keepsThePagesFromEveryKeyAndClickBetweenItsDialogs)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* behind = new QLineEdit;
+    auto* button = new QPushButton(QStringLiteral("Behind"));
+    column->addWidget(behind);
+    column->addWidget(button);
+    (void)navigator.push(page);
+    int clicked = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicked; });
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    behind->setFocus();
+    QWindow* window = navigator.windowHandle();
+    {
+        ui::PagesHold hold(page);
+        EXPECT_FALSE(navigator.pagesArea()->isEnabled());
+        auto* yes = new QPushButton(QStringLiteral("Yes"));
+        QFuture<QVariant> asked = ui::showAppDialog(page, yes);
+        EXPECT_EQ(QApplication::focusWidget(), yes);
+        ui::ModalPanel::of(yes)->close(true);
+        EXPECT_FALSE(navigator.pagesArea()->isEnabled());
+        for (const int key : {int(Qt::Key_A), int(Qt::Key_Tab), int(Qt::Key_Space), int(Qt::Key_Escape)}) {
+            QTest::keyClick(window, Qt::Key(key));
+            QApplication::processEvents();
+        }
+        QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&navigator, button->rect().center()));
+        EXPECT_EQ(behind->text(), QString());
+        EXPECT_FALSE(behind->hasFocus());
+        EXPECT_EQ(clicked, 0);
+        EXPECT_EQ(navigator.currentPage(), page);
+        EXPECT_FALSE(navigator.pagesArea()->isEnabled());
+    }
+    EXPECT_TRUE(navigator.pagesArea()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), behind);
+    QTest::keyClick(window, Qt::Key_A);
+    EXPECT_EQ(behind->text(), QStringLiteral("a"));
+}
+
+// The pages are dimmed by a hold as by a dialog, and once, not twice, while a dialog is open over
+// the hold.
+TEST_F(ModalTest, aHold_dimsThePagesOnceWithOrWithoutADialogOverIt)
+{
+    const AppliedTheme theme(ui::Brightness::light);
+    const QPoint onThePage(5, 5);
+    const auto shade = [&] { return navigator.grab().toImage().pixelColor(onThePage); };
+    const QColor undimmed = shade();
+    auto* alone = new QLabel(QStringLiteral("Alone"));
+    QFuture<QVariant> first = ui::showAppDialog(home, alone);
+    const QColor dimmed = shade();
+    ASSERT_NE(dimmed, undimmed);
+    ui::ModalPanel::of(alone)->close();
+    {
+        ui::PagesHold hold(home);
+        EXPECT_EQ(shade(), dimmed);
+        auto* over = new QLabel(QStringLiteral("Over the hold"));
+        QFuture<QVariant> second = ui::showAppDialog(home, over);
+        EXPECT_EQ(shade(), dimmed);
+        ui::ModalPanel::of(over)->close();
+        EXPECT_EQ(shade(), dimmed);
+    }
+    EXPECT_EQ(shade(), undimmed);
 }
 
 TEST_F(ModalTest, escape_dismissesWithNone)

@@ -10,6 +10,7 @@
 #include "app/ui/widgets/list_tile.h"
 
 #include <QCoroFuture>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -70,10 +71,10 @@ QCoro::Task<> deliverCsvFile(QPointer<QWidget> screen, QString fileName, QByteAr
         co_return;
     const bool share = choice.toString() == shareChoice;
     try {
-        QCoro::Task<bool> handing = saveOrShareFile(*state, fileName, bytes, share);
-        const bool saved = co_await std::move(handing);
+        QCoro::Task<std::optional<QString>> handing = saveOrShareFile(*state, fileName, bytes, share);
+        const std::optional<QString> saved = co_await std::move(handing);
         if (saved && !share && screen)
-            showSnack(screen, QStringLiteral("Saved ") + fileName);
+            showSnack(screen, QStringLiteral("Saved ") + QFileInfo(*saved).fileName());
     } catch (...) {
         reportActionFailure(screen, std::current_exception(), QStringLiteral("Could not save or share the file."));
     }

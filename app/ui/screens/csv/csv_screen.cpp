@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -195,6 +196,13 @@ QCoro::Task<> CsvScreen::exportRecords(const models::TableItemKind* kind)
         co_return;
     QPointer<CsvScreen> self(this);
     const bool mask = mask_->isChecked();
+    // Busy while the records are read and the file's text is made (seconds for tens of thousands):
+    // the bar shows, and a second press makes no second file.
+    setBusy(true);
+    auto notBusy = qScopeGuard([self] {
+        if (self)
+            self->setBusy(false);
+    });
     QCoro::Task<data::RecordList> reading = csvRecords(state, kind, false);
     data::RecordList records = co_await std::move(reading);
     if (!self) {
@@ -212,6 +220,8 @@ QCoro::Task<> CsvScreen::exportRecords(const models::TableItemKind* kind)
     const QByteArray bytes = co_await writing;
     if (!self)
         co_return;
+    notBusy.dismiss();
+    self->setBusy(false);
     QCoro::Task<> delivering = deliverCsvFile(QPointer<QWidget>(self.data()),
                                               services::csv::exportFileName(*kind, mask, state->clock()()), bytes);
     co_await std::move(delivering);

@@ -291,9 +291,17 @@ void EstatePickList::showRows(EstatePickRows rows)
     waiting_->hide();
     list_->show();
     continue_->setEnabled(true);
-    setFocusProxy(continue_);
+    // The keyboard starts on the first row, where Space unchecks what it names; with no rows, on
+    // "Continue".
+    QWidget* start = continue_;
+    if (model_->rowCount() > 0) {
+        start = list_;
+        if (!list_->currentIndex().isValid())
+            list_->setCurrentIndex(model_->index(0));
+    }
+    setFocusProxy(start);
     if (isAncestorOf(QApplication::focusWidget()) || hasFocus())
-        continue_->setFocus();
+        start->setFocus();
     updateGeometry();
 }
 

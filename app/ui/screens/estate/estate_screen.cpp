@@ -317,6 +317,9 @@ QCoro::Task<> EstateScreen::report()
     if (busy_)
         co_return;
     QPointer<EstateScreen> self(this);
+    // From the first question until the packet's page opens, the page takes nothing typed or
+    // clicked between two dialogs (while the items are saved, picked out, or the fonts loaded).
+    PagesHold hold(this);
     QCoro::Task<bool> asking = confirmDialog(this, QStringLiteral("Create estate packet?"), reports::estate::kEstatePacketText,
                                              QStringLiteral("Cancel"), QStringLiteral("Create packet"),
                                              QStringLiteral("estate-confirm"));
@@ -417,6 +420,7 @@ QCoro::Task<> EstateScreen::report()
         auto* page = new EstatePacketScreen(std::move(workspace), packet.path,
                                             QStringLiteral("Quelbrook-estate-") + fileDateStamp(now) + QStringLiteral(".zip"),
                                             packet.problems);
+        hold.release();
         QFuture<QVariant> leaving = navigator->push(page);
         co_await leaving;
     } catch (const Cancelled&) {

@@ -20,6 +20,7 @@
 
 #include <QBoxLayout>
 #include <QCoroFuture>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -254,10 +255,10 @@ QCoro::Task<> AdLedgerScreen::saveCsv(bool share)
         });
         const QByteArray bytes = co_await writing;
         const QString name = reports::adLedgerFileName(state->clock()(), QStringLiteral("csv"));
-        QCoro::Task<bool> saving = saveOrShareFile(*state, name, bytes, share);
-        const bool saved = co_await std::move(saving);
+        QCoro::Task<std::optional<QString>> saving = saveOrShareFile(*state, name, bytes, share);
+        const std::optional<QString> saved = co_await std::move(saving);
         if (saved && !share && self)
-            showSnack(self, QStringLiteral("Saved ") + name);
+            showSnack(self, QStringLiteral("Saved ") + QFileInfo(*saved).fileName());
     } catch (...) {
         reportActionFailure(self, std::current_exception(), csvFailureSentence);
     }

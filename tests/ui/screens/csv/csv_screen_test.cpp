@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMimeDatabase>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QSemaphore>
 
 #include <algorithm>
 
@@ -156,6 +159,82 @@ TEST_F(CsvScreenTest, exportingALargeCollectionLeavesTheWindowAnswering)
     EXPECT_LT(longestOwnMs, kBlockedEventLoopMs);
     const QByteArray bytes = file_contents::of(folder.path(name));
     EXPECT_EQ(services::csv::csvDecode(QString::fromUtf8(bytes.mid(3))).size(), firearms + 1);
+}
+
+// While an export reads the records and makes the file's text, the screen is busy: the thin bar
+// shows at the top of the list, the import waits, and more presses of the entries, of that kind or
+// another, make no second file. The one file's sheet then comes, the screen no longer busy.
+TEST_F(CsvScreenTest, whileAnExportIsMadeTheBarShowsAndTheEntriesDoNothing)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "Python"}});
+    save(models::bowKind(), {{"make", "Hoyt"}, {"model", "Carbon"}});
+    auto* screen = openScreen();
+    auto* bar = control<QProgressBar>(screen, QStringLiteral("csv-busy"));
+    EXPECT_FALSE(bar->isVisible());
+    {
+        // The records wait for the database worker, as tens of thousands of them keep it busy.
+        auto held = std::make_shared<QSemaphore>();
+        QFuture<void> holding = state.db()->run([held](data::Connection&) { held->acquire(); });
+        const auto release = qScopeGuard([held] { held->release(); });
+        control(screen, QStringLiteral("export-firearm"))->click();
+        QTest::qWait(100);
+        EXPECT_TRUE(screen->isBusy());
+        EXPECT_TRUE(bar->isVisible());
+        const QPoint entryAt = control(screen, QStringLiteral("export-firearm"))->mapTo(screen, QPoint(0, 0));
+        EXPECT_LT(bar->mapTo(screen, QPoint(0, 0)).y(), entryAt.y());
+        EXPECT_FALSE(control(screen, QStringLiteral("csv-import"))->isEnabled());
+        for (const char* entry : {"export-firearm", "export-firearm", "export-bow"})
+            control(screen, QString::fromLatin1(entry))->click();
+        QTest::qWait(100);
+        EXPECT_EQ(navigator.findChild<ui::ModalPanel*>(), nullptr);
+    }
+    ui::ModalPanel* sheet = awaitPanel();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("delivery-file-name"))->text(),
+              QStringLiteral("Quelbrook-firearm-2026-03-05.csv"));
+    QTest::qWait(200);
+    EXPECT_EQ(navigator.findChildren<ui::ModalPanel*>().size(), 1);
+    EXPECT_FALSE(screen->isBusy());
+    EXPECT_FALSE(bar->isVisible());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QTest::qWait(200);
+    EXPECT_EQ(navigator.findChild<ui::ModalPanel*>(), nullptr);
+    EXPECT_EQ(dialog_driver::shownDialog(), nullptr);
+    EXPECT_TRUE(control(screen, QStringLiteral("csv-import"))->isEnabled());
+}
+
+// "Saved " names the file written: under the name typed in the save dialog, with the extension
+// the dialog adds when none was typed, for an export and a template alike; nothing is written
+// under the name suggested.
+TEST_F(CsvScreenTest, theSavedMessageNamesTheFileWrittenNotTheOneSuggested)
+{
+    save(models::bowKind(), {{"make", "Hoyt"}, {"model", "Carbon"}});
+    const struct {
+        const char* button;
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"export-bow", "mybows.csv", "mybows.csv"},
+        {"export-bow", "my bows", "my bows.csv"},
+        {"csv-template", "blank firearms.csv", "blank firearms.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        snacks.clear();
+        auto* screen = openScreen();
+        control(screen, QString::fromLatin1(c.button))->click();
+        ui::ModalPanel* sheet = awaitPanel();
+        ASSERT_NE(sheet, nullptr);
+        control<QAbstractButton>(sheet->content(), QStringLiteral("deliver-save"))->click();
+        QFileDialog* dialog = awaitDialog();
+        ASSERT_NE(dialog, nullptr);
+        const QString suggested = dialog_driver::typedName(dialog);
+        dialog_driver::choose(dialog, folder.dir.path(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(awaitSnack(), QStringLiteral("Saved ") + QString::fromLatin1(c.written));
+        EXPECT_TRUE(QFile::exists(folder.path(QString::fromLatin1(c.written))));
+        EXPECT_FALSE(QFile::exists(folder.path(suggested))) << suggested.toStdString();
+        navigator.pop();
+    }
 }
 
 TEST_F(CsvScreenTest, aKindWithOnlyDeletedRecordsHasNothingToExport)

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include <QSemaphore>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWindow>
 
 using ui::EstatePacketScreen;
 using ui::EstateScreen;
@@ -574,6 +576,58 @@ TEST_F(EstateScreenTest, thePickDialogHasTheKeyboard_theFieldsBehindItTakeNoKey)
     EXPECT_EQ(executor->text(), QStringLiteral("Jo"));
     press(QStringLiteral("estate-pick-cancel"));
     waitIdle(screen);
+}
+
+// "Items in this packet" starts with the keyboard on its first row, so a Space there unchecks it
+// instead of making a packet of every item. Once "Continue" answers, until the progress shows,
+// nothing typed reaches a field of the page, Escape does not leave it and Tab does not move into
+// it; the keyboard is back in "Executor name" when the packet is done with.
+TEST_F(EstateScreenTest, theKeyboardStartsInThePickList_andNoKeyTypedBeforeTheProgressShowsReachesThePage)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
+    EstateScreen* screen = openLoaded();
+    screen->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen->window()));
+    QWindow* window = screen->window()->windowHandle();
+    QLineEdit* executor = field(screen, "executorName");
+    executor->setFocus();
+    ui::EstatePickList* pick = openPickWithItems(screen);
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), pick->list());
+    EXPECT_EQ(pick->list()->currentIndex().data(ui::EstatePickModel::nameRole).toString(),
+              QStringLiteral("estate-pick-kind-firearm"));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(pick->picked().isEmpty());
+    EXPECT_EQ(shown(QStringLiteral("estate-pick")), pick);
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(pick->picked().size(), 1);
+
+    // Typed the moment the dialog has closed, as the window delivers keys, to whatever has the
+    // keyboard, and without the event loop running in between: the picked items are then still to
+    // be set apart on a worker, the progress still to show.
+    press(QStringLiteral("estate-pick-continue"));
+    EXPECT_EQ(shown(QStringLiteral("estate-pick")), nullptr);
+    const struct {
+        Qt::Key key;
+        const char* text;
+    } keys[] = {{Qt::Key_D, "D"}, {Qt::Key_O, "o"}, {Qt::Key_E, "e"}, {Qt::Key_Tab, "\t"}, {Qt::Key_Space, " "},
+                {Qt::Key_Escape, "\x1b"}};
+    for (const auto& k : keys) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, k.key, Qt::NoModifier, QString::fromLatin1(k.text));
+            QCoreApplication::sendEvent(window, &event);
+        }
+    }
+    EXPECT_EQ(shown(QStringLiteral("estate-progress")), nullptr) << "typed before the progress showed";
+    EXPECT_EQ(executor->text(), QString());
+    EXPECT_FALSE(executor->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return qobject_cast<EstatePacketScreen*>(navigator.currentPage()) != nullptr; }, 20000));
+    navigator.pop();
+    EXPECT_EQ(navigator.currentPage(), screen);
+    waitIdle(screen);
+    EXPECT_EQ(executor->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), executor);
 }
 
 } // namespace

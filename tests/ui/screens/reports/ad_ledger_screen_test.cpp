@@ -222,16 +222,17 @@ TEST_F(AdLedgerScreenTest, createPdfOpensTheFullLedgerWithTheCurioRelicTitle)
     EXPECT_TRUE(button(screen, "ad-create-pdf")->isEnabled());
 }
 
+// The dialog suggests the dated name; "Saved " names the file written, under the name typed.
 TEST_F(AdLedgerScreenTest, saveCsvWritesTheGuardedLedgerAndSaysSaved)
 {
     saveSample();
     auto* screen = open<AdLedgerScreen>();
     listTexts(screen);
-    const QString name = QStringLiteral("Quelbrook-AD-ledger-2026-03-05.csv");
+    const QString name = QStringLiteral("my-ledger.csv");
     button(screen, "ad-save-csv")->click();
     QFileDialog* dialog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog()) != nullptr; }, 10000));
-    EXPECT_EQ(typedName(dialog), name);
+    EXPECT_EQ(typedName(dialog), QStringLiteral("Quelbrook-AD-ledger-2026-03-05.csv"));
     choose(dialog, temp.dir.path(), name);
     EXPECT_TRUE(QTest::qWaitFor([&] { return snacks.hasMessage(); }, 10000));
     EXPECT_EQ(snacks.message(), QStringLiteral("Saved ") + name);
