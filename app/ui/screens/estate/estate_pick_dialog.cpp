@@ -4,6 +4,7 @@
 #include "app/ui/kit/buttons.h"
 #include "app/ui/kit/row_metrics.h"
 #include "app/ui/kit/theme.h"
+#include "app/ui/shell/enter_presses.h"
 #include "app/ui/shell/modal.h"
 #include "app/ui/widgets/rows_view.h"
 #include "app/ui/widgets/tile_delegate.h"
@@ -266,6 +267,9 @@ EstatePickList::EstatePickList(QWidget* parent) : QWidget(parent), model_(new Es
     layout->addLayout(actions);
     connect(cancel, &QPushButton::clicked, this, &EstatePickList::cancelled);
     connect(continue_, &QPushButton::clicked, this, &EstatePickList::continued);
+    // In the list Space checks or unchecks the current row, and Enter takes the dialog's default
+    // action, "Continue".
+    pressOnEnter(list_, continue_);
     setFocusProxy(cancel);
 }
 

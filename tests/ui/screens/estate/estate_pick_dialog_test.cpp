@@ -44,9 +44,10 @@ TEST(EstatePickDialogTest, aNewDeliveryKeepsTheCurrentRowOnItsItem)
     EXPECT_EQ(list.picked().size(), 4);
 }
 
-// From the keyboard: Space or Enter on the current row checks or unchecks it, a category with
-// all of its items; the rows keep room for the serial numbers that tell them apart.
-TEST(EstatePickDialogTest, theKeyboardChecksAndUnchecksTheCurrentRow)
+// From the keyboard: Space on the current row checks or unchecks it, a category with all of its
+// items, and Enter continues with what is checked; the rows keep room for the serial numbers that
+// tell them apart.
+TEST(EstatePickDialogTest, theKeyboardChecksAndUnchecksTheCurrentRow_andEnterContinues)
 {
     ui::EstatePickList list;
     list.resize(500, 600);
@@ -62,10 +63,16 @@ TEST(EstatePickDialogTest, theKeyboardChecksAndUnchecksTheCurrentRow)
     QTest::keyClick(view, Qt::Key_Space);
     EXPECT_EQ(list.picked(), QSet<QString>{QStringLiteral("firearm:f1")});
     view->setCurrentIndex(list.model()->rowNamed(QStringLiteral("estate-pick-kind-firearm")));
-    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Space);
     EXPECT_EQ(list.picked().size(), 2);
     QTest::keyClick(view, Qt::Key_Space);
     EXPECT_TRUE(list.picked().isEmpty());
+    int continued = 0;
+    QObject::connect(&list, &ui::EstatePickList::continued, [&] { ++continued; });
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(view, key);
+    EXPECT_EQ(continued, 2);
+    EXPECT_TRUE(list.picked().isEmpty()) << "Enter checks nothing";
     // Every row is as high as the others.
     EXPECT_EQ(view->visualRect(list.model()->index(0)).height(), view->visualRect(list.model()->index(1)).height());
 }
