@@ -13,6 +13,7 @@
 #include "support/collection_fixture.h"
 #include "support/full_row.h"
 #include "support/many_firearms.h"
+#include "support/painted_lines.h"
 #include "support/ui_gap_watch.h"
 #include "ui/screens/backup/backup_screen_fixture.h"
 
@@ -373,6 +374,27 @@ TEST_F(RestoreChoiceCardsTest, cardsWhoseTitlesRepeatCarryTheLineThatTellsThemAp
     auto* view = navigator.findChild<ui::RowsView*>(QStringLiteral("conflicts-deleted-here"));
     ASSERT_NE(view, nullptr);
     EXPECT_GT(view->visualRect(cardOfId(*screen, pump)).height(), view->visualRect(cardOfId(*screen, alone)).height());
+}
+
+// The second line of a card paints the model and its " • " whole, then the line that tells the
+// card apart, at every width the page takes.
+TEST_F(RestoreChoiceCardsTest, theSecondLinePaintsTheModelWholeBeforeTheSerial)
+{
+    const QStringList models{"500", "10/22", "590", "M4", "1911", "870 Express", "Model 12", "SP101"};
+    for (int at = 0; at < models.size(); ++at)
+        addFirearm("Mossberg", models[at], QStringLiteral("MB-%1").arg(at));
+    openWith(backupThenDeleteFirearms());
+    auto* view = navigator.findChild<ui::RowsView*>(QStringLiteral("conflicts-deleted-here"));
+    ASSERT_NE(view, nullptr);
+    for (const QSize window : {QSize(1280, 720), QSize(420, 720)}) {
+        navigator.resize(window);
+        QApplication::processEvents();
+        const QString painted = paintedLines(view->viewport()).join(QString());
+        for (int at = 0; at < models.size(); ++at) {
+            EXPECT_TRUE(painted.contains(models[at] + QStringLiteral(" • Serial number: MB-%1").arg(at)))
+                << window.width() << " " << models[at].toStdString() << " in " << painted.toStdString();
+        }
+    }
 }
 
 // A backup holding thousands of firearms deleted here since: the page shows them, takes one
