@@ -15,6 +15,7 @@
 #include "app/ui/screens/backup/restore_choice_rows.h"
 #include "app/ui/screens/backup/side_rows_model.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
+#include "app/ui/widgets/flow_layout.h"
 #include "app/ui/widgets/rows_view.h"
 #include "app/ui/widgets/tile_delegate.h"
 #include "app/util/errors.h"
@@ -377,7 +378,9 @@ void RestoreChoiceScreen::addGroup(QVBoxLayout* column, MergeDifference kind)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text(kindHeading(kind), TextStyle::titleMedium));
     if (kind != MergeDifference::details) {
-        auto* buttons = new QHBoxLayout;
+        // Side by side where they fit, one under the other in a narrow window.
+        auto* buttonsBox = new QWidget;
+        auto* buttons = new FlowLayout(buttonsBox);
         group.keepAll = textButton(QStringLiteral("Keep this device for all"));
         group.keepAll->setObjectName(QStringLiteral("keep-all-") + kindName(kind));
         group.useAll = textButton(QStringLiteral("Use the backup for all"));
@@ -386,8 +389,7 @@ void RestoreChoiceScreen::addGroup(QVBoxLayout* column, MergeDifference kind)
         connect(group.useAll, &QPushButton::clicked, this, [this, kind] { chooseAll(kind, MergeChoice::incoming); });
         buttons->addWidget(group.keepAll);
         buttons->addWidget(group.useAll);
-        buttons->addStretch(1);
-        layout->addLayout(buttons);
+        layout->addWidget(buttonsBox);
     }
     group.model = new ConflictCardsModel(this);
     group.model->showCards(cards);
