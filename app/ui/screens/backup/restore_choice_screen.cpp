@@ -19,6 +19,7 @@
 #include "app/ui/widgets/rows_view.h"
 #include "app/ui/widgets/tile_delegate.h"
 #include "app/util/errors.h"
+#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/taken_result.h"
 #include "app/util/user_error.h"
@@ -32,6 +33,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,6 +108,17 @@ QProgressBar* runningBar()
     bar->setTextVisible(false);
     bar->setMaximumHeight(6);
     return bar;
+}
+
+// After a merge or a replace every screen that shows the collection reads it again, letting go of
+// what it read before: at 30,000 items for about a second after the action ends. The memory the
+// action and those readings freed goes back to the system once, after them; given back as the
+// action ends, it would be taken again by the readings, page by page, and kept.
+constexpr int collectionReadAgainMs = 2000;
+
+void giveBackOnceReadAgain()
+{
+    QTimer::singleShot(collectionReadAgainMs, qApp, [] { QThreadPool::globalInstance()->start(&returnFreedMemory); });
 }
 
 QString pictures(int count)
@@ -518,6 +533,7 @@ QCoro::Task<> RestoreChoiceScreen::merge()
     AppState* app = AppState::of(this);
     setBusy(true);
     showJob(QStringLiteral("Saving the merge…"));
+    const auto giveBack = qScopeGuard(giveBackOnceReadAgain);
     try {
         // The choices are keyed for the merge on a worker: one key per conflict.
         QFuture<services::MergeChoices> keying =
@@ -564,6 +580,7 @@ QCoro::Task<> RestoreChoiceScreen::replace()
     if (!co_await std::move(asking) || !self)
         co_return;
     self->setBusy(true);
+    const auto giveBack = qScopeGuard(giveBackOnceReadAgain);
     self->replaceCancel_ = CancelToken();
     self->cancelReplace_->show();
     self->showJob(QStringLiteral("Saving a safety copy…"));
