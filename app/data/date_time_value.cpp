@@ -145,6 +145,14 @@ int localOffsetSeconds(qint64 micros)
     return localOffsetAt(floorDiv(micros, 1000));
 }
 
+// The ISO-8601 forms parseIso reads; the fourth group is the hour, empty for a date alone.
+const QRegularExpression& isoPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    return pattern;
+}
+
 [[noreturn]] void throwFormat()
 {
     throw FormatError("The text is not a date and time in ISO-8601 form.");
@@ -197,9 +205,7 @@ DateTimeValue DateTimeValue::fromLocal(QDate date, QTime time, int microsecond)
 
 DateTimeValue DateTimeValue::parseIso(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
-    const QRegularExpressionMatch m = pattern.match(text);
+    const QRegularExpressionMatch m = isoPattern().match(text);
     if (!m.hasMatch())
         throwFormat();
     const qint64 year = m.captured(1).toLongLong();
@@ -230,6 +236,12 @@ DateTimeValue DateTimeValue::parseIso(const QString& text)
         micros += m.captured(9) == u"-" ? offset : -offset;
     }
     return {heldMicros(micros), Zone::Utc};
+}
+
+bool DateTimeValue::isDateOnly(const QString& text)
+{
+    const QRegularExpressionMatch m = isoPattern().match(text);
+    return m.hasMatch() && m.captured(4).isEmpty();
 }
 
 DateTimeValue DateTimeValue::fromSql(const QString& text)

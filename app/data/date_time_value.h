@@ -37,6 +37,10 @@ public:
     // the microseconds the type holds (about 292,000 years either side of 1970).
     static DateTimeValue parseIso(const QString& text);
 
+    // Whether the text has the form of a date alone, with no time of day, as parseIso reads one:
+    // a day, which names an instant only in some zone. Says nothing of whether the date exists.
+    static bool isDateOnly(const QString& text);
+
     // The stored text form (see toSql) read back: a text that ends in a zone offset (a bare date
     // counts) becomes local time, any other text is UTC. Throws FormatError.
     static DateTimeValue fromSql(const QString& text);

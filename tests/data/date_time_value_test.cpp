@@ -112,6 +112,15 @@ TEST(DateTimeValue, storedBareDate_readsAsLocalMidnight)
     EXPECT_EQ(value.toQDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::LocalTime));
 }
 
+TEST(DateTimeValue, dateAlone_isToldFromADateWithATime)
+{
+    for (const char* text : {"2024-03-01", "20240301", "+012024-03-01", "-0001-03-01"})
+        EXPECT_TRUE(DateTimeValue::isDateOnly(QString::fromUtf8(text))) << text;
+    for (const char* text : {"2024-03-01T00", "2024-03-01 00:00", "2024-03-01T00:00:00.000Z", "2024-03-01Z",
+                             " 2024-03-01", "yesterday", ""})
+        EXPECT_FALSE(DateTimeValue::isDateOnly(QString::fromUtf8(text))) << text;
+}
+
 TEST(DateTimeValue, unreadableText_failsWithFormatError)
 {
     for (const char* text : {"", "yesterday", "2024-13-01", "2024-02-30T10:00:00Z", "2024-03-01T24:00:00Z",

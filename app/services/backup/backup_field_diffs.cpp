@@ -43,10 +43,10 @@ std::vector<FieldDifference> backupFieldDiffs(const BackupConflict& conflict)
     for (const QString& column : columns) {
         if (skipped.contains(column))
             continue;
-        const std::optional<SqlValue> here = conflict.local.value(column);
-        const std::optional<SqlValue> there = conflict.incoming.value(column);
-        if (!sameMergeValue(conflict.table, column, here, there))
-            lines.push_back({fieldLabel(column), mergeText(here), mergeText(there)});
+        QString here = mergeColumnText(conflict.table, column, conflict.local.value(column));
+        QString there = mergeColumnText(conflict.table, column, conflict.incoming.value(column));
+        if (here != there)
+            lines.push_back({fieldLabel(column), std::move(here), std::move(there)});
     }
     return lines;
 }

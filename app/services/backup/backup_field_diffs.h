@@ -12,8 +12,9 @@ struct FieldDifference {
     bool operator==(const FieldDifference&) const = default;
 };
 
-// The fields in which the two rows differ (as sameMergeValue tells), in the ordinal order of their
-// column names; the record keys and the creation and change times are left out.
+// The fields in which the two rows differ, each side as its merge column text (mergeColumnText),
+// in the ordinal order of their column names; the record keys and the creation and change times
+// are left out.
 std::vector<FieldDifference> backupFieldDiffs(const BackupConflict& conflict);
 
 } // namespace services

@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace services {
 
@@ -56,11 +57,19 @@ bool holdsDateTimes(const QString& table, const QString& column)
     return found != columns.constEnd() && found->contains(column);
 }
 
-// The instant the stored text names, in microseconds; none for a text that names none.
-std::optional<qint64> instantOf(const QString& text)
+// The instant the stored text names as its UTC time in ISO-8601 text, to the whole millisecond the
+// program keeps of an instant; none for a date alone (a day, in no zone) or a text that names no
+// instant, each compared as written.
+std::optional<QString> utcText(const QString& text)
 {
+    if (data::DateTimeValue::isDateOnly(text))
+        return std::nullopt;
     try {
-        return data::DateTimeValue::fromSql(text).microsecondsSinceEpoch();
+        const qint64 milliseconds = data::DateTimeValue::fromSql(text).millisecondsSinceEpoch();
+        // The first microseconds the type holds have no whole millisecond within it.
+        if (milliseconds < std::numeric_limits<qint64>::min() / 1000)
+            return std::nullopt;
+        return data::DateTimeValue::fromMillisecondsSinceEpoch(milliseconds, data::DateTimeValue::Zone::Utc).toSql();
     } catch (const data::FormatError&) {
         // Not recorded: a text that names no instant is compared as the text it is.
         return std::nullopt;
@@ -83,17 +92,21 @@ QString mergeText(const std::optional<SqlValue>& value)
     return std::visit(Text{}, *value);
 }
 
+QString mergeColumnText(const QString& table, const QString& column, const std::optional<SqlValue>& value)
+{
+    QString text = mergeText(value);
+    if (text.isEmpty() || !holdsDateTimes(table, column))
+        return text;
+    return utcText(text).value_or(std::move(text));
+}
+
 bool sameMergeValue(const QString& table, const QString& column, const std::optional<SqlValue>& a,
                     const std::optional<SqlValue>& b)
 {
+    // The column's text follows from the merge text: equal merge texts need no more reading.
     const QString textA = mergeText(a);
     const QString textB = mergeText(b);
-    if (textA == textB)
-        return true;
-    if (textA.isEmpty() || textB.isEmpty() || !holdsDateTimes(table, column))
-        return false;
-    const std::optional<qint64> instantA = instantOf(textA);
-    return instantA && instantA == instantOf(textB);
+    return textA == textB || mergeColumnText(table, column, a) == mergeColumnText(table, column, b);
 }
 
 } // namespace services

@@ -22,9 +22,14 @@ MergeRow mergeRowAt(const TableRows& table, std::size_t index);
 // text that reads back the same, texts trimmed.
 QString mergeText(const std::optional<SqlValue>& value);
 
-// Whether two values of the table's column mean the same: their merge texts are equal, or the
-// column holds date-times and both texts name the same instant. A local time is stored with the
-// offset of the zone it was written in, so after a change of zone one instant is spelled anew.
+// The merge text of a value of the table's column. A column of date-times gives the instant a
+// stored text names as its UTC time in ISO-8601 text, to the whole millisecond the program keeps:
+// a local time is stored with the offset of the zone it was written in, so after a change of zone
+// one instant is spelled anew. A date alone is a day in no zone and, like a text that names no
+// instant, keeps its merge text.
+QString mergeColumnText(const QString& table, const QString& column, const std::optional<SqlValue>& value);
+
+// Whether two values of the table's column mean the same: their merge column texts are equal.
 bool sameMergeValue(const QString& table, const QString& column, const std::optional<SqlValue>& a,
                     const std::optional<SqlValue>& b);
 

@@ -8,11 +8,11 @@ TEST(BackupFieldDiffs, listsDifferingFieldsByColumnNameWithTheirLabels)
 {
     const QStringList columns{"id",      "key",          "created_at",    "updated_at",        "deleted",
                               "archived", "serial_number", "file_name", "original_name", "disposition_reason",
-                              "purchase_price_cents", "notes"};
+                              "purchase_price_cents", "notes", "purchase_date"};
     const MergeRow local{columns,
                          {QString("a-1"), QString("k"), QString("2020"), QString("2021"), qint64(1), qint64(0),
                           QString("SN1"), QString("f.jpg"), QString("photo.jpg"), QString(""), qint64(500),
-                          QString(" same ")}};
+                          QString(" same "), QString("2026-12-17T08:30:00.000 -05:00")}};
     struct Case {
         const char* what;
         int column;
@@ -31,6 +31,13 @@ TEST(BackupFieldDiffs, listsDifferingFieldsByColumnNameWithTheirLabels)
         {"archive reason", 9, QString("Sold"), {{"Archive reason", "", "Sold"}}},
         {"any other column", 10, 5.5, {{"Purchase price cents", "500", "5.5"}}},
         {"blanks do not count", 11, QString("same"), {}},
+        {"a date-time as its UTC time", 12, QString("2026-12-17T12:00:00.000 +00:00"),
+         {{"Purchase date", "2026-12-17T13:30:00.000Z", "2026-12-17T12:00:00.000Z"}}},
+        {"a date-time to the millisecond", 12, QString("2026-12-17T13:30:00.001400Z"),
+         {{"Purchase date", "2026-12-17T13:30:00.000Z", "2026-12-17T13:30:00.001Z"}}},
+        {"the same instant within its millisecond", 12, QString("2026-12-17T13:30:00.000400Z"), {}},
+        {"a date alone as written", 12, QString(" 2026-12-17"),
+         {{"Purchase date", "2026-12-17T13:30:00.000Z", "2026-12-17"}}},
     };
     for (const Case& c : cases) {
         MergeRow incoming = local;

@@ -89,7 +89,13 @@ INSTANTIATE_TEST_SUITE_P(Zones, BackupMergeZoneTest,
                          ::testing::Values(TestZone{"eastOfUtc", "UTC-11"}, TestZone{"westOfUtc", "UTC+10"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BackupMergeValues, sameMeaningIsComparedByWhatTheColumnHolds)
+// The comparison of values, in UTC and in zones either side of it: it is the same in each.
+class BackupMergeValues : public ::testing::TestWithParam<TestZone> {
+protected:
+    const TimeZoneGuard zone{GetParam()};
+};
+
+TEST_P(BackupMergeValues, sameMeaningIsComparedByWhatTheColumnHoldsInEveryZone)
 {
     struct Case {
         const char* what;
@@ -104,8 +110,20 @@ TEST(BackupMergeValues, sameMeaningIsComparedByWhatTheColumnHolds)
          QString("2026-12-17T12:00:00.000 +00:00"), true},
         {"a local time and the UTC form of its instant", "round_logs", "used_on",
          QString("2026-03-01T08:30:00.000 -05:00"), QString("2026-03-01T13:30:00.000Z"), true},
-        {"microseconds count", "firearms", "purchase_date", QString("2026-12-17T12:00:00.000001Z"),
-         QString("2026-12-17T12:00:00.000Z"), false},
+        {"less than the millisecond the program keeps", "firearms", "purchase_date",
+         QString("2026-12-17T12:00:00.000400Z"), QString("2026-12-17T12:00:00.000Z"), true},
+        {"less than a millisecond before the epoch", "firearms", "purchase_date",
+         QString("1969-12-31T23:59:59.999600Z"), QString("1969-12-31T23:59:59.999Z"), true},
+        {"the earliest instants held, which have no whole millisecond, as written", "firearms", "purchase_date",
+         QString("-290308-12-21T19:59:05.224192Z"), QString("-290308-12-21T19:59:05.224500Z"), false},
+        {"a millisecond", "firearms", "purchase_date", QString("2026-12-17T12:00:00.001Z"),
+         QString("2026-12-17T12:00:00.000400Z"), false},
+        {"a date alone is a day, not the midnight of a zone", "firearms", "purchase_date", QString("2026-12-17"),
+         QString("2026-12-17T00:00:00.000"), false},
+        {"a date alone against the same day", "firearms", "purchase_date", QString("2026-12-17"),
+         QString(" 2026-12-17"), true},
+        {"a date alone against the same day written otherwise", "firearms", "purchase_date", QString("2026-12-17"),
+         QString("20261217"), false},
         {"two instants", "firearms", "purchase_date", QString("2026-12-17T23:00:00.000 +11:00"),
          QString("2026-12-17T23:00:00.000 +00:00"), false},
         {"a date against none", "firearms", "purchase_date", QString("2026-12-17T12:00:00.000Z"), std::nullopt, false},
@@ -124,3 +142,8 @@ TEST(BackupMergeValues, sameMeaningIsComparedByWhatTheColumnHolds)
             << c.what;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Zones, BackupMergeValues,
+                         ::testing::Values(TestZone{"utc", "UTC0"}, TestZone{"eastOfUtc", "UTC-11"},
+                                           TestZone{"westOfUtc", "UTC+10"}),
+                         [](const auto& info) { return std::string(info.param.name); });

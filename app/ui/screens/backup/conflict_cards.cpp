@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -94,7 +96,10 @@ std::vector<CardLine> layOut(const ConflictCard& card, const QRect& rect, const 
         top += M::lineGap;
         int x = left;
         if (const QString lead = modelLead(card); !lead.isEmpty()) {
-            const int leadWidth = std::min(width, QFontMetrics(fonts.second).horizontalAdvance(lead));
+            // The advance to the next whole pixel: rounded to the nearest, it can fall short of the
+            // text, which is then painted cut.
+            const int leadWidth =
+                std::min(width, int(std::ceil(QFontMetricsF(fonts.second).horizontalAdvance(lead))));
             add(fonts.second, scheme.onSurfaceVariant, lead, x, leadWidth);
             x += leadWidth;
         }

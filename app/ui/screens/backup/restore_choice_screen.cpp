@@ -15,9 +15,11 @@
 #include "app/ui/screens/backup/restore_choice_rows.h"
 #include "app/ui/screens/backup/side_rows_model.h"
 #include "app/ui/screens/reports/report_screen_parts.h"
+#include "app/ui/widgets/flow_layout.h"
 #include "app/ui/widgets/rows_view.h"
 #include "app/ui/widgets/tile_delegate.h"
 #include "app/util/errors.h"
+#include "app/util/freed_memory.h"
 #include "app/util/run_on_worker.h"
 #include "app/util/taken_result.h"
 #include "app/util/user_error.h"
@@ -31,6 +33,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -103,6 +108,17 @@ QProgressBar* runningBar()
     bar->setTextVisible(false);
     bar->setMaximumHeight(6);
     return bar;
+}
+
+// After a merge or a replace every screen that shows the collection reads it again, letting go of
+// what it read before: at 30,000 items for about a second after the action ends. The memory the
+// action and those readings freed goes back to the system once, after them; given back as the
+// action ends, it would be taken again by the readings, page by page, and kept.
+constexpr int collectionReadAgainMs = 2000;
+
+void giveBackOnceReadAgain()
+{
+    QTimer::singleShot(collectionReadAgainMs, qApp, [] { QThreadPool::globalInstance()->start(&returnFreedMemory); });
 }
 
 QString pictures(int count)
@@ -377,7 +393,9 @@ void RestoreChoiceScreen::addGroup(QVBoxLayout* column, MergeDifference kind)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text(kindHeading(kind), TextStyle::titleMedium));
     if (kind != MergeDifference::details) {
-        auto* buttons = new QHBoxLayout;
+        // Side by side where they fit, one under the other in a narrow window.
+        auto* buttonsBox = new QWidget;
+        auto* buttons = new FlowLayout(buttonsBox);
         group.keepAll = textButton(QStringLiteral("Keep this device for all"));
         group.keepAll->setObjectName(QStringLiteral("keep-all-") + kindName(kind));
         group.useAll = textButton(QStringLiteral("Use the backup for all"));
@@ -386,8 +404,7 @@ void RestoreChoiceScreen::addGroup(QVBoxLayout* column, MergeDifference kind)
         connect(group.useAll, &QPushButton::clicked, this, [this, kind] { chooseAll(kind, MergeChoice::incoming); });
         buttons->addWidget(group.keepAll);
         buttons->addWidget(group.useAll);
-        buttons->addStretch(1);
-        layout->addLayout(buttons);
+        layout->addWidget(buttonsBox);
     }
     group.model = new ConflictCardsModel(this);
     group.model->showCards(cards);
@@ -516,6 +533,7 @@ QCoro::Task<> RestoreChoiceScreen::merge()
     AppState* app = AppState::of(this);
     setBusy(true);
     showJob(QStringLiteral("Saving the merge…"));
+    const auto giveBack = qScopeGuard(giveBackOnceReadAgain);
     try {
         // The choices are keyed for the merge on a worker: one key per conflict.
         QFuture<services::MergeChoices> keying =
@@ -562,6 +580,7 @@ QCoro::Task<> RestoreChoiceScreen::replace()
     if (!co_await std::move(asking) || !self)
         co_return;
     self->setBusy(true);
+    const auto giveBack = qScopeGuard(giveBackOnceReadAgain);
     self->replaceCancel_ = CancelToken();
     self->cancelReplace_->show();
     self->showJob(QStringLiteral("Saving a safety copy…"));

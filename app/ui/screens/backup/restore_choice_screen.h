@@ -34,7 +34,8 @@ struct SideRow;
 // worker and what the page shows of it on another worker; the cards of the differences and the
 // lists of records on one side are models whose views make only the rows in sight (a card's
 // choice is a widget on the cards in sight only); a choice, or one for all of a kind, changes a
-// flag per conflict; a merge and a replace run on workers and show how far they have come.
+// flag per conflict; a merge and a replace run on workers, show how far they have come, and give
+// the memory they freed back to the system once the collection's screens have read it again.
 class RestoreChoiceScreen : public Page {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@
 #include "support/collection_fixture.h"
 #include "support/full_row.h"
 #include "support/many_firearms.h"
+#include "support/painted_lines.h"
 #include "support/ui_gap_watch.h"
 #include "ui/screens/backup/backup_screen_fixture.h"
 
@@ -23,6 +24,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTimeZone>
@@ -373,6 +376,65 @@ TEST_F(RestoreChoiceCardsTest, cardsWhoseTitlesRepeatCarryTheLineThatTellsThemAp
     auto* view = navigator.findChild<ui::RowsView*>(QStringLiteral("conflicts-deleted-here"));
     ASSERT_NE(view, nullptr);
     EXPECT_GT(view->visualRect(cardOfId(*screen, pump)).height(), view->visualRect(cardOfId(*screen, alone)).height());
+}
+
+// The second line of a card paints the model and its " • " whole, then the line that tells the
+// card apart, at every width the page takes.
+TEST_F(RestoreChoiceCardsTest, theSecondLinePaintsTheModelWholeBeforeTheSerial)
+{
+    const QStringList models{"500", "10/22", "590", "M4", "1911", "870 Express", "Model 12", "SP101"};
+    for (int at = 0; at < models.size(); ++at)
+        addFirearm("Mossberg", models[at], QStringLiteral("MB-%1").arg(at));
+    openWith(backupThenDeleteFirearms());
+    auto* view = navigator.findChild<ui::RowsView*>(QStringLiteral("conflicts-deleted-here"));
+    ASSERT_NE(view, nullptr);
+    for (const QSize window : {QSize(1280, 720), QSize(420, 720)}) {
+        navigator.resize(window);
+        QApplication::processEvents();
+        const QString painted = paintedLines(view->viewport()).join(QString());
+        for (int at = 0; at < models.size(); ++at) {
+            EXPECT_TRUE(painted.contains(models[at] + QStringLiteral(" • Serial number: MB-%1").arg(at)))
+                << window.width() << " " << models[at].toStdString() << " in " << painted.toStdString();
+        }
+    }
+}
+
+// Every part of the page at once: the missing picture's card, records on one side only with their
+// lists open, and a difference of each kind, with the buttons for all. In a window 420 wide
+// nothing is wider than the window, so nothing is cut at its edge and nothing scrolls sideways.
+TEST_F(RestoreChoiceCardsTest, everyPartOfThePageFitsANarrowWindow)
+{
+    const AppliedTheme theme(ui::Brightness::light);
+    const data::Row photo = fullRow(state.db()->photos(), QStringLiteral("ph-1"));
+    runOn(*state.db(), [photo](data::Connection& connection) { data::insertRow(connection, photo); });
+    exec(QStringLiteral("UPDATE photos SET file_name = 'lost.jpg', deleted = 0"));
+    QFile picture(staging.filePath(QStringLiteral("lost.jpg")));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write("picture bytes");
+    picture.close();
+    const QString deletedHere = addFirearm("Mossberg", "500", "MB-1");
+    const QString deletedThere = addFirearm("Ruger", "10/22", "RG-1");
+    const QString edited = addFirearm("Benelli", "M4", "BN-1");
+    const QString onlyThere = addFirearm("Sig Sauer", "P365", "SG-1");
+    TableMap backup = liveTables();
+    setCell(backup, QStringLiteral("firearms"), deletedThere, QStringLiteral("deleted"), qint64(1));
+    setCell(backup, QStringLiteral("firearms"), edited, QStringLiteral("notes"), QStringLiteral("Cleaned after the match"));
+    exec(QStringLiteral("UPDATE firearms SET deleted = 1 WHERE id = '%1'").arg(deletedHere));
+    exec(QStringLiteral("DELETE FROM firearms WHERE id = '%1'").arg(onlyThere));
+    addFirearm("Colt", "Python", "CP-1");
+    auto* screen = openWith(backup);
+    ASSERT_EQ(screen->plan()->conflicts.size(), 3u);
+    ASSERT_NE(awaitShown<QPushButton>(QStringLiteral("repair-photos")), nullptr);
+    for (const char* list : {"list-only-here", "list-only-in-backup"})
+        click(QString::fromLatin1(list));
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (const QSize window : {QSize(1280, 720), QSize(420, 720)}) {
+        navigator.resize(window);
+        QApplication::processEvents();
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << window.width();
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << window.width();
+    }
 }
 
 // A backup holding thousands of firearms deleted here since: the page shows them, takes one
