@@ -44,8 +44,9 @@ TEST(AbortLineTest, stamp_isTheLocalTimeFromTheOffset)
         {"2026-06-30T20:00:00", 14 * 3600, "2026-07-01T10:00:00"},
     };
     for (const auto& c : cases) {
-        const QDateTime utc = QDateTime::fromString(QString::fromLatin1(c.utc), Qt::ISODate).toTimeZone(QTimeZone::utc());
-        const QDateTime asUtc(utc.date(), utc.time(), QTimeZone::utc());
+        // The text is a UTC time, whatever the machine's zone.
+        const QDateTime written = QDateTime::fromString(QString::fromLatin1(c.utc), Qt::ISODate);
+        const QDateTime asUtc(written.date(), written.time(), QTimeZone::utc());
         EXPECT_EQ(stampOf(asUtc.toSecsSinceEpoch(), c.offset), c.expected) << c.utc << " " << c.offset;
     }
 }

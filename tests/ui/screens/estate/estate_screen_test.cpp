@@ -121,7 +121,12 @@ protected:
         return field->viewport()->height() / field->fontMetrics().lineSpacing();
     }
     std::optional<QString> stored() { return await(data::SettingsRepository(*state.db()).read(models::kEstateInfoKey)); }
-    void waitIdle(EstateScreen* screen) { EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }, 20000)); }
+    // Until the page's action has ended: nothing runs, and the page takes input again (between an
+    // answered dialog and the action's end the pages are held).
+    void waitIdle(EstateScreen* screen)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy() && screen->isEnabled(); }, 20000));
+    }
     // The packet's work folders, in the program's data folder.
     QStringList workFolders() { return QDir(home.appFile("estate-work")).entryList({"qb-estate-packet-*"}, QDir::Dirs); }
 
