@@ -355,7 +355,8 @@ void ItemDetailScreen::refreshMenu(const std::optional<data::Record>& record)
                            },
                            !busy_});
     if (kind_.hasPhotos())
-        entries.push_back({"item-photo", Icon::addAPhoto, "Add photo", run(&ItemDetailScreen::addPhotos), !addingPhotos_});
+        // Pressable while pictures are added, as the strip's tile is: a press then does nothing.
+        entries.push_back({"item-photo", Icon::addAPhoto, "Add photo", run(&ItemDetailScreen::addPhotos)});
     if (kind_.id() == models::firearmKind().id())
         entries.push_back({"item-bill-of-sale", Icon::receipt, "Bill of Sale",
                            [this, row = *record] { runDetached(openBillOfSale(this, PickedItem{&kind_, row})); }});
@@ -624,7 +625,6 @@ QCoro::Task<> ItemDetailScreen::addPhotos()
         co_return;
 
     self->addingPhotos_ = true;
-    self->refreshMenu(self->displayed());
     self->refreshPhotoStrip();
     try {
         const QList<PickedMediaFile> picked = co_await state->withoutAutoLock<QList<PickedMediaFile>>(
@@ -639,7 +639,6 @@ QCoro::Task<> ItemDetailScreen::addPhotos()
     if (!self)
         co_return;
     self->addingPhotos_ = false;
-    self->refreshMenu(self->displayed());
     self->refreshPhotoStrip();
 }
 

@@ -1,11 +1,14 @@
 #include "item_form_fixture.h"
 
 #include "app/ui/screens/items/item_detail_screen.h"
+#include "app/ui/widgets/actions_menu.h"
 #include "support/file_dialog_driver.h"
 #include "support/temp_dir.h"
 
+#include <QAction>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -75,6 +78,11 @@ TEST_F(ItemDetailPhotos, theKeyboardStaysOnAddPhotoAndThePageWhereItWas)
     ASSERT_EQ(QApplication::focusWidget(), find<QPushButton>("photo-source-gallery"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([] { return dialog_driver::shownDialog() != nullptr; }, 5000));
+    // While the pictures are picked and added, "Add photo" stays pressable in the menu as on the
+    // strip (a press then does nothing).
+    auto* menuEntry = page->actionsMenu()->actionsMenu()->findChild<QAction*>(QStringLiteral("item-photo"));
+    ASSERT_NE(menuEntry, nullptr);
+    EXPECT_TRUE(menuEntry->isEnabled());
     dialog_driver::choose(dialog_driver::shownDialog(), files.dir.path(), "\"a.png\"");
     ASSERT_TRUE(QTest::qWaitFor([&] { return await(state->photos()->getFor("firearm", gun)).size() == 1; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("adding-photos") == nullptr; }, 5000));
