@@ -1,5 +1,6 @@
 #include "app/ui/shell/modal.h"
 
+#include "app/ui/shell/keyboard_return.h"
 #include "app/ui/shell/navigator.h"
 
 #include <QApplication>
@@ -114,8 +115,7 @@ void ModalPanel::close(const QVariant& result)
     if (blocked_)
         blocked_->setEnabled(true);
     // Before the panel hides, which would hand the keyboard on to the next widget of the window.
-    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled())
-        focusBefore_->setFocus(Qt::PopupFocusReason);
+    giveKeyboardBack(focusBefore_, blocked_ ? blocked_.data() : host_.data(), Qt::PopupFocusReason);
     hide();
     QPromise<QVariant>* promise = std::exchange(promise_, nullptr);
     promise->addResult(result);
@@ -169,18 +169,13 @@ void ModalPanel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+// Every key that reaches the panel ends here: what its own controls left alone must not reach
+// the pages behind it (Escape or Alt+Left there would leave the page under the dialog).
 void ModalPanel::keyPressEvent(QKeyEvent* event)
 {
-    if (kind_ == Kind::hold) {
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
+    if (kind_ != Kind::hold && event->key() == Qt::Key_Escape)
         close();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    event->accept();
 }
 
 void ModalPanel::mousePressEvent(QMouseEvent* event)

@@ -12,8 +12,9 @@ namespace ui {
 
 // A modal panel inside the main window, over the pages of the navigator: a dialog in the middle
 // or a bottom sheet along the bottom edge, over a scrim. While it is shown the pages below take
-// no input. Escape or a click on the scrim closes it with none (an invalid QVariant). Once closed,
-// the keyboard is back where it was when the panel opened, if that widget can still take it.
+// no input: a key its controls leave alone goes no further than the panel. Escape or a click on
+// the scrim closes it with none (an invalid QVariant). Once closed, the keyboard is back where it
+// was when the panel opened (giveKeyboardBack).
 class ModalPanel : public QWidget {
     Q_OBJECT
 public:

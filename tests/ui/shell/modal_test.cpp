@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -115,6 +117,62 @@ TEST_F(ModalTest, aHold_keepsThePagesFromEveryKeyAndClickBetweenItsDialogs)
     EXPECT_EQ(QApplication::focusWidget(), behind);
     QTest::keyClick(window, Qt::Key_A);
     EXPECT_EQ(behind->text(), QStringLiteral("a"));
+}
+
+// A key typed in a dialog goes no further than the dialog, whether its focused control takes it or
+// leaves it alone: Alt+Left in a list, in a text field or in a dialog over a hold does not leave the
+// page under it, and the dialog answers as before: its field takes text, Escape closes it with
+// none and the page stays.
+TEST_F(ModalTest, aKeyTypedInADialogNeverReachesThePageBehindIt)
+{
+    auto* page = new QWidget;
+    (void)navigator.push(page);
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    QWindow* window = navigator.windowHandle();
+    const auto listOfThree = [] {
+        auto* list = new QListWidget;
+        list->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+        list->setCurrentRow(0);
+        return list;
+    };
+    const struct {
+        const char* where;
+        bool overAHold;
+        std::function<QWidget*()> content;
+    } cases[] = {
+        {"a list", false, listOfThree},
+        {"a text field", false, [] { return new QLineEdit; }},
+        {"a text field over a hold", true, [] { return new QLineEdit; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::optional<ui::PagesHold> hold;
+        if (c.overAHold)
+            hold.emplace(page);
+        QWidget* content = c.content();
+        QFuture<QVariant> answer = ui::showAppDialog(page, content);
+        ASSERT_TRUE(content == QApplication::focusWidget() || content->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QApplication::processEvents();
+        ASSERT_EQ(navigator.currentPage(), page);
+        EXPECT_FALSE(answer.isFinished());
+        if (auto* field = qobject_cast<QLineEdit*>(content)) {
+            for (const char key : {'o', 'k'})
+                QTest::keyClick(window, key);
+            EXPECT_EQ(field->text(), QStringLiteral("ok"));
+        } else {
+            QTest::keyClick(window, Qt::Key_Down);
+            EXPECT_EQ(static_cast<QListWidget*>(content)->currentRow(), 1);
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+        QApplication::processEvents();
+        ASSERT_TRUE(answer.isFinished());
+        EXPECT_FALSE(answer.result().isValid());
+        EXPECT_EQ(navigator.currentPage(), page);
+        hold.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The pages are dimmed by a hold as by a dialog, and once, not twice, while a dialog is open over
