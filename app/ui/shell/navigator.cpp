@@ -1,7 +1,9 @@
 #include "app/ui/shell/navigator.h"
 
 #include "app/diagnostics.h"
+#include "app/ui/shell/keyboard_return.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPromise>
@@ -22,17 +24,6 @@ struct Navigator::Route {
     QPointer<QWidget> focusBelow;
 };
 
-namespace {
-
-// The control inside page that has the keyboard; none when the keyboard is elsewhere.
-QWidget* focusInside(QWidget* page)
-{
-    QWidget* focus = page ? page->window()->focusWidget() : nullptr;
-    return focus && page->isAncestorOf(focus) ? focus : nullptr;
-}
-
-} // namespace
-
 Navigator::Navigator(QWidget* firstPage, QWidget* parent)
     : QWidget(parent), pages_(new QStackedWidget(this)), firstPage_(firstPage)
 {
@@ -41,6 +32,7 @@ Navigator::Navigator(QWidget* firstPage, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages_);
     pages_->addWidget(firstPage);
+    connect(qApp, &QApplication::focusChanged, this, &Navigator::followKeyboard);
 }
 
 Navigator::~Navigator()
@@ -68,14 +60,14 @@ QFuture<QVariant> Navigator::push(QWidget* page)
     route->page = page;
     route->promise.start();
     QFuture<QVariant> future = route->promise.future();
-    route->focusBelow = focusInside(currentPage());
+    route->focusBelow = std::exchange(keyboardOnPage_, nullptr);
+    routes_.push_back(std::move(route));
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
     // The keyboard starts where the page says it does; a page whose control is hidden while it
     // loads puts the keyboard there itself once it is shown.
     if (QWidget* start = page->focusProxy(); start && start->isVisibleTo(page))
         page->setFocus(Qt::OtherFocusReason);
-    routes_.push_back(std::move(route));
     emit pageRouteChanged();
     return future;
 }
@@ -89,10 +81,10 @@ void Navigator::removeTop(const QVariant& result)
         route->page->deleteLater();
     }
     pages_->setCurrentWidget(currentPage());
-    // The keyboard goes back to the control that had it before the page was covered.
-    QWidget* below = route->focusBelow;
-    if (below && below->isEnabled() && below->isVisibleTo(currentPage()))
-        below->setFocus(Qt::OtherFocusReason);
+    // The keyboard goes back to the control that had it before the page was covered, also where
+    // that control is busy until the action that pushed the page has taken its result.
+    keyboardOnPage_ = route->focusBelow;
+    giveKeyboardBack(route->focusBelow, pages_, Qt::OtherFocusReason);
     route->promise.addResult(result);
     route->promise.finish();
 }
@@ -154,6 +146,18 @@ QWidget* Navigator::currentPage() const
 QWidget* Navigator::pagesArea() const
 {
     return pages_;
+}
+
+void Navigator::followKeyboard(QWidget* from, QWidget* to)
+{
+    QWidget* page = currentPage();
+    if (!to || !page || !page->isAncestorOf(to))
+        return;
+    // A control disabled while it had the keyboard (busy with its action) hands it to the next
+    // control of the page, and stays the one the keyboard belongs to.
+    if (from && from == keyboardOnPage_ && !from->isEnabled() && from->isVisible())
+        return;
+    keyboardOnPage_ = to;
 }
 
 void Navigator::keyPressEvent(QKeyEvent* event)

@@ -64,11 +64,17 @@ protected:
 private:
     struct Route;
     void removeTop(const QVariant& result);
+    // Keeps keyboardOnPage_ as the keyboard moves.
+    void followKeyboard(QWidget* from, QWidget* to);
 
     QStackedWidget* pages_;
     QPointer<QWidget> firstPage_;
     std::vector<std::unique_ptr<Route>> routes_;
     bool backRequestRunning_ = false;
+    // The control of the top page that the keyboard was last given to, which has it back when the
+    // pages over it are gone; the page's own, where it has the keyboard while a panel is open over
+    // it or while the control is busy.
+    QPointer<QWidget> keyboardOnPage_;
 };
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "app/ui/shell/navigator.h"
 
+#include "app/ui/shell/modal.h"
+
 #include "support/wait_for.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -133,6 +137,59 @@ TEST(NavigatorTest, aPushedPageTakesTheKeyboardWhereItSaysAndGivesItBackWhenLeft
     delete home.action;
     navigator.pop();
     EXPECT_EQ(navigator.currentPage(), home.page);
+}
+
+// The control that opened a page has the keyboard back when the page is left, also where it was
+// busy (disabled, which hands the keyboard on to the next control) while the page was pushed:
+// enabled again before the page is left, it has the keyboard at once; still busy then, it has it
+// as soon as it is enabled, and until then no other control takes what is typed. The same holds
+// where the page was pushed at the end of a hold over the pages.
+TEST(NavigatorTest, theKeyboardGoesBackToTheControlThatOpenedThePage_alsoWhereItWasBusyMeanwhile)
+{
+    const FormPage home;
+    ui::Navigator navigator(home.page);
+    navigator.resize(400, 300);
+    navigator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    int backClicks = 0;
+    QObject::connect(home.back, &QPushButton::clicked, [&] { ++backClicks; });
+    const struct {
+        const char* how;
+        bool underAHold;
+        bool busyUntilLeft;
+    } cases[] = {
+        {"busy while the page was pushed", false, false},
+        {"busy until the page is left", false, true},
+        {"busy under a hold until the page is left", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        home.action->setFocus();
+        std::optional<ui::PagesHold> hold;
+        if (c.underAHold)
+            hold.emplace(home.page);
+        home.action->setEnabled(false);
+        if (!c.underAHold) {
+            ASSERT_NE(QApplication::focusWidget(), home.action) << "a disabled control hands the keyboard on";
+        }
+        hold.reset();
+        if (!c.busyUntilLeft)
+            home.action->setEnabled(true);
+        const FormPage next;
+        navigator.push(next.page);
+        navigator.pop();
+        if (c.busyUntilLeft) {
+            EXPECT_FALSE(home.back->hasFocus());
+            EXPECT_FALSE(home.field->hasFocus());
+            for (const char key : {' ', 'a'})
+                QTest::keyClick(navigator.windowHandle(), key);
+            EXPECT_EQ(home.field->text(), QString());
+            EXPECT_EQ(backClicks, 0);
+            home.action->setEnabled(true);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), home.action);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(NavigatorTest, popToFirst_completesEveryPushWithNone)

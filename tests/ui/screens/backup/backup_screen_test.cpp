@@ -155,6 +155,36 @@ TEST_F(BackupScreenTest, aWrongPasswordAsksAgainAndClosingTheChoiceScreenRemoves
     EXPECT_FALSE(screen->busyText());
 }
 
+// The merge choices, left by "Save merge" or by Back, give the keyboard back to "Open backup",
+// which opened them, though it was busy (and so handed the keyboard on) while the backup was
+// opened: a Space then opens no other control's menu.
+TEST_F(BackupScreenTest, leavingTheChoices_givesTheKeyboardBackToOpenBackup)
+{
+    BackupScreen* screen = open();
+    const QString saved = savedBackupIn(chosen.path());
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    auto* opener = screen->findChild<QAbstractButton*>(QStringLiteral("open-backup"));
+    for (const char* leave : {"save-merge", "back"}) {
+        SCOPED_TRACE(leave);
+        opener->setFocus();
+        click(QStringLiteral("open-backup"));
+        pickInOpenDialog(saved);
+        EXPECT_EQ(answerPassword(password), QString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ui::RestoreChoiceScreen*>(navigator.currentPage()); }, 60000));
+        if (QString::fromLatin1(leave) == QStringLiteral("back"))
+            navigator.pop();
+        else
+            click(QStringLiteral("save-merge"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.currentPage() == screen && !screen->busyText(); }, 60000));
+        EXPECT_EQ(navigator.window()->focusWidget(), opener);
+        QTest::keyClick(navigator.windowHandle(), Qt::Key_Space);
+        QApplication::processEvents();
+        EXPECT_EQ(screen->findChild<ui::AppDropdown*>(QStringLiteral("backup-reminder-days"))->menuList(), nullptr);
+        click(QStringLiteral("question-decline"));
+    }
+}
+
 // Closing the choice screen frees the staging path at once, however long its files take to go
 // (here: the background threads are all busy), so a backup opened next never extracts into a
 // folder that is still being removed.
