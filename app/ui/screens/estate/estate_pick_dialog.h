@@ -101,8 +101,8 @@ private:
 // The content of the dialog: the rows in a list that makes only the visible ones, and the
 // buttons "Cancel" and "Continue". Made waiting, with a progress bar where the list goes and
 // "Continue" disabled, until the rows are given whole; then as wide as its longest rows need,
-// as far as the window lets it, the keyboard on its first row. A click on a row, or Space or
-// Enter on the current one, checks or unchecks it.
+// as far as the window lets it, the keyboard on its first row. A click on a row, or Space on the
+// current one, checks or unchecks it; Enter continues.
 class EstatePickList : public QWidget {
     Q_OBJECT
 public:

@@ -28,7 +28,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWindow>
@@ -598,8 +600,8 @@ TEST_F(EstateScreenTest, theKeyboardStartsInThePickList_andNoKeyTypedBeforeThePr
     executor->setFocus();
     ui::EstatePickList* pick = openPickWithItems(screen);
     ASSERT_NE(pick, nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), pick->list());
-    EXPECT_EQ(pick->list()->currentIndex().data(ui::EstatePickModel::nameRole).toString(),
+    ASSERT_EQ(QApplication::focusWidget(), pick->list());
+    ASSERT_EQ(pick->list()->currentIndex().data(ui::EstatePickModel::nameRole).toString(),
               QStringLiteral("estate-pick-kind-firearm"));
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_TRUE(pick->picked().isEmpty());
@@ -633,6 +635,74 @@ TEST_F(EstateScreenTest, theKeyboardStartsInThePickList_andNoKeyTypedBeforeThePr
     waitIdle(screen);
     EXPECT_EQ(executor->text(), QString());
     EXPECT_EQ(QApplication::focusWidget(), executor);
+}
+
+// From the keyboard alone: Space on "Create packet", Enter on the question and in the pick list.
+// While the picked items are set apart (here: the background threads are all busy) nothing typed
+// reaches the page: no field takes text, Escape and Alt+Left do not leave it. Once the packet's
+// page is left, the keyboard is back on "Create packet", which opened it.
+TEST_F(EstateScreenTest, whileThePacketIsPrepared_noKeyReachesThePage_andTheKeyboardComesBackToCreatePacket)
+{
+    save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
+    EstateScreen* screen = openLoaded();
+    screen->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen->window()));
+    QWindow* window = screen->window()->windowHandle();
+    QLineEdit* executor = field(screen, "executorName");
+    auto* create = screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"));
+    create->setFocus();
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_NE(awaitShown(QStringLiteral("estate-confirm")), nullptr);
+    QTest::keyClick(window, Qt::Key_Return);
+    auto* pick = awaitShown<ui::EstatePickList>(QStringLiteral("estate-pick"));
+    ASSERT_NE(pick, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pick->isWaiting(); }, 20000));
+    ASSERT_EQ(QApplication::focusWidget(), pick->list());
+
+    // One background thread, kept busy: what is handed to it waits its turn. The window draws
+    // nothing meanwhile, as its painting would wait for that thread too.
+    QWidget* top = screen->window();
+    top->setUpdatesEnabled(false);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore busy;
+    QSemaphore started;
+    pool->start([&] {
+        started.release();
+        busy.acquire();
+    });
+    started.acquire();
+    bool held = true;
+    const auto freeThePool = [&] {
+        if (std::exchange(held, false)) {
+            busy.release();
+            pool->setMaxThreadCount(threads);
+            top->setUpdatesEnabled(true);
+        }
+    };
+    const auto freedOnFailure = qScopeGuard(freeThePool);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::qWait(100);
+    ASSERT_EQ(shown(QStringLiteral("estate-pick")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("estate-progress")), nullptr) << "the items were set apart";
+    for (const char key : {'D', 'o', 'e'})
+        QTest::keyClick(window, key);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Space})
+        QTest::keyClick(window, key);
+    QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::qWait(50);
+    freeThePool();
+    EXPECT_EQ(executor->text(), QString());
+    EXPECT_EQ(navigator.currentPage(), screen);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return qobject_cast<EstatePacketScreen*>(navigator.currentPage()) != nullptr; }, 20000));
+    navigator.pop();
+    waitIdle(screen);
+    EXPECT_EQ(QApplication::focusWidget(), create);
+    EXPECT_EQ(executor->text(), QString());
 }
 
 } // namespace
