@@ -70,7 +70,8 @@ TEST(CollectionClaimTest, aStartOnAFreeCollection_holdsIt_andClearsTheWorkFolder
 }
 
 // The running copy is busy and does not answer: the later start says so in one sentence, in a
-// message that Enter closes, and leaves the running copy's work folders alone.
+// message that Enter closes, and leaves the running copy's work folders alone. It counted as
+// handed over, and the program ended as if all had gone well: the start is refused.
 TEST(CollectionClaimTest, whileTheRunningCopyDoesNotAnswer_aStartSaysQuelbrookIsAlreadyRunning_andTouchesNothing)
 {
     DataHome home;
@@ -84,7 +85,8 @@ TEST(CollectionClaimTest, whileTheRunningCopyDoesNotAnswer_aStartSaysQuelbrookIs
     writeMarker(parent.filePath(QStringLiteral("qb-estate-packet-making.marker")));
 
     const AnsweredStart start = startAnsweringMessages(std::chrono::milliseconds(300));
-    EXPECT_TRUE(start.claim.handedOver);
+    EXPECT_TRUE(start.claim.refused);
+    EXPECT_FALSE(start.claim.handedOver);
     EXPECT_EQ(start.claim.hold, nullptr);
     EXPECT_EQ(start.text, QStringLiteral("Quelbrook is already running."));
     EXPECT_EQ(start.title, QStringLiteral("Quelbrook"));
@@ -94,7 +96,8 @@ TEST(CollectionClaimTest, whileTheRunningCopyDoesNotAnswer_aStartSaysQuelbrookIs
 }
 
 // A copy holds the collection but nothing listens for later starts: the start waited, then said
-// only that Quelbrook was running, which told the user nothing to do. It says what to do.
+// only that Quelbrook was running, which told the user nothing to do. It says what to do, and the
+// start is refused, not handed over.
 TEST(CollectionClaimTest, whileTheRunningCopyCannotBeReached_aStartSaysWhatToDo)
 {
     DataHome home;
@@ -103,7 +106,8 @@ TEST(CollectionClaimTest, whileTheRunningCopyCannotBeReached_aStartSaysWhatToDo)
     ASSERT_EQ(held.take(), FileLock::Outcome::taken);
 
     const AnsweredStart start = startAnsweringMessages(std::chrono::milliseconds(300));
-    EXPECT_TRUE(start.claim.ends());
+    EXPECT_TRUE(start.claim.refused);
+    EXPECT_FALSE(start.claim.handedOver);
     EXPECT_EQ(start.claim.hold, nullptr);
     EXPECT_EQ(start.text, QStringLiteral("Quelbrook is already running but cannot be reached. Switch to its window, "
                                          "or close it and start Quelbrook again."));
