@@ -47,7 +47,7 @@ CollectionClaim claimCollection(const platform::ComeForwardRequest& request, std
             }
             if (answer == platform::ComeForwardAnswer::silent || deadline.hasExpired()) {
                 tell(answer == platform::ComeForwardAnswer::silent ? alreadyRunningSentence : unreachableSentence);
-                claim.handedOver = true;
+                claim.refused = true;
                 return claim;
             }
             QThread::msleep(lookAgainAfterMs);

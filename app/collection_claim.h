@@ -15,10 +15,10 @@ struct CollectionClaim {
     // collection, or when the hold could not be taken at all (recorded in the diagnostic log; the
     // start goes on, and opening the collection reports what is wrong with its folder).
     std::unique_ptr<platform::RunningCopy> hold;
-    // Another copy runs the collection: this start has handed over to it.
+    // Another copy runs the collection and came forward: this start has handed over to it.
     bool handedOver = false;
-    // The collection's lock cannot be used, and no copy could keep a second one away: this start
-    // has told the user why.
+    // This start may not run the collection: its lock cannot be used, so no copy could keep a
+    // second one away, or the copy that holds it did not come forward. The user has been told why.
     bool refused = false;
 
     // This start ends here, without a window of its own.
@@ -29,10 +29,10 @@ struct CollectionClaim {
 // packets and reports that an earlier copy left behind removed on a worker. While another running copy holds
 // it, asks that copy to come to the front with the request; when it does not answer within the
 // patience, tells the user in one sentence that Quelbrook is already running, and what to do
-// when it cannot be reached at all. A copy that ends
+// when it cannot be reached at all, and refuses the start. A copy that ends
 // meanwhile lets this start take the collection after all. When something other than a plain
-// file stands where the lock belongs, or the lock file may not be opened, tells the user so and
-// refuses the start. Needs the
+// file stands where the lock belongs, or the lock file may not be opened or made in the folder,
+// tells the user so and refuses the start. Needs the
 // application object of startApplicationModule.
 CollectionClaim claimCollection(const platform::ComeForwardRequest& request = {},
                                 std::chrono::milliseconds patience = handOverPatience);

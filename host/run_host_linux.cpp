@@ -5,6 +5,7 @@
 #include "app/main.h"
 #include "app/platform/reminder_launch.h"
 #include "app/platform/reminder_road.h"
+#include "app/platform/toolkit_options.h"
 #include "host/app_arguments.h"
 #include "host/end_signals_linux.h"
 #include "host/failure_handlers.h"
@@ -30,22 +31,26 @@ QStringList asStrings(const std::vector<std::string>& arguments)
     return strings;
 }
 
-// Arguments that the program does not take: said in one line, the exit code of a refusal.
-constexpr int refusedArguments = 2;
-// The collection's lock stands in the way: the user has been told why, and the start ends.
-constexpr int refusedStart = 1;
+std::vector<std::string> asUtf8(const QStringList& strings)
+{
+    std::vector<std::string> arguments;
+    for (const QString& string : strings)
+        arguments.push_back(string.toStdString());
+    return arguments;
+}
 
 int refuse(const QString& line)
 {
     std::fputs(qPrintable(line + u'\n'), stderr);
-    return refusedArguments;
+    return startDidNotHappen;
 }
 
 } // namespace
 
 int runHost(int argc, char** argv)
 {
-    // Arguments that hold a reminder's option wrongly are turned down before anything is touched.
+    // The arguments are read once, before anything is touched: those that hold a reminder's option
+    // wrongly are turned down here.
     const QStringList given = asStrings(appArgumentsFrom(argc, argv));
     if (const std::optional<QString> refusal = platform::reminderArgumentsRefusal(given))
         return refuse(*refusal);
@@ -58,32 +63,26 @@ int runHost(int argc, char** argv)
         const EndSignals ending([&road] { road->stop(); });
         return road->run();
     }
+    // The application's own: what the toolkit leaves of the arguments once it has taken its options out.
+    const QStringList own = platform::withoutToolkitOptions(given);
     // Read before the toolkit starts, which may take it for its own window.
     const QString activationToken = activationTokenOfThisStart();
     installFailureHandlers();
     const auto application = startApplicationModule(argc, argv);
-    // Read again after the toolkit has taken its own options out of the command line: what is
-    // left must still hold a reminder's option rightly.
-    std::vector<std::string> arguments = appArgumentsFrom(argc, argv);
-    const std::optional<QString> refusal = platform::reminderArgumentsRefusal(asStrings(arguments));
     // A start from an opened reminder hands its payload to a running copy.
-    const platform::ComeForwardRequest request{platform::openedReminderPayload(asStrings(arguments)).value_or(QString()),
+    const platform::ComeForwardRequest request{platform::openedReminderPayload(own).value_or(QString()),
                                                activationToken};
     // Held until the window, and the collection with it, is closed.
-    const CollectionClaim claim = refusal ? CollectionClaim() : claimCollection(request);
-    int code = 0;
-    if (refusal)
-        code = refuse(*refusal);
-    else if (claim.refused)
-        code = refusedStart;
-    if (!refusal && !claim.ends()) {
+    const CollectionClaim claim = claimCollection(request);
+    int code = claim.refused ? startDidNotHappen : 0;
+    if (!claim.ends()) {
         // From here a logout, a shutdown or Ctrl+C in the terminal ends the program as closing
         // the window does; one that comes before the event loop runs is heard once it does.
         const EndSignals ending;
         HostWindow window;
         if (!window.create(QString::fromUtf8(productName), QPoint(mainWindowOrigin.x, mainWindowOrigin.y),
-                           QSize(mainWindowSize.width, mainWindowSize.height), std::move(arguments)))
-            return 1;
+                           QSize(mainWindowSize.width, mainWindowSize.height), asUtf8(own)))
+            return startDidNotHappen;
         if (claim.hold)
             QObject::connect(claim.hold.get(), &platform::RunningCopy::comeForwardAsked, &window, &HostWindow::handOver);
         window.show();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 #include <QThreadPool>
@@ -69,7 +70,8 @@ TEST(CollectionClaimTest, aStartOnAFreeCollection_holdsIt_andClearsTheWorkFolder
 }
 
 // The running copy is busy and does not answer: the later start says so in one sentence, in a
-// message that Enter closes, and leaves the running copy's work folders alone.
+// message that Enter closes, and leaves the running copy's work folders alone. It counted as
+// handed over, and the program ended as if all had gone well: the start is refused.
 TEST(CollectionClaimTest, whileTheRunningCopyDoesNotAnswer_aStartSaysQuelbrookIsAlreadyRunning_andTouchesNothing)
 {
     DataHome home;
@@ -83,7 +85,8 @@ TEST(CollectionClaimTest, whileTheRunningCopyDoesNotAnswer_aStartSaysQuelbrookIs
     writeMarker(parent.filePath(QStringLiteral("qb-estate-packet-making.marker")));
 
     const AnsweredStart start = startAnsweringMessages(std::chrono::milliseconds(300));
-    EXPECT_TRUE(start.claim.handedOver);
+    EXPECT_TRUE(start.claim.refused);
+    EXPECT_FALSE(start.claim.handedOver);
     EXPECT_EQ(start.claim.hold, nullptr);
     EXPECT_EQ(start.text, QStringLiteral("Quelbrook is already running."));
     EXPECT_EQ(start.title, QStringLiteral("Quelbrook"));
@@ -93,7 +96,8 @@ TEST(CollectionClaimTest, whileTheRunningCopyDoesNotAnswer_aStartSaysQuelbrookIs
 }
 
 // A copy holds the collection but nothing listens for later starts: the start waited, then said
-// only that Quelbrook was running, which told the user nothing to do. It says what to do.
+// only that Quelbrook was running, which told the user nothing to do. It says what to do, and the
+// start is refused, not handed over.
 TEST(CollectionClaimTest, whileTheRunningCopyCannotBeReached_aStartSaysWhatToDo)
 {
     DataHome home;
@@ -102,7 +106,8 @@ TEST(CollectionClaimTest, whileTheRunningCopyCannotBeReached_aStartSaysWhatToDo)
     ASSERT_EQ(held.take(), FileLock::Outcome::taken);
 
     const AnsweredStart start = startAnsweringMessages(std::chrono::milliseconds(300));
-    EXPECT_TRUE(start.claim.ends());
+    EXPECT_TRUE(start.claim.refused);
+    EXPECT_FALSE(start.claim.handedOver);
     EXPECT_EQ(start.claim.hold, nullptr);
     EXPECT_EQ(start.text, QStringLiteral("Quelbrook is already running but cannot be reached. Switch to its window, "
                                          "or close it and start Quelbrook again."));
@@ -127,28 +132,46 @@ TEST(CollectionClaimTest, aLockThatIsNotAPlainFile_endsTheStartWithASentenceSayi
 }
 
 // A lock file the user may not open (its permissions taken away): the start took no hold and went
-// on, so a second start opened the collection beside the first. The start now says which file
-// stands in the way and ends, and so does every start after it.
-TEST(CollectionClaimTest, aLockFileThatMayNotBeOpened_endsTheStartWithASentenceNamingIt)
+// on, so a second start opened the collection beside the first. The start now says what stands in
+// the way and ends, and so does every start after it. A data folder the user may not write in was
+// told as the lock file, which was not there: it is the folder that is named.
+TEST(CollectionClaimTest, aLockFileOrFolderThatRefusesTheUser_endsTheStartWithASentenceNamingIt)
 {
-    DataHome home;
-    const QString lock = home.appFile(QStringLiteral("running.lock"));
-    ASSERT_TRUE(QDir().mkpath(home.appFolder()));
-    QFile file(lock);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
-    const FilePermissionsApply asAnyUser;
+    const struct {
+        const char* name;
+        bool lockFileThere;
+        QFileDevice::Permissions folderPermissions;
+        const char* sentence;
+    } cases[] = {
+        {"the lock file", true, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner,
+         "Quelbrook cannot start because it may not open %1. Give your user account permission to read and write "
+         "that file, then start Quelbrook again."},
+        {"the folder", false, QFileDevice::ReadOwner | QFileDevice::ExeOwner,
+         "Quelbrook cannot start because it may not write in the folder %1. Give your user account permission to "
+         "read and write that folder, then start Quelbrook again."},
+    };
+    for (const auto& c : cases) {
+        DataHome home;
+        const QString lock = home.appFile(QStringLiteral("running.lock"));
+        ASSERT_TRUE(QDir().mkpath(home.appFolder())) << c.name;
+        if (c.lockFileThere) {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.name;
+            file.close();
+            ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions())) << c.name;
+        }
+        ASSERT_TRUE(QFile::setPermissions(home.appFolder(), c.folderPermissions)) << c.name;
+        const FilePermissionsApply asAnyUser;
 
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const AnsweredStart start = startAnsweringMessages();
-        EXPECT_TRUE(start.claim.refused) << attempt;
-        EXPECT_EQ(start.claim.hold, nullptr) << attempt;
-        EXPECT_EQ(start.text, QStringLiteral("Quelbrook cannot start because it may not open %1. Give your user "
-                                             "account permission to read and write that file, then start Quelbrook "
-                                             "again.")
-                                  .arg(lock))
-            << attempt;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const AnsweredStart start = startAnsweringMessages();
+            EXPECT_TRUE(start.claim.refused) << c.name << attempt;
+            EXPECT_EQ(start.claim.hold, nullptr) << c.name << attempt;
+            EXPECT_EQ(start.text.toStdString(),
+                      QString::fromLatin1(c.sentence).arg(c.lockFileThere ? lock : home.appFolder()).toStdString())
+                << c.name << attempt;
+        }
+        EXPECT_EQ(QFileInfo::exists(lock), c.lockFileThere) << c.name;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/platform/reminder_launch.h"
 
+#include "app/platform/toolkit_options.h"
+
 #include <QRegularExpression>
 
 namespace platform {
@@ -38,7 +40,9 @@ std::optional<QString> reminderArgumentsRefusal(const QStringList& arguments)
         return QStringLiteral("Quelbrook: %1 takes a reminder's unit name, its payload, its title and its body, and "
                               "nothing else.")
             .arg(showReminderOption);
-    if (arguments.contains(openedReminderOption) && openedReminderPayload(arguments).value_or(QString()).isEmpty())
+    // The toolkit's options may stand beside an opened reminder's: the program starts the toolkit then.
+    const QStringList own = withoutToolkitOptions(arguments);
+    if (own.contains(openedReminderOption) && openedReminderPayload(own).value_or(QString()).isEmpty())
         return QStringLiteral("Quelbrook: %1 takes the payload of the reminder opened, and nothing else.")
             .arg(openedReminderOption);
     return std::nullopt;

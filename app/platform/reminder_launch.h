@@ -37,9 +37,12 @@ QStringList openedReminderArguments(const QString& payload);
 // those of openedReminderArguments.
 std::optional<QString> openedReminderPayload(const QStringList& arguments);
 
-// The line with which the program turns down arguments that hold a reminder's option otherwise
-// than showReminderArguments or openedReminderArguments make them (an empty payload included);
-// none for arguments that hold neither option or hold one rightly.
+// The line with which the program turns down the arguments of a start, as it was given them,
+// when they hold a reminder's option otherwise than showReminderArguments or
+// openedReminderArguments make them (an empty payload included); none for arguments that hold
+// neither option or hold one rightly. A due reminder's arguments are all of them; an opened
+// reminder's are those the toolkit leaves (withoutToolkitOptions), so the toolkit's options may
+// stand beside them.
 std::optional<QString> reminderArgumentsRefusal(const QStringList& arguments);
 
 // The name of a reminder's units: the prefix, the id, and a hash of what they hold, so that units

@@ -78,7 +78,13 @@ std::unique_ptr<RunningCopy> RunningCopy::claim(const QString& folder)
     case FileLock::Outcome::failed:
         break;
     }
-    // Without its lock no start could keep a second copy away from the collection.
+    // Without its lock no start could keep a second copy away from the collection. A file the
+    // start cannot even see is not what refuses it: the folder is.
+    if (!QFileInfo::exists(lock->path()))
+        throw UserError(
+            QStringLiteral("Quelbrook cannot start because it may not write in the folder %1. Give your user "
+                           "account permission to read and write that folder, then start Quelbrook again.")
+                .arg(QDir::toNativeSeparators(real)));
     throw UserError(QStringLiteral("Quelbrook cannot start because it may not open %1. Give your user account "
                                    "permission to read and write that file, then start Quelbrook again.")
                         .arg(QDir::toNativeSeparators(lock->path())));

@@ -43,7 +43,8 @@ public:
 
     // The hold on the folder, which must exist; none while another running copy holds it. Throws
     // UserError, its sentence naming the file, when something other than a plain file stands at
-    // "running.lock" or the lock file cannot be made, opened or locked.
+    // "running.lock" or the lock file cannot be opened or locked, and naming the folder when the
+    // file is not there and cannot be made in it.
     static std::unique_ptr<RunningCopy> claim(const QString& folder);
     ~RunningCopy() override;
     RunningCopy(const RunningCopy&) = delete;

@@ -1,4 +1,5 @@
 #include "app/platform/running_copy.h"
+#include "app/util/file_lock.h"
 #include "support/child_program.h"
 #include "support/private_keyring.h"
 #include "support/virtual_display.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -14,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -125,7 +129,9 @@ TEST_F(HostProgramTest, startLineLandsInTheNewLogFolder_andClosingTheWindowEndsW
 // program as if there were none (a unit name with a line break at its end was even taken). They
 // are turned down in one line, before the collection is touched. A wrong opened reminder's also
 // wrote the start line, to the terminal and into a log it made first: every refusal is its one
-// line and touches nothing.
+// line and touches nothing. So was a payload the toolkit takes as its own: it was read again once
+// the toolkit had taken it. A start turned down ended with code 2, which the program's start
+// names nowhere: it ends with code 1, as a start that did not happen does.
 TEST_F(HostProgramTest, malformedReminderArguments_areRefusedInOneLine_beforeTheCollectionIsTouched)
 {
     const QString unit = QStringLiteral("quelbrook-reminder-900-0123456789abcdef");
@@ -140,12 +146,26 @@ TEST_F(HostProgramTest, malformedReminderArguments_areRefusedInOneLine_beforeThe
     } cases[] = {
         {"the option alone", {QStringLiteral("--show-reminder")}, show},
         {"a line break after the unit",
-         {QStringLiteral("--show-reminder"), unit + u'\n', QStringLiteral("backup"), QStringLiteral("T"), QStringLiteral("B")},
+         {QStringLiteral("--show-reminder"), unit + u'\n', QStringLiteral("backup"), QStringLiteral("T"),
+          QStringLiteral("B")},
          show},
         {"one short", {QStringLiteral("--show-reminder"), unit, QStringLiteral("backup"), QStringLiteral("T")}, show},
         {"no payload", {QStringLiteral("--opened-reminder")}, opened},
         {"an empty payload", {QStringLiteral("--opened-reminder"), QString()}, opened},
-        {"one more", {QStringLiteral("--opened-reminder"), QStringLiteral("cleaning"), QStringLiteral("extra")}, opened},
+        {"one more",
+         {QStringLiteral("--opened-reminder"), QStringLiteral("cleaning"), QStringLiteral("extra")},
+         opened},
+        {"a payload the toolkit takes", {QStringLiteral("--opened-reminder"), QStringLiteral("-reverse")}, opened},
+        {"a payload the toolkit takes with its value",
+         {QStringLiteral("--opened-reminder"), QStringLiteral("-platform")},
+         opened},
+        {"a payload the toolkit takes, joined to its value",
+         {QStringLiteral("--opened-reminder"), QStringLiteral("--style=fusion")},
+         opened},
+        {"one more beside the toolkit's",
+         {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--opened-reminder"),
+          QStringLiteral("cleaning"), QStringLiteral("extra")},
+         opened},
     };
     for (const auto& c : cases) {
         QProcess program;
@@ -159,35 +179,98 @@ TEST_F(HostProgramTest, malformedReminderArguments_areRefusedInOneLine_beforeThe
         }
         EXPECT_TRUE(ended) << c.name << ": the program started as if nothing were wrong";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
-        EXPECT_EQ(program.exitCode(), 2) << c.name;
+        EXPECT_EQ(program.exitCode(), 1) << c.name;
         const QString said = QString::fromLocal8Bit(program.readAllStandardError());
         EXPECT_TRUE(said.endsWith(c.line) && said.count(QStringLiteral("Quelbrook: ")) == 1)
             << c.name << ": " << said.toStdString();
         EXPECT_EQ(said.toStdString(), c.line.toStdString()) << c.name;
         EXPECT_FALSE(QFileInfo::exists(appFile("running.lock"))) << c.name;
         EXPECT_TRUE(QDir(dataHome.path()).isEmpty()) << c.name << ": the data folder or its log was made";
+        // Each case is judged on what it made itself.
+        QDir(dataHome.filePath(QStringLiteral("com.oxvale"))).removeRecursively();
     }
 }
 
-// A lock the start may not use: the start told the user why and ended, with code 0, as if all
-// had gone well. It ends with code 1 once its message is closed.
-TEST_F(HostProgramTest, aStartRefusedByTheCollectionsLock_endsWithCodeOne_afterItsMessage)
+// The words of the toolkit beside a right opened reminder's turned the start down: the start goes
+// on, the toolkit taking them.
+TEST_F(HostProgramTest, anOpenedRemindersStart_withTheToolkitsOptionsBesideIt_goesOn)
+{
+    const QStringList opened{QStringLiteral("--opened-reminder"), QStringLiteral("cleaning")};
+    const struct {
+        const char* name;
+        QStringList arguments;
+    } cases[] = {
+        {"after it", opened + QStringList{QStringLiteral("-style"), QStringLiteral("fusion")}},
+        {"before it",
+         QStringList{QStringLiteral("-reverse"), QStringLiteral("--platform"), QStringLiteral("offscreen")} + opened},
+        {"around it",
+         QStringList{QStringLiteral("--style=fusion")} + opened + QStringList{QStringLiteral("-widgetcount")}},
+    };
+    qsizetype run = 0;
+    for (const auto& c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(environment());
+        program.start(QStringLiteral(QUELBROOK_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForStarted(10000)) << c.name;
+        // The window is made once its size is applied.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log().count(" native apply child size ") > run; }, 30000))
+            << c.name << ": " << program.readAllStandardError().toStdString();
+        ++run;
+        program.terminate();
+        EXPECT_TRUE(program.waitForFinished(30000)) << c.name;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(program.exitCode(), 0) << c.name;
+        EXPECT_FALSE(program.readAllStandardError().contains("Quelbrook: ")) << c.name;
+    }
+}
+
+// A start the collection's lock stands in the way of told the user why and ended with code 0, as
+// if all had gone well; so did a start that found the collection held by a copy that could not
+// be reached or did not answer. Each ends with code 1 once its message is closed.
+TEST_F(HostProgramTest, aStartRefusedTheCollection_endsWithCodeOne_afterItsMessage)
 {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb could not be started";
-    ASSERT_TRUE(QDir().mkpath(appFile("running.lock")));
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
-    ChildProgram program(QStringLiteral(QUELBROOK_PROGRAM), env);
-    ASSERT_TRUE(program.started());
+    const QString folder = dataHome.filePath(QStringLiteral("com.oxvale/Quelbrook"));
+    // What stands in the way of the start, kept while it runs.
+    struct InTheWay {
+        std::unique_ptr<FileLock> lock;
+        QLocalServer listener;
+    };
+    const auto holdTheLock = [this](InTheWay& way) {
+        way.lock = std::make_unique<FileLock>(appFile("running.lock"));
+        return way.lock->take() == FileLock::Outcome::taken;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(InTheWay&)> place;
+    } cases[] = {
+        {"a folder where the lock belongs", [this](InTheWay&) { return QDir().mkpath(appFile("running.lock")); }},
+        {"a copy that cannot be reached", holdTheLock},
+        // It listens, but never takes a request.
+        {"a copy that does not answer",
+         [&](InTheWay& way) { return holdTheLock(way) && way.listener.listen(platform::runningCopySocket(folder)); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(folder)) << c.name;
+        {
+            InTheWay inTheWay;
+            ASSERT_TRUE(c.place(inTheWay)) << c.name;
+            QProcessEnvironment env = environment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+            ChildProgram program(QStringLiteral(QUELBROOK_PROGRAM), env);
+            ASSERT_TRUE(program.started()) << c.name;
 
-    const auto [shown, status] = closeProgram(display, program);
-    EXPECT_TRUE(shown) << "the message saying why was never shown";
-    ASSERT_TRUE(status.has_value()) << "still running after its message was closed";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_FALSE(QFileInfo::exists(appFile("collection.db")));
+            const auto [shown, status] = closeProgram(display, program);
+            EXPECT_TRUE(shown) << c.name << ": the message saying why was never shown";
+            ASSERT_TRUE(status.has_value()) << c.name << ": still running after its message was closed";
+            ASSERT_TRUE(WIFEXITED(*status)) << c.name << ": ended by signal " << WTERMSIG(*status);
+            EXPECT_EQ(WEXITSTATUS(*status), 1) << c.name;
+            EXPECT_FALSE(QFileInfo::exists(appFile("collection.db"))) << c.name;
+        }
+        ASSERT_TRUE(QDir(folder).removeRecursively()) << c.name;
+    }
 }
 
 TEST_F(HostProgramTest, abort_endsTheLogWithTheAbortLineAfterTheResize_andKillsBySigabrt)

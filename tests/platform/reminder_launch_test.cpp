@@ -51,14 +51,23 @@ TEST(ReminderLaunchTest, theIdOfAUnit_comesFromAReminderUnitsNameOnly)
 }
 
 // Arguments that hold a reminder's option otherwise than the program writes them are turned down
-// in a line naming the option; any other arguments, and the program's own, are not.
+// in a line naming the option; any other arguments, and the program's own, are not. The toolkit's
+// options may stand beside an opened reminder's, as the toolkit takes them out: a right payload
+// with "-style fusion" beside it was turned down, and a payload the toolkit takes was not.
 TEST(ReminderLaunchTest, argumentsThatHoldAReminderOptionWrongly_areTurnedDown)
 {
     const QStringList due = platform::showReminderArguments(unit, QStringLiteral("backup"), QStringLiteral("T"),
                                                             QStringLiteral("B"));
-    for (const QStringList& fine : {QStringList(), QStringList{QStringLiteral("--verbose")}, due,
-                                    platform::openedReminderArguments(QStringLiteral("cleaning")),
-                                    platform::openedReminderArguments(QString(20000, u'x'))})
+    const QStringList opened = platform::openedReminderArguments(QStringLiteral("cleaning"));
+    for (const QStringList& fine :
+         {QStringList(), QStringList{QStringLiteral("--verbose")}, due, opened,
+          platform::openedReminderArguments(QString(20000, u'x')),
+          opened + QStringList{QStringLiteral("-style"), QStringLiteral("fusion")},
+          QStringList{QStringLiteral("-reverse"), QStringLiteral("--platform"), QStringLiteral("offscreen")} + opened,
+          QStringList{QStringLiteral("--style=fusion")} + opened + QStringList{QStringLiteral("-widgetcount")},
+          QStringList{QStringLiteral("-qwindowtitle")} + opened + QStringList{QStringLiteral("cleaning")},
+          platform::showReminderArguments(unit, QStringLiteral("backup"), QStringLiteral("-reverse"),
+                                          QStringLiteral("-style"))})
         EXPECT_EQ(platform::reminderArgumentsRefusal(fine), std::nullopt) << fine.join(u' ').left(80).toStdString();
 
     const struct {
@@ -70,10 +79,28 @@ TEST(ReminderLaunchTest, argumentsThatHoldAReminderOptionWrongly_areTurnedDown)
         {"show, one short", due.mid(0, 4), "--show-reminder"},
         {"show, one more", due + QStringList{QStringLiteral("x")}, "--show-reminder"},
         {"show, after another argument", QStringList{QStringLiteral("x")} + due, "--show-reminder"},
-        {"show, a unit that names no reminder", QStringList{due[0], QStringLiteral("sshd")} + due.mid(2), "--show-reminder"},
+        {"show, a unit that names no reminder", QStringList{due[0], QStringLiteral("sshd")} + due.mid(2),
+         "--show-reminder"},
         {"opened, alone", {QStringLiteral("--opened-reminder")}, "--opened-reminder"},
         {"opened, an empty payload", {QStringLiteral("--opened-reminder"), QString()}, "--opened-reminder"},
-        {"opened, one more", {QStringLiteral("--opened-reminder"), QStringLiteral("a"), QStringLiteral("b")}, "--opened-reminder"},
+        {"opened, one more",
+         {QStringLiteral("--opened-reminder"), QStringLiteral("a"), QStringLiteral("b")},
+         "--opened-reminder"},
+        {"opened, a payload the toolkit takes",
+         {QStringLiteral("--opened-reminder"), QStringLiteral("-reverse")},
+         "--opened-reminder"},
+        {"opened, a payload the toolkit takes with its value",
+         {QStringLiteral("--opened-reminder"), QStringLiteral("-platform")},
+         "--opened-reminder"},
+        {"opened, the payload taken as the toolkit's value",
+         {QStringLiteral("--opened-reminder"), QStringLiteral("-qwindowtitle"), QStringLiteral("cleaning")},
+         "--opened-reminder"},
+        {"opened, one more beside the toolkit's",
+         {QStringLiteral("--opened-reminder"), QStringLiteral("a"), QStringLiteral("-style"), QStringLiteral("fusion"),
+          QStringLiteral("b")},
+         "--opened-reminder"},
+        {"show, beside the toolkit's", QStringList{QStringLiteral("-style"), QStringLiteral("fusion")} + due,
+         "--show-reminder"},
     };
     for (const auto& c : wrong) {
         const std::optional<QString> refusal = platform::reminderArgumentsRefusal(c.arguments);
