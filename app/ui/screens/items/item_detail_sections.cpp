@@ -634,7 +634,7 @@ QWidget* ItemDetailScreen::cleaningSection()
     for (size_t i = 0; i < history.size() && i < size_t(historyRows); ++i) {
         const QDateTime cleaned = history[i].cleanedAt().toLocal().toQDateTime();
         column->addWidget(denseRow(QStringLiteral("cleaning-") + history[i].id(), Icon::check, formatDate(cleaned),
-                                   formatInt(services::calendarDaysBetween(cleaned, today)) + QStringLiteral(" days ago")));
+                                   QString::number(services::calendarDaysBetween(cleaned, today)) + QStringLiteral(" days ago")));
     }
     return box;
 }
