@@ -384,6 +384,8 @@ QWidget* ItemDetailScreen::photoStrip()
     strip->setFrameShape(QFrame::NoFrame);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setWidgetResizable(true);
+    // The thumbnails and "Add photo" are the stops; the strip scrolls to the one that has the keyboard.
+    strip->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QWidget;
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
