@@ -355,7 +355,7 @@ QString accessorySaleLine(const data::Record& accessory)
         parts << QStringLiteral("S/N ") + serial;
     const qint64 quantity = models::accessoryQuantity(accessory);
     if (quantity != 1)
-        parts << QStringLiteral("qty ") + formatInt(quantity);
+        parts << QStringLiteral("qty ") + QString::number(quantity);
     return parts.join(QStringLiteral(", "));
 }
 

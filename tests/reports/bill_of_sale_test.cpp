@@ -68,6 +68,7 @@ TEST(BillOfSaleParts, accessoryLinesNameMakeSerialAndAQuantityOtherThanOne)
         {{{"name", "Scope"}, {"make", "Acme"}}, "-  Scope (Acme)"},
         {{{"name", " "}, {"model", "X1"}, {"serialNumber", "S9"}, {"quantity", qint64(0)}}, "-  Accessory (X1), S/N S9, qty 0"},
         {{{"name", "Sling"}, {"make", "A"}, {"model", "B"}, {"quantity", qint64(1)}}, "-  Sling (A B)"},
+        {{{"name", "Primers"}, {"quantity", qint64(1234)}}, "-  Primers, qty 1234"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(accessorySaleLine(c.accessory), QString::fromUtf8(c.expected));
@@ -168,13 +169,14 @@ TEST_F(BillOfSale, severalItemsUseThePluralTermsTheTableAndKeepTheSignaturesWith
 {
     models::BillOfSaleData data = oneItem(models::firearmKind(), {});
     Record scope{{"name", "Scope"}, {"make", "Acme"}, {"quantity", qint64(2)}};
+    Record primers{{"name", "Primers"}, {"quantity", qint64(1234)}};
     std::vector<models::SaleLine> lines;
     for (int i = 0; i < 14; ++i)
         lines.push_back(line(models::firearmKind(),
                              Record{{"make", "Colt"}, {"model", QStringLiteral("M%1").arg(i + 1)},
                                     {"serialNumber", QStringLiteral("SN%1").arg(i + 1)}},
                              i == 0 ? std::optional<qint64>(65000) : std::nullopt));
-    lines.front().accessories = {scope};
+    lines.front().accessories = {scope, primers};
     data.lines = lines;
     data.perItemPrices = true;
     data.notary = true;
@@ -191,6 +193,7 @@ TEST_F(BillOfSale, severalItemsUseThePluralTermsTheTableAndKeepTheSignaturesWith
     EXPECT_TRUE(text.contains("these items on behalf of another person, and I will not transfer them to anyone"));
     EXPECT_TRUE(text.contains("possessing it."));
     EXPECT_TRUE(text.contains("-  Scope (Acme), qty 2") || text.contains("- Scope (Acme), qty 2"));
+    EXPECT_TRUE(text.contains("-  Primers, qty 1234") || text.contains("- Primers, qty 1234"));
     EXPECT_TRUE(back.lineWith("Total price").contains("$650.00"));
     EXPECT_TRUE(back.lineWith("Total $650").contains("$650.00"));
     EXPECT_TRUE(back.lineWith("SN2").contains("Colt"));

@@ -17,7 +17,8 @@ QPixmap roundedThumb(const QImage& square, qreal devicePixelRatio);
 
 // A square photo thumbnail with rounded corners, the picture scaled to cover the square and
 // decoded at its displayed size through the process's thumbnails, on a worker when it is not kept
-// yet: an empty tile until then; a broken-picture icon when the file cannot be read.
+// yet: an empty tile until then; a broken-picture icon when the file cannot be read. With the
+// keyboard on it, a frame in the theme's primary colour runs round it.
 class PhotoThumb : public QLabel {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ signals:
     void clicked();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

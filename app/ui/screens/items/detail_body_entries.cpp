@@ -65,12 +65,45 @@ void layOutDetailBody(QVBoxLayout* column, const std::vector<DetailBodyEntry>& e
     // A widget that goes may hold the button whose click led here: it goes once that event is done.
     for (QWidget* widget : going)
         discard(widget);
+    keepColumnTabOrder(column);
 }
 
 void takeDetailBodyPlace(QWidget* fresh, const QWidget* old)
 {
     fresh->setProperty(keyProperty, old->property(keyProperty));
     fresh->setProperty(lookProperty, old->property(lookProperty));
+}
+
+void keepColumnTabOrder(const QLayout* column)
+{
+    QWidget* owner = column->parentWidget();
+    if (!owner)
+        return;
+    std::vector<const QWidget*> widgets;
+    for (int i = 0; i < column->count(); ++i)
+        if (const QWidget* widget = column->itemAt(i)->widget())
+            widgets.push_back(widget);
+    QWidget* before = owner->previousInFocusChain();
+    while (before != owner && (owner->isAncestorOf(before) || before->focusPolicy() == Qt::NoFocus))
+        before = before->previousInFocusChain();
+    if (before == owner)
+        return;
+    // Each widget's controls, in the order they have among themselves.
+    std::vector<std::vector<QWidget*>> controls(widgets.size());
+    for (QWidget* at = before->nextInFocusChain(); at != before; at = at->nextInFocusChain()) {
+        if (at->focusPolicy() == Qt::NoFocus)
+            continue;
+        const auto holder = std::find_if(widgets.begin(), widgets.end(),
+                                         [at](const QWidget* widget) { return widget == at || widget->isAncestorOf(at); });
+        if (holder != widgets.end())
+            controls[size_t(holder - widgets.begin())].push_back(at);
+    }
+    for (const std::vector<QWidget*>& ofOne : controls) {
+        for (QWidget* control : ofOne) {
+            QWidget::setTabOrder(before, control);
+            before = control;
+        }
+    }
 }
 
 void keepKeyboardOnItsControl(const std::vector<QWidget*>& going, const std::vector<QWidget*>& coming)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class QLayout;
 class QVBoxLayout;
 class QWidget;
 
@@ -32,6 +33,11 @@ void layOutDetailBody(QVBoxLayout* column, const std::vector<DetailBodyEntry>& e
 
 // Gives the widget that takes an entry's place the entry it stands for.
 void takeDetailBodyPlace(QWidget* fresh, const QWidget* old);
+
+// Puts the controls of the column's widgets in the window's Tab order as the column lays them out,
+// top to bottom, after the last stop before the column: a widget made again or put into the
+// column joins that order at its end.
+void keepColumnTabOrder(const QLayout* column);
 
 // When the window's keyboard is on a control inside one of the widgets going (also while a
 // dialog of the window has the keyboard for now), puts it on the control of the same name inside

@@ -226,11 +226,13 @@ void ItemDetailScreen::replaceSection(QPointer<QWidget>& section, QWidget* fresh
         return;
     }
     takeDetailBodyPlace(fresh, old);
-    delete old->parentWidget()->layout()->replaceWidget(old, fresh);
+    QLayout* column = old->parentWidget()->layout();
+    delete column->replaceWidget(old, fresh);
     fresh->show();
     keepKeyboardOnItsControl({old}, {fresh});
     // The old section may hold the button whose click led here: it goes once that event is done.
     discard(old);
+    keepColumnTabOrder(column);
 }
 
 void ItemDetailScreen::refreshPhotoStrip()

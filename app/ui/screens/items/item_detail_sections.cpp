@@ -384,6 +384,8 @@ QWidget* ItemDetailScreen::photoStrip()
     strip->setFrameShape(QFrame::NoFrame);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setWidgetResizable(true);
+    // The thumbnails and "Add photo" are the stops; the strip scrolls to the one that has the keyboard.
+    strip->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QWidget;
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
@@ -634,7 +636,7 @@ QWidget* ItemDetailScreen::cleaningSection()
     for (size_t i = 0; i < history.size() && i < size_t(historyRows); ++i) {
         const QDateTime cleaned = history[i].cleanedAt().toLocal().toQDateTime();
         column->addWidget(denseRow(QStringLiteral("cleaning-") + history[i].id(), Icon::check, formatDate(cleaned),
-                                   formatInt(services::calendarDaysBetween(cleaned, today)) + QStringLiteral(" days ago")));
+                                   QString::number(services::calendarDaysBetween(cleaned, today)) + QStringLiteral(" days ago")));
     }
     return box;
 }

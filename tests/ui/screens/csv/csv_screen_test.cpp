@@ -170,7 +170,18 @@ TEST_F(CsvScreenTest, whileAnExportIsMadeTheBarShowsAndTheEntriesDoNothing)
     save(models::bowKind(), {{"make", "Hoyt"}, {"model", "Carbon"}});
     auto* screen = openScreen();
     auto* bar = control<QProgressBar>(screen, QStringLiteral("csv-busy"));
+    ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->isVisible());
+    // However the test ends, the exports it started end with it, their sheets closed: one still
+    // reading once the collection has closed would fail in the next test.
+    const auto settle = qScopeGuard([&] {
+        for (int round = 0; round < 20; ++round) {
+            await(state.db()->run([](data::Connection&) {}));
+            QTest::qWait(10);
+            if (auto* panel = navigator.findChild<ui::ModalPanel*>())
+                QTest::keyClick(panel, Qt::Key_Escape);
+        }
+    });
     {
         // The records wait for the database worker, as tens of thousands of them keep it busy.
         auto held = std::make_shared<QSemaphore>();
@@ -178,8 +189,9 @@ TEST_F(CsvScreenTest, whileAnExportIsMadeTheBarShowsAndTheEntriesDoNothing)
         const auto release = qScopeGuard([held] { held->release(); });
         control(screen, QStringLiteral("export-firearm"))->click();
         QTest::qWait(100);
-        EXPECT_TRUE(screen->isBusy());
-        EXPECT_TRUE(bar->isVisible());
+        // What follows presses the entries again while the export is under way.
+        ASSERT_TRUE(screen->isBusy());
+        ASSERT_TRUE(bar->isVisible());
         const QPoint entryAt = control(screen, QStringLiteral("export-firearm"))->mapTo(screen, QPoint(0, 0));
         EXPECT_LT(bar->mapTo(screen, QPoint(0, 0)).y(), entryAt.y());
         EXPECT_FALSE(control(screen, QStringLiteral("csv-import"))->isEnabled());
@@ -190,8 +202,9 @@ TEST_F(CsvScreenTest, whileAnExportIsMadeTheBarShowsAndTheEntriesDoNothing)
     }
     ui::ModalPanel* sheet = awaitPanel();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("delivery-file-name"))->text(),
-              QStringLiteral("Quelbrook-firearm-2026-03-05.csv"));
+    auto* fileName = sheet->findChild<QLabel*>(QStringLiteral("delivery-file-name"));
+    ASSERT_NE(fileName, nullptr);
+    EXPECT_EQ(fileName->text(), QStringLiteral("Quelbrook-firearm-2026-03-05.csv"));
     QTest::qWait(200);
     EXPECT_EQ(navigator.findChildren<ui::ModalPanel*>().size(), 1);
     EXPECT_FALSE(screen->isBusy());

@@ -629,6 +629,29 @@ TEST_F(NotificationsScreenTest, onAFreshTabTabGoesFromTheHeaderToTheFirstRowsBut
     EXPECT_EQ(list->currentIndex().data(ui::AttentionListModel::idRole).toString().toStdString(), first.toStdString());
 }
 
+// Tab from a cleaning row that is already the list's current one lands on that row's own
+// "Mark cleaned", not on the next row's: Tab to the first row's button, Shift+Tab back to the
+// list, Tab again.
+TEST_F(NotificationsScreenTest, tabFromTheCurrentCleaningRowLandsOnItsOwnMarkCleaned)
+{
+    const QString first = firearm(QStringLiteral("Python"), 45, 30);
+    const QString second = firearm(QStringLiteral("Anaconda"), 40, 30);
+    ASSERT_TRUE(awaitBadge(QStringLiteral("2")));
+    showTab();
+    ASSERT_NE(awaitMarkButton(first), nullptr);
+    ASSERT_NE(awaitMarkButton(second), nullptr);
+    QListView* list = screen()->listView();
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(screen()->model()->index(0));
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "mark-cleaned-" + first.toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    ASSERT_EQ(list->currentIndex().data(ui::AttentionListModel::idRole).toString().toStdString(), first.toStdString());
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "mark-cleaned-" + first.toStdString());
+}
+
 // Tab goes round the tab through controls that show they hold the keyboard: the page itself,
 // which holds it when the program starts, is no stop on the way.
 TEST_F(NotificationsScreenTest, tabGoesRoundTheTabWithoutAStopThatShowsNothing)

@@ -201,7 +201,8 @@ TEST_F(ItemDetailEdit, aSavedItemIsShownInPlaceAsAPageOpenedOnIt)
 }
 
 // On a new day the cleaning section is made again: the keyboard stays on "Cleaned today" and the
-// page where it was, not on the next control down the page, scrolled into sight.
+// page where it was, not on the next control down the page, scrolled into sight; Tab then goes on
+// to that next control.
 TEST_F(ItemDetailEdit, theKeyboardAndThePageStayWhereTheyWereWhenTheCleaningSectionIsMadeAgain)
 {
     const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
@@ -228,6 +229,9 @@ TEST_F(ItemDetailEdit, theKeyboardAndThePageStayWhereTheyWereWhenTheCleaningSect
     ASSERT_FALSE(mark) << "the section is made again for the new day";
     EXPECT_EQ(QApplication::focusWidget(), find("mark-cleaned"));
     EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    // Tab goes on from it down the page, as from the section first made.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), find("add-rounds"));
 }
 
 TEST_F(ItemDetailEdit, aSavedLotIsShownInPlaceAsAPageOpenedOnIt)

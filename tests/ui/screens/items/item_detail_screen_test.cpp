@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 using data::Record;
@@ -315,15 +317,19 @@ TEST_F(ItemDetailScreenTest, aCleaningLoggedTodayIsZeroDaysAgoByTheApplicationsC
 }
 
 // A cleaning of yesterday is "1 days ago", the words the same for every number; one of years ago
-// counts its days grouped.
-TEST_F(ItemDetailScreenTest, aCleaningsDaysAgoKeepTheirPluralAtOneAndGroupTheirCount)
+// writes its days in plain digits, as every "days ago" of the program does.
+TEST_F(ItemDetailScreenTest, aCleaningsDaysAgoKeepTheirPluralAtOneAndWriteTheirCountInPlainDigits)
 {
+    const struct {
+        int days;
+        const char* shown;
+    } cases[] = {{1, "1 days ago"}, {1234, "1234 days ago"}};
     const QString id = put(firearmKind(), Record{{"make", "Colt"}});
     const data::SyncRepository logs(db(), db().cleaningLogs(), data::readerOf<data::CleaningLog>());
     const QDateTime now = state->clock()();
-    for (const int days : {1, 1234})
+    for (const auto& c : cases)
         await(logs.save(Record{{"itemType", firearmKind().id()}, {"itemId", id},
-                               {"cleanedAt", now.addDays(-days).toMSecsSinceEpoch()}}));
+                               {"cleanedAt", now.addDays(-c.days).toMSecsSinceEpoch()}}));
     openPage(firearmKind(), id);
     QStringList texts;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -331,7 +337,8 @@ TEST_F(ItemDetailScreenTest, aCleaningsDaysAgoKeepTheirPluralAtOneAndGroupTheirC
         for (const QWidget* row : window->findChildren<QWidget*>(QRegularExpression("^cleaning-[0-9a-f]")))
             for (const QLabel* label : row->findChildren<QLabel*>())
                 texts << label->text();
-        return texts.contains(QStringLiteral("1 days ago")) && texts.contains(QStringLiteral("1,234 days ago"));
+        return std::all_of(std::begin(cases), std::end(cases),
+                           [&](const auto& c) { return texts.contains(QString::fromUtf8(c.shown)); });
     }, 5000)) << texts.join(u'|').toStdString();
 }
 
