@@ -357,7 +357,7 @@ void ItemDetailScreen::refreshMenu(const std::optional<data::Record>& record)
                            },
                            !busy_});
     if (kind_.hasPhotos())
-        // Pressable while pictures are added, as the strip's tile is: a press then does nothing.
+        // Pressable while pictures are added, as the strip's tile is: each press adds its own.
         entries.push_back({"item-photo", Icon::addAPhoto, "Add photo", run(&ItemDetailScreen::addPhotos)});
     if (kind_.id() == models::firearmKind().id())
         entries.push_back({"item-bill-of-sale", Icon::receipt, "Bill of Sale",
@@ -604,8 +604,6 @@ QCoro::Task<> ItemDetailScreen::dismissLostBanner()
 
 QCoro::Task<> ItemDetailScreen::addPhotos()
 {
-    if (addingPhotos_)
-        co_return;
     QPointer<ItemDetailScreen> self = this;
     AppState* state = &state_;
     const QString kindId = kind_.id();
@@ -626,7 +624,7 @@ QCoro::Task<> ItemDetailScreen::addPhotos()
     if (!self || source.toString() != QStringLiteral("gallery"))
         co_return;
 
-    self->addingPhotos_ = true;
+    ++self->photosBeingAdded_;
     self->refreshPhotoStrip();
     try {
         const QList<PickedMediaFile> picked = co_await state->withoutAutoLock<QList<PickedMediaFile>>(
@@ -640,7 +638,7 @@ QCoro::Task<> ItemDetailScreen::addPhotos()
     }
     if (!self)
         co_return;
-    self->addingPhotos_ = false;
+    --self->photosBeingAdded_;
     self->refreshPhotoStrip();
 }
 

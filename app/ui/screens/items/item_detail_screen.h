@@ -155,7 +155,8 @@ private:
     bool confirmingDelete_ = false;
     bool showMergeCard_ = false;
     bool markingCleaned_ = false;
-    bool addingPhotos_ = false;
+    // How many presses of "Add photo" are adding their pictures; each press picks and adds its own.
+    int photosBeingAdded_ = 0;
     std::optional<AmmoAdjustMode> adjustMode_;
     bool adjustPending_ = false;
     std::optional<services::UndoSnapshot> archiveUndo_;

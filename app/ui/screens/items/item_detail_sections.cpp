@@ -422,7 +422,7 @@ QWidget* ItemDetailScreen::photoStrip()
     add->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     connect(add, &QToolButton::clicked, this, [this] { runDetached(addPhotos()); });
     row->addWidget(add);
-    if (addingPhotos_) {
+    if (photosBeingAdded_ > 0) {
         auto* progress = new ProgressCircle(32, 3);
         progress->setObjectName(QStringLiteral("adding-photos"));
         row->addWidget(progress);

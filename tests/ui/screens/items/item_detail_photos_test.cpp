@@ -13,10 +13,13 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -110,6 +113,36 @@ TEST_F(ItemDetailPhotos, aRefusedPictureStopsTheAddWithTheStoresSentenceAndKeeps
     EXPECT_TRUE(QTest::qWaitFor([&] { return find("adding-photos") == nullptr; }, 5000));
 }
 
+// "Add photo" pressed again while the pictures of the first press are still being added (here the
+// database is busy) picks and adds pictures of its own; the strip shows its progress until both
+// have added theirs.
+TEST_F(ItemDetailPhotos, aPressWhilePicturesAreAdded_addsItsOwnToo)
+{
+    const QString gun = put(models::firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
+    settledPage(gun);
+    picture("a.png");
+    picture("b.png");
+    const auto addThroughTheDialog = [&](const char* name) {
+        find<QToolButton>("add-photo-tile")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find<QPushButton>("photo-source-gallery") != nullptr; }, 5000));
+        find<QPushButton>("photo-source-gallery")->click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return dialog_driver::shownDialog() != nullptr; }, 5000));
+        dialog_driver::choose(dialog_driver::shownDialog(), files.dir.path(), QString::fromLatin1(name));
+        ASSERT_TRUE(QTest::qWaitFor([] { return dialog_driver::shownDialog() == nullptr; }, 5000));
+    };
+    auto busy = std::make_shared<QSemaphore>();
+    (void)state->db()->run([busy](data::Connection&) { busy->acquire(); });
+    auto freeTheDatabase = qScopeGuard([busy] { busy->release(); });
+    addThroughTheDialog("a.png");
+    ASSERT_NE(find("adding-photos"), nullptr);
+    addThroughTheDialog("b.png");
+    EXPECT_NE(find("adding-photos"), nullptr);
+    freeTheDatabase.dismiss();
+    busy->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return await(state->photos()->getFor("firearm", gun)).size() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find("adding-photos") == nullptr; }, 5000));
+}
+
 // "Add photo" pressed from the keyboard on a page scrolled down a little: once the picture is in
 // the strip, the keyboard is back on "Add photo" and the page where it was, so the next Space adds
 // another photo and opens nothing else.
@@ -134,7 +167,7 @@ TEST_F(ItemDetailPhotos, theKeyboardStaysOnAddPhotoAndThePageWhereItWas)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([] { return dialog_driver::shownDialog() != nullptr; }, 5000));
     // While the pictures are picked and added, "Add photo" stays pressable in the menu as on the
-    // strip (a press then does nothing).
+    // strip.
     auto* menuEntry = page->actionsMenu()->actionsMenu()->findChild<QAction*>(QStringLiteral("item-photo"));
     ASSERT_NE(menuEntry, nullptr);
     EXPECT_TRUE(menuEntry->isEnabled());
