@@ -13,6 +13,7 @@
 #include "support/applied_theme.h"
 #include "support/file_contents.h"
 #include "support/file_dialog_driver.h"
+#include "support/held_worker_pool.h"
 #include "support/picture_bytes.h"
 #include "support/sample_pdf.h"
 #include "support/scoped_env.h"
@@ -30,7 +31,6 @@
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QSemaphore>
-#include <QThreadPool>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWindow>
@@ -659,29 +659,12 @@ TEST_F(EstateScreenTest, whileThePacketIsPrepared_noKeyReachesThePage_andTheKeyb
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pick->isWaiting(); }, 20000));
     ASSERT_EQ(QApplication::focusWidget(), pick->list());
 
-    // One background thread, kept busy: what is handed to it waits its turn. The window draws
-    // nothing meanwhile, as its painting would wait for that thread too.
+    // The background threads are kept busy, so the picked items wait to be set apart. The window
+    // draws nothing meanwhile, as its painting would wait for those threads too.
     QWidget* top = screen->window();
     top->setUpdatesEnabled(false);
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    pool->setMaxThreadCount(1);
-    QSemaphore busy;
-    QSemaphore started;
-    pool->start([&] {
-        started.release();
-        busy.acquire();
-    });
-    started.acquire();
-    bool held = true;
-    const auto freeThePool = [&] {
-        if (std::exchange(held, false)) {
-            busy.release();
-            pool->setMaxThreadCount(threads);
-            top->setUpdatesEnabled(true);
-        }
-    };
-    const auto freedOnFailure = qScopeGuard(freeThePool);
+    const auto drawnAgain = qScopeGuard([top] { top->setUpdatesEnabled(true); });
+    HeldWorkerPool pool;
     QTest::keyClick(window, Qt::Key_Return);
     QTest::qWait(100);
     ASSERT_EQ(shown(QStringLiteral("estate-pick")), nullptr);
@@ -693,7 +676,7 @@ TEST_F(EstateScreenTest, whileThePacketIsPrepared_noKeyReachesThePage_andTheKeyb
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     QTest::keyClick(window, Qt::Key_Escape);
     QTest::qWait(50);
-    freeThePool();
+    pool.release();
     EXPECT_EQ(executor->text(), QString());
     EXPECT_EQ(navigator.currentPage(), screen);
 
