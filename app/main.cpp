@@ -5,6 +5,7 @@
 #include "app/guarded_application.h"
 #include "app/ui/kit/fonts.h"
 #include "app/ui/licenses.h"
+#include "app/util/freed_memory.h"
 #ifdef Q_OS_WIN
 #include "app/file_dialogs/file_picker_windows.h"
 #else
@@ -36,6 +37,7 @@ void registerFontLicenses()
 
 std::unique_ptr<QApplication> startApplicationModule(int& argc, char** argv)
 {
+    limitFreedMemoryKept();
     auto application = std::make_unique<GuardedApplication>(argc, argv);
     QApplication::setApplicationName(kProductName);
     QApplication::setApplicationDisplayName(kProductName);

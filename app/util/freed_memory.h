@@ -5,3 +5,7 @@
 // would otherwise stay with the process after the job. What lets go of a large value calls it
 // (data::freeWhereMade).
 void returnFreedMemory();
+
+// Has the allocator give back the free memory at the end of each thread's pool as it is freed,
+// which returnFreedMemory does not reach. Called once, as the process starts.
+void limitFreedMemoryKept();

@@ -7,3 +7,8 @@ void returnFreedMemory()
     // Gives the free blocks at the end of the process's heap back to the system.
     ::HeapCompact(::GetProcessHeap(), 0);
 }
+
+void limitFreedMemoryKept()
+{
+    // The process heap has no pool per thread to keep a free end: HeapCompact reaches it all.
+}
