@@ -3,6 +3,7 @@
 #include "app/services/reminders.h"
 #include "host/app_arguments_win.h"
 #include "host/engine_project_win.h"
+#include "host/exit_codes.h"
 #include "host/failure_handlers.h"
 #include "host/host_log_win.h"
 #include "host/host_window_win.h"
@@ -60,7 +61,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const CollectionClaim claim = claimCollection();
     if (claim.ends()) {
         CoUninitialize();
-        return 0;
+        return claim.refused ? host::startDidNotHappen : 0;
     }
     // The host's message loop decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -69,7 +70,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     host::HostWindow window(std::move(project));
     if (!window.Create(host::ToUtf16(host::productName), host::mainWindowOrigin, host::mainWindowSize))
-        return 1;
+        return host::startDidNotHappen;
     window.SetQuitWhenClosed(true);
     if (claim.hold)
         QObject::connect(claim.hold.get(), &platform::RunningCopy::comeForwardAsked, claim.hold.get(),

@@ -1,10 +1,8 @@
 #pragma once
 
-namespace host {
+#include "host/exit_codes.h"
 
-// The exit code of a start that did not happen: its arguments were turned down, the collection
-// could not be taken for it, or its window could not be made.
-inline constexpr int startDidNotHappen = 1;
+namespace host {
 
 // The program: reads its arguments once, turning down those that hold a reminder's option
 // otherwise than the program writes them (said in one line on the standard error) before
