@@ -77,6 +77,9 @@ void Navigator::removeTop(const QVariant& result)
     std::unique_ptr<Route> route = std::move(routes_.back());
     routes_.pop_back();
     if (route->page) {
+        // A page left takes no more input, however late its own work ends: a control it would
+        // give the keyboard to when its data comes would take it from the page now on top.
+        route->page->setEnabled(false);
         pages_->removeWidget(route->page);
         route->page->deleteLater();
     }

@@ -8,6 +8,7 @@
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -190,6 +191,29 @@ TEST(NavigatorTest, theKeyboardGoesBackToTheControlThatOpenedThePage_alsoWhereIt
         EXPECT_EQ(QApplication::focusWidget(), home.action);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A page left takes the keyboard no more, though it is still there until it is deleted: work of
+// its own that ends late (its data come in) and gives one of its controls the keyboard leaves the
+// keyboard on the page now on top.
+TEST(NavigatorTest, aPageLeft_takesTheKeyboardNoMore)
+{
+    const FormPage home;
+    ui::Navigator navigator(home.page);
+    navigator.resize(400, 300);
+    navigator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    home.action->setFocus();
+    const FormPage next;
+    const QPointer<QWidget> late = next.action;
+    navigator.push(next.page);
+    navigator.pop();
+    ASSERT_EQ(QApplication::focusWidget(), home.action);
+    ASSERT_TRUE(late);
+    late->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), home.action);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(late);
 }
 
 TEST(NavigatorTest, popToFirst_completesEveryPushWithNone)
