@@ -37,6 +37,9 @@ Navigator::Navigator(QWidget* firstPage, QWidget* parent)
 
 Navigator::~Navigator()
 {
+    // The pages are deleted after this object has ceased to be a navigator: the keyboard leaving
+    // them is no longer followed.
+    disconnect(qApp, &QApplication::focusChanged, this, &Navigator::followKeyboard);
     while (!routes_.empty()) {
         std::unique_ptr<Route> route = std::move(routes_.back());
         routes_.pop_back();
