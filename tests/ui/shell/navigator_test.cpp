@@ -48,6 +48,20 @@ struct FormPage {
     }
 };
 
+// A shown, active navigator over a page of controls.
+class NavigatorOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        navigator.resize(400, 300);
+        navigator.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    }
+
+    const FormPage home;
+    ui::Navigator navigator{home.page};
+};
+
 TEST(NavigatorTest, push_completesWithTheResultOfPop)
 {
     ui::Navigator navigator(new QWidget);
@@ -112,13 +126,8 @@ TEST(NavigatorTest, escapeOnAPage_isABackRequest)
 // The keyboard starts on a pushed page where the page says (its focus proxy), not on its back
 // button, and goes back to the control that had it on the page below once that page is on top
 // again; a control gone meanwhile leaves it where it is.
-TEST(NavigatorTest, aPushedPageTakesTheKeyboardWhereItSaysAndGivesItBackWhenLeft)
+TEST_F(NavigatorOnScreen, aPushedPageTakesTheKeyboardWhereItSaysAndGivesItBackWhenLeft)
 {
-    const FormPage home;
-    ui::Navigator navigator(home.page);
-    navigator.resize(400, 300);
-    navigator.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
     home.action->setFocus();
 
     const FormPage next;
@@ -145,13 +154,8 @@ TEST(NavigatorTest, aPushedPageTakesTheKeyboardWhereItSaysAndGivesItBackWhenLeft
 // enabled again before the page is left, it has the keyboard at once; still busy then, it has it
 // as soon as it is enabled, and until then no other control takes what is typed. The same holds
 // where the page was pushed at the end of a hold over the pages.
-TEST(NavigatorTest, theKeyboardGoesBackToTheControlThatOpenedThePage_alsoWhereItWasBusyMeanwhile)
+TEST_F(NavigatorOnScreen, theKeyboardGoesBackToTheControlThatOpenedThePage_alsoWhereItWasBusyMeanwhile)
 {
-    const FormPage home;
-    ui::Navigator navigator(home.page);
-    navigator.resize(400, 300);
-    navigator.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
     int backClicks = 0;
     QObject::connect(home.back, &QPushButton::clicked, [&] { ++backClicks; });
     const struct {
@@ -196,13 +200,8 @@ TEST(NavigatorTest, theKeyboardGoesBackToTheControlThatOpenedThePage_alsoWhereIt
 // A page left takes the keyboard no more, though it is still there until it is deleted: work of
 // its own that ends late (its data come in) and gives one of its controls the keyboard leaves the
 // keyboard on the page now on top.
-TEST(NavigatorTest, aPageLeft_takesTheKeyboardNoMore)
+TEST_F(NavigatorOnScreen, aPageLeft_takesTheKeyboardNoMore)
 {
-    const FormPage home;
-    ui::Navigator navigator(home.page);
-    navigator.resize(400, 300);
-    navigator.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
     home.action->setFocus();
     const FormPage next;
     const QPointer<QWidget> late = next.action;
