@@ -81,6 +81,15 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }, 5000));
         return screen;
     }
+    // The page over one firearm, loaded, in the active window, so that keys typed at the window
+    // reach whatever has the keyboard; none if the window does not become active.
+    EstateScreen* openActiveOverOneFirearm()
+    {
+        save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
+        EstateScreen* screen = openLoaded();
+        screen->window()->activateWindow();
+        return QTest::qWaitForWindowActive(screen->window()) ? screen : nullptr;
+    }
     // Confirms the packet and gives the dialog "Items in this packet" once it lists the items;
     // none if it does not.
     ui::EstatePickList* openPickWithItems(EstateScreen* screen)
@@ -556,10 +565,8 @@ namespace {
 // come: what is typed then never reaches the fields behind it.
 TEST_F(EstateScreenTest, thePickDialogHasTheKeyboard_theFieldsBehindItTakeNoKey)
 {
-    save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
-    EstateScreen* screen = openLoaded();
-    screen->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen->window()));
+    EstateScreen* screen = openActiveOverOneFirearm();
+    ASSERT_NE(screen, nullptr);
     QLineEdit* executor = field(screen, "executorName");
     executor->setFocus();
     QTest::keyClicks(executor, QStringLiteral("Jo"));
@@ -591,10 +598,8 @@ TEST_F(EstateScreenTest, thePickDialogHasTheKeyboard_theFieldsBehindItTakeNoKey)
 // it; the keyboard is back in "Executor name" when the packet is done with.
 TEST_F(EstateScreenTest, theKeyboardStartsInThePickList_andNoKeyTypedBeforeTheProgressShowsReachesThePage)
 {
-    save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
-    EstateScreen* screen = openLoaded();
-    screen->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen->window()));
+    EstateScreen* screen = openActiveOverOneFirearm();
+    ASSERT_NE(screen, nullptr);
     QWindow* window = screen->window()->windowHandle();
     QLineEdit* executor = field(screen, "executorName");
     executor->setFocus();
@@ -643,10 +648,8 @@ TEST_F(EstateScreenTest, theKeyboardStartsInThePickList_andNoKeyTypedBeforeThePr
 // page is left, the keyboard is back on "Create packet", which opened it.
 TEST_F(EstateScreenTest, whileThePacketIsPrepared_noKeyReachesThePage_andTheKeyboardComesBackToCreatePacket)
 {
-    save(models::firearmKind(), {{"make", "Colt"}, {"model", "1911"}});
-    EstateScreen* screen = openLoaded();
-    screen->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen->window()));
+    EstateScreen* screen = openActiveOverOneFirearm();
+    ASSERT_NE(screen, nullptr);
     QWindow* window = screen->window()->windowHandle();
     QLineEdit* executor = field(screen, "executorName");
     auto* create = screen->findChild<ui::BusyButton*>(QStringLiteral("estate-report"));
