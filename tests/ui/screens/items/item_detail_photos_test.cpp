@@ -55,15 +55,22 @@ protected:
         image.fill(Qt::darkCyan);
         ASSERT_TRUE(image.save(files.path(name)));
     }
-    // Adds the picture through "Add photo" and the file dialog, and waits until the page shows it
-    // with the keyboard back in its window.
-    void addThroughTheStrip(const QString& id, const QString& name)
+    // Presses "Add photo", chooses the gallery and picks the files named as the file dialog's name
+    // field takes them ("\"a.png\" \"b.png\""), until the dialog has closed.
+    void pickThroughTheStrip(const QString& names)
     {
         find<QToolButton>("add-photo-tile")->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return find<QPushButton>("photo-source-gallery") != nullptr; }, 5000));
         find<QPushButton>("photo-source-gallery")->click();
         ASSERT_TRUE(QTest::qWaitFor([] { return dialog_driver::shownDialog() != nullptr; }, 5000));
-        dialog_driver::choose(dialog_driver::shownDialog(), files.dir.path(), "\"" + name + "\"");
+        dialog_driver::choose(dialog_driver::shownDialog(), files.dir.path(), names);
+        ASSERT_TRUE(QTest::qWaitFor([] { return dialog_driver::shownDialog() == nullptr; }, 5000));
+    }
+    // Adds the picture through "Add photo" and the file dialog, and waits until the page shows it
+    // with the keyboard back in its window.
+    void addThroughTheStrip(const QString& id, const QString& name)
+    {
+        pickThroughTheStrip("\"" + name + "\"");
         ASSERT_TRUE(QTest::qWaitFor([&] { return await(state->photos()->getFor("firearm", id)).size() == 1; }, 5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return find("adding-photos") == nullptr; }, 5000));
         letPagesFollow();
@@ -101,11 +108,7 @@ TEST_F(ItemDetailPhotos, aRefusedPictureStopsTheAddWithTheStoresSentenceAndKeeps
     damaged.close();
     picture("c.png");
 
-    find<QToolButton>("add-photo-tile")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QPushButton>("photo-source-gallery") != nullptr; }, 5000));
-    find<QPushButton>("photo-source-gallery")->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return dialog_driver::shownDialog() != nullptr; }, 5000));
-    dialog_driver::choose(dialog_driver::shownDialog(), files.dir.path(), "\"a.png\" \"b.png\" \"c.png\"");
+    pickThroughTheStrip(QStringLiteral("\"a.png\" \"b.png\" \"c.png\""));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !snacks->message().isEmpty(); }, 5000));
     EXPECT_NE(snacks->message(), QStringLiteral("The photo could not be added. Please try again."));
     const data::PhotoList stored = await(state->photos()->getFor("firearm", gun));
@@ -122,20 +125,12 @@ TEST_F(ItemDetailPhotos, aPressWhilePicturesAreAdded_addsItsOwnToo)
     settledPage(gun);
     picture("a.png");
     picture("b.png");
-    const auto addThroughTheDialog = [&](const char* name) {
-        find<QToolButton>("add-photo-tile")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return find<QPushButton>("photo-source-gallery") != nullptr; }, 5000));
-        find<QPushButton>("photo-source-gallery")->click();
-        ASSERT_TRUE(QTest::qWaitFor([] { return dialog_driver::shownDialog() != nullptr; }, 5000));
-        dialog_driver::choose(dialog_driver::shownDialog(), files.dir.path(), QString::fromLatin1(name));
-        ASSERT_TRUE(QTest::qWaitFor([] { return dialog_driver::shownDialog() == nullptr; }, 5000));
-    };
     auto busy = std::make_shared<QSemaphore>();
     (void)state->db()->run([busy](data::Connection&) { busy->acquire(); });
     auto freeTheDatabase = qScopeGuard([busy] { busy->release(); });
-    addThroughTheDialog("a.png");
+    pickThroughTheStrip(QStringLiteral("a.png"));
     ASSERT_NE(find("adding-photos"), nullptr);
-    addThroughTheDialog("b.png");
+    pickThroughTheStrip(QStringLiteral("b.png"));
     EXPECT_NE(find("adding-photos"), nullptr);
     freeTheDatabase.dismiss();
     busy->release();
