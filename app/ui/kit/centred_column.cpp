@@ -20,6 +20,9 @@ QVBoxLayout* centredColumn(QWidget* page, int width, bool centreVertically)
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page's controls are the stops; the page scrolls to the one that has the keyboard, and
+    // takes the keys they leave alone (Page Down) as they reach it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto* canvas = new QWidget;
     QVBoxLayout* layout = unscrolledCentredColumn(canvas, width, centreVertically);

@@ -81,6 +81,9 @@ ItemDetailScreen::ItemDetailScreen(AppState& state, const models::TableItemKind&
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page's controls are the stops; the page scrolls to the one that has the keyboard, and
+    // takes the keys they leave alone (Page Down) as they reach it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     // The scroll area keeps one widget for the life of the page and each redraw puts a new body
     // into it, so the page stays where the user scrolled it, also across redraws while covered.
     auto* holder = new QWidget;

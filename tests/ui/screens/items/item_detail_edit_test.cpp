@@ -234,6 +234,33 @@ TEST_F(ItemDetailEdit, theKeyboardAndThePageStayWhereTheyWereWhenTheCleaningSect
     EXPECT_EQ(QApplication::focusWidget(), find("add-rounds"));
 }
 
+// The page's scroll area was a Tab stop between the app bar and the photos that showed nothing.
+// Tab goes round the page's controls only, and a key they leave alone still scrolls the page:
+// Page Down from "Add photo".
+TEST_F(ItemDetailEdit, tabGoesRoundThePagesControlsOnly_andPageDownFromOneScrollsThePage)
+{
+    const QString gun = put(firearmKind(), Record{{"make", "Colt"}, {"model", "Python"}});
+    window->resize(1280, 400);
+    navigator->resize(1280, 400);
+    ui::ItemDetailScreen* screen = settledPage(gun);
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+    QWidget* start = find("edit-item");
+    start->setFocus(Qt::TabFocusReason);
+    for (int press = 0; press < 40; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (focused == start)
+            break;
+        EXPECT_NE(focused, scroll) << "after " << press + 1 << " presses of Tab";
+    }
+    find("add-photo-tile")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), find("add-photo-tile"));
+}
+
 TEST_F(ItemDetailEdit, aSavedLotIsShownInPlaceAsAPageOpenedOnIt)
 {
     const QString lot = put(models::ammoKind(), Record{{"caliber", "9mm"}, {"brand", "Federal"}, {"grain", 115},
